@@ -1,0 +1,116 @@
+#include "base/platform/Platform.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <emmintrin.h>
+
+namespace vud {
+
+DiagnosisHandler Platform::_pDiagnosisHandler = nullptr;
+
+DebugRegionStack g_regStack = {{0}, 0};
+
+namespace {
+const char* const kLevelNames[4] = {"FATAL", "ERROR", "WARNING", "INFO"};
+}
+
+void defaultDiagnosisHandler(ErrorLevel level, const char* message) {
+  Platform::printf("Platform : %s : %s", kLevelNames[static_cast<unsigned>(level) & 3u], message);
+}
+
+void Platform::vdiagnosis(ErrorLevel level, const char* format, va_list args) {
+  DiagnosisHandler handler = _pDiagnosisHandler;
+  if (handler != nullptr) {
+    char buffer[1024];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    handler(level, buffer);
+  } else {
+    vprintf(format, args);
+  }
+  if (level == EL_FATAL) {
+    std::fflush(stdout);
+    halt();
+  }
+}
+
+void Platform::diagnosis(ErrorLevel level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vdiagnosis(level, format, args);
+  va_end(args);
+}
+
+void Platform::setDiagnosisHandler(DiagnosisHandler handler) { _pDiagnosisHandler = handler; }
+
+int Platform::_assert_fail(const char* expression, const char* file, int line) {
+  diagnosis(EL_FATAL, "assert failed : %s, line %d : %s\n", file, line, expression);
+  return 0;
+}
+
+void Platform::halt() { std::raise(SIGTRAP); }
+
+void Platform::pushDebugRegion(u16 code) {
+  lock();
+  g_regStack.slDepth += 1;
+  if (static_cast<u32>(g_regStack.slDepth) > 63) {
+    diagnosis(EL_ERROR, "stack overflow.");
+  } else {
+    g_regStack.usCode[g_regStack.slDepth] = code;
+  }
+  unlock();
+}
+
+namespace {
+// A depth outside 0..63 reads the nearest slot, so reads never leave the stack.
+u16 codeAtClampedDepth(s32 depth) {
+  if (depth < 0) depth = 0;
+  if (depth > 63) depth = 63;
+  return g_regStack.usCode[depth];
+}
+}  // namespace
+
+u16 Platform::popDebugRegion() {
+  lock();
+  u16 code = codeAtClampedDepth(g_regStack.slDepth);
+  g_regStack.slDepth -= 1;
+  if (g_regStack.slDepth < 0) diagnosis(EL_ERROR, "stack underflow.");
+  unlock();
+  return code;
+}
+
+u16 Platform::getCurrentDebugRegion() { return codeAtClampedDepth(g_regStack.slDepth); }
+
+void* Platform::fastMemCopy(void* destination, const void* source, size_t n) {
+  auto* d = static_cast<unsigned char*>(destination);
+  const auto* s = static_cast<const unsigned char*>(source);
+  size_t blocks = n / 16;
+  if (blocks != 0) {
+    if ((reinterpret_cast<uintptr_t>(d) & 15u) == 0) {
+      for (size_t i = 0; i < blocks; ++i) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 16));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i * 16), v);
+      }
+      // Non-temporal stores are weakly ordered: make them visible before the
+      // caller (or another thread it signals) reads the destination.
+      _mm_sfence();
+    } else {
+      for (size_t i = 0; i < blocks; ++i) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 16), v);
+      }
+    }
+    d += blocks * 16;
+    s += blocks * 16;
+  }
+  size_t rest = n & 15u;
+  for (; rest >= 4; rest -= 4, d += 4, s += 4) std::memcpy(d, s, 4);
+  for (; rest > 0; --rest) *d++ = *s++;
+  return destination;
+}
+
+void Platform::initialize(const PlatformConfig* /*config*/) { initializeMutex(); }
+
+void Platform::terminate() { terminateMutex(); }
+
+}  // namespace vud

@@ -1,0 +1,159 @@
+# Build helpers shared by every folder of the project.
+#
+#   vr_library(<name> SOURCES ... [DEPS ...] [REGISTRARS])
+#   vr_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TSAN])
+#   vr_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [RUNS n])
+#   vr_benchmark(<name> SOURCES ... [LIBS ...])
+#
+# Build flavours (CMakePresets.json) are chosen with VR_FLAVOUR:
+#   asan    - GCC, AddressSanitizer + UndefinedBehaviorSanitizer; all tests.
+#   tsan    - GCC, ThreadSanitizer; only the tests marked TSAN are built.
+#   release - optimised; benchmarks.
+#   fuzz    - clang, libFuzzer + ASan + UBSan; only the fuzz targets.
+
+include_guard(GLOBAL)
+
+set(VR_FLAVOUR "asan" CACHE STRING "asan, tsan, release or fuzz")
+set(VR_FUZZ_RUNS 2000 CACHE STRING "inputs each fuzz target runs in the test command")
+
+find_package(Threads REQUIRED)
+
+set(VR_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+# Flags every target of the project compiles with.
+#  -fcheck-new: the program-wide operator new returns null on exhaustion, so the
+#   compiler must keep the null checks after new (GCC honours it; clang ignores it,
+#   which is why the sanitizer test build is GCC).
+#  -ffp-contract=off: results must not depend on fused multiply-adds.
+add_library(vr_flags INTERFACE)
+target_compile_options(vr_flags INTERFACE
+  -Wall -Wextra -ffp-contract=off -fno-strict-aliasing
+  $<$<CXX_COMPILER_ID:GNU>:-fcheck-new>)
+target_include_directories(vr_flags INTERFACE ${VR_ROOT})
+target_link_libraries(vr_flags INTERFACE Threads::Threads)
+
+if(VR_FLAVOUR STREQUAL "asan")
+  target_compile_options(vr_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(vr_flags INTERFACE -fsanitize=address,undefined)
+elseif(VR_FLAVOUR STREQUAL "tsan")
+  target_compile_options(vr_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vr_flags INTERFACE -fsanitize=thread)
+elseif(VR_FLAVOUR STREQUAL "fuzz")
+  target_compile_options(vr_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(vr_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+set(VR_BUILD_TESTS OFF)
+set(VR_BUILD_BENCH OFF)
+set(VR_BUILD_FUZZ OFF)
+if(VR_FLAVOUR STREQUAL "asan" OR VR_FLAVOUR STREQUAL "tsan")
+  set(VR_BUILD_TESTS ON)
+elseif(VR_FLAVOUR STREQUAL "release")
+  set(VR_BUILD_BENCH ON)
+elseif(VR_FLAVOUR STREQUAL "fuzz")
+  set(VR_BUILD_FUZZ ON)
+endif()
+
+if(VR_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(VR_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# The target name of a folder's library: base/files -> base_files.
+function(vr_folder_target out)
+  file(RELATIVE_PATH rel ${VR_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name "${rel}")
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# A folder's library. With REGISTRARS the archive is linked whole into every
+# program that uses it: its objects register themselves from static
+# constructors that nothing references, and a dropped registrar only shows much
+# later as a missing class.
+function(vr_library name)
+  cmake_parse_arguments(A "REGISTRARS" "" "SOURCES;DEPS" ${ARGN})
+  if(A_REGISTRARS)
+    add_library(${name}_archive STATIC ${A_SOURCES})
+    target_link_libraries(${name}_archive PUBLIC vr_flags ${A_DEPS})
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_archive>")
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+    target_link_libraries(${name} PUBLIC vr_flags ${A_DEPS})
+  endif()
+endfunction()
+
+# A GoogleTest program registered with CTest. In the tsan flavour only the
+# tests marked TSAN exist.
+function(vr_test name)
+  cmake_parse_arguments(A "TSAN;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(NOT VR_BUILD_TESTS)
+    return()
+  endif()
+  if(VR_FLAVOUR STREQUAL "tsan" AND NOT A_TSAN)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  if(A_NO_MAIN)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_property(GLOBAL APPEND PROPERTY VR_TEST_TARGETS ${name})
+  set(labels ${A_LABELS})
+  if(A_TSAN)
+    list(APPEND labels threads)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "${A_ENV}")
+endfunction()
+
+# A libFuzzer target over a reader of untrusted bytes, run in the test command
+# for a bounded number of inputs starting from its seed corpus. The corpus is
+# copied so that inputs the run adds never land in the source tree.
+function(vr_fuzzer name)
+  cmake_parse_arguments(A "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT VR_BUILD_FUZZ)
+    return()
+  endif()
+  if(NOT A_RUNS)
+    set(A_RUNS ${VR_FUZZ_RUNS})
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY VR_TEST_TARGETS ${name})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
+      sh -c "rm -rf '${work}' && mkdir -p '${work}' && cp -r '${A_CORPUS}/.' '${work}/' && exec '$<TARGET_FILE:${name}>' -runs=${A_RUNS} -max_len=65536 -rss_limit_mb=2048 -seed=1 '${work}'")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
+
+# A Google Benchmark program; built only in the release flavour.
+function(vr_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VR_BUILD_BENCH)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+endfunction()
+
+# One target that builds exactly what the flavour's tests need, so the tsan and
+# fuzz builds compile only the libraries their programs use.
+function(vr_finish)
+  get_property(targets GLOBAL PROPERTY VR_TEST_TARGETS)
+  add_custom_target(vr_tests)
+  if(targets)
+    add_dependencies(vr_tests ${targets})
+  endif()
+endfunction()
