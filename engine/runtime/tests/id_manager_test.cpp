@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/runtime/IdManager.h"
+#include "engine/runtime/tests/CaptureStdout.h"
 
 using ov::_sIdManager;
 using ov::g_idUnique_list;
@@ -10,14 +11,7 @@ using ov::kIdSlotCount;
 
 namespace {
 
-template <typename F>
-std::string captureStdout(F&& f) {
-  std::fflush(stdout);
-  testing::internal::CaptureStdout();
-  f();
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
+using vrtest::captureStdout;
 
 int g_objects[kIdSlotCount];
 void* object(u32 i) { return &g_objects[i]; }

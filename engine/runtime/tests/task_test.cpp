@@ -9,6 +9,7 @@
 #include "engine/runtime/IdManager.h"
 #include "engine/runtime/TaskManager.h"
 #include "engine/runtime/tests/AllocationCounter.h"
+#include "engine/runtime/tests/CaptureStdout.h"
 
 using ov::_sIdManager;
 using ov::_sTask;
@@ -17,14 +18,7 @@ using ov::_sTaskProc;
 
 namespace {
 
-template <typename F>
-std::string captureStdout(F&& f) {
-  std::fflush(stdout);
-  testing::internal::CaptureStdout();
-  f();
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
+using vrtest::captureStdout;
 
 // What the procedures and destructors did, as "a0 b1 ~c".
 std::string g_log;
