@@ -1,0 +1,188 @@
+// _sScene's tables and the start and stop of the graphics and the scene.
+#include "engine/runtime/Scene.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/runtime/Debug.h"
+#include "engine/runtime/System.h"
+#include "engine/runtime/X11Window.h"
+#include "engine/runtime/gl/GLEntryPoints.h"
+#include "engine/runtime/gl/GLHelper.h"
+#include "engine/runtime/gl/Render.h"
+#include "engine/runtime/gl/SceneFrameBuffer.h"
+
+namespace ov {
+
+_sSerial::_sSceneDatabase* _sScene::pSceneDatabaseList[kSceneDatabaseSlots] = {};
+_sScene::SceneDatabaseMap* _sScene::pMapSceneDatabase = nullptr;
+_sSceneManager* _sScene::pSceneManagerList[kSceneManagers] = {};
+_sLight* _sScene::pLightList[kLights] = {};
+_sSceneManager* _sScene::pCurrentSceneManager = nullptr;
+_sShaderManager* _sScene::pShaderManager = nullptr;
+_sSceneFrameBuffer* _sScene::_pPrimaryFrameBuffer = nullptr;
+bool _sScene::_bIsUseFBO = true;
+u32 _sScene::ulFSAASample = 0;
+u32 _sScene::ulFSAASampleQuality = 0;
+_sScene::CallbackProc _sScene::pPreSceneCallbackProc = nullptr;
+void* _sScene::pPreSceneCallbackData = nullptr;
+_sScene::CallbackProc _sScene::pPostSceneCallbackProc = nullptr;
+void* _sScene::pPostSceneCallbackData = nullptr;
+bool _sScene::bPacketOverflow = false;
+bool _sScene::bPacketOverflowIgnore = false;
+f32 _sScene::fTextureLODBiasBase = 0.0f;
+f32 _sScene::fZBufferFar = 1.0f;
+f32 _sScene::fZBufferNear = 0.0f;
+u32 _sScene::nOldRate = 0;
+
+bool g_bUseUserVideoSyncControl = false;
+
+namespace {
+
+void releasePrimaryFrameBuffer() {
+  if (_sScene::_pPrimaryFrameBuffer == nullptr) {
+    return;
+  }
+  _sScene::_pPrimaryFrameBuffer->terminate();
+  delete _sScene::_pPrimaryFrameBuffer;
+  _sScene::_pPrimaryFrameBuffer = nullptr;
+  _sDebug::putConsole("destroied PrimraryFrameBuffer\n");
+}
+
+// A failed start leaves nothing open: the engine will not run, and main then
+// has no window or display to take down.
+void failGraphicsStart(const char* why) {
+  std::fprintf(stderr, "[_sScene] err: graphics start failed: %s.\n", why);
+  releasePrimaryFrameBuffer();
+  if ((_sSystem::ulFlags & _sSystem::FLAG_FULL_SCREEN) != 0) {
+    sWinProc_ChangeNormalScreen();
+  }
+  sWinProc_CloseWindow();
+  _sSystem::ulFlags |= _sSystem::kStartFailedFlags;
+}
+
+}  // namespace
+
+void _sScene::initializeGraph(_sSceneInitParam*) {
+  if (!sWinProc_MakeWindow()) {
+    failGraphicsStart("no window");
+    return;
+  }
+  g_hGLContext = nullptr;
+
+  _sSceneFrameBuffer* primary = new _sSceneFrameBuffer;
+  _sSceneFrameBuffer::Param param;
+  param.width = _sSystem::ulWindowSizeX;
+  param.height = _sSystem::ulWindowSizeY;
+  param.samples = ulFSAASample;
+  param.colorFormat = TEXFMT_RGBA8;
+  param.depthBits = 24;
+  param.stencilBits = 8;
+  param.useFBO = false;
+  if (primary == nullptr || !primary->initialize(&param)) {
+    delete primary;
+    failGraphicsStart("no GL context on the window");
+    return;
+  }
+  _pPrimaryFrameBuffer = primary;
+
+  g_glh_helper.init_extensions();
+  _sRender::initializeRenderStatus();
+
+  const GLEntryPoints& gl = g_gl;
+  const bool stencilClear = (_sSystem::ulFlags & _sSystem::FLAG_NO_STENCIL_CLEAR) == 0;
+  for (int i = 0; i < 2; ++i) {
+    gl.glClearDepth(1.0);
+    if (stencilClear) {
+      gl.glClearStencil(0);
+    }
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+               (stencilClear ? GL_STENCIL_BUFFER_BIT : 0));
+  }
+
+  if (!g_glh_helper.has(GLCap::shader_objects) ||
+      !g_glh_helper.has(GLCap::vertex_shader) ||
+      !g_glh_helper.has(GLCap::fragment_shader)) {
+    failGraphicsStart("the driver offers no GLSL shader objects, vertex or fragment shaders");
+    return;
+  }
+
+  if (ulFSAASample != 0 && g_glh_helper.has(GLCap::NV_multisample_filter_hint)) {
+    applyMultisampleFilterHint();
+  }
+
+  if (std::getenv("__GL_SYNC_TO_VBLANK") == nullptr) {
+    g_bUseUserVideoSyncControl = true;
+  }
+  if (!g_bUseUserVideoSyncControl && g_glh_helper_glx.has(GLXCap::swap_control)) {
+    gl.glXSwapIntervalSGI(static_cast<int>(_sSystem::ulIntervalCount));
+    nOldRate = _sSystem::ulIntervalCount;
+  }
+
+  if ((_sSystem::ulFlags & _sSystem::FLAG_PRIMITIVE_RESTART) != 0 &&
+      g_glh_helper.has(GLCap::NV_primitive_restart)) {
+    gl.glEnableClientState(GL_PRIMITIVE_RESTART_NV);
+    gl.glPrimitiveRestartIndexNV(0xFFFF);
+  }
+
+  _sSystem::ulFlags |= _sSystem::FLAG_GRAPHICS_READY;
+}
+
+void _sScene::terminateGraph() {
+  releasePrimaryFrameBuffer();
+  if ((_sSystem::ulFlags & _sSystem::FLAG_FULL_SCREEN) != 0) {
+    sWinProc_ChangeNormalScreen();
+  }
+  g_glh_helper.term_extensions();
+  _sSystem::ulFlags &= ~static_cast<u32>(_sSystem::FLAG_GRAPHICS_READY);
+}
+
+void _sScene::initialize() {
+  for (auto& slot : pSceneDatabaseList) slot = nullptr;
+  for (auto& slot : pSceneManagerList) slot = nullptr;
+  for (auto& slot : pLightList) slot = nullptr;
+  pCurrentSceneManager = nullptr;
+  delete pMapSceneDatabase;
+  pMapSceneDatabase = new SceneDatabaseMap;
+}
+
+void _sScene::terminate() {
+  if (pMapSceneDatabase != nullptr) {
+    pMapSceneDatabase->clear();
+    delete pMapSceneDatabase;
+    pMapSceneDatabase = nullptr;
+  }
+}
+
+// The shader manager is not part of the engine yet: pShaderManager stays null.
+void _sScene::initializeShader() {}
+
+void _sScene::terminateShader() {}
+
+void _sScene::setSceneDatabase(u32 slot, _sSerial::_sSceneDatabase* database) {
+  if (slot < kSceneDatabaseSlots) {
+    pSceneDatabaseList[slot] = database;
+  }
+}
+
+void _sScene::setFSAASampleQuality(u32 quality) {
+  ulFSAASampleQuality = quality;
+  if (g_glh_helper.has(GLCap::NV_multisample_filter_hint)) {
+    applyMultisampleFilterHint();
+  }
+}
+
+void _sScene::applyMultisampleFilterHint() {
+  GLenum mode = GL_DONT_CARE;
+  if (ulFSAASampleQuality == 0) {
+    mode = GL_FASTEST;
+  } else if (ulFSAASampleQuality == 1) {
+    mode = GL_NICEST;
+  } else {
+    _sDebug::putConsole("%s(%d) default GL_DONT_CARE selected\n", "src/scene/opengl/ov_scene_gl",
+                        __LINE__);
+  }
+  g_gl.glHint(GL_MULTISAMPLE_FILTER_HINT_NV, mode);
+}
+
+}  // namespace ov

@@ -1,0 +1,135 @@
+// _sScene: the engine's static scene object. It owns the process-wide scene
+// tables (scene database slots, scene managers, lights), starts and stops the
+// graphics (window, primary frame buffer and context, extensions, frame
+// pacing), runs the frame's draw phase and ends every frame with the frame
+// wait and buffer swap.
+//
+// Thread rules: main thread only (the thread that holds the GL context).
+#pragma once
+
+#include "base/platform/Types.h"
+#include "base/reflection/String.h"
+#include "base/reflection/Tree.h"
+
+namespace ov {
+
+namespace _sSerial {
+class _sSceneDatabase;
+}
+class _sSceneManager;
+class _sLight;
+class _sShaderManager;
+class _sSceneFrameBuffer;
+
+// Start-up parameters of the scene; nothing reads them.
+struct _sSceneInitParam {};
+
+class _sScene {
+ public:
+  static constexpr u32 kSceneDatabaseSlots = 512;
+  static constexpr u32 kSceneManagers = 48;
+  static constexpr u32 kLights = 256;
+
+  // Render-setting enumerations; their GL equivalents are _sRender's tables.
+  enum BLEND_MODE : u32 { BLEND_ADD, BLEND_SUB, BLEND_REVSUB, BLEND_MIN, BLEND_MAX };
+  enum BLEND_FACTOR : u32 {
+    BLEND_ZERO, BLEND_ONE, BLEND_SRC_COLOR, BLEND_INV_SRC_COLOR, BLEND_SRC_ALPHA,
+    BLEND_INV_SRC_ALPHA, BLEND_DST_COLOR, BLEND_INV_DST_COLOR, BLEND_DST_ALPHA,
+    BLEND_INV_DST_ALPHA, BLEND_SRC_ALPHA_SATURATE, BLEND_CONSTANT_COLOR,
+    BLEND_INV_CONSTANT_COLOR
+  };
+  enum CMP_KIND : u32 {
+    CMP_NEVER, CMP_ALWAYS, CMP_EQUAL, CMP_NOTEQUAL, CMP_LESS, CMP_LEQUAL, CMP_GREATER,
+    CMP_GEQUAL, CMP_LESS2, CMP_LEQUAL2, CMP_GREATER2, CMP_GEQUAL2
+  };
+  enum CULL_MODE : u8 { CULL_FRONT, CULL_BACK, CULL_NONE };
+  enum DEPTHBUFFER_KIND : u32 { DEPTHBUFFER_NONE, DEPTHBUFFER_ON, DEPTHBUFFER_ON2 };
+  enum STENCIL_OP_MODE : u32 {
+    STENCIL_KEEP, STENCIL_ZERO, STENCIL_REPLACE, STENCIL_INCR_WRAP, STENCIL_DECR_WRAP,
+    STENCIL_INVERT, STENCIL_INCR, STENCIL_DECR
+  };
+  enum FOG_KIND : u32 { FOG_NONE, FOG_LINEAR, FOG_EXP, FOG_EXP2 };
+  enum PRIMITIVE_TYPE : u32 {
+    PRIM_POINTS, PRIM_LINES, PRIM_LINE_STRIP, PRIM_TRIANGLES, PRIM_TRIANGLE_STRIP,
+    PRIM_TRIANGLE_FAN, PRIM_QUADS, PRIM_LINE_LOOP, PRIM_QUAD_STRIP
+  };
+  // Texture formats 0..26; _sRender::format_table gives the GL internal format.
+  enum TEXTURE_FORMAT : u32 {
+    TEXFMT_RGB5, TEXFMT_RGBA8, TEXFMT_RGBA4, TEXFMT_RGB5_A1, TEXFMT_LUMINANCE8_ALPHA8,
+    TEXFMT_INTENSITY8, TEXFMT_DXT1, TEXFMT_DXT1_2, TEXFMT_DXT3, TEXFMT_DXT3_2, TEXFMT_DXT5,
+    TEXFMT_DXT1_3, TEXFMT_ALPHA8, TEXFMT_INDEX8, TEXFMT_DEPTH16, TEXFMT_DEPTH32, TEXFMT_RGB8,
+    TEXFMT_INDEX4, TEXFMT_R16F, TEXFMT_RG16F, TEXFMT_RGBA16F, TEXFMT_R32F, TEXFMT_RG32F,
+    TEXFMT_RGBA32F, TEXFMT_DEPTH24, TEXFMT_DEPTH24_STENCIL8, TEXFMT_RGB8_2
+  };
+
+  using SceneDatabaseMap = palvoren::Tree<palvoren::String, _sSerial::_sSceneDatabase*>;
+  using CallbackProc = void (*)(void* data);
+
+  static _sSerial::_sSceneDatabase* pSceneDatabaseList[kSceneDatabaseSlots];
+  static SceneDatabaseMap* pMapSceneDatabase;
+  static _sSceneManager* pSceneManagerList[kSceneManagers];
+  static _sLight* pLightList[kLights];
+  static _sSceneManager* pCurrentSceneManager;
+  static _sShaderManager* pShaderManager;
+  static _sSceneFrameBuffer* _pPrimaryFrameBuffer;
+  static bool _bIsUseFBO;
+  static u32 ulFSAASample;
+  static u32 ulFSAASampleQuality;
+  static CallbackProc pPreSceneCallbackProc;
+  static void* pPreSceneCallbackData;
+  static CallbackProc pPostSceneCallbackProc;
+  static void* pPostSceneCallbackData;
+  static bool bPacketOverflow;
+  static bool bPacketOverflowIgnore;
+  static f32 fTextureLODBiasBase;
+  static f32 fZBufferFar;
+  static f32 fZBufferNear;
+
+  // Starts the graphics: window, primary frame buffer with the GL context,
+  // extensions, render state, frame pacing. `param` is not read. Sets system
+  // flag 0x100 on success; on failure sets flags 0x2, 0x4 and 0x8, reports
+  // why on standard error and leaves nothing of the graphics behind.
+  static void initializeGraph(_sSceneInitParam* param);
+  // Releases the primary frame buffer (and with it the context), restores the
+  // display mode after full screen, and clears flag 0x100.
+  static void terminateGraph();
+  // Clears the scene tables and makes an empty database name map.
+  static void initialize();
+  // Empties and deletes the name map.
+  static void terminate();
+  // The shader manager starts and stops here.
+  static void initializeShader();
+  static void terminateShader();
+
+  // Return the system flag word.
+  static u32 beginGraph();
+  static u32 endGraph();
+  // The draw phase: pre-scene callback, the scene managers from 47 down to
+  // 0, the debug overlay, the window as render target with a full viewport,
+  // post-scene callback. Does nothing while the graphics are not up.
+  static void execute();
+  // The end of a frame: counts it, waits as the pacing method says, swaps.
+  // Does nothing while flag 0x100 (graphics ready) is clear.
+  static void waitFrame();
+
+  // A null procedure turns the callback off.
+  static void setPreSceneCallBack(CallbackProc proc, void* data);
+  static void setPostSceneCallBack(CallbackProc proc, void* data);
+  // Slots outside 0..511 are refused.
+  static void setSceneDatabase(u32 slot, _sSerial::_sSceneDatabase* database);
+  static void setFSAASampleQuality(u32 quality);
+  static u32 getFSAASampleQuality() { return ulFSAASampleQuality; }
+  static void setIsUseFBO(bool on) { _bIsUseFBO = on; }
+
+ private:
+  static void waitMain();
+  static void applyMultisampleFilterHint();
+  // The swap interval last given to GLX.
+  static u32 nOldRate;
+};
+
+// True when the engine waits for the vertical blank itself (the environment
+// variable "__GL_SYNC_TO_VBLANK" was unset at graphics start).
+extern bool g_bUseUserVideoSyncControl;
+
+}  // namespace ov

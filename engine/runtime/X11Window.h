@@ -1,0 +1,83 @@
+// The program's X11 layer: the display, the one window, full-screen switching,
+// the X error hook, the key and mouse-button tables, and the pieces of main
+// (command line and program path, event loop, shutdown).
+//
+// All state is process-wide (one window per process) and used on the main
+// thread only.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/xf86vmode.h>
+
+#include "base/platform/Types.h"
+
+namespace ov {
+
+constexpr u32 kCmdLineSize = 16384;
+constexpr u32 kKeyTableSize = 65536;
+constexpr u32 kMouseButtons = 5;
+
+extern Display* g_pDisplay;  // null before opening and after closing
+extern Window g_hWin;        // 0 when there is no window
+extern Window g_hRootWin;
+extern s32 g_Screen;
+extern s32 g_ScreenWidth;
+extern s32 g_ScreenHeight;
+extern s32 g_ScreenWidthMM;
+extern s32 g_ScreenHeightMM;
+extern s32 g_Connection;
+extern Atom g_atomWMProtocols;
+extern Atom g_atomWMDeleteWindow;
+extern XErrorHandler sOldXErrorHandler;
+extern XF86VidModeModeLine g_DisplayMode;
+extern s32 g_DisplayModeClock;
+extern s32 g_DisplayModeValid;
+extern s32 g_DisplayViewPortX;
+extern s32 g_DisplayViewPortY;
+extern s32 g_DisplayPointerX;
+extern s32 g_DisplayPointerY;
+extern s32 g_GameModeSizeX;
+extern s32 g_GameModeSizeY;
+
+// The arguments after the program name, joined by single blanks; cut to
+// kCmdLineSize - 1 characters when longer.
+extern char g_pCmdLine[kCmdLineSize];
+extern char** g_pCmdLineArray;
+extern bool g_isUse_Keyboard;
+extern bool g_isUse_Mouse;
+extern bool g_isUse_Joystick;
+// Per keysym: 1 while the key is down.
+extern u8 g_ucX11KeyTrgList[kKeyTableSize];
+// Per mouse button 1..5 (index button - 1): 1 while down.
+extern u8 g_ucX11ButtonTrgList[kMouseButtons];
+
+// Opens the default display and creates the window (full screen when system
+// flag 0x40 is set). False when the display does not open or the window
+// cannot be made; then nothing of the X layer stays open.
+bool sWinProc_MakeWindow();
+// The GLX visual for the current settings, or null; the caller frees it.
+XVisualInfo* fgChooseVisual();
+// Creates and maps the window on a visual.
+bool sWinProc_MakeWindowSub(XVisualInfo* visual);
+// Switches the display to the window size (when the display-mode extension
+// is there), creates the window, takes pointer and keyboard.
+bool sWinProc_ChangeFullScreen(XVisualInfo* visual);
+// Gives pointer and keyboard back and restores the display mode.
+bool sWinProc_ChangeNormalScreen();
+int sHookXErrorHandler(Display* display, XErrorEvent* event);
+
+// main, step by step.
+// Records argv, the joined command line and the program path.
+void sWinProc_SetCommandLine(int argc, char** argv);
+// The first guess of the program path: the program name up to its last "/",
+// else the current directory.
+void sWinProc_GuessExecPath(const char* programName);
+// Handles one X event (key and button tables, window-manager close request).
+void sWinProc_HandleEvent(XEvent* event);
+// Drains the X event queue, otherwise runs frames, until the engine ends.
+void sWinProc_MainLoop();
+// Closes the window and the display (when open).
+void sWinProc_CloseWindow();
+
+}  // namespace ov

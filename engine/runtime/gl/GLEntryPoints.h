@@ -1,0 +1,129 @@
+// The one table through which the engine calls GL and GLX.
+//
+// Every GL or GLX function the engine calls is an entry of ov::g_gl, typed
+// after the system header's prototype. The loader (glh_helper, GLHelper.h)
+// fills the table: GLX functions when the helper starts (create_glx), GL
+// functions when a context is current (init_extensions). A function that
+// belongs to a capability group is filled only when the group's flag is set,
+// with the form of its name that the driver advertises.
+//
+// Before the loader has run, and for every group that is missing, an entry
+// holds a stub that does nothing and returns zero, so code running without a
+// context never jumps through a null or foreign pointer.
+//
+// Tests install a recording table instead (GLRecorder.h): the loader then asks
+// the recorder's look-up, which answers with recording stubs.
+//
+// Thread rules: filled and called on the main thread only (the thread that
+// holds the GL context).
+#pragma once
+
+#include "base/platform/Types.h"
+#include "engine/runtime/gl/GLHeaders.h"
+
+namespace ov {
+
+// GL 1.1 functions: always present, asked for by their bare name.
+#define OV_GL_CORE_CALLS(X) \
+  X(glAlphaFunc)            \
+  X(glBlendFunc)            \
+  X(glClear)                \
+  X(glClearColor)           \
+  X(glClearDepth)           \
+  X(glClearStencil)         \
+  X(glColorMask)            \
+  X(glCullFace)             \
+  X(glDepthFunc)            \
+  X(glDepthMask)            \
+  X(glDisable)              \
+  X(glEnable)               \
+  X(glEnableClientState)    \
+  X(glFrontFace)            \
+  X(glGetError)             \
+  X(glGetFloatv)            \
+  X(glGetIntegerv)          \
+  X(glGetString)            \
+  X(glHint)                 \
+  X(glLightModeli)          \
+  X(glPolygonMode)          \
+  X(glPolygonOffset)        \
+  X(glReadPixels)           \
+  X(glScissor)              \
+  X(glStencilFunc)          \
+  X(glStencilMask)          \
+  X(glStencilOp)            \
+  X(glViewport)
+
+// GL functions of a capability group: (entry, group, name in the group's list).
+// The entry is spelled as the engine calls it; its pointer is the group's slot
+// of the listed name, in whichever form the driver advertised.
+#define OV_GL_GROUP_CALLS(X)                                             \
+  X(glBlendEquationEXT, blend_minmax, glBlendEquation)                   \
+  X(glBlendEquationSeparateEXT, blend_equation_separate, glBlendEquationSeparate) \
+  X(glBlendFuncSeparateEXT, blend_func_separate, glBlendFuncSeparate)    \
+  X(glPrimitiveRestartIndexNV, NV_primitive_restart, glPrimitiveRestartIndexNV) \
+  X(glUseProgramObjectARB, shader_objects, glUseProgramObject)
+
+// GLX 1.3 functions: filled at start, by their exact names.
+#define OV_GLX_CORE_CALLS(X)    \
+  X(glXChooseVisual)            \
+  X(glXCreateContext)           \
+  X(glXDestroyContext)          \
+  X(glXGetClientString)         \
+  X(glXGetCurrentContext)       \
+  X(glXGetCurrentDrawable)      \
+  X(glXIsDirect)                \
+  X(glXMakeCurrent)             \
+  X(glXQueryExtensionsString)   \
+  X(glXQueryServerString)       \
+  X(glXSwapBuffers)
+
+// GLX functions of a GLX capability group.
+#define OV_GLX_GROUP_CALLS(X)                                  \
+  X(glXSwapIntervalSGI, swap_control, glXSwapIntervalSGI)      \
+  X(glXWaitVideoSyncSGI, video_sync, glXWaitVideoSyncSGI)
+
+// Every entry, one enumerator each, for the recorder and the name table.
+enum class GLEntry : u16 {
+#define OV_ENTRY_1(name) name,
+#define OV_ENTRY_3(name, group, listed) name,
+  OV_GL_CORE_CALLS(OV_ENTRY_1) OV_GL_GROUP_CALLS(OV_ENTRY_3)
+  OV_GLX_CORE_CALLS(OV_ENTRY_1) OV_GLX_GROUP_CALLS(OV_ENTRY_3)
+#undef OV_ENTRY_1
+#undef OV_ENTRY_3
+  Count
+};
+
+constexpr unsigned kGLEntryCount = static_cast<unsigned>(GLEntry::Count);
+
+struct GLEntryPoints {
+#define OV_SLOT_1(name) decltype(&::name) name;
+#define OV_SLOT_3(name, group, listed) decltype(&::name) name;
+  OV_GL_CORE_CALLS(OV_SLOT_1) OV_GL_GROUP_CALLS(OV_SLOT_3)
+  OV_GLX_CORE_CALLS(OV_SLOT_1) OV_GLX_GROUP_CALLS(OV_SLOT_3)
+#undef OV_SLOT_1
+#undef OV_SLOT_3
+};
+
+// The engine's table. Holds the do-nothing stubs until the loader runs.
+extern GLEntryPoints g_gl;
+
+// The name of an entry as the engine spells it ("glBlendEquationEXT").
+const char* glEntryName(GLEntry entry);
+
+// Asks the driver (or an installed fake) for an entry point by its exact
+// name; null when there is none. The system's loader answers every name,
+// invented ones included, which is why capability flags never rest on it.
+using GLProcLookup = void* (*)(const char* name);
+void* glLookup(const char* name);
+// Installs a look-up (null restores the system's) and returns the previous.
+GLProcLookup setGLProcLookup(GLProcLookup lookup);
+
+// Puts every entry back to its do-nothing stub.
+void resetGLEntryPoints();
+
+// Stores a resolved pointer into an entry (the loader's single way in).
+// A null pointer keeps the entry's do-nothing stub.
+void setGLEntry(GLEntry entry, void* pointer);
+
+}  // namespace ov

@@ -1,0 +1,54 @@
+// The game's three engine hooks: the settings the game starts the engine
+// with, its per-frame step and its end.
+#include "engine/math/Vector.h"
+#include "engine/runtime/Scene.h"
+#include "engine/runtime/System.h"
+#include "engine/runtime/gl/Render.h"
+#include "engine/text/Fix.h"
+
+using ov::_sFix;
+using ov::_sRender;
+using ov::_sScene;
+using ov::_sSystem;
+
+namespace {
+
+constexpr u32 kEngineVersion = 0x04112904;
+constexpr u32 kWindowWidth = 2048;
+constexpr u32 kWindowHeight = 768;
+// Background of every frame until the render layers draw the stages.
+constexpr ov::_sSerial::_sColor8 kBackground{0x10, 0x20, 0x40, 0xFF};
+
+void clearWindow(void*) {
+  _sRender::setViewport(0, 0, _sSystem::ulWindowSizeX, _sSystem::ulWindowSizeY);
+  _sRender::clear(true, true, true, kBackground, 1.0f, 0);
+}
+
+}  // namespace
+
+void ov::_sSystem::userInitialize() {
+  _sScene::setIsUseFBO(true);
+  _sScene::ulFSAASample = 0;
+  _sSystem::strcpy(strTitleName, "VRB");
+  ulWindowSizeX = kWindowWidth;
+  ulWindowSizeY = kWindowHeight;
+  ulIntervalCount = 1;
+  ulFlags |= FLAG_FULL_SCREEN;
+  enableIniFile(false);
+  initialize(nullptr, kEngineVersion);
+
+  _sFix::setEncoding(_sFix::FIX_ENCODING_EUC);
+  ulFlags |= FLAG_SHARED_TEXTURES | FLAG_REUSE_DATABASES;
+  _sFix::initialize(false, nullptr);
+  _sScene::setPreSceneCallBack(&clearWindow, nullptr);
+}
+
+void ov::_sSystem::userExecute() {
+  // A window-manager close request ends the game; an engine that never
+  // started has already ended.
+  if ((ulFlags & FLAG_QUIT_REQUESTED) != 0 && (ulFlags & FLAG_TERMINATED) == 0) {
+    terminate();
+  }
+}
+
+void ov::_sSystem::userTerminate() {}
