@@ -258,8 +258,8 @@ void glh_helper::init_extensions() {
 #undef OV_FILL
 
   const GLEntryPoints& gl = g_gl;
-  auto text = [&gl](GLenum which) {
-    return reinterpret_cast<const char*>(gl.glGetString(which));
+  auto text = [](GLenum which) {
+    return reinterpret_cast<const char*>(g_gl.glGetString(which));
   };
   _sDebug::putConsole("OpenGL Vendor   string:\n  %s\n", orNull(text(GL_VENDOR)));
   _sDebug::putConsole("OpenGL Renderer string:\n  %s\n", orNull(text(GL_RENDERER)));

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the program and starts it. With a display (DISPLAY set) the window
+# opens there; without one, the script starts Xvfb with a 2048x768x24 screen,
+# runs the program on it with Mesa's software renderer, and stops Xvfb after.
+# The program runs until its window is closed (or the script is interrupted).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+cmake --preset release >/dev/null
+cmake --build --preset release --target vrride -j 4
+program="$PWD/build/release/engine/runtime/vrride"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$program" "$@"
+fi
+
+numberFile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 2048x768x24 -nolisten tcp 3>"$numberFile" 2>/dev/null &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -f "$numberFile"' EXIT
+
+for _ in $(seq 100); do
+  [ -s "$numberFile" ] && grep -q . "$numberFile" && break
+  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+  sleep 0.1
+done
+display=":$(head -n1 "$numberFile")"
+[ "$display" != ":" ] || { echo "Xvfb reported no display" >&2; exit 1; }
+echo "running on Xvfb $display (2048x768x24)"
+
+set +e
+DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 "$program" "$@" &
+game=$!
+# An interrupted script takes the program (and then Xvfb) down with it.
+trap 'kill -TERM "$game" 2>/dev/null' INT TERM
+while true; do
+  wait "$game"
+  status=$?
+  kill -0 "$game" 2>/dev/null || break
+done
+exit "$status"
