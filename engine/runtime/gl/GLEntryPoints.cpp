@@ -46,13 +46,31 @@ GLProcLookup setGLProcLookup(GLProcLookup lookup) {
 
 void resetGLEntryPoints() { g_gl = makeGLStubTable<GLSilent>(); }
 
+void* glEntryPointer(const GLEntryPoints& table, GLEntry entry) {
+  switch (entry) {
+#define OV_GET_1(name) \
+  case GLEntry::name:  \
+    return reinterpret_cast<void*>(table.name);
+#define OV_GET_3(name, group, listed) OV_GET_1(name)
+    OV_GL_CORE_CALLS(OV_GET_1) OV_GL_GROUP_CALLS(OV_GET_3)
+    OV_GLX_CORE_CALLS(OV_GET_1) OV_GLX_GROUP_CALLS(OV_GET_3)
+#undef OV_GET_1
+#undef OV_GET_3
+    case GLEntry::Count:
+      break;
+  }
+  return nullptr;
+}
+
 void setGLEntry(GLEntry entry, void* pointer) {
   constexpr GLEntryPoints silent = makeGLStubTable<GLSilent>();
+  if (pointer == nullptr) {
+    pointer = glEntryPointer(silent, entry);
+  }
   switch (entry) {
-#define OV_SET_1(name)                                                              \
-  case GLEntry::name:                                                               \
-    g_gl.name = pointer != nullptr ? reinterpret_cast<decltype(g_gl.name)>(pointer) \
-                                   : silent.name;                                   \
+#define OV_SET_1(name) \
+  case GLEntry::name:  \
+    g_gl.name = reinterpret_cast<decltype(g_gl.name)>(pointer); \
     break;
 #define OV_SET_3(name, group, listed) OV_SET_1(name)
     OV_GL_CORE_CALLS(OV_SET_1) OV_GL_GROUP_CALLS(OV_SET_3)

@@ -123,7 +123,10 @@ GLProcLookup setGLProcLookup(GLProcLookup lookup);
 void resetGLEntryPoints();
 
 // Stores a resolved pointer into an entry (the loader's single way in).
-// A null pointer keeps the entry's do-nothing stub.
+// A null pointer puts the entry's do-nothing stub there.
 void setGLEntry(GLEntry entry, void* pointer);
+
+// An entry of a table as an untyped pointer (null for GLEntry::Count).
+void* glEntryPointer(const GLEntryPoints& table, GLEntry entry);
 
 }  // namespace ov

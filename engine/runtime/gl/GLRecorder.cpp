@@ -143,20 +143,6 @@ size_t GLRecorder::countOf(const char* name) const {
   return n;
 }
 
-void* GLRecorder::stub(GLEntry entry) {
-  switch (entry) {
-#define OV_STUB_1(name) \
-  case GLEntry::name:   \
-    return reinterpret_cast<void*>(kRecording.name);
-#define OV_STUB_3(name, group, listed) OV_STUB_1(name)
-    OV_GL_CORE_CALLS(OV_STUB_1) OV_GL_GROUP_CALLS(OV_STUB_3)
-    OV_GLX_CORE_CALLS(OV_STUB_1) OV_GLX_GROUP_CALLS(OV_STUB_3)
-#undef OV_STUB_1
-#undef OV_STUB_3
-    case GLEntry::Count:
-      break;
-  }
-  return nullptr;
-}
+void* GLRecorder::stub(GLEntry entry) { return glEntryPointer(kRecording, entry); }
 
 }  // namespace ov

@@ -133,6 +133,21 @@ u64 newVisual() { return reinterpret_cast<uintptr_t>(calloc(1, sizeof(XVisualInf
 char g_context;
 const u64 kContext = reinterpret_cast<uintptr_t>(&g_context);
 
+// A 640 x 480 primary frame buffer on the fake window, made current.
+bool makePrimary(GLRecorder& recorder, ov::_sSceneFrameBuffer& primary) {
+  recorder.setResult(ov::GLEntry::glXChooseVisual, newVisual());
+  recorder.setResult(ov::GLEntry::glXCreateContext, kContext);
+  ov::_sSceneFrameBuffer::Param param;
+  param.width = 640;
+  param.height = 480;
+  if (!primary.initialize(&param)) {
+    return false;
+  }
+  _sScene::_pPrimaryFrameBuffer = &primary;
+  _sRender::bk_pFrameBuffer = nullptr;
+  return true;
+}
+
 TEST_F(RenderStatusTest, PrimaryFrameBufferMakesADirectContext) {
   load("");
   FakeWindow window;
@@ -196,17 +211,10 @@ TEST_F(RenderStatusTest, PrimaryFrameBufferMakesADirectContext) {
 }
 
 TEST_F(RenderStatusTest, RenderTargetSwitch) {
-  load("");
   FakeWindow window;
-  recorder.setResult(ov::GLEntry::glXChooseVisual, newVisual());
-  recorder.setResult(ov::GLEntry::glXCreateContext, kContext);
   ov::_sSceneFrameBuffer primary;
-  ov::_sSceneFrameBuffer::Param param;
-  param.width = 640;
-  param.height = 480;
-  ASSERT_TRUE(primary.initialize(&param));
-  _sScene::_pPrimaryFrameBuffer = &primary;
-  _sRender::bk_pFrameBuffer = nullptr;
+  load("");
+  ASSERT_TRUE(makePrimary(recorder, primary));
 
   // The primary is current (null target): nothing to do.
   recorder.calls.clear();
@@ -239,17 +247,10 @@ TEST_F(RenderStatusTest, RenderTargetSwitch) {
 
 // clear() on a 640 x 480 primary target.
 TEST_F(RenderStatusTest, ClearLimitsItselfToTheViewport) {
-  load("");
   FakeWindow window;
-  recorder.setResult(ov::GLEntry::glXChooseVisual, newVisual());
-  recorder.setResult(ov::GLEntry::glXCreateContext, kContext);
   ov::_sSceneFrameBuffer primary;
-  ov::_sSceneFrameBuffer::Param param;
-  param.width = 640;
-  param.height = 480;
-  ASSERT_TRUE(primary.initialize(&param));
-  _sScene::_pPrimaryFrameBuffer = &primary;
-  _sRender::bk_pFrameBuffer = nullptr;
+  load("");
+  ASSERT_TRUE(makePrimary(recorder, primary));
 
   struct Case {
     const char* name;
