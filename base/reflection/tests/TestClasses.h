@@ -122,4 +122,36 @@ class Ten : public palvoren::Object {
   bool m_j;
 };
 
+// One s32 field: the smallest object file.
+class One : public palvoren::Object {
+  PALVOREN_CLASS(One, palvoren::Object)
+ public:
+  s32 value;
+};
+
+// Three versions of one class, registered under names of equal length so that
+// a file written with one can be renamed to another: EvoW is the writer's,
+// EvoR dropped m_dropFixed and m_dropText and added m_added, EvoS changed the
+// size of m_kept.
+class EvoW : public palvoren::Object {
+  PALVOREN_CLASS(EvoW, palvoren::Object)
+ public:
+  s32 m_kept;
+  s32 m_dropFixed;
+  palvoren::String m_dropText;
+  float m_kept2;
+};
+class EvoR : public palvoren::Object {
+  PALVOREN_CLASS(EvoR, palvoren::Object)
+ public:
+  s32 m_kept;
+  s32 m_added;
+  float m_kept2;
+};
+class EvoS : public palvoren::Object {
+  PALVOREN_CLASS(EvoS, palvoren::Object)
+ public:
+  u16 m_kept;
+};
+
 }  // namespace test
