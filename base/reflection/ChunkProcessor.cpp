@@ -29,6 +29,17 @@ void appendUnsolved(ObjectDatabase* db, const char* symbol, Object* object, cons
 const ClassObject* targetOf(const ObjectFieldAbstract* field) { return field->getTargetClass(); }
 const ClassObject* targetOf(const ObjectArrayFieldAbstract* field) { return field->getElementClass(); }
 
+// Stores a value into every slot waiting for the entry and empties its chain.
+void fillChain(ChunkProcessor::LocalObjectEntry& entry, Object* value) {
+  Object** slot = entry.chain;
+  while (slot != nullptr) {
+    auto** next = reinterpret_cast<Object**>(*slot);
+    *slot = value;
+    slot = next;
+  }
+  entry.chain = nullptr;
+}
+
 const char* classNameOf(const ClassObject* cls) {
   return cls != nullptr && cls->getClassName() != nullptr ? cls->getClassName() : "";
 }
@@ -235,13 +246,7 @@ bool ChunkProcessor::resolveLocalObjectChain() {
   }
   for (s32 n = 0; n < _nLocalObjects; ++n) {
     LocalObjectEntry& entry = _pLocalObjects[n];
-    Object** slot = entry.chain;
-    while (slot != nullptr) {
-      auto** next = reinterpret_cast<Object**>(*slot);
-      *slot = entry.object;
-      slot = next;
-    }
-    entry.chain = nullptr;
+    fillChain(entry, entry.object);
     for (; entry.linkCount > 0; --entry.linkCount) entry.object->link();
   }
   checkLinkTypes();
@@ -250,15 +255,8 @@ bool ChunkProcessor::resolveLocalObjectChain() {
 
 void ChunkProcessor::clearWaitingChains() {
   for (s32 n = 0; n < _nLocalObjects; ++n) {
-    LocalObjectEntry& entry = _pLocalObjects[n];
-    Object** slot = entry.chain;
-    while (slot != nullptr) {
-      auto** next = reinterpret_cast<Object**>(*slot);
-      *slot = nullptr;
-      slot = next;
-    }
-    entry.chain = nullptr;
-    entry.linkCount = 0;
+    fillChain(_pLocalObjects[n], nullptr);
+    _pLocalObjects[n].linkCount = 0;
   }
 }
 

@@ -97,6 +97,8 @@ class ChunkProcessorBinary : public ChunkProcessor {
   MemoryStream* body() const { return _pBody; }
 
   // Writing.
+  // Refuses the write when the text does not fit its count.
+  void writeText(const char* text, bool shortCount);
   void writeShortString(const char* text);
   void writeLongString(const char* text);
   void patchSize(s32 position);

@@ -22,23 +22,18 @@ constexpr s32 kMaxObjects = 0x7FFF;
 
 s32 ChunkProcessorBinary::bufferLength() const { return static_cast<s32>(_pOperator->getBuffer().getSize()); }
 
-void ChunkProcessorBinary::writeShortString(const char* text) {
-  if (text != nullptr && std::strlen(text) > kMaxShortText) {
-    refuseWrite("ChunkProcessorBinary : name <%.40s...> is longer than %d characters.\n", text,
-                static_cast<int>(kMaxShortText));
+void ChunkProcessorBinary::writeText(const char* text, bool shortCount) {
+  size_t most = shortCount ? kMaxShortText : kMaxLongText;
+  if (text != nullptr && std::strlen(text) > most) {
+    refuseWrite("ChunkProcessorBinary : text <%.40s...> is longer than %d characters.\n", text, static_cast<int>(most));
     return;
   }
-  static_cast<PrimitiveOperatorBinary*>(_pOperator)->writeRawString(text, true);
+  static_cast<PrimitiveOperatorBinary*>(_pOperator)->writeRawString(text, shortCount);
 }
 
-void ChunkProcessorBinary::writeLongString(const char* text) {
-  if (text != nullptr && std::strlen(text) > kMaxLongText) {
-    refuseWrite("ChunkProcessorBinary : text <%.40s...> is longer than %d characters.\n", text,
-                static_cast<int>(kMaxLongText));
-    return;
-  }
-  static_cast<PrimitiveOperatorBinary*>(_pOperator)->writeRawString(text, false);
-}
+void ChunkProcessorBinary::writeShortString(const char* text) { writeText(text, true); }
+
+void ChunkProcessorBinary::writeLongString(const char* text) { writeText(text, false); }
 
 // Stores a u32 at a position of the buffer, in the file's byte order.
 void ChunkProcessorBinary::patchU32(s32 position, u32 value) {

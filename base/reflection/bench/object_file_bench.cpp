@@ -20,10 +20,7 @@ void startLibrary() {
   benchmark::DoNotOptimize(started);
 }
 
-template <typename T>
-T* make() {
-  return static_cast<T*>(T::getClassObject()->_create());
-}
+using test::make;
 
 std::vector<unsigned char> writeGraph(palvoren::Object* root) {
   ObjectDatabase db;

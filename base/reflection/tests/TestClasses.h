@@ -9,6 +9,12 @@
 
 namespace test {
 
+// A new object of a registered class, owned by the caller.
+template <typename T>
+T* make() {
+  return static_cast<T*>(T::getClassObject()->_create());
+}
+
 class LibTest : public palvoren::LibraryOf<LibTest> {
  public:
   const char* getLibraryName() const override { return "test"; }

@@ -17,10 +17,7 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
-template <typename T>
-T* make() {
-  return static_cast<T*>(T::getClassObject()->_create());
-}
+using test::make;
 
 struct Outcome {
   bool parsed;

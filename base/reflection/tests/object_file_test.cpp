@@ -16,10 +16,7 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
-template <typename T>
-T* make() {
-  return static_cast<T*>(T::getClassObject()->_create());
-}
+using test::make;
 
 Bytes write(ObjectDatabase* db, ChunkProcessorBinary::ENDIAN endian = ChunkProcessorBinary::ENDIAN_DEFAULT,
             bool* ok = nullptr) {
