@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Scene.h"
@@ -104,6 +105,9 @@ bool sWinProc_MakeWindow() {
   g_pDisplay = XOpenDisplay(nullptr);
   if (g_pDisplay == nullptr) {
     _sDebug::putConsole("Error: unable to open display '%s'\n", "(NULL)");
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "[_sSystem] err: unable to open display '%s'.\n",
+                 name != nullptr ? name : "(NULL)");
     XSetErrorHandler(sOldXErrorHandler);
     return false;
   }
