@@ -6,6 +6,7 @@
 
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
+#include "base/reflection/tests/Printed.h"
 #include "base/reflection/tests/TestClasses.h"
 
 using palvoren::ChunkProcessorBinary;
@@ -42,15 +43,6 @@ ObjectDatabase* read(const Bytes& file) {
   in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
   ChunkProcessorBinary processor;
   return processor.parse(&in);
-}
-
-// Runs f with standard output captured and returns what it printed.
-template <typename F>
-std::string printed(F f) {
-  testing::internal::CaptureStdout();
-  f();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
 }
 
 // The file of one test::One object (value 0x12345678) in a database named
