@@ -269,17 +269,11 @@ TEST(ObjectFile, SchemaEvolution) {
 }
 
 TEST(ObjectFile, ImportsStayOpenUntilResolvedAgainstAnExporter) {
-  // The exporting database, named "lib", exports a node as "shared".
-  auto* shared = make<test::Node>();
+  // The exporting database, named "lib", exports a node as "shared"; the
+  // importing file links to it by symbol.
   ObjectDatabase exporter;
-  exporter._strName = "lib";
-  exporter.addObjectRecursive(shared);
-  ASSERT_TRUE(exporter.setExportSymbol(shared, "shared"));
-
-  // The importing file links to it by symbol.
-  auto* d = make<test::Derived>();
-  d->m_strong = shared;
-  shared->link();
+  auto [shared, d] = test::exportSharedNode(exporter);
+  ASSERT_EQ(exporter.getExportObject("shared"), shared);
   ObjectDatabase out;
   ASSERT_TRUE(out.setImportSymbol(shared, "shared", "lib"));
   out.addObjectRecursive(d);

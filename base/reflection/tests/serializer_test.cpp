@@ -283,17 +283,10 @@ TEST_F(SerializerFiles, MissingAndBrokenFilesGiveNull) {
 }
 
 TEST_F(SerializerFiles, ImportsResolveAgainstReferenceDatabases) {
-  // The exporter, named "lib", exports a node as "shared".
-  auto* shared = make<test::Node>();
-  shared->m_id = 99;
+  // The exporter, named "lib", exports a node as "shared"; the saved root
+  // links to it.
   ObjectDatabase exporter;
-  exporter._strName = "lib";
-  exporter.addObjectRecursive(shared);
-  ASSERT_TRUE(exporter.setExportSymbol(shared, "shared"));
-
-  auto* d = make<test::Derived>();
-  d->m_strong = shared;
-  shared->link();
+  auto [shared, d] = test::exportSharedNode(exporter);
   {
     auto* prepared = new ObjectDatabase();
     ASSERT_TRUE(prepared->setImportSymbol(shared, "shared", "lib"));
