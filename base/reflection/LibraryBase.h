@@ -14,7 +14,8 @@
 //   PALVOREN_DEFINE_LIBRARY(LibGame)
 //
 // A library that owns file formats also declares
-// `static void registerExtensions(bool remove)`.
+// `static void registerExtensions(bool remove)`, which binds its extensions
+// to serialize handlers (bindExtensions, SerializeHandler.h).
 #pragma once
 
 #include <cstdlib>
