@@ -17,7 +17,7 @@ namespace fuzz {
 // Output beyond these sizes is not looked at: a few kilobytes of LZW codes can
 // stand for hundreds of megabytes. Small reads stop sooner, to keep the runs
 // quick.
-constexpr u32 kLimit = 1u << 20;
+constexpr u32 kLimit = 1u << 18;
 constexpr u32 kSmallReadLimit = 1u << 16;
 
 class IndirectMemoryStream : public palvoren::MemoryStream {};
