@@ -3,14 +3,23 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "base/reflection/System.h"
 #include "base/reflection/tests/TestClasses.h"
 
 namespace bench {
 
+// Also fixes the C allocator's thresholds. By default it serves large blocks
+// by fresh mappings and hands the top of the heap back to the system, and
+// raises both limits only once a large block was freed; a loop that builds
+// and frees a few MB would then measure page faults or not depending on what
+// ran before it. A long-running program that loads assets is in the second
+// state, and so are the benchmarks.
 inline void startLibrary() {
   static bool started = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     palvoren::System::initializeSystem(0, nullptr);
     return true;
   }();
