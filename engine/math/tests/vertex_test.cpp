@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "base/reflection/MemoryStream.h"
+#include "engine/math/Vertex.h"
+
+using namespace _sSerial;
+using palvoren::MemoryStream;
+using palvoren::PrimitiveOperator;
+using palvoren::PrimitiveOperatorBE;
+using palvoren::PrimitiveOperatorLE;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+enum Normal { kNone, kFloat, kShort };
+
+// The layout of every format as the format table states it: size, then the
+// offsets of position, normal, tangent, colour, uv0, uv1, blend0, blend1
+// (-1 where the format has no such member).
+struct TableRow {
+  const char* code;
+  u32 size;
+  Normal normal;
+  s32 offset[8];
+};
+
+const TableRow kTable[] = {
+    {"P", 12, kNone, {0, -1, -1, -1, -1, -1, -1, -1}},
+    {"PN", 24, kFloat, {0, 12, -1, -1, -1, -1, -1, -1}},
+    {"PC", 16, kNone, {0, -1, -1, 12, -1, -1, -1, -1}},
+    {"PT", 20, kNone, {0, -1, -1, -1, 12, -1, -1, -1}},
+    {"PT2", 28, kNone, {0, -1, -1, -1, 12, 20, -1, -1}},
+    {"Pn", 20, kShort, {0, 12, -1, -1, -1, -1, -1, -1}},
+    {"PNC", 28, kFloat, {0, 12, -1, 24, -1, -1, -1, -1}},
+    {"PNT", 32, kFloat, {0, 12, -1, -1, 24, -1, -1, -1}},
+    {"PNT2", 40, kFloat, {0, 12, -1, -1, 24, 32, -1, -1}},
+    {"PNCT", 36, kFloat, {0, 12, -1, 24, 28, -1, -1, -1}},
+    {"PNCT2", 44, kFloat, {0, 12, -1, 24, 28, 36, -1, -1}},
+    {"PnC", 24, kShort, {0, 12, -1, 20, -1, -1, -1, -1}},
+    {"PnT", 28, kShort, {0, 12, -1, -1, 20, -1, -1, -1}},
+    {"PnT2", 36, kShort, {0, 12, -1, -1, 20, 28, -1, -1}},
+    {"PnCT", 32, kShort, {0, 12, -1, 20, 24, -1, -1, -1}},
+    {"PnCT2", 40, kShort, {0, 12, -1, 20, 24, 32, -1, -1}},
+    {"PCT", 24, kNone, {0, -1, -1, 12, 16, -1, -1, -1}},
+    {"PCT2", 32, kNone, {0, -1, -1, 12, 16, 24, -1, -1}},
+    {"PW2", 16, kNone, {0, -1, -1, -1, -1, -1, 12, -1}},
+    {"PNW2", 28, kFloat, {0, 12, -1, -1, -1, -1, 24, -1}},
+    {"PCW2", 20, kNone, {0, -1, -1, 12, -1, -1, 16, -1}},
+    {"PTW2", 24, kNone, {0, -1, -1, -1, 12, -1, 20, -1}},
+    {"PT2W2", 32, kNone, {0, -1, -1, -1, 12, 20, 28, -1}},
+    {"PnW2", 24, kShort, {0, 12, -1, -1, -1, -1, 20, -1}},
+    {"PNCW2", 32, kFloat, {0, 12, -1, 24, -1, -1, 28, -1}},
+    {"PNTW2", 36, kFloat, {0, 12, -1, -1, 24, -1, 32, -1}},
+    {"PNT2W2", 44, kFloat, {0, 12, -1, -1, 24, 32, 40, -1}},
+    {"PNCTW2", 40, kFloat, {0, 12, -1, 24, 28, -1, 36, -1}},
+    {"PNCT2W2", 48, kFloat, {0, 12, -1, 24, 28, 36, 44, -1}},
+    {"PnCW2", 28, kShort, {0, 12, -1, 20, -1, -1, 24, -1}},
+    {"PnTW2", 32, kShort, {0, 12, -1, -1, 20, -1, 28, -1}},
+    {"PnT2W2", 40, kShort, {0, 12, -1, -1, 20, 28, 36, -1}},
+    {"PnCTW2", 36, kShort, {0, 12, -1, 20, 24, -1, 32, -1}},
+    {"PnCT2W2", 44, kShort, {0, 12, -1, 20, 24, 32, 40, -1}},
+    {"PCTW2", 28, kNone, {0, -1, -1, 12, 16, -1, 24, -1}},
+    {"PCT2W2", 36, kNone, {0, -1, -1, 12, 16, 24, 32, -1}},
+    {"PW4", 20, kNone, {0, -1, -1, -1, -1, -1, 12, 16}},
+    {"PNW4", 32, kFloat, {0, 12, -1, -1, -1, -1, 24, 28}},
+    {"PCW4", 24, kNone, {0, -1, -1, 12, -1, -1, 16, 20}},
+    {"PTW4", 28, kNone, {0, -1, -1, -1, 12, -1, 20, 24}},
+    {"PT2W4", 36, kNone, {0, -1, -1, -1, 12, 20, 28, 32}},
+    {"PnW4", 28, kShort, {0, 12, -1, -1, -1, -1, 20, 24}},
+    {"PNCW4", 36, kFloat, {0, 12, -1, 24, -1, -1, 28, 32}},
+    {"PNTW4", 40, kFloat, {0, 12, -1, -1, 24, -1, 32, 36}},
+    {"PNT2W4", 48, kFloat, {0, 12, -1, -1, 24, 32, 40, 44}},
+    {"PNCTW4", 44, kFloat, {0, 12, -1, 24, 28, -1, 36, 40}},
+    {"PNCT2W4", 52, kFloat, {0, 12, -1, 24, 28, 36, 44, 48}},
+    {"PnCW4", 32, kShort, {0, 12, -1, 20, -1, -1, 24, 28}},
+    {"PnTW4", 36, kShort, {0, 12, -1, -1, 20, -1, 28, 32}},
+    {"PnT2W4", 44, kShort, {0, 12, -1, -1, 20, 28, 36, 40}},
+    {"PnCTW4", 40, kShort, {0, 12, -1, 20, 24, -1, 32, 36}},
+    {"PnCT2W4", 48, kShort, {0, 12, -1, 20, 24, 32, 40, 44}},
+    {"PCTW4", 32, kNone, {0, -1, -1, 12, 16, -1, 24, 28}},
+    {"PCT2W4", 40, kNone, {0, -1, -1, 12, 16, 24, 32, 36}},
+    {"PBT", 48, kFloat, {0, 12, 24, -1, 40, -1, -1, -1}},
+    {"PBT2", 56, kFloat, {0, 12, 24, -1, 40, 48, -1, -1}},
+    {"PBCT", 52, kFloat, {0, 12, 24, 40, 44, -1, -1, -1}},
+    {"PBCT2", 60, kFloat, {0, 12, 24, 40, 44, 52, -1, -1}},
+    {"PbT", 36, kShort, {0, 12, 20, -1, 28, -1, -1, -1}},
+    {"PbT2", 44, kShort, {0, 12, 20, -1, 28, 36, -1, -1}},
+    {"PbCT", 40, kShort, {0, 12, 20, 28, 32, -1, -1, -1}},
+    {"PbCT2", 48, kShort, {0, 12, 20, 28, 32, 40, -1, -1}},
+    {"PBTW2", 52, kFloat, {0, 12, 24, -1, 40, -1, 48, -1}},
+    {"PBT2W2", 60, kFloat, {0, 12, 24, -1, 40, 48, 56, -1}},
+    {"PBCTW2", 56, kFloat, {0, 12, 24, 40, 44, -1, 52, -1}},
+    {"PBCT2W2", 64, kFloat, {0, 12, 24, 40, 44, 52, 60, -1}},
+    {"PbTW2", 40, kShort, {0, 12, 20, -1, 28, -1, 36, -1}},
+    {"PbT2W2", 48, kShort, {0, 12, 20, -1, 28, 36, 44, -1}},
+    {"PbCTW2", 44, kShort, {0, 12, 20, 28, 32, -1, 40, -1}},
+    {"PbCT2W2", 52, kShort, {0, 12, 20, 28, 32, 40, 48, -1}},
+    {"PBTW4", 56, kFloat, {0, 12, 24, -1, 40, -1, 48, 52}},
+    {"PBT2W4", 64, kFloat, {0, 12, 24, -1, 40, 48, 56, 60}},
+    {"PBCTW4", 60, kFloat, {0, 12, 24, 40, 44, -1, 52, 56}},
+    {"PBCT2W4", 68, kFloat, {0, 12, 24, 40, 44, 52, 60, 64}},
+    {"PbTW4", 44, kShort, {0, 12, 20, -1, 28, -1, 36, 40}},
+    {"PbT2W4", 52, kShort, {0, 12, 20, -1, 28, 36, 44, 48}},
+    {"PbCTW4", 48, kShort, {0, 12, 20, 28, 32, -1, 40, 44}},
+    {"PbCT2W4", 56, kShort, {0, 12, 20, 28, 32, 40, 48, 52}},};
+
+// What the compiled structure actually is, found from its members alone.
+struct Compiled {
+  const char* code;
+  u32 size, align;
+  Normal normal;
+  s32 offset[8];
+};
+
+template <typename V>
+Compiled compiled(const char* code) {
+  Compiled c{code, sizeof(V), alignof(V), kNone, {-1, -1, -1, -1, -1, -1, -1, -1}};
+  c.offset[0] = offsetof(V, position);
+  if constexpr (requires { &V::normal; }) {
+    c.offset[1] = offsetof(V, normal);
+    c.normal = std::is_same_v<decltype(V::normal), _sShortVectorStruct3d> ? kShort : kFloat;
+  }
+  if constexpr (requires { &V::tangent; }) c.offset[2] = offsetof(V, tangent);
+  if constexpr (requires { &V::color; }) c.offset[3] = offsetof(V, color);
+  if constexpr (requires { &V::uv0; }) c.offset[4] = offsetof(V, uv0);
+  if constexpr (requires { &V::uv1; }) c.offset[5] = offsetof(V, uv1);
+  if constexpr (requires { &V::blend0; }) c.offset[6] = offsetof(V, blend0);
+  if constexpr (requires { &V::blend1; }) c.offset[7] = offsetof(V, blend1);
+  return c;
+}
+
+#define COMPILED(code, ...) compiled<_sVertex##code>(#code),
+const Compiled kCompiled[] = {SSERIAL_VERTEX_FORMATS(COMPILED)};
+#undef COMPILED
+
+const TableRow& tableRow(const std::string& code) {
+  static const std::map<std::string, const TableRow*> byCode = [] {
+    std::map<std::string, const TableRow*> m;
+    for (const TableRow& r : kTable) m[r.code] = &r;
+    return m;
+  }();
+  return *byCode.at(code);
+}
+
+TEST(Vertex, EveryFormatOfTheTableExistsOnce) {
+  std::set<std::string> table, built, listed;
+  for (const TableRow& r : kTable) table.insert(r.code);
+  for (const Compiled& c : kCompiled) built.insert(c.code);
+  for (const VertexFormatInfo& f : kVertexFormats) listed.insert(f.code);
+  EXPECT_EQ(table.size(), 78u);
+  EXPECT_EQ(built, table);
+  EXPECT_EQ(listed, table);
+  EXPECT_EQ(std::size(kCompiled), 78u);
+}
+
+TEST(Vertex, StructuresHaveTheSizesAndOffsetsOfTheTable) {
+  for (const Compiled& c : kCompiled) {
+    const TableRow& row = tableRow(c.code);
+    EXPECT_EQ(c.size, row.size) << c.code;
+    EXPECT_EQ(c.align, 4u) << c.code;
+    EXPECT_EQ(c.normal, row.normal) << c.code;
+    for (int m = 0; m < 8; ++m) EXPECT_EQ(c.offset[m], row.offset[m]) << c.code << " member " << m;
+  }
+}
+
+TEST(Vertex, FormatListHasTheLayoutsOfTheTable) {
+  for (const VertexFormatInfo& f : kVertexFormats) {
+    const TableRow& row = tableRow(f.code);
+    EXPECT_EQ(f.layout.size, row.size) << f.code;
+    const Normal normal = f.components.normal == VertexNormal::Short   ? kShort
+                          : f.components.normal == VertexNormal::Float ? kFloat
+                                                                       : kNone;
+    EXPECT_EQ(normal, row.normal) << f.code;
+    for (int m = 0; m < 8; ++m) EXPECT_EQ(f.layout.offset[m], row.offset[m]) << f.code << " member " << m;
+  }
+}
+
+// The big-endian image of a vertex: every scalar of the memory image
+// reversed, 2-byte words inside short normals and tangents, 4 bytes elsewhere.
+Bytes bigEndianImage(const Bytes& memory, const TableRow& row) {
+  Bytes out(memory.size());
+  for (u32 at = 0; at < row.size;) {
+    u32 width = 4;
+    if (row.normal == kShort) {
+      for (int m : {1, 2}) {
+        if (row.offset[m] >= 0 && at >= static_cast<u32>(row.offset[m]) && at < static_cast<u32>(row.offset[m]) + 8) {
+          width = 2;
+        }
+      }
+    }
+    for (u32 i = 0; i < width; ++i) out[at + i] = memory[at + width - 1 - i];
+    at += width;
+  }
+  return out;
+}
+
+Bytes imageOf(PrimitiveOperator& op) {
+  return Bytes(op.getBuffer().data(), op.getBuffer().data() + op.getBuffer().getSize());
+}
+
+template <typename Op, typename V>
+V readBack(const Bytes& image, bool* shortRead) {
+  MemoryStream m;
+  m.initializeReadBuffer(image.data(), static_cast<u32>(image.size()));
+  Op op;
+  op.setStream(&m);
+  V v;
+  std::memset(&v, 0xEE, sizeof v);
+  op >> v;
+  *shortRead = op.hasShortRead();
+  return v;
+}
+
+template <typename V>
+void roundTrip(const char* code) {
+  SCOPED_TRACE(code);
+  const TableRow& row = tableRow(code);
+  // Distinct bytes below 0x7F, so no float is a NaN and every byte is
+  // traceable; the pad words of short normals hold data like the rest.
+  V v;
+  Bytes memory(sizeof(V));
+  for (size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<unsigned char>(1 + (i * 37) % 125);
+  std::memcpy(&v, memory.data(), sizeof v);
+
+  PrimitiveOperatorLE le;
+  PrimitiveOperatorBE be;
+  le << v;
+  be << v;
+  EXPECT_EQ(imageOf(le), memory) << "little-endian image equals the memory image";
+  EXPECT_EQ(imageOf(be), bigEndianImage(memory, row));
+
+  bool shortRead = true;
+  V back = readBack<PrimitiveOperatorLE, V>(imageOf(le), &shortRead);
+  EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
+  EXPECT_FALSE(shortRead);
+  back = readBack<PrimitiveOperatorBE, V>(imageOf(be), &shortRead);
+  EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
+  EXPECT_FALSE(shortRead);
+}
+
+TEST(Vertex, EveryFormatRoundTripsInBothByteOrders) {
+#define ROUND_TRIP(code, ...) roundTrip<_sVertex##code>(#code);
+  SSERIAL_VERTEX_FORMATS(ROUND_TRIP)
+#undef ROUND_TRIP
+}
+
+TEST(Vertex, PadWordOfAShortNormalSurvives) {
+  _sVertexPn v{};
+  v.normal = {1, 2, 3, 0x7A5B};
+  PrimitiveOperatorBE be;
+  be << v;
+  ASSERT_EQ(be.getBuffer().getSize(), 20u);
+  EXPECT_EQ(be.getBuffer().data()[18], 0x7A);
+  EXPECT_EQ(be.getBuffer().data()[19], 0x5B);
+  bool shortRead = true;
+  const _sVertexPn back = readBack<PrimitiveOperatorBE, _sVertexPn>(imageOf(be), &shortRead);
+  EXPECT_EQ(back.normal.pad, 0x7A5B);
+  EXPECT_EQ(back, v);
+}
+
+TEST(Vertex, ShortDataReadsEveryMemberAndIsReported) {
+  _sVertexPNCT v{{1, 2, 3}, {4, 5, 6}, 0xAABBCCDD, {7, 8}};
+  PrimitiveOperatorLE le;
+  le << v;
+  ASSERT_EQ(le.getBuffer().getSize(), 36u);
+  // Five whole floats and half of the sixth: the rest reads as zeros.
+  Bytes truncated = imageOf(le);
+  truncated.resize(22);
+  bool shortRead = false;
+  const _sVertexPNCT back = readBack<PrimitiveOperatorLE, _sVertexPNCT>(truncated, &shortRead);
+  EXPECT_TRUE(shortRead);
+  const _sVertexPNCT expected{{1, 2, 3}, {4, 5, 0}, 0, {0, 0}};
+  EXPECT_EQ(back, expected);
+}
+
+}  // namespace
