@@ -78,4 +78,12 @@ String operator+(const String& a, const String& b) {
   return result;
 }
 
+char* copyText(const char* text) {
+  if (text == nullptr) return nullptr;
+  size_t n = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(Platform::raw_malloc(n));
+  if (copy != nullptr) std::memcpy(copy, text, n);
+  return copy;
+}
+
 }  // namespace palvoren

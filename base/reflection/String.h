@@ -43,6 +43,10 @@ class String : public Extensible<char, 4u> {
 };
 
 bool operator<(const String& a, const String& b);
+
+// A raw_malloc copy of a NUL-terminated text (null for null or when memory
+// ran out); the caller frees it with raw_free.
+char* copyText(const char* text);
 String operator+(const String& a, const String& b);
 
 }  // namespace palvoren
