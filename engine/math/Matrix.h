@@ -74,3 +74,6 @@ SSERIAL_STREAM_MEMBERS(_sMatrix34, &V::m);
 SSERIAL_STREAM_MEMBERS(_sMatrix44, &V::m);
 
 }  // namespace _sSerial
+
+SSERIAL_FIELD_TYPE(_sMatrix34)
+SSERIAL_FIELD_TYPE(_sMatrix44)

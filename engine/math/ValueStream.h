@@ -1,4 +1,5 @@
-// Stream layouts of the engine's value types on a palvoren::PrimitiveOperator.
+// Stream layouts of the engine's value types on a palvoren::PrimitiveOperator,
+// and their reflection field types.
 //
 // Each type lists its members once, in stream order (StreamMembers); one pair
 // of operators writes and reads every listed type from that list. A member
@@ -20,8 +21,10 @@
 #include <tuple>
 #include <type_traits>
 
+#include "base/reflection/PrimitiveField.h"
 #include "base/reflection/PrimitiveOperator.h"
 #include "engine/math/Vector.h"
+#include "engine/serial/Lib_sSerial.h"
 
 namespace _sSerial {
 
@@ -122,3 +125,23 @@ SSERIAL_STREAM_MEMBERS(_sQuaternion, &V::x, &V::y, &V::z, &V::w);
 SSERIAL_STREAM_MEMBERS(_sColor8, &V::r, &V::g, &V::b, &V::a);
 
 }  // namespace _sSerial
+
+// The field template instances of a value type T (palvoren::PrimitiveField<T>
+// and palvoren::ArrayField<T>): named "palvoren::PrimitiveField<_sSerial::T>"
+// and "palvoren::ArrayField<_sSerial::T>", in the _sSerial library, with the
+// type's stream size as storage and element size. They register when a
+// record first declares a field of the type.
+#define SSERIAL_FIELD_TYPE(T) \
+  PALVOREN_VALUE_TYPE(_sSerial::T, "_sSerial::" #T, _sSerial::kStreamSize<_sSerial::T>, _sSerial::Lib_sSerial)
+
+SSERIAL_FIELD_TYPE(_sVector2d)
+SSERIAL_FIELD_TYPE(_sVector3d)
+SSERIAL_FIELD_TYPE(_sVector4d)
+SSERIAL_FIELD_TYPE(_sVectorStruct2d)
+SSERIAL_FIELD_TYPE(_sVectorStruct3d)
+SSERIAL_FIELD_TYPE(_sVectorStruct4d)
+SSERIAL_FIELD_TYPE(_sShortVectorStruct2d)
+SSERIAL_FIELD_TYPE(_sShortVectorStruct3d)
+SSERIAL_FIELD_TYPE(_sShortVectorStruct4d)
+SSERIAL_FIELD_TYPE(_sQuaternion)
+SSERIAL_FIELD_TYPE(_sColor8)

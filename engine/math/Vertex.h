@@ -321,3 +321,7 @@ inline constexpr int kVertexFormatCount = static_cast<int>(std::size(kVertexForm
 static_assert(kVertexFormatCount == 78);
 
 }  // namespace _sSerial
+
+#define SSERIAL_VERTEX_FIELD_TYPE(code, ...) SSERIAL_FIELD_TYPE(_sVertex##code)
+SSERIAL_VERTEX_FORMATS(SSERIAL_VERTEX_FIELD_TYPE)
+#undef SSERIAL_VERTEX_FIELD_TYPE

@@ -10,7 +10,7 @@ namespace {
 // The state is process-wide; a child process sees it as the program does at
 // start: never seeded.
 TEST(Random, FirstDrawSeedsWithTheReferenceSeed) {
-  EXPECT_EXIT(std::exit(_sRandom::getRandMT_U32() == 3499211612u ? 0 : 1), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(_sRandom::getRandMT_U32() == 3499211612u ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(Random, MatchesTheReferenceSequence) {

@@ -8,13 +8,31 @@
 #include <vector>
 
 #include "base/reflection/MemoryStream.h"
+#include "base/reflection/ReflectionKit.h"
 #include "engine/math/Vertex.h"
 
 using namespace _sSerial;
 using palvoren::MemoryStream;
 using palvoren::PrimitiveOperator;
 using palvoren::PrimitiveOperatorBE;
+using palvoren::ClassObject;
 using palvoren::PrimitiveOperatorLE;
+
+namespace mathtest {
+
+// A record holding vertex arrays, as the vertex-array records do.
+class Meshes : public palvoren::Object {
+  PALVOREN_CLASS(Meshes, palvoren::Object)
+ public:
+  palvoren::Vector<_sVertexP> m_points;
+  palvoren::Vector<_sVertexPN> m_lit;
+  palvoren::Vector<_sVertexPNCT> m_textured;
+};
+
+PALVOREN_DEFINE_CLASS(Meshes, "mathtest::Meshes", _sSerial::Lib_sSerial, PALVOREN_ARRAY(m_points, "_sVertexP", 0),
+                      PALVOREN_ARRAY(m_lit, "_sVertexPN", 0), PALVOREN_ARRAY(m_textured, "_sVertexPNCT", 0))
+
+}  // namespace mathtest
 
 namespace {
 
@@ -279,6 +297,115 @@ TEST(Vertex, ShortDataReadsEveryMemberAndIsReported) {
   EXPECT_TRUE(shortRead);
   const _sVertexPNCT expected{{1, 2, 3}, {4, 5, 0}, 0, {0, 0}};
   EXPECT_EQ(back, expected);
+}
+
+template <typename V>
+void fieldSizes(const char* code) {
+  const palvoren::FieldDesc none{};
+  const palvoren::ValueMember<V> value(&none);
+  const palvoren::ArrayMember<V> array(&none);
+  EXPECT_EQ(value.getStorageSize(), static_cast<int>(tableRow(code).size)) << code;
+  EXPECT_EQ(array.getPrimitiveSize(), static_cast<int>(tableRow(code).size)) << code;
+  EXPECT_EQ(palvoren::PrimitiveField<V>::getClassObject(), nullptr) << code << ": nothing registers these";
+}
+
+TEST(VertexFields, SizesOfEveryInstance) {
+#define FIELD_SIZES(code, ...) fieldSizes<_sVertex##code>(#code);
+  SSERIAL_VERTEX_FORMATS(FIELD_SIZES)
+#undef FIELD_SIZES
+  const palvoren::FieldDesc none{};
+  EXPECT_EQ(palvoren::ArrayMember<_sVertexPNCT2W4>(&none).getPrimitiveSize(), 52);
+  EXPECT_EQ(palvoren::ArrayMember<_sVertexPBCT2W4>(&none).getPrimitiveSize(), 68);
+  EXPECT_EQ(palvoren::ArrayMember<_sVertexPbCT2W4>(&none).getPrimitiveSize(), 56);
+}
+
+TEST(VertexFields, ArrayInstanceRegistersOnceUnderItsKind) {
+  using Points = palvoren::ArrayField<_sVertexP>;
+  Points::registerClass();
+  ClassObject* cls = Points::getClassObject();
+  ASSERT_NE(cls, nullptr);
+  EXPECT_STREQ(cls->getClassName(), "palvoren::ArrayField<_sSerial::_sVertexP>");
+  EXPECT_EQ(cls->getSuperClass(), palvoren::ArrayFieldAbstract::getClassObject());
+  EXPECT_STREQ(cls->getLibrary()->getLibraryName(), "_sSerial");
+  EXPECT_FALSE(cls->isConcrete());
+  Points::registerClass();
+  EXPECT_EQ(Points::getClassObject(), cls);
+}
+
+TEST(VertexFields, DynamicCastAcceptsOnlyItsOwnFormat) {
+  const ClassObject* meshes = mathtest::Meshes::getClassObject();
+  const palvoren::FieldObject* points = meshes->getFieldByName("m_points");
+  const palvoren::FieldObject* lit = meshes->getFieldByName("m_lit");
+  ASSERT_NE(points, nullptr);
+  ASSERT_NE(lit, nullptr);
+  EXPECT_EQ(palvoren::ArrayField<_sVertexP>::dynamicCast(points), points);
+  EXPECT_EQ(palvoren::ArrayField<_sVertexP>::dynamicCast(lit), nullptr);
+  EXPECT_EQ(palvoren::ArrayField<_sVertexPN>::dynamicCast(lit), lit);
+  EXPECT_EQ(palvoren::ArrayField<_sVertexP>::dynamicCast(static_cast<const palvoren::Object*>(nullptr)), nullptr);
+}
+
+TEST(VertexFields, UnregisteredUntilAskedAndFreshAfterDestruction) {
+  using Single = palvoren::PrimitiveField<_sVertexPBT>;
+  mathtest::Meshes* record = static_cast<mathtest::Meshes*>(mathtest::Meshes::getClassObject()->_create());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(Single::getClassObject(), nullptr);
+  EXPECT_EQ(Single::dynamicCast(static_cast<palvoren::Object*>(record)), nullptr);
+  record->unlink();
+
+  Single::registerClass();
+  ClassObject* cls = Single::getClassObject();
+  ASSERT_NE(cls, nullptr);
+  EXPECT_STREQ(cls->getClassName(), "palvoren::PrimitiveField<_sSerial::_sVertexPBT>");
+  EXPECT_EQ(cls->getSuperClass(), palvoren::PrimitiveFieldAbstract::getClassObject());
+
+  palvoren::Object::getObjectSystem()->unregisterClass(cls);
+  EXPECT_EQ(Single::getClassObject(), nullptr) << "the destroyed class object let go of its holder";
+  Single::registerClass();
+  ASSERT_NE(Single::getClassObject(), nullptr);
+  EXPECT_STREQ(Single::getClassObject()->getClassName(), "palvoren::PrimitiveField<_sSerial::_sVertexPBT>");
+  EXPECT_TRUE(Single::getClassObject()->isSubClassOf(palvoren::PrimitiveFieldAbstract::getClassObject()));
+}
+
+TEST(VertexFields, ArrayTransfersRoundTripAndReportShortData) {
+  auto* source = static_cast<mathtest::Meshes*>(mathtest::Meshes::getClassObject()->_create());
+  auto* copy = static_cast<mathtest::Meshes*>(mathtest::Meshes::getClassObject()->_create());
+  const auto* field =
+      palvoren::ArrayFieldAbstract::dynamicCast(mathtest::Meshes::getClassObject()->getFieldByName("m_textured"));
+  ASSERT_NE(field, nullptr);
+  source->m_textured.setSize(2);
+  source->m_textured[0] = {{1, 2, 3}, {0, 1, 0}, 0xFF336699u, {0.25f, 0.75f}};
+  source->m_textured[1] = {{-1, -2, -3}, {0, 0, 1}, 0x11223344u, {1, 0}};
+  for (bool big : {false, true}) {
+    PrimitiveOperatorLE le;
+    PrimitiveOperatorBE be;
+    PrimitiveOperator& out = big ? static_cast<PrimitiveOperator&>(be) : le;
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(field->dumpByIndex(source, i, out));
+    const Bytes image = imageOf(out);
+    ASSERT_EQ(image.size(), 72u);
+
+    // Whole data reads back; data cut inside the second vertex fails that
+    // element only after every member of it was attempted.
+    for (size_t length : {image.size(), image.size() - 10}) {
+      MemoryStream stream;
+      stream.initializeReadBuffer(image.data(), static_cast<u32>(length));
+      PrimitiveOperatorLE leIn;
+      PrimitiveOperatorBE beIn;
+      PrimitiveOperator& in = big ? static_cast<PrimitiveOperator&>(beIn) : leIn;
+      in.setStream(&stream);
+      field->setArraySize(copy, 2);
+      EXPECT_TRUE(field->restoreByIndex(copy, 0, in));
+      EXPECT_EQ(copy->m_textured[0], source->m_textured[0]);
+      const bool whole = length == image.size();
+      EXPECT_EQ(field->restoreByIndex(copy, 1, in), whole) << length;
+      if (whole) {
+        EXPECT_EQ(copy->m_textured[1], source->m_textured[1]);
+      } else {
+        EXPECT_EQ(copy->m_textured[1].uv0.y, 0.0f) << "missing data reads as zero";
+      }
+    }
+  }
+  source->unlink();
+  copy->unlink();
 }
 
 }  // namespace
