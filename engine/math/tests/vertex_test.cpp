@@ -10,6 +10,7 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/ReflectionKit.h"
 #include "engine/math/Vertex.h"
+#include "engine/math/VertexArrayRead.h"
 
 using namespace _sSerial;
 using palvoren::MemoryStream;
@@ -406,6 +407,50 @@ TEST(VertexFields, ArrayTransfersRoundTripAndReportShortData) {
   }
   source->unlink();
   copy->unlink();
+}
+
+// The bulk read and its plain twin, on the same bytes: whole data, data
+// ending inside a member, inside a short word, at a vertex boundary, with a
+// byte already peeked, and through the other byte order.
+template <typename V>
+void bulkMatchesPlain(const char* code) {
+  SCOPED_TRACE(code);
+  constexpr u32 kCount = 5;
+  Bytes image(kCount * sizeof(V));
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<unsigned char>(3 + (i * 29) % 120);
+  const size_t lengths[] = {image.size(), image.size() - 1, image.size() - 3, 3 * sizeof(V), 2 * sizeof(V) + 13, 0};
+  for (bool big : {false, true}) {
+    for (size_t length : lengths) {
+      for (bool peeked : {false, true}) {
+        V bulk[kCount], plain[kCount];
+        std::memset(bulk, 0xCD, sizeof bulk);
+        std::memset(plain, 0xCD, sizeof plain);
+        bool results[2];
+        bool shortReads[2];
+        for (int way = 0; way < 2; ++way) {
+          MemoryStream m;
+          m.initializeReadBuffer(image.data(), static_cast<u32>(length));
+          if (peeked) m.peek();
+          PrimitiveOperatorLE le;
+          PrimitiveOperatorBE be;
+          PrimitiveOperator& op = big ? static_cast<PrimitiveOperator&>(be) : le;
+          op.setStream(&m);
+          results[way] = way == 0 ? restoreVertices(op, bulk, kCount) : restoreVerticesPlain(op, plain, kCount);
+          shortReads[way] = op.hasShortRead();
+        }
+        EXPECT_EQ(std::memcmp(bulk, plain, sizeof bulk), 0) << length << (big ? " big" : " little") << peeked;
+        EXPECT_EQ(results[0], results[1]) << length;
+        EXPECT_EQ(results[0], length == image.size()) << length;
+        EXPECT_EQ(shortReads[0], shortReads[1]) << length;
+      }
+    }
+  }
+}
+
+TEST(Vertex, BulkReadMatchesThePlainPath) {
+#define BULK(code, ...) bulkMatchesPlain<_sVertex##code>(#code);
+  SSERIAL_VERTEX_FORMATS(BULK)
+#undef BULK
 }
 
 }  // namespace
