@@ -37,34 +37,32 @@ concept Streamed = requires { StreamMembers<T>::list; };
 
 namespace stream_detail {
 
-template <typename T>
-palvoren::PrimitiveOperator& put(palvoren::PrimitiveOperator& op, const T& v) {
-  if constexpr (std::is_array_v<T>) {
-    palvoren::PrimitiveOperator* at = &op;
-    for (const auto& e : v) at = &put(*at, e);
-    return *at;
-  } else if constexpr (Streamed<T>) {
-    palvoren::PrimitiveOperator* at = &op;
-    std::apply([&](auto... m) { ((at = &put(*at, v.*m)), ...); }, StreamMembers<T>::list);
-    return *at;
-  } else {
+struct Write {
+  template <typename S>
+  static palvoren::PrimitiveOperator& scalar(palvoren::PrimitiveOperator& op, const S& v) {
     return op << v;
   }
-}
-
-template <typename T>
-palvoren::PrimitiveOperator& get(palvoren::PrimitiveOperator& op, T& v) {
-  if constexpr (std::is_array_v<T>) {
-    palvoren::PrimitiveOperator* at = &op;
-    for (auto& e : v) at = &get(*at, e);
-    return *at;
-  } else if constexpr (Streamed<T>) {
-    palvoren::PrimitiveOperator* at = &op;
-    std::apply([&](auto... m) { ((at = &get(*at, v.*m)), ...); }, StreamMembers<T>::list);
-    return *at;
-  } else {
+};
+struct Read {
+  template <typename S>
+  static palvoren::PrimitiveOperator& scalar(palvoren::PrimitiveOperator& op, S& v) {
     return op >> v;
   }
+};
+
+// Walks a value (const for writing) member by member in stream order.
+template <typename Direction, typename T>
+palvoren::PrimitiveOperator& transfer(palvoren::PrimitiveOperator& op, T& v) {
+  palvoren::PrimitiveOperator* at = &op;
+  if constexpr (std::is_array_v<T>) {
+    for (auto& e : v) at = &transfer<Direction>(*at, e);
+  } else if constexpr (Streamed<std::remove_const_t<T>>) {
+    std::apply([&](auto... m) { ((at = &transfer<Direction>(*at, v.*m)), ...); },
+               StreamMembers<std::remove_const_t<T>>::list);
+  } else {
+    at = &Direction::scalar(op, v);
+  }
+  return *at;
 }
 
 // Bytes one value of T takes in a stream.
@@ -88,13 +86,13 @@ constexpr u32 streamSize() {
 
 template <Streamed T>
 palvoren::PrimitiveOperator& operator<<(palvoren::PrimitiveOperator& op, const T& v) {
-  stream_detail::put(op, v);
+  stream_detail::transfer<stream_detail::Write>(op, v);
   return op;
 }
 
 template <Streamed T>
 palvoren::PrimitiveOperator& operator>>(palvoren::PrimitiveOperator& op, T& v) {
-  stream_detail::get(op, v);
+  stream_detail::transfer<stream_detail::Read>(op, v);
   return op;
 }
 

@@ -8,6 +8,7 @@
 #include "base/reflection/ReflectionKit.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/ValueStream.h"
+#include "engine/math/tests/StreamBytes.h"
 
 using namespace _sSerial;
 using palvoren::ArrayField;
@@ -127,7 +128,8 @@ TEST(ValueFields, DynamicCastFollowsTheFieldClasses) {
   EXPECT_STREQ(static_cast<const palvoren::ArrayFieldAbstract*>(planes)->getArgTypeName(), "_sVector4d");
 }
 
-using Bytes = std::vector<unsigned char>;
+using mathtest::Bytes;
+using mathtest::imageOf;
 
 Bytes dumpAll(const Carrier* c, PrimitiveOperator& op) {
   for (const FieldObject* f = Carrier::getClassObject()->getFirstField(); f != nullptr; f = f->getNext()) {
@@ -140,7 +142,7 @@ Bytes dumpAll(const Carrier* c, PrimitiveOperator& op) {
       for (int i = 0; i < n; ++i) EXPECT_TRUE(array->dumpByIndex(c, i, op)) << f->getFieldName();
     }
   }
-  return Bytes(op.getBuffer().data(), op.getBuffer().data() + op.getBuffer().getSize());
+  return imageOf(op);
 }
 
 // Reads the fields back in order; false when any transfer reported failure.

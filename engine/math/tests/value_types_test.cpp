@@ -7,6 +7,7 @@
 #include "base/reflection/MemoryStream.h"
 #include "engine/math/ValueStream.h"
 #include "engine/math/Vector.h"
+#include "engine/math/tests/StreamBytes.h"
 
 using namespace _sSerial;
 using palvoren::MemoryStream;
@@ -16,26 +17,14 @@ using palvoren::PrimitiveOperatorLE;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using mathtest::Bytes;
+using mathtest::imageOf;
+using mathtest::readBack;
 
 template <typename T>
 Bytes write(PrimitiveOperator&& op, const T& v) {
   op << v;
-  const auto& b = op.getBuffer();
-  return Bytes(b.data(), b.data() + b.getSize());
-}
-
-template <typename Op, typename T>
-T read(const Bytes& image, bool* shortRead = nullptr) {
-  MemoryStream m;
-  m.initializeReadBuffer(image.data(), static_cast<u32>(image.size()));
-  Op op;
-  op.setStream(&m);
-  T v;
-  std::memset(&v, 0xAB, sizeof v);
-  op >> v;
-  if (shortRead != nullptr) *shortRead = op.hasShortRead();
-  return v;
+  return imageOf(op);
 }
 
 // Constants are usable in constant expressions (and so hold their values
@@ -155,7 +144,7 @@ template <typename T>
 Encoding encoding(const char* name, T value, Bytes little, Bytes big) {
   return {name, [value](PrimitiveOperator&& op) { return write(std::move(op), value); }, little, big,
           [value](const Bytes& image, bool bigEndian) {
-            return (bigEndian ? read<PrimitiveOperatorBE, T>(image) : read<PrimitiveOperatorLE, T>(image)) ==
+            return (bigEndian ? readBack<PrimitiveOperatorBE, T>(image) : readBack<PrimitiveOperatorLE, T>(image)) ==
                    value;
           }};
 }
@@ -190,7 +179,7 @@ TEST(ValueTypes, StreamImagesInBothByteOrders) {
 }
 
 TEST(ValueTypes, ColourReadBackRestoresMemoryOrder) {
-  const _sColor8 c = read<PrimitiveOperatorBE, _sColor8>({0x33, 0x22, 0x11, 0x44});
+  const _sColor8 c = readBack<PrimitiveOperatorBE, _sColor8>({0x33, 0x22, 0x11, 0x44});
   const unsigned char expected[4] = {0x11, 0x22, 0x33, 0x44};
   EXPECT_EQ(std::memcmp(&c, expected, 4), 0);
   EXPECT_EQ(c.argb(), 0x44332211u);
@@ -199,10 +188,10 @@ TEST(ValueTypes, ColourReadBackRestoresMemoryOrder) {
 TEST(ValueTypes, ShortDataZeroesTheMissingMembersAndIsReported) {
   bool shortRead = false;
   // One whole float and half of the second: x arrives, y and z read as 0.
-  const _sVector3d v = read<PrimitiveOperatorLE, _sVector3d>({0, 0, 0x80, 0x3F, 0, 0}, &shortRead);
+  const _sVector3d v = readBack<PrimitiveOperatorLE, _sVector3d>({0, 0, 0x80, 0x3F, 0, 0}, &shortRead);
   EXPECT_TRUE(shortRead);
   EXPECT_EQ(v, _sVector3d(1, 0, 0));
-  read<PrimitiveOperatorLE, _sVector3d>({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40}, &shortRead);
+  readBack<PrimitiveOperatorLE, _sVector3d>({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40}, &shortRead);
   EXPECT_FALSE(shortRead);
 }
 

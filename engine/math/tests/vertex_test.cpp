@@ -11,6 +11,7 @@
 #include "base/reflection/ReflectionKit.h"
 #include "engine/math/Vertex.h"
 #include "engine/math/VertexArrayRead.h"
+#include "engine/math/tests/StreamBytes.h"
 
 using namespace _sSerial;
 using palvoren::MemoryStream;
@@ -37,7 +38,9 @@ PALVOREN_DEFINE_CLASS(Meshes, "mathtest::Meshes", _sSerial::Lib_sSerial, PALVORE
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using mathtest::Bytes;
+using mathtest::imageOf;
+using mathtest::readBack;
 
 enum Normal { kNone, kFloat, kShort };
 
@@ -219,23 +222,6 @@ Bytes bigEndianImage(const Bytes& memory, const TableRow& row) {
     at += width;
   }
   return out;
-}
-
-Bytes imageOf(PrimitiveOperator& op) {
-  return Bytes(op.getBuffer().data(), op.getBuffer().data() + op.getBuffer().getSize());
-}
-
-template <typename Op, typename V>
-V readBack(const Bytes& image, bool* shortRead) {
-  MemoryStream m;
-  m.initializeReadBuffer(image.data(), static_cast<u32>(image.size()));
-  Op op;
-  op.setStream(&m);
-  V v;
-  std::memset(&v, 0xEE, sizeof v);
-  op >> v;
-  *shortRead = op.hasShortRead();
-  return v;
 }
 
 template <typename V>
