@@ -83,6 +83,8 @@ class ArrayFieldAbstract : public FieldObject {
 
   // Size of one element in memory.
   virtual int getPrimitiveSize() const = 0;
+  // Bytes of one element in a file; 0 when that varies.
+  virtual int getElementStorageSize() const { return 0; }
   virtual int getArraySize(const Object* object) const = 0;
   // Replaces the array by `count` fresh elements (none for count <= 0). When
   // memory runs out the array is left empty.

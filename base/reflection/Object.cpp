@@ -1,6 +1,7 @@
 #include "base/reflection/Object.h"
 
 #include "base/reflection/ClassObject.h"
+#include "base/reflection/Extensible.h"
 #include "base/reflection/ObjectSystem.h"
 
 namespace palvoren {
@@ -12,6 +13,31 @@ int Object::postDeserialize(int /*version*/) { return 1; }
 
 void Object::userCopy(const Object* /*source*/) {}
 
+namespace {
+
+// Destroying an object releases what its strong links hold, which may destroy
+// further objects. Those are queued and destroyed one after the other by the
+// outermost destruction of the thread, so a long chain of strong links cannot
+// exhaust the call stack. Every object is still gone when the outermost
+// unlink or destroy returns.
+struct DestroyQueue {
+  Extensible<Object*, 64u> pending;
+  bool running = false;
+};
+thread_local DestroyQueue tDestroyQueue;
+
+void destroyNow(Object* object) {
+  ClassObject* cls = object->getClass() != nullptr ? object->getClass() : Object::__pClassObject;
+  if (cls != nullptr) {
+    cls->destroy(object);
+  } else {
+    object->preDestroy();
+    delete object;
+  }
+}
+
+}  // namespace
+
 void Object::unlink() {
   if (slRefCount == 1) {
     slRefCount = 0;
@@ -22,13 +48,20 @@ void Object::unlink() {
 }
 
 void Object::destroy() {
-  ClassObject* cls = pClassObject != nullptr ? pClassObject : __pClassObject;
-  if (cls != nullptr) {
-    cls->destroy(this);
-  } else {
-    preDestroy();
-    delete this;
+  DestroyQueue& queue = tDestroyQueue;
+  if (queue.running && queue.pending.append(this)) return;
+  if (queue.running) {
+    destroyNow(this);  // no room to queue it: destroy it here
+    return;
   }
+  queue.running = true;
+  destroyNow(this);
+  while (queue.pending.getSize() != 0) {
+    Object* next = queue.pending[queue.pending.getSize() - 1];
+    queue.pending.setSize(queue.pending.getSize() - 1);
+    destroyNow(next);
+  }
+  queue.running = false;
 }
 
 void Object::initializeObjectSystem() {

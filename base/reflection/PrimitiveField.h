@@ -117,6 +117,7 @@ class ArrayField : public FieldTemplate<ArrayField<T>, ArrayFieldAbstract, Array
   virtual void setByIndex(Object* object, int index, const T& value) const = 0;
 
   int getPrimitiveSize() const override { return static_cast<int>(sizeof(T)); }
+  int getElementStorageSize() const override { return ValueTypeInfo<T>::kStorageSize; }
   bool dumpByIndex(const Object* object, int index, PrimitiveOperator& op) const override {
     op << *getByIndex(object, index);
     return op.getError() == 0;

@@ -56,6 +56,12 @@ void* PrimitiveOperatorBinary::readRawData(unsigned& size) {
 
 void PrimitiveOperatorBinary::writeRawString(const char* text, bool shortCount) {
   size_t n = text != nullptr ? std::strlen(text) + 1 : 0;
+  if (n > (shortCount ? 0x7Fu : 0x7FFFu)) {
+    // The count would not fit: mark the output as wrong rather than write a
+    // count that reads back as something else.
+    slError = 1;
+    n = 0;
+  }
   if (shortCount) {
     *this << static_cast<signed char>(n);
   } else {
@@ -184,6 +190,11 @@ PrimitiveOperator& PrimitiveOperatorOrdered<B>::operator>>(bool& v) {
 
 template <bool B>
 PrimitiveOperator& PrimitiveOperatorOrdered<B>::operator<<(const String& v) {
+  if (v.getSize() > 0x7FFFu) {
+    slError = 1;  // too long for its 16-bit count
+    put<short>(0);
+    return *this;
+  }
   put<short>(static_cast<short>(v.getSize()));
   if (v.getSize() != 0) appendBytes(v.c_str(), v.getSize());
   return *this;

@@ -55,6 +55,7 @@ class PrimitiveOperator : public NonCopyable {
   PrimitiveOperator& operator>>(vud::ULong& v) { return *this >> *v.ptr(); }
 
   // The error flag: field transfers count as successful only while it is 0.
+  // Writing a text whose count does not fit its 8- or 16-bit field sets it.
   s32 getError() const { return slError; }
   void setError(s32 error) { slError = error; }
 

@@ -62,6 +62,23 @@ PALVOREN_DEFINE_CLASS(Ten, "test::Ten", LibTest,
   PALVOREN_VALUE(m_i, "palvoren::String", 1, "ten"),
   PALVOREN_VALUE(m_j, "bool", 1, false))
 
+PALVOREN_DEFINE_CLASS(One, "test::One", LibTest,
+  PALVOREN_VALUE(value, "s32", 1, 0))
+
+PALVOREN_DEFINE_CLASS(EvoW, "test::EvoW", LibTest,
+  PALVOREN_VALUE(m_kept, "s32", 1, 0),
+  PALVOREN_VALUE(m_dropFixed, "s32", 0, 0),
+  PALVOREN_VALUE(m_dropText, "palvoren::String", 0, ""),
+  PALVOREN_VALUE(m_kept2, "float", 1, 0.0f))
+
+PALVOREN_DEFINE_CLASS(EvoR, "test::EvoR", LibTest,
+  PALVOREN_VALUE(m_kept, "s32", 1, 0),
+  PALVOREN_VALUE(m_added, "s32", 1, 77),
+  PALVOREN_VALUE(m_kept2, "float", 1, 0.0f))
+
+PALVOREN_DEFINE_CLASS(EvoS, "test::EvoS", LibTest,
+  PALVOREN_VALUE(m_kept, "u16", 1, 0))
+
 int Hooked::s_accept = 1;
 
 std::vector<std::string>& hookLog() {

@@ -9,6 +9,12 @@
 
 namespace test {
 
+// A new object of a registered class, owned by the caller.
+template <typename T>
+T* make() {
+  return static_cast<T*>(T::getClassObject()->_create());
+}
+
 class LibTest : public palvoren::LibraryOf<LibTest> {
  public:
   const char* getLibraryName() const override { return "test"; }
@@ -120,6 +126,38 @@ class Ten : public palvoren::Object {
   float m_e, m_f, m_g, m_h;
   palvoren::String m_i;
   bool m_j;
+};
+
+// One s32 field: the smallest object file.
+class One : public palvoren::Object {
+  PALVOREN_CLASS(One, palvoren::Object)
+ public:
+  s32 value;
+};
+
+// Three versions of one class, registered under names of equal length so that
+// a file written with one can be renamed to another: EvoW is the writer's,
+// EvoR dropped m_dropFixed and m_dropText and added m_added, EvoS changed the
+// size of m_kept.
+class EvoW : public palvoren::Object {
+  PALVOREN_CLASS(EvoW, palvoren::Object)
+ public:
+  s32 m_kept;
+  s32 m_dropFixed;
+  palvoren::String m_dropText;
+  float m_kept2;
+};
+class EvoR : public palvoren::Object {
+  PALVOREN_CLASS(EvoR, palvoren::Object)
+ public:
+  s32 m_kept;
+  s32 m_added;
+  float m_kept2;
+};
+class EvoS : public palvoren::Object {
+  PALVOREN_CLASS(EvoS, palvoren::Object)
+ public:
+  u16 m_kept;
 };
 
 }  // namespace test

@@ -12,10 +12,7 @@ using palvoren::Object;
 
 namespace {
 
-template <typename T>
-T* make() {
-  return static_cast<T*>(T::getClassObject()->_create());
-}
+using test::make;
 
 template <typename F = FieldObject>
 const F* field(ClassObject* cls, const char* name) {

@@ -13,10 +13,7 @@ namespace {
 
 palvoren::ObjectSystem* registry() { return Object::getObjectSystem(); }
 
-template <typename T>
-T* make() {
-  return static_cast<T*>(T::getClassObject()->_create());
-}
+using test::make;
 
 // The lines of a dump that belong to the subtree starting with `head`.
 std::string subtree(const std::string& dump, const std::string& head) {

@@ -1,0 +1,451 @@
+// Reading binary object files.
+#include <cstring>
+
+#include "base/reflection/ChunkProcessorBinary.h"
+#include "base/reflection/LibraryBase.h"
+#include "base/reflection/ObjectSystem.h"
+#include "base/reflection/PrimitiveOperator.h"
+
+namespace palvoren {
+
+namespace {
+
+// The first four bytes of a little-endian ("PALX") and a big-endian ("XLAP")
+// file, read as a native (little-endian) 32-bit value.
+constexpr u32 kMagicLittle = 0x584C4150u;
+constexpr u32 kMagicBig = 0x50414C58u;
+
+constexpr u32 kReadStep = 1u << 20;
+
+const char* textOf(const String& s) { return s.c_str() != nullptr ? s.c_str() : ""; }
+
+}  // namespace
+
+bool ChunkProcessorBinary::isMagicNumber(u32 value) { return value == kMagicLittle || value == kMagicBig; }
+
+void ChunkProcessorBinary::preParsing() {
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  u32 magic = 0;
+  // A file shorter than its magic reads as the magic 0.
+  if (_pStream != nullptr && _pStream->read(bytes, 4) == 4) std::memcpy(&magic, bytes, 4);
+  delete _pOperator;
+  _pOperator = nullptr;
+  if (magic == kMagicLittle) {
+    _pOperator = createPrimitiveOperator(ENDIAN_LITTLE);
+  } else if (magic == kMagicBig) {
+    _pOperator = createPrimitiveOperator(ENDIAN_BIG);
+  } else {
+    diagnosis(vud::EL_ERROR, "Invalid magic-number 0x%08x.\nThis stream is not acceptable.", magic);
+  }
+  if (_pOperator != nullptr) _pOperator->setStream(_pStream);
+}
+
+bool ChunkProcessorBinary::doParsing() {
+  return _pOperator != nullptr && processHeader() && (_bHeaderOnly || buildObjects());
+}
+
+void ChunkProcessorBinary::postParsing() {
+  if (_pOperator != nullptr) _pOperator->setStream(nullptr);
+  delete _pOperator;
+  _pOperator = nullptr;
+  delete _pVerifyStream;
+  _pVerifyStream = nullptr;
+  _pBody = nullptr;
+  _vecVerifyBuffer.trunc();
+  _bVerifiedCopy = false;
+}
+
+bool ChunkProcessorBinary::shortRead() {
+  if (!_pOperator->hasShortRead()) return false;
+  diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : unexpected end of data.\n");
+  return true;
+}
+
+// Reads up to `size` more bytes of the file into memory, as far as the
+// stream delivers them; growing step by step means a size that the file does
+// not hold costs no more memory than the file itself.
+bool ChunkProcessorBinary::bringBodyIntoMemory(u32 size) {
+  _vecVerifyBuffer.trunc();
+  u32 have = 0;
+  while (have < size) {
+    u32 chunk = size - have < kReadStep ? size - have : kReadStep;
+    if (!_vecVerifyBuffer.setSize(have + chunk)) {
+      diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
+      return false;
+    }
+    u32 got = _pStream->read(_vecVerifyBuffer.data() + have, chunk);
+    have += got;
+    if (got < chunk) break;
+  }
+  _vecVerifyBuffer.setSize(have);
+  _pVerifyStream = new (std::nothrow) MemoryStream();
+  if (_pVerifyStream == nullptr) return false;
+  _pVerifyStream->initializeReadBuffer(_vecVerifyBuffer.data(), have);
+  _pOperator->setStream(_pVerifyStream);
+  _pBody = _pVerifyStream;
+  return true;
+}
+
+bool ChunkProcessorBinary::processHeader() {
+  if (!_bHeaderParsed) {
+    s16 one = 0;
+    s16 zero = 0;
+    u32 size = 0;
+    u32 crc = 0;
+    *_pOperator >> one >> zero >> size >> crc;
+    if (shortRead()) return false;
+    _uBodySize = size;
+    if (_verifyCRC) {
+      if (!bringBodyIntoMemory(size)) return false;
+      if (_pBody->getReadLength() != size || calc_crc(_vecVerifyBuffer.data(), size) != crc) {
+        diagnosis(vud::EL_ERROR, "Broken CRC");
+        return false;
+      }
+      _bVerifiedCopy = true;
+    } else {
+      _pBody = dynamic_cast<MemoryStream*>(_pStream);
+    }
+    u32 consumed = 0;
+    if (!readMetaAndName(consumed)) return false;
+    _uHeaderConsumed = consumed;
+    if (_bHeaderOnly) return true;
+  }
+  if (_pBody == nullptr &&
+      !bringBodyIntoMemory(_uHeaderConsumed < _uBodySize ? _uBodySize - _uHeaderConsumed : 0)) {
+    return false;
+  }
+  if (!readLibraries() || !readClasses() || !readSymbols()) return false;
+  s16 count = 0;
+  *_pOperator >> count;
+  if (shortRead()) return false;
+  if (count < 0) {
+    diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : object count %d out of range.\n", count);
+    return false;
+  }
+  if (!allocLocalObjectList(count)) {
+    diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
+    return false;
+  }
+  return true;
+}
+
+bool ChunkProcessorBinary::readMetaAndName(u32& consumed) {
+  auto* op = static_cast<PrimitiveOperatorBinary*>(_pOperator);
+  for (;;) {
+    s8 index = 0;
+    *op >> index;
+    consumed += 1;
+    if (shortRead()) return false;
+    if (index == 0) break;
+    if (index < 1 || index >= ObjectDatabase::METAINFO_COUNT) {
+      diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : meta string index %d out of range.\n", index);
+      return false;
+    }
+    String value;
+    *op >> value;
+    consumed += 2 + value.getSize();
+    if (shortRead()) return false;
+    _pDatabase->_strMetaInfo[index].set(value.c_str());
+  }
+  String name;
+  int n = op->readRawString(name, true);
+  consumed += 1 + (n > 0 ? static_cast<u32>(n) : 0);
+  if (shortRead()) return false;
+  _pDatabase->_strName.set(name.c_str());
+  return true;
+}
+
+bool ChunkProcessorBinary::readLibraries() {
+  auto* op = static_cast<PrimitiveOperatorBinary*>(_pOperator);
+  ObjectSystem* system = Object::getObjectSystem();
+  for (;;) {
+    String name;
+    int n = op->readRawString(name, true);
+    if (shortRead()) return false;
+    if (n == 0) return true;
+    s32 version = 0;
+    *op >> version;
+    if (shortRead()) return false;
+    if (!_verifyClass) continue;
+    LibraryBase* library = system != nullptr ? system->getLibraryByName(name.c_str()) : nullptr;
+    if (library == nullptr) {
+      diagnosis(vud::EL_ERROR, "library not found <%s> \n", textOf(name));
+      return false;
+    }
+    if (!library->testVersion(version)) {
+      diagnosis(vud::EL_ERROR, "library <%s> rejects version %d \n", textOf(name), version);
+      return false;
+    }
+    _pDatabase->addLibrary(library);
+    _pDatabase->setLocalLibraryVersion(library, version);
+  }
+}
+
+bool ChunkProcessorBinary::readClasses() {
+  auto* op = static_cast<PrimitiveOperatorBinary*>(_pOperator);
+  ObjectSystem* system = Object::getObjectSystem();
+  _vecClassTag.trunc();
+  _vecFieldTag.trunc();
+  addClassTag(0, nullptr);  // no class
+  for (s32 k = 1;; ++k) {
+    String name;
+    int n = op->readRawString(name, true);
+    if (shortRead()) return false;
+    if (n == 0) return true;
+    const ClassObject* cls = system != nullptr ? system->getClassByName(name.c_str()) : nullptr;
+    s8 flags = 0;
+    s16 super = 0;
+    *op >> flags >> super;
+    if (shortRead()) return false;
+    if (cls == nullptr && (flags & 1) != 0) {
+      diagnosis(vud::EL_ERROR, "missing required class [%s].\n", textOf(name));
+      return false;
+    }
+    addClassTag(k, cls);
+    if (super >= k || super < 0) {
+      diagnosis(vud::EL_ERROR, "class dependency has a probrem.");
+      return false;
+    }
+    const ClassObject* superClass = _vecClassTag[static_cast<u32>(super)].classObject;
+    if (super != 0 && cls != nullptr && superClass != nullptr && !cls->isSubClassOf(superClass)) {
+      diagnosis(vud::EL_ERROR, "class hierarchy not match between [%s] and [%s].\n", cls->getClassName(),
+                superClass->getClassName());
+      return false;
+    }
+    _vecClassTag[static_cast<u32>(k)].superTag = super;
+    if (!readFieldRecords(k, textOf(name))) return false;
+  }
+}
+
+bool ChunkProcessorBinary::readFieldRecords(s32 tag, const char* className) {
+  auto* op = static_cast<PrimitiveOperatorBinary*>(_pOperator);
+  const ClassObject* cls = _vecClassTag[static_cast<u32>(tag)].classObject;
+  for (;;) {
+    String name;
+    int n = op->readRawString(name, true);
+    if (shortRead()) return false;
+    if (n == 0) return true;
+    s8 flags = 0;
+    s16 storage = 0;
+    *op >> flags >> storage;
+    if (shortRead()) return false;
+    // The fields of a class the program lacks are all treated as absent.
+    const FieldObject* field = cls != nullptr ? cls->getFieldByName(name.c_str()) : nullptr;
+    if (field == nullptr) {
+      if (cls != nullptr && (flags & 1) != 0) {
+        diagnosis(vud::EL_ERROR, "in class [%s] : required field [%s] missing.\n", className, textOf(name));
+        return false;
+      }
+      addFieldToClassTag(tag, nullptr, storage);
+      continue;
+    }
+    const ClassTag& ct = _vecClassTag[static_cast<u32>(tag)];
+    for (s32 i = ct.firstFieldTag; i < ct.firstFieldTag + ct.numFieldTags; ++i) {
+      if (_vecFieldTag[static_cast<u32>(i)].field == field) {
+        diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : in class [%s] : field [%s] listed twice.\n", className,
+                  textOf(name));
+        return false;
+      }
+    }
+    if (field->getStorageSize() != storage) {
+      const ClassObject* kind = field->getClass() != nullptr ? field->getClass()->getSuperClass() : nullptr;
+      diagnosis(_strictFieldSize ? vud::EL_ERROR : vud::EL_WARNING,
+                "in class [%s] : storage size not match.\nfield [%s] : %d != %d.\n", className,
+                kind != nullptr ? kind->getClassName() : "", field->getStorageSize(), storage);
+      if (_strictFieldSize) return false;
+    }
+    addFieldToClassTag(tag, field, storage);
+  }
+}
+
+bool ChunkProcessorBinary::readSymbols() {
+  auto* op = static_cast<PrimitiveOperatorBinary*>(_pOperator);
+  for (;;) {
+    String symbol;
+    int n = op->readRawString(symbol, true);
+    if (shortRead()) return false;
+    if (n == 0) break;
+    s16 link = 0;
+    *op >> link;
+    if (shortRead()) return false;
+    appendExportSymbol(symbol.c_str(), link - kLocalLinkBase);
+  }
+  for (s32 number = 0;; ++number) {
+    String symbol;
+    int n = op->readRawString(symbol, true);
+    if (shortRead()) return false;
+    if (n == 0) return true;
+    appendImportSymbol(symbol.c_str(), number);
+  }
+}
+
+bool ChunkProcessorBinary::skip(s32 bytes) {
+  if (bytes < 0) {
+    diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : value size %d out of range.\n", bytes);
+    return false;
+  }
+  if (static_cast<u32>(bytes) > _pBody->getRemaining()) {
+    diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : unexpected end of data.\n");
+    return false;
+  }
+  _pBody->setReadPosition(_pBody->getReadPosition() + static_cast<u32>(bytes));
+  return true;
+}
+
+// A count from the file must fit the bytes that remain before anything is
+// allocated for it.
+bool ChunkProcessorBinary::readArrayCount(s32& count, s32 bytesPerElement) {
+  count = 0;
+  *_pOperator >> count;
+  if (shortRead()) return false;
+  u32 most = _pBody->getRemaining() / static_cast<u32>(bytesPerElement > 0 ? bytesPerElement : 1);
+  if (count < 0 || static_cast<u32>(count) > most) {
+    diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : array count %d out of range.\n", count);
+    return false;
+  }
+  return true;
+}
+
+bool ChunkProcessorBinary::buildObjects() {
+  for (s32 i = 0; i < _nLocalObjects; ++i) {
+    s16 classIndex = 0;
+    s32 recordSize = 0;
+    *_pOperator >> classIndex >> recordSize;
+    if (shortRead()) return false;
+    if (classIndex < 0 || static_cast<u32>(classIndex) >= _vecClassTag.getSize()) {
+      diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : class index %d out of range.\n", classIndex);
+      return false;
+    }
+    if (recordSize < 0 || static_cast<u32>(recordSize) > _pBody->getRemaining()) {
+      diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : record of object #%d runs past the end.\n", i);
+      return false;
+    }
+    u32 start = _pBody->getReadPosition();
+    auto* cls = const_cast<ClassObject*>(_vecClassTag[static_cast<u32>(classIndex)].classObject);
+    Object* object = cls != nullptr ? cls->_create() : nullptr;
+    if (object == nullptr) {
+      // Records of classes the program cannot make are skipped only in a
+      // verified copy of the file.
+      if (!_bVerifiedCopy) {
+        diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : object #%d has no class of the program.\n", i);
+        return false;
+      }
+      _pBody->setReadPosition(start + static_cast<u32>(recordSize));
+      continue;
+    }
+    dprintf(4, "restoring object [%s]...\n", cls->getClassName());
+    if (!setLocalObject(i, object)) {
+      object->unlink();
+      return false;
+    }
+    bool listed = _pDatabase->addObjectOne(object);
+    // From here the database is the object's only holder.
+    object->unlink();
+    if (!listed) {
+      _pLocalObjects[i].object = nullptr;
+      diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
+      return false;
+    }
+    if (!processField(object, classIndex)) return false;
+    u32 used = _pBody->getReadPosition() - start;
+    if (used > static_cast<u32>(recordSize)) {
+      diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : object #%d overruns its record.\n", i);
+      return false;
+    }
+    // Levels the program does not read (classes it lacks) are passed over.
+    _pBody->setReadPosition(start + static_cast<u32>(recordSize));
+  }
+  return resolveLocalObjectChain() && registExportList();
+}
+
+bool ChunkProcessorBinary::processField(Object* object, s32 classTag) {
+  // The levels are read from the object's own class upwards; a level is read
+  // only when its class is a proper super class of the last level read, so
+  // no member is read twice and none belongs to another class.
+  const ClassObject* last = nullptr;
+  for (s32 t = classTag; t != 0; t = _vecClassTag[static_cast<u32>(t)].superTag) {
+    const ClassTag& tag = _vecClassTag[static_cast<u32>(t)];
+    bool readLevel = tag.classObject != nullptr &&
+                     (last == nullptr ? tag.classObject == object->getClass() : tag.classObject->isSuperClassOf(last));
+    if (readLevel) last = tag.classObject;
+    for (s32 f = tag.firstFieldTag; f < tag.firstFieldTag + tag.numFieldTags; ++f) {
+      const FieldTag& ft = _vecFieldTag[static_cast<u32>(f)];
+      s32 size = ft.storageSize;
+      if (size == 0) {
+        *_pOperator >> size;
+        if (shortRead()) return false;
+      }
+      if (!readLevel || ft.field == nullptr) {
+        dprintf(4, "  skip %d bytes as unknown field\n", size);
+        if (!skip(size)) return false;
+        continue;
+      }
+      const FieldObject* field = ft.field;
+      switch (field->getKind()) {
+        case FieldObject::KIND_PRIMITIVE:
+          dprintf(4, "  restoring primitive field [%s]\n", field->getFieldName());
+          if (!static_cast<const PrimitiveFieldAbstract*>(field)->restore(object, *_pOperator)) {
+            diagnosis(vud::EL_WARNING, "failed restoring from binary");
+            return false;
+          }
+          break;
+        case FieldObject::KIND_OBJECT: {
+          dprintf(4, "  restoring object field [%s]\n", field->getFieldName());
+          s16 link = 0;
+          *_pOperator >> link;
+          if (shortRead()) return false;
+          if (!resolveObjectField(object, static_cast<const ObjectFieldAbstract*>(field), link)) return false;
+          break;
+        }
+        case FieldObject::KIND_ARRAY: {
+          dprintf(4, "  restoring primitive array field [%s]\n", field->getFieldName());
+          const auto* array = static_cast<const ArrayFieldAbstract*>(field);
+          s32 count = 0;
+          if (!readArrayCount(count, array->getElementStorageSize())) return false;
+          array->setArraySize(object, count);
+          if (array->getArraySize(object) != count) {
+            diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
+            return false;
+          }
+          for (s32 i = 0; i < count; ++i) {
+            if (!array->restoreByIndex(object, i, *_pOperator)) {
+              diagnosis(vud::EL_WARNING, "failed restoring from text");
+              return false;
+            }
+          }
+          break;
+        }
+        case FieldObject::KIND_OBJECT_ARRAY: {
+          dprintf(4, "  restoring object array field [%s]\n", field->getFieldName());
+          const auto* array = static_cast<const ObjectArrayFieldAbstract*>(field);
+          s32 count = 0;
+          if (!readArrayCount(count, 2)) return false;
+          array->setArraySize(object, count);
+          if (array->getArraySize(object) != count) {
+            diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
+            return false;
+          }
+          for (s32 i = 0; i < count; ++i) {
+            s16 link = 0;
+            *_pOperator >> link;
+            if (shortRead()) return false;
+            if (!resolveObjectField(object, array, i, link)) return false;
+          }
+          break;
+        }
+        case FieldObject::KIND_NONE: break;
+      }
+    }
+  }
+  const ClassObject* cls = object->getClass();
+  // The file's version of the library is known only when it was checked;
+  // listing the object put the program's own version in the table.
+  s32 version = _verifyClass ? _pDatabase->getLocalLibraryVersion(cls->getLibrary()) : 0;
+  if (object->postDeserialize(version) == 0) {
+    diagnosis(vud::EL_ERROR, "postDeserialize rejected by %s.\n", cls->getClassName());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace palvoren

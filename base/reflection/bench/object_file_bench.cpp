@@ -1,0 +1,83 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "base/reflection/ChunkProcessorBinary.h"
+#include "base/reflection/MemoryStream.h"
+#include "base/reflection/System.h"
+#include "base/reflection/tests/TestClasses.h"
+
+namespace {
+
+using palvoren::ChunkProcessorBinary;
+using palvoren::ObjectDatabase;
+
+void startLibrary() {
+  static bool started = [] {
+    palvoren::System::initializeSystem(0, nullptr);
+    return true;
+  }();
+  benchmark::DoNotOptimize(started);
+}
+
+using test::make;
+
+std::vector<unsigned char> writeGraph(palvoren::Object* root) {
+  ObjectDatabase db;
+  db.addObjectRecursive(root);
+  palvoren::MemoryStream out;
+  out.initializeWriteBuffer(0);
+  ChunkProcessorBinary().write(&out, &db);
+  return std::vector<unsigned char>(out.getWriteData(), out.getWriteData() + out.getWriteSize());
+}
+
+void parseLoop(benchmark::State& state, const std::vector<unsigned char>& file, s32 objects) {
+  for (auto _ : state) {
+    palvoren::MemoryStream in;
+    in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
+    ChunkProcessorBinary reader;
+    ObjectDatabase* db = reader.parse(&in);
+    if (db == nullptr || db->getNumObjects() != objects) state.SkipWithError("parse failed");
+    delete db;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
+  state.counters["objects/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * objects, benchmark::Counter::kIsRate);
+}
+
+// One object holding an array of 1,000,000 floats (parse includes releasing
+// the database).
+void BM_ParseFloatArray(benchmark::State& state) {
+  startLibrary();
+  auto* e = make<test::Everything>();
+  e->m_floats.setSize(1000000);
+  for (s32 i = 0; i < 1000000; ++i) e->m_floats[i] = static_cast<float>(i) * 0.25f;
+  std::vector<unsigned char> file = writeGraph(e);
+  e->unlink();
+  parseLoop(state, file, 1);
+}
+BENCHMARK(BM_ParseFloatArray)->Name("parse_1M_float_array")->Unit(benchmark::kMillisecond);
+
+// 20,000 small nodes held by a root's strong array, each linking the next one
+// (forward links) by a strong link.
+void BM_ParseLinkedObjects(benchmark::State& state) {
+  startLibrary();
+  const s32 count = static_cast<s32>(state.range(0));
+  auto* root = make<test::Derived>();
+  root->m_children.setSize(count);
+  test::Node* previous = nullptr;
+  for (s32 i = 0; i < count; ++i) {
+    auto* n = make<test::Node>();
+    n->m_id = i;
+    root->m_children.set(i, n);
+    if (previous != nullptr) previous->m_next = n;  // takes the creation reference
+    else n->unlink();
+    previous = n;
+  }
+  std::vector<unsigned char> file = writeGraph(root);
+  root->unlink();
+  parseLoop(state, file, count + 1);
+}
+BENCHMARK(BM_ParseLinkedObjects)->Name("parse_linked_objects")->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
