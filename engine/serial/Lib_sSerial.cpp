@@ -1,12 +1,19 @@
 #include "engine/serial/Lib_sSerial.h"
 
+#include "base/reflection/SerializeHandler.h"
+
 namespace _sSerial {
 
-// The one place where the library's file extensions meet the serializer:
-// "efo" and "efs" are plain binary object files, "efz" LZW-compressed ones.
-// The serializer and its handlers are not part of this build yet, so there is
-// nothing to bind or unbind.
-void Lib_sSerial::registerExtensions(bool /*remove*/) {}
+// Scene databases: "efo" and "efs" are binary object files, "efz" the same
+// compressed with LZW.
+void Lib_sSerial::registerExtensions(bool remove) {
+  static palvoren::ExtensionBinding rows[] = {
+      {"efo", &palvoren::makeHandler<palvoren::SerializeHandlerBinary>, nullptr},
+      {"efs", &palvoren::makeHandler<palvoren::SerializeHandlerBinary>, nullptr},
+      {"efz", &palvoren::makeHandler<palvoren::SerializeHandlerBinaryLZW>, nullptr},
+  };
+  palvoren::bindExtensions(rows, remove);
+}
 
 Lib_sSerialRegister __gLib_sSerialRegister;
 

@@ -2,6 +2,7 @@
 
 #include "base/reflection/Object.h"
 #include "base/reflection/ObjectSystem.h"
+#include "base/reflection/Serializer.h"
 #include "engine/serial/Lib_sSerial.h"
 
 using _sSerial::Lib_sSerial;
@@ -28,6 +29,41 @@ TEST(Lib_sSerial, ReadsOnlyItsOwnVersion) {
   };
   const Case cases[] = {{0x20050222, true}, {0x20050221, false}, {0x20050223, false}, {0, false}, {-1, false}};
   for (const Case& c : cases) EXPECT_EQ(library->testVersion(c.version), c.readable) << std::hex << c.version;
+}
+
+// Kept last: it takes the library down and back up.
+TEST(Lib_sSerial, BindsTheSceneDatabaseExtensionsWhileRegistered) {
+  using palvoren::Serializer;
+  struct Row {
+    const char* extension;
+    bool compressed;
+  };
+  const Row rows[] = {{"efo", false}, {"efs", false}, {"efz", true}};
+  const auto check = [&](bool bound) {
+    for (const Row& row : rows) {
+      const palvoren::SerializeHandler* handler = Serializer::getHandlerByExtension(row.extension);
+      if (!bound) {
+        EXPECT_EQ(handler, nullptr) << row.extension;
+        continue;
+      }
+      ASSERT_NE(handler, nullptr) << row.extension;
+      EXPECT_EQ(dynamic_cast<const palvoren::SerializeHandlerBinaryLZW*>(handler) != nullptr, row.compressed)
+          << row.extension;
+      EXPECT_EQ(dynamic_cast<const palvoren::SerializeHandlerBinary*>(handler) != nullptr, !row.compressed)
+          << row.extension;
+    }
+  };
+  check(true);
+  EXPECT_NE(Serializer::getHandlerByExtension("efo"), Serializer::getHandlerByExtension("efs"))
+      << "one handler object per extension";
+
+  Lib_sSerial::unregisterLibrary();
+  EXPECT_EQ(Lib_sSerial::_pLibrary, nullptr);
+  EXPECT_EQ(palvoren::Object::getObjectSystem()->getLibraryByName("_sSerial"), nullptr);
+  check(false);
+
+  ASSERT_NE(Lib_sSerial::getLibrary(), nullptr) << "registers again on first use";
+  check(true);
 }
 
 }  // namespace
