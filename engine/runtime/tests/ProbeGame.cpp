@@ -2,6 +2,8 @@
 // how its frames went, and ends the engine on a close request.
 #include <cstdio>
 
+#include "base/reflection/Object.h"
+#include "base/reflection/ObjectSystem.h"
 #include "engine/runtime/System.h"
 
 namespace {
@@ -13,6 +15,11 @@ int g_frames = 0;
 void ov::_sSystem::userInitialize() {
   std::printf("cmdline=[%s]\n", getCommandLine());
   std::printf("exec=[%s]\n", getWorkDirectory());
+  // The object system runs before the game starts, with the record library
+  // registered by its registrar.
+  palvoren::ObjectSystem* objects = palvoren::Object::getObjectSystem();
+  std::printf("record library=%s\n",
+              objects != nullptr && objects->getLibraryByName("_sSerial") != nullptr ? "yes" : "no");
   strcpy(strTitleName, "probe");
   initialize(nullptr, 0);
   std::printf("flags=0x%x\n", ulFlags);

@@ -141,6 +141,7 @@ TEST_F(ProgramTest, RunsUntilTheWindowManagerClosesIt) {
   char self[PATH_MAX];
   ASSERT_NE(realpath(VR_PROBE_PATH, self), nullptr);
   EXPECT_NE(out.find("cmdline=[a b c]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("record library=yes\n"), std::string::npos) << out;
   EXPECT_NE(out.find("exec=[" + std::string(self) + "]\n"), std::string::npos) << out;
   EXPECT_EQ(vrtest::occurrences(out, "user terminate\n"), 1u) << out;
   EXPECT_EQ(vrtest::occurrences(probe.errors(), "get ClientMessage\n"), 1u) << probe.errors();
