@@ -20,7 +20,9 @@ int orvsched_SysPolicy(s32 policy) {
 
 }  // namespace
 
+// Choosing the back-end again starts a new round of reports.
 void OSQLINUX_SetBackend(s32 backend) {
+  orvsched_reported.store(false);
   orvsched_backend.store(backend == OSQLINUX_BACKEND_REAL ? OSQLINUX_BACKEND_REAL
                                                           : OSQLINUX_BACKEND_EMULATED);
 }

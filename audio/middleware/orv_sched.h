@@ -27,6 +27,6 @@ s32 OSQLINUX_GetBackend();
 // changed and the answer is 0. Real back-end: 0 when applied, -1 when the
 // system refused (usually for lack of privileges).
 s32 orvsched_Apply(pthread_t thread, s32 policy, s32 priority);
-// Reports a refused request through ORVERR, once per process: later refusals
-// are silent, since they all have the same cause.
+// Reports a refused request through ORVERR once per choice of back-end:
+// later refusals are silent, since they all have the same cause.
 void orvsched_ReportRefusal(const char* text);
