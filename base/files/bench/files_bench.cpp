@@ -21,8 +21,6 @@
 #include "base/files/XafFormat.h"
 #include "base/files/tools/FileLayer.h"
 #include "base/files/tools/XafWriter.h"
-#include "base/reflection/MemoryStream.h"
-#include "base/reflection/StreamAdapterLZW.h"
 
 namespace {
 
@@ -67,19 +65,6 @@ Bytes text(size_t n) {
   return out;
 }
 
-Bytes lzw(const Bytes& in) {
-  palvoren::MemoryStream sink;
-  sink.initializeWriteBuffer(static_cast<u32>(in.size() / 2));
-  {
-    palvoren::StreamAdapterLZW coder;
-    coder.initialize(palvoren::Stream::MODE_NONE);
-    coder.attach(&sink, false);
-    coder.initializeWrite();
-    coder.write(in.data(), static_cast<u32>(in.size()));
-  }
-  return Bytes(sink.getWriteData(), sink.getWriteData() + sink.getWriteSize());
-}
-
 // The file layer and a manager with a pool of three workers, as the engine
 // has, for the whole run.
 struct Library {
@@ -119,6 +104,22 @@ void BM_LoadAuto64MB(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAuto64MB)->Unit(benchmark::kMillisecond);
 
+// The same through load() into a buffer that stays: no allocation and no
+// page faults of a new buffer in the loop.
+void BM_Load64MBIntoABuffer(benchmark::State& state) {
+  library();
+  const std::string& path = bigFile();
+  brevo::File file;
+  if (!file.open(path.c_str(), false)) std::abort();
+  Bytes buffer(static_cast<size_t>(file.getSize()));
+  for (auto _ : state) {
+    if (!file.load(buffer.data())) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigFile);
+}
+BENCHMARK(BM_Load64MBIntoABuffer)->Unit(benchmark::kMillisecond);
+
 void BM_PlainRead64MB(benchmark::State& state) {
   const std::string& path = bigFile();
   Bytes buffer(kBigFile + 2048);
@@ -137,6 +138,26 @@ void BM_PlainRead64MB(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainRead64MB)->Unit(benchmark::kMillisecond);
 
+// read() into a new buffer each time, as loadAuto allocates one.
+void BM_PlainRead64MBNewBuffer(benchmark::State& state) {
+  const std::string& path = bigFile();
+  for (auto _ : state) {
+    u8* buffer = static_cast<u8*>(std::malloc(kBigFile + 2048));
+    const int fd = open(path.c_str(), O_RDONLY);
+    size_t done = 0;
+    while (done < kBigFile) {
+      const ssize_t n = read(fd, buffer + done, kBigFile - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+    benchmark::DoNotOptimize(buffer);
+    std::free(buffer);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigFile);
+}
+BENCHMARK(BM_PlainRead64MBNewBuffer)->Unit(benchmark::kMillisecond);
+
 // An 8 MB text stored as an LZW archive entry.
 struct CompressedEntry {
   brevo::VolumeXAF volume;
@@ -152,7 +173,7 @@ struct CompressedEntry {
     char error[256];
     const std::string archive = workspace().path("lzw.xaf");
     if (!brevo::xaf::packDirectory(in.c_str(), archive.c_str(), options, error, sizeof(error)) ||
-        !volume.open(archive.c_str(), 2048) || !brevo::FileManager::getInstance()->registerVolume(&volume, "c")) {
+        !volume.open(archive.c_str(), 2048) || !brevo::FileManager::getInstance()->registerVolume(&volume, "packed")) {
       std::abort();
     }
   }
@@ -167,7 +188,7 @@ void BM_DecodeSynchronous(benchmark::State& state) {
   compressed();
   brevo::File file;
   for (auto _ : state) {
-    if (!file.loadAuto("c:c/text.bin")) state.SkipWithError("loadAuto failed");
+    if (!file.loadAuto("packed:c/text.bin")) state.SkipWithError("loadAuto failed");
     file.freeAutoBuffer();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * CompressedEntry::kSize);
@@ -181,7 +202,7 @@ void BM_DecodeOnThePool(benchmark::State& state) {
   Bytes destination(CompressedEntry::kSize);
   for (auto _ : state) {
     bool done = false;
-    file.open("c:c/text.bin", true);
+    file.open("packed:c/text.bin", true);
     file.loadRequest(destination.data(), [](void*, vud::Long, void* flag) { *static_cast<bool*>(flag) = true; },
                      &done, 50);
     while (!done) manager->execute();
@@ -197,7 +218,7 @@ void BM_StopLatency(benchmark::State& state) {
   brevo::File file;
   Bytes destination(CompressedEntry::kSize);
   for (auto _ : state) {
-    file.open("c:c/text.bin", true);
+    file.open("packed:c/text.bin", true);
     file.loadRequest(destination.data(), nullptr, nullptr, 50);
     while (file.getState() != brevo::File::STATE_DECODING) manager->execute();
     usleep(2000);  // well inside the decode

@@ -18,7 +18,13 @@
 
 namespace {
 
+std::string g_directory;
 std::string g_archive;
+
+void removeWorkDirectory() {
+  for (const char* name : {"/f.xaf", "/fb.xaf", "/fc.xaf"}) std::remove((g_directory + name).c_str());
+  std::remove(g_directory.c_str());
+}
 
 void writeFile(const std::string& path, const u8* data, size_t size) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -47,7 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char name[] = "/tmp/brevo_fuzz_XXXXXX";
   if (mkdtemp(name) == nullptr) std::abort();
   const std::string dir = name;
+  g_directory = dir;
   g_archive = dir + "/f.xaf";
+  std::atexit(removeWorkDirectory);
   u8 sub[3 * 2048] = {};
   for (u32 k = 1; k <= 2; ++k) {
     u8 tag[brevo::xaf::kSubVolumeTagSize];

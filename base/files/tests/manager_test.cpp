@@ -1,6 +1,9 @@
 // The volume table, path splitting and the plain volume's files.
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "audio/middleware/orv_err.h"
 
 #include "base/files/File.h"
 #include "base/files/FileManager.h"
@@ -198,7 +201,19 @@ TEST_F(FileManagerTest, RefusedPaths) {
   EXPECT_FALSE(file.open(nullptr, false));
 }
 
+// Collects the middleware's reports while it lives.
+class Reports {
+ public:
+  Reports() { ORVERR_SetCbErr(&Reports::collect, this); }
+  ~Reports() { ORVERR_SetCbErr(nullptr, nullptr); }
+  std::vector<std::string> texts;
+
+ private:
+  static void collect(void* self, const char* text) { static_cast<Reports*>(self)->texts.emplace_back(text); }
+};
+
 TEST_F(FileManagerTest, ExhaustedHandlesMakeOpenFailCleanly) {
+  Reports reports;
   m_dir.write("a.bin", pattern(10, 7));
   const std::string path = m_dir.path("a.bin");
   std::vector<File> files(17);
@@ -206,6 +221,8 @@ TEST_F(FileManagerTest, ExhaustedHandlesMakeOpenFailCleanly) {
   while (opened < 17 && files[opened].open(path.c_str(), false)) ++opened;
   EXPECT_EQ(opened, 16);
   EXPECT_EQ(files[16].getState(), File::STATE_CLOSED);
+  ASSERT_FALSE(reports.texts.empty());
+  EXPECT_EQ(reports.texts.back(), "E04041201:not enough OSQF handle (osqf_CreateOsqFs)");
   EXPECT_FALSE(files[16].loadAuto(path.c_str()));
   files[0].close();
   EXPECT_TRUE(files[16].loadAuto(path.c_str()));

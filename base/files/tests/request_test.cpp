@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/middleware/cvfs.h"
+#include "audio/middleware/lxci.h"
+#include "audio/middleware/osq_crs.h"
 #include "base/files/Decoder.h"
 #include "base/files/File.h"
 #include "base/files/FileManager.h"
@@ -307,6 +310,7 @@ TEST_F(RequestTest, CancelAndStopInEveryState) {
 }
 
 TEST_F(RequestTest, StopAllThenIsStoppedAll) {
+  Decoder::setLimitterBytes(1);  // the decode is still running when stopped
   closeGate();
   File files[4];
   Request r[4];
@@ -325,6 +329,39 @@ TEST_F(RequestTest, StopAllThenIsStoppedAll) {
   for (File& f : files) EXPECT_EQ(f.getState(), File::STATE_STOPPED);
   for (int i = 0; i < 3; ++i) frame();
   for (const Request& q : r) EXPECT_EQ(q.calls, 0);
+}
+
+TEST_F(RequestTest, CancelAllCancelsTheHeadAndStopsTheRest) {
+  File files[3];
+  Request r[3];
+  std::vector<u8> buffers[3];
+  request(files[0], plain(0), r[0], buffers[0]);
+  frame();
+  ASSERT_EQ(files[0].getState(), File::STATE_READING);
+  request(files[1], stored(1), r[1], buffers[1]);
+  request(files[2], packed(2), r[2], buffers[2]);
+  manager()->cancelAll();
+  EXPECT_EQ(files[1].getState(), File::STATE_STOPPED);
+  EXPECT_EQ(files[2].getState(), File::STATE_STOPPED);
+  framesUntil([&] { return manager()->isStoppedAll(); });
+  EXPECT_EQ(files[0].getState(), File::STATE_STOPPED);
+  for (const Request& q : r) EXPECT_EQ(q.calls, 0);
+}
+
+TEST_F(RequestTest, PoolRequestThenLoads) {
+  for (const std::string& path : {plain(1), stored(1), packed(1)}) {
+    File file;
+    ASSERT_TRUE(file.open(path.c_str(), false));
+    ASSERT_TRUE(file.loadRequestToPool(50));
+    EXPECT_FALSE(file.loadRequestToPool(50));
+    framesUntil([&] { return file.getState() == File::STATE_POOL_LOADED; });
+    EXPECT_EQ(manager()->getRequestQueue()->getCount(), 0u);
+    std::vector<u8> first(file.getSize()), second(file.getSize());
+    ASSERT_TRUE(file.load(first.data())) << path;
+    ASSERT_TRUE(file.load(second.data())) << path;
+    EXPECT_TRUE(holds(first, content(1))) << path;
+    EXPECT_EQ(first, second);
+  }
 }
 
 TEST_F(RequestTest, FilesChangedUnderTheReader) {
@@ -352,6 +389,58 @@ TEST_F(RequestTest, FilesChangedUnderTheReader) {
     framesUntil([&] { return rn.calls == 1; });
     EXPECT_EQ(r.calls, 0);
   }
+}
+
+// A disk device of the middleware whose transfers turn to error once
+// g_failReads is set: the host-file device's operations with another status.
+std::atomic<bool> g_failReads{false};
+CVFS_DEVIF g_failingDevice;
+s32 failingStatus(void* handle) { return g_failReads.load() ? CVFS_STAT_ERR : lxCiGetInterface()->GetStat(handle); }
+const CVFS_DEVIF* failingInterface() {
+  g_failingDevice = *lxCiGetInterface();
+  g_failingDevice.GetStat = &failingStatus;
+  return &g_failingDevice;
+}
+
+TEST_F(RequestTest, ReadErrorEndsTheRequestStopped) {
+  {
+    OsqCrsGuard lock;
+    cvFsAddDev("FAIL", &failingInterface);
+  }
+  g_failReads = false;
+  for (const bool autoBuffer : {false, true}) {
+    SCOPED_TRACE(autoBuffer ? "auto buffer" : "caller's buffer");
+    m_dir.write("big.bin", pattern(8 << 20, 11));
+    const std::string path = "ISO:FAIL:" + m_dir.path("big.bin");
+    File file, next;
+    Request r, rn;
+    r.log = &m_log;
+    std::vector<u8> buffer, nextBuffer;
+    if (autoBuffer) {
+      ASSERT_TRUE(file.loadAutoRequest(path.c_str(), &Request::callback, &r, 50));
+    } else {
+      request(file, path, r, buffer);
+    }
+    request(next, plain(3), rn, nextBuffer);
+    frame();
+    ASSERT_EQ(file.getState(), File::STATE_READING);
+    g_failReads = true;
+    frame();
+    g_failReads = false;
+    if (autoBuffer) {
+      EXPECT_EQ(file.getState(), File::STATE_CLOSED);
+    } else {
+      // Stopped, and still the head until the next frame.
+      EXPECT_EQ(file.getState(), File::STATE_STOPPED);
+      EXPECT_EQ(manager()->getRequestQueue()->getHead(), &file);
+      frame();
+      EXPECT_NE(manager()->getRequestQueue()->getHead(), &file);
+    }
+    framesUntil([&] { return rn.calls == 1; });
+    EXPECT_EQ(r.calls, 0);
+  }
+  OsqCrsGuard lock;
+  cvFsDelDev("FAIL");
 }
 
 TEST_F(RequestTest, AutoBufferRequestClosesItsFileAfterTheCallback) {
