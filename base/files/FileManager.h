@@ -112,6 +112,10 @@ class FileManager : public palvoren::NonCopyable {
   // Streaming steps after a completed read.
   void continueStream(File* head);
   void continueStreamInfo(File* head);
+  // Calls the completion callback of a finished request, then the file is
+  // loaded (an auto-buffer request closes it) unless the callback took it
+  // out of `busyState`.
+  void deliver(File* file, s32 busyState);
   // Ends a request that failed before or while reading.
   void failHead(File* head);
   // Takes the head off the queue and closes its file.

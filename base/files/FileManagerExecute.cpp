@@ -81,6 +81,18 @@ void FileManager::executeRead() {
   }
 }
 
+void FileManager::deliver(File* file, s32 busyState) {
+  if (file->m_pCallback != nullptr) file->m_pCallback(file->m_pDestination, file->m_nRealSize, file->m_pUserData);
+  // Unless the callback closed or reopened the file.
+  if (file->getState() != busyState) return;
+  if (file->hasFlag(File::FLAG_AUTO_BUFFER)) {
+    file->setState(File::STATE_LOADED);
+    file->close();
+  } else {
+    file->setState(file->hasFlag(File::FLAG_POOL) ? File::STATE_POOL_LOADED : File::STATE_LOADED);
+  }
+}
+
 void FileManager::failHead(File* head) {
   head->freeWorkBuffer();
   head->setState(File::STATE_FAILED);
@@ -170,16 +182,7 @@ bool FileManager::checkHead(File* head) {
         head->setState(File::STATE_FAILED);
       }
     } else {
-      if (head->m_pCallback != nullptr) head->m_pCallback(head->m_pDestination, head->m_nRealSize, head->m_pUserData);
-      // Unless the callback closed or reopened the file.
-      if (head->getState() == File::STATE_READING) {
-        if (head->hasFlag(File::FLAG_AUTO_BUFFER)) {
-          head->setState(File::STATE_LOADED);
-          head->close();
-        } else {
-          head->setState(File::STATE_LOADED);
-        }
-      }
+      deliver(head, File::STATE_READING);
     }
     return true;
   }
@@ -321,16 +324,7 @@ void FileManager::executeCallbackWaitList() {
     const s32 state = file->getState();
     if (state == File::STATE_DECODED) {
       m_pCallbackWaitList->remove(file);
-      if (file->m_pCallback != nullptr) file->m_pCallback(file->m_pDestination, file->m_nRealSize, file->m_pUserData);
-      // Unless the callback closed or reopened the file.
-      if (file->getState() == File::STATE_DECODED) {
-        if (file->hasFlag(File::FLAG_AUTO_BUFFER)) {
-          file->setState(File::STATE_LOADED);
-          file->close();
-        } else {
-          file->setState(file->hasFlag(File::FLAG_POOL) ? File::STATE_POOL_LOADED : File::STATE_LOADED);
-        }
-      }
+      deliver(file, File::STATE_DECODED);
       // The callback may have closed other files of the list: start over
       // from the first file still waiting (the ones served have left).
       next = m_pCallbackWaitList->getFirst();

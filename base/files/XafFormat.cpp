@@ -16,6 +16,23 @@ void swapFields(void* bytes, const OrderedField* fields, size_t count) {
   }
 }
 
+Header makeHeader(bool bigEndian, u32 recordCount, u32 directoryCount, u64 totalSectors, u32 volumeFileCount) {
+  Header h{};
+  std::memcpy(h.magic, "xaf", 3);
+  h.byteOrder = bigEndian ? kBigEndian : kLittleEndian;
+  h.majorVersion = kWrittenMajor;
+  h.minorVersion = kWrittenMinor;
+  h.field8 = kHeaderSize;
+  h.recordCount = recordCount;
+  h.directoryCount = directoryCount;
+  h.fileCount = recordCount - directoryCount;
+  h.field24 = totalSectors;
+  h.tableSectors = tableSectorsFor(recordCount);
+  h.field40 = kSectorSize;
+  h.volumeFileCount = volumeFileCount;
+  return h;
+}
+
 void makeSubVolumeTag(u8 (&tag)[kSubVolumeTagSize], u32 number) {
   tag[0] = 'x';
   tag[1] = 'a';

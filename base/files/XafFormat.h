@@ -134,6 +134,14 @@ inline void swapFields(void* bytes, const OrderedField (&fields)[N]) {
   swapFields(bytes, fields, N);
 }
 
+// The header the writer makes, in machine order: version 1.2, field 8 the
+// header size, field 24 the sectors of all volume files, field 40 the sector
+// size, and the table sectors that `recordCount` records need.
+Header makeHeader(bool bigEndian, u32 recordCount, u32 directoryCount, u64 totalSectors, u32 volumeFileCount);
+constexpr u64 tableSectorsFor(u32 recordCount) {
+  return (kHeaderSize + static_cast<u64>(kRecordSize) * recordCount + kSectorSize - 1) / kSectorSize;
+}
+
 // The pieces of a kind word and of a position.
 constexpr u32 kindOf(u32 kindWord) { return kindWord & 0xFFu; }
 constexpr u32 methodOf(u32 kindWord) { return (kindWord >> 8) & 0xFFu; }

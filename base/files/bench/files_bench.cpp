@@ -249,7 +249,7 @@ const std::string& bigArchive() {
       r.firstChild = -1;
       return static_cast<s32>(n++);
     };
-    const u64 tableSectors = (kHeaderSize + static_cast<u64>(kRecordSize) * kRecords + kSectorSize - 1) / kSectorSize;
+    const u64 tableSectors = tableSectorsFor(kRecords);
     s32 parent = add("bank", KIND_DIRECTORY, -1);
     for (const char* d : {"a", "b", "c", "d"}) {
       const s32 child = add(d, KIND_DIRECTORY, parent);
@@ -280,19 +280,7 @@ const std::string& bigArchive() {
       }
       previous = file;
     }
-    Header h{};
-    std::memcpy(h.magic, "xaf", 3);
-    h.byteOrder = kLittleEndian;
-    h.majorVersion = kWrittenMajor;
-    h.minorVersion = kWrittenMinor;
-    h.field8 = kHeaderSize;
-    h.recordCount = kRecords;
-    h.directoryCount = directories;
-    h.fileCount = kRecords - directories;
-    h.field24 = tableSectors;
-    h.tableSectors = tableSectors;
-    h.field40 = kSectorSize;
-    h.volumeFileCount = 1;
+    const Header h = makeHeader(false, kRecords, directories, tableSectors, 1);
     Bytes image(tableSectors * kSectorSize, 0);
     std::memcpy(image.data(), &h, sizeof(h));
     std::memcpy(image.data() + kHeaderSize, records.data(), records.size() * sizeof(Record));

@@ -171,30 +171,33 @@ class LongDecode {
   }
 };
 
-TEST_F(DecoderTest, StopInTheMiddleOfADecode) {
+TEST_F(DecoderTest, StopCancelOrCloseInTheMiddleOfADecode) {
+  enum Action { STOP, CANCEL, CLOSE };
+  struct Case {
+    Action action;
+    s32 state;  // once the job has ended
+  } cases[] = {{STOP, File::STATE_STOPPED}, {CANCEL, File::STATE_STOPPED}, {CLOSE, File::STATE_CLOSED}};
   const std::string path = put("long.lzw", lzwCompress(text(100000, 4)), 100000);
-  File file;
-  Bytes destination;
-  Completion done;
-  LongDecode start(this, path, &file, &destination, &done);
-  file.stop();  // waits for the job
-  EXPECT_EQ(file.getState(), File::STATE_STOPPED);
-  EXPECT_TRUE(Decoder::isStoppedAll());
-  runFrames([] { return false; }, 3);
-  EXPECT_EQ(done.calls.load(), 0);
-}
-
-TEST_F(DecoderTest, CancelInTheMiddleOfADecode) {
-  const std::string path = put("long.lzw", lzwCompress(text(100000, 5)), 100000);
-  File file;
-  Bytes destination;
-  Completion done;
-  LongDecode start(this, path, &file, &destination, &done);
-  file.cancel();  // does not wait: the job sees the flag after its slice
-  runFrames([&] { return file.getState() != File::STATE_DECODING; });
-  EXPECT_EQ(file.getState(), File::STATE_STOPPED);
-  runFrames([] { return false; }, 3);
-  EXPECT_EQ(done.calls.load(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    File file;
+    Bytes destination;
+    Completion done;
+    LongDecode start(this, path, &file, &destination, &done);
+    if (c.action == STOP) {
+      file.stop();  // waits for the job
+      EXPECT_TRUE(Decoder::isStoppedAll());
+    } else if (c.action == CLOSE) {
+      file.close();  // waits for the job
+      EXPECT_TRUE(Decoder::isStoppedAll());
+    } else {
+      file.cancel();  // does not wait: the job sees the flag after its slice
+      runFrames([&] { return file.getState() != File::STATE_DECODING; });
+    }
+    EXPECT_EQ(file.getState(), c.state);
+    runFrames([] { return false; }, 3);
+    EXPECT_EQ(done.calls.load(), 0);
+  }
 }
 
 TEST_F(DecoderTest, StopAllEndsEveryDecode) {
@@ -217,19 +220,6 @@ TEST_F(DecoderTest, StopAllEndsEveryDecode) {
   Decoder::setLimitterBytes(Decoder::kDefaultLimitterBytes);
   File again;
   EXPECT_TRUE(again.loadAuto(put("again", stored, 100000).c_str()));
-}
-
-TEST_F(DecoderTest, ClosingAFileWhileItsDecodeRuns) {
-  const std::string path = put("long.lzw", lzwCompress(text(100000, 7)), 100000);
-  File file;
-  Bytes destination;
-  Completion done;
-  LongDecode start(this, path, &file, &destination, &done);
-  file.close();
-  EXPECT_EQ(file.getState(), File::STATE_CLOSED);
-  EXPECT_TRUE(Decoder::isStoppedAll());
-  runFrames([] { return false; }, 3);
-  EXPECT_EQ(done.calls.load(), 0);
 }
 
 TEST_F(DecoderTest, AccessorRanges) {

@@ -127,6 +127,43 @@ TEST_F(ArchiveTest, RefusedArchives) {
   EXPECT_TRUE(volume.open(good.c_str(), 2048));
 }
 
+TEST_F(ArchiveTest, FilesWhoseSizesCannotBeRead) {
+  // The archive opens; these files of it are refused, or fail to load.
+  using Edit = std::function<void(RawArchive&)>;
+  struct Case {
+    const char* what;
+    Edit edit;
+    const char* path;
+  } cases[] = {
+      {"stored data larger than its size", [](RawArchive& a) { a.put32(RawArchive::record(1) + 84, 3000); }, "top/a.txt"},
+      {"a size past the cap", [](RawArchive& a) { a.put32(RawArchive::record(6) + 80, 0x7FFFFFF0); }, "top/efe.lzw"},
+      {"a size that is negative as an int", [](RawArchive& a) { a.put32(RawArchive::record(6) + 80, 0x80000000); }, "top/efe.lzw"},
+  };
+  for (const Case& c : cases) {
+    RawArchive archive = RawArchive::make(false);
+    c.edit(archive);
+    VolumeXAF volume;
+    ASSERT_TRUE(volume.open(archive.write(m_dir, "sizes").c_str(), 2048)) << c.what;
+    ASSERT_TRUE(manager()->registerVolume(&volume, "sizes"));
+    File file;
+    EXPECT_FALSE(file.open((std::string("sizes:") + c.path).c_str(), false)) << c.what;
+    EXPECT_FALSE(file.loadAuto((std::string("sizes:") + c.path).c_str())) << c.what;
+    manager()->unregisterVolume("sizes");
+  }
+
+  // An archive cut short after it was opened: the read delivers fewer
+  // sectors than the file needs, and the load fails.
+  const RawArchive archive = RawArchive::make(false);
+  VolumeXAF volume;
+  ASSERT_TRUE(volume.open(archive.write(m_dir, "cut").c_str(), 2048));
+  ASSERT_TRUE(manager()->registerVolume(&volume, "cut"));
+  m_dir.write("cut.xaf", Bytes(archive.main.begin(), archive.main.begin() + 2 * 2048));
+  File file;
+  EXPECT_FALSE(file.loadAuto("cut:top/efe.lzw"));
+  EXPECT_TRUE(file.loadAuto("cut:top/a.txt"));
+  manager()->unregisterVolume("cut");
+}
+
 TEST_F(ArchiveTest, PathLookup) {
   const std::string path = RawArchive::make(false).write(m_dir, "paths");
   VolumeXAF volume;

@@ -184,7 +184,7 @@ bool Writer::pack(const char* directory, const char* archivePath) {
   std::memset(records.data(), 0, sizeof(Record) * count);
 
   const u64 tableBytes = kHeaderSize + static_cast<u64>(kRecordSize) * count;
-  const u64 tableSectors = (tableBytes + kSectorSize - 1) / kSectorSize;
+  const u64 tableSectors = tableSectorsFor(count);
   if (!openVolume(0, archivePath) || std::fseek(m_volumes[0], static_cast<long>(tableSectors * kSectorSize), SEEK_SET) != 0) {
     return fail("cannot create %s", archivePath);
   }
@@ -238,19 +238,9 @@ bool Writer::pack(const char* directory, const char* archivePath) {
     volumeDataBytes += dataBytes;
   }
 
-  Header header{};
-  std::memcpy(header.magic, "xaf", 3);
-  header.byteOrder = m_options.bigEndian ? kBigEndian : kLittleEndian;
-  header.majorVersion = kWrittenMajor;
-  header.minorVersion = kWrittenMinor;
-  header.field8 = kHeaderSize;
-  header.recordCount = count;
-  header.directoryCount = directories;
-  header.fileCount = count - directories;
-  for (u32 k = 0; k <= volume; ++k) header.field24 += volumeSectors[k];
-  header.tableSectors = tableSectors;
-  header.field40 = kSectorSize;
-  header.volumeFileCount = volume + 1;
+  u64 totalSectors = 0;
+  for (u32 k = 0; k <= volume; ++k) totalSectors += volumeSectors[k];
+  Header header = makeHeader(m_options.bigEndian, count, directories, totalSectors, volume + 1);
   if (m_options.bigEndian) {
     swapFields(&header, kHeaderFields);
     for (u32 i = 0; i < count; ++i) swapFields(&records[i], kRecordFields);
