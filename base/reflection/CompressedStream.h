@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstring>
+#include <new>
 
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Stream.h"
@@ -34,41 +35,38 @@ struct CompressedStreamHeader {
 };
 
 // Coded input of an expander during one _read call, over a MemoryStream: the
-// bytes are taken from its buffer directly and its read position is moved on
-// by commit(), to exactly where reading the bytes one at a time would have left
-// it. The expanders are written once as templates over this and CodedInputStream.
+// expander reads the bytes from [cursor, end) of its buffer directly, keeping
+// the cursor in a local while it works, and commit() moves the stream's read
+// position to exactly where reading the bytes one at a time would have left
+// it. The expanders are written once as templates over this and
+// CodedInputStream.
 class CodedInputMemory {
  public:
   static constexpr bool DIRECT = true;
 
   explicit CodedInputMemory(MemoryStream* s)
-      : stream(s),
-        begin(s->getReadBuffer()),
-        p(begin + s->getReadPosition()),
-        end(begin + s->getReadLength()) {}
+      : cursor(s->getReadBuffer() + s->getReadPosition()),
+        end(s->getReadBuffer() + s->getReadLength()),
+        stream(s),
+        begin(s->getReadBuffer()) {}
 
-  bool terminated() const { return p == end; }
-  u32 remaining() const { return static_cast<u32>(end - p); }
+  bool terminated() const { return cursor == end; }
   u32 take(unsigned char* to, u32 n) {
-    u32 got = n < remaining() ? n : remaining();
-    for (u32 i = 0; i < got; ++i) to[i] = p[i];
-    p += got;
+    u32 left = static_cast<u32>(end - cursor);
+    u32 got = n < left ? n : left;
+    for (u32 i = 0; i < got; ++i) to[i] = cursor[i];
+    cursor += got;
     return got;
   }
-  // Reads 4 bytes most significant first; the caller checked remaining().
-  u32 takeBE32() {
-    u32 v = static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 | p[3];
-    p += 4;
-    return v;
-  }
   // Ends the call: the last `unused` bytes taken are given back.
-  void commit(u32 unused) { stream->setReadPosition(static_cast<u32>(p - unused - begin)); }
+  void commit(u32 unused) { stream->setReadPosition(static_cast<u32>(cursor - unused - begin)); }
+
+  const unsigned char* cursor;
+  const unsigned char* const end;
 
  private:
   MemoryStream* stream;
   const unsigned char* begin;
-  const unsigned char* p;
-  const unsigned char* end;
 };
 
 // Coded input over any other stream: every byte is fetched through read(), so
@@ -138,6 +136,20 @@ struct ExpansionBuffer {
   }
   u32 waiting() const { return made - delivered; }
 
+  // Delivers up to len waiting bytes; returns how many.
+  u32 take(unsigned char* data, u32 len) {
+    u32 n = len < waiting() ? len : waiting();
+    const unsigned char* from = out + delivered;
+    // The reads of values through an adapter are a few bytes each.
+    if (n <= 8) {
+      for (u32 i = 0; i < n; ++i) data[i] = from[i];
+    } else {
+      std::memcpy(data, from, n);
+    }
+    delivered += n;
+    return n;
+  }
+
   // Delivers up to len bytes: waiting ones first, then what expand(want) adds,
   // until len are delivered or expand adds nothing. expand may add more than
   // wanted; the rest waits for the next call. It is called only with
@@ -147,10 +159,7 @@ struct ExpansionBuffer {
     u32 done = 0;
     while (done < len) {
       if (waiting() != 0) {
-        u32 n = len - done < waiting() ? len - done : waiting();
-        std::memcpy(data + done, out + delivered, n);
-        delivered += n;
-        done += n;
+        done += take(data + done, len - done);
         continue;
       }
       if (made > LIMIT) {
@@ -189,5 +198,124 @@ class CodedOutput {
   unsigned char block[CAPACITY + MARGIN];
   u32 fill = 0;
 };
+
+// The part of the compressing adapters (StreamAdapterLZW, StreamAdapterLZSS)
+// that does not depend on the method: the header, the checks of availability
+// and direction, the expander and compressor (each made on first use and kept
+// until freed), and the end of the coded data at the flush. The member
+// functions are instantiated once, in each adapter's source file.
+//   Expander:   reset(), waiting(), take(data, len), read(in, data, len),
+//               stopped (expansion ended for good)
+//   Compressor: reset(), ended (data ended by a flush),
+//               write(stream, data, len, written), end(stream, written);
+//               both false when the stream took fewer bytes than offered.
+template <class Expander, class Compressor, CompressedStreamHeader::METHOD Method>
+class CompressedStreamAdapter : public StreamAdapter {
+ public:
+  // Flushes itself (ending coded data being written), frees the coders, then
+  // lets the wrapped stream go.
+  ~CompressedStreamAdapter() override;
+
+  // Sets up the expander from the start of the coded data.
+  void initializeRead();
+  // Sets up the compressor for new data.
+  void initializeWrite();
+
+  // The base attach, then the header is written or checked.
+  void attach(Stream* stream, bool own) override;
+
+  // Reading: false while expanded bytes wait, true once expansion stopped at
+  // corrupt data; otherwise the wrapped stream's answer.
+  bool isTerminated() const override;
+  // Delivers up to len expanded bytes; fewer when the data ends.
+  u32 _read(unsigned char* data, u32 len) override;
+  // Compresses len bytes. Returns the number of coded bytes the wrapped stream
+  // took during the call (not the number of bytes given).
+  u32 _write(const unsigned char* data, u32 len) override;
+  // Writing: ends the coded data, then flushes the wrapped stream. Reading:
+  // nothing.
+  void _flush() override;
+
+ protected:
+  CompressedStreamAdapter() = default;
+
+  void freeExpander();
+  void freeCompressor();
+
+  Expander* expander = nullptr;
+  Compressor* compressor = nullptr;
+
+ private:
+  CodedInputSelector input;
+};
+
+template <class E, class C, CompressedStreamHeader::METHOD M>
+CompressedStreamAdapter<E, C, M>::~CompressedStreamAdapter() {
+  flush();
+  freeExpander();
+  freeCompressor();
+}
+
+template <class E, class C, CompressedStreamHeader::METHOD M>
+void CompressedStreamAdapter<E, C, M>::initializeRead() {
+  if (expander == nullptr) expander = new (std::nothrow) E;
+  if (expander != nullptr) expander->reset();
+}
+
+template <class E, class C, CompressedStreamHeader::METHOD M>
+void CompressedStreamAdapter<E, C, M>::initializeWrite() {
+  if (compressor == nullptr) compressor = new (std::nothrow) C;
+  if (compressor != nullptr) compressor->reset();
+}
+
+template <class E, class C, CompressedStreamHeader::METHOD M>
+void CompressedStreamAdapter<E, C, M>::freeExpander() {
+  delete expander;
+  expander = nullptr;
+}
+
+template <class E, class C, CompressedStreamHeader::METHOD M>
+void CompressedStreamAdapter<E, C, M>::freeCompressor() {
+  delete compressor;
+  compressor = nullptr;
+}
+
+template <class E, class C, CompressedStreamHeader::METHOD M>
+void CompressedStreamAdapter<E, C, M>::attach(Stream* stream, bool ownStream) {
+  StreamAdapter::attach(stream, ownStream);
+  if (!CompressedStreamHeader::process(pStream, M)) failed = 1;
+}
+
+template <class E, class C, CompressedStreamHeader::METHOD M>
+bool CompressedStreamAdapter<E, C, M>::isTerminated() const {
+  if (expander != nullptr && getStreamMode() == MODE_READ) {
+    if (expander->waiting() != 0) return false;
+    if (expander->stopped) return true;
+  }
+  return StreamAdapter::isTerminated();
+}
+
+template <class E, class C, CompressedStreamHeader::METHOD M>
+u32 CompressedStreamAdapter<E, C, M>::_read(unsigned char* data, u32 len) {
+  if (expander == nullptr || !isAvailable() || getStreamMode() != MODE_READ) return 0;
+  if (expander->waiting() >= len) return expander->take(data, len);
+  return input.run(pStream, [&](auto& in) { return expander->read(in, data, len); });
+}
+
+template <class E, class C, CompressedStreamHeader::METHOD M>
+u32 CompressedStreamAdapter<E, C, M>::_write(const unsigned char* data, u32 len) {
+  if (compressor == nullptr || compressor->ended || !isAvailable() || getStreamMode() != MODE_WRITE) return 0;
+  u32 written = 0;
+  if (!compressor->write(pStream, data, len, written)) failed = 1;
+  return written;
+}
+
+template <class E, class C, CompressedStreamHeader::METHOD M>
+void CompressedStreamAdapter<E, C, M>::_flush() {
+  if (getStreamMode() != MODE_WRITE) return;
+  u32 written = 0;
+  if (compressor != nullptr && !compressor->ended && isAvailable() && !compressor->end(pStream, written)) failed = 1;
+  if (pStream != nullptr) pStream->flush();
+}
 
 }  // namespace palvoren

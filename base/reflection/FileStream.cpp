@@ -38,11 +38,13 @@ u32 FileStream::_read(unsigned char* data, u32 len) {
 
 u32 FileStream::_write(const unsigned char* data, u32 len) {
   if (file == nullptr) return 0;
-  return static_cast<u32>(std::fwrite(data, 1, len, file));
+  u32 written = static_cast<u32>(std::fwrite(data, 1, len, file));
+  if (written != len) state = STATE_FAILED;
+  return written;
 }
 
 void FileStream::_flush() {
-  if (file != nullptr) std::fflush(file);
+  if (file != nullptr && std::fflush(file) != 0) state = STATE_FAILED;
 }
 
 }  // namespace palvoren

@@ -23,6 +23,9 @@ class FileStream : public Stream {
   bool isTerminated() const override;
   u32 getStreamSize() const override { return size; }
   u32 _read(unsigned char* data, u32 len) override;
+  // A write that the file does not take whole, or a flush that fails, leaves
+  // the stream failed (STATE_FAILED): a writer learns that the file is
+  // incomplete from isAvailable.
   u32 _write(const unsigned char* data, u32 len) override;
   void _flush() override;
 

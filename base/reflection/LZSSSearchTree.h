@@ -87,23 +87,30 @@ struct SearchTree {
     s32 p = RING + 1 + key[0];
     s32 cmp = 1;
     right[r] = left[r] = NIL;
-    matchLength = 0;
+    // Locals during the walk: the stores into the tree arrays could alias the
+    // members.
+    s32 length = 0;
+    s32 position = matchPosition;
     for (;;) {
       s32* child = cmp >= 0 ? &right[p] : &left[p];
       if (*child == NIL) {
         *child = r;
         parent[r] = p;
+        matchLength = length;
+        matchPosition = position;
         return;
       }
       p = *child;
       s32 i = 1 + Compare::equal(key + 1, ring + p + 1);
       if (i < LONGEST) cmp = key[i] - ring[p + i];
-      if (i > matchLength) {
-        matchPosition = p;
-        matchLength = i;
+      if (i > length) {
+        position = p;
+        length = i;
         if (i >= LONGEST) break;
       }
     }
+    matchLength = length;
+    matchPosition = position;
     // p holds the same LONGEST bytes: r takes its place.
     parent[r] = parent[p];
     left[r] = left[p];

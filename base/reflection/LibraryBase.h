@@ -14,7 +14,8 @@
 //   PALVOREN_DEFINE_LIBRARY(LibGame)
 //
 // A library that owns file formats also declares
-// `static void registerExtensions(bool remove)`.
+// `static void registerExtensions(bool remove)`, which binds its extensions
+// to serialize handlers (bindExtensions, SerializeHandler.h).
 #pragma once
 
 #include <cstdlib>
@@ -104,6 +105,11 @@ class Libpalvoren : public LibraryOf<Libpalvoren> {
   const char* getLibraryName() const override { return "palvoren"; }
   int getVersion() const override { return 1005; }
   bool testVersion(int version) const override { return static_cast<unsigned>(version - 1000) < 6u; }
+
+  // Binds (false) or unbinds (true) the object file extensions: "pvo" (binary
+  // object file), "pvl" and "pvb" (written little- or big-endian) and "pvz"
+  // (LZW-compressed).
+  static void registerExtensions(bool remove);
 };
 
 }  // namespace palvoren

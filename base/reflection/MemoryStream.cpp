@@ -35,7 +35,9 @@ u32 MemoryStream::_read(unsigned char* data, u32 len) {
 }
 
 u32 MemoryStream::_write(const unsigned char* data, u32 len) {
-  return writeBuffer.append(data, len) ? len : 0;
+  if (writeBuffer.append(data, len)) return len;
+  state = STATE_FAILED;
+  return 0;
 }
 
 }  // namespace palvoren

@@ -20,7 +20,8 @@ class MemoryStream : public Stream {
 
   bool isTerminated() const override;
   u32 _read(unsigned char* data, u32 len) override;
-  // Returns len, or 0 when the buffer could not grow (nothing is appended).
+  // Returns len, or 0 when the buffer could not grow: nothing is appended and
+  // the stream is failed until initializeWriteBuffer.
   u32 _write(const unsigned char* data, u32 len) override;
   void _flush() override {}
 

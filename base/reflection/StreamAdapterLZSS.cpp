@@ -1,6 +1,5 @@
 #include "base/reflection/StreamAdapterLZSS.h"
 
-#include <new>
 
 #include "base/reflection/LZSSSearchTree.h"
 
@@ -40,11 +39,13 @@ inline void copyMatch(unsigned char* to, u32 distance, u32 len) {
 // position q, seen from the position r of the next byte, is the byte written
 // (r - q) mod RING bytes ago, or RING bytes ago when q is r. The buffer starts
 // with RING zero bytes, the untouched ring.
-struct StreamAdapterLZSS::Expander : ExpansionBuffer<RING, kBatch, kSlack> {
+struct lzss::Expander : ExpansionBuffer<RING, kBatch, kSlack> {
   // The current flag byte with 0xFF00 above it, shifted right once per token.
   u32 flags;
   // Ring position of the next byte.
   u32 r;
+  // LZSS data has no corrupt tokens.
+  static constexpr bool stopped = false;
 
   void reset() {
     flags = 0;
@@ -56,29 +57,58 @@ struct StreamAdapterLZSS::Expander : ExpansionBuffer<RING, kBatch, kSlack> {
   // (inside a token too).
   template <class In>
   void expand(In& in, u32 want) {
-    while (waiting() < want && made <= LIMIT) {
-      if (in.terminated()) return;
-      flags >>= 1;
-      if ((flags & 0x100u) == 0) {
-        unsigned char f;
-        if (in.take(&f, 1) != 1) return;
-        flags = 0xFF00u | f;
+    // Locals while the loop runs: stores of expanded bytes could otherwise
+    // alias the members.
+    u32 f = flags;
+    u32 ring = r;
+    u32 m = made;
+    const u64 target = static_cast<u64>(delivered) + want;
+    const u32 stopAt = target > LIMIT ? LIMIT + 1 : static_cast<u32>(target);
+    auto match = [&](unsigned char b0, unsigned char b1) {
+      u32 position = b0 | (b1 & 0xF0u) << 4;
+      u32 len = (b1 & 0x0Fu) + THRESHOLD + 1;
+      u32 distance = (ring - position) & RING_MASK;
+      copyMatch(out + m, distance != 0 ? distance : RING, len);
+      m += len;
+      ring = (ring + len) & RING_MASK;
+    };
+    if constexpr (In::DIRECT) {
+      // While a whole token with its flag byte is left, no byte needs a check.
+      const unsigned char* p = in.cursor;
+      while (m < stopAt && in.end - p >= 3) {
+        f >>= 1;
+        if ((f & 0x100u) == 0) f = 0xFF00u | *p++;
+        if ((f & 1u) != 0) {
+          out[m++] = *p++;
+          ring = (ring + 1) & RING_MASK;
+        } else {
+          match(p[0], p[1]);
+          p += 2;
+        }
+      }
+      in.cursor = p;
+    }
+    while (m < stopAt) {
+      if (in.terminated()) break;
+      f >>= 1;
+      if ((f & 0x100u) == 0) {
+        unsigned char flag;
+        if (in.take(&flag, 1) != 1) break;
+        f = 0xFF00u | flag;
       }
       unsigned char token[2];
-      if ((flags & 1u) != 0) {
-        if (in.take(token, 1) != 1) return;
-        out[made++] = token[0];
-        r = (r + 1) & RING_MASK;
-        continue;
+      if ((f & 1u) != 0) {
+        if (in.take(token, 1) != 1) break;
+        out[m++] = token[0];
+        ring = (ring + 1) & RING_MASK;
+      } else {
+        if (in.take(token, 2) != 2) break;
+        match(token[0], token[1]);
       }
-      if (in.take(token, 2) != 2) return;
-      u32 position = token[0] | (token[1] & 0xF0u) << 4;
-      u32 len = (token[1] & 0x0Fu) + THRESHOLD + 1;
-      u32 distance = (r - position) & RING_MASK;
-      copyMatch(out + made, distance != 0 ? distance : RING, len);
-      made += len;
-      r = (r + len) & RING_MASK;
     }
+    flags = f;
+    r = ring;
+    made = m;
   }
 
   template <class In>
@@ -91,7 +121,7 @@ struct StreamAdapterLZSS::Expander : ExpansionBuffer<RING, kBatch, kSlack> {
 
 // The compressor: the classic LZSS coder in a streaming form, so input may
 // arrive in pieces of any size and give the same coded bytes.
-struct StreamAdapterLZSS::Compressor : SearchTree<CompareWide> {
+struct lzss::Compressor : SearchTree<CompareWide> {
   enum PHASE {
     // Taking the first LONGEST bytes into the look-ahead.
     FILLING,
@@ -207,70 +237,27 @@ struct StreamAdapterLZSS::Compressor : SearchTree<CompareWide> {
   }
 };
 
-StreamAdapterLZSS::~StreamAdapterLZSS() {
-  flush();
-  terminate();
-}
+template class CompressedStreamAdapter<lzss::Expander, lzss::Compressor, CompressedStreamHeader::METHOD_LZSS>;
+
+StreamAdapterLZSS::StreamAdapterLZSS() = default;
+
+// The base destructor flushes and frees.
+StreamAdapterLZSS::~StreamAdapterLZSS() = default;
 
 void StreamAdapterLZSS::initialize(STREAM_MODE mode) {
   if (mode == MODE_READ) initializeRead();
   if (mode == MODE_WRITE) initializeWrite();
 }
 
-void StreamAdapterLZSS::initializeRead() {
-  if (expander == nullptr) expander = new (std::nothrow) Expander;
-  if (expander != nullptr) expander->reset();
-}
-
-void StreamAdapterLZSS::initializeWrite() {
-  if (compressor == nullptr) compressor = new (std::nothrow) Compressor;
-  if (compressor != nullptr) compressor->reset();
-}
-
 void StreamAdapterLZSS::_initializeTree() {
   if (compressor != nullptr) compressor->clear();
 }
 
-void StreamAdapterLZSS::attach(Stream* stream, bool ownStream) {
-  StreamAdapter::attach(stream, ownStream);
-  if (!CompressedStreamHeader::process(pStream, CompressedStreamHeader::METHOD_LZSS)) failed = 1;
-}
-
-bool StreamAdapterLZSS::isTerminated() const {
-  if (expander != nullptr && getStreamMode() == MODE_READ && expander->waiting() != 0) return false;
-  return StreamAdapter::isTerminated();
-}
-
-u32 StreamAdapterLZSS::_read(unsigned char* data, u32 len) {
-  if (expander == nullptr || !isAvailable() || getStreamMode() != MODE_READ) return 0;
-  return input.run(pStream, [&](auto& in) { return expander->read(in, data, len); });
-}
-
-u32 StreamAdapterLZSS::_write(const unsigned char* data, u32 len) {
-  if (compressor == nullptr || compressor->ended || !isAvailable() || getStreamMode() != MODE_WRITE) return 0;
-  u32 written = 0;
-  if (!compressor->write(pStream, data, len, written)) failed = 1;
-  return written;
-}
-
-void StreamAdapterLZSS::_flush() {
-  if (getStreamMode() != MODE_WRITE) return;
-  if (compressor != nullptr && !compressor->ended && isAvailable()) {
-    u32 written = 0;
-    if (!compressor->end(pStream, written)) failed = 1;
-  }
-  if (pStream != nullptr) pStream->flush();
-}
-
 void StreamAdapterLZSS::terminate() {
-  delete expander;
-  expander = nullptr;
+  freeExpander();
   terminateWrite();
 }
 
-void StreamAdapterLZSS::terminateWrite() {
-  delete compressor;
-  compressor = nullptr;
-}
+void StreamAdapterLZSS::terminateWrite() { freeCompressor(); }
 
 }  // namespace palvoren

@@ -19,7 +19,7 @@
 // return 0). Coded data that ends inside a token ends the expansion. Nothing is
 // printed.
 //
-// Memory: about 70 KB for expanding, 60 KB for compressing, allocated by
+// Memory: about 70 KB for expanding, 55 KB for compressing, allocated by
 // initializeRead / initializeWrite and kept until terminate or deletion; a
 // failed allocation makes reads or writes return 0. One thread at a time.
 #pragma once
@@ -28,48 +28,30 @@
 
 namespace palvoren {
 
-class StreamAdapterLZSS : public StreamAdapter {
+namespace lzss {
+struct Expander;
+struct Compressor;
+}  // namespace lzss
+
+using StreamAdapterLZSSBase =
+    CompressedStreamAdapter<lzss::Expander, lzss::Compressor, CompressedStreamHeader::METHOD_LZSS>;
+extern template class CompressedStreamAdapter<lzss::Expander, lzss::Compressor, CompressedStreamHeader::METHOD_LZSS>;
+
+class StreamAdapterLZSS final : public StreamAdapterLZSSBase {
  public:
-  StreamAdapterLZSS() = default;
+  StreamAdapterLZSS();
   ~StreamAdapterLZSS() override;
 
   // MODE_READ prepares as initializeRead, MODE_WRITE as initializeWrite;
   // MODE_NONE does nothing.
   void initialize(STREAM_MODE mode);
-  // Sets up the expander from the start of the coded data.
-  void initializeRead();
-  // Sets up the compressor for new data.
-  void initializeWrite();
   // Empties the compressor's search trees.
   void _initializeTree();
-
-  // The base attach, then the header is written or checked.
-  void attach(Stream* stream, bool own) override;
-
-  // Reading: false while expanded bytes of a match wait; otherwise the wrapped
-  // stream's answer.
-  bool isTerminated() const override;
-  // Delivers up to len expanded bytes; fewer when the data ends.
-  u32 _read(unsigned char* data, u32 len) override;
-  // Compresses len bytes. Returns the number of coded bytes the wrapped stream
-  // took during the call.
-  u32 _write(const unsigned char* data, u32 len) override;
-  // Writing: codes out the look-ahead and the last group, then flushes the
-  // wrapped stream. Reading: nothing.
-  void _flush() override;
 
   // Frees the tables of both directions.
   void terminate();
   // Frees the compressor's tables.
   void terminateWrite();
-
- private:
-  struct Expander;
-  struct Compressor;
-
-  Expander* expander = nullptr;
-  Compressor* compressor = nullptr;
-  CodedInputSelector input;
 };
 
 }  // namespace palvoren

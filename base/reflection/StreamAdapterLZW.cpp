@@ -1,7 +1,7 @@
 #include "base/reflection/StreamAdapterLZW.h"
 
+#include <bit>
 #include <cstring>
-#include <new>
 
 namespace palvoren {
 
@@ -24,10 +24,19 @@ constexpr u32 kHistory = 32 * 1024;
 // Bytes expanded ahead of delivery at most, in one go.
 constexpr u32 kBatch = 96 * 1024;
 
-// Copies len bytes from `from` to `to`, where from + len <= to (an earlier
-// part of the same buffer); writes up to 15 bytes past to + len. A chunk
-// may read bytes the previous chunk wrote, but only past the source run's end,
-// where their value does not matter.
+// Codes are packed most significant bit first.
+inline u32 loadBE32(const unsigned char* p) {
+  u32 v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
+}
+
+// Copies len bytes from `from` to `to`, where the source run ends at or before
+// `to` (an earlier part of the same buffer) or lies in another array; writes
+// up to 15 bytes past to + len. A chunk may read bytes the previous chunk
+// wrote, but only past the source run's end, where their value does not
+// matter.
 inline void copyRun(unsigned char* to, const unsigned char* from, u32 len) {
   for (u32 i = 0; i < len; i += 16) {
     unsigned char chunk[16];
@@ -36,19 +45,32 @@ inline void copyRun(unsigned char* to, const unsigned char* from, u32 len) {
   }
 }
 
+// The 256 single bytes in order, and room for a 16-byte copy from the last.
+struct SingleBytes {
+  unsigned char bytes[kLiterals + 16];
+  constexpr SingleBytes() : bytes() {
+    for (u32 i = 0; i < kLiterals; ++i) bytes[i] = static_cast<unsigned char>(i);
+  }
+};
+constexpr SingleBytes kSingleBytes;
+
 }  // namespace
 
 // The expander. Its output is one buffer: delivered bytes stay behind as a
 // window of history, so that the string of an entry, which the data expanded
 // once already, is copied from where it was expanded instead of being walked
 // back through its prefixes byte by byte.
-struct StreamAdapterLZW::Expander : ExpansionBuffer<kHistory, kBatch, kLongestString + kCopyOverrun> {
-  // Entry c >= 256: the string of prefix[c] followed by suffix[c], length[c]
-  // bytes, expanded at the absolute output position start[c].
-  u16 prefix[kCodes];
+struct lzw::Expander : ExpansionBuffer<kHistory, kBatch, kLongestString + kCopyOverrun> {
+  // Entry c >= 256: the string of entry[c].prefix followed by suffix[c],
+  // entry[c].length bytes, expanded at the absolute output position
+  // entry[c].start. Single bytes have length 1.
+  struct Entry {
+    u32 start;
+    u16 length;
+    u16 prefix;
+  };
+  Entry entry[kCodes];
   u8 suffix[kCodes];
-  u16 length[kCodes];
-  u32 start[kCodes];
 
   // Coded bits taken from the stream and not used yet: the low `held` bits.
   u64 bits;
@@ -80,45 +102,28 @@ struct StreamAdapterLZW::Expander : ExpansionBuffer<kHistory, kBatch, kLongestSt
     first = true;
     stopped = false;
     dry = false;
+    for (u32 c = 0; c < kLiterals; ++c) {
+      entry[c] = {0, 1, 0};
+    }
     resetBuffer(0);
   }
 
-  // Takes the next code from `in`; false when the data ends first.
-  template <class In>
-  bool fetch(In& in, u32& code) {
-    if constexpr (In::DIRECT) {
-      if (held < width && in.remaining() >= 4) {
-        bits = bits << 32 | in.takeBE32();
-        held += 32;
-      }
-    }
-    while (held < width) {
-      unsigned char bytes[2];
-      u32 need = static_cast<u32>(width - held + 7) / 8;
-      u32 got = in.take(bytes, need);
-      for (u32 i = 0; i < got; ++i) bits = bits << 8 | bytes[i];
-      held += static_cast<s32>(8 * got);
-      if (got < need) return false;
-    }
-    held -= width;
-    code = static_cast<u32>(bits >> held) & ((1u << width) - 1);
-    return true;
-  }
-
-  // Writes the `len` bytes of the string of `code` at `to`.
-  void putString(u32 code, u32 len, unsigned char* to) {
-    if (code < kLiterals) {
-      *to = static_cast<unsigned char>(code);
-      return;
-    }
-    u32 offset = start[code] - base;
-    if (offset <= made && len <= made - offset) {
+  // Writes the `len` bytes of the string of entry `code` at `to` = out + at:
+  // copied from where it was expanded while that is still in the buffer,
+  // otherwise rebuilt from its prefixes, last byte first.
+  void putEntry(u32 code, u32 len, unsigned char* to, u32 at, u32 outBase) {
+    u32 offset = entry[code].start - outBase;
+    if (offset <= at && len <= at - offset) {
       copyRun(to, out + offset, len);
       return;
     }
+    rebuild(code, len, to);
+  }
+
+  void rebuild(u32 code, u32 len, unsigned char* to) {
     for (u32 i = len - 1; i > 0; --i) {
       to[i] = suffix[code];
-      code = prefix[code];
+      code = entry[code].prefix;
     }
     *to = static_cast<unsigned char>(code);
   }
@@ -127,60 +132,128 @@ struct StreamAdapterLZW::Expander : ExpansionBuffer<kHistory, kBatch, kLongestSt
   // (dry) or a corrupt code stops it for good.
   template <class In>
   void expand(In& in, u32 want) {
-    while (!stopped && waiting() < want && made <= LIMIT) {
-      u32 code;
-      if (!fetch(in, code)) {
-        dry = true;
-        return;
+    if (stopped) return;
+    // The state lives in locals while the loop runs: stores of expanded bytes
+    // could otherwise alias every member and force it back to memory.
+    u64 b = bits;
+    s32 h = held;
+    s32 w = width;
+    u32 n = next;
+    u32 pc = prev;
+    u32 pcStart = prevStart;
+    u32 pcLength = prevLength;
+    unsigned char fc = firstChar;
+    bool firstCode = first;
+    u32 m = made;
+    const u32 outBase = base;
+    const u64 target = static_cast<u64>(delivered) + want;
+    const u32 stopAt = target > LIMIT ? LIMIT + 1 : static_cast<u32>(target);
+    const unsigned char* p = nullptr;
+    const unsigned char* e = nullptr;
+    if constexpr (In::DIRECT) {
+      p = in.cursor;
+      e = in.end;
+    }
+    while (m < stopAt) {
+      if (h < w) {
+        if constexpr (In::DIRECT) {
+          if (e - p >= 4) {
+            b = b << 32 | loadBE32(p);
+            p += 4;
+            h += 32;
+          } else {
+            while (h < w && p != e) {
+              b = b << 8 | *p++;
+              h += 8;
+            }
+          }
+        } else {
+          unsigned char bytes[2];
+          u32 need = static_cast<u32>(w - h + 7) / 8;
+          u32 got = in.take(bytes, need);
+          for (u32 i = 0; i < got; ++i) {
+            b = b << 8 | bytes[i];
+            h += 8;
+          }
+        }
+        if (h < w) {
+          dry = true;
+          break;
+        }
       }
-      unsigned char* to = out + made;
-      if (first) {
+      h -= w;
+      const u32 code = static_cast<u32>(b >> h) & ((1u << w) - 1);
+      unsigned char* to = out + m;
+      if (firstCode) {
         if (code >= kLiterals) {
           stopped = true;
-          return;
+          break;
         }
         *to = static_cast<unsigned char>(code);
-        first = false;
-        next = kLiterals;
-        firstChar = *to;
-        prev = code;
-        prevStart = base + made;
-        prevLength = 1;
-        made += 1;
+        firstCode = false;
+        n = kLiterals;
+        fc = *to;
+        pc = code;
+        pcStart = outBase + m;
+        pcLength = 1;
+        m += 1;
         continue;
       }
       u32 len;
-      if (code < next) {
-        len = code < kLiterals ? 1 : length[code];
-        putString(code, len, to);
-      } else if (code == next) {
+      if (code < n) {
+        // Single bytes and entries alike are copied as runs (no branch to
+        // mispredict between them); an entry fallen out of the buffer is
+        // rebuilt.
+        const Entry known = entry[code];
+        len = known.length;
+        u32 offset = known.start - outBase;
+        const unsigned char* from = code < kLiterals ? kSingleBytes.bytes + code : out + offset;
+        if (code < kLiterals || (offset <= m && len <= m - offset)) {
+          copyRun(to, from, len);
+        } else {
+          rebuild(code, len, to);
+        }
+      } else if (code == n) {
         // The string being defined: the previous one and its own first byte.
-        len = prevLength + 1;
-        putString(prev, prevLength, to);
-        to[prevLength] = firstChar;
+        len = pcLength + 1;
+        if (pc < kLiterals) {
+          *to = static_cast<unsigned char>(pc);
+        } else {
+          putEntry(pc, pcLength, to, m, outBase);
+        }
+        to[pcLength] = fc;
       } else {
         stopped = true;
-        return;
+        break;
       }
-      if (next == kExpanderPeriodEnd) {
-        width = kFirstWidth;
-        first = true;
+      fc = *to;
+      if (n == kExpanderPeriodEnd) {
+        w = kFirstWidth;
+        firstCode = true;
       } else {
         // The new entry's string was expanded just now: the previous string
         // and the first byte of this one, which follows it in the output.
-        prefix[next] = static_cast<u16>(prev);
-        suffix[next] = *to;
-        length[next] = static_cast<u16>(prevLength + 1);
-        start[next] = prevStart;
-        ++next;
-        if (next + 1 == 1u << width) ++width;
+        entry[n] = {pcStart, static_cast<u16>(pcLength + 1), static_cast<u16>(pc)};
+        suffix[n] = fc;
+        ++n;
+        if (n + 1 == 1u << w) ++w;
       }
-      firstChar = *to;
-      prev = code;
-      prevStart = base + made;
-      prevLength = len;
-      made += len;
+      pc = code;
+      pcStart = outBase + m;
+      pcLength = len;
+      m += len;
     }
+    bits = b;
+    held = h;
+    width = w;
+    next = n;
+    prev = pc;
+    prevStart = pcStart;
+    prevLength = pcLength;
+    firstChar = fc;
+    first = firstCode;
+    made = m;
+    if constexpr (In::DIRECT) in.cursor = p;
   }
 
   template <class In>
@@ -202,7 +275,7 @@ struct StreamAdapterLZW::Expander : ExpansionBuffer<kHistory, kBatch, kLongestSt
 // The compressor. The dictionary is a hash table from (string code, next byte)
 // to the code of the longer string; a period's entries carry its generation
 // number, so starting a period leaves the old ones behind without clearing.
-struct StreamAdapterLZW::Compressor {
+struct lzw::Compressor {
   static constexpr u32 SLOTS = 2 * kCodes;
   static constexpr u32 SLOT_BITS = 13;
   static_assert(SLOTS == 1u << SLOT_BITS);
@@ -298,10 +371,12 @@ struct StreamAdapterLZW::Compressor {
   }
 };
 
-StreamAdapterLZW::~StreamAdapterLZW() {
-  flush();
-  terminate();
-}
+template class CompressedStreamAdapter<lzw::Expander, lzw::Compressor, CompressedStreamHeader::METHOD_LZW>;
+
+StreamAdapterLZW::StreamAdapterLZW() = default;
+
+// The base destructor flushes and frees.
+StreamAdapterLZW::~StreamAdapterLZW() = default;
 
 void StreamAdapterLZW::initialize(STREAM_MODE) {
   switch (getStreamMode()) {
@@ -316,63 +391,13 @@ void StreamAdapterLZW::initialize(STREAM_MODE) {
   }
 }
 
-void StreamAdapterLZW::initializeRead() {
-  if (expander == nullptr) expander = new (std::nothrow) Expander;
-  if (expander != nullptr) expander->reset();
-}
-
-void StreamAdapterLZW::initializeWrite() {
-  if (compressor == nullptr) compressor = new (std::nothrow) Compressor;
-  if (compressor != nullptr) compressor->reset();
-}
-
-void StreamAdapterLZW::attach(Stream* stream, bool ownStream) {
-  StreamAdapter::attach(stream, ownStream);
-  if (!CompressedStreamHeader::process(pStream, CompressedStreamHeader::METHOD_LZW)) failed = 1;
-}
-
-bool StreamAdapterLZW::isTerminated() const {
-  if (expander != nullptr && getStreamMode() == MODE_READ) {
-    if (expander->waiting() != 0) return false;
-    if (expander->stopped) return true;
-  }
-  return StreamAdapter::isTerminated();
-}
-
-u32 StreamAdapterLZW::_read(unsigned char* data, u32 len) {
-  if (expander == nullptr || !isAvailable() || getStreamMode() != MODE_READ) return 0;
-  return input.run(pStream, [&](auto& in) { return expander->read(in, data, len); });
-}
-
-u32 StreamAdapterLZW::_write(const unsigned char* data, u32 len) {
-  if (compressor == nullptr || compressor->ended || !isAvailable() || getStreamMode() != MODE_WRITE) return 0;
-  u32 written = 0;
-  if (!compressor->write(pStream, data, len, written)) failed = 1;
-  return written;
-}
-
-void StreamAdapterLZW::_flush() {
-  if (getStreamMode() != MODE_WRITE) return;
-  if (compressor != nullptr && isAvailable()) {
-    u32 written = 0;
-    if (!compressor->end(pStream, written)) failed = 1;
-  }
-  if (pStream != nullptr) pStream->flush();
-}
-
 void StreamAdapterLZW::terminate() {
   terminateRead();
   terminateWrite();
 }
 
-void StreamAdapterLZW::terminateRead() {
-  delete expander;
-  expander = nullptr;
-}
+void StreamAdapterLZW::terminateRead() { freeExpander(); }
 
-void StreamAdapterLZW::terminateWrite() {
-  delete compressor;
-  compressor = nullptr;
-}
+void StreamAdapterLZW::terminateWrite() { freeCompressor(); }
 
 }  // namespace palvoren

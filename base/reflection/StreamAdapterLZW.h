@@ -20,7 +20,7 @@
 // a first code of 256 or more at the start or after a reset): reads deliver what
 // came before it, then 0, and isTerminated answers true. Nothing is printed.
 //
-// Memory: about 170 KB for expanding, 44 KB for compressing, allocated by
+// Memory: about 170 KB for expanding, 55 KB for compressing, allocated by
 // initializeRead / initializeWrite and kept until terminate or deletion; a
 // failed allocation makes reads or writes return 0. One thread at a time.
 #pragma once
@@ -29,47 +29,27 @@
 
 namespace palvoren {
 
-class StreamAdapterLZW : public StreamAdapter {
+namespace lzw {
+struct Expander;
+struct Compressor;
+}  // namespace lzw
+
+using StreamAdapterLZWBase = CompressedStreamAdapter<lzw::Expander, lzw::Compressor, CompressedStreamHeader::METHOD_LZW>;
+extern template class CompressedStreamAdapter<lzw::Expander, lzw::Compressor, CompressedStreamHeader::METHOD_LZW>;
+
+class StreamAdapterLZW final : public StreamAdapterLZWBase {
  public:
-  StreamAdapterLZW() = default;
+  StreamAdapterLZW();
   ~StreamAdapterLZW() override;
 
   // Prepares for the mode of the attached stream (nothing without one). The
   // argument is not used.
   void initialize(STREAM_MODE mode);
-  // Sets up the expander from the start of the coded data; allocates its tables
-  // on first use.
-  void initializeRead();
-  // Sets up the compressor for new data; allocates its dictionary on first use.
-  void initializeWrite();
 
-  // The base attach, then the header is written or checked.
-  void attach(Stream* stream, bool own) override;
-
-  // Reading: false while expanded bytes wait; true after a corrupt code;
-  // otherwise the wrapped stream's answer.
-  bool isTerminated() const override;
-  // Delivers up to len expanded bytes; fewer when the data ends or is corrupt.
-  u32 _read(unsigned char* data, u32 len) override;
-  // Compresses len bytes. Returns the number of coded bytes the wrapped stream
-  // took during the call (not the number of bytes given).
-  u32 _write(const unsigned char* data, u32 len) override;
-  // Writing: ends the coded data (last code, padding), then flushes the wrapped
-  // stream. Reading: nothing.
-  void _flush() override;
-
-  // Free the tables (both directions, the reading ones, the dictionary).
+  // Free the tables: of both directions, the reading ones, the dictionary.
   void terminate();
   void terminateRead();
   void terminateWrite();
-
- private:
-  struct Expander;
-  struct Compressor;
-
-  Expander* expander = nullptr;
-  Compressor* compressor = nullptr;
-  CodedInputSelector input;
 };
 
 }  // namespace palvoren

@@ -3,6 +3,7 @@
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/Object.h"
 #include "base/reflection/SelfRegister.h"
+#include "base/reflection/Serializer.h"
 
 namespace palvoren {
 
@@ -18,6 +19,9 @@ void System::initializeSystem(unsigned int flags, PlatformConfig* config) {
   ChunkProcessorBinary::_verifyClass = (effective & kVerifyClass) != 0;
   ChunkProcessorBinary::_verifyCRC = (effective & kVerifyCRC) != 0;
   Core::initialize(config);
+  // Libraries bind their file extensions while they register, so the table
+  // comes first.
+  Serializer::initializeSerializer();
   Object::initializeObjectSystem();
   SelfRegister::registerAll();
   _nInstance = 1;
@@ -26,6 +30,8 @@ void System::initializeSystem(unsigned int flags, PlatformConfig* config) {
 void System::terminateSystem() {
   if (--_nInstance != 0) return;
   Object::terminateObjectSystem();
+  // The libraries are gone; the table deletes the handlers they left bound.
+  Serializer::terminateSerializer();
   Core::terminate();
 }
 

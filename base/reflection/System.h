@@ -14,8 +14,9 @@ class System {
   static constexpr unsigned kVerifyClass = 2;  // check file libraries and versions
   static constexpr unsigned kVerifyCRC = 4;    // check the CRC of binary object files
 
-  // Installs the diagnosis handler, starts the platform, the registry and the
-  // registrars.
+  // Installs the diagnosis handler, starts the platform, the serializer's
+  // extension table, the registry and the registrars. Stopping ends them in
+  // reverse order.
   static void initializeSystem(unsigned int flags, PlatformConfig* config);
   static void terminateSystem();
 

@@ -6,12 +6,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "base/reflection/CompressedStreamPlain.h"
+#include "base/reflection/FileStream.h"
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/StreamAdapterLZSS.h"
 #include "base/reflection/StreamAdapterLZW.h"
+#include "base/reflection/tests/compressed_stream_drivers.h"
 #include "base/reflection/tests/compression_payloads.h"
 
 namespace {
@@ -32,13 +37,7 @@ template <class Adapter>
 Bytes compressWith(const Bytes& data) {
   MemoryStream sink;
   sink.initializeWriteBuffer(static_cast<u32>(data.size()));
-  {
-    Adapter a;
-    a.initialize(Stream::MODE_NONE);
-    a.attach(&sink, false);
-    a.initializeWrite();
-    a.write(data.data(), static_cast<u32>(data.size()));
-  }
+  drivers::compress<Adapter>(sink, data.data(), data.size(), data.size());
   return Bytes(sink.getWriteData(), sink.getWriteData() + sink.getWriteSize());
 }
 
@@ -64,18 +63,28 @@ void BM_Compress(benchmark::State& state, int kind) {
 }
 
 // Reads of `chunk` bytes: the file library's decoder reads in large slices, a
-// primitive operator reading straight through an adapter in a few bytes.
+// primitive operator reading straight through an adapter in a few bytes. The
+// coded data comes from memory, or from a file (read through the stream
+// interface, code by code).
 template <class Adapter>
-void BM_Expand(benchmark::State& state, int kind, u32 chunk) {
+void BM_Expand(benchmark::State& state, int kind, u32 chunk, bool fromFile = false) {
   const Bytes& data = payload(kind);
   const Bytes coded = compressWith<Adapter>(data);
+  const std::string path = (std::filesystem::temp_directory_path() / "compressed_stream_bench.tmp").string();
+  if (fromFile) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr || std::fwrite(coded.data(), 1, coded.size(), f) != coded.size()) state.SkipWithError("no temporary file");
+    if (f != nullptr) std::fclose(f);
+  }
   Bytes out(data.size());
   for (auto _ : state) {
-    MemoryStream source;
-    source.initializeReadBuffer(coded.data(), static_cast<u32>(coded.size()));
+    MemoryStream memory;
+    memory.initializeReadBuffer(coded.data(), static_cast<u32>(coded.size()));
+    palvoren::FileStream file;
+    if (fromFile) file.open(path.c_str(), Stream::MODE_READ);
     Adapter a;
     a.initialize(Stream::MODE_NONE);
-    a.attach(&source, false);
+    a.attach(fromFile ? static_cast<Stream*>(&file) : &memory, false);
     a.initializeRead();
     size_t got = 0;
     while (got < out.size()) {
@@ -86,6 +95,7 @@ void BM_Expand(benchmark::State& state, int kind, u32 chunk) {
     if (got != data.size()) state.SkipWithError("short expansion");
     benchmark::DoNotOptimize(out.data());
   }
+  if (fromFile) std::remove(path.c_str());
   finish(state, data.size(), coded.size());
 }
 
@@ -123,20 +133,40 @@ void BM_Inflate(benchmark::State& state, int kind) {
 
 constexpr u32 kSlice = 204800;
 
-#define VR_PAYLOADS(name, fn, ...)                                                                   \
-  BENCHMARK_CAPTURE(fn, name##_text, 0 __VA_OPT__(, ) __VA_ARGS__)->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(fn, name##_mesh, 1 __VA_OPT__(, ) __VA_ARGS__)->Unit(benchmark::kMillisecond)
+using palvoren::StreamAdapterLZSS;
+using palvoren::StreamAdapterLZW;
 
-VR_PAYLOADS(lzw_expand, BM_Expand<palvoren::StreamAdapterLZW>, kSlice);
-VR_PAYLOADS(lzw_expand_4_byte_reads, BM_Expand<palvoren::StreamAdapterLZW>, 4u);
-VR_PAYLOADS(lzw_expand_plain, BM_ExpandPlain, true);
-VR_PAYLOADS(lzw_compress, BM_Compress<palvoren::StreamAdapterLZW>);
-VR_PAYLOADS(lzss_expand, BM_Expand<palvoren::StreamAdapterLZSS>, kSlice);
-VR_PAYLOADS(lzss_expand_plain, BM_ExpandPlain, false);
-VR_PAYLOADS(lzss_compress, BM_Compress<palvoren::StreamAdapterLZSS>);
-VR_PAYLOADS(zlib_inflate, BM_Inflate);
-VR_PAYLOADS(zlib_deflate, BM_Deflate);
+// name, run(state, payload kind)
+const struct {
+  const char* name;
+  void (*run)(benchmark::State&, int);
+} kRuns[] = {
+    {"lzw_expand", [](benchmark::State& s, int k) { BM_Expand<StreamAdapterLZW>(s, k, kSlice); }},
+    {"lzw_expand_4_byte_reads", [](benchmark::State& s, int k) { BM_Expand<StreamAdapterLZW>(s, k, 4); }},
+    {"lzw_expand_file", [](benchmark::State& s, int k) { BM_Expand<StreamAdapterLZW>(s, k, kSlice, true); }},
+    {"lzw_expand_file_4_byte_reads", [](benchmark::State& s, int k) { BM_Expand<StreamAdapterLZW>(s, k, 4, true); }},
+    {"lzw_expand_plain", [](benchmark::State& s, int k) { BM_ExpandPlain(s, k, true); }},
+    {"lzw_compress", BM_Compress<StreamAdapterLZW>},
+    {"lzss_expand", [](benchmark::State& s, int k) { BM_Expand<StreamAdapterLZSS>(s, k, kSlice); }},
+    {"lzss_expand_4_byte_reads", [](benchmark::State& s, int k) { BM_Expand<StreamAdapterLZSS>(s, k, 4); }},
+    {"lzss_expand_file", [](benchmark::State& s, int k) { BM_Expand<StreamAdapterLZSS>(s, k, kSlice, true); }},
+    {"lzss_expand_plain", [](benchmark::State& s, int k) { BM_ExpandPlain(s, k, false); }},
+    {"lzss_compress", BM_Compress<StreamAdapterLZSS>},
+    {"zlib_inflate", BM_Inflate},
+    {"zlib_deflate", BM_Deflate},
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (int kind : {0, 1}) {
+    for (const auto& r : kRuns) {
+      std::string name = std::string(kind == 0 ? "text/" : "mesh/") + r.name;
+      benchmark::RegisterBenchmark(name.c_str(), r.run, kind)->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

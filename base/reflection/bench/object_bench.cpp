@@ -1,17 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "base/reflection/System.h"
-#include "base/reflection/tests/TestClasses.h"
+#include "base/reflection/bench/BenchLibrary.h"
 
 namespace {
 
-void startLibrary() {
-  static bool started = [] {
-    palvoren::System::initializeSystem(0, nullptr);
-    return true;
-  }();
-  benchmark::DoNotOptimize(started);
-}
+using bench::startLibrary;
 
 // Creation through the class object (allocation, ten initial values,
 // postCreate) and destruction through the last unlink.

@@ -4,21 +4,13 @@
 
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
-#include "base/reflection/System.h"
-#include "base/reflection/tests/TestClasses.h"
+#include "base/reflection/bench/BenchLibrary.h"
 
 namespace {
 
+using bench::startLibrary;
 using palvoren::ChunkProcessorBinary;
 using palvoren::ObjectDatabase;
-
-void startLibrary() {
-  static bool started = [] {
-    palvoren::System::initializeSystem(0, nullptr);
-    return true;
-  }();
-  benchmark::DoNotOptimize(started);
-}
 
 using test::make;
 
@@ -63,17 +55,7 @@ BENCHMARK(BM_ParseFloatArray)->Name("parse_1M_float_array")->Unit(benchmark::kMi
 void BM_ParseLinkedObjects(benchmark::State& state) {
   startLibrary();
   const s32 count = static_cast<s32>(state.range(0));
-  auto* root = make<test::Derived>();
-  root->m_children.setSize(count);
-  test::Node* previous = nullptr;
-  for (s32 i = 0; i < count; ++i) {
-    auto* n = make<test::Node>();
-    n->m_id = i;
-    root->m_children.set(i, n);
-    if (previous != nullptr) previous->m_next = n;  // takes the creation reference
-    else n->unlink();
-    previous = n;
-  }
+  test::Derived* root = bench::makeLinkedGraph(count);
   std::vector<unsigned char> file = writeGraph(root);
   root->unlink();
   parseLoop(state, file, count + 1);

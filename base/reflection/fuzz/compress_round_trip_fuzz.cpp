@@ -7,25 +7,19 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/StreamAdapterLZSS.h"
 #include "base/reflection/StreamAdapterLZW.h"
+#include "base/reflection/tests/compressed_stream_drivers.h"
 
 namespace {
 
 using palvoren::CompressedStreamPlain;
 using palvoren::MemoryStream;
-using palvoren::Stream;
 
 template <class Adapter>
 void roundTrip(const unsigned char* data, u32 size, u32 piece,
                void (*plain)(const unsigned char*, u32, CompressedStreamPlain::Bytes&)) {
   MemoryStream sink;
   sink.initializeWriteBuffer(0);
-  {
-    Adapter a;
-    a.initialize(Stream::MODE_NONE);
-    a.attach(&sink, false);
-    a.initializeWrite();
-    for (u32 i = 0; i < size; i += piece) a.write(data + i, size - i < piece ? size - i : piece);
-  }
+  drivers::compress<Adapter>(sink, data, size, piece);
   CompressedStreamPlain::Bytes expected;
   plain(data, size, expected);
   if (sink.getWriteSize() != expected.getSize() + 4 ||
@@ -35,14 +29,9 @@ void roundTrip(const unsigned char* data, u32 size, u32 piece,
 
   MemoryStream source;
   source.initializeReadBuffer(sink.getWriteData(), sink.getWriteSize());
-  Adapter a;
-  a.initialize(Stream::MODE_NONE);
-  a.attach(&source, false);
-  a.initializeRead();
-  std::vector<unsigned char> out(size + piece);
-  u32 got = 0;
-  for (u32 n; (n = a.read(out.data() + got, piece)) != 0;) got += n;
-  if (got != size || (size != 0 && std::memcmp(out.data(), data, size) != 0) || !a.isTerminated()) __builtin_trap();
+  bool endedWell = false;
+  std::vector<unsigned char> out = drivers::expand<Adapter>(source, piece, ~size_t{0}, endedWell);
+  if (!endedWell || out.size() != size || (size != 0 && std::memcmp(out.data(), data, size) != 0)) __builtin_trap();
 }
 
 }  // namespace

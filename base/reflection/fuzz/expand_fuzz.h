@@ -10,37 +10,25 @@
 
 #include "base/reflection/CompressedStreamPlain.h"
 #include "base/reflection/MemoryStream.h"
+#include "base/reflection/tests/compressed_stream_drivers.h"
 
 namespace fuzz {
 
 // Output beyond these sizes is not looked at: a few kilobytes of LZW codes can
 // stand for hundreds of megabytes. Small reads stop sooner, to keep the runs
 // quick.
-constexpr u32 kLimit = 1u << 20;
+constexpr u32 kLimit = 1u << 18;
 constexpr u32 kSmallReadLimit = 1u << 16;
 
 class IndirectMemoryStream : public palvoren::MemoryStream {};
 
-// Reads of `chunk` bytes until one comes up short (then the adapter must be
-// terminated and deliver nothing more) or `limit` bytes are in.
 template <class Adapter, class Source>
 std::vector<unsigned char> expand(const unsigned char* data, size_t size, u32 chunk, u32 limit) {
   Source source;
   source.initializeReadBuffer(data, static_cast<u32>(size));
-  Adapter a;
-  a.initialize(palvoren::Stream::MODE_NONE);
-  a.attach(&source, false);
-  a.initializeRead();
-  std::vector<unsigned char> out;
-  std::vector<unsigned char> buffer(chunk);
-  while (out.size() < limit) {
-    u32 got = a.read(buffer.data(), chunk);
-    out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-    if (got < chunk) {
-      if (!a.isTerminated() || a.read(buffer.data(), 1) != 0) __builtin_trap();
-      break;
-    }
-  }
+  bool endedWell = false;
+  std::vector<unsigned char> out = drivers::expand<Adapter>(source, chunk, limit, endedWell);
+  if (!endedWell) __builtin_trap();
   if (out.size() > limit) out.resize(limit);
   return out;
 }

@@ -7,21 +7,10 @@
 
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
-#include "base/reflection/System.h"
-
-namespace {
-
-void quiet(vud::ErrorLevel, const char*) {}
-
-}  // namespace
+#include "base/reflection/fuzz/FuzzLibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = [] {
-    palvoren::System::initializeSystem(0, nullptr);
-    vud::Platform::setDiagnosisHandler(quiet);
-    return true;
-  }();
-  (void)started;
+  fuzz::startQuietLibrary();
   if (size < 1) return 0;
   using palvoren::ChunkProcessorBinary;
   ChunkProcessorBinary::_verifyCRC = (data[0] & 1) != 0;

@@ -95,4 +95,15 @@ int Hooked::postDeserialize(int version) {
 void Hooked::preSerialize() { hookLog().push_back("preSerialize"); }
 void Hooked::userCopy(const palvoren::Object*) { hookLog().push_back("userCopy"); }
 
+SharedExport exportSharedNode(palvoren::ObjectDatabase& exporter) {
+  auto* shared = make<Node>();
+  exporter._strName = "lib";
+  exporter.addObjectRecursive(shared);
+  exporter.setExportSymbol(shared, "shared");
+  auto* importer = make<Derived>();
+  importer->m_strong = shared;
+  shared->link();
+  return SharedExport{shared, importer};
+}
+
 }  // namespace test

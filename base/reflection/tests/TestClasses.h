@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/reflection/ObjectDatabase.h"
 #include "base/reflection/ReflectionKit.h"
 
 namespace test {
@@ -159,5 +160,15 @@ class EvoS : public palvoren::Object {
  public:
   u16 m_kept;
 };
+
+// Names `exporter` "lib" and lists in it a new node exported as "shared",
+// then makes a test::Derived whose strong link m_strong points at that node
+// (the link holds its reference). The caller owns the creation references of
+// both objects.
+struct SharedExport {
+  test::Node* shared;
+  test::Derived* importer;
+};
+SharedExport exportSharedNode(palvoren::ObjectDatabase& exporter);
 
 }  // namespace test

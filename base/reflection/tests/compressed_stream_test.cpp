@@ -9,6 +9,7 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/StreamAdapterLZSS.h"
 #include "base/reflection/StreamAdapterLZW.h"
+#include "base/reflection/tests/compressed_stream_drivers.h"
 #include "base/reflection/tests/compression_payloads.h"
 
 using palvoren::CompressedStreamPlain;
@@ -49,36 +50,19 @@ template <class Adapter>
 Bytes compress(const Bytes& data, size_t piece) {
   MemoryStream sink;
   sink.initializeWriteBuffer(0);
-  {
-    Adapter a;
-    a.initialize(Stream::MODE_NONE);
-    a.attach(&sink, false);
-    a.initializeWrite();
-    for (size_t i = 0; i < data.size(); i += piece) {
-      a.write(data.data() + i, static_cast<u32>(std::min(piece, data.size() - i)));
-    }
-  }
+  drivers::compress<Adapter>(sink, data.data(), data.size(), piece);
   return written(sink);
 }
 
 // Expands a whole compressed stream by reads of `chunk` bytes until one comes
-// up short, as the callers do.
+// up short.
 template <class Adapter, class Source = MemoryStream>
 Bytes expand(const Bytes& coded, u32 chunk) {
   Source source;
   source.initializeReadBuffer(coded.data(), static_cast<u32>(coded.size()));
-  Adapter a;
-  a.initialize(Stream::MODE_NONE);
-  a.attach(&source, false);
-  a.initializeRead();
-  Bytes out;
-  Bytes buffer(chunk);
-  for (;;) {
-    u32 got = a.read(buffer.data(), chunk);
-    out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-    if (got < chunk) break;
-  }
-  EXPECT_TRUE(a.isTerminated());
+  bool endedWell = false;
+  Bytes out = drivers::expand<Adapter>(source, chunk, ~size_t{0}, endedWell);
+  EXPECT_TRUE(endedWell);
   return out;
 }
 

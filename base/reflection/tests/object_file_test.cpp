@@ -6,6 +6,7 @@
 
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
+#include "base/reflection/tests/Printed.h"
 #include "base/reflection/tests/TestClasses.h"
 
 using palvoren::ChunkProcessorBinary;
@@ -42,15 +43,6 @@ ObjectDatabase* read(const Bytes& file) {
   in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
   ChunkProcessorBinary processor;
   return processor.parse(&in);
-}
-
-// Runs f with standard output captured and returns what it printed.
-template <typename F>
-std::string printed(F f) {
-  testing::internal::CaptureStdout();
-  f();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
 }
 
 // The file of one test::One object (value 0x12345678) in a database named
@@ -277,17 +269,11 @@ TEST(ObjectFile, SchemaEvolution) {
 }
 
 TEST(ObjectFile, ImportsStayOpenUntilResolvedAgainstAnExporter) {
-  // The exporting database, named "lib", exports a node as "shared".
-  auto* shared = make<test::Node>();
+  // The exporting database, named "lib", exports a node as "shared"; the
+  // importing file links to it by symbol.
   ObjectDatabase exporter;
-  exporter._strName = "lib";
-  exporter.addObjectRecursive(shared);
-  ASSERT_TRUE(exporter.setExportSymbol(shared, "shared"));
-
-  // The importing file links to it by symbol.
-  auto* d = make<test::Derived>();
-  d->m_strong = shared;
-  shared->link();
+  auto [shared, d] = test::exportSharedNode(exporter);
+  ASSERT_EQ(exporter.getExportObject("shared"), shared);
   ObjectDatabase out;
   ASSERT_TRUE(out.setImportSymbol(shared, "shared", "lib"));
   out.addObjectRecursive(d);

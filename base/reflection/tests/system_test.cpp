@@ -2,6 +2,7 @@
 
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/ObjectSystem.h"
+#include "base/reflection/Serializer.h"
 #include "base/reflection/System.h"
 #include "base/reflection/tests/TestClasses.h"
 
@@ -41,6 +42,31 @@ TEST(System, StartAndStopAreCountedAndFlagsCancelByTheirHighHalf) {
     EXPECT_EQ(palvoren::PrimitiveField<s32>::getClassObject(), nullptr);
     EXPECT_EQ(test::LibTest::_pLibrary, nullptr);
     EXPECT_EQ(palvoren::Libpalvoren::_pLibrary, nullptr);
+  }
+}
+
+TEST(System, TheExtensionTableLivesWithTheSystem) {
+  using palvoren::Serializer;
+  EXPECT_EQ(Serializer::_pHandlerList, nullptr);
+  palvoren::SerializeHandlerBinary early;
+  EXPECT_FALSE(Serializer::registerHandler(&early, "pvo"));  // no table yet
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    System::initializeSystem(0, nullptr);
+    // The library bound its extensions while it registered.
+    ASSERT_EQ(Serializer::getNumHandler(), 4);
+    const char* expected[] = {"pvo", "pvl", "pvb", "pvz"};
+    for (s32 i = 0; i < 4; ++i) {
+      EXPECT_STREQ(Serializer::getHandlerExtension(i), expected[i]);
+      EXPECT_NE(Serializer::getHandler(i), nullptr);
+    }
+    // Handlers left registered are deleted with the table, once each.
+    auto* twice = new palvoren::SerializeHandlerBinaryLZW();
+    EXPECT_TRUE(Serializer::registerHandler(twice, "one"));
+    EXPECT_TRUE(Serializer::registerHandler(twice, "two"));
+    System::terminateSystem();
+    EXPECT_EQ(Serializer::_pHandlerList, nullptr);
+    EXPECT_EQ(Serializer::getNumHandler(), 0);
+    EXPECT_EQ(Serializer::getHandlerByExtension("pvo"), nullptr);
   }
 }
 
