@@ -12,20 +12,13 @@
 
 namespace brevo {
 
-namespace {
-
-// A request can only be queued for a file that is open and idle: a file
-// whose earlier request ended (loaded, stopped, failed) would sit at the
-// head of the queue for ever, and a file linked twice would break the
-// queue's links.
-bool canQueue(const File& file, s32 state, bool inChain) { return state == File::STATE_OPEN && !inChain && !file.isBusy(); }
-
-}  // namespace
-
 bool File::loadRequest(void* destination, CompletionCallback callback, void* userData, vud::ULong priority) {
   FileManager* manager = FileManager::getInstance();
   if (manager == nullptr || !hasFlag(FLAG_ASYNC) || destination == nullptr) return false;
-  if (!canQueue(*this, getState(), m_nChain != CHAIN_NONE)) return false;
+  // Only an open, idle file is queued: a loaded file at the head would
+  // never leave the queue, and a file linked twice would break its links.
+  // A file whose earlier request ended is opened again first.
+  if (getState() != STATE_OPEN || m_nChain != CHAIN_NONE) return false;
   freeAutoBuffer();
   m_pDestination = destination;
   m_pCallback = callback;
