@@ -528,6 +528,7 @@ TEST_F(RequestTest, StreamingWithACallback) {
       {"threshold above a chunk", 2, 100000, {}, 11 * 2048},
       {"consume half", 4, 1, {4096, 1000, -2}, 11 * 2048},
       {"hold a chunk", 4, 1, {4096, 0, -2}, 11 * 2048},
+      {"a threshold above what is left held", 4, 6000, {4096, -2}, 11 * 2048},
       {"stop at once", 4, 1, {-1}, 0},
       {"default chunk", 0, 1, {}, 11 * 2048},
   };
@@ -550,7 +551,10 @@ TEST_F(RequestTest, StreamingWithACallback) {
       EXPECT_EQ(s.offered[1], 4 * 2048);
       EXPECT_EQ(s.offered[2], s.offered[1]);
     }
-    for (s32 n : s.offered) EXPECT_LE(n, (c.chunk > 0 ? c.chunk : 32) * 2048);
+    const s32 chunkBytes = (c.chunk > 0 ? c.chunk : 32) * 2048;
+    for (s32 n : s.offered) EXPECT_LE(n, chunkBytes);
+    // Below the threshold only the end of the file is offered.
+    for (size_t i = 0; i + 1 < s.offered.size(); ++i) EXPECT_GE(s.offered[i], std::min(c.threshold, chunkBytes));
   }
 }
 
