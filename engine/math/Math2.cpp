@@ -4,6 +4,8 @@
 
 #include "engine/math/SegmentNearest.h"
 
+namespace ov {
+
 using _sSerial::cross;
 using _sSerial::dot;
 using _sSerial::length;
@@ -284,3 +286,5 @@ void _sMath2::getCircleToPlanePosition(const V3& c, const V3& n, f32 r, const V3
   }
   *out = c + m * (r / std::sqrt(mSq));
 }
+
+}  // namespace ov

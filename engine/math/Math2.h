@@ -14,6 +14,8 @@
 #include "base/platform/Types.h"
 #include "engine/math/Vector.h"
 
+namespace ov {
+
 struct _sMath {
   static constexpr f32 EPSILON = 1.1920929e-7f;  // 2^-23, the shared tolerance
   static constexpr f32 PI = 3.1415927f;
@@ -125,3 +127,5 @@ class _sMath2 {
   // furthest in the direction -v; c when v is parallel to n.
   static void getCircleToPlanePosition(const V3& c, const V3& n, f32 r, const V3& v, V3* out);
 };
+
+}  // namespace ov

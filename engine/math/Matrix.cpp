@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace ov {
+
 namespace _sSerial {
 
 namespace {
@@ -167,3 +169,5 @@ _sMatrix44& _sMatrix44::setInverse44(const _sMatrix44& in) {
 }
 
 }  // namespace _sSerial
+
+}  // namespace ov

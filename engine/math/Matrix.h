@@ -16,6 +16,8 @@
 
 #include "engine/math/ValueStream.h"
 
+namespace ov {
+
 namespace _sSerial {
 
 struct _sMatrix34 {
@@ -74,6 +76,8 @@ SSERIAL_STREAM_MEMBERS(_sMatrix34, &V::m);
 SSERIAL_STREAM_MEMBERS(_sMatrix44, &V::m);
 
 }  // namespace _sSerial
+
+}  // namespace ov
 
 SSERIAL_FIELD_TYPE(_sMatrix34)
 SSERIAL_FIELD_TYPE(_sMatrix44)

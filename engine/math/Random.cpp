@@ -1,5 +1,7 @@
 #include "engine/math/Random.h"
 
+namespace ov {
+
 namespace {
 
 constexpr int N = 624;
@@ -49,3 +51,5 @@ void _sRandom::initRandMT(u32 seed) {
 u32 _sRandom::getRandMT_U32() { return next(); }
 
 f32 _sRandom::getRandMT_F32() { return toUnitFloat(next()); }
+
+}  // namespace ov

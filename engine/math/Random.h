@@ -9,6 +9,8 @@
 
 #include "base/platform/Types.h"
 
+namespace ov {
+
 class _sRandom {
  public:
   // Seeds the sequence. Without a call the first draw seeds it with 5489.
@@ -24,3 +26,5 @@ class _sRandom {
   // 129 largest outputs gives exactly 1.
   static constexpr f32 toUnitFloat(u32 y) { return static_cast<f32>(static_cast<double>(y) * (1.0 / 4294967295.0)); }
 };
+
+}  // namespace ov

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace ov {
+
 namespace {
 
 using _sSerial::_sVector3d;
@@ -236,3 +238,5 @@ void nearestPointsOfSegmentsSV(const _sVector3d& a1, const _sVector3d& a2, const
 }
 
 }  // namespace _sSerial
+
+}  // namespace ov

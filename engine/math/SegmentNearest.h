@@ -16,6 +16,8 @@
 
 #include "engine/math/Vector.h"
 
+namespace ov {
+
 // Point on A, point on B, their midpoint, the vector from the point on A to
 // the point on B, and whether that vector's absolute components sum to less
 // than epsilon.
@@ -74,3 +76,5 @@ void nearestPointsOfSegmentsSV(const _sVector3d& a1, const _sVector3d& a2, const
                                const _sVector3d& b2, _sVector3d* onA, _sVector3d* onB);
 
 }  // namespace _sSerial
+
+}  // namespace ov

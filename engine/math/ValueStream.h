@@ -26,6 +26,8 @@
 #include "engine/math/Vector.h"
 #include "engine/serial/Lib_sSerial.h"
 
+namespace ov {
+
 namespace _sSerial {
 
 // StreamMembers<T>::list: a tuple of pointers to T's members in stream order.
@@ -124,13 +126,16 @@ SSERIAL_STREAM_MEMBERS(_sColor8, &V::r, &V::g, &V::b, &V::a);
 
 }  // namespace _sSerial
 
+}  // namespace ov
+
 // The field template instances of a value type T (palvoren::PrimitiveField<T>
 // and palvoren::ArrayField<T>): named "palvoren::PrimitiveField<_sSerial::T>"
 // and "palvoren::ArrayField<_sSerial::T>", in the _sSerial library, with the
 // type's stream size as storage and element size. They register when a
 // record first declares a field of the type.
 #define SSERIAL_FIELD_TYPE(T) \
-  PALVOREN_VALUE_TYPE(_sSerial::T, "_sSerial::" #T, _sSerial::kStreamSize<_sSerial::T>, _sSerial::Lib_sSerial)
+  PALVOREN_VALUE_TYPE(::ov::_sSerial::T, "_sSerial::" #T, ::ov::_sSerial::kStreamSize<::ov::_sSerial::T>, \
+                      ::ov::_sSerial::Lib_sSerial)
 
 SSERIAL_FIELD_TYPE(_sVector2d)
 SSERIAL_FIELD_TYPE(_sVector3d)

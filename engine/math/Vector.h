@@ -18,6 +18,8 @@
 
 #include "base/platform/Types.h"
 
+namespace ov {
+
 namespace _sSerial {
 
 struct _sVector2d {
@@ -255,3 +257,5 @@ constexpr _sVector3d cross(const _sVector3d& a, const _sVector3d& b) {
 }
 
 }  // namespace _sSerial
+
+}  // namespace ov

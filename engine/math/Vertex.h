@@ -23,6 +23,8 @@
 
 #include "engine/math/ValueStream.h"
 
+namespace ov {
+
 // One row per format, in format order: code, then the letters of the normal
 // kind, colour, texture sets and blend words (empty where the format has
 // none).
@@ -321,6 +323,8 @@ inline constexpr int kVertexFormatCount = static_cast<int>(std::size(kVertexForm
 static_assert(kVertexFormatCount == 78);
 
 }  // namespace _sSerial
+
+}  // namespace ov
 
 #define SSERIAL_VERTEX_FIELD_TYPE(code, ...) SSERIAL_FIELD_TYPE(_sVertex##code)
 SSERIAL_VERTEX_FORMATS(SSERIAL_VERTEX_FIELD_TYPE)

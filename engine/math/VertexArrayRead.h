@@ -17,6 +17,8 @@
 #include "base/reflection/MemoryStream.h"
 #include "engine/math/Vertex.h"
 
+namespace ov {
+
 namespace _sSerial {
 
 template <VertexStruct V>
@@ -47,3 +49,5 @@ bool restoreVertices(palvoren::PrimitiveOperator& op, V* first, u32 count) {
 }
 
 }  // namespace _sSerial
+
+}  // namespace ov

@@ -2,6 +2,8 @@
 
 #include "base/reflection/SerializeHandler.h"
 
+namespace ov {
+
 namespace _sSerial {
 
 // Scene databases: "efo" and "efs" are binary object files, "efz" the same
@@ -18,3 +20,5 @@ void Lib_sSerial::registerExtensions(bool remove) {
 Lib_sSerialRegister __gLib_sSerialRegister;
 
 }  // namespace _sSerial
+
+}  // namespace ov

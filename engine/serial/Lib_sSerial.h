@@ -12,6 +12,8 @@
 #include "base/reflection/LibraryBase.h"
 #include "base/reflection/SelfRegister.h"
 
+namespace ov {
+
 namespace _sSerial {
 
 class Lib_sSerial : public palvoren::LibraryOf<Lib_sSerial> {
@@ -35,3 +37,5 @@ using Lib_sSerialRegister = palvoren::LibraryRegister<Lib_sSerial>;
 extern Lib_sSerialRegister __gLib_sSerialRegister;
 
 }  // namespace _sSerial
+
+}  // namespace ov

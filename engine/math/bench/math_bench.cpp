@@ -11,6 +11,8 @@
 #include "engine/math/Vertex.h"
 #include "engine/math/VertexArrayRead.h"
 
+using namespace ov;
+
 using namespace _sSerial;
 
 namespace benchrecords {

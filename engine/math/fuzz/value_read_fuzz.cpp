@@ -12,6 +12,8 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/VertexArrayRead.h"
 
+using namespace ov;
+
 using namespace _sSerial;
 
 namespace {

@@ -7,13 +7,15 @@
 #include "engine/math/Math2.h"
 #include "engine/math/SegmentNearest.h"
 
+using namespace ov;
+
 using V2 = _sSerial::_sVector2d;
 using V3 = _sSerial::_sVector3d;
 
-namespace _sSerial {
+namespace ov::_sSerial {
 void PrintTo(const _sVector3d& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
 void PrintTo(const _sVector2d& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
-}  // namespace _sSerial
+}  // namespace ov::_sSerial
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "base/reflection/MemoryStream.h"
 #include "engine/math/Matrix.h"
 
+using namespace ov;
+
 using namespace _sSerial;
 
 namespace {

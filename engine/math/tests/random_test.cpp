@@ -5,6 +5,8 @@
 
 #include "engine/math/Random.h"
 
+using namespace ov;
+
 namespace {
 
 // The state is process-wide; a child process sees it as the program does at

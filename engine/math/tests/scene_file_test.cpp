@@ -13,6 +13,8 @@
 #include "engine/math/Vertex.h"
 #include "engine/math/tests/StreamBytes.h"
 
+using namespace ov;
+
 using namespace _sSerial;
 using mathtest::Bytes;
 

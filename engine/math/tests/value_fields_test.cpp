@@ -10,6 +10,8 @@
 #include "engine/math/ValueStream.h"
 #include "engine/math/tests/StreamBytes.h"
 
+using namespace ov;
+
 using namespace _sSerial;
 using palvoren::ArrayField;
 using palvoren::ClassObject;

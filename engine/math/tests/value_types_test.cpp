@@ -9,6 +9,8 @@
 #include "engine/math/Vector.h"
 #include "engine/math/tests/StreamBytes.h"
 
+using namespace ov;
+
 using namespace _sSerial;
 using palvoren::MemoryStream;
 using palvoren::PrimitiveOperator;

@@ -13,6 +13,8 @@
 #include "engine/math/VertexArrayRead.h"
 #include "engine/math/tests/StreamBytes.h"
 
+using namespace ov;
+
 using namespace _sSerial;
 using palvoren::MemoryStream;
 using palvoren::PrimitiveOperator;

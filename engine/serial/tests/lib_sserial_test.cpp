@@ -5,6 +5,8 @@
 #include "base/reflection/Serializer.h"
 #include "engine/serial/Lib_sSerial.h"
 
+using namespace ov;
+
 using _sSerial::Lib_sSerial;
 
 namespace {
