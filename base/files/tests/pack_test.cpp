@@ -1,0 +1,221 @@
+// Archives written by the packer: every file read back through the file
+// manager, in both byte orders, with LZW entries and sub-volume files; and
+// the xaftool command's expected output.
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+
+#include "base/files/File.h"
+#include "base/files/FileManager.h"
+#include "base/files/VolumeXAF.h"
+#include "base/files/tests/FilesTest.h"
+#include "base/files/tools/XafWriter.h"
+
+namespace brevo::test {
+namespace {
+
+struct InputFile {
+  const char* path;
+  Bytes content;
+};
+
+// The packed tree; `kListed` is the order the archive lists it in: depth
+// first, names sorted bytewise in each directory.
+const InputFile kFiles[] = {
+    {"bank/stage1/model/char/si_crew_01.efo", pattern(100000, 1)},
+    {"bank/stage1/model/char/empty.bin", {}},
+    {"bank/stage1/anim/enemy/dra/kw_dra_attack01.ixo", text(50000, 2)},
+    {"bank/stage1/one.bin", pattern(1, 3)},
+    {"bank/stage1/sector.bin", pattern(2048, 4)},
+    {"bank/stage1/sector_plus.bin", pattern(2049, 5)},
+    {"bank/stage1/sector_less.bin", pattern(2047, 6)},
+    {"bank/stage1/layout.fnd", text(3000, 7)},
+    {"bank/stage1/layout.fnr", text(9000, 8)},
+    {"bank/top.txt", text(10, 9)},
+};
+const char* const kListed[] = {
+    "bank/stage1/anim/enemy/dra/kw_dra_attack01.ixo",
+    "bank/stage1/layout.fnd",
+    "bank/stage1/layout.fnr",
+    "bank/stage1/model/char/empty.bin",
+    "bank/stage1/model/char/si_crew_01.efo",
+    "bank/stage1/one.bin",
+    "bank/stage1/sector.bin",
+    "bank/stage1/sector_less.bin",
+    "bank/stage1/sector_plus.bin",
+    "bank/top.txt",
+};
+constexpr size_t kCount = sizeof(kListed) / sizeof(kListed[0]);
+static_assert(sizeof(kFiles) / sizeof(kFiles[0]) == kCount);
+
+const Bytes& contentOf(const std::string& path) {
+  for (const InputFile& f : kFiles) {
+    if (path == f.path) return f.content;
+  }
+  static const Bytes none;
+  return none;
+}
+
+class PackTest : public FilesTest {
+ protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    for (const InputFile& f : kFiles) m_dir.write(std::string("in/") + f.path, f.content);
+  }
+
+  std::string pack(const char* name, const xaf::PackOptions& options) {
+    char error[512];
+    const std::string path = m_dir.path(name);
+    EXPECT_TRUE(xaf::packDirectory(m_dir.path("in").c_str(), path.c_str(), options, error, sizeof(error))) << error;
+    return path;
+  }
+};
+
+TEST_F(PackTest, EveryVariantReadsBackItsInput) {
+  struct Variant {
+    const char* name;
+    xaf::PackOptions options;
+    bool split;
+  } variants[] = {
+      {"le.xaf", {false, false, 0}, false},
+      {"be.xaf", {true, false, 0}, false},
+      {"le_lzw.xaf", {false, true, 0}, false},
+      {"be_lzw_split.xaf", {true, true, 16384}, true},
+      {"le_split.xaf", {false, false, 4096}, true},
+  };
+  VolumeXAF* twins[2] = {};
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    const std::string path = pack(v.name, v.options);
+    VolumeXAF* volume = VolumeXAF::create();
+    ASSERT_TRUE(volume->open(path.c_str(), 2048));
+    ASSERT_EQ(volume->getFileCount(), kCount);
+    ASSERT_TRUE(volume->createFileList());
+    char** list = volume->getFileList();
+    for (size_t i = 0; i < kCount; ++i) EXPECT_STREQ(list[i], kListed[i]);
+
+    // Registered under its top directory's name, as the banks are.
+    ASSERT_TRUE(manager()->registerVolume(volume, "bank"));
+    std::set<const Volume*> holders;
+    for (size_t i = 0; i < kCount; ++i) {
+      File file;
+      ASSERT_TRUE(file.loadAuto((std::string("bank:") + list[i]).c_str())) << list[i];
+      const Bytes& expected = contentOf(list[i]);
+      ASSERT_EQ(file.getRealSize(), static_cast<s32>(expected.size())) << list[i];
+      EXPECT_EQ(Bytes(static_cast<const u8*>(file.getBuffer()), static_cast<const u8*>(file.getBuffer()) + expected.size()),
+                expected)
+          << list[i];
+      File::ATTR_INFO a{};
+      ASSERT_TRUE(volume->getFileAttribute(list[i], &a));
+      EXPECT_EQ(a.nCompressionMethod, v.options.lzw ? 1 : 0);
+      holders.insert(a.pVolume);
+    }
+    // The split variants place their files in several volume files.
+    EXPECT_EQ(holders.size() > 1, v.split);
+    EXPECT_EQ(manager()->unregisterVolume("bank"), volume);
+
+    // The byte-order twins hold the same records.
+    if (!v.options.lzw && v.options.volumeLimit == 0) {
+      twins[v.options.bigEndian ? 1 : 0] = volume;
+    } else {
+      VolumeXAF::destroy(volume);
+    }
+  }
+  ASSERT_NE(twins[0], nullptr);
+  ASSERT_NE(twins[1], nullptr);
+  for (const char* path : kListed) {
+    File::ATTR_INFO le{}, be{};
+    ASSERT_TRUE(twins[0]->getFileAttribute(path, &le));
+    ASSERT_TRUE(twins[1]->getFileAttribute(path, &be));
+    EXPECT_EQ(le.nSize, be.nSize) << path;
+    EXPECT_EQ(le.nStoredSize, be.nStoredSize) << path;
+    EXPECT_EQ(le.nStartSector, be.nStartSector) << path;
+    EXPECT_EQ(le.nCompressionMethod, be.nCompressionMethod) << path;
+  }
+  VolumeXAF::destroy(twins[0]);
+  VolumeXAF::destroy(twins[1]);
+
+  // The split archives really are split.
+  EXPECT_FALSE(readHostFile(m_dir.path("be_lzw_splitb.xaf")).empty());
+  EXPECT_FALSE(readHostFile(m_dir.path("le_splitb.xaf")).empty());
+  EXPECT_FALSE(readHostFile(m_dir.path("le_splitc.xaf")).empty());
+}
+
+TEST_F(PackTest, RefusedInputs) {
+  char error[512];
+  m_dir.write("flat/only.bin", pattern(10, 1));
+  m_dir.write(std::string("long/d/") + std::string(64, 'n'), pattern(1, 1));
+  struct Case {
+    std::string directory;
+    const char* message;
+  } cases[] = {
+      {m_dir.path("flat"), "at least one directory and one file"},
+      {m_dir.path("missing"), "cannot read directory"},
+      {m_dir.path("long"), "name longer than 63 characters"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(xaf::packDirectory(c.directory.c_str(), m_dir.path("out.xaf").c_str(), {}, error, sizeof(error)));
+    EXPECT_NE(std::string(error).find("[xaftool] err: "), std::string::npos) << error;
+    EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
+  }
+  EXPECT_FALSE(xaf::packDirectory(m_dir.path("flat").c_str(), m_dir.path("no/such/dir/out.xaf").c_str(), {}, error,
+                                  sizeof(error)));
+}
+
+// Runs the tool with the arguments; its exit status and standard output.
+int runTool(const std::string& arguments, std::string* output) {
+  const std::string command = std::string(XAFTOOL_PATH) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  output->clear();
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(PackTest, ToolPacksAndLists) {
+  std::string out;
+  const std::string archive = m_dir.path("tool.xaf");
+  ASSERT_EQ(runTool("pack " + m_dir.path("in") + " " + archive, &out), 0) << out;
+  EXPECT_EQ(out, "");
+  ASSERT_EQ(runTool("list " + archive, &out), 0) << out;
+  std::string expected;
+  for (const char* path : kListed) {
+    const size_t size = contentOf(path).size();
+    expected += std::to_string(size) + "\t" + std::to_string(size) + "\tstored\t" + path + "\n";
+  }
+  EXPECT_EQ(out, expected);
+
+  // Big-endian, LZW and sub-volumes: the same listing but the stored sizes.
+  ASSERT_EQ(runTool("pack -b -z -v 16384 " + m_dir.path("in") + " " + m_dir.path("tool_be.xaf"), &out), 0) << out;
+  ASSERT_EQ(runTool("list " + m_dir.path("tool_be.xaf"), &out), 0) << out;
+  size_t lines = 0;
+  for (size_t at = out.find("\tlzw\t"); at != std::string::npos; at = out.find("\tlzw\t", at + 1)) ++lines;
+  EXPECT_EQ(lines, kCount) << out;
+  EXPECT_FALSE(readHostFile(m_dir.path("tool_beb.xaf")).empty());
+
+  struct Case {
+    std::string arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"", 2, "usage: xaftool"},
+      {"pack " + m_dir.path("in"), 2, "usage: xaftool"},
+      {"pack -q " + m_dir.path("in") + " x.xaf", 2, "usage: xaftool"},
+      {"pack -v nonsense " + m_dir.path("in") + " x.xaf", 2, "usage: xaftool"},
+      {"list " + m_dir.path("missing.xaf"), 1, "[xaftool] err: cannot open"},
+      {"list " + m_dir.path("in/bank/top.txt"), 1, "[xaftool] err: cannot open"},
+      {"pack " + m_dir.path("missing") + " " + m_dir.path("x.xaf"), 1, "[xaftool] err: cannot read directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runTool(c.arguments, &out), c.status) << c.arguments;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.arguments << ": " << out;
+  }
+}
+
+}  // namespace
+}  // namespace brevo::test
