@@ -127,8 +127,32 @@ void Decoder::stop() {
   waitIdle();
 }
 
-void Decoder::waitIdle() const {
-  while (isBusy()) lumet::sleep(1);
+void Decoder::waitIdle() {
+  FileManager* manager = FileManager::getInstance();
+  lumet::ThreadPool* pool = manager != nullptr ? manager->getThreadPool() : nullptr;
+  while (isBusy()) {
+    // The callback clears the busy flag before it returns, and the pool
+    // forgets the job only after that under its lock: busy and not pending
+    // means the job was dropped.
+    if (pool != nullptr && !pool->isJobPending(&m_job) && isBusy()) {
+      endDroppedJob();
+      return;
+    }
+    lumet::sleep(1);
+  }
+}
+
+void Decoder::endDroppedJob() {
+  File* file = m_pOwner;
+  setStatus(STATUS_CANCELLED);
+  if (!file->hasFlag(File::FLAG_POOL)) file->freeWorkBuffer();
+  file->setState(File::STATE_STOPPED);
+  {
+    lumet::CriticalLock lock(_pCS);
+    if (_nDecodingCount.fetch_sub(1, std::memory_order_release) == 1) _bCancelAll.store(false);
+    m_bCancel.store(false);
+  }
+  m_bBusy.store(false, std::memory_order_release);
 }
 
 bool Decoder::isCancelled() const { return m_bCancel.load(std::memory_order_relaxed) || _bCancelAll.load(std::memory_order_relaxed); }

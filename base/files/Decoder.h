@@ -88,7 +88,12 @@ class Decoder : public palvoren::NonCopyable {
   void takeFromOwner();
   void setStatus(s32 status) { m_nStatus.store(status, std::memory_order_release); }
   bool isCancelled() const;
-  void waitIdle() const;
+  // Waits until no job of this decoder is queued or running. A job the pool
+  // dropped (ThreadPool::cancel calls none back) is ended here as stopped, so
+  // the wait never lasts for ever.
+  void waitIdle();
+  // Ends a job that will never run: what procDecode does after a stop.
+  void endDroppedJob();
 
   File* m_pOwner;
   const u8* m_pSource;

@@ -6,7 +6,8 @@
 
 namespace lumet {
 
-WorkerThread::WorkerThread(JobQueue* queue) : m_queue(queue), m_cancel(false), m_busy(false) {}
+WorkerThread::WorkerThread(JobQueue* queue)
+    : m_queue(queue), m_cancel(false), m_busy(false), m_current(nullptr) {}
 
 // procThread uses the queue and the cancel event: the thread must end before
 // this object stops being a WorkerThread.
@@ -31,6 +32,7 @@ void WorkerThread::procThread() {
       }
       ++q.running;
       m_busy = true;
+      m_current = job;
     }
 
     if (job->callback != nullptr) job->callback(job->user, this);
@@ -40,6 +42,7 @@ void WorkerThread::procThread() {
     // meant for this job can never leak into the next one.
     m_cancel.reset();
     m_busy = false;
+    m_current = nullptr;
     if (--q.running == 0 && q.queued == 0) q.allIdle.set();
     q.monitor.notifyAll();
   }
@@ -110,6 +113,16 @@ void ThreadPool::cancel() {
   for (s32 i = 0; i < m_workerCount; ++i) {
     if (m_workers[i]->m_busy) m_workers[i]->m_cancel.set();
   }
+}
+
+bool ThreadPool::isJobPending(const JOB* job) {
+  if (job == nullptr) return false;
+  CriticalLock guard(m_queue.monitor.getLock());
+  if (job->next != nullptr || job == m_queue.tail) return true;
+  for (s32 i = 0; i < m_workerCount; ++i) {
+    if (m_workers[i]->m_current == job) return true;
+  }
+  return false;
 }
 
 void ThreadPool::terminate() {

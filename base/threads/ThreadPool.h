@@ -62,7 +62,8 @@ class WorkerThread : public Thread {
   friend class ThreadPool;
   JobQueue* m_queue;
   Event m_cancel;
-  bool m_busy;  // running a job; guarded by the queue's lock
+  bool m_busy;          // running a job; guarded by the queue's lock
+  const JOB* m_current;  // the job being run, or null; guarded by the queue's lock
 };
 
 class ThreadPool {
@@ -86,6 +87,10 @@ class ThreadPool {
   void cancel();
   // Ends and deletes the workers, each after the job it is running.
   void terminate();
+  // True while the job is queued or its callback runs. A poster waiting for
+  // its job uses it to tell a job that cancel dropped (never called back)
+  // from one that is still to come.
+  bool isJobPending(const JOB* job);
 
   Event* getAllIdleEvent() { return &m_queue.allIdle; }
   s32 getWorkerCount() const { return m_workerCount; }

@@ -210,6 +210,32 @@ TEST_F(RequestTest, WhenCallbacksRun) {
   EXPECT_EQ(buffer, content(1));
 }
 
+// The engine's pool drops queued jobs on cancel without calling them back: a
+// file whose decode job was dropped must still stop and close.
+TEST_F(RequestTest, DecodeDroppedByThePoolStillStopsAndCloses) {
+  for (bool close : {false, true}) {
+    closeGate();
+    File file;
+    Request r;
+    std::vector<u8> buffer;
+    request(file, packed(2), r, buffer);
+    framesUntil([&] { return file.getState() == File::STATE_DECODING; });
+    m_pool.cancel();  // the decode job is queued behind the gate: dropped
+    openGate();
+    if (close) {
+      file.close();
+      EXPECT_EQ(file.getState(), File::STATE_CLOSED);
+    } else {
+      file.stop();
+      EXPECT_EQ(file.getState(), File::STATE_STOPPED);
+    }
+    EXPECT_TRUE(Decoder::isStoppedAll());
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(r.calls, 0);
+    m_pool.getAllIdleEvent()->wait(-1);
+  }
+}
+
 TEST_F(RequestTest, DueCallbacksRunTogetherInArrivalOrder) {
   closeGate();
   File files[3];
