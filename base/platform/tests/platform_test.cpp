@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/platform/Platform.h"
+#include "base/platform/tests/CaptureStdout.h"
 
 // Huge requests must come back as null, not abort the sanitizer build.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
@@ -18,14 +19,7 @@ using vud::Platform;
 
 namespace {
 
-template <typename F>
-std::string captureStdout(F&& f) {
-  std::fflush(stdout);
-  testing::internal::CaptureStdout();
-  f();
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
+using vrtest::captureStdout;
 
 // Resets process-wide platform state a test may have changed.
 struct PlatformState : testing::Test {

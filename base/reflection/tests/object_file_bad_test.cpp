@@ -8,6 +8,7 @@
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/tests/TestClasses.h"
+#include "base/platform/tests/CaptureStdout.h"
 
 using palvoren::ChunkProcessorBinary;
 using palvoren::MemoryStream;
@@ -25,18 +26,15 @@ struct Outcome {
 };
 
 Outcome parse(const Bytes& file) {
-  testing::internal::CaptureStdout();
-  MemoryStream in;
-  in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
-  ObjectDatabase* db = nullptr;
-  {
-    ChunkProcessorBinary processor;
-    db = processor.parse(&in);
-  }
-  bool parsed = db != nullptr;
-  delete db;
-  fflush(stdout);
-  return Outcome{parsed, testing::internal::GetCapturedStdout()};
+  bool parsed = false;
+  std::string printed = vrtest::captureStdout([&] {
+    MemoryStream in;
+    in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
+    ObjectDatabase* db = ChunkProcessorBinary().parse(&in);
+    parsed = db != nullptr;
+    delete db;
+  });
+  return Outcome{parsed, printed};
 }
 
 // Little-endian file body assembled by hand; finish() puts the header in
@@ -204,10 +202,8 @@ TEST(ObjectFileBadInput, LinksOfTheWrongClassAreDropped) {
                    .s16(3).s32(0).finish();
   MemoryStream in;
   in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
-  testing::internal::CaptureStdout();
-  ChunkProcessorBinary processor;
-  ObjectDatabase* db = processor.parse(&in);
-  std::string printed = testing::internal::GetCapturedStdout();
+  ObjectDatabase* db = nullptr;
+  std::string printed = vrtest::captureStdout([&] { db = ChunkProcessorBinary().parse(&in); });
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(test::Node::dynamicCast(db->getObject(0))->m_next, nullptr);
   EXPECT_EQ(db->getObject(1)->getRefCount(), 1);
@@ -234,12 +230,11 @@ struct Refusal {
 };
 
 Refusal writeDb(ObjectDatabase& db) {
-  testing::internal::CaptureStdout();
   MemoryStream out;
   out.initializeWriteBuffer(0);
-  bool written = ChunkProcessorBinary().write(&out, &db);
-  fflush(stdout);
-  return Refusal{written, testing::internal::GetCapturedStdout(), out.getWriteSize()};
+  bool written = false;
+  std::string printed = vrtest::captureStdout([&] { written = ChunkProcessorBinary().write(&out, &db); });
+  return Refusal{written, printed, out.getWriteSize()};
 }
 
 TEST(ObjectFileBadInput, TheWriterRefusesWhatItCannotWriteCorrectly) {

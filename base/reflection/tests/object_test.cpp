@@ -5,6 +5,7 @@
 
 #include "base/reflection/ObjectSystem.h"
 #include "base/reflection/tests/TestClasses.h"
+#include "base/platform/tests/CaptureStdout.h"
 
 using palvoren::ClassObject;
 using palvoren::Object;
@@ -37,10 +38,7 @@ std::string subtree(const std::string& dump, const std::string& head) {
 }
 
 std::string captureDump() {
-  testing::internal::CaptureStdout();
-  registry()->dump();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
+  return vrtest::captureStdout([] { registry()->dump(); });
 }
 
 TEST(ObjectSystem, DumpShowsTheClassTreeNewestSubClassFirst) {

@@ -12,6 +12,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vertex.h"
 #include "engine/math/tests/StreamBytes.h"
+#include "base/platform/tests/CaptureStdout.h"
 
 using namespace ov;
 
@@ -120,10 +121,10 @@ TEST_F(SceneFiles, CutFileIsRefusedWithoutHarm) {
   // middle of a vertex.
   Serializer reader;
   palvoren::Object* root = nullptr;
-  testing::internal::CaptureStdout();
-  root = reader.deserializeFromMemory(image.data(), static_cast<u32>(image.size() - 2000),
-                                      Serializer::BUFFER_TYPE_DETECT);
-  const std::string said = testing::internal::GetCapturedStdout();
+  const std::string said = vrtest::captureStdout([&] {
+    root = reader.deserializeFromMemory(image.data(), static_cast<u32>(image.size() - 2000),
+                                        Serializer::BUFFER_TYPE_DETECT);
+  });
   EXPECT_EQ(root, nullptr);
   EXPECT_NE(said.find("ChunkProcessorBinary"), std::string::npos) << said;
 }

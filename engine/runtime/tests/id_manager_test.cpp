@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/runtime/IdManager.h"
-#include "engine/runtime/tests/CaptureStdout.h"
+#include "base/platform/tests/CaptureStdout.h"
 
 using ov::_sIdManager;
 using ov::g_idUnique_list;

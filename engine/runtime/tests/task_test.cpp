@@ -9,7 +9,7 @@
 #include "engine/runtime/IdManager.h"
 #include "engine/runtime/TaskManager.h"
 #include "engine/runtime/tests/AllocationCounter.h"
-#include "engine/runtime/tests/CaptureStdout.h"
+#include "base/platform/tests/CaptureStdout.h"
 
 using ov::_sIdManager;
 using ov::_sTask;

@@ -1,4 +1,5 @@
-// Runs f with standard output captured and returns what it printed.
+// Runs f and returns what it printed on standard output. Shared by the tests
+// of every folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,11 +7,15 @@
 #include <cstdio>
 #include <string>
 
+namespace vrtest {
+
 template <typename F>
-std::string printed(F f) {
+std::string captureStdout(F&& f) {
   std::fflush(stdout);
   testing::internal::CaptureStdout();
   f();
   std::fflush(stdout);
   return testing::internal::GetCapturedStdout();
 }
+
+}  // namespace vrtest
