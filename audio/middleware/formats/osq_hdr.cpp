@@ -24,7 +24,7 @@ bool hasMagic(const u8* buf, u8 second) { return buf[0] == OSQ_MAGIC0 && buf[1] 
 
 // The marker offset N as the version-dependent readers see it: signed, so
 // 0x8000 and above are negative.
-s32 signedMarkerOfs(const u8* buf) { return (s16)at<OSQHDR_COMMON>(buf, 0).marker_ofs.get(); }
+s32 signedMarkerOfs(const u8* buf) { return (s16)at<OSQ_BE16>(buf, offsetof(OSQHDR_COMMON, marker_ofs)).get(); }
 
 // The common checks of the version-dependent readers: `need` valid bytes, the
 // magic, and N at least `min_n`.
@@ -122,8 +122,10 @@ s32 OSQ_DecodeInfoExLoopEncTime(const u8* buf, s32 len, s32* enabled, s32* start
   if (r == -1 || (r == -2 && !hasMagic(buf, OSQ_MAGIC1_HEADER))) return r;
   if (count != 1) return 0;
   put(enabled, 1);
-  put(start, s - insert % 2048);
-  put(end, e - insert % 2048);
+  // Positions are stored 32-bit; the difference wraps as they do.
+  const u32 rest = (u32)(insert % 2048);
+  put(start, (s32)((u32)s - rest));
+  put(end, (s32)((u32)e - rest));
   return 0;
 }
 
@@ -172,7 +174,7 @@ s32 OSQ_ScanInfoCode(const u8* buf, s32 len, s32* ofs) {
 
 s32 OSQ_IsOsqFmt(const u8* buf, s32 len, s32* hdrlen) {
   if (buf == nullptr || len < 16 || !hasMagic(buf, OSQ_MAGIC1_HEADER) || len < 32768) return 0;
-  s32 n = at<OSQHDR_COMMON>(buf, 0).marker_ofs.get();
+  s32 n = at<OSQ_BE16>(buf, offsetof(OSQHDR_COMMON, marker_ofs)).get();
   if (n < 2 || n + 4 > len || std::memcmp(buf + n - 2, OSQ_MARKER, sizeof OSQ_MARKER) != 0) return 0;
   put(hdrlen, n + 4);
   return 1;

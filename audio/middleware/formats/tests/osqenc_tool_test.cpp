@@ -13,7 +13,7 @@ namespace {
 
 using Bytes = std::vector<u8>;
 
-struct Run {
+struct ToolRun {
   int status;
   std::string out;
   std::string err;
@@ -32,7 +32,7 @@ std::string slurp(const std::string& path) {
 
 class OsqencTool : public ::testing::Test {
  protected:
-  Run run(const std::string& args) {
+  ToolRun run(const std::string& args) {
     const std::string out = dir.file("stdout"), err = dir.file("stderr");
     const int status = std::system(("'" OSQENC "' " + args + " > '" + out + "' 2> '" + err + "'").c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
@@ -52,7 +52,7 @@ TEST_F(OsqencTool, EncodesAWavAsTheLibraryDoes) {
   const std::vector<s16> pcm = osq_test::sweep(44100, 2, 1000, 100, 3000, 20000);
   const std::string wav = write("in.wav", osq_test::wavFile({44100, 2, 16}, osq_test::le16Bytes(pcm)));
   const std::string osq = dir.file("out.osq");
-  const Run r = run("-k abc -i voice -v -20 -p -15,15 -L 0:992 '" + wav + "' '" + osq + "'");
+  const ToolRun r = run("-k abc -i voice -v -20 -p -15,15 -L 0:992 '" + wav + "' '" + osq + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
 
@@ -97,7 +97,7 @@ TEST_F(OsqencTool, RefusalsAndTheirExitStatus) {
        "[osqenc] err: cannot write " + dir.file("no/such/dir.osq")},
   };
   for (auto& row : rows) {
-    const Run r = run(row.args);
+    const ToolRun r = run(row.args);
     EXPECT_EQ(r.status, row.status) << row.args;
     EXPECT_EQ(r.err.rfind(row.err, 0), 0u) << row.args << ": " << r.err;
     EXPECT_EQ(r.out, "") << row.args;
