@@ -49,8 +49,8 @@ void BM_OsqbExecHndl48k(benchmark::State& state) {
   for (auto _ : state) {
     osq_test::Ring ring;
     OSQB h = OSQB_Create(2, ring.buf.data(), osq_test::kRingSmpl, osq_test::kRingStride);
-    osq_test::Decoded d = osq_test::decodeAll(h, ring, file);
-    benchmark::DoNotOptimize(d.ch[0].data());
+    osq_test::decodeAll(h, ring, file, 1 << 20, false);
+    benchmark::DoNotOptimize(ring.buf.data());
     OSQB_Destroy(h);
   }
   OSQB_Finish();

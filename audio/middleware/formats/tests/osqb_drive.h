@@ -35,8 +35,9 @@ struct Decoded {
 
 // Decodes `file` with input runs of at most `run` bytes. The handle must be
 // fresh from OSQB_Create over ring.buf. Stops at the end block, at the
-// total, or when a run makes no progress.
-inline Decoded decodeAll(OSQB h, Ring& ring, const std::vector<u8>& file, s32 run = 1 << 20) {
+// total, or when a run makes no progress. Without `keep` the samples stay in
+// the ring, as a player would read them from there.
+inline Decoded decodeAll(OSQB h, Ring& ring, const std::vector<u8>& file, s32 run = 1 << 20, bool keep = true) {
   Decoded d;
   ring.h = h;
   OSQB_EntryGetWrFunc(h, Ring::getWr, &ring);
@@ -53,7 +54,7 @@ inline Decoded decodeAll(OSQB h, Ring& ring, const std::vector<u8>& file, s32 ru
     for (s32 i = 0; i < 4 && OSQB_GetStat(h) != OSQB_STAT_END; i++) OSQB_ExecHndl(h);
     const s32 n = OSQB_GetDecNumSmpl(h);
     const s32 used = OSQB_GetDecDtLen(h);
-    for (s32 c = 0; c < nch; c++)
+    for (s32 c = 0; c < nch && keep; c++)
       for (s32 i = 0; i < n; i++) d.ch[c].push_back(ring.buf[(size_t)c * kRingStride + (ring.pos + i) % kRingSmpl]);
     ring.pos = (ring.pos + n) % kRingSmpl;
     ring.decoded += n;
