@@ -12,6 +12,7 @@ follow CP932 and ASCII, and the inverse table gets a few extra units.
 Usage: make_code_tables.py <output.cpp>
 """
 
+import os
 import sys
 import unicodedata
 
@@ -71,9 +72,10 @@ def no_glyph(u):
 
 
 def sjis_to_unicode():
-    """The Shift-JIS double-byte table, and every code's codec sequence."""
+    """The Shift-JIS double-byte table, and the first code of every text the
+    codec gives (single characters and sequences alike)."""
     table = {}
-    sequences = {}
+    codec_codes = {}
     for lead in LEADS:
         for trail in TRAILS:
             code = lead << 8 | trail
@@ -81,7 +83,7 @@ def sjis_to_unicode():
             if text is None:
                 table[code] = 0
                 continue
-            sequences.setdefault(text, code)
+            codec_codes.setdefault(text, code)
             if len(text) != 1 or ord(text) > 0xFFFF:
                 table[code] = MIDDLE_DOT
             elif no_glyph(ord(text)):
@@ -93,7 +95,7 @@ def sjis_to_unicode():
     for code, unit in ROW1_OVERRIDES.items():
         assert table[code] != 0, hex(code)
         table[code] = unit
-    return table, sequences
+    return table, codec_codes
 
 
 def unicode_to_sjis(forward):
@@ -116,7 +118,7 @@ def x0212_to_sjis(inverse):
     return table
 
 
-def half_width_kana(sequences):
+def half_width_kana(codec_codes):
     """The full-width, voiced and semi-voiced tables of 0xA1-0xDF."""
     fullwidth_codes = {}
     for lead in LEADS:
@@ -128,7 +130,7 @@ def half_width_kana(sequences):
     def code_of(text):
         if text in fullwidth_codes:
             return fullwidth_codes[text]
-        return sequences.get(text, 0)
+        return codec_codes.get(text, 0)
 
     kha, kba, kpa = [], [], []
     for byte in range(0xA1, 0xE0):
@@ -149,7 +151,7 @@ def half_width_kana(sequences):
     return kha, kba, kpa
 
 
-def cp932_tables(inverse, sequences):
+def cp932_tables(inverse, codec_codes):
     """Each CP932 code's Shift-JIS code: through the library's own inverse
     first, then the plain JIS X 0213 code of the character (for the symbols
     the row-1 overrides took out of the inverse), then the code of its
@@ -165,7 +167,7 @@ def cp932_tables(inverse, sequences):
             mapped = 0
             if text is not None:
                 twin = unicodedata.normalize("NFKC", text)
-                mapped = (inverse.get(ord(text), 0) or sequences.get(text, 0)
+                mapped = (inverse.get(ord(text), 0) or codec_codes.get(text, 0)
                           or (inverse.get(ord(twin), 0) if len(twin) == 1 else 0))
             entries.append(mapped)
         tables.append((name, entries))
@@ -181,9 +183,9 @@ def c_array(name, values, ctype="unsigned short"):
 
 
 def main():
-    forward, sequences = sjis_to_unicode()
+    forward, codec_codes = sjis_to_unicode()
     inverse = unicode_to_sjis(forward)
-    kha, kba, kpa = half_width_kana(sequences)
+    kha, kba, kpa = half_width_kana(codec_codes)
     out = [
         "// Generated at build time by make_code_tables.py from Python "
         f"{sys.version.split()[0]}'s codecs; do not edit.",
@@ -213,12 +215,16 @@ def main():
     for name, values in (("tb_x0201_kha", kha), ("tb_x0201_kba", kba), ("tb_x0201_kpa", kpa)):
         out.append(c_array(name, values))
         out.append("")
-    for name, values in cp932_tables(inverse, sequences):
+    for name, values in cp932_tables(inverse, codec_codes):
         out.append(c_array(name, values))
         out.append("")
     out.append("}  // namespace tesmir::tables")
-    with open(sys.argv[1], "w", encoding="ascii") as f:
+    # Written beside the target and renamed, so a failed run leaves no
+    # half-written source that the build could take for up to date.
+    partial = sys.argv[1] + ".partial"
+    with open(partial, "w", encoding="ascii") as f:
         f.write("\n".join(out) + "\n")
+    os.replace(partial, sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -4,9 +4,9 @@
 // destination is a heap block of exactly its capacity, so a write past it is
 // caught; results must keep the contract (terminated, count below capacity),
 // and UCS-2 through UTF-8 and back must give a prefix of the units.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "engine/text/tesmir/CodeUtils.h"
@@ -80,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int backBytes = CodeUtils::decodeStrUTF8toUCS2(back.data(), utf8.data(), encoded,
                                                        static_cast<unsigned>(back.size() * 2));
   check(backBytes % 2 == 0 && static_cast<size_t>(backBytes / 2) <= units.size());
-  check(std::memcmp(back.data(), units.data(), static_cast<size_t>(backBytes)) == 0);
+  check(std::equal(back.begin(), back.begin() + backBytes / 2, units.begin()));
   return 0;
 }
