@@ -100,7 +100,8 @@ class ByteSink {
 };
 
 // Reads Shift-JIS characters up to the terminator (or a kana pair without a
-// full-width form) and puts each through `code` into the sink.
+// full-width form) and hands each code to mapCode, which writes it into the
+// sink and returns false when the sink cut the output.
 template <typename MapCode>
 int convertFromSJIS(char* dst, const char* src, int capacity, MapCode mapCode) {
   ByteSink sink(dst, capacity);

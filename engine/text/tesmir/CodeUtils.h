@@ -19,7 +19,7 @@
 // Everything is static, stateless and thread-safe; the operations write only
 // into caller buffers and allocate nothing.
 //
-// Bounded string conversions (the four Shift-JIS/EUC/CP932/UCS-2 ones with a
+// Bounded string conversions (the five Shift-JIS/EUC/CP932/UCS-2 ones with a
 // `capacity`): they read the source up to its terminator, counting output
 // elements (UCS-2 units, or bytes: 2 for a double-byte code). An element that
 // would make the count reach `capacity` is not written and ends the
