@@ -152,6 +152,14 @@ void OSQB_Destroy(OSQB h) {
   *h = OSQB_OBJ{};
 }
 
+void osqb_AskWrite(OSQB h) {
+  s32 pos = 0, nfree = 0, remain = 0;
+  h->getwr(h->getwr_obj, &pos, &nfree, &remain);
+  h->wr_pos = pos;
+  h->wr_free = nfree;
+  h->wr_remain = remain;
+}
+
 void osqb_FinishHeader(OSQB h) {
   h->def_wrpos = 0;
   h->def_decnum = 0;

@@ -35,11 +35,8 @@ void OSQB_EvokeExpandPl2(OSQB h, s32 rows) {
 // State 1: asks where to write and enters the largest run of rows that fits
 // the input, the free space, the rest of the sound and the buffer's end.
 void OSQB_EvokeDecode(OSQB h) {
-  s32 pos = 0, nfree = 0, remain = 0;
-  h->getwr(h->getwr_obj, &pos, &nfree, &remain);
-  h->wr_pos = pos;
-  h->wr_free = nfree;
-  h->wr_remain = remain;
+  osqb_AskWrite(h);
+  const s32 pos = h->wr_pos, nfree = h->wr_free, remain = h->wr_remain;
   s64 rows = 0;
   h->run_rows_to_end = 0;
   h->run_overshoot = 0;

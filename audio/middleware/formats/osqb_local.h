@@ -82,6 +82,9 @@ s32 OSQB_DecodeHeaderWav(OSQB h, const u8* buf, s32 len);
 s32 OSQB_DecodeHeaderSpsd(OSQB h, const u8* buf, s32 len);
 s32 OSQB_DecodeHeaderAiff(OSQB h, const u8* buf, s32 len);
 s32 OSQB_DecodeHeaderAu(OSQB h, const u8* buf, s32 len);
+// Asks the get-write callback where the run may write and keeps the answer
+// in wr_pos, wr_free and wr_remain.
+void osqb_AskWrite(OSQB h);
 // The common end of every header set-up: default write position and
 // decoded count 0, and the cycle copies.
 void osqb_FinishHeader(OSQB h);

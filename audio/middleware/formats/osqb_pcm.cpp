@@ -9,11 +9,8 @@ namespace {
 // reports it.
 void execPcm(OSQB h) {
   if (h->stat == OSQB_STAT_START && OSQPD_GetStat(h->pd) == OSQPD_STAT_STOP) {
-    s32 pos = 0, nfree = 0, remain = 0;
-    h->getwr(h->getwr_obj, &pos, &nfree, &remain);
-    h->wr_pos = pos;
-    h->wr_free = nfree;
-    h->wr_remain = remain;
+    osqb_AskWrite(h);
+    const s32 pos = h->wr_pos, nfree = h->wr_free;
     s32 n = 0;
     const bool fits = h->c_nch >= 1 && h->c_nch <= h->maxnch && h->indata != nullptr;
     if (fits && pos >= 0 && pos < h->c_bufsize) n = std::max(0, std::min({h->c_bufsize - pos, nfree, h->incnt}));
