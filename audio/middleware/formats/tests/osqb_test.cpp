@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -103,6 +104,44 @@ TEST(OsqAdpcm, HandAssembledBlockDecodesToItsWorkedSamples) {
   ASSERT_EQ(OSQ_DecodeMono4(&z, zero.data(), 1, out.data()), 1);
   EXPECT_EQ(out[0], 32);
   EXPECT_EQ(out[1], 89);
+}
+
+TEST(OsqAdpcm, FloatingVariantsFollowTheFormulaWithoutKeyOrOffset) {
+  // Two blocks: scale words 3 (scale 4) and 0x0100 (scale 257), with a key
+  // bit pattern the floating decoders must not apply.
+  Bytes in = {0x00, 0x03, 0x17, 0x8F, 0x70, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0xF0, 0x0F, 0x77, 0x88, 0x7F};
+  in.insert(in.end(), in.begin(), in.end());
+  in[18] = 0x01;
+  in[19] = 0x00;
+  const f32 k1 = 7334 / 4096.0f, k2 = -3283 / 4096.0f;
+  std::vector<f32> want[2];
+  for (s32 b = 0; b < 2; b++) {
+    f32 h1 = 0, h2 = 0;
+    const f32 scale = b == 0 ? 4.0f : 257.0f;
+    for (s32 n = 0; n < 32; n++) {
+      const u8 byte = in[18 * b + 2 + n / 2];
+      const s32 nib = n % 2 ? byte & 15 : byte >> 4;
+      const f32 v = std::clamp(k1 * h1 + k2 * h2 + (f32)(nib < 8 ? nib : nib - 16) * scale, -32768.0f, 32767.0f);
+      want[b].push_back(v);
+      h2 = h1;
+      h1 = v;
+    }
+  }
+  OSQ_FLOAT_STATE st{k1, k2, {0, 0}, {0, 0}};
+  std::vector<f32> out(64);
+  ASSERT_EQ(OSQ_DecodeMonoFloat(&st, in.data(), 1, out.data()), 1);
+  EXPECT_EQ(std::vector<f32>(out.begin(), out.begin() + 32), want[0]);
+  OSQ_FLOAT_STATE ste{k1, k2, {0, 0}, {0, 0}};
+  std::vector<f32> l(32), r(32);
+  ASSERT_EQ(OSQ_DecodeSteFloatAsSte(&ste, in.data(), 2, l.data(), r.data()), 2);
+  EXPECT_EQ(l, want[0]);
+  EXPECT_EQ(r, want[1]);
+  OSQ_FLOAT_STATE mix{k1, k2, {0, 0}, {0, 0}};
+  ASSERT_EQ(OSQ_DecodeSteFloatAsMono(&mix, in.data(), 2, l.data(), r.data()), 2);
+  for (s32 n = 0; n < 32; n++) {
+    EXPECT_FLOAT_EQ(l[n], std::clamp((want[0][n] + want[1][n]) * 0.7f, -32768.0f, 32767.0f)) << n;
+    EXPECT_EQ(l[n], r[n]);
+  }
 }
 
 TEST(OsqAdpcm, TopBitOfAScaleWordStopsTheRunAndKeepsTheHistories) {
