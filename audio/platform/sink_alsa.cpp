@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "audio/platform/sink.h"
@@ -98,31 +99,27 @@ void PortsOfChannels(snd_pcm_t* pcm, int* port) {
   std::free(map);
 }
 
-snd_pcm_t* OpenWith(const std::string& device, unsigned channels, int& err) {
-  snd_pcm_t* pcm = nullptr;
-  err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
-  if (err < 0) return nullptr;
-  err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, channels,
-                           kMixRate, 1, kLatencyUs);
-  if (err < 0) {
-    snd_pcm_close(pcm);
-    return nullptr;
-  }
-  return pcm;
-}
+// ALSA prints its own errors on standard error; the sink reports once, in
+// its own words.
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
 std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, std::string& error) {
-  int err = 0;
-  if (snd_pcm_t* pcm = OpenWith(device, kPortCount, err)) {
-    int ports[kPortCount];
-    PortsOfChannels(pcm, ports);
-    return std::make_unique<AlsaSink>(pcm, kPortCount, ports, device);
-  }
-  if (snd_pcm_t* pcm = OpenWith(device, 2, err)) {
-    static const int kFront[2] = {0, 1};
-    return std::make_unique<AlsaSink>(pcm, 2, kFront, device);
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { snd_lib_error_set_handler(Quiet); });
+  snd_pcm_t* pcm = nullptr;
+  int err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+  if (err >= 0) {
+    for (unsigned channels : {(unsigned)kPortCount, 2u}) {
+      err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, channels,
+                               kMixRate, 1, kLatencyUs);
+      if (err < 0) continue;
+      int ports[kPortCount] = {0, 1};
+      if (channels == kPortCount) PortsOfChannels(pcm, ports);
+      return std::make_unique<AlsaSink>(pcm, channels, ports, device);
+    }
+    snd_pcm_close(pcm);
   }
   error = snd_strerror(err);
   // The failed open leaves ALSA's configuration cached for nothing.

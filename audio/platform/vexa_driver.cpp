@@ -186,7 +186,10 @@ std::string Call::text() const {
   for (s64 a : args) add(std::to_string(a));
   if (!extra.empty()) {
     std::string list = "{";
-    for (size_t i = 0; i < extra.size(); i++) list += (i ? ", " : "") + std::to_string(extra[i]);
+    for (size_t i = 0; i < extra.size(); i++) {
+      if (i != 0) list += ", ";
+      list += std::to_string(extra[i]);
+    }
     add(list + "}");
   }
   return s + ") = " + std::to_string(result);

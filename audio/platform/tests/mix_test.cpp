@@ -1,6 +1,7 @@
 // The mix as a listener hears it: levels, pitch, loops, ends, pauses and
 // releases, driven by the manual clock; and the optimised mixer held against
 // the plain one.
+#include <algorithm>
 #include <random>
 
 #include "audio/platform/tests/vexa_rig.h"
@@ -157,6 +158,7 @@ TEST(VexaMix, SampleRateChangeWhilePlayingMovesTheCursorAtTheNewRate) {
 // plain one leaves them.
 TEST(VexaMix, OptimisedMixerEqualsPlainMixer) {
   std::mt19937 rng(7);
+  size_t sounding = 0;
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int round = 0; round < 24; round++) {
     std::vector<std::vector<s16>> memory;
@@ -207,6 +209,7 @@ TEST(VexaMix, OptimisedMixerEqualsPlainMixer) {
     vexa::MixFast(fastList.data(), fastList.size(), params, fxFast, frames, a.data());
     vexa::MixPlain(plainList.data(), plainList.size(), params, fxPlain, frames, b.data());
     ASSERT_EQ(a, b) << "round " << round;
+    sounding += a.size() - std::count(a.begin(), a.end(), 0);
     for (size_t i = 0; i < voices.size(); i++) {
       EXPECT_EQ(voices[i].ullCursor, plain[i].ullCursor) << "round " << round << " voice " << i;
       EXPECT_EQ(voices[i].status, plain[i].status) << "round " << round << " voice " << i;
@@ -214,4 +217,5 @@ TEST(VexaMix, OptimisedMixerEqualsPlainMixer) {
     vexa::FxFree(fxFast);
     vexa::FxFree(fxPlain);
   }
+  EXPECT_GT(sounding, 10000u);
 }
