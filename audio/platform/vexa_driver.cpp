@@ -182,7 +182,11 @@ std::string Call::text() const {
     s += part;
     first = false;
   };
-  if (buffer != 0) add("#" + std::to_string(buffer));
+  if (buffer != 0) {
+    std::string number = "#";
+    number += std::to_string(buffer);
+    add(number);
+  }
   for (s64 a : args) add(std::to_string(a));
   if (!extra.empty()) {
     std::string list = "{";
