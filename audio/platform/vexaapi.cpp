@@ -54,6 +54,14 @@ int OnBuffer(CallId id, VEXAHANDLE handle, std::vector<s64> args, Op op) {
 
 u32 FramesOf(const Buffer& b, u32 bytes) { return std::min(bytes / b.ulFrameBytes, b.voice.ulFrames); }
 
+// Loop start, loop end and end offset: bytes to whole frames inside the buffer.
+int SetFrameOffset(CallId id, VEXAHANDLE handle, u32 offset, u32 Voice::*field) {
+  return OnBuffer(id, handle, {offset}, [&](Buffer& b) {
+    b.voice.*field = FramesOf(b, offset);
+    return 0;
+  });
+}
+
 bool ValidChannel(int channel) { return channel >= 0 && channel < kMaxChannels; }
 bool ValidSend(int send) { return send >= 0 && send < kSendCount; }
 
@@ -340,24 +348,15 @@ int VEXAAPI_SetLoopState(VEXAHANDLE handle, int on) {
 }
 
 int VEXAAPI_SetStartLoopOffset(VEXAHANDLE handle, u32 offset) {
-  return OnBuffer(CallId::SetStartLoopOffset, handle, {offset}, [&](Buffer& b) {
-    b.voice.ulLoopStart = FramesOf(b, offset);
-    return 0;
-  });
+  return SetFrameOffset(CallId::SetStartLoopOffset, handle, offset, &Voice::ulLoopStart);
 }
 
 int VEXAAPI_SetEndLoopOffset(VEXAHANDLE handle, u32 offset) {
-  return OnBuffer(CallId::SetEndLoopOffset, handle, {offset}, [&](Buffer& b) {
-    b.voice.ulLoopEnd = FramesOf(b, offset);
-    return 0;
-  });
+  return SetFrameOffset(CallId::SetEndLoopOffset, handle, offset, &Voice::ulLoopEnd);
 }
 
 int VEXAAPI_SetEndOffset(VEXAHANDLE handle, u32 offset) {
-  return OnBuffer(CallId::SetEndOffset, handle, {offset}, [&](Buffer& b) {
-    b.voice.ulEnd = FramesOf(b, offset);
-    return 0;
-  });
+  return SetFrameOffset(CallId::SetEndOffset, handle, offset, &Voice::ulEnd);
 }
 
 int VEXAAPI_SetSampleRate(VEXAHANDLE handle, u32 hz) {
