@@ -1,5 +1,6 @@
 // The output side of the library: choosing the sink, the mixer thread that
 // paces it, the manual clock, and the call log.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@ namespace {
 constexpr const char* kSettingName = "VRRIDE_AUDIO";
 // How long the paced thread waits before looking at its clock again.
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
+// The most a paced sink catches up at once: two seconds.
+constexpr u64 kMaxBacklog = 2 * kMixRate;
 
 u64 SystemNow() {
   return (u64)std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -58,8 +61,15 @@ void MixerThread(Library* lib) {
       std::unique_lock<std::mutex> lock(lib->mtx);
       if (!lib->running) break;
       if (!device) {
-        u64 elapsed = lib->now() - start;
+        u64 t = lib->now();
+        u64 elapsed = t > start ? t - start : 0;
         u64 due = (u64)((unsigned __int128)elapsed * kMixRate / 1000000000u) - done;
+        // After a long stall (a suspended machine) the backlog is dropped
+        // rather than rendered at full speed.
+        if (due > kMaxBacklog) {
+          done += due - kMaxBacklog;
+          due = kMaxBacklog;
+        }
         if (due == 0) {
           lib->wake.wait_for(lock, kPollInterval);
           continue;
@@ -136,19 +146,24 @@ OutputSettings SettingsFromEnvironment() {
 
 u32 RenderFrames(u32 frames, s16* out) {
   Library& lib = Lib();
-  std::vector<s16> mix((size_t)frames * kPortCount);
-  Sink* sink = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(lib.mtx);
-    if (lib.useCount == 0 || !lib.running || lib.clock != ClockKind::Manual) return 0;
-    lib.render(frames, mix.data());
-    sink = lib.sink.get();
+  std::vector<s16> period((size_t)kPeriodFrames * kPortCount);
+  u32 done = 0;
+  while (done < frames) {
+    u32 n = std::min(frames - done, kPeriodFrames);
+    Sink* sink = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(lib.mtx);
+      if (lib.useCount == 0 || !lib.running || lib.clock != ClockKind::Manual) break;
+      lib.render(n, period.data());
+      sink = lib.sink.get();
+    }
+    // The sink lives until VEXAAPI_Exit, which the manual caller does not run
+    // at the same time.
+    sink->write(period.data(), n);
+    if (out != nullptr) std::memcpy(out + (size_t)done * kPortCount, period.data(), (size_t)n * kPortCount * sizeof(s16));
+    done += n;
   }
-  // The sink lives until VEXAAPI_Exit, which the manual caller does not run
-  // at the same time.
-  sink->write(mix.data(), frames);
-  if (out != nullptr) std::memcpy(out, mix.data(), mix.size() * sizeof(s16));
-  return frames;
+  return done;
 }
 
 u64 RenderedFrames() {

@@ -32,6 +32,9 @@ constexpr u32 kPeriodFrames = 480;
 constexpr size_t kMaxBuffers = 0xFFFF;
 
 struct Library {
+  // A program that ends without VEXAAPI_Exit still stops the mixer thread.
+  ~Library();
+
   std::mutex mtx;        // every call and every rendered period
   std::mutex lifeMtx;    // Init and Exit, around the output's start and stop
   int useCount = 0;

@@ -102,6 +102,18 @@ Library& Lib() {
   return lib;
 }
 
+Library::~Library() {
+  {
+    std::lock_guard<std::mutex> lock(mtx);
+    running = false;
+  }
+  wake.notify_all();
+  if (thread.joinable()) thread.join();
+  sink.reset();
+  freeBuffers();
+  FxFree(fx);
+}
+
 void Library::render(u32 frames, s16* out) {
   MixFast(mixList.data(), mixList.size(), params, fx, frames, out);
   rendered += frames;

@@ -248,3 +248,30 @@ TEST(VexaApi, MissingSoundDeviceFallsBackToTheNullSinkWithOneLine) {
   EXPECT_NE(reports.texts()[0].find("vrride_no_such_device"), std::string::npos) << reports.texts()[0];
   EXPECT_NE(reports.texts()[0].find("null sink"), std::string::npos);
 }
+
+TEST(VexaApi, TheEnvironmentSettingPicksTheSink) {
+  struct {
+    const char* value;
+    vexa::SinkKind sink;
+    const char* where;
+    size_t lines;
+  } cases[] = {
+      {"", vexa::SinkKind::Auto, "default", 0},
+      {"null", vexa::SinkKind::Null, "", 0},
+      {"wav:/tmp/x.wav", vexa::SinkKind::Wav, "/tmp/x.wav", 0},
+      {"alsa:hw:2", vexa::SinkKind::Alsa, "hw:2", 0},
+      {"wav:", vexa::SinkKind::Auto, "default", 1},
+      {"speakers", vexa::SinkKind::Auto, "default", 1},
+  };
+  for (const auto& c : cases) {
+    Reports reports;
+    setenv("VRRIDE_AUDIO", c.value, 1);
+    vexa::OutputSettings s = vexa::SettingsFromEnvironment();
+    EXPECT_EQ(s.sink, c.sink) << c.value;
+    EXPECT_EQ(s.sink == vexa::SinkKind::Wav ? s.path : s.sink == vexa::SinkKind::Null ? "" : s.device,
+              c.where)
+        << c.value;
+    EXPECT_EQ(reports.texts().size(), c.lines) << c.value;
+  }
+  unsetenv("VRRIDE_AUDIO");
+}
