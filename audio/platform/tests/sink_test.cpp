@@ -121,3 +121,20 @@ TEST(VexaSink, PacedSinksFollowTheirClock) {
     EXPECT_EQ(VEXAAPI_GetPlaybackPosition(h), 60000u * 4);
   }
 }
+
+// ALSA's "null" device discards what it is given and touches no hardware: it
+// runs the ALSA sink's open, format and write path for real.
+TEST(VexaSink, AlsaSinkWritesToAlsasNullDevice) {
+  vexa::OutputSettings settings;
+  settings.sink = vexa::SinkKind::Alsa;
+  settings.device = "null";
+  Rig rig(settings);
+  if (vexa::ActiveSink() != "alsa") GTEST_SKIP() << "no ALSA null device here";
+  VEXAHANDLE h = rig.buffer(Sine(440, 8000, 4800, 48000), 1, 48000);
+  VEXAAPI_SetLoopState(h, 1);
+  VEXAAPI_SetSendLevel(h, 0, 0, VEXAAPI_LEVEL_UNITY);
+  VEXAAPI_Play(h);
+  for (int i = 0; i < 5000 && vexa::RenderedFrames() < 4800; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GE(vexa::RenderedFrames(), 4800u);
+}
