@@ -176,7 +176,8 @@ int VEXAAPI_SetChannelVolume(VEXAHANDLE handle, int channel, u32 level);
 int VEXAAPI_SetSendRouting(VEXAHANDLE handle, int channel, int send, s32 dest);
 int VEXAAPI_SetSendLevel(VEXAHANDLE handle, int channel, int send, u32 level);
 
-// Ids other than those of VexaSynthParam are accepted and ignored.
+// Ids other than those of VexaSynthParam are accepted and ignored; the
+// multiple form takes 0..64 pairs.
 int VEXAAPI_SetSynthParam(VEXAHANDLE handle, s32 id, s32 value);
 int VEXAAPI_SetSynthParamMultiple(VEXAHANDLE handle, int count, const VEXASYNTHPARAM* pairs);
 int VEXAAPI_SetReleaseState(VEXAHANDLE handle, int on);
