@@ -82,7 +82,7 @@ TEST(VexaSink, WavFileReadsBackInPortOrderAndUnityIsBitExact) {
     ASSERT_EQ(Sample(f, i, 0), src) << "frame " << i;
     ASSERT_EQ(Sample(f, i, 1), src) << "frame " << i;
     for (int port = 2; port < 6; port++) {
-      double expect = src * std::ldexp((double)(0x80000000u >> (port - 2)) / 4294967295.0, 0);
+      double expect = src * ((double)(0x80000000u >> (port - 2)) / 4294967295.0);
       ASSERT_NEAR(Sample(f, i, port), expect, 1.0) << "frame " << i << " port " << port;
     }
   }
