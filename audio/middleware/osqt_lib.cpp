@@ -1,6 +1,7 @@
 #include <atomic>
 #include <pthread.h>
 
+#include "audio/middleware/lsc.h"
 #include "audio/middleware/osq_crs.h"
 #include "audio/middleware/osq_err.h"
 #include "audio/middleware/osq_stm.h"
@@ -24,12 +25,17 @@ struct Osqt {
   void* fs_start_obj = nullptr;
   OSQT_FSCBFN fs_end = nullptr;
   void* fs_end_obj = nullptr;
+  OSQT_FSCBFN lsc_start = nullptr;
+  void* lsc_start_obj = nullptr;
+  OSQT_FSCBFN lsc_end = nullptr;
+  void* lsc_end_obj = nullptr;
   s32 sfa_cnt = 0;
 };
 
 Osqt osqt;
 
 s32 osqt_exec_tsvr(void*) {
+  OSQT_ExecLscSvr();
   OSQT_ExecFsSvr();
   return 0;
 }
@@ -37,6 +43,9 @@ s32 osqt_exec_tsvr(void*) {
 s32 osqt_exec_fssvr(void*) { return 0; }
 
 s32 osqt_exec_main_thrd(void*) { return 0; }
+
+// The loop stream controllers report through the talk library's reporter.
+void osqt_LscErr(void*, const char* text) { OSQERR_CallErrFunc1_(text); }
 
 }  // namespace
 
@@ -50,7 +59,9 @@ s32 OSQT_Init() {
     OSQERR_Init();
     OSQSTM_Init();
     OSQF_Init();
+    LSC_Init();
     SVM_Init();
+    LSC_EntryErrFunc(osqt_LscErr, nullptr);
     SVM_SetCbSvrIdWithString(SVM_SVTYPE_VSYNC, kTsvrSlot, osqt_exec_tsvr, nullptr, "osqt_exec_tsvr");
     osqt.fssvr_slot = SVM_SetCbSvrWithString(SVM_SVTYPE_FS, osqt_exec_fssvr, nullptr, "osqt_exec_fssvr");
     osqt.main_slot = SVM_SetCbSvrWithString(SVM_SVTYPE_MAIN, osqt_exec_main_thrd, nullptr, "osqt_exec_main_thrd");
@@ -66,6 +77,7 @@ void OSQT_Finish() {
   if (osqt.use_cnt > 0 && --osqt.use_cnt == 0) {
     OSQF_Finish();
     OSQSTM_Finish();
+    LSC_Finish();
     // Removing a server waits for a pass of its class that is running on
     // another thread; after this no thread enters the library's servers.
     SVM_DelCbSvr(SVM_SVTYPE_VSYNC, kTsvrSlot);
@@ -106,6 +118,22 @@ s32 OSQT_ExecFsSvr() {
   osqt.fs_active.store(0);
   if (osqt.fs_end) osqt.fs_end(osqt.fs_end_obj);
   return 0;
+}
+
+s32 OSQT_ExecLscSvr() {
+  OsqCrsGuard g;
+  if (osqt.lsc_start) osqt.lsc_start(osqt.lsc_start_obj);
+  LSC_ExecServer();
+  if (osqt.lsc_end) osqt.lsc_end(osqt.lsc_end_obj);
+  return 0;
+}
+
+void OSQT_SetLscServerCallback(OSQT_FSCBFN start, void* start_obj, OSQT_FSCBFN end, void* end_obj) {
+  OsqCrsGuard g;
+  osqt.lsc_start = start;
+  osqt.lsc_start_obj = start_obj;
+  osqt.lsc_end = end;
+  osqt.lsc_end_obj = end_obj;
 }
 
 s32 OSQT_ExecFsServer() { return OSQT_ExecFsSvr(); }
