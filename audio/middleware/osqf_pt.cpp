@@ -1,6 +1,5 @@
 #include <sched.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "audio/middleware/opk_fmt.h"
@@ -132,7 +131,7 @@ s32 ptStart(s32 ptid, const PtRange* src, s32 parent, s32 flid, void* ptinfo, vo
 
   // The parent is resolved before the new record is cleared: the two may
   // share memory when a partition is reloaded from its own entry.
-  PtRange range;
+  PtRange range{};
   if (parent >= 0) {
     s32 bytes;
     if (!ptLookup(parent, flid, &range, &bytes)) {
@@ -140,10 +139,7 @@ s32 ptStart(s32 ptid, const PtRange* src, s32 parent, s32 flid, void* ptinfo, vo
       return -1;
     }
   } else {
-    std::snprintf(range.name, sizeof range.name, "%s", src->name);
-    range.attr = src->attr;
-    range.start_sct = src->start_sct;
-    range.nsct = src->nsct;
+    range = *src;
   }
 
   auto* info = static_cast<opk::PtInfo*>(ptinfo);
