@@ -8,6 +8,7 @@
 
 #include "audio/middleware/lsc.h"
 #include "audio/middleware/osq_stm.h"
+#include "audio/middleware/osqm.h"
 #include "audio/middleware/osqt.h"
 #include "audio/middleware/sj.h"
 #include "audio/middleware/tests/fs_fixture.h"
@@ -114,6 +115,19 @@ TEST_F(LscFixture, EnteredFilesArriveBackToBack) {
   PassUntil([&] { return LSC_GetStat(lsc) != LSC_STAT_READ; });
   EXPECT_TRUE(got == std::vector<u8>(contents[a].begin() + 2048, contents[a].begin() + 4096));
   EXPECT_EQ(errors.count(), 0u) << errors.last();
+}
+
+TEST_F(LscFixture, TheTalkLibrarysVsyncServerDrivesControllers) {
+  Make(8);
+  std::string a = File("a.bin", 12);
+  LSC_EntryFname(lsc, a.c_str());
+  LSC_Start(lsc);
+  for (int i = 0; i < 100000 && LSC_GetStat(lsc) == LSC_STAT_READ; i++) {
+    OSQM_ExecMain();
+    Drain(INT_MAX);
+  }
+  EXPECT_EQ(LSC_GetStat(lsc), LSC_STAT_WAIT);
+  EXPECT_TRUE(got == contents[a]);
 }
 
 TEST_F(LscFixture, LoopReentersTheFileOncePerLap) {
