@@ -220,6 +220,28 @@ TEST_F(OpkFixture, BlockingLoadWithoutThreads) {
   ASSERT_EQ(OSQF_LoadPartitionEx(4, name.c_str(), 0, record.data()), 0);
   EXPECT_EQ(OSQF_GetNumFilesFromPt(4), 3);
   EXPECT_EQ(OSQF_GetFileSizeFromPt(4, 1), 3 * 2048);
+  // The same archive behind three sectors of another file.
+  std::vector<u8> bytes(3 * 2048, 0xEE);
+  {
+    FILE* fp = std::fopen(dir.file(name).c_str(), "rb");
+    for (int c; (c = std::fgetc(fp)) != EOF;) bytes.push_back((u8)c);
+    std::fclose(fp);
+  }
+  WriteBytes(dir.file("pre.bin"), bytes);
+  ASSERT_EQ(OSQF_LoadPartitionRangeNw(6, "pre.bin", 0, 3, OSQF_WHOLE_FILE, record2.data()), 0);
+  ASSERT_EQ(Poll(6), OSQF_PTSTAT_LOADED);
+  for (s32 k = 0; k < 3; k++) {
+    s32 start4 = -1, start6 = -1, nsct4 = -1, nsct6 = -2;
+    OSQF_GetFnameRange(4, k, nullptr, &start4, &nsct4);
+    OSQF_GetFnameRange(6, k, nullptr, &start6, &nsct6);
+    EXPECT_EQ(start6, start4 + 3) << k;
+    EXPECT_EQ(nsct6, nsct4) << k;
+  }
+  std::vector<u8> got = ReadEntry(6, 1);
+  ASSERT_GE(got.size(), 5000u);
+  EXPECT_TRUE(std::equal(sources[1].begin(), sources[1].end(), got.begin()));
+  EXPECT_EQ(errors.count(), 0u) << errors.last();
+
   EXPECT_EQ(OSQF_LoadPartition(5, "missing.opk", record2.data(), 0), -1);
   EXPECT_TRUE(errors.has("E9040804:can't open file.(load partition)"));
 }
