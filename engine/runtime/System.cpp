@@ -1,7 +1,8 @@
 // _sSystem's state, start-up, frame and shutdown.
 #include "engine/runtime/System.h"
 
-#include "engine/runtime/Debug.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Storage.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/X11Window.h"
 #include "engine/text/Fix.h"
@@ -54,6 +55,7 @@ void _sSystem::create() {
   _sFix::setPosition(8, 8);
   _sScene::ulFSAASample = 0;
   ulFlags |= FLAG_WINDOW_ACTIVE;
+  _sStorage::setWorkDirectorySource(&getWorkDirectory);
 }
 
 void _sSystem::initialize(_sInitParam* param, u32 /*version*/) {
