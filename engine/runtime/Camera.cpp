@@ -32,17 +32,11 @@ void _sCamera::setLookAt() {
 
 void _sCamera::setPerspective(f32 fovY, f32 aspect, f32 nearZ, f32 farZ) {
   const f32 t = std::tan(fovY / 2);
-  mtxProj = _sSerial::_sMatrix44::zero;
+  setPerspectiveDepth(nearZ, farZ);
   mtxProj.m[0][0] = 1 / t / aspect;
   mtxProj.m[1][1] = 1 / t;
-  mtxProj.m[2][2] = (farZ + nearZ) / (nearZ - farZ);
-  mtxProj.m[2][3] = 2 * farZ * nearZ / (nearZ - farZ);
-  mtxProj.m[3][2] = -1;
   fFovY = fovY;
   fAspect = aspect;
-  fNear = nearZ;
-  fFar = farZ;
-  eProjKind = PROJ_PERSPECTIVE;
 }
 
 void _sCamera::setOrtho(f32 bottom, f32 top, f32 left, f32 right, f32 nearZ, f32 farZ) {
@@ -59,14 +53,9 @@ void _sCamera::setOrtho(f32 bottom, f32 top, f32 left, f32 right, f32 nearZ, f32
   eProjKind = PROJ_ORTHO;
 }
 
-// The general perspective of bounds at the near distance; with symmetric
-// bounds it is the matrix of setPerspective.
-void _sCamera::setFrustumMatrix(f32 bottom, f32 top, f32 left, f32 right, f32 nearZ, f32 farZ) {
+// Every perspective shares the depth rows; the setters fill rows 0 and 1.
+void _sCamera::setPerspectiveDepth(f32 nearZ, f32 farZ) {
   mtxProj = _sSerial::_sMatrix44::zero;
-  mtxProj.m[0][0] = 2 * nearZ / (right - left);
-  mtxProj.m[0][2] = (right + left) / (right - left);
-  mtxProj.m[1][1] = 2 * nearZ / (top - bottom);
-  mtxProj.m[1][2] = (top + bottom) / (top - bottom);
   mtxProj.m[2][2] = (farZ + nearZ) / (nearZ - farZ);
   mtxProj.m[2][3] = 2 * farZ * nearZ / (nearZ - farZ);
   mtxProj.m[3][2] = -1;
@@ -75,15 +64,21 @@ void _sCamera::setFrustumMatrix(f32 bottom, f32 top, f32 left, f32 right, f32 ne
   eProjKind = PROJ_PERSPECTIVE;
 }
 
+// The general perspective of bounds at the near distance; with symmetric
+// bounds it is the matrix of setPerspective.
 void _sCamera::setFrustum(f32 bottom, f32 top, f32 left, f32 right, f32 nearZ, f32 farZ) {
-  setFrustumMatrix(bottom, top, left, right, nearZ, farZ);
+  setPerspectiveDepth(nearZ, farZ);
+  mtxProj.m[0][0] = 2 * nearZ / (right - left);
+  mtxProj.m[0][2] = (right + left) / (right - left);
+  mtxProj.m[1][1] = 2 * nearZ / (top - bottom);
+  mtxProj.m[1][2] = (top + bottom) / (top - bottom);
 }
 
 void _sCamera::setPerspectiveOffsetCenter(f32 fovY, f32 aspect, f32 nearZ, f32 farZ, f32 offsetX,
                                           f32 offsetY) {
   const f32 h = nearZ * std::tan(fovY / 2);
   const f32 w = h * aspect;
-  setFrustumMatrix(-h * (1 - offsetY), h * (1 + offsetY), -w * (1 - offsetX), w * (1 + offsetX), nearZ, farZ);
+  setFrustum(-h * (1 - offsetY), h * (1 + offsetY), -w * (1 - offsetX), w * (1 + offsetX), nearZ, farZ);
   fFovY = fovY;
   fAspect = aspect;
   fOffsetX = offsetX;

@@ -70,7 +70,7 @@ class _sCamera {
   f32 fAspect = -1;
 
  private:
-  void setFrustumMatrix(f32 bottom, f32 top, f32 left, f32 right, f32 nearZ, f32 farZ);
+  void setPerspectiveDepth(f32 nearZ, f32 farZ);
 };
 
 }  // namespace ov
