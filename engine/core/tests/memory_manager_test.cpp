@@ -54,6 +54,14 @@ TEST_F(PartitionBuffer, PartitionsAreCarvedReadBackAndDestroyed) {
   EXPECT_EQ(_sMemoryManager::getPartitionAddr(31), nullptr);  // gone with the buffer
 }
 
+TEST_F(PartitionBuffer, ASecondStartReleasesTheFirstBuffer) {
+  ASSERT_NE(_sMemoryManager::initializePartition(0x2000), nullptr);
+  EXPECT_EQ(_sMemoryManager::createPartition(1, 0, 0x2000), 1);
+  ASSERT_NE(_sMemoryManager::initializePartition(0x1000), nullptr);  // the leak checker sees the first go
+  EXPECT_EQ(_sMemoryManager::getPartitionBufferSize(), 0x1000u);
+  EXPECT_EQ(_sMemoryManager::getPartitionAddr(1), nullptr);
+}
+
 TEST_F(PartitionBuffer, OutOfRangeIndexesAndPartitionsPastTheBufferAreRefused) {
   vrtest::ConsoleCapture console;
   EXPECT_EQ(_sMemoryManager::createPartition(0, 0, 16), -1);  // no buffer yet

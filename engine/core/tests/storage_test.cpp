@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -125,6 +127,20 @@ TEST(StorageFiles, ReadsExactLengthsAndKeepsThePositionAcrossGetFileSize) {
 
   EXPECT_FALSE(_sStorage::openFile(dir.path("missing.bin").c_str(), &info));
   EXPECT_EQ(info.fp, nullptr);
+}
+
+TEST(StorageFiles, SizesPast32BitsAreRefused) {
+  brevo::test::TempDir dir;
+  dir.write("huge.bin", {});
+  const std::string path = dir.path("huge.bin");
+  // A sparse file: no blocks are written.
+  ASSERT_EQ(truncate(path.c_str(), 0x100000000LL + 5), 0);
+  vrtest::ConsoleCapture console;
+  _sFileInfo info;
+  ASSERT_TRUE(_sStorage::openFile(path.c_str(), &info));
+  EXPECT_EQ(_sStorage::getFileSize(&info), 0u);
+  _sStorage::closeFile(&info);
+  EXPECT_TRUE(console.contains("[_sStorage] getFileSize: 4294967301 bytes is too large."));
 }
 
 }  // namespace
