@@ -1,6 +1,7 @@
 #include "engine/core/Registry.h"
 
 #include <cstring>
+#include <new>
 
 namespace ov {
 
@@ -18,11 +19,10 @@ bool isWordCharacter(char c) {
 }  // namespace
 
 _sRegistry::_sRegistry() : m_arena(m_storage), m_capacity(kCapacity), m_used(0) {
-  auto* root = static_cast<Section*>(allocate(sizeof(Section)));
-  root->next = nullptr;
-  root->first = nullptr;
-  root->name[0] = '\0';
+  new (allocate(sizeof(Section))) Section{nullptr, nullptr, {'\0'}};
 }
+
+_sRegistry::Section* _sRegistry::root() { return std::launder(reinterpret_cast<Section*>(m_arena)); }
 
 void* _sRegistry::allocate(size_t size) {
   size_t start = (m_used + kRecordAlign - 1) & ~(kRecordAlign - 1);
@@ -35,7 +35,7 @@ void* _sRegistry::allocate(size_t size) {
 
 _sRegistry::Section* _sRegistry::findSection(const char* name) {
   if (name == nullptr) return nullptr;
-  for (auto* s = reinterpret_cast<Section*>(m_arena); s != nullptr; s = s->next) {
+  for (Section* s = root(); s != nullptr; s = s->next) {
     if (std::strcmp(s->name, name) == 0) return s;
   }
   return nullptr;
@@ -45,14 +45,12 @@ _sRegistry::Section* _sRegistry::getSection(const char* name) {
   if (name == nullptr) return nullptr;
   if (Section* found = findSection(name)) return found;
   size_t length = std::strlen(name);
-  auto* section = static_cast<Section*>(allocate(sizeof(Section) + length));
-  if (section == nullptr) return nullptr;
-  std::memcpy(section->name, name, length + 1);
+  void* memory = allocate(sizeof(Section) + length);
+  if (memory == nullptr) return nullptr;
   // New sections go right after the root, the newest first.
-  auto* root = reinterpret_cast<Section*>(m_arena);
-  section->first = nullptr;
-  section->next = root->next;
-  root->next = section;
+  auto* section = new (memory) Section{root()->next, nullptr, {'\0'}};
+  std::memcpy(section->name, name, length + 1);
+  root()->next = section;
   return section;
 }
 
@@ -69,13 +67,13 @@ bool _sRegistry::addKeyValue(Section* section, const char* key, const char* valu
   if (findKeyValue(section, key) != nullptr) return false;
   size_t keyLength = std::strlen(key);
   size_t valueLength = std::strlen(value);
-  auto* record = static_cast<Key*>(allocate(sizeof(Key) + keyLength + valueLength + 1));
-  if (record == nullptr) return false;
+  void* memory = allocate(sizeof(Key) + keyLength + valueLength + 1);
+  if (memory == nullptr) return false;
+  auto* record = new (memory) Key{section->first, nullptr, {'\0'}};
   std::memcpy(record->key, key, keyLength + 1);
   char* valueText = record->key + keyLength + 1;
   std::memcpy(valueText, value, valueLength + 1);
   record->value = valueText;
-  record->next = section->first;
   section->first = record;
   return true;
 }

@@ -127,6 +127,8 @@ class _sRegistry {
  private:
   // size bytes from the arena at the next record boundary, or null.
   void* allocate(size_t size);
+  // The root section, the arena's first record.
+  Section* root();
 
   char* m_arena;
   u32 m_capacity;
