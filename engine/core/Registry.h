@@ -8,7 +8,9 @@
 // parses into sections of keys. Words are letters and digits; any other value
 // (a dot, a dash, a blank) must be quoted. A quoted string may span lines and
 // has no escapes. Sections and keys are records in the arena and are never
-// freed: the registry only grows. The first value of a key stays.
+// freed: the registry only grows. The first value of a key stays. A section
+// takes sizeof(Section) + name length bytes of the arena, a key sizeof(Key) +
+// key length + value length + 1; a record that does not fit is refused.
 //
 // The engine keeps one instance, _sRegistry::_globalRegistry, which
 // _sSystem::loadInitializeFile fills.
