@@ -94,6 +94,9 @@ TEST(Registry, WordsAndKeysAreCut) {
   std::string longValue(300, 'v');
   ASSERT_TRUE(registry->_parse(("[a]\n" + longKey + " = " + longValue + "\n").c_str()));
   EXPECT_EQ(registry->_getValue("a", longKey.substr(0, 63).c_str()), std::string(255, 'v'));
+  ASSERT_TRUE(registry->_parse(("[a]\nq = \"" + longValue + "\"\nr = 1\n").c_str()));
+  EXPECT_EQ(registry->_getValue("a", "q"), std::string(255, 'v'));
+  EXPECT_STREQ(registry->_getValue("a", "r"), "1");  // the rest of the string was skipped
 }
 
 TEST(Registry, FullArenaRefusesRecordsAndTheParserGoesOn) {
