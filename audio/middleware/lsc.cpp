@@ -96,9 +96,13 @@ void lsc_Stop(LSC lsc) {
   lsc->wr = lsc->rd = lsc->num = 0;
 }
 
-LscEntry* lsc_FindId(LSC lsc, s32 id) {
+// The slot that holds stream id `id`, or null after reporting: with
+// null_code for a bad LSC, with find_code when no slot holds the id.
+LscEntry* lsc_FindId(LSC lsc, s32 id, const char* null_code, const char* find_code) {
+  if (!lsc_Check(lsc, null_code)) return nullptr;
   for (LscEntry& e : lsc->entry)
     if (e.id == id) return &e;
+  lsc_Error("%s: Can not find stream ID =%d\n", find_code, id);
   return nullptr;
 }
 
@@ -273,25 +277,19 @@ s32 LSC_GetStmId(LSC lsc, s32 n) {
 
 const char* LSC_GetStmFname(LSC lsc, s32 id) {
   OsqCrsGuard g;
-  if (!lsc_Check(lsc, "E2005012813")) return nullptr;
-  LscEntry* e = lsc_FindId(lsc, id);
-  if (e == nullptr) lsc_Error("E2005012814: Can not find stream ID =%d\n", id);
+  LscEntry* e = lsc_FindId(lsc, id, "E2005012813", "E2005012814");
   return e ? e->name : nullptr;
 }
 
 s32 LSC_GetStmStat(LSC lsc, s32 id) {
   OsqCrsGuard g;
-  if (!lsc_Check(lsc, "E2005012815")) return -1;
-  LscEntry* e = lsc_FindId(lsc, id);
-  if (e == nullptr) lsc_Error("E2005012816: Can not find stream ID =%d\n", id);
+  LscEntry* e = lsc_FindId(lsc, id, "E2005012815", "E2005012816");
   return e ? e->stat : -1;
 }
 
 s32 LSC_GetStmRdSct(LSC lsc, s32 id) {
   OsqCrsGuard g;
-  if (!lsc_Check(lsc, "E2005012817")) return -1;
-  LscEntry* e = lsc_FindId(lsc, id);
-  if (e == nullptr) lsc_Error("E2005012818: Can not find stream ID =%d\n", id);
+  LscEntry* e = lsc_FindId(lsc, id, "E2005012817", "E2005012818");
   return e ? e->rdsct : -1;
 }
 
