@@ -43,5 +43,7 @@ std::unique_ptr<Sink> OpenWavSink(const std::string& path, std::string& error);
 // The low-frequency channel is dropped from the downmix. Null with a reason
 // in error when the device does not open.
 std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, std::string& error);
+// The downmix above: count frames of six channels into count frames of two.
+void DownmixStereo(const s16* frames, u32 count, s16* out);
 
 }  // namespace vexa

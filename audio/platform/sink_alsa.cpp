@@ -36,12 +36,7 @@ class AlsaSink final : public Sink {
         for (unsigned c = 0; c < m_channels; c++)
           m_out[(size_t)i * m_channels + c] = frames[(size_t)i * kPortCount + m_port[c]];
     } else {
-      for (u32 i = 0; i < count; i++) {
-        const s16* f = frames + (size_t)i * kPortCount;
-        float centre = 0.7071f * f[2];
-        m_out[i * 2] = RoundToS16(f[0] + centre + 0.7071f * f[4]);
-        m_out[i * 2 + 1] = RoundToS16(f[1] + centre + 0.7071f * f[5]);
-      }
+      DownmixStereo(frames, count, m_out.data());
     }
     const s16* p = m_out.data();
     snd_pcm_uframes_t left = count;
@@ -104,6 +99,15 @@ void PortsOfChannels(snd_pcm_t* pcm, int* port) {
 void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
+
+void DownmixStereo(const s16* frames, u32 count, s16* out) {
+  for (u32 i = 0; i < count; i++) {
+    const s16* f = frames + (size_t)i * kPortCount;
+    float centre = 0.7071f * f[2];
+    out[i * 2] = RoundToS16(f[0] + centre + 0.7071f * f[4]);
+    out[i * 2 + 1] = RoundToS16(f[1] + centre + 0.7071f * f[5]);
+  }
+}
 
 std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, std::string& error) {
   static std::once_flag quiet;

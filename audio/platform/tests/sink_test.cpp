@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "audio/platform/tests/vexa_rig.h"
+#include "audio/platform/sink.h"
 #include "audio/platform/vexa_wav.h"
 
 using vexatest::Rig;
@@ -137,4 +138,16 @@ TEST(VexaSink, AlsaSinkWritesToAlsasNullDevice) {
   for (int i = 0; i < 5000 && vexa::RenderedFrames() < 4800; i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_GE(vexa::RenderedFrames(), 4800u);
+}
+
+TEST(VexaSink, StereoDownmixFoldsCentreAndRearsAndDropsLowFrequency) {
+  // FL, FR, C, LFE, RL, RR
+  const s16 six[] = {1000, -1000, 2000, 30000, 4000, 0,      //
+                     32000, 0, 32000, 0, 32000, 0,           //
+                     0, 0, 0, 32767, 0, 0,                   //
+                     -32000, -32000, -32000, 0, -32000, -32000};
+  s16 two[8];
+  vexa::DownmixStereo(six, 4, two);
+  const s16 expect[] = {5243, 414, 32767, 22627, 0, 0, -32768, -32768};
+  for (int i = 0; i < 8; i++) EXPECT_EQ(two[i], expect[i]) << i;
 }
