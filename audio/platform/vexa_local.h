@@ -40,6 +40,7 @@ struct Library {
   int useCount = 0;
 
   std::vector<std::unique_ptr<Buffer>> slots;
+  u32 lastGeneration = 0;
   std::vector<Voice*> mixList;  // live buffers in slot order
   MixParams params;
   FxState fx;

@@ -24,7 +24,7 @@ constexpr u32 kMaxPropertyBytes = 4096;
 
 using Lock = std::lock_guard<std::mutex>;
 
-// Handles carry the slot index (+1) in their low 16 bits and the slot's
+// Handles carry the slot index (+1) in their low 16 bits and the buffer's
 // generation above, so a destroyed handle never names its slot's next buffer.
 VEXAHANDLE MakeHandle(size_t index, u32 generation) {
   return reinterpret_cast<VEXAHANDLE>(((uintptr_t)generation << 16) | (uintptr_t)(index + 1));
@@ -243,9 +243,10 @@ int VEXAAPI_CreateBuffer(TIRVANBUFFERCONFIG* config, VEXAAPI_BUFFERCALLBACK call
   if (index == lib.slots.size()) lib.slots.push_back(nullptr);
   if (!lib.slots[index]) lib.slots[index] = std::make_unique<Buffer>();
   Buffer& b = *lib.slots[index];
-  u32 generation = b.ulGeneration + 1;
   b = Buffer{};
-  b.ulGeneration = generation;
+  // Generations run on across VEXAAPI_Exit, so a handle from an earlier
+  // session never names a buffer of a later one.
+  b.ulGeneration = ++lib.lastGeneration;
   b.bLive = true;
   b.ulSize = config->ulSize;
   b.ulFrameBytes = 2 * config->ulChannels;

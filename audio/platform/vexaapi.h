@@ -177,7 +177,8 @@ int VEXAAPI_SetSendRouting(VEXAHANDLE handle, int channel, int send, s32 dest);
 int VEXAAPI_SetSendLevel(VEXAHANDLE handle, int channel, int send, u32 level);
 
 // Ids other than those of VexaSynthParam are accepted and ignored; the
-// multiple form takes 0..64 pairs.
+// multiple form takes 0..64 pairs. Envelope settings take effect at the next
+// start (VEXAAPI_Play of a stopped buffer) or release.
 int VEXAAPI_SetSynthParam(VEXAHANDLE handle, s32 id, s32 value);
 int VEXAAPI_SetSynthParamMultiple(VEXAHANDLE handle, int count, const VEXASYNTHPARAM* pairs);
 int VEXAAPI_SetReleaseState(VEXAHANDLE handle, int on);

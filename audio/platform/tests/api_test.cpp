@@ -233,6 +233,14 @@ TEST(VexaApi, InitIsCountedAndOnlyTheLastExitStops) {
   ASSERT_EQ(VEXAAPI_Exit(), 0);
   EXPECT_EQ(VEXAAPI_Play(h), 0);
   EXPECT_EQ(vexa::ActiveSink(), "null");
+  // After the last exit the handle is gone, also for the next session's
+  // buffer in the same slot.
+  ASSERT_EQ(VEXAAPI_Exit(), 0);
+  EXPECT_EQ(vexa::ActiveSink(), "");
+  ASSERT_EQ(VEXAAPI_Init(), 0);
+  VEXAHANDLE again = rig.buffer(std::vector<s16>(64), 1, 48000);
+  EXPECT_EQ(vexa::BufferNumber(again), vexa::BufferNumber(h));
+  EXPECT_NE(VEXAAPI_Play(h), 0);
 }
 
 TEST(VexaApi, MissingSoundDeviceFallsBackToTheNullSinkWithOneLine) {
