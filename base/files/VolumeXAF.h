@@ -57,7 +57,9 @@ class VolumeXAF : public Volume, public CreationFamily<VolumeXAF> {
 
   // False (volume closed) when the host file can't be opened, the header or
   // the record table is refused, or a sub-volume file can't be opened or
-  // doesn't carry its tag. Only 2048-byte sectors are accepted.
+  // doesn't carry its tag. Only 2048-byte sectors are accepted. A file whose
+  // data is damaged does not stop the archive: that file alone is refused
+  // when it is opened.
   bool open(const char* path, vud::ULong sectorSize) override;
   void close() override;
   bool setCurrentDirectory(const char* path) override;

@@ -320,7 +320,8 @@ bool ChunkProcessorBinary::buildObjects() {
     Object* object = cls != nullptr ? cls->_create() : nullptr;
     if (object == nullptr) {
       // Records of classes the program cannot make are skipped only in a
-      // verified copy of the file.
+      // verified copy of the file; its entry stays empty, and linking the
+      // objects up then fails the read rather than shift the later ids.
       if (!_bVerifiedCopy) {
         diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : object #%d has no class of the program.\n", i);
         return false;
