@@ -19,8 +19,10 @@
 namespace {
 
 void BM_SramCopyToStatistics(benchmark::State& state) {
-  char pattern[] = "/tmp/bcbench_XXXXXX";
-  const char* dir = mkdtemp(pattern);
+  // TMPDIR chooses the file system the images live on (the syncs dominate).
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bcbench_XXXXXX";
+  const char* dir = mkdtemp(pattern.data());
   if (dir == nullptr) {
     state.SkipWithError("no temporary directory");
     return;
