@@ -198,18 +198,17 @@ bool bcCmdTestRun(int id) {
 
 }  // namespace
 
-int bcCmdTestEtherReq() { return bcCmdSend(0xE30, {}); }
-int bcCmdTestEtherRet(int id) { return bcCmdPoll(id, nullptr, 1); }
-bool bcCmdTestEther() { return bcCmdTestRun(bcCmdTestEtherReq()); }
-int bcCmdTestUsbReq() { return bcCmdSend(0xE40, {}); }
-int bcCmdTestUsbRet(int id) { return bcCmdPoll(id, nullptr, 1); }
-bool bcCmdTestUsb() { return bcCmdTestRun(bcCmdTestUsbReq()); }
-int bcCmdTestUart1Req() { return bcCmdSend(0xE50, {}); }
-int bcCmdTestUart1Ret(int id) { return bcCmdPoll(id, nullptr, 1); }
-bool bcCmdTestUart1() { return bcCmdTestRun(bcCmdTestUart1Req()); }
-int bcCmdTestUart2Req() { return bcCmdSend(0xE60, {}); }
-int bcCmdTestUart2Ret(int id) { return bcCmdPoll(id, nullptr, 1); }
-bool bcCmdTestUart2() { return bcCmdTestRun(bcCmdTestUart2Req()); }
+// The four self-tests differ only in their code.
+#define BC_TEST_COMMAND(Name, code)                                        \
+  int bcCmdTest##Name##Req() { return bcCmdSend(code, {}); }              \
+  int bcCmdTest##Name##Ret(int id) { return bcCmdPoll(id, nullptr, 1); } \
+  bool bcCmdTest##Name() { return bcCmdTestRun(bcCmdTest##Name##Req()); }
+
+BC_TEST_COMMAND(Ether, 0xE30)
+BC_TEST_COMMAND(Usb, 0xE40)
+BC_TEST_COMMAND(Uart1, 0xE50)
+BC_TEST_COMMAND(Uart2, 0xE60)
+#undef BC_TEST_COMMAND
 
 // --- SDRAM test words in SRAM
 

@@ -4,6 +4,7 @@
 
 #include "base/platform/Platform.h"
 #include "platform/arcade/lib/am_clock.h"
+#include "platform/arcade/lib/am_lib.h"
 #include "platform/arcade/lib/bc_local.h"
 
 const char* const bcLibVersion = "bcLib: base-board command layer";
@@ -305,8 +306,8 @@ s32 bcSubTv(const timeval* a, const timeval* b) {
   constexpr s32 kFar = 2000000000;
   s64 seconds = s64{a->tv_sec} - b->tv_sec;
   if (seconds >= 2000 || seconds <= -2000) return kFar;
-  s64 us = seconds * 1000000 + (s64{a->tv_usec} - b->tv_usec);
-  return us < 0 ? kFar : static_cast<s32>(us);
+  s32 us = amTimerDiffUsec(b, a);
+  return us < 0 ? kFar : us;
 }
 
 void bcUDelay(u32 us) { amClockGet()->wait(us, true); }

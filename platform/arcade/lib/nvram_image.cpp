@@ -16,9 +16,12 @@
 
 namespace {
 
-bool amNvramWriteAll(int fd, const u8* data, size_t length, off_t offset) {
+// Moves the whole range with a positioned call, resuming after short
+// transfers and interruptions.
+template <typename Byte, typename Call>
+bool amNvramTransfer(Call call, int fd, Byte* data, size_t length, off_t offset) {
   while (length > 0) {
-    ssize_t n = pwrite(fd, data, length, offset);
+    ssize_t n = call(fd, data, length, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
@@ -26,6 +29,10 @@ bool amNvramWriteAll(int fd, const u8* data, size_t length, off_t offset) {
     offset += n;
   }
   return true;
+}
+
+bool amNvramWriteAll(int fd, const u8* data, size_t length, off_t offset) {
+  return amNvramTransfer(pwrite, fd, data, length, offset);
 }
 
 void amNvramSyncDirectory(const std::string& directory) {
@@ -103,17 +110,7 @@ void amNvramImage::close() {
 
 bool amNvramImage::read(u32 offset, void* buffer, u32 length) const {
   if (m_fd < 0 || !inRange(offset, length)) return false;
-  u8* out = static_cast<u8*>(buffer);
-  off_t at = offset;
-  while (length > 0) {
-    ssize_t n = pread(m_fd, out, length, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    out += n;
-    length -= static_cast<u32>(n);
-    at += n;
-  }
-  return true;
+  return amNvramTransfer(pread, m_fd, static_cast<u8*>(buffer), length, offset);
 }
 
 bool amNvramImage::write(u32 offset, const void* buffer, u32 length) {
