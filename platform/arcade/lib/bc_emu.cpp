@@ -64,9 +64,10 @@ bcEmuBoard::bcEmuBoard() { reset(); }
 
 bcEmuBoard::~bcEmuBoard() = default;
 
+// Never destroyed: an open node may still close it while the program exits.
 bcEmuBoard& bcEmuBoard::instance() {
-  static bcEmuBoard board;
-  return board;
+  static bcEmuBoard* board = new bcEmuBoard();
+  return *board;
 }
 
 void bcEmuBoard::reset() {

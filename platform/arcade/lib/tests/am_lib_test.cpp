@@ -299,3 +299,27 @@ TEST_F(AmLib, RootPrefixAndEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AmLib, EmulatedChipsetPanel) {
+  amHardware& chipset = amHardwareGet();
+  const u16 level = amEmuHardware::kBaseA + AM_DIPSW_LEVEL_REGISTER;
+  const u16 led = amEmuHardware::kBaseA + AM_DIPSW_LED_REGISTER;
+  // Released switches read high on all eight pins.
+  u32 all = 0;
+  for (u8 pin : AM_DIPSW_PIN) all |= 1u << pin;
+  EXPECT_EQ(chipset.in32(level) & all, all);
+  hardware().setSwitches(0x08);  // switch 3 is pin 7
+  EXPECT_EQ(chipset.in32(level) & all, all & ~(1u << 7));
+  hardware().setSwitches(0);
+  EXPECT_EQ(chipset.in32(level) & all, all);
+
+  // LEDs are active low; the delay port holds nothing.
+  chipset.out32(AM_DIPSW_LED_BITS[1], led);
+  chipset.out32(0x1234, AM_DELAY_PORT);
+  EXPECT_EQ(hardware().leds(), 0x01);
+  EXPECT_EQ(chipset.in32(AM_DELAY_PORT), 0u);
+}
+
+}  // namespace
