@@ -74,6 +74,10 @@ class amEmuHardware : public amHardware {
   void setIoplRefused(bool refused);
   void setPciPresent(bool present);
   void setToneFailure(int result);  // 0 (none), -1 or -2
+  // Writes the hardware monitor's sensor files under the root prefix with
+  // steady readings (voltages at their rails, fans turning, temperatures
+  // warm), so a desktop run reads values. False when a file cannot be made.
+  bool writeSensorFixtures();
   // Everything back to the start: registers cleared (all switches released),
   // nothing injected, no tones.
   void reset();

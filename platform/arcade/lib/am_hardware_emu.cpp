@@ -1,7 +1,10 @@
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/lib/am_hardware.h"
+#include "platform/arcade/lib/am_local.h"
 
 amEmuHardware& amEmuHardware::instance() {
   static amEmuHardware hardware;
@@ -108,4 +111,24 @@ u32 amEmuHardware::reg(u16 port) { return in32(port); }
 std::vector<amEmuHardware::Tone> amEmuHardware::tones() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_tones;
+}
+
+bool amEmuHardware::writeSensorFixtures() {
+  // One first line per channel, in the sensor driver's format: voltages and
+  // temperatures as low limit, high limit, reading; fans as low limit,
+  // reading.
+  static constexpr const char* kLines[12] = {
+      "1.40 1.60 1.50\n",    "2.37 2.63 2.51\n",    "3.13 3.47 3.31\n", "4.75 5.25 5.02\n",
+      "11.40 12.60 12.07\n", "0 2941\n",            "0 3013\n",         "0 2890\n",
+      "0 0\n",               "0.0 70.0 38.0\n",     "0.0 70.0 41.5\n",  "0.0 70.0 33.0\n"};
+  for (int channel = 0; channel < 12; ++channel) {
+    std::string path = amHmChannelPath(channel);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) return false;
+    bool ok = std::fputs(kLines[channel], f) >= 0;
+    if (std::fclose(f) != 0 || !ok) return false;
+  }
+  return true;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/lib/am_lib.h"
+#include "platform/arcade/lib/am_local.h"
 
 int amHwmonitorDebugLevel = 0;
 
@@ -48,6 +49,14 @@ int amHmReadFloat(const amHmChannels& c, int channel, float* value) {
 }
 
 }  // namespace
+
+std::string amHmChannelPath(int channel) {
+  std::string path;
+  for (const amHmChannels* c : {&kVoltage, &kFan, &kTemperature}) {
+    if (amHmPath(*c, channel, &path)) return path;
+  }
+  return path;
+}
 
 int amHmInit() { return 0; }
 

@@ -186,6 +186,18 @@ TEST_F(AmHwmonitor, ChannelsFilesAndErrors) {
   amHmExit();
 }
 
+TEST_F(AmHwmonitor, EmulatedFixturesReadBackOnEveryChannel) {
+  ASSERT_TRUE(hardware().writeSensorFixtures());
+  float f = 0;
+  int i = -1;
+  for (int channel = 0; channel <= 4; ++channel) EXPECT_EQ(amHmReadVoltage(channel, &f), 0);
+  EXPECT_FLOAT_EQ(f, 12.07f);
+  for (int channel = 5; channel <= 8; ++channel) EXPECT_EQ(amHmReadFan(channel, &i), 0);
+  EXPECT_EQ(i, 0);
+  for (int channel = 9; channel <= 11; ++channel) EXPECT_EQ(amHmReadTemperature(channel, &f), 0);
+  EXPECT_FLOAT_EQ(f, 33.0f);
+}
+
 class AmLib : public PlatformLibTest {};
 
 TEST_F(AmLib, StartFindsBasesAndOpensTheBoard) {
