@@ -13,7 +13,7 @@ namespace vexa {
 
 namespace {
 
-constexpr const char* kSettingName = "VRRIDE_AUDIO";
+constexpr const char* kSettingName = "VR_AUDIO";
 // How long the paced thread waits before looking at its clock again.
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 // The most a paced sink catches up at once: two seconds.

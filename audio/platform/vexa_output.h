@@ -4,7 +4,7 @@
 // Sinks: ALSA (a device), WAV (a file) or null. The default asks for ALSA's
 // "default" device and takes the null sink, with one console line, when no
 // device opens. The program reads its choice from the environment variable
-// VRRIDE_AUDIO (see SettingsFromEnvironment); tests call Configure and never
+// VR_AUDIO (see SettingsFromEnvironment); tests call Configure and never
 // open a sound device.
 //
 // Clocks: Paced runs one mixer thread; the ALSA sink paces it, the WAV and
@@ -46,7 +46,7 @@ bool Configure(const OutputSettings& settings);
 // Back to the environment's settings.
 void ResetConfiguration();
 
-// VRRIDE_AUDIO: unset or empty = Auto; "null"; "wav:<path>"; "alsa:<device>".
+// VR_AUDIO: unset or empty = Auto; "null"; "wav:<path>"; "alsa:<device>".
 // Any other value is reported on the console and taken as Auto.
 OutputSettings SettingsFromEnvironment();
 

@@ -273,7 +273,7 @@ TEST(VexaApi, TheEnvironmentSettingPicksTheSink) {
   };
   for (const auto& c : cases) {
     Reports reports;
-    setenv("VRRIDE_AUDIO", c.value, 1);
+    setenv("VR_AUDIO", c.value, 1);
     vexa::OutputSettings s = vexa::SettingsFromEnvironment();
     EXPECT_EQ(s.sink, c.sink) << c.value;
     EXPECT_EQ(s.sink == vexa::SinkKind::Wav ? s.path : s.sink == vexa::SinkKind::Null ? "" : s.device,
@@ -281,5 +281,5 @@ TEST(VexaApi, TheEnvironmentSettingPicksTheSink) {
         << c.value;
     EXPECT_EQ(reports.texts().size(), c.lines) << c.value;
   }
-  unsetenv("VRRIDE_AUDIO");
+  unsetenv("VR_AUDIO");
 }
