@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "audio/platform/vexa_local.h"
 #include "base/platform/Platform.h"
@@ -92,7 +93,13 @@ void StartOutput(Library& lib, const OutputSettings& settings) {
   lib.clock = settings.clock;
   lib.now = settings.now ? settings.now : SystemNow;
   lib.running = true;
-  if (lib.clock == ClockKind::Paced) lib.thread = std::thread(MixerThread, &lib);
+  if (lib.clock != ClockKind::Paced) return;
+  try {
+    lib.thread = std::thread(MixerThread, &lib);
+  } catch (const std::system_error& e) {
+    // Without its thread the mix stands still; the calls keep working.
+    vud::Platform::diagnosis(vud::EL_ERROR, "audio: cannot start the mixer thread: %s\n", e.what());
+  }
 }
 
 void StopOutput(Library& lib) {
