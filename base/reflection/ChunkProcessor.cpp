@@ -46,7 +46,7 @@ const char* classNameOf(const ClassObject* cls) {
 
 void reportTypeMismatch(const Object* object, const FieldObject* field, const Object* target,
                         const ClassObject* expected) {
-  Platform::diagnosis(vud::EL_ERROR, "ChunkProcessor : link [%s].%s to class <%s> dropped, expected <%s>.\n",
+  Platform::diagnosis(vud::EL_ERROR, "ChunkProcessor : link [%s].%s to class <%s> refused, expected <%s>.\n",
                       classNameOf(object->getClass()), field->getFieldName(), classNameOf(target->getClass()),
                       classNameOf(expected));
 }
@@ -222,6 +222,7 @@ bool ChunkProcessor::resolveLink(Object* object, const Field* field, s32 index, 
     storeLink(object, field, index, target);
   } else {
     reportTypeMismatch(object, field, target, targetOf(field));
+    return false;
   }
   return true;
 }
@@ -249,8 +250,7 @@ bool ChunkProcessor::resolveLocalObjectChain() {
     fillChain(entry, entry.object);
     for (; entry.linkCount > 0; --entry.linkCount) entry.object->link();
   }
-  checkLinkTypes();
-  return true;
+  return checkLinkTypes();
 }
 
 void ChunkProcessor::clearWaitingChains() {
@@ -260,7 +260,8 @@ void ChunkProcessor::clearWaitingChains() {
   }
 }
 
-void ChunkProcessor::checkLinkTypes() {
+bool ChunkProcessor::checkLinkTypes() {
+  bool allFit = true;
   for (s32 n = 0; n < _nLocalObjects; ++n) {
     Object* object = _pLocalObjects[n].object;
     if (object == nullptr) continue;
@@ -272,6 +273,7 @@ void ChunkProcessor::checkLinkTypes() {
           if (target != nullptr && !field->isTypeSafe(target)) {
             reportTypeMismatch(object, field, target, field->getTargetClass());
             field->set(object, nullptr);
+            allFit = false;
           }
         } else if (f->getKind() == FieldObject::KIND_OBJECT_ARRAY) {
           const auto* field = static_cast<const ObjectArrayFieldAbstract*>(f);
@@ -280,12 +282,14 @@ void ChunkProcessor::checkLinkTypes() {
             if (target != nullptr && !field->isTypeSafe(target)) {
               reportTypeMismatch(object, field, target, field->getElementClass());
               field->setByIndex(object, i, nullptr);
+              allFit = false;
             }
           }
         }
       }
     }
   }
+  return allFit;
 }
 
 bool ChunkProcessor::registExportList() {

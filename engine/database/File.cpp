@@ -1,0 +1,75 @@
+#include "engine/database/File.h"
+
+#include "base/platform/Platform.h"
+
+namespace ov {
+
+namespace _sSerial {
+
+_sFile::_sFile(const _sFile& other) {
+  strFileName.resizeRaw(0);
+  copy(other);
+}
+
+_sFile& _sFile::operator=(const _sFile& other) {
+  if (this == &other) return *this;
+  destroy();
+  copy(other);
+  return *this;
+}
+
+void _sFile::copy(const _sFile& other) {
+  if (other.ulFileSize == 0u || this == &other) return;
+  auto* bytes = static_cast<u8*>(vud::Platform::raw_malloc(other.ulFileSize));
+  if (bytes == nullptr) return;
+  vud::Platform::fastMemCopy(bytes, other.pBuffer, other.ulFileSize);
+  ulFileSize = other.ulFileSize;
+  strFileName = other.strFileName;
+  pBuffer = bytes;
+}
+
+bool _sFile::readFileFromMemory(const void* source, vud::ULong size) {
+  if (source == nullptr) return false;
+  auto* bytes = static_cast<u8*>(vud::Platform::raw_malloc(size != 0u ? size.get() : 1u));
+  if (bytes == nullptr) return false;
+  vud::Platform::fastMemCopy(bytes, source, size);
+  // A blob that already held bytes would otherwise lose them to a leak.
+  destroy();
+  ulFileSize = size;
+  pBuffer = bytes;
+  return true;
+}
+
+void _sFile::attach(u8* buffer, vud::ULong size) {
+  destroy();
+  pBuffer = buffer;
+  ulFileSize = size;
+}
+
+void _sFile::destroy() {
+  vud::Platform::raw_free(pBuffer);
+  pBuffer = nullptr;
+  ulFileSize = 0u;
+}
+
+palvoren::PrimitiveOperator& operator<<(palvoren::PrimitiveOperator& op, const _sFile& file) {
+  op.writeRawData(file.getBuffer(), file.getFileSize());
+  return op;
+}
+
+palvoren::PrimitiveOperator& operator>>(palvoren::PrimitiveOperator& op, _sFile& file) {
+  unsigned size = 0;
+  void* bytes = op.readRawData(size);
+  if (op.hasShortRead()) {
+    // The count or its bytes ran out (now or earlier): what was read cannot
+    // be trusted, so the blob keeps what it held.
+    vud::Platform::raw_free(bytes);
+    return op;
+  }
+  file.attach(static_cast<u8*>(bytes), size);
+  return op;
+}
+
+}  // namespace _sSerial
+
+}  // namespace ov
