@@ -249,6 +249,10 @@ TEST(RecordPattern, SetArraySizeDiscardsEveryElement) {
       {"index", 2, 2, {2, 1, 2, 2}},
       {"index", 0, 0, {2, 1, 2, 2}},
       {"index", -1, -1, {2, 1, 2, 2}},
+      // Counts whose bytes do not fit (computed in 64 bits) leave no array.
+      {"userParameter", 0x7FFFFFFF, 0, {2, 1, 2, 2}},
+      {"userFile", 0x7FFFFFFF, 0, {2, 1, 2, 2}},
+      {"children", 0x7FFFFFFF, 0, {2, 1, 1, 1}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.field) + " to " + std::to_string(row.count));
@@ -258,8 +262,11 @@ TEST(RecordPattern, SetArraySizeDiscardsEveryElement) {
       const auto* array = static_cast<const palvoren::ArrayFieldAbstract*>(f);
       array->setArraySize(g.part, row.count);
       EXPECT_EQ(array->getArraySize(g.part), row.expectedCount);
-      if (row.count <= 0) {
-        EXPECT_EQ(g.part->index.data(), nullptr);
+      if (row.expectedCount <= 0) {
+        const void* block = g.part->index.data();
+        if (std::strcmp(row.field, "userFile") == 0) block = g.part->userFile.data();
+        if (std::strcmp(row.field, "userParameter") == 0) block = g.part->userParameter.data();
+        EXPECT_EQ(block, nullptr);
       }
       // Old contents never survive: fresh elements of a plain type hold
       // whatever the allocator left, so only the absence of the old block
@@ -268,7 +275,7 @@ TEST(RecordPattern, SetArraySizeDiscardsEveryElement) {
       const auto* array = static_cast<const palvoren::ObjectArrayFieldAbstract*>(f);
       array->setArraySize(g.part, row.count);
       EXPECT_EQ(array->getArraySize(g.part), row.expectedCount);
-      for (int i = 0; i < row.count; ++i) EXPECT_EQ(array->getByIndex(g.part, i), nullptr) << i;
+      for (int i = 0; i < row.expectedCount; ++i) EXPECT_EQ(array->getByIndex(g.part, i), nullptr) << i;
     }
     EXPECT_EQ(g.counts(), row.expectedRefs);
   }
