@@ -6,7 +6,7 @@
 
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
-#include "base/reflection/System.h"
+#include "base/reflection/bench/BenchLibrary.h"
 #include "engine/database/PrimitiveList.h"
 
 namespace benchrecords {
@@ -55,6 +55,7 @@ std::vector<unsigned char> makeImage(int seed) {
 }
 
 void BM_DeserializeSmallRecords(benchmark::State& state) {
+  bench::startLibrary();
   std::vector<std::vector<unsigned char>> images;
   size_t bytes = 0;
   for (int i = 0; i < kImages; ++i) {
@@ -81,6 +82,7 @@ void BM_DeserializeSmallRecords(benchmark::State& state) {
 BENCHMARK(BM_DeserializeSmallRecords)->Name("deserialize_100k_primitive_lists")->Unit(benchmark::kMillisecond);
 
 void BM_CreateDestroy(benchmark::State& state) {
+  bench::startLibrary();
   palvoren::ClassObject* cls = _sPrimitiveList::getClassObject();
   for (auto _ : state) {
     palvoren::Object* record = cls->_create();
@@ -92,11 +94,4 @@ BENCHMARK(BM_CreateDestroy)->Name("create_destroy_primitive_list")->Unit(benchma
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  palvoren::System::initializeSystem(0, nullptr);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  palvoren::System::terminateSystem();
-  return 0;
-}
+BENCHMARK_MAIN();

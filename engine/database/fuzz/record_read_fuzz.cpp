@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
+#include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
 #include "base/reflection/System.h"
@@ -19,22 +21,19 @@ namespace {
 
 template <typename T>
 void readOne(const uint8_t* data, size_t size, bool big, bool mustWriteBack) {
+  const auto order = big ? palvoren::ChunkProcessorBinary::ENDIAN_BIG : palvoren::ChunkProcessorBinary::ENDIAN_LITTLE;
+  std::unique_ptr<palvoren::PrimitiveOperator> in(palvoren::createPrimitiveOperator(order));
+  std::unique_ptr<palvoren::PrimitiveOperator> out(palvoren::createPrimitiveOperator(order));
   palvoren::MemoryStream stream;
   stream.initializeReadBuffer(data, static_cast<u32>(size));
-  palvoren::PrimitiveOperatorLE le;
-  palvoren::PrimitiveOperatorBE be;
-  palvoren::PrimitiveOperator& in = big ? static_cast<palvoren::PrimitiveOperator&>(be) : le;
-  in.setStream(&stream);
+  in->setStream(&stream);
   T value;
-  in >> value;
-  if (in.hasShortRead() || !mustWriteBack) return;
-  palvoren::PrimitiveOperatorLE le2;
-  palvoren::PrimitiveOperatorBE be2;
-  palvoren::PrimitiveOperator& out = big ? static_cast<palvoren::PrimitiveOperator&>(be2) : le2;
-  out << value;
+  *in >> value;
+  if (in->hasShortRead() || !mustWriteBack) return;
+  *out << value;
   const u32 consumed = stream.getReadPosition();
-  if (out.getBuffer().getSize() != consumed) __builtin_trap();
-  if (consumed != 0 && std::memcmp(out.getBuffer().data(), data, consumed) != 0) __builtin_trap();
+  if (out->getBuffer().getSize() != consumed) __builtin_trap();
+  if (consumed != 0 && std::memcmp(out->getBuffer().data(), data, consumed) != 0) __builtin_trap();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // a value that is not zero after creation.
 #pragma once
 
+#include <vector>
+
 #include "base/reflection/Vector.h"
 #include "engine/database/File.h"
 #include "engine/database/Parameter.h"
@@ -52,5 +54,24 @@ template <typename T>
 T* make() {
   return static_cast<T*>(T::getClassObject()->_create());
 }
+
+// A part with a target in each of its link fields, built through the members
+// (owned 1, first 2 and last 3 by value; children first, null, last; others
+// first; ref weak; sibling the part itself; index 7, 9). The test keeps one
+// reference on each record and releases them at the end.
+struct PartGraph {
+  Part* part = make<Part>();
+  Leaf* owned = make<Leaf>();
+  Leaf* ref = make<Leaf>();
+  Leaf* first = make<Leaf>();
+  Leaf* last = make<Leaf>();
+
+  PartGraph();
+  ~PartGraph();
+  PartGraph(const PartGraph&) = delete;
+  PartGraph& operator=(const PartGraph&) = delete;
+  // The reference counts of owned, ref, first and last.
+  std::vector<int> counts() const;
+};
 
 }  // namespace recordtest

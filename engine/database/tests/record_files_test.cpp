@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 
+#include "base/files/tests/FilesTest.h"
 #include "base/platform/tests/CaptureStdout.h"
 #include "base/reflection/Serializer.h"
 #include "engine/database/PrimitiveList.h"
@@ -20,43 +17,18 @@ using ov::_sSerial::_sPrimitiveList;
 using palvoren::Object;
 using palvoren::Serializer;
 
-Leaf* leaf(s32 value, const char* name) {
-  Leaf* l = make<Leaf>();
-  l->value = value;
-  l->name = name;
-  return l;
-}
-
-// root (Other) -> part; the part owns A and its children B, null, C, refers
-// to B, to C and A again (weak), and to itself.
-Other* makeGraph() {
+// root (Other) -> the graph's part, with a value in every other field.
+Other* makeRoot(PartGraph& g) {
   Other* root = make<Other>();
   root->alphaRef = 0x33;
   root->name = "root";
-  Part* p = make<Part>();
-  root->part = p;  // the creation reference goes to the root
+  root->part = g.part;
+  g.part->link();
+  Part* p = g.part;
   p->alphaRef = 0x44;
   p->name = "part";
   p->fullName = "scene/part";
   p->label = "label";
-  p->index.setSize(3);
-  p->index[0] = 1;
-  p->index[1] = 2;
-  p->index[2] = 0xFFFF;
-  Leaf* a = leaf(10, "A");
-  Leaf* b = leaf(20, "B");
-  Leaf* c = leaf(30, "C");
-  p->owned = a;
-  p->ref = b;
-  p->sibling = p;
-  p->children.setSize(3);
-  p->children.set(0, b);
-  p->children.set(2, c);
-  p->others.setSize(2);
-  p->others.set(0, c);
-  p->others.set(1, a);
-  b->unlink();
-  c->unlink();
   p->tint.setColor({1.0f, 0.5f, 0.25f, 1.0f});
   p->param.setName("p");
   p->param.setValue(_sVariant(2.0f));
@@ -84,16 +56,16 @@ void expectSameGraph(const Other* a, const Other* b) {
   ASSERT_EQ(y->index.getSize(), x->index.getSize());
   for (int i = 0; i < x->index.getSize(); ++i) EXPECT_EQ(y->index[i], x->index[i]);
   ASSERT_NE(y->owned, nullptr);
-  EXPECT_EQ(y->owned->value, x->owned->value);
+  EXPECT_EQ(y->owned->value, 1);
+  ASSERT_NE(y->ref, nullptr);
+  EXPECT_EQ(y->ref->getClass(), Leaf::getClassObject());
   EXPECT_EQ(y->sibling, y);
   ASSERT_EQ(y->children.getSize(), 3);
+  EXPECT_EQ(y->children[0]->value, 2);
   EXPECT_EQ(y->children[1], nullptr);
-  EXPECT_EQ(y->children[0]->value, 20);
-  EXPECT_EQ(y->children[2]->value, 30);
-  EXPECT_EQ(y->ref, y->children[0]);
-  ASSERT_EQ(y->others.getSize(), 2);
-  EXPECT_EQ(y->others[0], y->children[2]);
-  EXPECT_EQ(y->others[1], y->owned);
+  EXPECT_EQ(y->children[2]->value, 3);
+  ASSERT_EQ(y->others.getSize(), 1);
+  EXPECT_EQ(y->others[0], y->children[0]);
   EXPECT_EQ(y->tint, x->tint);
   EXPECT_STREQ(y->param.getName(), "p");
   EXPECT_EQ(y->param.getValue(), x->param.getValue());
@@ -108,34 +80,28 @@ void expectSameGraph(const Other* a, const Other* b) {
   ASSERT_EQ(y->userFile[0].getFileSize(), 1u);
   EXPECT_EQ(y->userFile[0].getBuffer()[0], 'x');
   EXPECT_EQ(y->userFile[1].getBuffer(), nullptr);
-  // The loaded strong links hold exactly one reference each.
-  EXPECT_EQ(y->owned->getRefCount(), 1 + 1);  // + the load's database
-  EXPECT_EQ(y->children[0]->getRefCount(), 1 + 1);
+  // Each loaded strong link holds one reference, the load's database another;
+  // the weak ones hold none.
+  EXPECT_EQ(y->owned->getRefCount(), 2);
+  EXPECT_EQ(y->children[0]->getRefCount(), 2);
+  EXPECT_EQ(y->ref->getRefCount(), 1);
 }
 
 class RecordFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "record_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-  Bytes bytes(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string path(const std::string& name) const { return dir.path(name); }
+  Bytes bytes(const std::string& name) const { return brevo::test::readHostFile(path(name)); }
   bool save(Object* root, const std::string& name) {
     Serializer writer;
     return writer.serialize(root, path(name).c_str(), "graph");
   }
 
-  std::string dir;
+  brevo::test::TempDir dir;
 };
 
 TEST_F(RecordFiles, AGraphReadsBackFieldForFieldAndWritesTheSameBytesAgain) {
-  Other* original = makeGraph();
+  PartGraph g;
+  Other* original = makeRoot(g);
   // .pvb: the object library's big-endian binary handler.
   for (const char* ext : {"efo", "efs", "efz", "pvb"}) {
     SCOPED_TRACE(ext);
@@ -177,8 +143,7 @@ TEST_F(RecordFiles, ALinkToARecordOfAnotherClassFailsTheLoad) {
   // The root's "part" link names a leaf: written as it stands, refused on
   // the way back in.
   Other* root = make<Other>();
-  Leaf* stranger = leaf(1, "stranger");
-  Other::getClassObject()->getFieldByName("part");
+  Leaf* stranger = make<Leaf>();
   static_cast<const palvoren::ObjectFieldAbstract*>(Other::getClassObject()->getFieldByName("part"))
       ->set(root, stranger);
   stranger->unlink();

@@ -195,43 +195,6 @@ TEST(RecordPattern, DynamicCastFollowsTheClassTree) {
   part->unlink();
 }
 
-// The reference counts of a part's link targets, in a fixed order.
-struct Graph {
-  Part* part = make<Part>();
-  Leaf* owned = make<Leaf>();
-  Leaf* ref = make<Leaf>();
-  Leaf* first = make<Leaf>();
-  Leaf* last = make<Leaf>();
-
-  Graph() {
-    owned->value = 1;
-    first->value = 2;
-    last->value = 3;
-    owned->name = "owned";
-    part->owned = owned;
-    owned->link();
-    part->ref = ref;
-    part->sibling = part;
-    part->children.setSize(3);
-    part->children.set(0, first);
-    part->children.set(2, last);
-    part->others.setSize(1);
-    part->others.set(0, first);
-    part->index.setSize(2);
-    part->index[0] = 7;
-    part->index[1] = 9;
-  }
-  ~Graph() {
-    for (Object* o : {static_cast<Object*>(part), static_cast<Object*>(owned), static_cast<Object*>(ref),
-                      static_cast<Object*>(first), static_cast<Object*>(last)}) {
-      if (o != nullptr) o->unlink();
-    }
-  }
-  std::vector<int> counts() const {
-    return {owned->getRefCount(), ref->getRefCount(), first->getRefCount(), last->getRefCount()};
-  }
-};
-
 TEST(RecordPattern, SetArraySizeDiscardsEveryElement) {
   struct Row {
     const char* field;
@@ -256,7 +219,7 @@ TEST(RecordPattern, SetArraySizeDiscardsEveryElement) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.field) + " to " + std::to_string(row.count));
-    Graph g;
+    PartGraph g;
     const FieldObject* f = fieldOf(Part::getClassObject(), row.field);
     if (f->getKind() == FieldObject::KIND_ARRAY) {
       const auto* array = static_cast<const palvoren::ArrayFieldAbstract*>(f);
@@ -292,7 +255,7 @@ TEST(RecordPattern, CopiesCloneOrShareStrongTargetsAndLeaveWeakOnesAlone) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.deep ? "deep" : "shallow");
-    Graph g;
+    PartGraph g;
     const std::vector<int> before = g.counts();
     auto* copy = static_cast<Part*>(ClassObject::clone(g.part, row.deep));
     ASSERT_NE(copy, nullptr);
@@ -326,7 +289,7 @@ TEST(RecordPattern, CopiesCloneOrShareStrongTargetsAndLeaveWeakOnesAlone) {
 }
 
 TEST(RecordPattern, AFieldCopiedOntoItsOwnRecordChangesNothing) {
-  Graph g;
+  PartGraph g;
   g.part->label = "kept";
   g.part->userParameter.setSize(1);
   g.part->userParameter[0].setName("p");
@@ -346,7 +309,7 @@ TEST(RecordPattern, AFieldCopiedOntoItsOwnRecordChangesNothing) {
 }
 
 TEST(RecordPattern, DestructionReleasesEachStrongTargetOnce) {
-  Graph g;
+  PartGraph g;
   Other* holder = make<Other>();
   holder->part = g.part;
   g.part->link();
