@@ -30,13 +30,14 @@ void _sFile::copy(const _sFile& other) {
 
 bool _sFile::readFileFromMemory(const void* source, vud::ULong size) {
   if (source == nullptr) return false;
-  auto* bytes = static_cast<u8*>(vud::Platform::raw_malloc(size != 0u ? size.get() : 1u));
-  if (bytes == nullptr) return false;
-  vud::Platform::fastMemCopy(bytes, source, size);
-  // A blob that already held bytes would otherwise lose them to a leak.
-  destroy();
-  ulFileSize = size;
-  pBuffer = bytes;
+  u8* bytes = nullptr;
+  if (size != 0u) {
+    bytes = static_cast<u8*>(vud::Platform::raw_malloc(size));
+    if (bytes == nullptr) return false;
+    vud::Platform::fastMemCopy(bytes, source, size);
+  }
+  // Through attach: bytes held before are released, not lost.
+  attach(bytes, size);
   return true;
 }
 
