@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/runtime/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/X11Window.h"
 

@@ -1,7 +1,12 @@
 // _sSystem's state, start-up, frame and shutdown.
 #include "engine/runtime/System.h"
 
-#include "engine/runtime/Debug.h"
+#include <cstdio>
+
+#include "engine/core/Debug.h"
+#include "engine/core/MemoryManager.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Storage.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/X11Window.h"
 #include "engine/text/Fix.h"
@@ -54,6 +59,7 @@ void _sSystem::create() {
   _sFix::setPosition(8, 8);
   _sScene::ulFSAASample = 0;
   ulFlags |= FLAG_WINDOW_ACTIVE;
+  _sStorage::setWorkDirectorySource(&getWorkDirectory);
 }
 
 void _sSystem::initialize(_sInitParam* param, u32 /*version*/) {
@@ -132,6 +138,7 @@ void _sSystem::terminate() {
   destroyThreadPool();
   _sDebug::putConsole("// [_sSystem] heap system terminate.\n");
   _sDebug::putConsole("// [_sSystem] partition system terminate.\n");
+  _sMemoryManager::terminatePartition();
 
   ulFlags |= FLAG_TERMINATED;
   banner("// [_sSystem] system-terminate done.");
@@ -143,6 +150,20 @@ void _sSystem::enableIniFile(bool on) {
   } else {
     ulFlags |= FLAG_INI_FILE_OFF;
   }
+}
+
+bool _sSystem::loadInitializeFile(const char* path) {
+  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  if (file == nullptr) {
+    _sDebug::putConsole("[_sSystem] can't open initialize file '%s'.", path != nullptr ? path : "");
+    return false;
+  }
+  char text[kIniFileSize];
+  size_t length = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  if (length == 0) return false;
+  text[length] = '\0';
+  return _sRegistry::_globalRegistry._parse(text);
 }
 
 const char* _sSystem::getCommandLine() { return g_pCmdLine; }

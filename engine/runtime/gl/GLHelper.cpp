@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/runtime/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/runtime/X11Window.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLUtil.h"
