@@ -1,6 +1,10 @@
 #include "engine/database/File.h"
 
+#include <cstdio>
+
 #include "base/platform/Platform.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Storage.h"
 
 namespace ov {
 
@@ -26,6 +30,36 @@ void _sFile::copy(const _sFile& other) {
   ulFileSize = other.ulFileSize;
   strFileName = other.strFileName;
   pBuffer = bytes;
+}
+
+bool _sFile::readFile(const char* path) {
+  if (path == nullptr) path = "";
+  std::FILE* probe = std::fopen(path, "r");
+  if (probe == nullptr) {
+    _sDebug::putConsole("[_sFile] err: file <%s> not found.", path);
+    return false;
+  }
+  std::fclose(probe);
+  _sFileInfo info;
+  if (!_sStorage::openFile(path, &info)) {
+    _sDebug::putConsole("[_sFile] err: file <%s> not found.", path);
+    return false;
+  }
+  const u32 size = _sStorage::getFileSize(&info);
+  u8* bytes = size != 0u ? static_cast<u8*>(vud::Platform::raw_malloc(size)) : nullptr;
+  // A file that cannot be read in full (a directory, a file that shrank or
+  // grew, one too large for its size to be told, a read error) is a failure,
+  // not a blob over bytes that were never filled.
+  bool whole = size == 0u || (bytes != nullptr && _sStorage::readFile(&info, bytes, size) == size);
+  whole = whole && std::fgetc(info.fp) == EOF && std::ferror(info.fp) == 0;
+  _sStorage::closeFile(&info);
+  if (!whole) {
+    vud::Platform::raw_free(bytes);
+    _sDebug::putConsole("[_sFile] err: file <%s> could not be read.", path);
+    return false;
+  }
+  attach(bytes, size);
+  return true;
 }
 
 bool _sFile::readFileFromMemory(const void* source, vud::ULong size) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/files/tests/FilesTest.h"
 #include "base/platform/Platform.h"
+#include "engine/core/tests/ConsoleCapture.h"
 #include "engine/database/tests/ByteImage.h"
 #include "engine/database/tests/TestRecords.h"
 
@@ -140,6 +143,41 @@ TEST(FileBlob, FieldTemplatesReportFailedReads) {
   EXPECT_EQ(bytesOf(part->userFile[0]), "z");
   EXPECT_EQ(many->getPrimitiveSize(), static_cast<int>(sizeof(_sFile)));
   part->unlink();
+}
+
+TEST(FileBlob, ReadFileTakesWholeFilesOnly) {
+  brevo::test::TempDir dir;
+  dir.write("image.dds", {'D', 'D', 'S', ' ', 7});
+  dir.write("empty.bin", {});
+  dir.makeDirectory("folder");
+  struct Row {
+    std::string path;
+    bool ok;
+    const char* expected;  // the bytes afterwards
+    const char* said;      // what the console says, or null
+  };
+  const Row rows[] = {
+      {dir.path("image.dds"), true, "DDS \x07", nullptr},
+      {dir.path("empty.bin"), true, "", nullptr},
+      {dir.path("missing.dds"), false, "held", "[_sFile] err: file <%s> not found."},
+      {dir.path("folder"), false, "held", "[_sFile] err: file <%s> could not be read."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    vrtest::ConsoleCapture console;
+    _sFile f = blobOf("held", "name");
+    EXPECT_EQ(f.readFile(row.path.c_str()), row.ok);
+    EXPECT_EQ(bytesOf(f), row.expected);
+    EXPECT_EQ(f.getFileSize(), std::strlen(row.expected));
+    EXPECT_STREQ(f.getFileName(), "name");
+    if (row.said != nullptr) {
+      char message[512];
+      std::snprintf(message, sizeof message, row.said, row.path.c_str());
+      EXPECT_TRUE(console.contains(message)) << console.lines().size();
+    } else {
+      EXPECT_TRUE(console.lines().empty());
+    }
+  }
 }
 
 }  // namespace
