@@ -120,6 +120,31 @@ TEST_F(RecordFiles, AGraphReadsBackFieldForFieldAndWritesTheSameBytesAgain) {
   original->unlink();
 }
 
+TEST_F(RecordFiles, EveryCutOfAGraphFileIsRefused) {
+  PartGraph g;
+  Other* original = makeRoot(g);
+  ASSERT_TRUE(save(original, "whole.efo"));
+  original->unlink();
+  const Bytes image = bytes("whole.efo");
+  // The file ends in zero bytes up to a multiple of 32; a cut that loses
+  // only those takes nothing from the records.
+  size_t content = image.size();
+  while (content > 0 && image[content - 1] == 0) --content;
+  for (size_t cut = 0; cut < content; ++cut) {
+    Serializer reader;
+    Object* root = nullptr;
+    const std::string said = vrtest::captureStdout([&] {
+      root = reader.deserializeFromMemory(image.data(), static_cast<u32>(cut), Serializer::BUFFER_TYPE_BINARY);
+    });
+    EXPECT_EQ(root, nullptr) << cut;
+    // Only a file cut before its first byte has nothing to complain about.
+    if (cut > 0) {
+      EXPECT_FALSE(said.empty()) << cut;
+    }
+    if (root != nullptr) root->unlink();
+  }
+}
+
 TEST_F(RecordFiles, APrimitiveListKeepsItsSevenCounts) {
   auto* list = static_cast<_sPrimitiveList*>(_sPrimitiveList::getClassObject()->_create());
   list->name = "strip";
