@@ -176,7 +176,8 @@ class LinkMember final : public ObjectFieldAbstract {
 };
 
 // A member holding a palvoren::ObjectVector.
-class LinksMember final : public ObjectArrayFieldAbstract {
+// Not final: a record may trace the stores into one of its link arrays.
+class LinksMember : public ObjectArrayFieldAbstract {
  public:
   explicit LinksMember(const FieldDesc* desc) : pDesc(desc) {}
 

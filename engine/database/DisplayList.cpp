@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/platform/Platform.h"
 #include "engine/core/Debug.h"
 #include "engine/database/RestartIndex.h"
 #include "engine/runtime/System.h"
@@ -12,10 +13,32 @@ namespace ov {
 
 namespace _sSerial {
 
+namespace {
+
+// The file reader stores a blend geometry it already holds through the
+// field; those stores are announced on standard output around the store.
+class BlendGeometryMember final : public palvoren::LinksMember {
+ public:
+  using LinksMember::LinksMember;
+  void setByIndex(palvoren::Object* object, int index, palvoren::Object* element) const override {
+    vud::Platform::printf("<< %sField::setByIndex(%p) index=%d\n", "blendGeometry", static_cast<void*>(object), index);
+    LinksMember::setByIndex(object, index, element);
+    vud::Platform::printf(">> %sField::setByIndex(%p) index=%d\n", "blendGeometry", static_cast<void*>(object), index);
+  }
+};
+
+template <typename M>
+palvoren::FieldDesc madeBy(palvoren::FieldDesc desc) {
+  desc.make = &palvoren::makeMember<M>;
+  return desc;
+}
+
+}  // namespace
+
 PALVOREN_DEFINE_CLASS(_sDisplayList, "_sSerial::_sDisplayList", Lib_sSerial,
                       PALVOREN_LINK(geometry, palvoren::WEAK, 1),
                       PALVOREN_LINKS(primitiveList, "_sPrimitiveList", 0),
-                      PALVOREN_LINKS(blendGeometry, "_sGeometry", 0),
+                      madeBy<BlendGeometryMember>(PALVOREN_LINKS(blendGeometry, "_sGeometry", 0)),
                       PALVOREN_ARRAY(index, "u16", 0),
                       PALVOREN_LINK(displayListRef, palvoren::WEAK, 0),
                       PALVOREN_VALUE(polygonNumber, "u32", 0, 0u))
