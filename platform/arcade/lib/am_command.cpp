@@ -1,4 +1,6 @@
 // The command runner's shared file operations and the emulated runner.
+#include "platform/arcade/lib/am_command.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include "base/platform/Platform.h"
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/lib/am_clock.h"
-#include "platform/arcade/lib/am_command.h"
 
 namespace {
 
@@ -151,13 +152,18 @@ u32 amEmuCommandRunner::interfaceValue(AM_IF_REQUEST request) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   switch (request) {
     case AM_IF_GET_FLAGS:
-    case AM_IF_SET_FLAGS: return m_flags;
+    case AM_IF_SET_FLAGS:
+      return m_flags;
     case AM_IF_GET_ADDR:
-    case AM_IF_SET_ADDR: return m_address;
+    case AM_IF_SET_ADDR:
+      return m_address;
     case AM_IF_GET_NETMASK:
-    case AM_IF_SET_NETMASK: return m_netmask;
-    case AM_IF_SET_BROADCAST: return m_broadcast;
-    default: return 0;
+    case AM_IF_SET_NETMASK:
+      return m_netmask;
+    case AM_IF_SET_BROADCAST:
+      return m_broadcast;
+    default:
+      return 0;
   }
 }
 
@@ -238,14 +244,29 @@ int amEmuCommandRunner::interfaceRequest(AM_IF_REQUEST request, u32* value) {
       result = -1;
     } else {
       switch (request) {
-        case AM_IF_GET_FLAGS: *value = m_flags; break;
-        case AM_IF_SET_FLAGS: m_flags = *value; break;
-        case AM_IF_GET_ADDR: *value = m_address; break;
-        case AM_IF_SET_ADDR: m_address = *value; break;
-        case AM_IF_GET_NETMASK: *value = m_netmask; break;
-        case AM_IF_SET_NETMASK: m_netmask = *value; break;
-        case AM_IF_SET_BROADCAST: m_broadcast = *value; break;
-        default: break;
+        case AM_IF_GET_FLAGS:
+          *value = m_flags;
+          break;
+        case AM_IF_SET_FLAGS:
+          m_flags = *value;
+          break;
+        case AM_IF_GET_ADDR:
+          *value = m_address;
+          break;
+        case AM_IF_SET_ADDR:
+          m_address = *value;
+          break;
+        case AM_IF_GET_NETMASK:
+          *value = m_netmask;
+          break;
+        case AM_IF_SET_NETMASK:
+          m_netmask = *value;
+          break;
+        case AM_IF_SET_BROADCAST:
+          m_broadcast = *value;
+          break;
+        default:
+          break;
       }
     }
   }

@@ -30,7 +30,7 @@
 #include "base/platform/Types.h"
 
 // The eth0 interface requests, in one list: name, and whether it writes.
-#define AM_IF_REQUEST_LIST(X) \
+#define AM_IF_REQUEST_LIST(X)            \
   X(AM_IF_GET_FLAGS, "SIOCGIFFLAGS")     \
   X(AM_IF_SET_FLAGS, "SIOCSIFFLAGS")     \
   X(AM_IF_GET_ADDR, "SIOCGIFADDR")       \
@@ -43,7 +43,7 @@ enum AM_IF_REQUEST {
 #define AM_IF_ENUM(id, name) id,
   AM_IF_REQUEST_LIST(AM_IF_ENUM)
 #undef AM_IF_ENUM
-  AM_IF_REQUEST_COUNT
+      AM_IF_REQUEST_COUNT
 };
 const char* amIfRequestName(AM_IF_REQUEST request);
 

@@ -20,13 +20,14 @@
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/lib/am_clock.h"
 #include "platform/arcade/lib/am_command.h"
+#include "platform/arcade/lib/am_local.h"
 
 namespace {
 
 constexpr const char* kInterface = "eth0";
 
-constexpr unsigned long kIfRequestCodes[] = {SIOCGIFFLAGS,   SIOCSIFFLAGS,   SIOCGIFADDR,
-                                             SIOCSIFADDR,    SIOCGIFNETMASK, SIOCSIFNETMASK,
+constexpr unsigned long kIfRequestCodes[] = {SIOCGIFFLAGS,  SIOCSIFFLAGS,   SIOCGIFADDR,
+                                             SIOCSIFADDR,   SIOCGIFNETMASK, SIOCSIFNETMASK,
                                              SIOCSIFBRDADDR};
 static_assert(sizeof kIfRequestCodes / sizeof kIfRequestCodes[0] == AM_IF_REQUEST_COUNT);
 
@@ -46,13 +47,13 @@ u32 getAddress(const sockaddr* from) {
 class amRealCommandRunner : public amCommandRunner {
  public:
   int system(const char* command) override {
-    if (command == nullptr || !allowed(command)) return -1;
+    if (command == nullptr || !amRealBackendAllows(command)) return -1;
     return std::system(command);
   }
   int popen(const char* command, char* out, size_t capacity) override {
     if (command == nullptr || out == nullptr || capacity == 0) return -1;
     out[0] = '\0';
-    if (!allowed(command)) return -1;
+    if (!amRealBackendAllows(command)) return -1;
     FILE* pipe = ::popen(command, "r");
     if (pipe == nullptr) return -1;
     size_t n = std::fread(out, 1, capacity - 1, pipe);
@@ -65,7 +66,7 @@ class amRealCommandRunner : public amCommandRunner {
     return 0;
   }
   int startDaemon(const char* program, const char* argument) override {
-    if (program == nullptr || argument == nullptr || !allowed(program)) return -1;
+    if (program == nullptr || argument == nullptr || !amRealBackendAllows(program)) return -1;
     pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
@@ -79,12 +80,13 @@ class amRealCommandRunner : public amCommandRunner {
     return 0;
   }
   int kill(int pid, int signal) override {
-    if (!allowed("a signal")) return -1;
+    if (!amRealBackendAllows("a signal")) return -1;
     return ::kill(pid, signal);
   }
   void sleepUs(u32 us) override { amClockGet()->wait(us, false); }
   int interfaceRequest(AM_IF_REQUEST request, u32* value) override {
-    if (request >= AM_IF_REQUEST_COUNT || value == nullptr || !allowed("an eth0 request")) {
+    if (request >= AM_IF_REQUEST_COUNT || value == nullptr ||
+        !amRealBackendAllows("an eth0 request")) {
       return -1;
     }
     ifreq req{};
@@ -101,7 +103,7 @@ class amRealCommandRunner : public amCommandRunner {
     return result;
   }
   int routeRequest(const amRouteRequest& route) override {
-    if (!allowed("an eth0 route request")) return -1;
+    if (!amRealBackendAllows("an eth0 route request")) return -1;
     rtentry entry{};
     char device[8];
     std::strncpy(device, kInterface, sizeof device);
@@ -114,11 +116,11 @@ class amRealCommandRunner : public amCommandRunner {
         [&](int fd) { return ::ioctl(fd, route.add ? SIOCADDRT : SIOCDELRT, &entry); });
   }
   int replaceFile(const char* platformPath, const std::string& text) override {
-    if (!allowed(platformPath)) return -1;
+    if (!amRealBackendAllows(platformPath)) return -1;
     return amCommandRunner::replaceFile(platformPath, text);
   }
   int removeFile(const char* platformPath) override {
-    if (!allowed(platformPath)) return -1;
+    if (!amRealBackendAllows(platformPath)) return -1;
     return amCommandRunner::removeFile(platformPath);
   }
 
@@ -130,11 +132,6 @@ class amRealCommandRunner : public amCommandRunner {
     int result = request(fd);
     ::close(fd);
     return result;
-  }
-  static bool allowed(const char* what) {
-    if (amBackendIsReal()) return true;
-    vud::Platform::diagnosis(vud::EL_ERROR, "%s refused: the back-end is emulated\n", what);
-    return false;
   }
 };
 

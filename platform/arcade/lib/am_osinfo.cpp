@@ -1,5 +1,7 @@
 // The DHCP client, the network property, the base board's identity and the
 // machine's system information.
+#include "platform/arcade/lib/am_osinfo.h"
+
 #include <arpa/inet.h>
 
 #include <csignal>
@@ -12,7 +14,6 @@
 #include "platform/arcade/lib/am_command.h"
 #include "platform/arcade/lib/am_lib.h"
 #include "platform/arcade/lib/am_local.h"
-#include "platform/arcade/lib/am_osinfo.h"
 #include "platform/arcade/lib/am_osinfo_local.h"
 #include "platform/arcade/lib/bc_lib.h"
 
@@ -128,6 +129,14 @@ void readNameServers(u32* first, u32* second) {
 
 bool readSysInfo(BC_SYSINFO* info) { return amLibIsBasebdAvailable() && bcCmdSysInfoGet(info); }
 
+// The current firmware's version bytes, major first.
+bool readFirmVersion(u8 version[4]) {
+  BC_SYSINFO info;
+  if (!readSysInfo(&info)) return false;
+  bcSysInfoGetFirmVersion(&info, version);
+  return true;
+}
+
 }  // namespace
 
 // --- DHCP client
@@ -207,7 +216,7 @@ int amOsinfoGetNetworkPropertyEth0(AM_IF_PROPERTY* record) {
   if (state == kNotRunning) {
     p.flags &= ~AM_NETWORK_PROPERTY_DHCP;
     if (GetIpAddressEth0(&ip) < 0) {
-      std::printf("Failed GetIpAddressEth0()");
+      std::puts("Failed GetIpAddressEth0()");
       return -1;
     }
   } else {
@@ -303,20 +312,16 @@ int amOsinfoGetBaseBoardSerialId(char* out) {
 
 int amOsinfoGetBaseBoardFirmVersion(char* out) {
   if (out == nullptr) return -2;
-  BC_SYSINFO info;
-  if (!readSysInfo(&info)) return -1;
   u8 version[4];
-  bcSysInfoGetFirmVersion(&info, version);
+  if (!readFirmVersion(version)) return -1;
   bcGetVersionString(version, out);
   return 0;
 }
 
 int amOsinfoGetBaseBoardFirmVersionBCD(u32* out) {
   if (out == nullptr) return -2;
-  BC_SYSINFO info;
-  if (!readSysInfo(&info)) return -1;
   u8 version[4];
-  bcSysInfoGetFirmVersion(&info, version);
+  if (!readFirmVersion(version)) return -1;
   *out = (u32{version[0]} << 24) | (u32{version[1]} << 16);
   return 0;
 }

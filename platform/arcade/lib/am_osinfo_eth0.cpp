@@ -27,19 +27,18 @@ int ifRequest(const char* function, const char* variant, AM_IF_REQUEST request, 
   errno = 0;
   int result = amCommandRunnerGet().interfaceRequest(request, value);
   if (result < 0) {
-    amDebugPrint(amOsinfoDebugLevel, "%s:%s: failed ioctl%s errno %d\n", AM_OSINFO_SOURCE,
-                 function, variant, errno);
+    amDebugPrint(amOsinfoDebugLevel, "%s:%s: failed ioctl%s errno %d\n", AM_OSINFO_SOURCE, function,
+                 variant, errno);
   }
   return result;
 }
 
-int route(const char* function, bool add, u32 destination, u32 gateway, u32 genmask,
-          u32 flags) {
+int route(const char* function, bool add, u32 destination, u32 gateway, u32 genmask, u32 flags) {
   errno = 0;
   int result = amCommandRunnerGet().routeRequest({add, destination, gateway, genmask, flags});
   if (result < 0) {
-    amDebugPrint(amOsinfoDebugLevel, "%s:%s: failed ioctl errno %d\n", AM_OSINFO_SOURCE,
-                 function, errno);
+    amDebugPrint(amOsinfoDebugLevel, "%s:%s: failed ioctl errno %d\n", AM_OSINFO_SOURCE, function,
+                 errno);
   }
   return result;
 }
@@ -96,9 +95,7 @@ int SetIpAddressEth0Ex(u32 ip, u32 netmask) {
   return setUpAndRunning(__func__);
 }
 
-int SetBroadcastEth0(u32 address) {
-  return ifRequest(__func__, "", AM_IF_SET_BROADCAST, &address);
-}
+int SetBroadcastEth0(u32 address) { return ifRequest(__func__, "", AM_IF_SET_BROADCAST, &address); }
 
 int SetNetmaskEth0(u32 netmask) { return ifRequest(__func__, "", AM_IF_SET_NETMASK, &netmask); }
 
@@ -113,8 +110,7 @@ int SetDefaultGatewayEth0(u32 gateway) {
 int SetRouteNetmaskEth0(u32 netmask) {
   u32 ip = 0;
   if (GetIpAddressEth0(&ip) < 0) {
-    amDebugPrint(amOsinfoDebugLevel, "%s:%s: failed get ip address\n", AM_OSINFO_SOURCE,
-                 __func__);
+    amDebugPrint(amOsinfoDebugLevel, "%s:%s: failed get ip address\n", AM_OSINFO_SOURCE, __func__);
     return -1;
   }
   u8 bytes[4];
@@ -151,8 +147,8 @@ int DelAllRouteEth0() {
                    r.destination, r.mask);
       result = route(__func__, false, r.destination, 0, r.mask, AM_RTF_UP);
     } else {
-      std::fprintf(stderr, "%s:%s: destination default gateway %08X\n", AM_OSINFO_SOURCE,
-                   __func__, r.gateway);
+      std::fprintf(stderr, "%s:%s: destination default gateway %08X\n", AM_OSINFO_SOURCE, __func__,
+                   r.gateway);
       result = route(__func__, false, 0, 0, 0, AM_RTF_UP);
     }
     if (result < 0) break;

@@ -68,8 +68,7 @@ int grep(const char* pattern, const char* text, char* out) {
     const std::string_view view(line, length);
     if (view.find(pattern) != std::string_view::npos) {
       if (total + length >= AM_OSINFO_TEXT_SIZE) {
-        amDebugPrint(amOsinfoDebugLevel, "%s:%s: Err output overflow\n", AM_OSINFO_SOURCE,
-                     "grep");
+        amDebugPrint(amOsinfoDebugLevel, "%s:%s: Err output overflow\n", AM_OSINFO_SOURCE, "grep");
         out[0] = '\0';
         return kTooLong;
       }

@@ -48,9 +48,7 @@ class OsinfoTest : public PlatformLibTest {
   void removeProcess(int pid) {
     std::filesystem::remove_all(m_dir.path("proc/" + std::to_string(pid)));
   }
-  void writePidFile(int pid) {
-    writePlatformFile(strDhcpcdPidFile, std::to_string(pid) + "\n");
-  }
+  void writePidFile(int pid) { writePlatformFile(strDhcpcdPidFile, std::to_string(pid) + "\n"); }
   // A running client: its process and, when asked, its pid file.
   void startClient(int pid, bool pidFile) {
     addProcess(pid, "/sbin/dhcpcd-bin eth0");

@@ -54,8 +54,7 @@ TEST_F(OsinfoTest, DhcpClientStartAndStop) {
   EXPECT_EQ(amOsinfoKillDhcpEth0(), 0);
   writePidFile(712);
   EXPECT_EQ(amOsinfoKillDhcpEth0(), 0);
-  EXPECT_EQ(runner().actions(),
-            (Actions{"kill 712 15", "system dhcpcd -k eth0", "sleep 2000000"}));
+  EXPECT_EQ(runner().actions(), (Actions{"kill 712 15", "system dhcpcd -k eth0", "sleep 2000000"}));
 }
 
 TEST_F(OsinfoTest, NetworkRouteIsNotADefaultRoute) {
@@ -151,8 +150,7 @@ TEST_F(OsinfoTest, NetworkPropertyFromInterfaceRoutesAndResolvConf) {
   } cases[] = {
       {"no file", nullptr, 0, 0},
       {"no nameserver line", "search example\n", 0, 0},
-      {"two", "nameserver 8.8.8.8\nnameserver 1.1.1.1\n", address(8, 8, 8, 8),
-       address(1, 1, 1, 1)},
+      {"two", "nameserver 8.8.8.8\nnameserver 1.1.1.1\n", address(8, 8, 8, 8), address(1, 1, 1, 1)},
       {"equal second", "nameserver 8.8.8.8\nnameserver 8.8.8.8\n", address(8, 8, 8, 8), 0},
   };
   for (const Case& c : cases) {
@@ -201,13 +199,14 @@ TEST_F(OsinfoTest, ModifyNetworkPropertyStopsClientAndRewritesEverything) {
   EXPECT_EQ(amOsinfoModifyNetworkProperty(&property), 0);
   testing::internal::GetCapturedStderr();
   Actions expected = {"system dhcpcd eth0 -k"};
-  for (int poll = 0; poll < 30; ++poll) expected.push_back("sleep " + std::to_string(poll * 100000));
-  for (const char* a : {"SIOCDELRT eth0 dst 192.168.0.0 gw 0.0.0.0 mask 255.255.255.0 flags 0x1",
-                        "remove /etc/resolv.conf", "SIOCGIFFLAGS eth0", "SIOCSIFFLAGS eth0 0x40",
-                        "SIOCSIFADDR eth0 10.1.2.3", "SIOCSIFNETMASK eth0 255.255.0.0",
-                        "SIOCGIFFLAGS eth0", "SIOCSIFFLAGS eth0 0x41",
-                        "SIOCADDRT eth0 dst 0.0.0.0 gw 10.1.0.1 mask 0.0.0.0 flags 0x3",
-                        "write /etc/resolv.conf"}) {
+  for (int poll = 0; poll < 30; ++poll)
+    expected.push_back("sleep " + std::to_string(poll * 100000));
+  for (const char* a :
+       {"SIOCDELRT eth0 dst 192.168.0.0 gw 0.0.0.0 mask 255.255.255.0 flags 0x1",
+        "remove /etc/resolv.conf", "SIOCGIFFLAGS eth0", "SIOCSIFFLAGS eth0 0x40",
+        "SIOCSIFADDR eth0 10.1.2.3", "SIOCSIFNETMASK eth0 255.255.0.0", "SIOCGIFFLAGS eth0",
+        "SIOCSIFFLAGS eth0 0x41", "SIOCADDRT eth0 dst 0.0.0.0 gw 10.1.0.1 mask 0.0.0.0 flags 0x3",
+        "write /etc/resolv.conf"}) {
     expected.push_back(a);
   }
   EXPECT_EQ(runner().actions(), expected);

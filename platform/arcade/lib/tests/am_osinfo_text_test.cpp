@@ -115,7 +115,8 @@ TEST_F(OsinfoTest, RouteTableIsCutAtItsBuffer) {
   char out[AM_OSINFO_ROUTE_TEXT_SIZE];
   EXPECT_EQ(route_ese(out), -1);  // no table
   std::string lines;
-  while (lines.size() < 20000) lines += "eth0\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
+  while (lines.size() < 20000)
+    lines += "eth0\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
   writeRoutes(lines);
   EXPECT_EQ(route_ese(out), 0);
   EXPECT_EQ(std::string(out).size(), AM_OSINFO_ROUTE_TEXT_SIZE - 1);
