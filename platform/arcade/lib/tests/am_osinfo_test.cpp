@@ -236,10 +236,13 @@ TEST_F(OsinfoTest, ModifyNetworkPropertyFailures) {
   const AM_NETWORK_PROPERTY property = {
       0, {10, 1, 2, 3}, {255, 255, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
   std::filesystem::remove_all(m_dir.path("etc"));  // "/etc/resolv.conf" cannot be created
+  runner().setKillResult(-1);
   amOsinfoDebugLevel = 1;
   testing::internal::CaptureStderr();
   EXPECT_EQ(amOsinfoModifyNetworkProperty(&property), -1);
   const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_NE(messages.find("amOsinfoModifyNetworkAdr: kill 300 returns -1?\n"), std::string::npos)
+      << messages;
   EXPECT_NE(messages.find("amOsinfoModifyNetworkProperty: fopen failed. (fpConf)\n"),
             std::string::npos)
       << messages;
