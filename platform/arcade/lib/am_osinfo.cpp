@@ -105,24 +105,22 @@ u32 parseAddress(const char* text) {
 }
 
 // The name servers of "/etc/resolv.conf": the second field of the first two
-// "nameserver" lines, the second only when it differs from the first.
+// lines holding "nameserver", the second only when it differs from the
+// first. Read line by line, so a long file with many such lines still gives
+// its first two.
 void readNameServers(u32* first, u32* second) {
   *first = *second = 0;
   FILE* f = std::fopen(amBackendPath(kResolvConf).c_str(), "r");
   if (f == nullptr) return;
-  char lines[AM_OSINFO_TEXT_SIZE];
-  const int found = grepFile("nameserver", f, lines);
-  std::fclose(f);
-  if (found != 0) return;
   u32 servers[2] = {0, 0};
   int n = 0;
-  for (char* line = lines; n < 2 && line != nullptr && *line != '\0';) {
-    char* end = std::strchr(line, '\n');
-    if (end != nullptr) *end = '\0';
+  char line[AM_OSINFO_TEXT_SIZE];
+  while (n < 2 && std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strstr(line, "nameserver") == nullptr) continue;
     char field[AM_OSINFO_TEXT_SIZE];
     servers[n++] = awk(2, line, field) == 0 ? parseAddress(field) : 0;
-    line = end != nullptr ? end + 1 : nullptr;
   }
+  std::fclose(f);
   *first = servers[0];
   *second = servers[1] != servers[0] ? servers[1] : 0;
 }

@@ -142,20 +142,27 @@ TEST_F(OsinfoTest, NetworkPropertyFromInterfaceRoutesAndResolvConf) {
   runner().setInterface(AM_IFF_UP | AM_IFF_RUNNING, address(192, 168, 0, 10),
                         address(255, 255, 255, 0));
   writeRoutes("eth0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
+  // Six long "nameserver" lines: more than 512 bytes of them in all.
+  const std::string padding = " # " + std::string(200, '-') + "\n";
+  std::string many = "nameserver 1.0.0.1" + padding + "nameserver 9.9.9.9" + padding;
+  for (int i = 0; i < 4; ++i) many += "nameserver 4.4.4.4" + padding;
   struct Case {
     const char* name;
-    const char* resolvConf;  // null: no file
+    bool exists;
+    std::string resolvConf;
     u32 first;
     u32 second;
   } cases[] = {
-      {"no file", nullptr, 0, 0},
-      {"no nameserver line", "search example\n", 0, 0},
-      {"two", "nameserver 8.8.8.8\nnameserver 1.1.1.1\n", address(8, 8, 8, 8), address(1, 1, 1, 1)},
-      {"equal second", "nameserver 8.8.8.8\nnameserver 8.8.8.8\n", address(8, 8, 8, 8), 0},
+      {"no file", false, "", 0, 0},
+      {"no nameserver line", true, "search example\n", 0, 0},
+      {"two", true, "nameserver 8.8.8.8\nnameserver 1.1.1.1\n", address(8, 8, 8, 8),
+       address(1, 1, 1, 1)},
+      {"equal second", true, "nameserver 8.8.8.8\nnameserver 8.8.8.8\n", address(8, 8, 8, 8), 0},
+      {"many long lines", true, many, address(1, 0, 0, 1), address(9, 9, 9, 9)},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(m_dir.path("etc/resolv.conf"));
-    if (c.resolvConf != nullptr) writePlatformFile("/etc/resolv.conf", c.resolvConf);
+    if (c.exists) writePlatformFile("/etc/resolv.conf", c.resolvConf);
     AM_NETWORK_PROPERTY p{};
     EXPECT_EQ(amOsinfoGetNetworkProperty(&p), -1) << c.name;  // the client's state
     EXPECT_EQ(p.flags, 0u) << c.name;
