@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "anim/CustomParameter.h"
@@ -238,7 +240,7 @@ TEST(AnimFiles, PropertiesComeBackFieldByFieldAndWriteTheSameBytes) {
     EXPECT_EQ(b->_defaultRGBAVec[0], a->_defaultRGBAVec[0]);
     const auto* keys = AnimCurveShort::dynamicCast(b->_curveVector[4]);
     ASSERT_NE(keys, nullptr);
-    EXPECT_EQ(keys->_vecKeys[0]._value, a->_curveVector[4] == nullptr ? 0 : 8191);
+    EXPECT_EQ(keys->_vecKeys[0]._value, 8191);
     EXPECT_EQ(keys->_vecKeys[0]._attribute, AnimSplineKey::kPOINT);
   });
   roundTrip(makeCamera(), [](const CameraProperty* a, const CameraProperty* b) {
@@ -320,6 +322,28 @@ TEST(AnimFiles, FieldsTheClassLacksOrSizesItDisagreesWithAreCaught) {
   EXPECT_EQ(o.db, nullptr);
   EXPECT_NE(o.said.find("in class [ixo::CameraProperty] : storage size not match."), std::string::npos) << o.said;
   EXPECT_NE(o.said.find("] : 4 != 8."), std::string::npos) << o.said;
+}
+
+// Writes the seed corpus of the fuzz target into the folder named by
+// ANIM_FUZZ_CORPUS (run with --gtest_also_run_disabled_tests); the corpus in
+// the source tree was made this way.
+TEST(AnimFiles, DISABLED_WriteFuzzCorpus) {
+  const char* dir = std::getenv("ANIM_FUZZ_CORPUS");
+  ASSERT_NE(dir, nullptr);
+  const auto save = [dir](const char* name, palvoren::Object* root, ChunkProcessorBinary::ENDIAN endian) {
+    const Bytes file = animtest::writeFile(root, endian);
+    std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    root->unlink();
+  };
+  save("model_node_le", makeModel(), ChunkProcessorBinary::ENDIAN_LITTLE);
+  save("camera_be", makeCamera(), ChunkProcessorBinary::ENDIAN_BIG);
+  save("parameter_set_le", makeParameterSet(), ChunkProcessorBinary::ENDIAN_LITTLE);
+  auto* node = make<SceneNodeProperty>();
+  node->_bHasAnim = true;
+  animtest::setSlotCount(node, 10);
+  for (s32 slot = 3; slot < 7; ++slot) animtest::putCurve(node, slot, animtest::floatPlot({0.0f, 0.5f, -0.5f, 1.0f}));
+  save("node_rotation_be", node, ChunkProcessorBinary::ENDIAN_BIG);
 }
 
 }  // namespace
