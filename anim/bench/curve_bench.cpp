@@ -11,7 +11,7 @@
 
 #include "anim/CurveEvaluation.h"
 #include "anim/tests/AnimTestKit.h"
-#include "base/reflection/System.h"
+#include "base/reflection/bench/BenchLibrary.h"
 
 using namespace ixo;
 
@@ -42,6 +42,7 @@ enum Where { kOnKey, kInside, kClosing };
 // full cubic.
 template <typename Curve>
 Curve* keyedCurve(s32 n) {
+  bench::startLibrary();
   Curve* c = animtest::make<Curve>();
   c->_vecKeys.setSize(n);
   for (s32 i = 0; i < n; ++i) {
@@ -86,6 +87,7 @@ void BM_Keyed(benchmark::State& state) {
 template <typename Curve, typename Sample>
 void BM_Sampled(benchmark::State& state) {
   const s32 n = static_cast<s32>(state.range(0));
+  bench::startLibrary();
   Curve* curve = animtest::make<Curve>();
   curve->_vecVals.setSize(n);
   for (s32 i = 0; i < n; ++i) curve->_vecVals[i] = static_cast<Sample>(i % 100);
@@ -136,11 +138,4 @@ BENCHMARK(BM_SegmentTwoTangents)->Name("hermite_segment_two_tangents");
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  palvoren::System::initializeSystem(0, nullptr);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  palvoren::System::terminateSystem();
-  return 0;
-}
+BENCHMARK_MAIN();
