@@ -58,22 +58,18 @@ TEST(NodeProperty, StaticsStandWhereverNoCurveIsRead) {
   // Animated with only the translation slots: the rest are missing.
   SceneNodeProperty* shortVector = makeNode(3, true);
   for (s32 slot = 0; slot < 3; ++slot) putCurve(shortVector, slot, floatPlot({1.0f + slot}));
-  for (float frame : {0.0f, 3.5f, 12.0f, 400.0f}) {
-    _sVector3d t, s;
-    _sQuaternion q;
-    still->calcTranslation(t, frame, false);
-    still->calcScale(s, frame);
-    still->calcQuaternion(q, frame, false);
-    EXPECT_EQ(t, _sVector3d(10, 20, 30)) << frame;
-    EXPECT_EQ(s, _sVector3d(5, 6, 7)) << frame;
-    EXPECT_EQ(q, _sQuaternion(0, 0, 0, 1)) << frame;
-
-    shortVector->calcTranslation(t, frame, false);
-    shortVector->calcScale(s, frame);
-    shortVector->calcQuaternion(q, frame, false);
-    EXPECT_EQ(t, _sVector3d(1, 2, 3)) << frame;
-    EXPECT_EQ(s, _sVector3d(5, 6, 7)) << frame;
-    EXPECT_EQ(q, _sQuaternion(0, 0, 0, 1)) << frame;
+  const std::pair<SceneNodeProperty*, _sVector3d> nodes[] = {{still, {10, 20, 30}}, {shortVector, {1, 2, 3}}};
+  for (const auto& [node, translation] : nodes) {
+    for (float frame : {0.0f, 3.5f, 12.0f, 400.0f}) {
+      _sVector3d t, s;
+      _sQuaternion q;
+      node->calcTranslation(t, frame, false);
+      node->calcScale(s, frame);
+      node->calcQuaternion(q, frame, false);
+      EXPECT_EQ(t, translation) << frame;
+      EXPECT_EQ(s, _sVector3d(5, 6, 7)) << frame;
+      EXPECT_EQ(q, _sQuaternion(0, 0, 0, 1)) << frame;
+    }
   }
   still->unlink();
   shortVector->unlink();
