@@ -124,3 +124,5 @@ PALVOREN_VALUE_TYPE(ixo::AnimSplineKey, "ixo::AnimSplineKey", ov::_sSerial::kStr
                     ixo::Libixo)
 PALVOREN_VALUE_TYPE(ixo::AnimSplineKeyShort, "ixo::AnimSplineKeyShort",
                     ov::_sSerial::kStreamSize<ixo::AnimSplineKeyShort>, ixo::Libixo)
+// A stand-alone attribute streams as a 32-bit enum value; no field uses it.
+PALVOREN_VALUE_TYPE(ixo::SplineKeyAttribute::KEY_ATTRIBUTE, "ixo::AnimSplineKey::KEY_ATTRIBUTE", 4, ixo::Libixo)

@@ -325,11 +325,11 @@ TEST(AnimFiles, FieldsTheClassLacksOrSizesItDisagreesWithAreCaught) {
 }
 
 // Writes the seed corpus of the fuzz target into the folder named by
-// ANIM_FUZZ_CORPUS (run with --gtest_also_run_disabled_tests); the corpus in
-// the source tree was made this way.
-TEST(AnimFiles, DISABLED_WriteFuzzCorpus) {
+// ANIM_FUZZ_CORPUS, and only then; the corpus in the source tree was made
+// this way.
+TEST(AnimFiles, WriteFuzzCorpus) {
   const char* dir = std::getenv("ANIM_FUZZ_CORPUS");
-  ASSERT_NE(dir, nullptr);
+  if (dir == nullptr) GTEST_SKIP() << "ANIM_FUZZ_CORPUS names no folder";
   const auto save = [dir](const char* name, palvoren::Object* root, ChunkProcessorBinary::ENDIAN endian) {
     const Bytes file = animtest::writeFile(root, endian);
     std::ofstream(std::string(dir) + "/" + name, std::ios::binary)

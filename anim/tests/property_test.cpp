@@ -213,4 +213,27 @@ TEST(ModelNodeProperty, DiffuseColourComesFromItsFourSlotsOrTheDefault) {
   model->unlink();
 }
 
+// A deep copy clones the curves, a shallow one shares them; the key and
+// sample arrays are copied by value either way.
+TEST(NodeProperty, CopiesCloneOrShareTheCurves) {
+  SceneNodeProperty* node = makeNode(2, true);
+  putCurve(node, 0, animtest::floatKeys({{0, 1.0f, 0, AnimSplineKey::kSPLINE}, {4, 2.0f, 0, AnimSplineKey::kSPLINE}}));
+  for (bool deep : {true, false}) {
+    auto* copy = static_cast<SceneNodeProperty*>(palvoren::ClassObject::clone(node, deep));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->_curveVector.getSize(), 2);
+    EXPECT_EQ(copy->_curveVector[0] == node->_curveVector[0], !deep) << deep;
+    EXPECT_EQ(copy->_curveVector[1], nullptr);
+    EXPECT_EQ(copy->_curveVector[0]->calcValue(2.0f), 1.5f);
+    EXPECT_EQ(copy->_translation, node->_translation);
+    copy->unlink();
+  }
+  const auto* curve = static_cast<const AnimCurveFloat*>(node->_curveVector[0]);
+  auto* keysCopy = static_cast<AnimCurveFloat*>(palvoren::ClassObject::clone(curve, false));
+  EXPECT_NE(keysCopy->_vecKeys.data(), curve->_vecKeys.data());
+  EXPECT_EQ(keysCopy->_vecKeys[1]._frame, 4);
+  keysCopy->unlink();
+  node->unlink();
+}
+
 }  // namespace
