@@ -111,6 +111,10 @@ TEST(KeyedCurve, OutsideItsLimitsGivesTheFirstKeyOrZero) {
   AnimCurveFloat* two = animtest::floatKeys({{4, 7.0f, 1.0f, kSpline}, {8, 1.0f, 0.0f, kSpline}});
   AnimCurveFloat* unsorted =
       animtest::floatKeys({{4, 7.0f, 0, kSpline}, {2, 1.0f, 0, kSpline}, {9, 3.0f, 0, kSpline}, {1, 5.0f, 0, kSpline}});
+  // Two keys on one frame make a segment of no length: it holds its value.
+  AnimCurveFloat* stacked = animtest::floatKeys({{4, 7.0f, 1.0f, kSpline}, {4, 9.0f, 1.0f, kSpline}});
+  EXPECT_EQ(stacked->calcValue(4.5f), 9.0f);
+  stacked->unlink();
   EXPECT_EQ(none->calcValue(3.0f), 0.0f);
   for (float frame : {-5.0f, 0.0f, 4.0f, 100.0f}) EXPECT_EQ(one->calcValue(frame), 7.0f) << frame;
   for (float frame : {-1.0f, 0.0f, 3.99f, kNaN, -std::numeric_limits<float>::infinity()}) {
