@@ -62,11 +62,14 @@ class RideLinkTest : public testing::Test {
     return out;
   }
 
-  // One frame: the command out, the board served, one answer read back.
+  // One frame: the command out, the board served (by the test unless the
+  // board's thread runs), one answer read back.
   // Returns the status code of the answer (the status packet is kept).
   int frame(u8 request, u8 seat = 0, u8 air = 0, u8 led = 0, u8 lamps = 0) {
     send(request, seat, air, led, lamps);
-    EXPECT_EQ(m_sim.pumpFor(1, 2000), 1);
+    if (!m_sim.running()) {
+      EXPECT_EQ(m_sim.pumpFor(1, 2000), 1);
+    }
     Bytes wire = readWire(sizeof(vrbRideStatus));
     EXPECT_EQ(vrbRideReadStatus(wire.data(), static_cast<int>(wire.size()), &m_status),
               RIDE_READ_PACKET);
