@@ -125,9 +125,7 @@ void vrbRideBoard::takeRequest(u8 request) {
       break;
     case 4:
       if (m_status == 3 && !m_homing) {
-        turnTo(1, kRideHomeSpeed);
-        m_homing = true;
-        m_homeStatus = 5;
+        returnHome(5, 0);
       }
       break;
     case 5:
@@ -141,9 +139,7 @@ void vrbRideBoard::takeRequest(u8 request) {
                  m_status == 26) {
         m_status = ready;
         if (m_position != 1 || seatTurning()) {
-          turnTo(1, kRideHomeSpeed);
-          m_homing = true;
-          m_homeStatus = ready;
+          returnHome(ready, 0);
         }
       }
       break;
@@ -171,9 +167,7 @@ void vrbRideBoard::takeRequest(u8 request) {
     case 17:
     case 23:
       if ((isGame(m_status) || m_status == 15) && !m_homing) {
-        turnTo(1, kRideHomeSpeed);
-        m_homing = true;
-        m_homeStatus = 5;
+        returnHome(5, 0);
       }
       break;
     case 19:
@@ -234,10 +228,7 @@ void vrbRideBoard::watchPanel() {
         m_resetArmed = true;
       } else if (m_resetArmed) {
         m_status = 21;
-        turnTo(1, kRideHomeSpeed);
-        m_homing = true;
-        m_homeStatus = 5;
-        m_homeHold = kRideReturnTicks;
+        returnHome(5, kRideReturnTicks);
       }
       break;
     case 5:
@@ -296,6 +287,13 @@ void vrbRideBoard::moveSeat() {
   int move = std::clamp(distance, -step, step);
   m_angle = static_cast<u8>(m_angle + move);
   if (m_angle == m_targetAngle) m_position = m_targetPosition;
+}
+
+void vrbRideBoard::returnHome(u8 statusWhenHome, u32 holdTicks) {
+  turnTo(1, kRideHomeSpeed);
+  m_homing = true;
+  m_homeStatus = statusWhenHome;
+  m_homeHold = holdTicks;
 }
 
 void vrbRideBoard::turnTo(u8 position, u8 speed) {

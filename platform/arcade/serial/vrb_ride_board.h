@@ -91,6 +91,9 @@ class vrbRideBoard {
   void watchPanel();
   void moveSeat();
   void turnTo(u8 position, u8 speed);
+  // Turns the seat to position 1; once there (and not before `holdTicks`
+  // ticks), the status becomes `statusWhenHome`.
+  void returnHome(u8 statusWhenHome, u32 holdTicks);
   void enterBoarding(bool riderSeen);
   u32 sensorWord() const;
   u8 positionStatus() const;
