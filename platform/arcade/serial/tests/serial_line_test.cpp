@@ -111,6 +111,11 @@ TEST_F(SerialLineTest, ClosedPortRefusesEverything) {
   EXPECT_FALSE(sci.open(m_dir.path("missing").c_str()));
   EXPECT_TRUE(m_console.contains("couldn't open!"));
   EXPECT_FALSE(sci.isOpen());
+  // A file that is no terminal has no line attributes to read.
+  m_dir.write("plain", {1, 2, 3});
+  ASSERT_TRUE(sci.open(m_dir.path("plain").c_str()));
+  EXPECT_FALSE(sci.changeParam({115200, 1, 0}));
+  sci.close();
   sci.close();
   EXPECT_EQ(sci.terminate(), 0);
 }
