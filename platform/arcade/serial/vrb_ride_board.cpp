@@ -26,7 +26,6 @@ vrbRideBoard::vrbRideBoard() { reset(); }
 
 void vrbRideBoard::reset() {
   m_status = 1;
-  m_request = 0;
   m_gameStatus = 12;
   m_initAsked = false;
   m_homing = false;
@@ -111,7 +110,6 @@ vrbRideStatus vrbRideBoard::answer(const vrbRideCommand& command) {
 }
 
 void vrbRideBoard::takeRequest(u8 request) {
-  m_request = request;
   switch (request) {
     case 1:
       if (m_status != 16 && m_status != 20 && m_status != 21) {

@@ -100,7 +100,6 @@ class vrbRideBoard {
   bool seatMayMove() const;
 
   u8 m_status;
-  u8 m_request;
   u8 m_gameStatus;         // 12 or 13 while a game runs
   bool m_initAsked;        // request 2 came: the INITIALIZE switch counts
   bool m_homing;           // returning to position 1; then status m_homeStatus
