@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/arcade/lib/am_jvs.h"
 #include "platform/arcade/lib/am_jvs_local.h"

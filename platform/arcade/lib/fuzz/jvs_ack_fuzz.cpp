@@ -2,6 +2,7 @@
 // and walked for a packet of every kind of report, then read by every reader.
 // Input: one byte choosing the packet, the rest the reply as on the wire.
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/arcade/lib/am_jvs.h"
 
