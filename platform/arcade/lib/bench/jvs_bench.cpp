@@ -73,3 +73,5 @@ void BM_JvsReadFrameReply(benchmark::State& state) {
 BENCHMARK(BM_JvsReadFrameReply);
 
 }  // namespace
+
+BENCHMARK_MAIN();
