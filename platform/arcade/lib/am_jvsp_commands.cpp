@@ -182,9 +182,26 @@ int amJvspReqNodeInput(AM_JVSP_PACKET* packet, const AM_JVSP_FUNCTION_INFO* info
 
 // --- readers
 
-int amJvspAckAddressSet(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0xF1);
-}
+// The readers whose report is its status byte alone.
+#define AM_JVSP_STATUS_READERS(X) \
+  X(AddressSet, 0xF1) \
+  X(MainId, 0x15) \
+  X(CoinDecrement, 0x30) \
+  X(PayoutIncrement, 0x31) \
+  X(GeneralOutput1, 0x32) \
+  X(AnalogOutput, 0x33) \
+  X(CharacterOutput, 0x34) \
+  X(CoinIncrement, 0x35) \
+  X(PayoutDecrement, 0x36) \
+  X(GeneralOutput2, 0x37) \
+  X(GeneralOutput3, 0x38)
+
+#define AM_JVSP_STATUS_READER(name, code)                                     \
+  int amJvspAck##name(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) { \
+    return statusOnly(packet, ack, code);                                    \
+  }
+AM_JVSP_STATUS_READERS(AM_JVSP_STATUS_READER)
+#undef AM_JVSP_STATUS_READER
 
 int amJvspAckIoId(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack, char* out) {
   if (out == nullptr) return AM_JVS_ERR_ARGUMENT;
@@ -234,10 +251,6 @@ int amJvspAckNodeFunctionInfo(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* a
     }
   }
   return AM_JVS_OK;
-}
-
-int amJvspAckMainId(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0x15);
 }
 
 int amJvspAckSwInput(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack, u8 player, u8 size,
@@ -310,34 +323,6 @@ int amJvspAckPayoutBalance(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack,
   *balance = static_cast<u16>(r.data[1] << 8 | r.data[2]);
   *extra = r.data[3];
   return AM_JVS_OK;
-}
-
-int amJvspAckCoinDecrement(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0x30);
-}
-int amJvspAckPayoutIncrement(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0x31);
-}
-int amJvspAckGeneralOutput1(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0x32);
-}
-int amJvspAckAnalogOutput(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0x33);
-}
-int amJvspAckCharacterOutput(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0x34);
-}
-int amJvspAckCoinIncrement(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0x35);
-}
-int amJvspAckPayoutDecrement(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0x36);
-}
-int amJvspAckGeneralOutput2(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0x37);
-}
-int amJvspAckGeneralOutput3(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack) {
-  return statusOnly(packet, ack, 0x38);
 }
 
 int amJvspAckNodeInfo(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack,
