@@ -2,6 +2,7 @@
 // wire bytes, and every reader is held to the frame it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +92,59 @@ TEST(JvsPacket, EscapesBothWays) {
   u8 reply[] = {0xE0, 0x00, 0x03, 0x01, 0xD0, 0xDF, 0xE4};
   EXPECT_EQ(amJvsUnescape(reply, sizeof reply), 6);
   EXPECT_EQ(Bytes(reply, reply + 6), (Bytes{0xE0, 0x00, 0x03, 0x01, 0xE0, 0xE4}));
+}
+
+// An acknowledgement as it comes off the wire: the frame around body,
+// escaped.
+Bytes wireOf(const Bytes& body) {
+  Bytes frame = {AM_JVS_SYNC, 0, static_cast<u8>(body.size() + 1)};
+  frame.insert(frame.end(), body.begin(), body.end());
+  frame.push_back(amJvsChecksum(frame.data(), static_cast<int>(frame.size())));
+  Bytes wire(2 * frame.size());
+  wire.resize(amJvsEscape(frame.data(), static_cast<int>(frame.size()), wire.data(),
+                          static_cast<int>(wire.size())));
+  return wire;
+}
+
+TEST(JvsPacket, AcknowledgementChecks) {
+  AM_JVSP_PACKET packet;
+  amJvspClearPacket(&packet, 1);
+  ASSERT_EQ(amJvspReqCoinInput(&packet, 1), 0);
+  const Bytes good = wireOf({1, 1, 0x40, 0xE0});
+  struct Case {
+    const char* name;
+    Bytes wire;
+    int result;
+  };
+  auto mended = [&](size_t at, u8 value) {
+    Bytes w = good;
+    w[at] = value;
+    return w;
+  };
+  const Case cases[] = {
+      {"good, with an escape", good, AM_JVS_OK},
+      {"bad sync", mended(0, 0xE1), AM_JVS_ERR_ACK},
+      {"bad checksum", mended(good.size() - 1, static_cast<u8>(good.back() + 1)), AM_JVS_ERR_ACK},
+      {"bad status", wireOf({2, 1, 0x40, 0xE0}), AM_JVS_ERR_ACK},
+      {"length byte disagrees", mended(2, 4), AM_JVS_ERR_ACK},
+      {"cut short", Bytes(good.begin(), good.begin() + 4), AM_JVS_ERR_ACK},
+      {"nothing", Bytes{}, AM_JVS_ERR_ACK},
+      {"report missing", wireOf({1}), AM_JVS_ERR_ACK},
+      {"too long for the record", wireOf(Bytes(252, 1)), AM_JVS_ERR_ACK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes wire = c.wire;
+    wire.resize(std::max<size_t>(wire.size(), 1));
+    AM_JVSP_ACK ack;
+    EXPECT_EQ(amJvsReadAcknowledge(&packet, wire.data(), static_cast<int>(c.wire.size()), &ack),
+              c.result);
+    if (c.result != AM_JVS_OK) continue;
+    EXPECT_EQ(ack.length, good.size() - 1);  // one escape undone
+    u8 pair[2];
+    ASSERT_EQ(amJvspAckCoinInput(&packet, &ack, 1, pair), 0);
+    EXPECT_EQ(Bytes(pair, pair + 2), (Bytes{0x40, 0xE0}));
+  }
 }
 
 TEST(JvsPacket, ReportOffsetsAndReaders) {
