@@ -164,6 +164,21 @@ TEST_F(JvsBusTest, OneFrameReadsThePanel) {
   EXPECT_GT(wire.size(), static_cast<size_t>(ack.length));
 }
 
+TEST_F(JvsBusTest, OldDriverInterfaceCarriesTheSameFrames) {
+  board().setDriverVersion(0x000F0000);  // 0.15: old shared-memory list
+  ASSERT_EQ(start({amEmuJvsNodeConfig::standard(), amEmuJvsNodeConfig::standard()}), 0);
+  EXPECT_EQ(amJvsGetNodes(), 2);
+  amEmuJvsPanel panel = samplePanel();
+  m_bus.setPanel(1, panel);  // address 1
+  AM_JVSP_PACKET packet = framePacket(1);
+  ASSERT_EQ(amJvsSendRequest(&packet), 0);
+  AM_JVSP_ACK ack;
+  ASSERT_EQ(collect(packet, &ack), 0);
+  u8 pair[2];
+  ASSERT_EQ(amJvspAckAnalogInput(&packet, &ack, 2, pair), 0);
+  EXPECT_EQ(pair[0] << 8 | pair[1], 0xE0D0);
+}
+
 TEST_F(JvsBusTest, IdentityInfoAndOutputs) {
   ASSERT_EQ(start({amEmuJvsNodeConfig::unfit()}), 0);
   AM_JVSP_PACKET packet;
