@@ -24,12 +24,15 @@ struct JvsSlot {
   u8 node;
 };
 
-struct JvsContext {
-  AM_JVS_CONTEXT public_;
+// Written by the start and the end; the lock guards it and the slots while
+// the library runs. The maker-specific handler lives with the packet reader.
+struct AM_JVS_CONTEXT {
+  int started;
   lumet::CriticalSection* lock;
+  int nodes;
 };
 
-JvsContext amJvsContext = {};
+AM_JVS_CONTEXT amJvsContext = {};
 JvsSlot bc_buf[AM_JVS_SLOTS];
 
 // JVS addresses run from 1 to 31; a sense line that still asks for an address
@@ -55,9 +58,9 @@ bool onlyBusCommands(const AM_JVSP_PACKET* packet) {
 
 // Sends a bus packet and polls its acknowledgement while it is not there,
 // within the base board's command time-out.
-int sendAndCollect(const AM_JVSP_PACKET* packet, AM_JVSP_ACK* ack, const char* sendFailure) {
+int sendAndCollect(const AM_JVSP_PACKET* packet, AM_JVSP_ACK* ack) {
   if (amJvsSendRequest(packet) != AM_JVS_OK) {
-    amDebugPrint(amJvsDebugLevel, "%s", sendFailure);
+    amDebugPrint(amJvsDebugLevel, "amJvsSendRequest() : NG\n");
     return AM_JVS_ERR_INIT;
   }
   int result = bcPollUntilDone([&] {
@@ -77,7 +80,7 @@ int assignAddresses() {
       amDebugPrint(amJvsDebugLevel, "Failed amJvsReqAddressSet()\n");
       return -1;
     }
-    if (sendAndCollect(&packet, &ack, "amJvsSendRequest() : NG\n") != AM_JVS_OK) {
+    if (sendAndCollect(&packet, &ack) != AM_JVS_OK) {
       amDebugPrint(amJvsDebugLevel, "amJvsRecvAcknowledge() : NG\n");
       return -1;
     }
@@ -108,7 +111,7 @@ int startBus() {
       return -1;
     }
     // No node answers a reset: a failed acknowledgement is expected.
-    int result = sendAndCollect(&packet, &ack, "amJvsSendRequest() : NG\n");
+    int result = sendAndCollect(&packet, &ack);
     if (result == AM_JVS_ERR_INIT) return -1;
   }
   amClockGet()->wait(kResetSettleUs, false);
@@ -158,7 +161,7 @@ int amJvsInit() {
   {
     lumet::CriticalLock lock(amJvsContext.lock);
     amJvspClearMakerUnique();
-    amJvsContext.public_.nodes = 0;
+    amJvsContext.nodes = 0;
     for (JvsSlot& slot : bc_buf) {
       slot = {bcShmAlloc(AM_JVS_FRAME_SIZE), bcShmAlloc(AM_JVS_FRAME_SIZE), false, -1, 0};
       ready = ready && slot.requestArea != 0 && slot.replyArea != 0;
@@ -174,8 +177,8 @@ int amJvsInit() {
     amJvsContext.lock = nullptr;
     return AM_JVS_ERR_INIT;
   }
-  amJvsContext.public_.nodes = nodes;
-  amJvsContext.public_.started = 1;
+  amJvsContext.nodes = nodes;
+  amJvsContext.started = 1;
   return AM_JVS_OK;
 }
 
@@ -184,7 +187,8 @@ int amJvsExit() {
   {
     lumet::CriticalLock lock(amJvsContext.lock);
     freeAreas();
-    amJvsContext.public_ = {};
+    amJvsContext.started = 0;
+    amJvsContext.nodes = 0;
   }
   delete amJvsContext.lock;
   amJvsContext.lock = nullptr;
@@ -193,12 +197,12 @@ int amJvsExit() {
 
 int amJvsCheckInit() {
   lumet::CriticalLock lock(amJvsContext.lock);
-  return amJvsContext.public_.started;
+  return amJvsContext.started;
 }
 
 int amJvsGetNodes() {
   lumet::CriticalLock lock(amJvsContext.lock);
-  return amJvsContext.public_.started ? amJvsContext.public_.nodes : AM_JVS_ERR_NOT_STARTED;
+  return amJvsContext.started ? amJvsContext.nodes : AM_JVS_ERR_NOT_STARTED;
 }
 
 int amJvsSendRequest(const AM_JVSP_PACKET* packet) {
@@ -207,7 +211,7 @@ int amJvsSendRequest(const AM_JVSP_PACKET* packet) {
   // The start sends resets and addresses before the flag is up, but never
   // without its slots.
   if (amJvsContext.lock == nullptr) return AM_JVS_ERR_NOT_STARTED;
-  if (!amJvsContext.public_.started && !onlyBusCommands(packet)) return AM_JVS_ERR_NOT_STARTED;
+  if (!amJvsContext.started && !onlyBusCommands(packet)) return AM_JVS_ERR_NOT_STARTED;
   if (packet->count < 5) return AM_JVS_ERR_ARGUMENT;
 
   u8 wire[AM_JVS_FRAME_SIZE];

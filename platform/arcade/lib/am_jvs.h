@@ -177,12 +177,6 @@ using amJvspMakerUniqueHandler = int (*)(const u8* command, int requestLeft, con
 
 // --- bus and transfer (amJvs)
 
-// Library context: written by amJvsInit and amJvsExit, read under the lock.
-struct AM_JVS_CONTEXT {
-  int started;
-  int nodes;
-};
-
 int amJvsInit();
 int amJvsExit();
 int amJvsCheckInit();
