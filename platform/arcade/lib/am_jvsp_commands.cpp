@@ -33,14 +33,20 @@ struct Report {
   const u8* data;  // the byte after the report status
 };
 
+// Whether n bytes at p + at lie in the reports of the received frame, before
+// its checksum (counted, so no pointer is formed outside the frame).
+bool inFrame(const AM_JVSP_ACK* ack, const u8* p, int at, int n) {
+  return (p - ack->frame) + at + n <= ack->length - 1;
+}
+
 int findReport(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack, u8 code, int need, Report* out) {
   int index = 0;
   int offset = 0;
   int result = amJvspCheckAcknowledge(packet, ack, code, &index, &offset);
   if (result != AM_JVS_OK) return result;
-  if (offset + 1 + need > ack->length - 1) return AM_JVS_ERR_NO_RESOURCE;
   out->request = packet->frame + packet->commandOffsets[index];
   out->data = ack->frame + offset + 1;
+  if (!inFrame(ack, out->data, 0, need)) return AM_JVS_ERR_NO_RESOURCE;
   return AM_JVS_OK;
 }
 
@@ -67,7 +73,7 @@ int pairOf(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack, u8 code, int it
   if (result != AM_JVS_OK) return result;
   if (item < 0 || item >= r.request[1]) return outOfRange;
   const int at = 2 * item;
-  if ((r.data - ack->frame) + at + 2 > ack->length - 1) return AM_JVS_ERR_NO_RESOURCE;
+  if (!inFrame(ack, r.data, at, 2)) return AM_JVS_ERR_NO_RESOURCE;
   out[0] = r.data[at];
   out[1] = r.data[at + 1];
   return AM_JVS_OK;
@@ -270,7 +276,7 @@ int amJvspAckSwInput(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack, u8 pl
   if (player >= players) return AM_JVS_ERR_ARGUMENT;
   const int n = size < bytes ? size : bytes;
   const int at = 1 + player * bytes;
-  if ((r.data - ack->frame) + at + n > ack->length - 1) return AM_JVS_ERR_NO_RESOURCE;
+  if (!inFrame(ack, r.data, at, n)) return AM_JVS_ERR_NO_RESOURCE;
   std::memcpy(out, r.data + at, n);
   return AM_JVS_OK;
 }
@@ -308,7 +314,7 @@ int amJvspAckGeneralSwInput(const AM_JVSP_PACKET* packet, const AM_JVSP_ACK* ack
   if (result != AM_JVS_OK) return result;
   const int have = r.request[1] + 1;
   const int n = size < have ? size : have;
-  if ((r.data - ack->frame) + n > ack->length - 1) return AM_JVS_ERR_NO_RESOURCE;
+  if (!inFrame(ack, r.data, 0, n)) return AM_JVS_ERR_NO_RESOURCE;
   std::memcpy(out, r.data, n);
   return AM_JVS_OK;
 }
