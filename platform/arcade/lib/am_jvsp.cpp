@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 
 #include "platform/arcade/lib/am_jvs.h"
@@ -8,8 +9,9 @@ int amJvspDebugLevel = 0;
 
 namespace {
 
-// Installed by amJvspAckSetMakerUnique; cleared at the start of the bus.
-amJvspMakerUniqueHandler s_makerUnique = nullptr;
+// Installed by amJvspAckSetMakerUnique; cleared at the start of the bus. Read
+// by receives on any thread.
+std::atomic<amJvspMakerUniqueHandler> s_makerUnique{nullptr};
 
 // A fixed report cannot be longer than a reply frame can carry after its
 // sync, address, length, status and checksum.
@@ -199,8 +201,9 @@ int amJvspMakeReportIndex(const AM_JVSP_PACKET* packet, AM_JVSP_ACK* ack) {
         if (normal) length = packet->reportLengths[k];
         break;
       case amJvsWalk::Handler: {
-        if (s_makerUnique == nullptr) return AM_JVS_ERR_NO_HANDLER;
-        int n = s_makerUnique(packet->frame + at, packet->count - 1 - at, frame + offset, end - offset);
+        amJvspMakerUniqueHandler handler = s_makerUnique.load();
+        if (handler == nullptr) return AM_JVS_ERR_NO_HANDLER;
+        int n = handler(packet->frame + at, packet->count - 1 - at, frame + offset, end - offset);
         length = n < 0 ? 1 : n;
         break;
       }
