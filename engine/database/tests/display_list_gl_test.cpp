@@ -2,9 +2,7 @@
 // after the set-up, read back with glGetBufferSubData.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "engine/database/tests/GeometryFixtures.h"
@@ -13,7 +11,7 @@
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/tests/TestHooks.h"
-#include "engine/runtime/tests/XvfbServer.h"
+#include "engine/runtime/tests/XvfbSuite.h"
 
 namespace {
 
@@ -24,19 +22,11 @@ using ov::g_gl;
 using ov::_sSerial::_sVertexArrayPNCT;
 constexpr u16 R = 0xFFFF;
 
-class BuffersOnGL : public testing::Test {
+class BuffersOnGL : public vrtest::XvfbSuite {
  protected:
-  static void SetUpTestSuite() {
-    s_server = std::make_unique<vrtest::XvfbServer>();
-    if (s_server->running()) {
-      setenv("DISPLAY", s_server->display().c_str(), 1);
-      setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    }
-  }
-  static void TearDownTestSuite() { s_server.reset(); }
-
   void SetUp() override {
-    if (!s_server->running()) GTEST_SKIP() << s_server->why();
+    XvfbSuite::SetUp();
+    if (IsSkipped()) return;
     vrtest::resetEngine();
     _sSystem::ulWindowSizeX = 64;
     _sSystem::ulWindowSizeY = 64;
@@ -73,10 +63,7 @@ class BuffersOnGL : public testing::Test {
   }
 
   std::vector<_sDisplayList*> m_lists;
-  static std::unique_ptr<vrtest::XvfbServer> s_server;
 };
-
-std::unique_ptr<vrtest::XvfbServer> BuffersOnGL::s_server;
 
 TEST_F(BuffersOnGL, AnOwnersBufferHoldsTheRebuiltStrip) {
   _sDisplayList* owner = keep(makeList({0, 1, 2, 3, 3, 6, 6, 7, 8}, kTriangleStrip, 0, 9));
