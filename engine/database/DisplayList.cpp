@@ -96,6 +96,7 @@ bool _sDisplayList::initialize() {
   if (displayListRef == nullptr) {
     if (index.getSize() <= 0) return false;
     indexBufferNumber = static_cast<u32>(index.getSize());
+    terminate();  // a second set-up does not leak the first buffer
     g_gl.glGenBuffersARB(1, &indexBufferObject);
     g_gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferObject);
     g_gl.glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(indexBufferNumber) * 2,
