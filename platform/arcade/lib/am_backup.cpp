@@ -102,24 +102,32 @@ bool amBackupIsValidAddress(const AM_BACKUP_DEVINFO* device, u32 address, u32 le
          (length & mask) == 0;
 }
 
-int amBackupRead(const AM_BACKUP_DEVINFO* device, u32 address, void* buffer, u32 length) {
+namespace {
+
+// The checks every device access makes before the device is asked.
+template <typename Call>
+int amBackupAccess(const char* name, const AM_BACKUP_DEVINFO* device, const void* buffer, u32 address,
+                   u32 length, Call call) {
   if (device == nullptr || buffer == nullptr) return kNullArgument;
   if (!amBackupIsValidAddress(device, address, length)) {
-    amBackupDebug(0, "amBackupRead: invalid address.\n");
+    amBackupDebug(0, "%s: invalid address.\n", name);
     return kInvalidAddress;
   }
-  if (device->read == nullptr) return kNoFunction;
-  return device->read(address, buffer, length);
+  return call(*device);
+}
+
+}  // namespace
+
+int amBackupRead(const AM_BACKUP_DEVINFO* device, u32 address, void* buffer, u32 length) {
+  return amBackupAccess("amBackupRead", device, buffer, address, length, [&](const AM_BACKUP_DEVINFO& d) {
+    return d.read != nullptr ? d.read(address, buffer, length) : kNoFunction;
+  });
 }
 
 int amBackupWrite(const AM_BACKUP_DEVINFO* device, const void* buffer, u32 address, u32 length) {
-  if (device == nullptr || buffer == nullptr) return kNullArgument;
-  if (!amBackupIsValidAddress(device, address, length)) {
-    amBackupDebug(0, "amBackupWrite: invalid address.\n");
-    return kInvalidAddress;
-  }
-  if (device->write == nullptr) return kNoFunction;
-  return device->write(buffer, address, length);
+  return amBackupAccess("amBackupWrite", device, buffer, address, length, [&](const AM_BACKUP_DEVINFO& d) {
+    return d.write != nullptr ? d.write(buffer, address, length) : kNoFunction;
+  });
 }
 
 int amBackupCopy(const AM_BACKUP_DEVINFO* device, u32 source, u32 destination, u32 length) {

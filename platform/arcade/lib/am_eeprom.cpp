@@ -69,11 +69,28 @@ int amEepromSmbusAccess(int fd, u8 readWrite, u8 command, u32 sizeKind, void* da
   return amI2cGet().ioctl(fd, I2C_SMBUS, reinterpret_cast<unsigned long>(&request)) < 0 ? -6 : 0;
 }
 
-int amEepromReadByte(int fd, u8* value) {
+namespace {
+
+// One SMBus transfer of a byte or a word, in the union member it travels in.
+template <typename T>
+int amEepromReadData(int fd, u8 command, u32 sizeKind, T i2c_smbus_data::*field, T* value) {
   i2c_smbus_data data{};
-  if (amEepromSmbusAccess(fd, I2C_SMBUS_READ, 0, kSizeByte, &data) != 0) return -6;
-  *value = data.byte;
+  if (amEepromSmbusAccess(fd, I2C_SMBUS_READ, command, sizeKind, &data) != 0) return -6;
+  *value = data.*field;
   return 0;
+}
+
+template <typename T>
+int amEepromWriteData(int fd, u8 command, u32 sizeKind, T i2c_smbus_data::*field, T value) {
+  i2c_smbus_data data{};
+  data.*field = value;
+  return amEepromSmbusAccess(fd, I2C_SMBUS_WRITE, command, sizeKind, &data);
+}
+
+}  // namespace
+
+int amEepromReadByte(int fd, u8* value) {
+  return amEepromReadData(fd, 0, kSizeByte, &i2c_smbus_data::byte, value);
 }
 
 int amEepromWriteByte(int fd, u8 value) {
@@ -81,29 +98,19 @@ int amEepromWriteByte(int fd, u8 value) {
 }
 
 int amEepromReadByteData(int fd, u8 command, u8* value) {
-  i2c_smbus_data data{};
-  if (amEepromSmbusAccess(fd, I2C_SMBUS_READ, command, kSizeByteData, &data) != 0) return -6;
-  *value = data.byte;
-  return 0;
+  return amEepromReadData(fd, command, kSizeByteData, &i2c_smbus_data::byte, value);
 }
 
 int amEepromWriteByteData(int fd, u8 command, u8 value) {
-  i2c_smbus_data data{};
-  data.byte = value;
-  return amEepromSmbusAccess(fd, I2C_SMBUS_WRITE, command, kSizeByteData, &data);
+  return amEepromWriteData(fd, command, kSizeByteData, &i2c_smbus_data::byte, value);
 }
 
 int amEepromReadWordData(int fd, u8 command, u16* value) {
-  i2c_smbus_data data{};
-  if (amEepromSmbusAccess(fd, I2C_SMBUS_READ, command, kSizeWordData, &data) != 0) return -6;
-  *value = data.word;
-  return 0;
+  return amEepromReadData(fd, command, kSizeWordData, &i2c_smbus_data::word, value);
 }
 
 int amEepromWriteWordData(int fd, u8 command, u16 value) {
-  i2c_smbus_data data{};
-  data.word = value;
-  return amEepromSmbusAccess(fd, I2C_SMBUS_WRITE, command, kSizeWordData, &data);
+  return amEepromWriteData(fd, command, kSizeWordData, &i2c_smbus_data::word, value);
 }
 
 namespace {

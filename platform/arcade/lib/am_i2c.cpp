@@ -32,9 +32,13 @@ class amRealI2c : public amI2c {
 
 }  // namespace
 
-amI2c& amI2cGet() {
+amI2c& amI2cReal() {
   static amRealI2c real;
-  if (amBackendIsReal()) return real;
+  return real;
+}
+
+amI2c& amI2cGet() {
+  if (amBackendIsReal()) return amI2cReal();
   return amEmuEeprom::instance();
 }
 

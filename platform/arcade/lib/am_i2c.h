@@ -36,6 +36,8 @@ class amI2c {
 
 // The bus of the current back-end.
 amI2c& amI2cGet();
+// The host's device node (for the cabinet; refused on the emulated back-end).
+amI2c& amI2cReal();
 
 // The simulated adapter and chip. Its contents are the image file
 // "mb_eeprom.bin" (8192 bytes, 0xFF when fresh) in the NVRAM directory,

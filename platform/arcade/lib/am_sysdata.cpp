@@ -36,20 +36,17 @@ void amSysDataInitNetworkWith(AM_SYSDATA_NETWORK* image, const char* address) {
 
 }  // namespace
 
-const AM_BACKUP_RECORD amSysDataRecord_Static[2] = {amSysDataEeprom(0, 32),
-                                                    amSysDataEeprom(0 + kEepromMirror, 32)};
-const AM_BACKUP_RECORD amSysDataRecord_NetworkType[2] = {amSysDataEeprom(160, 16),
-                                                         amSysDataEeprom(160 + kEepromMirror, 16)};
-const AM_BACKUP_RECORD amSysDataRecord_Eth0[2] = {amSysDataEeprom(176, 32),
-                                                  amSysDataEeprom(176 + kEepromMirror, 32)};
-const AM_BACKUP_RECORD amSysDataRecord_Eth1[2] = {amSysDataEeprom(208, 32),
-                                                  amSysDataEeprom(208 + kEepromMirror, 32)};
-const AM_BACKUP_RECORD amSysDataRecord_Credit[2] = {amSysDataEeprom(256, 64),
-                                                    amSysDataEeprom(256 + kEepromMirror, 64)};
-const AM_BACKUP_RECORD amSysDataRecord_BootIdCrc[2] = {amSysDataEeprom(320, 48),
-                                                       amSysDataEeprom(320 + kEepromMirror, 48)};
-const AM_BACKUP_RECORD amSysDataRecord_CardId[2] = {amSysDataEeprom(368, 16),
-                                                    amSysDataEeprom(368 + kEepromMirror, 16)};
+// An EEPROM pair: the primary, and its mirror 512 bytes above.
+#define AM_SYSDATA_EEPROM_PAIR(start, size) \
+  { amSysDataEeprom(start, size), amSysDataEeprom((start) + kEepromMirror, size) }
+
+const AM_BACKUP_RECORD amSysDataRecord_Static[2] = AM_SYSDATA_EEPROM_PAIR(0, 32);
+const AM_BACKUP_RECORD amSysDataRecord_NetworkType[2] = AM_SYSDATA_EEPROM_PAIR(160, 16);
+const AM_BACKUP_RECORD amSysDataRecord_Eth0[2] = AM_SYSDATA_EEPROM_PAIR(176, 32);
+const AM_BACKUP_RECORD amSysDataRecord_Eth1[2] = AM_SYSDATA_EEPROM_PAIR(208, 32);
+const AM_BACKUP_RECORD amSysDataRecord_Credit[2] = AM_SYSDATA_EEPROM_PAIR(256, 64);
+const AM_BACKUP_RECORD amSysDataRecord_BootIdCrc[2] = AM_SYSDATA_EEPROM_PAIR(320, 48);
+const AM_BACKUP_RECORD amSysDataRecord_CardId[2] = AM_SYSDATA_EEPROM_PAIR(368, 16);
 const AM_BACKUP_RECORD amSysDataRecord_Backup[2] = {
     amSysDataRecord(&amBackupDevInfo_BbBuSram, 0x4000, 96),
     amSysDataRecord(&amBackupDevInfo_BbBuSram, 0x4080, 96)};

@@ -49,6 +49,11 @@ TEST_F(BackupTest, EepromStartAcceptsDescriptorZeroAndChecksTheAdapter) {
   EXPECT_EQ(amEepromContext.pageWrite, 0);
   EXPECT_EQ(amEepromContext.flushBeforeRead, 1);
   EXPECT_EQ(amEepromContext.sleepAfterWrite, 0);
+
+  // The host's bus stays shut on the emulated back-end.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(amI2cReal().open(amBackendPath(AM_I2C_DEVICE_PATH).c_str()), -1);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("refused"), std::string::npos);
 }
 
 TEST_F(BackupTest, EepromImageOfTheWrongSizeIsRefused) {
