@@ -224,6 +224,8 @@ int amEepromM24CxxWritePages(int fd, u32 address, u32 length, const u8* data) {
 // --- device
 
 int amEepromInit() {
+  // A second start must not strand the handle of the first.
+  if (amEepromContext.fd >= 0) amI2cGet().close(amEepromContext.fd);
   amEepromContext = {0, -1, 0, 0, 1, 1};
   amI2c& bus = amI2cGet();
   // Descriptor 0 is a valid descriptor: standard input may be closed in a

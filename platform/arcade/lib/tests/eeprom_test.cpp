@@ -193,6 +193,18 @@ TEST_F(Eeprom, SystemRecordsLiveInTheChipImage) {
   EXPECT_EQ(amBackupRecordReadDup(amSysDataRecord_Credit, &back), 0);
   EXPECT_EQ(back.config.creditMax, 99);
 
+  // A record copied on the chip, mirror over a damaged primary.
+  u8 zero = 0;
+  ASSERT_EQ(amEepromWrite(&zero, 256 + 40, 1), 0);
+  EXPECT_EQ(amBackupRecordRead(&amSysDataRecord_Credit[0], &back), -14);
+  EXPECT_EQ(amBackupRecordCopy(&amSysDataRecord_Credit[1], &amSysDataRecord_Credit[0]), 0);
+  EXPECT_EQ(amBackupRecordRead(&amSysDataRecord_Credit[0], &back), 0);
+  EXPECT_EQ(amBackupRecordCopy(&amSysDataRecord_Backup[1], &amSysDataRecord_Backup[0]), -16);
+
+  // Starting again keeps working on the same chip.
+  ASSERT_EQ(amEepromInit(), 0);
+  EXPECT_EQ(amBackupRecordRead(&amSysDataRecord_Credit[0], &back), 0);
+
   // A fresh (all 0xFF) record is reported, and the caller's default stands.
   AM_SYSDATA_STATIC fixed;
   EXPECT_EQ(amBackupRecordReadDup(amSysDataRecord_Static, &fixed), -14);
