@@ -43,6 +43,15 @@ TEST_F(BackupTest, StoredFormatPutsCrcIdAndPayloadInPlace) {
 
   u8 back[32];
   EXPECT_EQ(amBackupRecordRead(&record, back), 0);
+  // Checked against a real table even before the library is started.
+  amBackupExit();
+  EXPECT_EQ(amBackupRecordRead(&record, back), 0);
+  amBackupInit();
+  // A descriptor smaller than its own header is refused, not read past.
+  AM_BACKUP_RECORD tiny = record;
+  tiny.size = 8;
+  EXPECT_EQ(amBackupRecordRead(&tiny, back), -13);
+  EXPECT_EQ(amBackupRecordWrite(back, &tiny), -13);
   // One flipped bit anywhere after the CRC is caught; in the id it is an id
   // mismatch, in the padding after the id's end a CRC mismatch.
   const std::pair<u32, int> flips[] = {{4, -15}, {9, -15}, {11, -14}, {12, -14}, {31, -14}};
