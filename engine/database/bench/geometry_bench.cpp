@@ -1,13 +1,20 @@
 // Vertex restore and index rebuild throughput: every bank load restores its
-// vertex arrays from an object file in memory, and with primitive restart on
-// rebuilds every owner's strips.
+// vertex arrays from an object file (a binary one from memory, a compressed
+// one through its handler), and with primitive restart on rebuilds every
+// owner's strips.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
 #include "base/reflection/bench/BenchLibrary.h"
 #include "engine/database/RestartIndex.h"
@@ -19,33 +26,56 @@ using ov::_sSerial::_sVertexArrayPNCT;
 
 constexpr u32 kVertices = 1000000;
 
-std::vector<unsigned char> vertexImage(const char* fileName) {
-  auto* array = static_cast<_sVertexArrayPNCT*>(_sVertexArrayPNCT::getClassObject()->_create());
-  array->setVertexNumber(kVertices);
-  auto* words = static_cast<u32*>(array->getBuffer());
-  std::mt19937 rng(1);
-  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-  for (u32 i = 0; i < kVertices * _sVertexArrayPNCT::kStrideSize / 4; ++i) {
-    const float f = unit(rng);
-    std::memcpy(&words[i], &f, 4);
+// A file of 1,000,000 seeded PNCT vertices, written by the extension's own
+// handler (with its compression) into a private temporary folder.
+class VertexFile {
+ public:
+  explicit VertexFile(const char* fileName) {
+    auto* array = static_cast<_sVertexArrayPNCT*>(_sVertexArrayPNCT::getClassObject()->_create());
+    array->setVertexNumber(kVertices);
+    auto* words = static_cast<u32*>(array->getBuffer());
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (u32 i = 0; i < kVertices * _sVertexArrayPNCT::kStrideSize / 4; ++i) {
+      const float f = unit(rng);
+      std::memcpy(&words[i], &f, 4);
+    }
+    if (mkdtemp(m_dir) != nullptr) {
+      path = std::string(m_dir) + "/" + fileName;
+      palvoren::Serializer writer;
+      if (writer.serialize(array, path.c_str(), "vertices")) {
+        std::ifstream in(path, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+    }
+    array->unlink();
   }
-  palvoren::MemoryStream out;
-  out.initializeWriteBuffer(0);
-  palvoren::Serializer writer;
-  writer.serialize(array, fileName, "vertices", &out);
-  array->unlink();
-  return std::vector<unsigned char>(out.getWriteData(), out.getWriteData() + out.getWriteSize());
-}
+  ~VertexFile() {
+    std::remove(path.c_str());
+    rmdir(m_dir);
+  }
 
-void restore(benchmark::State& state, const char* fileName) {
+  std::string path;
+  std::vector<unsigned char> image;
+
+ private:
+  char m_dir[32] = "/tmp/vr_geometry_bench_XXXXXX";
+};
+
+// The object file reader takes binary images from memory; compressed ones
+// are read from the file, which the page cache holds after the first pass.
+void restore(benchmark::State& state, const char* fileName, bool fromMemory) {
   bench::startLibrary();
-  const std::vector<unsigned char> image = vertexImage(fileName);
+  const VertexFile file(fileName);
   for (auto _ : state) {
     palvoren::Serializer reader;
-    palvoren::Object* root = reader.deserializeFromMemory(image.data(), static_cast<u32>(image.size()),
-                                                          palvoren::Serializer::BUFFER_TYPE_DETECT);
-    if (root == nullptr || _sVertexArrayPNCT::dynamicCast(root)->getVertexNumber() != kVertices) {
-      state.SkipWithError("the image did not load");
+    palvoren::Object* root =
+        fromMemory ? reader.deserializeFromMemory(file.image.data(), static_cast<u32>(file.image.size()),
+                                                  palvoren::Serializer::BUFFER_TYPE_DETECT)
+                   : reader.deserialize(file.path.c_str());
+    const auto* array = _sVertexArrayPNCT::dynamicCast(root);
+    if (array == nullptr || array->getVertexNumber() != kVertices) {
+      state.SkipWithError("the file did not load");
       return;
     }
     root->unlink();
@@ -53,12 +83,12 @@ void restore(benchmark::State& state, const char* fileName) {
   state.counters["vertices/s"] =
       benchmark::Counter(static_cast<double>(kVertices) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
-  state.counters["file bytes"] = static_cast<double>(image.size());
+  state.counters["file bytes"] = static_cast<double>(file.image.size());
   state.SetBytesProcessed(static_cast<int64_t>(kVertices) * _sVertexArrayPNCT::kStrideSize * state.iterations());
 }
 
-void BM_RestoreEfo(benchmark::State& state) { restore(state, "vertices.efo"); }
-void BM_RestoreEfz(benchmark::State& state) { restore(state, "vertices.efz"); }
+void BM_RestoreEfo(benchmark::State& state) { restore(state, "vertices.efo", true); }
+void BM_RestoreEfz(benchmark::State& state) { restore(state, "vertices.efz", false); }
 BENCHMARK(BM_RestoreEfo)->Name("restore_1M_PNCT_efo")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreEfz)->Name("restore_1M_PNCT_efz")->Unit(benchmark::kMillisecond);
 
