@@ -1,5 +1,5 @@
-// The steps of main: command line and program path, the event loop, and the
-// closing of the window.
+// The steps of main below the frame loop: command line and program path,
+// the handling of one event, and the closing of the window.
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -129,27 +129,6 @@ void sWinProc_HandleEvent(XEvent* event) {
       break;
     default:
       break;
-  }
-}
-
-void sWinProc_MainLoop() {
-  for (;;) {
-    // Without a display there are no events; frames still run until the
-    // engine reports its end.
-    if (g_pDisplay != nullptr && XPending(g_pDisplay) > 0) {
-      XEvent event;
-      XNextEvent(g_pDisplay, &event);
-      sWinProc_HandleEvent(&event);
-      continue;
-    }
-    _sSystem::execute();
-    if ((_sSystem::ulFlags & _sSystem::FLAG_TERMINATED) != 0) {
-      break;
-    }
-    if ((_sSystem::ulFlags & _sSystem::FLAG_TERMINATE_NOW) != 0) {
-      _sSystem::terminate();
-      break;
-    }
   }
 }
 

@@ -1,6 +1,6 @@
 // The program's X11 layer: the display, the one window, full-screen switching,
 // the X error hook, the key and mouse-button tables, and the pieces of main
-// (command line and program path, event loop, shutdown).
+// (command line and program path, events, shutdown).
 //
 // All state is process-wide (one window per process) and used on the main
 // thread only.
@@ -75,8 +75,6 @@ void sWinProc_SetCommandLine(int argc, char** argv);
 void sWinProc_GuessExecPath(const char* programName);
 // Handles one X event (key and button tables, window-manager close request).
 void sWinProc_HandleEvent(XEvent* event);
-// Drains the X event queue, otherwise runs frames, until the engine ends.
-void sWinProc_MainLoop();
 // Closes the window and the display (when open).
 void sWinProc_CloseWindow();
 

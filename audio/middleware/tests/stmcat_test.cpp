@@ -16,7 +16,7 @@ TEST(OsqStmCat, OutputIsTheFileByteForByte) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   for (size_t size : {size_t{0}, size_t{1}, size_t{2047}, size_t{2048}, size_t{2049}, size_t{5} << 20}) {
-    std::string in = dir.write("in_" + std::to_string(size), size);
+    std::string in = dir.write("in_" + std::to_string(size), vrtest::sectorPattern(size));
     std::string out = dir.file("out_" + std::to_string(size));
     ASSERT_EQ(RunShell("'" OSQ_STMCAT "' '" + in + "' > '" + out + "'"), 0) << size;
     EXPECT_EQ(RunShell("cmp '" + in + "' '" + out + "'"), 0) << size;

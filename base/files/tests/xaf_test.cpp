@@ -118,12 +118,12 @@ TEST_F(ArchiveTest, RefusedArchives) {
     }
   }
   VolumeXAF volume;
-  EXPECT_FALSE(volume.open(m_dir.path("missing.xaf").c_str(), 2048));
+  EXPECT_FALSE(volume.open(m_dir.file("missing.xaf").c_str(), 2048));
   const std::string good = RawArchive::make(false).write(m_dir, "good");
   EXPECT_FALSE(volume.open(good.c_str(), 4096));  // only the middleware's sectors
   EXPECT_FALSE(volume.open(nullptr, 2048));
   m_dir.write("empty.xaf", {});
-  EXPECT_FALSE(volume.open(m_dir.path("empty.xaf").c_str(), 2048));
+  EXPECT_FALSE(volume.open(m_dir.file("empty.xaf").c_str(), 2048));
   EXPECT_TRUE(volume.open(good.c_str(), 2048));
 }
 

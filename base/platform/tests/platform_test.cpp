@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/platform/Platform.h"
-#include "base/platform/tests/CaptureStdout.h"
+#include "testkit/CaptureStdout.h"
 
 // Huge requests must come back as null, not abort the sanitizer build.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }

@@ -8,7 +8,7 @@
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/tests/TestClasses.h"
-#include "base/platform/tests/CaptureStdout.h"
+#include "testkit/CaptureStdout.h"
 
 using palvoren::ChunkProcessorBinary;
 using palvoren::MemoryStream;

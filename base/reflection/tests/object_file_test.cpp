@@ -6,8 +6,8 @@
 
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
-#include "base/platform/tests/CaptureStdout.h"
 #include "base/reflection/tests/TestClasses.h"
+#include "testkit/CaptureStdout.h"
 
 using palvoren::ChunkProcessorBinary;
 using palvoren::MemoryStream;

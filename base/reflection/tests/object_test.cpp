@@ -5,7 +5,7 @@
 
 #include "base/reflection/ObjectSystem.h"
 #include "base/reflection/tests/TestClasses.h"
-#include "base/platform/tests/CaptureStdout.h"
+#include "testkit/CaptureStdout.h"
 
 using palvoren::ClassObject;
 using palvoren::Object;

@@ -15,8 +15,9 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
 #include "base/reflection/StreamAdapterLZW.h"
-#include "base/platform/tests/CaptureStdout.h"
 #include "base/reflection/tests/TestClasses.h"
+#include "testkit/CaptureStdout.h"
+#include "testkit/TempDir.h"
 
 using palvoren::MemoryStream;
 using palvoren::Object;
@@ -105,13 +106,7 @@ bool isA(const SerializeHandler* handler) {
 
 class SerializerFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "serializer_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
+  std::string path(const std::string& name) const { return dir.file(name); }
 
   // Saves the test graph under `name` with a fresh serializer.
   bool saveGraph(const std::string& name) {
@@ -122,7 +117,7 @@ class SerializerFiles : public testing::Test {
     return saved;
   }
 
-  std::string dir;
+  vrtest::TempDir dir{"serializer"};
 };
 
 TEST_F(SerializerFiles, EveryExtensionSavesAndLoads) {

@@ -12,7 +12,8 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vertex.h"
 #include "engine/math/tests/StreamBytes.h"
-#include "base/platform/tests/CaptureStdout.h"
+#include "testkit/CaptureStdout.h"
+#include "testkit/TempDir.h"
 
 using namespace ov;
 
@@ -84,15 +85,9 @@ void expectSame(const Shape* a, const Shape* b) {
 
 class SceneFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "scene_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string path(const char* name) const { return dir + "/" + name; }
+  std::string path(const char* name) const { return dir.file(name); }
 
-  std::string dir;
+  vrtest::TempDir dir{"scene_files"};
 };
 
 TEST_F(SceneFiles, RecordsSaveAndLoadUnderEveryExtension) {
