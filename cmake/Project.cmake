@@ -2,7 +2,8 @@
 #
 #   vr_add_folders(<folder>...)
 #   vr_library(<name> SOURCES ... [DEPS ...] [REGISTRARS])
-#   vr_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TSAN])
+#   vr_test(<name> SOURCES ... [LIBS ...] [TOOLS ...] [LABELS ...] [TSAN])
+#   vr_tool(<name> SOURCES ... [LIBS ...])
 #   vr_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [RUNS n])
 #   vr_benchmark(<name> SOURCES ... [LIBS ...])
 #
@@ -151,10 +152,20 @@ function(vr_library name)
   endif()
 endfunction()
 
+# A command-line program of the project (an encoder, a packer). Every flavour
+# builds it the same way; tests that run it name it with vr_test(... TOOLS).
+function(vr_tool name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  vr_check_floors(${A_LIBS})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE vr_flags ${A_LIBS})
+endfunction()
+
 # A GoogleTest program registered with CTest. In the tsan flavour only the
-# tests marked TSAN exist.
+# tests marked TSAN exist. Each program named under TOOLS is built first and
+# its path given to the test as the macro <NAME>_PATH (osqenc: OSQENC_PATH).
 function(vr_test name)
-  cmake_parse_arguments(A "TSAN;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "TSAN;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;TOOLS" ${ARGN})
   vr_check_floors(${A_LIBS})
   if(NOT VR_BUILD_TESTS)
     return()
@@ -168,6 +179,11 @@ function(vr_test name)
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   endif()
+  foreach(tool IN LISTS A_TOOLS)
+    string(TOUPPER "${tool}" macro)
+    add_dependencies(${name} ${tool})
+    target_compile_definitions(${name} PRIVATE ${macro}_PATH="$<TARGET_FILE:${tool}>")
+  endforeach()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_property(GLOBAL APPEND PROPERTY VR_TEST_TARGETS ${name})
   set(labels ${A_LABELS})

@@ -126,7 +126,7 @@ constexpr int kStartAttempts = 600;
 constexpr int kExitAttempts = 300;
 
 TEST_F(ProgramTest, RunsUntilTheWindowManagerClosesIt) {
-  vrtest::ChildProcess probe(VR_PROBE_PATH, {"a", "b", "c"}, displayEnv(), {});
+  vrtest::ChildProcess probe(ENGINE_SYSTEM_PROBE_PATH, {"a", "b", "c"}, displayEnv(), {});
   ASSERT_TRUE(probe.started());
   ASSERT_TRUE(probe.waitForOutput("frames 100", kStartAttempts)) << probe.output() << probe.errors();
 
@@ -139,7 +139,7 @@ TEST_F(ProgramTest, RunsUntilTheWindowManagerClosesIt) {
   EXPECT_EQ(probe.waitExit(kExitAttempts), 0) << probe.errors();
   const std::string out = probe.output();
   char self[PATH_MAX];
-  ASSERT_NE(realpath(VR_PROBE_PATH, self), nullptr);
+  ASSERT_NE(realpath(ENGINE_SYSTEM_PROBE_PATH, self), nullptr);
   EXPECT_NE(out.find("cmdline=[a b c]\n"), std::string::npos) << out;
   EXPECT_NE(out.find("record library=yes\n"), std::string::npos) << out;
   EXPECT_NE(out.find("exec=[" + std::string(self) + "]\n"), std::string::npos) << out;
@@ -149,7 +149,7 @@ TEST_F(ProgramTest, RunsUntilTheWindowManagerClosesIt) {
 }
 
 TEST_F(ProgramTest, EndsCleanlyWithoutADisplay) {
-  vrtest::ChildProcess probe(VR_PROBE_PATH, {}, {}, {"DISPLAY"});
+  vrtest::ChildProcess probe(ENGINE_SYSTEM_PROBE_PATH, {}, {}, {"DISPLAY"});
   ASSERT_TRUE(probe.started());
   EXPECT_EQ(probe.waitExit(kExitAttempts), 0) << probe.errors();
   const std::string out = probe.output();
@@ -164,7 +164,7 @@ TEST_F(ProgramTest, EndsCleanlyWithoutADisplay) {
 }
 
 TEST_F(ProgramTest, GameWindowScreenshot) {
-  vrtest::ChildProcess game(VR_PROGRAM_PATH, {}, displayEnv(), {});
+  vrtest::ChildProcess game(VRRIDE_PATH, {}, displayEnv(), {});
   ASSERT_TRUE(game.started());
   WindowManager wm(s_server->display());
   ASSERT_NE(wm.display(), nullptr);

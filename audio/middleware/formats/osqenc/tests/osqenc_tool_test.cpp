@@ -7,7 +7,7 @@
 
 #include "audio/middleware/formats/osqenc/osqenc.h"
 #include "audio/middleware/formats/tests/pcm_writers.h"
-#include "audio/middleware/tests/fs_fixture.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ class OsqencTool : public ::testing::Test {
  protected:
   ToolRun run(const std::string& args) {
     const std::string out = dir.file("stdout"), err = dir.file("stderr");
-    const int status = std::system(("'" OSQENC "' " + args + " > '" + out + "' 2> '" + err + "'").c_str());
+    const int status = std::system(("'" OSQENC_PATH "' " + args + " > '" + out + "' 2> '" + err + "'").c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
   }
   std::string write(const std::string& name, const Bytes& bytes) {
@@ -44,7 +44,7 @@ class OsqencTool : public ::testing::Test {
     std::fclose(fp);
     return path;
   }
-  TempDir dir;
+  vrtest::TempDir dir;
 };
 
 TEST_F(OsqencTool, EncodesAWavAsTheLibraryDoes) {
