@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform/Platform.h"
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/X11Window.h"
@@ -122,7 +123,7 @@ void sWinProc_HandleEvent(XEvent* event) {
     case ClientMessage:
       if (event->xclient.message_type == g_atomWMProtocols &&
           static_cast<Atom>(event->xclient.data.l[0]) == g_atomWMDeleteWindow) {
-        std::fprintf(stderr, "get ClientMessage\n");
+        vud::Platform::diagnosis(vud::EL_INFO, "get ClientMessage\n");
         _sSystem::ulFlags &= ~static_cast<u32>(_sSystem::FLAG_WINDOW_ACTIVE);
         _sSystem::ulFlags |= _sSystem::FLAG_QUIT_REQUESTED;
       }

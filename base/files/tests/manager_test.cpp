@@ -9,6 +9,7 @@
 #include "base/files/FileManager.h"
 #include "base/files/VolumeISO.h"
 #include "base/files/tests/FilesTest.h"
+#include "testkit/CaptureOutput.h"
 
 namespace brevo::test {
 namespace {
@@ -51,6 +52,11 @@ TEST_F(FileManagerTest, CreateWithoutPoolOrWorkersReturnsTheExistingManager) {
   FileManager::destroy();
   EXPECT_EQ(FileManager::create(nullptr, 0, nullptr), nullptr);
   ASSERT_NE(FileManager::create(nullptr, 1, nullptr), nullptr);
+}
+
+TEST_F(FileManagerTest, TheAudioKitReportsThroughTheDiagnosis) {
+  const std::string out = vrtest::captureStderr([] { ORVERR_CallErr("E0000 kit report"); });
+  EXPECT_NE(out.find("E0000 kit report\n"), std::string::npos) << out;
 }
 
 TEST_F(FileManagerTest, RegisterVolumeRefusals) {

@@ -8,7 +8,7 @@
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/tests/TestClasses.h"
-#include "testkit/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
 
 using palvoren::ChunkProcessorBinary;
 using palvoren::MemoryStream;
@@ -27,7 +27,7 @@ struct Outcome {
 
 Outcome parse(const Bytes& file) {
   bool parsed = false;
-  std::string printed = vrtest::captureStdout([&] {
+  std::string printed = vrtest::captureStderr([&] {
     MemoryStream in;
     in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
     ObjectDatabase* db = ChunkProcessorBinary().parse(&in);
@@ -203,7 +203,7 @@ TEST(ObjectFileBadInput, LinksOfTheWrongClassAreDropped) {
   MemoryStream in;
   in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
   ObjectDatabase* db = nullptr;
-  std::string printed = vrtest::captureStdout([&] { db = ChunkProcessorBinary().parse(&in); });
+  std::string printed = vrtest::captureStderr([&] { db = ChunkProcessorBinary().parse(&in); });
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(test::Node::dynamicCast(db->getObject(0))->m_next, nullptr);
   EXPECT_EQ(db->getObject(1)->getRefCount(), 1);
@@ -233,7 +233,7 @@ Refusal writeDb(ObjectDatabase& db) {
   MemoryStream out;
   out.initializeWriteBuffer(0);
   bool written = false;
-  std::string printed = vrtest::captureStdout([&] { written = ChunkProcessorBinary().write(&out, &db); });
+  std::string printed = vrtest::captureStderr([&] { written = ChunkProcessorBinary().write(&out, &db); });
   return Refusal{written, printed, out.getWriteSize()};
 }
 

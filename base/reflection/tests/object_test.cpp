@@ -5,7 +5,7 @@
 
 #include "base/reflection/ObjectSystem.h"
 #include "base/reflection/tests/TestClasses.h"
-#include "testkit/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
 
 using palvoren::ClassObject;
 using palvoren::Object;

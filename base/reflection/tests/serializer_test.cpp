@@ -16,7 +16,7 @@
 #include "base/reflection/Serializer.h"
 #include "base/reflection/StreamAdapterLZW.h"
 #include "base/reflection/tests/TestClasses.h"
-#include "testkit/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
 #include "testkit/TempDir.h"
 
 using palvoren::MemoryStream;
@@ -205,7 +205,7 @@ TEST_F(SerializerFiles, MemoryImagesByKind) {
     Serializer s;
     Object* root = nullptr;
     // Another kind of buffer is refused without a word.
-    EXPECT_EQ(vrtest::captureStdout([&] { root = s.deserializeFromMemory(c.image.data(), static_cast<u32>(c.image.size()), c.type); }),
+    EXPECT_EQ(vrtest::captureStderr([&] { root = s.deserializeFromMemory(c.image.data(), static_cast<u32>(c.image.size()), c.type); }),
               "");
     EXPECT_EQ(root != nullptr, c.loads);
     if (root == nullptr) continue;
@@ -229,7 +229,7 @@ TEST_F(SerializerFiles, UnknownExtensionsAreSilentExceptWhenBuildingAChain) {
     SCOPED_TRACE(c.name);
     std::string file = path(c.name);
     test::Derived* root = makeGraph();
-    std::string out = vrtest::captureStdout([&] {
+    std::string out = vrtest::captureStderr([&] {
       Serializer s;
       EXPECT_FALSE(s.serialize(root, file.c_str()));
       EXPECT_EQ(s.deserialize(file.c_str()), nullptr);
@@ -239,7 +239,7 @@ TEST_F(SerializerFiles, UnknownExtensionsAreSilentExceptWhenBuildingAChain) {
     root->unlink();
     EXPECT_EQ(out, "");
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(vrtest::captureStdout([&] { EXPECT_EQ(Serializer::createStreamChain(file.c_str(), true), nullptr); }),
+    EXPECT_EQ(vrtest::captureStderr([&] { EXPECT_EQ(Serializer::createStreamChain(file.c_str(), true), nullptr); }),
               std::string("Platform : ERROR : Serializer : Don't know how to handle <.") + c.extension + ">.\n");
   }
 }
@@ -266,7 +266,7 @@ TEST_F(SerializerFiles, MissingAndBrokenFilesGiveNull) {
     if (std::strncmp(c.name, "missing", 7) != 0) writeFile(path(c.name), c.content);
     Serializer s;
     Object* root = nullptr;
-    std::string out = vrtest::captureStdout([&] { root = s.deserialize(path(c.name).c_str()); });
+    std::string out = vrtest::captureStderr([&] { root = s.deserialize(path(c.name).c_str()); });
     EXPECT_EQ(root, nullptr);
     EXPECT_EQ(s._pDatabase, nullptr);
     if (*c.message == '\0') {
@@ -401,7 +401,7 @@ TEST(SerializerTable, RegistrationFollowsTheRows) {
   EXPECT_EQ(Serializer::getHandlerExtension(rows + 3), nullptr);
   EXPECT_FALSE(Serializer::registerHandler(nullptr, "tst"));
   EXPECT_FALSE(Serializer::registerHandler(&first, nullptr));
-  EXPECT_EQ(vrtest::captureStdout([&] { EXPECT_FALSE(Serializer::registerHandler(&first, "pvzz")); }),
+  EXPECT_EQ(vrtest::captureStderr([&] { EXPECT_FALSE(Serializer::registerHandler(&first, "pvzz")); }),
             "Platform : ERROR : Serializer : extension <pvzz> is longer than 3 characters.\n");
   EXPECT_EQ(Serializer::getNumHandler(), rows + 3);
 }
@@ -465,7 +465,7 @@ TEST(SerializerPaths, ExtensionAndBodyNeverOverflow) {
   // refused with a message, and no file is made.
   auto* one = make<test::One>();
   std::string longName = testing::TempDir() + tooLong + ".pvo";
-  std::string out = vrtest::captureStdout([&] { EXPECT_FALSE(Serializer().serialize(one, longName.c_str())); });
+  std::string out = vrtest::captureStderr([&] { EXPECT_FALSE(Serializer().serialize(one, longName.c_str())); });
   EXPECT_NE(out.find("Serializer : the name of <"), std::string::npos) << out;
   std::error_code error;
   EXPECT_FALSE(std::filesystem::exists(longName, error));

@@ -12,7 +12,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vertex.h"
 #include "engine/math/tests/StreamBytes.h"
-#include "testkit/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
 #include "testkit/TempDir.h"
 
 using namespace ov;
@@ -116,7 +116,7 @@ TEST_F(SceneFiles, CutFileIsRefusedWithoutHarm) {
   // middle of a vertex.
   Serializer reader;
   palvoren::Object* root = nullptr;
-  const std::string said = vrtest::captureStdout([&] {
+  const std::string said = vrtest::captureStderr([&] {
     root = reader.deserializeFromMemory(image.data(), static_cast<u32>(image.size() - 2000),
                                         Serializer::BUFFER_TYPE_DETECT);
   });

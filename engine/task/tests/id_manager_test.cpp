@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/task/IdManager.h"
-#include "testkit/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
 
 using ov::_sIdManager;
 using ov::g_idUnique_list;
@@ -11,7 +11,7 @@ using ov::kIdSlotCount;
 
 namespace {
 
-using vrtest::captureStdout;
+using vrtest::captureStderr;
 
 int g_objects[kIdSlotCount];
 void* object(u32 i) { return &g_objects[i]; }
@@ -67,7 +67,7 @@ TEST_F(IdManager, FullTableAndRingWrap) {
 
   // Full: an error result instead of an endless search.
   vud::ULong handle = 1;
-  EXPECT_EQ(captureStdout([&] { handle = _sIdManager::create(object(0)); }),
+  EXPECT_EQ(captureStderr([&] { handle = _sIdManager::create(object(0)); }),
             "[_sIdManager] err: handle table full (4095 in use).\n");
   EXPECT_EQ(handle, 0u);
   EXPECT_EQ(_sIdManager::getUseCount(), kIdSlotCount);
@@ -90,7 +90,7 @@ TEST_F(IdManager, HandlesThatAreNotLiveReleaseNothing) {
   const u32 handles[] = {4096, 0, 4095, 0xFFFFFFFFu, 4096 + 7, 8192 + 4096};
   for (u32 h : handles) {
     SCOPED_TRACE(h);
-    std::string out = captureStdout([&] { _sIdManager::destroy(h); });
+    std::string out = captureStderr([&] { _sIdManager::destroy(h); });
     if (kDebugReports) {
       char expect[96];
       std::snprintf(expect, sizeof expect, "[_sIdManager] err: destroy of a handle not in use (%08x).\n", h);
@@ -105,7 +105,7 @@ TEST_F(IdManager, HandlesThatAreNotLiveReleaseNothing) {
 
 TEST_F(IdManager, NullObjectGetsNoHandle) {
   vud::ULong handle = 1;
-  EXPECT_EQ(captureStdout([&] { handle = _sIdManager::create(nullptr); }),
+  EXPECT_EQ(captureStderr([&] { handle = _sIdManager::create(nullptr); }),
             "[_sIdManager] err: no handle for a null object.\n");
   EXPECT_EQ(handle, 0u);
   EXPECT_EQ(_sIdManager::getUseCount(), 0u);

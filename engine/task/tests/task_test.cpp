@@ -9,7 +9,7 @@
 #include "engine/task/IdManager.h"
 #include "engine/task/TaskManager.h"
 #include "engine/task/tests/AllocationCounter.h"
-#include "testkit/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
 
 using ov::_sIdManager;
 using ov::_sTask;
@@ -18,7 +18,7 @@ using ov::_sTaskProc;
 
 namespace {
 
-using vrtest::captureStdout;
+using vrtest::captureStderr;
 
 // What the procedures and destructors did, as "a0 b1 ~c".
 std::string g_log;
@@ -424,7 +424,7 @@ TEST(TaskManager, BadManagerArgumentsAreReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     _sTaskManager m;
-    EXPECT_EQ(captureStdout([&] { m.initialize(c.id, c.groups, c.levels); }), c.message);
+    EXPECT_EQ(captureStderr([&] { m.initialize(c.id, c.groups, c.levels); }), c.message);
     EXPECT_EQ(m.ulLevelCount, 0u);
     m.execute();  // nothing to run, nothing to break
     m.terminate();
@@ -438,11 +438,11 @@ TEST(TaskManager, BadManagerArgumentsAreReported) {
     _sTaskManager::pInstanceList[i] = &placeholder;
   }
   _sTaskManager m;
-  EXPECT_EQ(captureStdout([&] { m.initialize(0, 1, 1); }), "[_sTaskManager] err: no free manager id.\n");
+  EXPECT_EQ(captureStderr([&] { m.initialize(0, 1, 1); }), "[_sTaskManager] err: no free manager id.\n");
   for (u32 i = 0; i < _sTaskManager::kMaxManagers; ++i) _sTaskManager::pInstanceList[i] = saved[i];
 
   m.initialize(0, 1, 1);
-  EXPECT_EQ(captureStdout([&] { m.initialize(0, 1, 1); }), "[_sTaskManager] err: already initialised.\n");
+  EXPECT_EQ(captureStderr([&] { m.initialize(0, 1, 1); }), "[_sTaskManager] err: already initialised.\n");
   m.terminate();
   EXPECT_EQ(_sIdManager::getUseCount(), 0u);
 }
@@ -501,7 +501,7 @@ TEST(TaskManager, MisuseIsReportedAndHarmless) {
     World w;
     w.add("a", "0");
     w.add("g", "0", 1);
-    std::string out = captureStdout([&] { c.misuse(w); });
+    std::string out = captureStderr([&] { c.misuse(w); });
     EXPECT_EQ(out, c.message);
     EXPECT_EQ(w.walk(), c.walk);
   }
