@@ -24,8 +24,8 @@ class ChildProcess {
   // Starts `program` with `args` (after the program name) in an environment
   // of the test's own with `setEnv` ("NAME=value") added and `unsetEnv`
   // names removed.
-  ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& setEnv, const std::vector<std::string>& unsetEnv);
+  ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& setEnv,
+               const std::vector<std::string>& unsetEnv);
   // Kills the program if it still runs.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -62,8 +62,7 @@ inline bool nameIs(const char* entry, const std::string& name) {
 }  // namespace detail
 
 inline ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                                  const std::vector<std::string>& setEnv,
-                                  const std::vector<std::string>& unsetEnv) {
+                                  const std::vector<std::string>& setEnv, const std::vector<std::string>& unsetEnv) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     bool drop = false;
@@ -148,8 +147,7 @@ inline std::string ChildProcess::errors() const {
 // How often `needle` occurs in `haystack`.
 inline size_t occurrences(const std::string& haystack, const std::string& needle) {
   size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + needle.size())) {
+  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + needle.size())) {
     ++n;
   }
   return n;

@@ -37,8 +37,8 @@ inline Bytes random(size_t size, std::uint32_t seed) {
 // Prose-like text: words from a fixed vocabulary, frequent ones far more often
 // (roughly Zipf), with punctuation and line breaks.
 inline Bytes text(size_t size, std::uint32_t seed) {
-  static const char* const kSyllables[] = {"ka", "ri", "mo", "ten", "sa", "lo", "ve", "dur", "an", "is",
-                                           "pel", "or", "mi", "gan", "tho", "ul", "ber", "ne", "es", "qua"};
+  static const char* const kSyllables[] = {"ka",  "ri", "mo", "ten", "sa",  "lo", "ve",  "dur", "an", "is",
+                                           "pel", "or", "mi", "gan", "tho", "ul", "ber", "ne",  "es", "qua"};
   constexpr std::uint32_t kSyllableCount = sizeof kSyllables / sizeof kSyllables[0];
   Lcg g(seed);
   std::vector<std::string> words(1500);
@@ -147,9 +147,7 @@ inline Bytes distinctPairs(size_t size) {
 
 // The byte at offset i of a sector-patterned file: it differs from sector
 // (2048 bytes) to sector, so a read from the wrong place shows.
-inline unsigned char sectorPatternByte(size_t i) {
-  return static_cast<unsigned char>(i * 131 + i / 2048 * 7 + 1);
-}
+inline unsigned char sectorPatternByte(size_t i) { return static_cast<unsigned char>(i * 131 + i / 2048 * 7 + 1); }
 
 inline Bytes sectorPattern(size_t size) {
   Bytes b(size);

@@ -44,8 +44,7 @@ inline void chunk(std::vector<uint8_t>& file, const char* type, const std::vecto
 
 // rgba: width * height * 4 bytes, top row first. False when the file cannot
 // be written.
-inline bool writePng(const std::string& path, uint32_t width, uint32_t height,
-              const std::vector<uint8_t>& rgba) {
+inline bool writePng(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
   if (rgba.size() != static_cast<size_t>(width) * height * 4) {
     return false;
   }

@@ -36,7 +36,7 @@ class TempDir {
 
   // Creates the directory `name` and those above it.
   void makeDirectory(const std::string& name) const {
-    for (size_t end = name.find('/'); ; end = name.find('/', end + 1)) {
+    for (size_t end = name.find('/');; end = name.find('/', end + 1)) {
       mkdir(file(name.substr(0, end)).c_str(), 0755);
       if (end == std::string::npos) break;
     }

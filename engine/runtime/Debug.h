@@ -1,6 +1,6 @@
 // The engine console: where the engine's reports and banners go. In this
-// system the console prints nothing; reports that someone must see are
-// written to standard output or standard error by their callers.
+// system the console prints nothing; reports that someone must see go
+// through the platform's diagnosis (vud::Platform::diagnosis).
 #pragma once
 
 namespace ov {

@@ -52,8 +52,8 @@ extern u8 g_ucX11KeyTrgList[kKeyTableSize];
 // Per mouse button 1..5 (index button - 1): 1 while down.
 extern u8 g_ucX11ButtonTrgList[kMouseButtons];
 
-// Opens the default display and creates the window (full screen when system
-// flag 0x40 is set). False when the display does not open or the window
+// Opens the default display and creates the window (full screen when
+// _sSystem::FLAG_FULL_SCREEN is set). False when the display does not open or the window
 // cannot be made; then nothing of the X layer stays open.
 bool sWinProc_MakeWindow();
 // The GLX visual for the current settings, or null; the caller frees it.

@@ -1,8 +1,9 @@
 // _sSystem's start-up, frame and shutdown: the engine's defaults, the start
 // and stop of every subsystem in order, and one frame of the main loop.
+#include "engine/runtime/System.h"
+
 #include "engine/runtime/Debug.h"
 #include "engine/runtime/Scene.h"
-#include "engine/runtime/System.h"
 #include "engine/text/Fix.h"
 
 namespace ov {
