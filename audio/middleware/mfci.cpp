@@ -230,6 +230,9 @@ s32 mfci_OptFn1(void* p, s32 code, intptr_t, intptr_t) {
       return mfci_GetNumTr(p);
     case 203:
     case 205:
+    // The file size by handle is answered here too, as the host-file device
+    // answers it: callers asking any device for a file's size get it from
+    // this one as well, where a 0 would read as an empty file.
     case CVFS_OPT_FILE_SIZE: {
       mfci_obj* h = mfci_Check(p, "E0092912:handl is null.");
       return h ? (s32)(h->fsize & 0x7FFFFFFF) : 0;

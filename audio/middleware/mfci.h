@@ -13,6 +13,8 @@
 #include "audio/middleware/cvfs.h"
 
 constexpr s32 MFCI_MAX_HANDLE = 40;
+// Sixteen digits, not eight: a block's address on this 64-bit machine needs
+// them all, and a name cut to eight digits would point somewhere else.
 constexpr s32 MFCI_ADDR_DIGITS = 16;
 constexpr s32 MFCI_SIZE_DIGITS = 8;
 constexpr s32 MFCI_NAME_LEN = MFCI_ADDR_DIGITS + 1 + MFCI_SIZE_DIGITS;

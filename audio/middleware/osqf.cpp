@@ -5,6 +5,7 @@
 #include "audio/middleware/osq_crs.h"
 #include "audio/middleware/osq_err.h"
 #include "audio/middleware/osq_stm.h"
+#include "audio/middleware/osqf_local.h"
 #include "audio/middleware/osqt.h"
 
 struct _osq_fs {
@@ -69,6 +70,7 @@ void osqf_Clear() {
   std::memset(osqf.hist, 0xFF, sizeof osqf.hist);
   osqf.hist_pos = 0;
   std::memset(osqf.hist_count, 0, sizeof osqf.hist_count);
+  osqf_PtClear();
 }
 
 bool osqf_Valid(const _osq_fs* h) { return h >= &osqf.obj[0] && h < &osqf.obj[OSQF_MAX_OBJ] && h->used; }
@@ -248,6 +250,11 @@ s32 osqf_AfterStart(s32 r) {
 }
 
 }  // namespace
+
+_osq_fs* osqf_OpenEntry(const char* name, s32 attr, s32 start_sct, s32 nsct, bool wait) {
+  Hist hist(HIST_OPEN_ENTRY, (intptr_t)name, start_sct, nsct);
+  return osqf_Open(name, attr, start_sct, nsct, wait);
+}
 
 void OSQF_Init() {
   OsqCrsGuard g;

@@ -94,3 +94,69 @@ s64 OSQF_GetFileSize64(const char* name);
 
 // The handles' server pass (part of the file-system pass).
 void OSQF_ExecServer();
+
+// OPK archive partitions ------------------------------------------------------
+//
+// A partition is an OPK archive's table (opk_fmt.h) loaded into a caller-owned
+// record under an id 0..255; lookups then tell, for a partition and a file id,
+// which sector range of which file holds that entry. A load is started by one
+// of the OSQF_LoadPt* / OSQF_LoadPartition*Nw calls and advanced, piece by
+// piece, by OSQF_GetPtStat, which the caller polls until it answers 3 (loaded)
+// or 4 (error). One load runs at a time. The record must stay valid (and
+// 4-byte aligned) while its partition is in use and hold
+// opk::PtInfoSize(files, mode) bytes; the table buffer must hold at least one
+// sector and stay valid during the load.
+
+constexpr s32 OSQF_MAX_PT = 256;
+constexpr s32 OSQF_PT_FNAME_LEN = 256;  // bytes of a name out buffer
+
+enum {
+  OSQF_PTSTAT_IDLE = 1,
+  OSQF_PTSTAT_LOADING = 2,
+  OSQF_PTSTAT_LOADED = 3,
+  OSQF_PTSTAT_ERROR = 4,
+};
+
+// Start a load: 0 once the first piece is asked for; -1 while another load
+// runs or when the archive cannot be opened; -3 for a bad parameter (load
+// status 4 then). The table buffer holds tbsize bytes; each piece is
+// tbsize / 2048 sectors.
+s32 OSQF_LoadPtNwEx(s32 ptid, const char* name, s32 attr, void* ptinfo, void* tmpbuf, s32 tbsize);
+s32 OSQF_LoadPtFmgLongNwEx(s32 ptid, const char* name, s32 attr, void* ptinfo, void* tmpbuf, s32 tbsize);
+// The archive is entry flid of the loaded partition parent_ptid.
+s32 OSQF_LoadPtFromOpkNwEx(s32 ptid, s32 parent_ptid, s32 flid, void* ptinfo, void* tmpbuf, s32 tbsize);
+s32 OSQF_LoadPtFromOpkFmgLongNwEx(s32 ptid, s32 parent_ptid, s32 flid, void* ptinfo, void* tmpbuf, s32 tbsize);
+// These use the kit's own table buffer of one sector.
+s32 OSQF_LoadPartitionRangeNw(s32 ptid, const char* name, s32 attr, s32 start_sct, s32 nsct, void* ptinfo);
+s32 OSQF_LoadPartitionNw(s32 ptid, const char* name, s32 attr, void* ptinfo);
+s32 OSQF_LoadPartitionFromOpkNw(s32 ptid, s32 parent_ptid, s32 flid, void* ptinfo);
+s32 OSQF_LoadPartitionFmgLongNw(s32 ptid, const char* name, s32 attr, void* ptinfo);
+s32 OSQF_LoadPartitionFromOpkFmgLongNw(s32 ptid, s32 parent_ptid, s32 flid, void* ptinfo);
+// Blocking: loads in normal mode with the kit's buffer, running the kit's
+// main step between polls. 0 loaded, -1 failed.
+s32 OSQF_LoadPartitionEx(s32 ptid, const char* name, s32 attr, void* ptinfo);
+s32 OSQF_LoadPartition(s32 ptid, const char* name, void* ptinfo, s32 rsv);
+// Advances the load and gives its status (OSQF_PTSTAT_*); -3 for an id other
+// than the one last loaded.
+s32 OSQF_GetPtStat(s32 ptid);
+// Stops a running load and closes its file; the status becomes 1.
+void OSQF_StopPtLd();
+
+// Queries on a loaded partition (-3 / null for an unknown id).
+s32 OSQF_GetPtinfoSize(s32 ptid);
+s32 OSQF_GetNumFilesFromPt(s32 ptid);
+const char* OSQF_GetFnameFromPt(s32 ptid);
+// Entry flid: the containing file's name (into OSQF_PT_FNAME_LEN bytes; may
+// be null), its open attribute, the entry's first sector in that file and its
+// sectors. 0, or -3 with name "", attribute 0 and -1s.
+s32 OSQF_GetFnameRangeEx(s32 ptid, s32 flid, char* name, s32* attr, s32* start_sct, s32* nsct);
+s32 OSQF_GetFnameRange(s32 ptid, s32 flid, char* name, s32* start_sct, s32* nsct);
+// Bytes of entry flid: sectors * 2048 in normal mode, exact in long mode; -1
+// on error.
+s32 OSQF_GetFileSizeFromPt(s32 ptid, s32 flid);
+// The count of a table that starts in buf, or -4 when buf is not an OPK
+// table (at least 8 bytes are read).
+s32 OSQF_GetNumFilesFromOpk(const void* buf);
+// Opens entry flid as a handle over its sector range (null on a bad id).
+_osq_fs* OSQF_OpenOpk(s32 ptid, s32 flid);
+_osq_fs* OSQF_OpenOpkNw(s32 ptid, s32 flid);

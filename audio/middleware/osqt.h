@@ -2,7 +2,7 @@
 //
 // OSQT_Init (counted) starts the kit's layers that exist and registers the
 // library servers: in the vsync class (type 2, slot 1) "osqt_exec_tsvr",
-// which runs the file-system pass; in the file-system and main classes two
+// which runs the loop stream controllers' pass, then the file-system pass; in the file-system and main classes two
 // servers that do nothing. OSQT_Finish undoes it on the last call.
 #pragma once
 
@@ -25,6 +25,10 @@ s32 OSQT_ExecFsServer();
 s32 OSQT_IsActiveFsSvr();
 using OSQT_FSCBFN = void (*)(void* obj);
 void OSQT_SetFsServerCallback(OSQT_FSCBFN start, void* start_obj, OSQT_FSCBFN end, void* end_obj);
+
+// The loop stream controllers' pass (lsc.h) between its two callbacks.
+s32 OSQT_ExecLscSvr();
+void OSQT_SetLscServerCallback(OSQT_FSCBFN start, void* start_obj, OSQT_FSCBFN end, void* end_obj);
 
 // Runs file-system passes in the calling thread until done() holds; the
 // blocking calls of the file layers wait this way. A call made from inside a

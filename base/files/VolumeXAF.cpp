@@ -11,12 +11,6 @@
 
 namespace brevo {
 
-namespace {
-
-u64 sectorsFor(u64 bytes, u64 sector) { return (bytes + sector - 1) / sector; }
-
-}  // namespace
-
 VolumeXAF::VolumeXAF()
     : m_pTable(nullptr),
       m_pRecords(nullptr),
@@ -66,7 +60,6 @@ bool VolumeXAF::open(const char* path, vud::ULong sectorSize) {
   }
   ok = ok && solveRecord();
   for (u32 k = 0; ok && k < m_nSubVolumeCount; ++k) ok = m_ppSubVolumes[k]->openSub(k, this);
-  ok = ok && checkDataRanges();
   if (!ok) close();
   return ok;
 }
@@ -85,7 +78,7 @@ bool VolumeXAF::readHeader() {
   raw_free(m_pFileTable);
   m_pFileTable = nullptr;
   // The table must hold every record and lie inside the file.
-  if (tableSectors < sectorsFor(tableBytes, sector) || tableSectors > m_nHostSectors) return false;
+  if (tableSectors < xaf::sectorsFor(tableBytes, sector) || tableSectors > m_nHostSectors) return false;
 
   m_pFileTable = static_cast<u8*>(raw_malloc(static_cast<size_t>(tableSectors * sector)));
   if (m_pFileTable == nullptr || m_pAccessor->seek(0, FileAccessor::SEEK_FROM_START) != 0 ||
@@ -217,17 +210,6 @@ bool VolumeXAF::checkRecords() const {
   raw_free(incoming);
   raw_free(stack);
   return ok;
-}
-
-bool VolumeXAF::checkDataRanges() const {
-  const u64 sector = m_nSectorSize;
-  for (u32 i = 0; i < m_nRecordCount; ++i) {
-    const XAF_RECORD& r = m_pRecords[i];
-    if (!r.isFile()) continue;
-    const u64 end = static_cast<u64>(r.startSector) + sectorsFor(r.storedSize, sector);
-    if (end > r.pVolume->m_nHostSectors) return false;
-  }
-  return true;
 }
 
 bool VolumeXAF::openSub(u32 index, VolumeXAF* parent) {

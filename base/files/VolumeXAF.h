@@ -57,7 +57,9 @@ class VolumeXAF : public Volume, public CreationFamily<VolumeXAF> {
 
   // False (volume closed) when the host file can't be opened, the header or
   // the record table is refused, or a sub-volume file can't be opened or
-  // doesn't carry its tag. Only 2048-byte sectors are accepted.
+  // doesn't carry its tag. Only 2048-byte sectors are accepted. A file whose
+  // data is damaged does not stop the archive: that file alone is refused
+  // when it is opened.
   bool open(const char* path, vud::ULong sectorSize) override;
   void close() override;
   bool setCurrentDirectory(const char* path) override;
@@ -94,10 +96,13 @@ class VolumeXAF : public Volume, public CreationFamily<VolumeXAF> {
   // Every index, name, kind and volume number of the loaded table; the
   // links of the records must form trees (no record reached twice).
   bool checkRecords() const;
-  // Every file's data lies inside its volume file.
-  bool checkDataRanges() const;
   bool openSub(u32 index, VolumeXAF* parent);
   const XAF_RECORD* findFile(const char* path);
+  // The file's record when its data can be read: the data lies inside its
+  // volume file, and a stored file holds all of its size. A damaged file is
+  // reported with its path and volume and gives null; the archive's other
+  // files stay readable.
+  const XAF_RECORD* findReadableFile(const char* path);
   void fillAttributes(const XAF_RECORD* record, File::ATTR_INFO* attributes) const;
   const xaf::Header* header() const { return reinterpret_cast<const xaf::Header*>(m_pTable); }
 

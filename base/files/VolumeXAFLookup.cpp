@@ -4,6 +4,7 @@
 
 #include "base/files/FileAccessorOSQ.h"
 #include "base/files/VolumeXAF.h"
+#include "base/platform/Platform.h"
 
 namespace brevo {
 
@@ -97,6 +98,30 @@ const VolumeXAF::XAF_RECORD* VolumeXAF::findFile(const char* path) {
   return record != nullptr && record->isFile() ? record : nullptr;
 }
 
+const VolumeXAF::XAF_RECORD* VolumeXAF::findReadableFile(const char* path) {
+  const XAF_RECORD* record = findFile(path);
+  if (record == nullptr) return nullptr;
+  const VolumeXAF* holder = record->pVolume;
+  // A damaged record (a cut sub-volume, a flipped size byte) costs only its
+  // own file: the archive opened, and every other file still loads.
+  const u64 end = static_cast<u64>(record->startSector) + xaf::sectorsFor(record->storedSize, m_nSectorSize);
+  if (end > holder->m_nHostSectors) {
+    vud::Platform::diagnosis(vud::EL_ERROR, "VolumeXAF : file <%s> runs past the end of <%s>.\n", path,
+                             holder->m_szVolumePath);
+    return nullptr;
+  }
+  // A stored file is its stored bytes: a size beyond them would hand out
+  // memory that was never read as file data.
+  const bool stored = xaf::methodOf(record->kindWord) == 0 && xaf::secondMethodOf(record->kindWord) == 0;
+  if (stored && record->size > record->storedSize) {
+    vud::Platform::diagnosis(vud::EL_ERROR,
+                             "VolumeXAF : file <%s> of <%s> is larger (%u) than its stored data (%u).\n", path,
+                             holder->m_szVolumePath, record->size, record->storedSize);
+    return nullptr;
+  }
+  return record;
+}
+
 void VolumeXAF::fillAttributes(const XAF_RECORD* record, File::ATTR_INFO* attributes) const {
   if (attributes == nullptr) return;
   // Sizes beyond the signed 32-bit range are passed on as -1, which the file
@@ -112,18 +137,18 @@ void VolumeXAF::fillAttributes(const XAF_RECORD* record, File::ATTR_INFO* attrib
 }
 
 FileAccessor* VolumeXAF::getAsyncAccessor(const char* path, File::ATTR_INFO* attributes) {
-  const XAF_RECORD* record = findFile(path);
+  const XAF_RECORD* record = findReadableFile(path);
   if (record == nullptr || record->pVolume->m_pAccessor == nullptr) return nullptr;
   fillAttributes(record, attributes);
   return record->pVolume->m_pAccessor;
 }
 
 FileAccessor* VolumeXAF::createSyncAccessor(const char* path, File::ATTR_INFO* attributes) {
-  const XAF_RECORD* record = findFile(path);
+  const XAF_RECORD* record = findReadableFile(path);
   if (record == nullptr) return nullptr;
   FileAccessorOSQ* accessor = new FileAccessorOSQ();
   if (accessor == nullptr) return nullptr;
-  const u64 sectors = (static_cast<u64>(record->storedSize) + m_nSectorSize - 1) / m_nSectorSize;
+  const u64 sectors = xaf::sectorsFor(record->storedSize, m_nSectorSize);
   const FileAccessor::OpenInfo range{static_cast<s32>(record->startSector), static_cast<s32>(sectors)};
   if (record->startSector > 0x7FFFFFFFu || !accessor->open(record->pVolume->m_szVolumePath, &range, true)) {
     delete accessor;

@@ -138,8 +138,10 @@ inline void swapFields(void* bytes, const OrderedField (&fields)[N]) {
 // header size, field 24 the sectors of all volume files, field 40 the sector
 // size, and the table sectors that `recordCount` records need.
 Header makeHeader(bool bigEndian, u32 recordCount, u32 directoryCount, u64 totalSectors, u32 volumeFileCount);
+// Whole sectors that hold `bytes`.
+constexpr u64 sectorsFor(u64 bytes, u64 sectorSize) { return (bytes + sectorSize - 1) / sectorSize; }
 constexpr u64 tableSectorsFor(u32 recordCount) {
-  return (kHeaderSize + static_cast<u64>(kRecordSize) * recordCount + kSectorSize - 1) / kSectorSize;
+  return sectorsFor(kHeaderSize + static_cast<u64>(kRecordSize) * recordCount, kSectorSize);
 }
 
 // The pieces of a kind word and of a position.

@@ -26,8 +26,28 @@ void appendUnsolved(ObjectDatabase* db, const char* symbol, Object* object, cons
                     s32 index) {
   db->appendUnsolvedSymbol(symbol, object, field, index);
 }
+Object* loadLink(Object* object, const ObjectFieldAbstract* field, s32) { return field->get(object); }
+Object* loadLink(Object* object, const ObjectArrayFieldAbstract* field, s32 index) {
+  return field->getByIndex(object, index);
+}
 const ClassObject* targetOf(const ObjectFieldAbstract* field) { return field->getTargetClass(); }
 const ClassObject* targetOf(const ObjectArrayFieldAbstract* field) { return field->getElementClass(); }
+
+// Calls visit(field, index) for every link of the object: each link field of
+// its class and super classes (index 0), each element of its link arrays.
+template <typename Visit>
+void forEachLink(Object* object, Visit&& visit) {
+  for (const ClassObject* cls = object->getClass(); cls != nullptr; cls = cls->getSuperClass()) {
+    for (const FieldObject* f = cls->getFirstField(); f != nullptr; f = f->getNext()) {
+      if (f->getKind() == FieldObject::KIND_OBJECT) {
+        visit(static_cast<const ObjectFieldAbstract*>(f), 0);
+      } else if (f->getKind() == FieldObject::KIND_OBJECT_ARRAY) {
+        const auto* field = static_cast<const ObjectArrayFieldAbstract*>(f);
+        for (s32 i = 0; i < field->getArraySize(object); ++i) visit(field, i);
+      }
+    }
+  }
+}
 
 // Stores a value into every slot waiting for the entry and empties its chain.
 void fillChain(ChunkProcessor::LocalObjectEntry& entry, Object* value) {
@@ -84,6 +104,14 @@ ObjectDatabase* ChunkProcessor::parse(Stream* stream) {
 
 void ChunkProcessor::failParse() {
   clearWaitingChains();
+  // The file's objects may hold each other in a strong cycle (an object may
+  // even link to itself), which releasing the database alone never frees;
+  // nobody else holds them yet, so every link between them is dropped first.
+  for (s32 n = 0; n < _nLocalObjects; ++n) {
+    Object* object = _pLocalObjects[n].object;
+    if (object == nullptr) continue;
+    forEachLink(object, [object](const auto* field, s32 index) { storeLink(object, field, index, nullptr); });
+  }
   delete _pDatabase;
   _pDatabase = nullptr;
 }
@@ -236,10 +264,11 @@ bool ChunkProcessor::resolveObjectField(Object* object, const ObjectArrayFieldAb
 }
 
 bool ChunkProcessor::resolveLocalObjectChain() {
-  // An object may be missing (a record skipped for a class the program
-  // lacks); a link that waits for it cannot be set.
+  // Every object of the file must exist, linked to or not: the file's
+  // object numbers are the database's ids, so a record skipped for a class
+  // the program lacks would shift every later id and change the root.
   for (s32 n = 0; n < _nLocalObjects; ++n) {
-    if (_pLocalObjects[n].object == nullptr && _pLocalObjects[n].chain != nullptr) {
+    if (_pLocalObjects[n].object == nullptr) {
       diagnosis(vud::EL_ERROR, "ChunkProcessor : local object #%d missing.\n", n);
       return false;
     }
@@ -264,27 +293,13 @@ void ChunkProcessor::checkLinkTypes() {
   for (s32 n = 0; n < _nLocalObjects; ++n) {
     Object* object = _pLocalObjects[n].object;
     if (object == nullptr) continue;
-    for (const ClassObject* cls = object->getClass(); cls != nullptr; cls = cls->getSuperClass()) {
-      for (const FieldObject* f = cls->getFirstField(); f != nullptr; f = f->getNext()) {
-        if (f->getKind() == FieldObject::KIND_OBJECT) {
-          const auto* field = static_cast<const ObjectFieldAbstract*>(f);
-          Object* target = field->get(object);
-          if (target != nullptr && !field->isTypeSafe(target)) {
-            reportTypeMismatch(object, field, target, field->getTargetClass());
-            field->set(object, nullptr);
-          }
-        } else if (f->getKind() == FieldObject::KIND_OBJECT_ARRAY) {
-          const auto* field = static_cast<const ObjectArrayFieldAbstract*>(f);
-          for (int i = 0; i < field->getArraySize(object); ++i) {
-            Object* target = field->getByIndex(object, i);
-            if (target != nullptr && !field->isTypeSafe(target)) {
-              reportTypeMismatch(object, field, target, field->getElementClass());
-              field->setByIndex(object, i, nullptr);
-            }
-          }
-        }
+    forEachLink(object, [object](const auto* field, s32 index) {
+      Object* target = loadLink(object, field, index);
+      if (target != nullptr && !field->isTypeSafe(target)) {
+        reportTypeMismatch(object, field, target, targetOf(field));
+        storeLink(object, field, index, nullptr);
       }
-    }
+    });
   }
 }
 
@@ -296,7 +311,6 @@ bool ChunkProcessor::registExportList() {
                 e.name.c_str() != nullptr ? e.name.c_str() : "", e.localId);
       return false;
     }
-    // An export of a skipped object names nothing and is left out.
     _pDatabase->setExportSymbol(_pLocalObjects[e.localId].object, e.name.isEmpty() ? nullptr : e.name.c_str());
   }
   return true;

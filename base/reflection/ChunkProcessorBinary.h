@@ -85,7 +85,7 @@ class ChunkProcessorBinary : public ChunkProcessor {
 
  private:
   // Reading.
-  bool readMetaAndName(u32& consumed);
+  bool readMetaAndName();
   bool readLibraries();
   bool readClasses();
   bool readFieldRecords(s32 tag, const char* className);
@@ -114,8 +114,6 @@ class ChunkProcessorBinary : public ChunkProcessor {
   Extensible<unsigned char, 64u> _vecVerifyBuffer;
   MemoryStream* _pBody = nullptr;
   bool _bVerifiedCopy = false;
-  u32 _uBodySize = 0;
-  u32 _uHeaderConsumed = 0;
   s32 _posHeaderSize = 0;
   s32 _posObjectSize = 0;
   s32 _posFieldSize = 0;

@@ -16,6 +16,8 @@ constexpr u32 kMagicLittle = 0x584C4150u;
 constexpr u32 kMagicBig = 0x50414C58u;
 
 constexpr u32 kReadStep = 1u << 20;
+// Asks bringBodyIntoMemory for everything the stream still holds.
+constexpr u32 kToTheEnd = 0xFFFFFFFFu;
 
 const char* textOf(const String& s) { return s.c_str() != nullptr ? s.c_str() : ""; }
 
@@ -94,7 +96,6 @@ bool ChunkProcessorBinary::processHeader() {
     u32 crc = 0;
     *_pOperator >> one >> zero >> size >> crc;
     if (shortRead()) return false;
-    _uBodySize = size;
     if (_verifyCRC) {
       if (!bringBodyIntoMemory(size)) return false;
       if (_pBody->getReadLength() != size || calc_crc(_vecVerifyBuffer.data(), size) != crc) {
@@ -105,15 +106,12 @@ bool ChunkProcessorBinary::processHeader() {
     } else {
       _pBody = dynamic_cast<MemoryStream*>(_pStream);
     }
-    u32 consumed = 0;
-    if (!readMetaAndName(consumed)) return false;
-    _uHeaderConsumed = consumed;
+    if (!readMetaAndName()) return false;
     if (_bHeaderOnly) return true;
   }
-  if (_pBody == nullptr &&
-      !bringBodyIntoMemory(_uHeaderConsumed < _uBodySize ? _uBodySize - _uHeaderConsumed : 0)) {
-    return false;
-  }
+  // Without CRC verification the size field plays no part: the rest of the
+  // file is read to its end, so a file reads alike from disk and from memory.
+  if (_pBody == nullptr && !bringBodyIntoMemory(kToTheEnd)) return false;
   if (!readLibraries() || !readClasses() || !readSymbols()) return false;
   s16 count = 0;
   *_pOperator >> count;
@@ -129,12 +127,11 @@ bool ChunkProcessorBinary::processHeader() {
   return true;
 }
 
-bool ChunkProcessorBinary::readMetaAndName(u32& consumed) {
+bool ChunkProcessorBinary::readMetaAndName() {
   auto* op = static_cast<PrimitiveOperatorBinary*>(_pOperator);
   for (;;) {
     s8 index = 0;
     *op >> index;
-    consumed += 1;
     if (shortRead()) return false;
     if (index == 0) break;
     if (index < 1 || index >= ObjectDatabase::METAINFO_COUNT) {
@@ -143,13 +140,11 @@ bool ChunkProcessorBinary::readMetaAndName(u32& consumed) {
     }
     String value;
     *op >> value;
-    consumed += 2 + value.getSize();
     if (shortRead()) return false;
     _pDatabase->_strMetaInfo[index].set(value.c_str());
   }
   String name;
-  int n = op->readRawString(name, true);
-  consumed += 1 + (n > 0 ? static_cast<u32>(n) : 0);
+  op->readRawString(name, true);
   if (shortRead()) return false;
   _pDatabase->_strName.set(name.c_str());
   return true;
@@ -325,7 +320,8 @@ bool ChunkProcessorBinary::buildObjects() {
     Object* object = cls != nullptr ? cls->_create() : nullptr;
     if (object == nullptr) {
       // Records of classes the program cannot make are skipped only in a
-      // verified copy of the file.
+      // verified copy of the file; its entry stays empty, and linking the
+      // objects up then fails the read rather than shift the later ids.
       if (!_bVerifiedCopy) {
         diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : object #%d has no class of the program.\n", i);
         return false;

@@ -9,7 +9,7 @@
 //    public:
 //     const char* getLibraryName() const override { return "game"; }
 //     int getVersion() const override { return 3; }
-//     bool testVersion(int v) const override { return v == 3; }
+//     bool testVersion(int v) const override { return isVersionWithin(v, 3, 3); }
 //   };
 //   PALVOREN_DEFINE_LIBRARY(LibGame)
 //
@@ -37,6 +37,15 @@ class LibraryBase : public Core {
 
   // The version of the object system.
   static int getSystemVersion() { return 0x10000; }
+
+  // True when `first` <= version <= `last`. A version comes from a file and
+  // may be any value: the window is measured in unsigned arithmetic, so no
+  // stored version overflows it, and anything below `first` wraps above it.
+  // Every library's testVersion states its window through this.
+  static constexpr bool isVersionWithin(int version, int first, int last) {
+    return static_cast<unsigned>(version) - static_cast<unsigned>(first) <=
+           static_cast<unsigned>(last) - static_cast<unsigned>(first);
+  }
 
   // Number of libraries registered before this one.
   s32 getIndex() const { return slIndex; }
@@ -104,7 +113,7 @@ class Libpalvoren : public LibraryOf<Libpalvoren> {
  public:
   const char* getLibraryName() const override { return "palvoren"; }
   int getVersion() const override { return 1005; }
-  bool testVersion(int version) const override { return static_cast<unsigned>(version - 1000) < 6u; }
+  bool testVersion(int version) const override { return isVersionWithin(version, 1000, 1005); }
 
   // Binds (false) or unbinds (true) the object file extensions: "pvo" (binary
   // object file), "pvl" and "pvb" (written little- or big-endian) and "pvz"

@@ -33,6 +33,21 @@ SymbolParts splitSymbol(const char* text) {
   return parts;
 }
 
+// Composes "database/name" ("*/name" without a database). The whole text is
+// bounded, never its parts: a cut text would name no export, and the link
+// would be lost when the file is read again. False, reported, when it is too
+// long.
+bool composeSymbol(String& text, const char* database, const char* name) {
+  if (database == nullptr) database = "*";
+  if (std::strlen(database) + 1 + std::strlen(name) > ObjectDatabase::kMaxSymbolLength) {
+    Platform::diagnosis(vud::EL_ERROR, "ObjectDatabase : import symbol <%s/%s> is longer than %d characters.\n",
+                        database, name, static_cast<int>(ObjectDatabase::kMaxSymbolLength));
+    return false;
+  }
+  text.format("%s/%s", database, name);
+  return true;
+}
+
 }  // namespace
 
 ObjectDatabase::~ObjectDatabase() { clear(); }
@@ -94,11 +109,7 @@ bool ObjectDatabase::setImportSymbol(Object* object, const char* name, const cha
   if (name == nullptr) return true;
   if (object == nullptr || getObjectId(object) != -1) return false;
   String text;
-  if (database != nullptr) {
-    text.format("%.127s/%.127s", database, name);
-  } else {
-    text.format("*/%.253s", name);
-  }
+  if (!composeSymbol(text, database, name)) return false;
   s32 node = _treeImport.find(object);
   if (node != -1) {
     _treeImport.getValue(node) = text;
@@ -157,6 +168,13 @@ bool ObjectDatabase::resolve(const ObjectDatabase** references, s32 count) {
     }
     if (target == nullptr) {
       if (e.object != nullptr) reportUnsolved(e);
+      solved = false;
+      continue;
+    }
+    // A target whose symbol cannot be recorded stays unlinked: the link could
+    // not be written again.
+    String text;
+    if (!composeSymbol(text, parts.database.c_str(), parts.name.c_str())) {
       solved = false;
       continue;
     }

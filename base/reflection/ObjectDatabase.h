@@ -87,8 +87,12 @@ class ObjectDatabase : public Core {
   Object* getExportObject(s32 index) const { return _treeExport.getValue(index); }
   const char* getExportSymbol(s32 index) const { return _treeExport.getKey(index).c_str(); }
 
+  // The longest import symbol text, "database/name" as a whole.
+  static constexpr size_t kMaxSymbolLength = 255;
+
   // Records an outside object as "database/name" ("*/name" without a
-  // database). False for a listed object; a null name changes nothing.
+  // database). False for a listed object, and (reported) for a text longer
+  // than kMaxSymbolLength; a null name changes nothing.
   bool setImportSymbol(Object* object, const char* name, const char* database);
   const char* getImportSymbol(s32 index) const { return _treeImport.getValue(index).c_str(); }
   s32 getImportObjectId(const Object* object) const;

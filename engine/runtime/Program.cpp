@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/platform/Platform.h"
-#include "engine/runtime/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/X11Window.h"
 

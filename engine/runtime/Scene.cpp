@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "base/platform/Platform.h"
-#include "engine/runtime/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/X11Window.h"
 #include "engine/runtime/gl/GLEntryPoints.h"

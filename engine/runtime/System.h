@@ -120,6 +120,11 @@ class _sSystem {
   static void destroyThreadPool();
 
   static void enableIniFile(bool on);
+  // Parses at most kIniFileSize - 1 bytes of the file into the global
+  // registry (_sRegistry::_globalRegistry). The parser's result; false when
+  // the file can't be opened or is empty. Flag 0x100000 is not consulted.
+  static bool loadInitializeFile(const char* path);
+  static constexpr u32 kIniFileSize = 4096;
 
   // The command line after the program name, joined by single blanks.
   static const char* getCommandLine();

@@ -1,6 +1,10 @@
 // _sSystem's state and the settings the game makes before start-up.
 #include "engine/runtime/System.h"
 
+#include <cstdio>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Registry.h"
 #include "engine/runtime/X11Window.h"
 
 namespace ov {
@@ -35,6 +39,20 @@ void _sSystem::enableIniFile(bool on) {
   } else {
     ulFlags |= FLAG_INI_FILE_OFF;
   }
+}
+
+bool _sSystem::loadInitializeFile(const char* path) {
+  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  if (file == nullptr) {
+    _sDebug::putConsole("[_sSystem] can't open initialize file '%s'.", path != nullptr ? path : "");
+    return false;
+  }
+  char text[kIniFileSize];
+  size_t length = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  if (length == 0) return false;
+  text[length] = '\0';
+  return _sRegistry::_globalRegistry._parse(text);
 }
 
 const char* _sSystem::getCommandLine() { return g_pCmdLine; }

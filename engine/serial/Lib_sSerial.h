@@ -26,7 +26,7 @@ class Lib_sSerial : public palvoren::LibraryOf<Lib_sSerial> {
   const char* getLibraryName() const override { return "_sSerial"; }
   int getVersion() const override { return kVersion; }
   // Only data of this very version can be read.
-  bool testVersion(int version) const override { return version == kVersion; }
+  bool testVersion(int version) const override { return isVersionWithin(version, kVersion, kVersion); }
 
   // Binds (false) or unbinds (true) the handlers of the scene-database file
   // extensions. Called by registerLibrary / unregisterLibrary.

@@ -2,7 +2,9 @@
 // and stop of every subsystem in order, and one frame of the main loop.
 #include "engine/runtime/System.h"
 
-#include "engine/runtime/Debug.h"
+#include "engine/core/Debug.h"
+#include "engine/core/MemoryManager.h"
+#include "engine/core/Storage.h"
 #include "engine/runtime/Scene.h"
 #include "engine/text/Fix.h"
 
@@ -30,6 +32,7 @@ void _sSystem::create() {
   _sFix::setPosition(8, 8);
   _sScene::ulFSAASample = 0;
   ulFlags |= FLAG_WINDOW_ACTIVE;
+  _sStorage::setWorkDirectorySource(&getWorkDirectory);
 }
 
 void _sSystem::initialize(_sInitParam* param, u32 /*version*/) {
@@ -108,6 +111,7 @@ void _sSystem::terminate() {
   destroyThreadPool();
   _sDebug::putConsole("// [_sSystem] heap system terminate.\n");
   _sDebug::putConsole("// [_sSystem] partition system terminate.\n");
+  _sMemoryManager::terminatePartition();
 
   ulFlags |= FLAG_TERMINATED;
   banner("// [_sSystem] system-terminate done.");

@@ -11,6 +11,7 @@
 #include "base/files/FileManager.h"
 #include "base/files/VolumeXAF.h"
 #include "base/files/tests/FilesTest.h"
+#include "base/files/tests/RawArchive.h"
 #include "base/files/tools/XafWriter.h"
 
 namespace brevo::test {
@@ -147,6 +148,7 @@ TEST_F(PackTest, RefusedInputs) {
   char error[512];
   m_dir.write("flat/only.bin", vrtest::random(10, 1));
   m_dir.write(std::string("long/d/") + std::string(64, 'n'), vrtest::random(1, 1));
+  m_dir.write("slash/d/a\\b.bin", vrtest::random(1, 1));
   struct Case {
     std::string directory;
     const char* message;
@@ -154,6 +156,7 @@ TEST_F(PackTest, RefusedInputs) {
       {m_dir.file("flat"), "at least one directory and one file"},
       {m_dir.file("missing"), "cannot read directory"},
       {m_dir.file("long"), "name longer than 63 characters"},
+      {m_dir.file("slash"), "a\\b.bin: name holds a backslash"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(xaf::packDirectory(c.directory.c_str(), m_dir.file("out.xaf").c_str(), {}, error, sizeof(error)));
@@ -198,6 +201,15 @@ TEST_F(PackTest, ToolPacksAndLists) {
   EXPECT_EQ(lines, kCount) << out;
   EXPECT_FALSE(vrtest::readFile(m_dir.file("tool_beb.xaf")).empty());
 
+  // An archive written elsewhere with a backslash in a name: the lookup
+  // splits the path there, so list cannot show that file.
+  m_dir.write("slash/d/a\\b.bin", vrtest::random(1, 1));
+  RawArchive raw = RawArchive::make(false);
+  raw.main[RawArchive::record(1) + 1] = '\\';  // "a.txt" becomes "a\txt"
+  const std::string bad = raw.write(m_dir, "backslash");
+  ASSERT_EQ(runTool("list " + bad, &out), 1);
+  EXPECT_NE(out.find("7\t9\tlzw\ttop/efe.lzw\n"), std::string::npos) << out;  // the others are listed
+
   struct Case {
     std::string arguments;
     int status;
@@ -210,6 +222,8 @@ TEST_F(PackTest, ToolPacksAndLists) {
       {"list " + m_dir.file("missing.xaf"), 1, "[xaftool] err: cannot open"},
       {"list " + m_dir.file("in/bank/top.txt"), 1, "[xaftool] err: cannot open"},
       {"pack " + m_dir.file("missing") + " " + m_dir.file("x.xaf"), 1, "[xaftool] err: cannot read directory"},
+      {"pack " + m_dir.file("slash") + " " + m_dir.file("x.xaf"), 1, "a\\b.bin: name holds a backslash"},
+      {"list " + bad, 1, "[xaftool] err: top/a\\txt cannot be found by its path"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(runTool(c.arguments, &out), c.status) << c.arguments;

@@ -11,6 +11,7 @@
 #include "base/files/XafFormat.h"
 #include "base/files/tests/FilesTest.h"
 #include "base/files/tests/RawArchive.h"
+#include "testkit/CaptureOutput.h"
 
 namespace brevo::test {
 namespace {
@@ -91,8 +92,6 @@ TEST_F(ArchiveTest, RefusedArchives) {
       {"a sub-volume with the wrong number", [](RawArchive& a) { a.subVolumes[1][4] = 1; }},
       {"a sub-volume without its tag", [](RawArchive& a) { a.subVolumes[0][0] = 'y'; }},
       {"a volume number past the sub-volumes", [](RawArchive& a) { a.put64(RawArchive::record(1) + 88, 1ull | (3ull << 56)); }},
-      {"a file past the end of its volume file", [](RawArchive& a) { a.put64(RawArchive::record(1) + 88, 4); }},
-      {"stored size past the end", [](RawArchive& a) { a.put32(RawArchive::record(6) + 84, 2048 + 1); }},
       {"parent index out of range", [](RawArchive& a) { a.put32(RawArchive::record(3) + 68, 7); }},
       {"child index out of range", [](RawArchive& a) { a.put32(RawArchive::record(2) + 76, 0x80000000u); }},
       {"name without terminator", [](RawArchive& a) { std::memset(a.main.data() + RawArchive::record(1), 'n', 64); }},
@@ -128,26 +127,54 @@ TEST_F(ArchiveTest, RefusedArchives) {
 }
 
 TEST_F(ArchiveTest, FilesWhoseSizesCannotBeRead) {
-  // The archive opens; these files of it are refused, or fail to load.
+  // The archive opens; these files of it are refused, or fail to load, and a
+  // damaged file says which file of which volume file it is. The archive's
+  // other files load byte for byte.
   using Edit = std::function<void(RawArchive&)>;
+  const std::string main = m_dir.file("sizes.xaf");
   struct Case {
     const char* what;
     Edit edit;
     const char* path;
+    std::string message;  // "": refused without one
   } cases[] = {
-      {"stored data larger than its size", [](RawArchive& a) { a.put32(RawArchive::record(1) + 84, 3000); }, "top/a.txt"},
-      {"a size past the cap", [](RawArchive& a) { a.put32(RawArchive::record(6) + 80, 0x7FFFFFF0); }, "top/efe.lzw"},
-      {"a size that is negative as an int", [](RawArchive& a) { a.put32(RawArchive::record(6) + 80, 0x80000000); }, "top/efe.lzw"},
+      {"stored data larger than its size", [](RawArchive& a) { a.put32(RawArchive::record(1) + 84, 3000); }, "top/a.txt", ""},
+      {"a size past the cap", [](RawArchive& a) { a.put32(RawArchive::record(6) + 80, 0x7FFFFFF0); }, "top/efe.lzw", ""},
+      {"a size that is negative as an int", [](RawArchive& a) { a.put32(RawArchive::record(6) + 80, 0x80000000); }, "top/efe.lzw", ""},
+      {"a stored file larger than its stored data", [](RawArchive& a) { a.put32(RawArchive::record(1) + 80, 4000); },
+       "top/a.txt", "file <top/a.txt> of <" + main + "> is larger (4000) than its stored data (5)."},
+      {"a file past the end of its volume file", [](RawArchive& a) { a.put64(RawArchive::record(1) + 88, 4); },
+       "top/a.txt", "file <top/a.txt> runs past the end of <" + main + ">."},
+      {"stored size past the end", [](RawArchive& a) { a.put32(RawArchive::record(6) + 84, 2048 + 1); },
+       "top/efe.lzw", "file <top/efe.lzw> runs past the end of <" + main + ">."},
+      {"truncated sub-volume", [](RawArchive& a) { a.subVolumes[1].resize(2 * 2048); }, "top/sub/b.bin",
+       "file <top/sub/b.bin> runs past the end of <" + m_dir.file("sizesc.xaf") + ">."},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     RawArchive archive = RawArchive::make(false);
     c.edit(archive);
     VolumeXAF volume;
-    ASSERT_TRUE(volume.open(archive.write(m_dir, "sizes").c_str(), 2048)) << c.what;
+    ASSERT_TRUE(volume.open(archive.write(m_dir, "sizes").c_str(), 2048));
     ASSERT_TRUE(manager()->registerVolume(&volume, "sizes"));
     File file;
-    EXPECT_FALSE(file.open((std::string("sizes:") + c.path).c_str(), false)) << c.what;
-    EXPECT_FALSE(file.loadAuto((std::string("sizes:") + c.path).c_str())) << c.what;
+    const std::string path = std::string("sizes:") + c.path;
+    bool opened = true;
+    bool loaded = true;
+    std::string printed = vrtest::captureStderr([&] {
+      opened = file.open(path.c_str(), false);
+      loaded = file.loadAuto(path.c_str());
+    });
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(loaded);
+    if (!c.message.empty()) {
+      EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+    }
+    if (std::string(c.what) == "truncated sub-volume") {
+      EXPECT_EQ(loadAll("sizes:top/a.txt"), Bytes({'h', 'e', 'l', 'l', 'o'}));  // main volume file
+      EXPECT_EQ(loadAll("sizes:top/alias.dat"), Bytes({'t', 'a', 'r', 'g', 'e', 't'}));  // the other sub-volume
+      EXPECT_EQ(loadAll("sizes:top/efe.lzw"), Bytes({'E', 'F', 'E', 'F', 'E', 'F', 'E'}));
+    }
     manager()->unregisterVolume("sizes");
   }
 

@@ -95,6 +95,10 @@ bool Writer::collect(const char* hostDirectory, s32 parent, s32 depth) {
   for (u32 i = 0; i < names.getSize(); ++i) {
     const char* name = names[i].c_str();
     if (std::strlen(name) >= kNameSize) return fail("%s/%s: name longer than %u characters", hostDirectory, name, kNameSize - 1);
+    // Readers split paths at both slashes: such a file could never be found.
+    if (std::strchr(name, '\\') != nullptr) {
+      return fail("%s/%s: name holds a backslash, which readers take for a path separator", hostDirectory, name);
+    }
     palvoren::String path;
     path.format("%s/%s", hostDirectory, name);
     struct stat info;

@@ -7,7 +7,8 @@
 //         sub-volume files (<archive>b.xaf, <archive>c.xaf, ...)
 //   xaftool list <archive.xaf>
 //     one line per file: size, stored size, method (stored or lzw) and path,
-//     separated by tabs, in the archive's order.
+//     separated by tabs, in the archive's order; a file it cannot show is
+//     reported on stderr and makes the status 1.
 //
 // Exit status: 0 done, 1 failed (message on stderr), 2 bad usage.
 #include <cstdio>
@@ -61,14 +62,25 @@ int listVolume(const char* path) {
     brevo::VolumeXAF::destroy(volume);
     return 1;
   }
+  // A listed file that cannot be shown (a path cut to fit the list, a name
+  // that no lookup finds) is reported, never passed over. The list ends in
+  // empty entries for the records that stand in for their parent file, which
+  // are shown under the parent's path.
+  int status = 0;
   char** entries = volume->getFileList();
   for (u32 i = 0; i < volume->getFileCount(); ++i) {
     brevo::File::ATTR_INFO a{};
-    if (entries[i][0] == '\0' || !volume->getFileAttribute(entries[i], &a)) continue;
-    std::printf("%d\t%d\t%s\t%s\n", a.nSize, a.nStoredSize, a.nCompressionMethod == 1 ? "lzw" : "stored", entries[i]);
+    if (entries[i][0] == '\0') continue;
+    if (!volume->getFileAttribute(entries[i], &a)) {
+      std::fprintf(stderr, "[xaftool] err: %s cannot be found by its path\n", entries[i]);
+      status = 1;
+    } else {
+      std::printf("%d\t%d\t%s\t%s\n", a.nSize, a.nStoredSize, a.nCompressionMethod == 1 ? "lzw" : "stored",
+                  entries[i]);
+    }
   }
   brevo::VolumeXAF::destroy(volume);
-  return 0;
+  return status;
 }
 
 // Lists through the audio middleware's file access, as the game reads.

@@ -20,7 +20,7 @@ class LibTest : public palvoren::LibraryOf<LibTest> {
  public:
   const char* getLibraryName() const override { return "test"; }
   int getVersion() const override { return 7; }
-  bool testVersion(int version) const override { return version == 7; }
+  bool testVersion(int version) const override { return isVersionWithin(version, 7, 7); }
 };
 
 // A value type of the test library, written as two floats.

@@ -173,22 +173,67 @@ TEST(ObjectFileBadInput, NumbersAreCheckedAgainstTheirTables) {
   }
 }
 
-TEST(ObjectFileBadInput, UnknownClassesAreSkippedInAVerifiedCopy) {
-  Bytes file = Builder().end().end().end()
-                   .text("test::Nope").s8(0).s16(0).text("m").s8(1).s16(4).end()
-                   .text("palvoren::Object").s8(1).s16(0).end()
-                   .text("test::Node").s8(1).s16(2).text("m_id").s8(1).s16(4).end().end().end().end()
-                   .s16(2).s16(1).s32(4).s32(7).s16(3).s32(4).s32(42).finish();
-  ChunkProcessorBinary::_verifyCRC = true;
-  MemoryStream in;
-  in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
-  ChunkProcessorBinary processor;
-  ObjectDatabase* db = processor.parse(&in);
+// The file's object numbers are the database's ids: an object the program
+// cannot make fails the read wherever it stands, whether or not a link waits
+// for it, instead of shifting every later object down by one.
+TEST(ObjectFileBadInput, AnObjectOfAClassTheProgramLacksFailsTheRead) {
+  // Classes: 1 test::Nope (not required, unknown), 2 the root class, 3 Node.
+  auto classes = [] {
+    return Builder().end().end().end()
+        .text("test::Nope").s8(0).s16(0).text("m").s8(1).s16(4).end()
+        .text("palvoren::Object").s8(1).s16(0).end()
+        .text("test::Node").s8(1).s16(2).text("m_id").s8(1).s16(4).text("m_next").s8(1).s16(2).end()
+        .end().end().end();
+  };
+  auto node = [](Builder& b, int id, int link) -> Builder& { return b.s16(3).s32(6).s32(id).s16(link); };
+  auto nope = [](Builder& b) -> Builder& { return b.s16(1).s32(4).s32(7); };
+  struct Case {
+    const char* what;
+    Bytes file;
+    int missing;  // the object number the message names
+  };
+  Builder root = classes().s16(2);
+  nope(root);
+  node(root, 42, 0);
+  Builder child = classes().s16(2);
+  node(child, 42, 10002);
+  nope(child);
+  Builder unlinked = classes().s16(2);
+  node(unlinked, 42, 0);
+  nope(unlinked);
+  const Case cases[] = {
+      {"unknown root", root.finish(), 0},
+      {"unknown linked child", child.finish(), 1},
+      {"unknown unlinked object", unlinked.finish(), 1},
+  };
+  for (bool verify : {false, true}) {
+    ChunkProcessorBinary::_verifyCRC = verify;
+    for (const Case& c : cases) {
+      Outcome o = parse(c.file);
+      std::string message = verify ? "local object #" + std::to_string(c.missing) + " missing."
+                                   : "object #" + std::to_string(c.missing) + " has no class of the program";
+      EXPECT_FALSE(o.parsed) << c.what << " crc " << verify;
+      EXPECT_NE(o.printed.find(message), std::string::npos) << c.what << " crc " << verify << ": " << o.printed;
+    }
+    Builder known = classes().s16(2);
+    node(known, 41, 10002);
+    node(known, 42, 0);
+    Bytes file = known.finish();
+    MemoryStream in;
+    in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
+    ObjectDatabase* db = ChunkProcessorBinary().parse(&in);
+    ASSERT_NE(db, nullptr) << "crc " << verify;
+    ASSERT_EQ(db->getNumObjects(), 2);
+    auto* first = test::Node::dynamicCast(db->getObject(0));
+    auto* second = test::Node::dynamicCast(db->getObject(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->m_id, 41);
+    EXPECT_EQ(first->m_next, second);
+    EXPECT_EQ(second->m_id, 42);
+    delete db;
+  }
   ChunkProcessorBinary::_verifyCRC = false;
-  ASSERT_NE(db, nullptr);
-  ASSERT_EQ(db->getNumObjects(), 1);
-  EXPECT_EQ(test::Node::dynamicCast(db->getObject(0))->m_id, 42);
-  delete db;
 }
 
 TEST(ObjectFileBadInput, LinksOfTheWrongClassAreDropped) {
@@ -221,6 +266,19 @@ TEST(ObjectFileBadInput, AFailedParseLeavesNoWaitingLinks) {
   Outcome o = parse(file);
   EXPECT_FALSE(o.parsed);
   EXPECT_NE(o.printed.find("class index 9 out of range"), std::string::npos);
+
+  // Objects that hold each other strongly (object 0 itself, objects 1 and 2
+  // each other) are released all the same when the parse fails: the leak
+  // checker of the test build finds any that stays.
+  Bytes cycles = Builder().preamble().end().end().end().s16(4).node(1, 10001).node(2, 10003).node(3, 10002)
+                     .s16(9).s32(0).finish();
+  for (bool verify : {false, true}) {
+    ChunkProcessorBinary::_verifyCRC = verify;
+    o = parse(cycles);
+    EXPECT_FALSE(o.parsed);
+    EXPECT_NE(o.printed.find("class index 9 out of range"), std::string::npos);
+  }
+  ChunkProcessorBinary::_verifyCRC = false;
 }
 
 struct Refusal {

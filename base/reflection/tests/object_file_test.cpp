@@ -327,6 +327,64 @@ TEST(ObjectFile, ImportsStayOpenUntilResolvedAgainstAnExporter) {
   shared->unlink();
 }
 
+// An import symbol is bounded as a whole "database/name" text: a long name
+// is never cut short (no export could match it, and a database read,
+// resolved and written again would lose the link), and a text past the bound
+// is refused, not stored. A file holds texts of up to 126 characters; the
+// writer refuses a longer one rather than cut it.
+TEST(ObjectFile, LongImportSymbolsKeepTheirLinkThroughAWriteAndRead) {
+  struct Case {
+    const char* database;
+    size_t nameLength;
+  };
+  const Case cases[] = {{"*", 1},   {"*", 124},   {"*", 127},   {"*", 128},   {"*", 200},   {"*", 253},
+                        {"*", 254}, {"lib", 1},   {"lib", 122}, {"lib", 127}, {"lib", 128}, {"lib", 200},
+                        {"lib", 251}, {"lib", 253}};
+  for (const Case& c : cases) {
+    std::string name(c.nameLength, 'n');
+    name.back() = 'z';
+    std::string text = std::string(c.database) + "/" + name;
+    bool fits = text.size() <= ObjectDatabase::kMaxSymbolLength;
+    SCOPED_TRACE(text.size());
+
+    ObjectDatabase exporter;
+    auto [shared, d] = test::exportSharedNode(exporter);
+    exporter.setExportSymbol(shared, name.c_str());
+    ObjectDatabase out;
+    bool recorded = false;
+    std::string printed =
+        vrtest::captureStderr([&] { recorded = out.setImportSymbol(shared, name.c_str(), c.database); });
+    EXPECT_EQ(recorded, fits) << c.database;
+    if (!fits) {
+      EXPECT_EQ(out.getNumImportSymbols(), 0);
+      EXPECT_NE(printed.find("is longer than 255 characters"), std::string::npos) << printed;
+    } else {
+      EXPECT_STREQ(out.getImportSymbol(0), text.c_str());
+      // Written, read and resolved twice over: the link holds each time.
+      out.addObjectRecursive(d);
+      bool written = false;
+      Bytes file;
+      printed = vrtest::captureStderr([&] { file = write(&out, ChunkProcessorBinary::ENDIAN_DEFAULT, &written); });
+      out.clear();
+      EXPECT_EQ(written, text.size() <= 126) << printed;
+      for (int round = 0; written && round < 2; ++round) {
+        ObjectDatabase* db = read(file);
+        ASSERT_NE(db, nullptr);
+        const ObjectDatabase* refs[] = {&exporter};
+        EXPECT_TRUE(db->resolve(refs, 1)) << round;
+        EXPECT_EQ(test::Derived::dynamicCast(db->getObject(0))->m_strong, shared) << round;
+        ASSERT_EQ(db->getNumImportSymbols(), 1);
+        EXPECT_STREQ(db->getImportSymbol(0), text.c_str()) << round;
+        file = write(db);
+        delete db;
+      }
+    }
+    d->unlink();
+    exporter.clear();
+    shared->unlink();
+  }
+}
+
 TEST(ObjectFile, HeaderOnlyThenTheRestWithTheSameDatabase) {
   auto* one = make<test::One>();
   one->value = 3;

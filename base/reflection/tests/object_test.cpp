@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 #include <string>
 
@@ -80,7 +81,8 @@ TEST(ObjectSystem, LibrariesAreFoundByNameAndTestTheirVersions) {
   EXPECT_STREQ(palvorenLib->getLibraryName(), "palvoren");
   EXPECT_EQ(palvorenLib->getVersion(), 1005);
   struct { int version; bool accepted; } cases[] = {
-      {999, false}, {1000, true}, {1003, true}, {1005, true}, {1006, false}, {-1, false}, {0x7FFFFFFF, false}};
+      {999, false}, {1000, true}, {1003, true}, {1005, true}, {1006, false}, {-1, false}, {0x7FFFFFFF, false},
+      {INT_MIN, false}, {INT_MIN + 999, false}};
   for (auto c : cases) EXPECT_EQ(palvorenLib->testVersion(c.version), c.accepted) << c.version;
   // Registering again, or null, changes nothing.
   s32 count = registry()->getNumLibraries();

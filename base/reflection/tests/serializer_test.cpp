@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/FileStream.h"
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
@@ -275,6 +276,46 @@ TEST_F(SerializerFiles, MissingAndBrokenFilesGiveNull) {
       EXPECT_NE(out.find(c.message), std::string::npos) << out;
     }
   }
+}
+
+// The size field of the header serves only the CRC check: without it a file
+// reads to its end, from disk as from memory; with it both refuse the file.
+TEST_F(SerializerFiles, TheSizeFieldCountsOnlyForTheCrc) {
+  ASSERT_TRUE(saveGraph("graph.pvo"));
+  Bytes good = readFile(path("graph.pvo"));
+  ASSERT_GT(good.size(), 48u);
+  u32 real = static_cast<u32>(good.size() - 16);
+  struct Case {
+    const char* what;
+    u32 size;
+  } cases[] = {{"size field 0", 0}, {"size field 32 short", real - 32}};
+  for (const Case& c : cases) {
+    Bytes file = good;
+    for (int i = 0; i < 4; ++i) file[8 + i] = static_cast<u8>(c.size >> (8 * i));
+    writeFile(path("sized.pvo"), file);
+    for (bool verify : {false, true}) {
+      palvoren::ChunkProcessorBinary::_verifyCRC = verify;
+      for (bool fromDisk : {true, false}) {
+        SCOPED_TRACE(std::string(c.what) + (verify ? ", crc on" : ", crc off") + (fromDisk ? ", disk" : ", memory"));
+        Serializer s;
+        Object* root = nullptr;
+        std::string out = vrtest::captureStderr([&] {
+          root = fromDisk ? s.deserialize(path("sized.pvo").c_str())
+                          : s.deserializeFromMemory(file.data(), static_cast<u32>(file.size()),
+                                                    Serializer::BUFFER_TYPE_DETECT);
+        });
+        if (verify) {
+          EXPECT_EQ(root, nullptr);
+          EXPECT_NE(out.find("Broken CRC"), std::string::npos) << out;
+        } else {
+          expectGraph(root);
+          EXPECT_EQ(out, "");
+        }
+        if (root != nullptr) root->unlink();
+      }
+    }
+  }
+  palvoren::ChunkProcessorBinary::_verifyCRC = false;
 }
 
 TEST_F(SerializerFiles, ImportsResolveAgainstReferenceDatabases) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <pthread.h>
 
 #include "base/threads/Thread.h"
@@ -102,8 +103,15 @@ TEST(Thread, StopCutsASleepShort) {
   EXPECT_TRUE(thread.sleep(0));  // asked to stop: true at once
 }
 
+// A sleep lasts at least as long as asked (never checked from above: a
+// loaded machine may oversleep); zero and negative times ask for no sleep.
 TEST(Thread, SleepForMicroseconds) {
-  for (s32 us : {-1, 0, 1, 1000}) lumet::sleep(us);
+  using Clock = std::chrono::steady_clock;
+  for (s32 us : {-1, 0, 1, 1000, 20000}) {
+    const Clock::time_point start = Clock::now();
+    lumet::sleep(us);
+    EXPECT_GE(Clock::now() - start, std::chrono::microseconds(us > 0 ? us : 0)) << us;
+  }
 }
 
 }  // namespace

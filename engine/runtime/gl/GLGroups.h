@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "engine/runtime/gl/GLCapabilities.h"
 
@@ -33,6 +34,9 @@ struct Group {
   const Form* forms;
   u8 formCount;
   u16 coreVersion;  // 0xMMmm of the GL version that has the functions; 0: none
+  // How many leading entries the core version has; the rest exist only in
+  // the advertised forms.
+  u16 coreEntries = 0xFFFF;
 };
 
 #define OV_LIST(a) a, static_cast<u16>(std::size(a))
@@ -68,14 +72,20 @@ inline constexpr const char* kVertexProgram[] = {"glVertexAttrib1s", "glVertexAt
     "glVertexAttrib4fv", "glVertexAttrib4dv", "glVertexAttrib4Nbv", "glVertexAttrib4Nsv",
     "glVertexAttrib4Niv", "glVertexAttrib4Nubv", "glVertexAttrib4Nusv", "glVertexAttrib4Nuiv",
     "glVertexAttribPointer", "glEnableVertexAttribArray", "glDisableVertexAttribArray",
+    "glGetVertexAttribdv", "glGetVertexAttribfv", "glGetVertexAttribiv",
+    "glGetVertexAttribPointerv",
+    // Only the extension has these.
     "glProgramString", "glBindProgram", "glDeletePrograms", "glGenProgramsARB",
     "glProgramEnvParameter4d", "glProgramEnvParameter4dv", "glProgramEnvParameter4f",
     "glProgramEnvParameter4fv", "glProgramLocalParameter4d", "glProgramLocalParameter4dv",
     "glProgramLocalParameter4f", "glProgramLocalParameter4fv", "glGetProgramEnvParameterdv",
     "glGetProgramEnvParameterfv", "glGetProgramLocalParameterdv",
-    "glGetProgramLocalParameterfv", "glGetProgramiv", "glGetProgramString",
-    "glGetVertexAttribdv", "glGetVertexAttribfv", "glGetVertexAttribiv",
-    "glGetVertexAttribPointerv", "glIsProgram"};
+    "glGetProgramLocalParameterfv", "glGetProgramiv", "glGetProgramString", "glIsProgram"};
+// The vertex attribute calls lead the list: GL 2.0 has them in core.
+inline constexpr u16 kVertexAttribCalls = 37;
+static_assert(std::string_view(kVertexProgram[kVertexAttribCalls - 1]) == "glGetVertexAttribPointerv" &&
+                  std::string_view(kVertexProgram[kVertexAttribCalls]) == "glProgramString",
+              "the core attribute calls end where the extension's own begin");
 inline constexpr const char* kVertexBufferObject[] = {"glBindBuffer", "glDeleteBuffers",
     "glGenBuffers", "glIsBuffer", "glBufferData", "glBufferSubData", "glGetBufferSubData",
     "glMapBuffer", "glUnmapBuffer", "glGetBufferParameteriv", "glGetBufferPointerv"};
@@ -209,8 +219,10 @@ inline constexpr Group kGLGroups[] = {
     {"shadow", N, nullptr, 0, OV_FORMS(fShadow), 0},
     {"blend_func_separate", E, OV_LIST(kBlendFuncSeparate), OV_FORMS(fBlendFuncSeparate), 0x0104},
     {"window_pos", E, OV_LIST(kWindowPos), OV_FORMS(fWindowPos), 0x0104},
-    // Found by name; its program entry points are resolved whatever the flag.
-    {"vertex_program", N, OV_LIST(kVertexProgram), OV_FORMS(fVertexProgram), 0},
+    // Found by name. Its entry points are resolved whatever the flag: the
+    // attribute calls in the core form from GL 2.0, all of them in the
+    // extension's form when it is advertised.
+    {"vertex_program", N, OV_LIST(kVertexProgram), OV_FORMS(fVertexProgram), 0x0200, kVertexAttribCalls},
     {"fragment_program", N, nullptr, 0, OV_FORMS(fFragmentProgram), 0},
     {"vertex_buffer_object", E, OV_LIST(kVertexBufferObject), OV_FORMS(fVertexBufferObject), 0x0105},
     {"occlusion_query", E, OV_LIST(kOcclusionQuery), OV_FORMS(fOcclusionQuery), 0x0105},

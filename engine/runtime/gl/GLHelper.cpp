@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/runtime/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/runtime/X11Window.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLUtil.h"
@@ -49,8 +49,8 @@ void* lookupWithSuffix(const char* name, const char* suffix) {
   return glLookup(buffer);
 }
 
-// The forms of a group's names that the driver advertises.
-u8 advertisedForms(const Group& group, const char* extensions, u16 version) {
+// The forms of a group's names that the driver advertises by extension.
+u8 advertisedForms(const Group& group, const char* extensions) {
   u8 forms = 0;
   for (u8 i = 0; i < group.formCount; ++i) {
     const Form& form = group.forms[i];
@@ -65,10 +65,12 @@ u8 advertisedForms(const Group& group, const char* extensions, u16 version) {
       forms |= kFormBare;
     }
   }
-  if (group.coreVersion != 0 && version >= group.coreVersion) {
-    forms |= kFormBare;
-  }
   return forms;
+}
+
+// The bare form, when the context's version has the group's functions in core.
+u8 coreForms(const Group& group, u16 version) {
+  return group.coreVersion != 0 && version >= group.coreVersion ? kFormBare : 0;
 }
 
 bool anyExtensionNamed(const Group& group, const char* extensions) {
@@ -80,10 +82,13 @@ bool anyExtensionNamed(const Group& group, const char* extensions) {
   return false;
 }
 
-// Resolves a group's entry points into its slots; true when all resolved.
-bool resolveEntries(const Group& group, u8 forms, void** slots) {
+// Resolves a group's entry points into its slots, each in the advertised
+// forms and, for the entries the core version has, the core form; true when
+// all resolved.
+bool resolveEntries(const Group& group, u8 advertised, u8 core, void** slots) {
   bool all = true;
   for (u16 i = 0; i < group.entryCount; ++i) {
+    u8 forms = advertised | (i < group.coreEntries ? core : 0);
     if (forms != 0) {
       sGLH_GET_EXTPROC_notype(&slots[i], group.entries[i], forms);
     } else {
@@ -227,8 +232,8 @@ void glh_helper_glx::init_glx_extensions() {
   unsigned first = 0;
   for (unsigned i = 0; i < kGLXCapCount; ++i) {
     const Group& group = kGLXGroups[i];
-    u8 forms = advertisedForms(group, m_extensions, 0);
-    bool all = resolveEntries(group, forms, &m_slots[first]);
+    u8 forms = advertisedForms(group, m_extensions);
+    bool all = resolveEntries(group, forms, 0, &m_slots[first]);
     m_flags[i] = forms != 0 && all;
     if (!m_flags[i]) {
       _sDebug::putConsole("%s: not found\n", group.name);
@@ -291,10 +296,11 @@ void glh_helper::init_extensions() {
 
 void glh_helper::resolveGroup(unsigned index) {
   const Group& group = kGLGroups[index];
-  u8 forms = advertisedForms(group, m_extensions, m_version);
-  bool all = resolveEntries(group, forms, &m_slots[glgroups::firstSlot(kGLGroups, index)]);
+  u8 forms = advertisedForms(group, m_extensions);
+  u8 core = coreForms(group, m_version);
+  bool all = resolveEntries(group, forms, core, &m_slots[glgroups::firstSlot(kGLGroups, index)]);
   bool present = group.test == glgroups::Test::EntryPoints
-                     ? forms != 0 && all
+                     ? (forms | core) != 0 && all
                      : anyExtensionNamed(group, m_extensions);
   m_flags[index] = present;
   if (!present) {
@@ -351,6 +357,8 @@ void glh_helper::applyGroupExtras(GLCap cap) {
     }
     case GLCap::blend_func_separate: {
       // The wrap table follows the texture-border and mirrored-repeat support.
+      // Names are matched as whole words, the first name of the string
+      // included: a driver that lists border clamp first does advertise it.
       bool border = hasExtensionName(m_extensions, "GL_ARB_texture_border_clamp");
       bool mirror = hasExtensionName(m_extensions, "GL_ARB_texture_mirrored_repeat");
       _sRender::wrap_table = border && mirror ? _sRender::wrap_tableWithMirrorAndBorder

@@ -1,6 +1,6 @@
 #include "engine/runtime/gl/GLUtil.h"
 
-#include "engine/runtime/Debug.h"
+#include "engine/core/Debug.h"
 
 namespace ov {
 

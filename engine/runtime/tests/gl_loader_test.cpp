@@ -200,6 +200,16 @@ TEST(GLCapabilities, GroupFormsFollowExtensionsAndVersion) {
        GLCap::vertex_program, true, "glGenProgramsARB", "glGenProgramsARB"},
       {"vertex program entry points without it", "1.1", "", {}, GLCap::vertex_program, false,
        "glGenProgramsARB", ""},
+      {"vertex attribute calls in their extension form", "1.5", "GL_ARB_vertex_program", {},
+       GLCap::vertex_program, true, "glVertexAttribPointer", "glVertexAttribPointerARB"},
+      {"vertex attribute calls are core from 2.0", "2.0", "", {}, GLCap::vertex_program, false,
+       "glVertexAttribPointer", "glVertexAttribPointer"},
+      {"so are their enables", "2.0", "", {}, GLCap::vertex_program, false,
+       "glEnableVertexAttribArray", "glEnableVertexAttribArray"},
+      {"and their queries", "2.1", "", {}, GLCap::vertex_program, false,
+       "glGetVertexAttribPointerv", "glGetVertexAttribPointerv"},
+      {"the program calls are not", "2.0", "", {}, GLCap::vertex_program, false, "glProgramString", ""},
+      {"nor before 2.0", "1.5", "", {}, GLCap::vertex_program, false, "glVertexAttribPointer", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "testkit/TempDir.h"
 #include "base/threads/ThreadPool.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Storage.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/X11Window.h"
@@ -193,6 +196,37 @@ TEST_F(SystemTest, CommandLineIsJoinedAndCut) {
     EXPECT_EQ(std::string(_sSystem::getCommandLine()), c.expected);
     EXPECT_EQ(ov::g_pCmdLineArray, argv.data());
   }
+}
+
+TEST_F(SystemTest, InitializeFileFillsTheGlobalRegistryFromItsFirst4095Bytes) {
+  vrtest::TempDir dir;
+  // The value's last digit is byte 4096 of the file, one past what is read.
+  std::string text = "[inifile]\nfirst = 1\n#";
+  const std::string tail = "\ncut = 123";
+  text += std::string(_sSystem::kIniFileSize - text.size() - tail.size(), '#') + tail + "\n";
+  dir.write("game.ini", std::vector<unsigned char>(text.begin(), text.end()));
+  dir.write("empty.ini", {});
+  dir.write("bad.ini", {'k', '=', 'v'});
+
+  EXPECT_TRUE(_sSystem::loadInitializeFile(dir.file("game.ini").c_str()));
+  const char* first = ov::_sRegistry::_globalRegistry._getValue("inifile", "first");
+  const char* cut = ov::_sRegistry::_globalRegistry._getValue("inifile", "cut");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_STREQ(first, "1");
+  EXPECT_STREQ(cut, "12");
+
+  EXPECT_FALSE(_sSystem::loadInitializeFile(dir.file("missing.ini").c_str()));
+  EXPECT_FALSE(_sSystem::loadInitializeFile(dir.file("empty.ini").c_str()));
+  EXPECT_FALSE(_sSystem::loadInitializeFile(dir.file("bad.ini").c_str()));
+}
+
+TEST_F(SystemTest, StorageDirectoriesHangBelowTheWorkDirectory) {
+  _sSystem::create();
+  _sSystem::setWorkDirectory("/opt/vrride");
+  EXPECT_TRUE(ov::_sStorage::changeDirectory("data"));
+  EXPECT_STREQ(ov::_sStorage::getDirectory(), "/opt/vrride/data/");
+  ov::_sStorage::g_current_dir[0] = '\0';
 }
 
 TEST_F(SystemTest, ProgramPathIsTheResolvedExecutable) {
