@@ -66,7 +66,7 @@ const char* classNameOf(const ClassObject* cls) {
 
 void reportTypeMismatch(const Object* object, const FieldObject* field, const Object* target,
                         const ClassObject* expected) {
-  Platform::diagnosis(vud::EL_ERROR, "ChunkProcessor : link [%s].%s to class <%s> dropped, expected <%s>.\n",
+  Platform::diagnosis(vud::EL_ERROR, "ChunkProcessor : link [%s].%s to class <%s> refused, expected <%s>.\n",
                       classNameOf(object->getClass()), field->getFieldName(), classNameOf(target->getClass()),
                       classNameOf(expected));
 }
@@ -250,6 +250,7 @@ bool ChunkProcessor::resolveLink(Object* object, const Field* field, s32 index, 
     storeLink(object, field, index, target);
   } else {
     reportTypeMismatch(object, field, target, targetOf(field));
+    return false;
   }
   return true;
 }
@@ -278,8 +279,7 @@ bool ChunkProcessor::resolveLocalObjectChain() {
     fillChain(entry, entry.object);
     for (; entry.linkCount > 0; --entry.linkCount) entry.object->link();
   }
-  checkLinkTypes();
-  return true;
+  return checkLinkTypes();
 }
 
 void ChunkProcessor::clearWaitingChains() {
@@ -289,18 +289,21 @@ void ChunkProcessor::clearWaitingChains() {
   }
 }
 
-void ChunkProcessor::checkLinkTypes() {
+bool ChunkProcessor::checkLinkTypes() {
+  bool allFit = true;
   for (s32 n = 0; n < _nLocalObjects; ++n) {
     Object* object = _pLocalObjects[n].object;
     if (object == nullptr) continue;
-    forEachLink(object, [object](const auto* field, s32 index) {
+    forEachLink(object, [object, &allFit](const auto* field, s32 index) {
       Object* target = loadLink(object, field, index);
       if (target != nullptr && !field->isTypeSafe(target)) {
         reportTypeMismatch(object, field, target, targetOf(field));
         storeLink(object, field, index, nullptr);
+        allFit = false;
       }
     });
   }
+  return allFit;
 }
 
 bool ChunkProcessor::registExportList() {

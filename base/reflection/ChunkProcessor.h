@@ -120,9 +120,10 @@ class ChunkProcessor : public NonCopyable {
   // Empties every waiting slot (a failed parse must not leave chain addresses
   // in objects that are about to be released).
   void clearWaitingChains();
-  // Drops every link whose target is not of the field's class: a file may
-  // name any object, and consumers trust the member types.
-  void checkLinkTypes();
+  // Empties every link whose target is not of the field's class and says
+  // so; false when there was one. A file may name any object, and consumers
+  // trust the member types, so such a file must not load.
+  bool checkLinkTypes();
   void failParse();
 };
 

@@ -236,25 +236,33 @@ TEST(ObjectFileBadInput, AnObjectOfAClassTheProgramLacksFailsTheRead) {
   ChunkProcessorBinary::_verifyCRC = false;
 }
 
-TEST(ObjectFileBadInput, LinksOfTheWrongClassAreDropped) {
+TEST(ObjectFileBadInput, LinksOfTheWrongClassFailTheLoad) {
   // Object 0 (a node) links forward to object 1 and object 1 back to object
-  // 0; object 1 is a Base, which no node link may hold.
-  Bytes file = Builder().end().end().end()
-                   .text("palvoren::Object").s8(1).s16(0).end()
-                   .text("test::Node").s8(1).s16(1).text("m_next").s8(1).s16(2).end()
-                   .text("test::Base").s8(1).s16(1).end().end().end().end()
-                   .s16(2).s16(2).s32(2).s16(10002)
-                   .s16(3).s32(0).finish();
-  MemoryStream in;
-  in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
-  ObjectDatabase* db = nullptr;
-  std::string printed = vrtest::captureStderr([&] { db = ChunkProcessorBinary().parse(&in); });
-  ASSERT_NE(db, nullptr);
-  EXPECT_EQ(test::Node::dynamicCast(db->getObject(0))->m_next, nullptr);
-  EXPECT_EQ(db->getObject(1)->getRefCount(), 1);
-  EXPECT_NE(printed.find("link [test::Node].m_next to class <test::Base> dropped, expected <test::Node>"),
-            std::string::npos);
-  delete db;
+  // 0; object 1 is a Base, which no node link may hold. The second file
+  // turns it round: the node comes second, its link already resolvable.
+  Bytes forward = Builder().end().end().end()
+                      .text("palvoren::Object").s8(1).s16(0).end()
+                      .text("test::Node").s8(1).s16(1).text("m_next").s8(1).s16(2).end()
+                      .text("test::Base").s8(1).s16(1).end().end().end().end()
+                      .s16(2).s16(2).s32(2).s16(10002)
+                      .s16(3).s32(0).finish();
+  Bytes backward = Builder().end().end().end()
+                       .text("palvoren::Object").s8(1).s16(0).end()
+                       .text("test::Node").s8(1).s16(1).text("m_next").s8(1).s16(2).end()
+                       .text("test::Base").s8(1).s16(1).end().end().end().end()
+                       .s16(2).s16(3).s32(0)
+                       .s16(2).s32(2).s16(10001).finish();
+  for (const Bytes& file : {forward, backward}) {
+    MemoryStream in;
+    in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
+    ObjectDatabase* db = nullptr;
+    std::string printed = vrtest::captureStderr([&] { db = ChunkProcessorBinary().parse(&in); });
+    EXPECT_EQ(db, nullptr);
+    EXPECT_NE(printed.find("link [test::Node].m_next to class <test::Base> refused, expected <test::Node>"),
+              std::string::npos)
+        << printed;
+    delete db;
+  }
 }
 
 TEST(ObjectFileBadInput, AFailedParseLeavesNoWaitingLinks) {
