@@ -10,8 +10,7 @@
 #include "engine/runtime/System.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLHelper.h"
-#include "engine/runtime/tests/TestHooks.h"
-#include "engine/runtime/tests/XvfbSuite.h"
+#include "testkit/XvfbSuite.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ class BuffersOnGL : public vrtest::XvfbSuite {
   void SetUp() override {
     XvfbSuite::SetUp();
     if (IsSkipped()) return;
-    vrtest::resetEngine();
+    m_savedFlags = _sSystem::ulFlags;
     _sSystem::ulWindowSizeX = 64;
     _sSystem::ulWindowSizeY = 64;
     _sScene::initializeGraph(nullptr);
@@ -40,8 +39,9 @@ class BuffersOnGL : public vrtest::XvfbSuite {
       list->terminate();
       list->unlink();
     }
+    if (IsSkipped()) return;
     _sScene::terminateGraph();
-    vrtest::resetEngine();
+    _sSystem::ulFlags = m_savedFlags;
   }
 
   _sDisplayList* keep(_sDisplayList* list) {
@@ -63,6 +63,7 @@ class BuffersOnGL : public vrtest::XvfbSuite {
   }
 
   std::vector<_sDisplayList*> m_lists;
+  u32 m_savedFlags = 0;
 };
 
 TEST_F(BuffersOnGL, AnOwnersBufferHoldsTheRebuiltStrip) {

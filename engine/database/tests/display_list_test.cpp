@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "base/platform/tests/CaptureStdout.h"
 #include "engine/database/tests/GeometryFixtures.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/gl/GLRecorder.h"
+#include "testkit/CaptureOutput.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/files/tests/FilesTest.h"
 #include "base/reflection/ObjectSystem.h"
 #include "base/reflection/Serializer.h"
 #include "engine/database/VertexArray.h"
+#include "testkit/TempDir.h"
 
 using palvoren::ArrayFieldAbstract;
 using palvoren::ClassObject;
@@ -231,7 +231,7 @@ TEST(VertexArray, ACountBeyondWhatAFileCanHoldLeavesNoBlock) {
 }
 
 TEST(VertexArray, EveryFormatGoesThroughFilesOfBothByteOrdersAndCompressed) {
-  brevo::test::TempDir dir;
+  vrtest::TempDir dir;
   auto* holder = static_cast<_sTestVertexHolder*>(_sTestVertexHolder::getClassObject()->_create());
   holder->arrays.setSize(kVertexFormatCount);
   std::vector<std::vector<unsigned char>> images;
@@ -248,11 +248,11 @@ TEST(VertexArray, EveryFormatGoesThroughFilesOfBothByteOrdersAndCompressed) {
   // .pvb is the object library's big-endian binary handler.
   for (const char* ext : {"efo", "pvb", "efz"}) {
     SCOPED_TRACE(ext);
-    const std::string path = dir.path(std::string("vertices.") + ext);
+    const std::string path = dir.file(std::string("vertices.") + ext);
     palvoren::Serializer writer;
     ASSERT_TRUE(writer.serialize(holder, path.c_str(), "vertices"));
     if (std::string(ext) == "efo") {
-      const std::vector<unsigned char> file = brevo::test::readHostFile(path);
+      const std::vector<unsigned char> file = vrtest::readFile(path);
       for (const auto& image : images) {
         EXPECT_NE(std::search(file.begin(), file.end(), image.begin(), image.end()), file.end());
       }
