@@ -224,6 +224,10 @@ void orvAu_Finalize() {
   OrvAuInitCounter = 0;
   if (OrvAu_iprm.voiceCount != 0) destroyVoiceBuffers();
   VEXAAPI_Exit();
+  // The pool goes back to the heap, so that a later start-up finds it free.
+  if (w.pcmPool) orvHeap_Free(OrvAu_iprm.heap, w.pcmPool);
+  w.pcmPool = nullptr;
+  w.pcmHeap = w.tmpPcmHeap = nullptr;
   OrvAuFinishFlag = false;
 }
 
