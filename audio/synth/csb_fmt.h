@@ -103,6 +103,34 @@ constexpr u32 kCurvePointCount = 2;
 constexpr u32 kCurvePoints = 4;
 constexpr u32 kPointSize = 12;
 
+// How a chunk walk ended: at a zero tag or the walk limit, off the 4-byte
+// grid, or at a chunk that leaves the data.
+enum class WalkEnd { Done, OffGrid, Outside };
+
+// Walks the chunks from `pos` while it is on the 4-byte grid, below `limit`
+// and holds a non-zero tag. visit(offset of the chunk) returns false when
+// the chunk's contents leave the `size` bytes of data.
+template <typename F>
+WalkEnd walk(const u8* d, u32 size, u32 limit, u64 pos, F visit) {
+  for (;;) {
+    if (pos % 4 != 0) return WalkEnd::OffGrid;
+    if (pos >= limit) return WalkEnd::Done;
+    if (pos + kChunkHead > size) return WalkEnd::Outside;
+    if (load32(d + pos) == 0) return WalkEnd::Done;
+    u64 next = pos + kChunkHead + load32(d + pos + 4);
+    if (next > size || !visit((u32)pos)) return WalkEnd::Outside;
+    pos = next;
+  }
+}
+
+// The entry count of a counted chunk at `pos`, when its entries lie inside
+// the data.
+inline bool countedEntries(const u8* d, u32 size, u32 pos, u32 entrySize, u32* count) {
+  if ((u64)pos + kChunkEntries > size) return false;
+  *count = load32(d + pos + kChunkCount);
+  return (u64)pos + kChunkEntries + (u64)*count * entrySize <= size;
+}
+
 // The bytes a synth record of this kind needs at `offset` of `size` bytes of
 // data, its lists included; 0 when it does not fit or the kind is unknown.
 inline u32 synthRecordSize(const u8* data, u32 size, u32 offset) {

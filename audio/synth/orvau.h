@@ -42,6 +42,9 @@ enum : s32 {
   ORVAU_ERR_SHORT_DATA = -119,
   ORVAU_ERR_BAD_MAGIC = -120,
   ORVAU_ERR_NULL_PLAYER = -201,
+  ORVAU_ERR_NULL_CONFIG = -401,
+  ORVAU_ERR_OLD_CONFIG = -402,
+  ORVAU_ERR_NO_CONFIG = -403,
   ORVAU_WARN_VOICE_BUFFER = -700,
   ORVAU_WARN_NO_VOICE = -702,
   ORVAU_WARN_NO_CUE = -800,
@@ -97,5 +100,26 @@ void orvAu_Calculate3DPanpot(f32 x, f32 y, f32* frontLeft, f32* frontRight, f32*
 // before it stay.
 _orvaucuesheet_obj* orvAuCueSheet_Create(_orvheap_obj* heap);
 void orvAuCueSheet_StartLoadMemory(_orvaucuesheet_obj* sheet, const void* image, s32 size);
+// Caller-owned data: SetData checks the image and uses it in place (the
+// caller keeps it alive), returning the parse result (0, -1 off the chunk
+// grid, -119 a chunk leaving the data) or -1 after a failed check.
+// GetLoadAddress gives an owned block of `size` bytes to fill (null after
+// the warning -12); InitializeData checks and parses what was placed there.
+s32 orvAuCueSheet_SetData(_orvaucuesheet_obj* sheet, const void* image, s32 size);
+void* orvAuCueSheet_GetLoadAddress(_orvaucuesheet_obj* sheet, s32 size);
+s32 orvAuCueSheet_InitializeData(_orvaucuesheet_obj* sheet);
+// 3 once after a load (the state then returns to 0), 2 while loading, else
+// 0; a null sheet is the error -109 and 0.
+s32 orvAuCueSheet_GetStatusLoad(_orvaucuesheet_obj* sheet);
 void orvAuCueSheet_Destroy(_orvaucuesheet_obj* sheet);
 void orvAuCueSheet_StopAllPly(_orvaucuesheet_obj* sheet);
+
+// The configuration blob: version at 8 (above 0x50FF), walk limit at 12,
+// counted chunks from 16 ("STMH" stream-handle parameters, "SSAG"
+// stream-synth assign groups, "HWVG" hardware voice groups; others are
+// skipped). The blob stays the caller's and must stay alive while attached;
+// chunks must lie below the walk limit. 0 when the walk ended on a zero tag
+// or the limit; -401 null blob, -402 too old, -119 a chunk past the limit.
+s32 orvAu_BeginConfig(const void* blob);
+// Detaches the blob; -403 when none is attached.
+s32 orvAu_EndConfig();

@@ -43,37 +43,28 @@ const csb::ChunkKind* kindOf(const u8* tag, csb::Chunk* id) {
   return nullptr;
 }
 
-// Walks the chunks of the sheet's data. 0 when the walk ended on a zero tag
-// inside the limit or at the limit; -1 when it ended off the 4-byte grid;
-// -119 when a chunk left the data (the tables read before it are kept).
+// Walks the chunks of the sheet's data: 0 when the walk ended on a zero tag
+// or at the limit, -1 off the 4-byte grid, -119 at a chunk that leaves the
+// data (the tables read before it are kept).
 s32 parse(_orvaucuesheet_obj* s) {
   const u8* d = s->data;
   u32 size = csb::load32(d + csb::kHeaderDataSize);
-  u32 limit = csb::load32(d + csb::kHeaderWalkLimit);
   s->cueCount = (s32)csb::load32(d + csb::kHeaderCueCount);
-  u64 pos = 0;
-  for (;;) {
-    if (pos % 4 != 0) return -1;
-    if (pos >= limit) return 0;
-    if (pos + csb::kChunkHead > size) return ORVAU_ERR_SHORT_DATA;
-    const u8* c = d + pos;
-    if (csb::load32(c) == 0) return 0;
-    u64 next = pos + csb::kChunkHead + csb::load32(c + 4);
-    if (next > size) return ORVAU_ERR_SHORT_DATA;
+  csb::WalkEnd end = csb::walk(d, size, csb::load32(d + csb::kHeaderWalkLimit), 0, [&](u32 pos) {
     csb::Chunk id;
-    if (const csb::ChunkKind* k = kindOf(c, &id)) {
-      if (id == csb::Chunk::CUEL) {
-        if (pos + csb::kChunkHead + (u64)(u32)s->cueCount * k->entrySize > size) return ORVAU_ERR_SHORT_DATA;
-        s->cues = c + csb::kChunkHead;
-      } else {
-        if (pos + csb::kChunkEntries > size) return ORVAU_ERR_SHORT_DATA;
-        u32 count = csb::load32(c + csb::kChunkCount);
-        if (pos + csb::kChunkEntries + (u64)count * k->entrySize > size) return ORVAU_ERR_SHORT_DATA;
-        *tableOf(s, id) = OrvAuTable{c + csb::kChunkEntries, (s32)count};
-      }
+    const csb::ChunkKind* k = kindOf(d + pos, &id);
+    if (!k) return true;
+    if (id == csb::Chunk::CUEL) {
+      if (pos + csb::kChunkHead + (u64)(u32)s->cueCount * k->entrySize > size) return false;
+      s->cues = d + pos + csb::kChunkHead;
+      return true;
     }
-    pos = next;
-  }
+    u32 count;
+    if (!csb::countedEntries(d, size, pos, k->entrySize, &count)) return false;
+    *tableOf(s, id) = OrvAuTable{d + pos + csb::kChunkEntries, (s32)count};
+    return true;
+  });
+  return end == csb::WalkEnd::Done ? 0 : end == csb::WalkEnd::OffGrid ? -1 : ORVAU_ERR_SHORT_DATA;
 }
 
 // The four checks every load makes; 0 or the error code.
@@ -118,27 +109,86 @@ _orvaucuesheet_obj* orvAuCueSheet_Create(_orvheap_obj* heap) {
   return s;
 }
 
-void orvAuCueSheet_StartLoadMemory(_orvaucuesheet_obj* sheet, const void* image, s32 size) {
-  if (!sheet) return;
-  const u8* img = static_cast<const u8*>(image);
-  if (s32 err = check(img, size); err != 0) {
-    orvau_Error(err);
-    return;
-  }
+namespace {
+
+// What every new image does first: the sheet's players let go of it and the
+// data it owned is freed.
+void forgetData(_orvaucuesheet_obj* sheet) {
   orvauPly_ReleaseForSheet(sheet);
   freeData(sheet);
+}
+
+// An owned "cuesheetdata" block of `size` bytes; null after the warning -12.
+u8* takeData(_orvaucuesheet_obj* sheet, s32 size) {
   void* data = orvHeap_AllocFix(sheet->dataHeap, size, kDataName, kDataAlign);
   if (!data) {
     orvau_Warning(ORVAU_WARN_NO_HEAP);
-    return;
+    return nullptr;
   }
   sheet->data = static_cast<u8*>(data);
   sheet->dataCapacity = size;
   sheet->dataOwned = 1;
-  std::memcpy(data, img, csb::load32(img + csb::kHeaderDataSize));
+  return sheet->data;
+}
+
+s32 parseLoaded(_orvaucuesheet_obj* sheet, bool inPool) {
   sheet->loadState = 2;
-  sheet->flags = (u8)((sheet->flags & 1) | ((sheet->flags & 1) && poolMode() ? 0x80 : 0));
-  if (parse(sheet) == ORVAU_ERR_SHORT_DATA) orvau_Error(ORVAU_ERR_SHORT_DATA);
+  sheet->flags = (u8)((sheet->flags & 1) | (inPool && (sheet->flags & 1) && poolMode() ? 0x80 : 0));
+  s32 r = parse(sheet);
+  if (r == ORVAU_ERR_SHORT_DATA) orvau_Error(ORVAU_ERR_SHORT_DATA);
+  return r;
+}
+
+// The checks, reported; true when the image may be loaded.
+bool checked(const u8* image, s32 size) {
+  s32 err = check(image, size);
+  if (err != 0) orvau_Error(err);
+  return err == 0;
+}
+
+}  // namespace
+
+void orvAuCueSheet_StartLoadMemory(_orvaucuesheet_obj* sheet, const void* image, s32 size) {
+  const u8* img = static_cast<const u8*>(image);
+  if (!sheet || !checked(img, size)) return;
+  forgetData(sheet);
+  if (!takeData(sheet, size)) return;
+  std::memcpy(sheet->data, img, csb::load32(img + csb::kHeaderDataSize));
+  parseLoaded(sheet, true);
+}
+
+s32 orvAuCueSheet_SetData(_orvaucuesheet_obj* sheet, const void* image, s32 size) {
+  const u8* img = static_cast<const u8*>(image);
+  if (!sheet || !checked(img, size)) return -1;
+  forgetData(sheet);
+  // The caller's image is used in place and never written.
+  sheet->data = const_cast<u8*>(img);
+  sheet->dataCapacity = size;
+  return parseLoaded(sheet, false);
+}
+
+void* orvAuCueSheet_GetLoadAddress(_orvaucuesheet_obj* sheet, s32 size) {
+  if (!sheet || size <= 0) return nullptr;
+  forgetData(sheet);
+  return takeData(sheet, size);
+}
+
+s32 orvAuCueSheet_InitializeData(_orvaucuesheet_obj* sheet) {
+  if (!sheet || !checked(sheet->data, sheet->dataCapacity)) return -1;
+  return parseLoaded(sheet, true);
+}
+
+s32 orvAuCueSheet_GetStatusLoad(_orvaucuesheet_obj* sheet) {
+  if (!sheet) {
+    orvau_Error(ORVAU_ERR_LOAD_STATUS);
+    return 0;
+  }
+  if (sheet->loadState == 1) return 2;
+  if (sheet->loadState == 2) {
+    sheet->loadState = 0;
+    return 3;
+  }
+  return 0;
 }
 
 void orvAuCueSheet_StopAllPly(_orvaucuesheet_obj* sheet) {

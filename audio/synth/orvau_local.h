@@ -118,6 +118,10 @@ struct _orvaucuesheet_obj {
 };
 
 struct OrvAuWork {
+  const u8* config;
+  OrvAuTable streamHandleParams;  // "STMH", 8-byte entries
+  OrvAuTable streamSynthGroups;   // "SSAG", 4-byte entries
+  OrvAuTable voiceGroups;         // "HWVG", 4-byte voice limits
   OrvAuCodeCallback errCallback;
   OrvAuCodeCallback warningCallback;
   OrvAuVoiceCancelCallback voiceCancelCallback;

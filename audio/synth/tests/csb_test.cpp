@@ -321,4 +321,67 @@ TEST(CsbDestroy, AVoiceThatNeverEndsIsStoppedAfterABoundedWait) {
   EXPECT_EQ(orvauwk.sheets.count, 0);
 }
 
+TEST(CsbLoad, CallerOwnedDataAndTheLoadStatus) {
+  Rig rig;
+  std::vector<u8> f = HandFile();
+  _orvaucuesheet_obj* s = orvAuCueSheet_Create(nullptr);
+  EXPECT_EQ(orvAuCueSheet_GetStatusLoad(s), 0);
+  EXPECT_EQ(orvAuCueSheet_SetData(s, f.data(), (s32)f.size()), 0);
+  EXPECT_EQ(s->data, f.data());
+  EXPECT_EQ(s->dataOwned, 0);
+  EXPECT_EQ(orvauCueSheet_FindSynth(s, 5), f.data() + 80);
+  EXPECT_EQ(orvAuCueSheet_GetStatusLoad(s), 3);
+  EXPECT_EQ(orvAuCueSheet_GetStatusLoad(s), 0);
+  EXPECT_EQ(orvAuCueSheet_GetStatusLoad(nullptr), 0);
+  EXPECT_EQ(Errors(), std::vector<s32>{-109});
+
+  // A block the caller fills, then checks and parses.
+  void* at = orvAuCueSheet_GetLoadAddress(s, (s32)f.size());
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(s->cues, nullptr);
+  std::memcpy(at, f.data(), f.size());
+  static_cast<u8*>(at)[10] = 0x50;  // version 0x5000: too old
+  EXPECT_EQ(orvAuCueSheet_InitializeData(s), -1);
+  EXPECT_EQ(Errors(), (std::vector<s32>{-109, -116}));
+  std::memcpy(at, f.data(), f.size());
+  EXPECT_EQ(orvAuCueSheet_InitializeData(s), 0);
+  EXPECT_EQ(orvauCueSheet_FindSynth(s, 5), static_cast<u8*>(at) + 80);
+  orvAuCueSheet_Destroy(s);
+  EXPECT_EQ(orvauwk.sheets.count, 0);
+}
+
+TEST(OrvAuConfig, TablesOfTheBlob) {
+  Rig rig;
+  std::vector<u8> blob(16, 0);
+  be32(blob, 8, 0x5100);
+  auto add = [&](const char* tag, u32 count, u32 entrySize) {
+    size_t at = blob.size();
+    blob.resize(at + 12 + count * entrySize, 0);
+    std::memcpy(&blob[at], tag, 4);
+    be32(blob, at + 4, 4 + count * entrySize);
+    be32(blob, at + 8, count);
+  };
+  add("HWVG", 2, 4);
+  add("ADSR", 1, 12);
+  add("STMH", 1, 8);
+  blob.resize(blob.size() + 8, 0);
+  be32(blob, 12, (u32)blob.size());
+  EXPECT_EQ(orvAu_BeginConfig(blob.data()), 0);
+  EXPECT_EQ(orvauwk.voiceGroups.count, 2);
+  EXPECT_EQ(orvauwk.voiceGroups.entries, blob.data() + 28);
+  EXPECT_EQ(orvauwk.streamHandleParams.count, 1);
+  EXPECT_EQ(orvauwk.streamSynthGroups.entries, nullptr);
+  EXPECT_EQ(orvAu_EndConfig(), 0);
+  EXPECT_EQ(orvauwk.voiceGroups.entries, nullptr);
+
+  EXPECT_EQ(orvAu_EndConfig(), -403);
+  EXPECT_EQ(orvAu_BeginConfig(nullptr), -401);
+  be32(blob, 20, 0x10000);  // HWVG runs past the walk limit
+  EXPECT_EQ(orvAu_BeginConfig(blob.data()), -119);
+  be32(blob, 8, 0x50FF);
+  EXPECT_EQ(orvAu_BeginConfig(blob.data()), -402);
+  EXPECT_EQ(Errors(), (std::vector<s32>{-403, -401, -119, -402}));
+  orvAu_EndConfig();
+}
+
 }  // namespace
