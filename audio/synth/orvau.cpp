@@ -216,11 +216,7 @@ void orvAu_Finalize() {
     }
   }
   // Synths that belong to no sheet cannot be waited for by one.
-  while (w.activeMemsynths.first) {
-    _orvaumemsynth_obj* m = w.activeMemsynths.first;
-    for (s32 i = 0; i < m->voiceCount; i++) orvauVoice_Stop(m->voice[i]);
-    orvauMemSynth_Release(m);
-  }
+  orvauMemSynth_StopMatching(nullptr, nullptr);
   OrvAuInitCounter = 0;
   if (OrvAu_iprm.voiceCount != 0) destroyVoiceBuffers();
   VEXAAPI_Exit();

@@ -205,14 +205,7 @@ void orvauCueSheet_WaitVoices(_orvaucuesheet_obj* sheet) {
   }
   vud::Platform::diagnosis(vud::EL_WARNING, "orvAu: cue sheet %d: %d voices still sounding were stopped\n",
                            sheet->id, sheet->voicesInUse);
-  for (_orvaumemsynth_obj* m = orvauwk.activeMemsynths.first; m;) {
-    _orvaumemsynth_obj* next = m->next;
-    if (m->sheet == sheet) {
-      for (s32 i = 0; i < m->voiceCount; i++) orvauVoice_Stop(m->voice[i]);
-      orvauMemSynth_Release(m);
-    }
-    m = next;
-  }
+  orvauMemSynth_StopMatching(sheet, nullptr);
   sheet->voicesInUse = 0;
 }
 

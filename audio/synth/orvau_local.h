@@ -216,6 +216,9 @@ void orvauVoice_CopySamples(_orvauvoice_obj* v, const void* samples, u32 bytes);
 
 // Memory synths: releases the voices and the record of an active synth.
 void orvauMemSynth_Release(_orvaumemsynth_obj* m);
+// Stops and releases the active synths of a sheet and of a player (null:
+// any).
+void orvauMemSynth_StopMatching(const _orvaucuesheet_obj* sheet, const _orvauply_obj* player);
 
 // Players: asks every player of the sheet to stop, and forgets the sheet.
 void orvauPly_ReleaseForSheet(_orvaucuesheet_obj* sheet);

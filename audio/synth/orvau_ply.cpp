@@ -15,14 +15,7 @@ void orvauPly_ReleaseForSheet(_orvaucuesheet_obj* sheet) {
 }
 
 void orvauPly_Destroy(_orvauply_obj* p) {
-  for (_orvaumemsynth_obj* m = orvauwk.activeMemsynths.first; m;) {
-    _orvaumemsynth_obj* next = m->next;
-    if (m->player == p) {
-      for (s32 i = 0; i < m->voiceCount; i++) orvauVoice_Stop(m->voice[i]);
-      orvauMemSynth_Release(m);
-    }
-    m = next;
-  }
+  orvauMemSynth_StopMatching(nullptr, p);
   orvauList_Remove(orvauwk.players, p);
   orvHeap_Free(OrvAu_iprm.heap, p);
 }

@@ -134,3 +134,14 @@ void orvauMemSynth_Release(_orvaumemsynth_obj* m) {
   m->player = nullptr;
   m->sheet = nullptr;
 }
+
+void orvauMemSynth_StopMatching(const _orvaucuesheet_obj* sheet, const _orvauply_obj* player) {
+  for (_orvaumemsynth_obj* m = orvauwk.activeMemsynths.first; m;) {
+    _orvaumemsynth_obj* next = m->next;
+    if ((!sheet || m->sheet == sheet) && (!player || m->player == player)) {
+      for (s32 i = 0; i < m->voiceCount; i++) orvauVoice_Stop(m->voice[i]);
+      orvauMemSynth_Release(m);
+    }
+    m = next;
+  }
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "audio/platform/tests/vexa_rig.h"
 #include "audio/platform/vexa_output.h"
 #include "audio/synth/orvau_local.h"
 
@@ -45,11 +46,7 @@ class Heap {
 class Rig {
  public:
   explicit Rig(s32 voices = 32, u32 heapSize = 1 << 20) : m_heap(heapSize) {
-    vexa::OutputSettings s;
-    s.sink = vexa::SinkKind::Null;
-    s.clock = vexa::ClockKind::Manual;
-    s.callLog = true;
-    EXPECT_TRUE(vexa::Configure(s));
+    EXPECT_TRUE(vexa::Configure(vexatest::Manual()));
     TestClock::now = 0;
     TestClock::step = 0;
     orvau_SetClock(&TestClock::read);

@@ -12,11 +12,7 @@ using synthtest::TestClock;
 using vexa::CallId;
 
 TEST(OrvAuStart, GameParameterCreatesEveryVoiceBufferThenTheOutputLevels) {
-  vexa::OutputSettings s;
-  s.sink = vexa::SinkKind::Null;
-  s.clock = vexa::ClockKind::Manual;
-  s.callLog = true;
-  ASSERT_TRUE(vexa::Configure(s));
+  ASSERT_TRUE(vexa::Configure(vexatest::Manual()));
   synthtest::Heap heap;
   OrvAuInitParameter prm = synthtest::GameParameter(heap.get());
   ASSERT_EQ(orvAu_SetupInitializeParameter_TALLFORGE(&prm), 0);
@@ -105,11 +101,7 @@ TEST(OrvAuStart, SecondInitializeNeedsSecondFinalize) {
 }
 
 TEST(OrvAuStart, PoolModeMapsThePoolIntoEveryVoice) {
-  vexa::OutputSettings s;
-  s.sink = vexa::SinkKind::Null;
-  s.clock = vexa::ClockKind::Manual;
-  s.callLog = true;
-  ASSERT_TRUE(vexa::Configure(s));
+  ASSERT_TRUE(vexa::Configure(vexatest::Manual()));
   synthtest::Heap heap(1 << 20);
   OrvAuInitParameter prm = {heap.get(), 0, 2, 0x1000, 0x10000, 0x4000};
   ASSERT_EQ(orvAu_SetupInitializeParameter_TALLFORGE(&prm), 0);
