@@ -3,23 +3,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "audio/middleware/formats/tests/pcm_writers.h"
-#include "audio/platform/tests/vexa_rig.h"
 #include "audio/synth/csbbuild/csbbuild.h"
+#include "testkit/ChildProcess.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Spill(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+std::vector<u8> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 constexpr const char* kManifest = R"(# every statement once
 version 0x5200
@@ -45,9 +37,9 @@ envelope -12000 -1200 -12000 -12000 0 -6000
 std::vector<s16> WideSamples() { return csbbuild::tone(220, 50, 24000, 2); }
 
 TEST(CsbManifest, EveryStatementReachesTheSheet) {
-  vexatest::TempDir dir;
+  vrtest::TempDir dir;
   std::vector<u8> wav = osq_test::wavFile({24000, 2}, osq_test::le16Bytes(WideSamples()));
-  Spill(dir.file("wide.wav"), std::string(wav.begin(), wav.end()));
+  dir.write("wide.wav", wav);
   csbbuild::Sheet s;
   std::string error;
   ASSERT_TRUE(csbbuild::parseManifest(kManifest, dir.file(""), s, error)) << error;
@@ -102,20 +94,20 @@ struct ToolRun {
   std::string out, err;
 };
 
-ToolRun Tool(const vexatest::TempDir& dir, const std::string& args) {
-  std::string out = dir.file("stdout"), err = dir.file("stderr");
-  int status = std::system(("'" CSBBUILD "' " + args + " > '" + out + "' 2> '" + err + "'").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+ToolRun Tool(const std::vector<std::string>& args) {
+  vrtest::ChildProcess p(CSBBUILD_PATH, args, {}, {});
+  int status = p.waitExit(100);
+  return {status, p.output(), p.errors()};
 }
 
 TEST(CsbBuildTool, WritesTheFileTheLibraryWrites) {
-  vexatest::TempDir dir;
+  vrtest::TempDir dir;
   std::vector<u8> wav = osq_test::wavFile({24000, 2}, osq_test::le16Bytes(WideSamples()));
-  Spill(dir.file("wide.wav"), std::string(wav.begin(), wav.end()));
-  Spill(dir.file("sheet.txt"), kManifest);
-  ToolRun r = Tool(dir, "'" + dir.file("sheet.txt") + "' '" + dir.file("sheet.csb") + "'");
+  dir.write("wide.wav", wav);
+  dir.write("sheet.txt", Bytes(kManifest));
+  ToolRun r = Tool({dir.file("sheet.txt"), dir.file("sheet.csb")});
   EXPECT_EQ(r.status, 0) << r.err;
-  std::string bytes = Slurp(dir.file("sheet.csb"));
+  std::vector<u8> bytes = vrtest::readFile(dir.file("sheet.csb"));
   EXPECT_EQ(r.out, dir.file("sheet.csb") + ": 5 cues, 5 synths, " + std::to_string(bytes.size()) + " bytes\n");
 
   csbbuild::Sheet s;
@@ -123,17 +115,17 @@ TEST(CsbBuildTool, WritesTheFileTheLibraryWrites) {
   ASSERT_TRUE(csbbuild::parseManifest(kManifest, dir.file(""), s, error));
   std::vector<u8> expected;
   ASSERT_TRUE(csbbuild::build(s, expected, error));
-  EXPECT_EQ(bytes, std::string(expected.begin(), expected.end()));
+  EXPECT_EQ(bytes, expected);
 }
 
 TEST(CsbBuildTool, ReportsErrorsAndWritesNothing) {
-  vexatest::TempDir dir;
-  Spill(dir.file("bad.txt"), "cue 0 ghost\n");
-  ToolRun r = Tool(dir, "'" + dir.file("bad.txt") + "' '" + dir.file("out.csb") + "'");
+  vrtest::TempDir dir;
+  dir.write("bad.txt", Bytes("cue 0 ghost\n"));
+  ToolRun r = Tool({dir.file("bad.txt"), dir.file("out.csb")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "csbbuild: " + dir.file("bad.txt") + ": line 1: no synth named 'ghost'\n");
-  EXPECT_FALSE(std::ifstream(dir.file("out.csb")).good());
-  r = Tool(dir, "");
+  EXPECT_TRUE(vrtest::readFile(dir.file("out.csb")).empty());
+  r = Tool({});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "usage: csbbuild MANIFEST OUTPUT.csb\n");
 }
