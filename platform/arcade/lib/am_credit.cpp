@@ -93,15 +93,15 @@ void resetRecords() {
 
 // Adds credits up to creditMax; reaching it drops the remainder. Counted
 // wide so that a large addition cannot wrap the 8-bit record below the cap.
-int addCredits(AM_CREDIT_RECORD& record, int credits) {
+int addCredits(AM_CREDIT_RECORD& record, long long credits) {
   const int old = record.credit;
-  int value = old + credits;
+  long long value = old + credits;
   if (value >= config().creditMax) {
     value = config().creditMax;
     record.remain = 0;
   }
   record.credit = static_cast<u8>(value);
-  return value - old;
+  return static_cast<int>(value - old);
 }
 
 template <typename T>
@@ -359,14 +359,14 @@ int amCreditAddCoin(int player, int coinUnits) {
     if (config().freePlay != 0) return 0;
     AM_CREDIT_RECORD& record = statusRecord(player);
     old = record.credit;
-    int bonus = 0;
+    long long bonus = 0;
     if (config().bonusCoin != 0) {
-      const int units = record.bonusCount + coinUnits;
+      const long long units = static_cast<long long>(record.bonusCount) + coinUnits;
       record.bonusCount = static_cast<u8>(units % config().bonusCoin);
       bonus = units / config().bonusCoin;
-      if (bonus != 0) amDebugPrint(amCreditDebugLevel, "Bonus %d coin(s).\n", bonus);
+      if (bonus != 0) amDebugPrint(amCreditDebugLevel, "Bonus %lld coin(s).\n", bonus);
     }
-    const int units = coinUnits + bonus + record.remain;
+    const long long units = coinUnits + bonus + record.remain;
     record.remain = static_cast<u8>(units % config().coinsPerCredit);
     added = addCredits(record, units / config().coinsPerCredit);
     const bool common = config().individual == 1 && config().serviceType == 0;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,16 @@ TEST_F(CreditTest, CreditsStopAtTheMaximumAndDropTheRemainder) {
 }
 
 TEST_F(CreditTest, ALargeInsertionCannotWrapTheCreditBelowTheMaximum) {
-  start(defaultConfig());
+  AM_CREDIT_CONFIG config = defaultConfig();
+  config.bonusCoin = 2;
+  start(config);
   // 256 credits at once would wrap an 8-bit record to 0.
   EXPECT_EQ(amCreditAddCoin(0, 256), 99);
   EXPECT_EQ(record(0).credit, 99);
+  amCreditClear();
+  EXPECT_EQ(amCreditAddCoin(0, std::numeric_limits<int>::max()), 99);
+  amCreditClear();
+  EXPECT_EQ(amCreditAddService(0, std::numeric_limits<int>::max()), 99);
 }
 
 TEST_F(CreditTest, RefusedArgumentsChangeNothing) {
