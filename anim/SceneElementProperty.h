@@ -45,7 +45,9 @@ ov::_sSerial::_sQuaternion rotationAtFrame(float frame, At&& at) {
   if (!(frame >= 0.0f && frame < 4294967296.0f)) return at(frame);
   const float whole = static_cast<float>(static_cast<u32>(frame));
   if (whole == frame) return at(frame);
-  return slerpShortArc(at(whole), at(whole + 1.0f), frame - whole);
+  const ov::_sSerial::_sQuaternion a = at(whole);
+  const ov::_sSerial::_sQuaternion b = at(whole + 1.0f);
+  return slerpShortArc(a, b, frame - whole);
 }
 
 class SceneElementProperty : public palvoren::Object {
