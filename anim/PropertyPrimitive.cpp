@@ -194,6 +194,14 @@ class TrackFieldsRegister final : public palvoren::SelfRegister {
   TrackFieldsRegister() {
     if (palvoren::Object::getObjectSystem() != nullptr) doRegister();
   }
+  // At program exit the class objects belong to the registry (or are gone
+  // with it); only the static pointers are let go.
+  ~TrackFieldsRegister() override {
+    if (palvoren::Object::getObjectSystem() == nullptr) return;
+#define IXO_UNREGISTER_ARRAY_FIELD_(Track, NameText) palvoren::ArrayField<Track>::unregisterClass();
+    IXO_COMPACT_TRACK_VALUE_TYPES(IXO_UNREGISTER_ARRAY_FIELD_)
+#undef IXO_UNREGISTER_ARRAY_FIELD_
+  }
   void doRegister() override {
 #define IXO_REGISTER_ARRAY_FIELD_(Track, NameText) palvoren::ArrayField<Track>::registerClass();
     IXO_COMPACT_TRACK_VALUE_TYPES(IXO_REGISTER_ARRAY_FIELD_)
