@@ -249,8 +249,10 @@ TEST(LxSync, RealTicksAreNeverShorterThanThePeriod) {
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 6; i++) LXSYNC_WaitSync();
   auto elapsed = std::chrono::steady_clock::now() - start;
-  // Only a lower bound: a busy machine makes ticks late, never early.
-  EXPECT_GE(elapsed, std::chrono::microseconds(6 * LXSYNC_PERIOD_USEC));
+  // Only a lower bound: a busy machine makes ticks late, never early. The
+  // clock starts when this thread wakes from the aligning tick, which a busy
+  // machine delays by up to a period, so six ticks span more than five periods.
+  EXPECT_GE(elapsed, std::chrono::microseconds(5 * LXSYNC_PERIOD_USEC));
   LXSYNC_Finish();
 }
 

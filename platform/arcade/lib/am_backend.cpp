@@ -6,6 +6,7 @@
 
 #include "audio/middleware/orv_sched.h"
 #include "base/platform/Platform.h"
+#include "platform/arcade/lib/am_local.h"
 
 namespace {
 
@@ -58,4 +59,10 @@ void amBackendConfigureFromEnvironment() {
   }
   if (const char* prefix = std::getenv("VR_ROOT_PREFIX")) amBackendSetRootPrefix(prefix);
   if (const char* nvram = std::getenv("VR_NVRAM_DIR")) amBackendSetNvramDir(nvram);
+}
+
+bool amRealBackendAllows(const char* what) {
+  if (amBackendIsReal()) return true;
+  vud::Platform::diagnosis(vud::EL_ERROR, "%s refused: the back-end is emulated\n", what);
+  return false;
 }

@@ -10,3 +10,7 @@ void amDebugPrint(int debugLevel, const char* format, ...) __attribute__((format
 // The sensor file of a hardware-monitor channel (0-11) under the root
 // prefix; empty for any other channel.
 std::string amHmChannelPath(int channel);
+
+// True on the `real` back-end; otherwise reports that what was refused and
+// returns false. Every host call of a real back-end asks first.
+bool amRealBackendAllows(const char* what);

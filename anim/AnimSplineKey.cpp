@@ -1,0 +1,66 @@
+#include "anim/AnimSplineKey.h"
+
+#include <cmath>
+
+namespace ixo {
+
+namespace {
+
+// The single-precision value nearest pi/2; codes are scaled by it both ways.
+constexpr float kQuarterTurn = 1.5707964f;
+
+// Truncation toward zero into 16 bits, for values the callers may not have
+// kept in range (a slope of NaN, a value of 2.0 in a 16-bit key).
+s16 truncateToS16(float v) {
+  if (!(v > -32769.0f)) return v != v ? 0 : -32768;
+  if (v >= 32768.0f) return 32767;
+  return static_cast<s16>(v);
+}
+
+}  // namespace
+
+s16 encodeSlope(float slope) {
+  const float angle = std::atan(slope);
+  return truncateToS16(angle / kQuarterTurn * 32767.0f);
+}
+
+float decodeSlope(s16 code) { return std::tan(static_cast<float>(code) / 32767.0f * kQuarterTurn); }
+
+s16 KeyValueCodec<s16>::encode(float value) { return truncateToS16(value * 32767.0f); }
+
+template <typename V>
+float SplineKey<V>::calcValue(float x, const SplineKey& next) const {
+  const float f0 = static_cast<float>(_frame);
+  if (x == f0) return value();
+  if (x == static_cast<float>(next._frame)) return next.value();
+  if (_attribute == kCONSTANT) return value();
+  const float p = value();
+  const float q = next.value();
+  const float f1 = _frame > next._frame ? f0 + 1.0f : static_cast<float>(next._frame);
+  // Two keys on one frame make an empty segment: it holds the first value.
+  if (f1 == f0) return p;
+  const float u = x - f0;
+  const float t = u / (f1 - f0);
+  float m0 = decodeSlope(_slope);
+  if ((_attribute & kREVERSE_SLOPE) != 0) m0 = -m0;
+  const float m1 = decodeSlope(next._slope);
+  return p + t * t * (2.0f * t - 3.0f) * (p - q) + (t - 1.0f) * u * (m1 * t + m0 * (t - 1.0f));
+}
+
+template struct SplineKey<f32>;
+template struct SplineKey<s16>;
+
+palvoren::PrimitiveOperator& operator<<(palvoren::PrimitiveOperator& op, SplineKeyAttribute::KEY_ATTRIBUTE value) {
+  // The binary operators ignore the name table.
+  op.writeEnum(nullptr, static_cast<int>(value));
+  return op;
+}
+
+palvoren::PrimitiveOperator& operator>>(palvoren::PrimitiveOperator& op, SplineKeyAttribute::KEY_ATTRIBUTE& value) {
+  int v = 0;
+  op.readEnum(nullptr, v);
+  value = static_cast<SplineKeyAttribute::KEY_ATTRIBUTE>(v);
+  return op;
+}
+
+}  // namespace ixo

@@ -1,0 +1,7 @@
+#include "anim/Libixo.h"
+
+namespace ixo {
+
+LibixoRegister __gLibixoRegister;
+
+}  // namespace ixo

@@ -1,0 +1,97 @@
+// Element properties of the editor form of animation files: one animated
+// thing of a scene with its name, its animated flag, one curve slot per
+// channel and the static values that stand wherever a channel has no curve.
+//
+//   SceneElementProperty   name, animated flag, curve slots
+//   SceneNodeProperty      a node: translation, rotation, scale
+//   CameraProperty         a camera: position, up vector, target, field of view
+//
+// Curve slots of an animated node or camera (a null or missing slot keeps the
+// static component):
+//
+//   slot  node           camera
+//   0-2   translation    position x, y, z
+//   3-6   rotation x-w   up vector x, y, z; target x
+//   7-9   scale x-z      target y, z; vertical field of view
+//
+// Mirroring reflects through the plane z = 0: translation z and rotation z
+// and w are negated, the scale never.
+//
+// Properties are filled by the reader (possibly on a worker thread) and only
+// read afterwards. The evaluators keep their intermediates on the stack: any
+// number of threads may evaluate one loaded property at once.
+#pragma once
+
+#include "anim/AnimCurve.h"
+#include "anim/SkeletonFilter.h"
+#include "engine/math/ValueStream.h"
+
+namespace ixo {
+
+// q1 weighted by (1 - t) and q2 by t on the shorter arc between them (q2 enters
+// negated when their dot product is negative), by angle unless they are
+// nearly parallel (1 - |dot| below 2^-23), where the weights are linear. The
+// result is not normalised. Shared by every track that slerps rotations.
+ov::_sSerial::_sQuaternion slerpShortArc(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2,
+                                         float t);
+
+class SceneElementProperty : public palvoren::Object {
+  PALVOREN_CLASS(SceneElementProperty, palvoren::Object)
+ public:
+  palvoren::String _name;
+  bool _bHasAnim;  // only then are the curve slots read
+  palvoren::ObjectVector<AnimCurve, true> _curveVector;
+
+  void preDestroy() override {}
+
+  // A channel's value at a frame: `staticValue` when the element is not
+  // animated or the slot is null or past the vector, else the slot's curve.
+  float calcChannel(u32 slot, float frame, float staticValue) const;
+
+  // Interpolates from `start` toward `target` by t; `result` may be `start`.
+  // t below 2^-23 gives the start, above 1 - 2^-23 the target, exactly.
+  // Without a reference the shorter arc is taken. With one, both arcs are
+  // computed; the sign of the start-target dot product picks one unless the
+  // two candidates are nearly perpendicular (squared dot product below
+  // Environment::_invSlerpEpsilon), where the one closer to the reference
+  // wins.
+  static void slerp(ov::_sSerial::_sQuaternion& result, const ov::_sSerial::_sQuaternion& target,
+                    const ov::_sSerial::_sQuaternion& start, float t, const ov::_sSerial::_sQuaternion* reference);
+};
+
+class SceneNodeProperty : public SceneElementProperty {
+  PALVOREN_CLASS(SceneNodeProperty, SceneElementProperty)
+ public:
+  ov::_sSerial::_sVector3d _translation;
+  ov::_sSerial::_sVector3d _scale;
+  ov::_sSerial::_sQuaternion _quaternion;
+
+  // Not stored: which of several engine nodes of this name the property
+  // drives (0 the first). Set when its database is registered.
+  u8 _sameNameIndex = 0;
+
+  void calcTranslation(ov::_sSerial::_sVector3d& out, float frame, bool mirror) const;
+  // The same plus the filter's offset for engine node `index` (mirrored with
+  // the sum). A null filter adds nothing.
+  void calcTranslation(ov::_sSerial::_sVector3d& out, float frame, const SkeletonFilter* filter, u32 index,
+                       bool mirror) const;
+  // Between integer frames the samples at the frames around are slerped
+  // (shorter arc, not normalised); on an integer frame the channels come as
+  // they are.
+  void calcQuaternion(ov::_sSerial::_sQuaternion& out, float frame, bool mirror) const;
+  void calcScale(ov::_sSerial::_sVector3d& out, float frame) const;
+
+ private:
+  ov::_sSerial::_sQuaternion rotationAt(float frame, bool mirror) const;
+};
+
+class CameraProperty : public SceneElementProperty {
+  PALVOREN_CLASS(CameraProperty, SceneElementProperty)
+ public:
+  ov::_sSerial::_sVector3d _position;
+  ov::_sSerial::_sVector3d _upVector;
+  ov::_sSerial::_sVector3d _target;
+  f32 _fovY;  // full vertical angle, radians
+};
+
+}  // namespace ixo

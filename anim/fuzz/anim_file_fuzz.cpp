@@ -1,0 +1,76 @@
+// Reads arbitrary bytes as an object file of animation classes and evaluates
+// every curve, node, camera, model node and custom parameter set it holds at
+// frames inside and far outside their ranges. A file that reads must write
+// back to bytes that read and write again to the same bytes.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "anim/CustomParameter.h"
+#include "anim/ModelNodeProperty.h"
+#include "anim/tests/AnimTestKit.h"
+#include "base/reflection/fuzz/FuzzLibrary.h"
+
+using namespace ixo;
+
+namespace {
+
+constexpr float kFrames[] = {0.0f, 0.5f, 1.0f, 12.25f, 65535.5f, -0.5f, -3.0f, 1e20f,
+                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+
+volatile float gSink;
+
+void exercise(palvoren::Object* object) {
+  if (const AnimCurve* curve = AnimCurve::dynamicCast(object)) {
+    for (float f : kFrames) gSink = curve->calcValue(f);
+  }
+  if (const SceneNodeProperty* node = SceneNodeProperty::dynamicCast(object)) {
+    const ov::_sSerial::_sVector3d offsets[2] = {{1, 2, 3}, {4, 5, 6}};
+    const SkeletonFilter filter{offsets, 2};
+    for (float f : kFrames) {
+      ov::_sSerial::_sVector3d v;
+      ov::_sSerial::_sQuaternion q;
+      node->calcTranslation(v, f, true);
+      node->calcTranslation(v, f, &filter, 1, false);
+      node->calcScale(v, f);
+      node->calcQuaternion(q, f, true);
+      gSink = v.x + q.w;
+    }
+  }
+  if (const ModelNodeProperty* model = ModelNodeProperty::dynamicCast(object)) {
+    for (u32 set : {0u, 1u, 2u, 0xFFFFFFFFu}) {
+      ov::_sSerial::_sVector4d colour;
+      model->calcDiffuseColor(colour, 1.5f, set);
+      gSink = colour.w;
+    }
+  }
+  if (CustomParameterSetProperty* property = CustomParameterSetProperty::dynamicCast(object)) {
+    const CustomParameterSet set(property);
+    for (int i = -1; i <= property->_customParameterVector.getSize(); ++i) gSink = set.getValue(i, 2.5f);
+    for (const auto& [name, index] : set._pName2IndexMap) gSink = set.getValue(name.c_str()) + index;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::startQuietLibrary();
+  palvoren::ObjectDatabase* db = animtest::readFile(animtest::Bytes(data, data + size));
+  if (db == nullptr) return 0;
+  db->resolve(nullptr, 0);
+  for (s32 i = 0; i < db->getNumObjects(); ++i) exercise(db->getObject(i));
+  palvoren::Object* root = db->getRootObject();
+  if (root != nullptr) {
+    const animtest::Bytes once = animtest::writeFile(root);
+    palvoren::ObjectDatabase* again = animtest::readFile(once);
+    if (!once.empty() && again == nullptr) __builtin_trap();
+    if (again != nullptr && again->getRootObject() != nullptr &&
+        animtest::writeFile(again->getRootObject()) != once) {
+      __builtin_trap();
+    }
+    delete again;
+  }
+  delete db;
+  return 0;
+}
