@@ -14,7 +14,7 @@
 #include "engine/runtime/X11Window.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLHelper.h"
-#include "engine/runtime/tests/XvfbServer.h"
+#include "testkit/XvfbServer.h"
 
 namespace vrtest {
 

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "base/files/tests/FilesTest.h"
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/serial/vrb_ride_sim.h"
 #include "platform/arcade/serial/vrb_serial_interface.h"
+#include "testkit/TempDir.h"
 
 namespace ridetest {
 
@@ -23,7 +23,7 @@ class RideLinkTest : public testing::Test {
  protected:
   void SetUp() override {
     amBackendSet(AM_BACKEND_EMULATED);
-    amBackendSetRootPrefix(m_dir.root().c_str());
+    amBackendSetRootPrefix(m_dir.path().c_str());
     ASSERT_TRUE(m_sim.open());
     ASSERT_TRUE(m_sim.publish(1));
     ASSERT_TRUE(m_sci.open(1));
@@ -84,7 +84,7 @@ class RideLinkTest : public testing::Test {
     return -1;
   }
 
-  brevo::test::TempDir m_dir;
+  vrtest::TempDir m_dir;
   vrbRideBoardSim m_sim;
   _vrbSCI m_sci;
   vrbRideStatus m_status;

@@ -65,9 +65,9 @@ TEST_F(RideScriptTest, LinesItCannotReadChangeNothing) {
 TEST_F(RideScriptTest, ProgramServesAGameAndPrintsItsCommands) {
   m_sci.close();
   m_sim.close();  // the program publishes port 1 instead
-  std::string scriptPath = m_dir.path("script.txt");
+  std::string scriptPath = m_dir.file("script.txt");
   std::ofstream(scriptPath) << "wait 2\nstatus\nelbow\nquit\n";
-  std::string command = "VR_ROOT_PREFIX='" + m_dir.root() + "' " VRBRIDESIM_PATH " --script '" +
+  std::string command = "VR_ROOT_PREFIX='" + m_dir.path() + "' " VRBRIDESIM_PATH " --script '" +
                         scriptPath + "' 2>&1";
   FILE* program = popen(command.c_str(), "r");
   ASSERT_NE(program, nullptr);

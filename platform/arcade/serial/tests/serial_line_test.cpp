@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "base/files/tests/FilesTest.h"
 #include "engine/core/tests/ConsoleCapture.h"
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/serial/vrb_pty.h"
 #include "platform/arcade/serial/vrb_serial_interface.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class SerialLineTest : public testing::Test {
  protected:
   void SetUp() override {
     amBackendSet(AM_BACKEND_EMULATED);
-    amBackendSetRootPrefix(m_dir.root().c_str());
+    amBackendSetRootPrefix(m_dir.path().c_str());
     ASSERT_TRUE(m_pty.open());
   }
   void TearDown() override { amBackendSetRootPrefix(nullptr); }
@@ -33,7 +33,7 @@ class SerialLineTest : public testing::Test {
     return fd >= 0 && fstat(fd, &st) == 0;
   }
 
-  brevo::test::TempDir m_dir;
+  vrtest::TempDir m_dir;
   vrbPty m_pty;
   vrtest::ConsoleCapture m_console;
 };
@@ -108,12 +108,12 @@ TEST_F(SerialLineTest, ClosedPortRefusesEverything) {
   EXPECT_EQ(sci.send(&byte, 1), -1);
   EXPECT_EQ(sci.recv(&byte, 1), -1);
   EXPECT_FALSE(sci.open(nullptr));
-  EXPECT_FALSE(sci.open(m_dir.path("missing").c_str()));
+  EXPECT_FALSE(sci.open(m_dir.file("missing").c_str()));
   EXPECT_TRUE(m_console.contains("couldn't open!"));
   EXPECT_FALSE(sci.isOpen());
   // A file that is no terminal has no line attributes to read.
   m_dir.write("plain", {1, 2, 3});
-  ASSERT_TRUE(sci.open(m_dir.path("plain").c_str()));
+  ASSERT_TRUE(sci.open(m_dir.file("plain").c_str()));
   EXPECT_FALSE(sci.changeParam({115200, 1, 0}));
   sci.close();
   sci.close();
@@ -174,14 +174,14 @@ TEST_F(SerialLineTest, ReopenClosesTheOldDescriptorEvenWhenTheNewOpenFails) {
   _vrbSCI sci;
   ASSERT_TRUE(sci.open(m_pty.slavePath().c_str()));
   int first = sci.descriptor();
-  EXPECT_FALSE(sci.open(m_dir.path("missing").c_str()));
+  EXPECT_FALSE(sci.open(m_dir.file("missing").c_str()));
   EXPECT_FALSE(sci.isOpen());
   EXPECT_FALSE(descriptorOpen(first));
 }
 
 TEST_F(SerialLineTest, PortsOpenUnderTheRootPrefix) {
-  EXPECT_EQ(_vrbSCI::portHostPath(1), m_dir.root() + "/dev/ttyS0");
-  EXPECT_EQ(_vrbSCI::portHostPath(2), m_dir.root() + "/dev/ttyS1");
+  EXPECT_EQ(_vrbSCI::portHostPath(1), m_dir.path() + "/dev/ttyS0");
+  EXPECT_EQ(_vrbSCI::portHostPath(2), m_dir.path() + "/dev/ttyS1");
   EXPECT_EQ(_vrbSCI::portHostPath(3), "");
   _vrbSCI sci;
   EXPECT_FALSE(sci.open(1));  // nothing published yet
