@@ -102,78 +102,51 @@ vud::ULong _sTextureImage::copySeparateSubImage(const void* data, vud::ULong len
   u32 uploaded = 0;
   const u32 total = length;
 
-  // Each piece is whole blocks (or pixels): what is left of the row the data
-  // start in, then whole rows, then the start of a row.
-  if (isCompressed) {
-    const u32 block = blockSize;
-    if (w < 4 || h < 4 || block == 0) {
-      return 0u;
-    }
-    // Partial blocks at the right and bottom edges count as whole ones.
-    const u32 blocksPerRow = (w + 3) / 4, blockRows = (h + 3) / 4;
-    const u32 rowBytes = blocksPerRow * block;
-    u32 k = lodReadOffset / block;
-    while (uploaded < total) {
-      const u32 x = k % blocksPerRow, y = k / blocksPerRow, left = total - uploaded;
-      if (y >= blockRows) {
-        return uploaded;
-      }
-      u32 cols = 0, rows = 1;
-      if (x != 0) {
-        cols = std::min(blocksPerRow - x, left / block);
-      } else if (left < rowBytes) {
-        cols = left / block;
-      } else {
-        cols = blocksPerRow;
-        rows = std::min(left / rowBytes, blockRows - y);
-      }
-      if (cols == 0 || rows == 0) {
-        return uploaded;
-      }
-      const u32 bytes = cols * block * rows;
-      const GLsizei pw = static_cast<GLsizei>(std::min(4 * cols, w - 4 * x));
-      const GLsizei ph = static_cast<GLsizei>(std::min(4 * rows, h - 4 * y));
-      g_gl.glCompressedTexSubImage2DARB(target, level, static_cast<GLint>(4 * x), static_cast<GLint>(4 * y), pw,
-                                        ph, glFormat, static_cast<GLsizei>(bytes), source);
-      source += bytes;
-      uploaded += bytes;
-      k += cols * rows;
-    }
-  } else {
-    const u32 pixel = blockSize / 16u;
-    if (pixel == 0) {
-      return 0u;
-    }
-    const u32 rowBytes = pixel * w;
-    u32 k = lodReadOffset / pixel;
-    while (uploaded < total) {
-      const u32 x = k % w, y = k / w, left = total - uploaded;
-      if (y >= h) {
-        return uploaded;
-      }
-      u32 cols = 0, rows = 1;
-      if (x != 0) {
-        cols = std::min(w - x, left / pixel);
-      } else if (left < rowBytes) {
-        cols = left / pixel;
-      } else {
-        cols = w;
-        rows = std::min(left / rowBytes, h - y);
-      }
-      if (cols == 0) {
-        return uploaded;
-      }
-      g_gl.glTexSubImage2D(target, level, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(cols),
-                           static_cast<GLsizei>(rows), glFormat, static_cast<GLenum>(glType), source);
-      const u32 pixels = cols * rows;
-      k += pixels;
-      source += pixels * pixel;
-      uploaded += pixels * pixel;
-    }
+  // The level is a grid of units: 4 x 4 blocks (partial blocks at the right
+  // and bottom edges count as whole ones) or pixels. Each piece is whole
+  // units: what is left of the row the data start in, then whole rows, then
+  // the start of a row.
+  const u32 side = isCompressed ? 4u : 1u;
+  const u32 unit = isCompressed ? static_cast<u32>(blockSize) : static_cast<u32>(blockSize) / 16u;
+  if (unit == 0 || (isCompressed && (w < 4 || h < 4))) {
+    return 0u;
   }
-  for (unsigned unit = 0; unit < kResetUnits; ++unit) {
+  const u32 perRow = (w + side - 1) / side, unitRows = (h + side - 1) / side;
+  const u32 rowBytes = perRow * unit;
+  u32 k = lodReadOffset / unit;
+  while (uploaded < total) {
+    const u32 x = k % perRow, y = k / perRow, left = total - uploaded;
+    if (y >= unitRows) {
+      return uploaded;
+    }
+    u32 cols = 0, rows = 1;
+    if (x != 0) {
+      cols = std::min(perRow - x, left / unit);
+    } else if (left < rowBytes) {
+      cols = left / unit;
+    } else {
+      cols = perRow;
+      rows = std::min(left / rowBytes, unitRows - y);
+    }
+    if (cols == 0 || rows == 0) {
+      return uploaded;
+    }
+    const u32 bytes = cols * rows * unit;
+    const GLint px = static_cast<GLint>(side * x), py = static_cast<GLint>(side * y);
+    const GLsizei pw = static_cast<GLsizei>(std::min(side * cols, w - side * x));
+    const GLsizei ph = static_cast<GLsizei>(std::min(side * rows, h - side * y));
+    if (isCompressed) {
+      g_gl.glCompressedTexSubImage2DARB(target, level, px, py, pw, ph, glFormat, static_cast<GLsizei>(bytes), source);
+    } else {
+      g_gl.glTexSubImage2D(target, level, px, py, pw, ph, glFormat, static_cast<GLenum>(glType), source);
+    }
+    source += bytes;
+    uploaded += bytes;
+    k += cols * rows;
+  }
+  for (unsigned i = 0; i < kResetUnits; ++i) {
     if (multi) {
-      g_gl.glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+      g_gl.glActiveTextureARB(GL_TEXTURE0_ARB + i);
     }
     g_gl.glDisable(GL_TEXTURE_2D);
   }
