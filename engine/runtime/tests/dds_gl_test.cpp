@@ -3,9 +3,8 @@
 // of failed programs is checked on the recording driver.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "engine/runtime/gl/GLUtil.h"
 #include "engine/runtime/tests/GLContext.h"
 #include "engine/runtime/tools/DdsWriter.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -103,18 +103,20 @@ TEST_F(DdsGLTest, RawPixelsFromMemoryAndFromByte50OfAFile) {
   g_gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back);
   EXPECT_EQ(std::vector<u8>(back, back + 4), (std::vector<u8>{2, 3, 4, 1}));
 
-  char path[] = "/tmp/vrride_dds_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  std::vector<u8> file(50, 0xCC);
-  file.insert(file.end(), {9, 10, 11, 12, 13, 14, 15, 16});
-  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
-  close(fd);
+  vrtest::TempDir dir("dds_raw");
+  const std::string file = dir.file("raw.bin");
+  std::vector<u8> bytes(50, 0xCC);  // a preamble the loader skips
+  bytes.insert(bytes.end(), {9, 10, 11, 12, 13, 14, 15, 16});
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const char* path = file.c_str();
   ASSERT_TRUE(sGetGLU().createTextureFromFile(path, 2, 1, target, name));
   u8 two[8] = {};
   g_gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, two);
   EXPECT_EQ(std::vector<u8>(two, two + 8), (std::vector<u8>{10, 11, 12, 9, 14, 15, 16, 13}));
-  unlink(path);
+  std::remove(path);
   EXPECT_FALSE(sGetGLU().createTextureFromFile(path, 2, 1, target, name));
 }
 

@@ -3,6 +3,11 @@
 // the file layout, so that the two cannot share a mistake.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "engine/runtime/gl/GLRecorder.h"
 #include "engine/runtime/gl/GLUtil.h"
 #include "engine/runtime/tools/DdsWriter.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -354,6 +360,39 @@ TEST(DdsTool, OptionsBuildTheHeaders) {
       EXPECT_EQ(got, want) << c.args[3];
     } else {
       EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+TEST(DdsTool, WritesWhatTheLibraryWrites) {
+  vrtest::TempDir dir("ddstool");
+  struct Case {
+    std::string args;
+    std::vector<u8> expected;
+    int status;
+  };
+  std::vector<u8> cut = dds::writeImage(dds::dxtHeader('1', 8, 8, 3));
+  cut.resize(150);
+  dds::Content solid;
+  solid.solid = true;
+  solid.rgba[0] = 0x10, solid.rgba[1] = 0x20, solid.rgba[2] = 0x30, solid.rgba[3] = 0x40;
+  const Case cases[] = {
+      {"--format DXT5 --size 16x8 --levels 3 --cube", dds::writeImage(dds::dxtHeader('5', 16, 8, 3, true)), 0},
+      {"--format row:2 --size 4x4 --solid 10203040", dds::writeImage(dds::pixelHeader(2, 4, 4, 1), solid), 0},
+      {"--format DXT1 --size 8x8 --levels 3 --truncate 150", cut, 0},
+      {"--format DXT7", {}, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir.file("out.dds");
+    std::remove(out.c_str());
+    const std::string command = std::string(DDSTOOL_PATH) + " " + out + " " + c.args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+    if (c.status == 0) {
+      std::ifstream in(out, std::ios::binary);
+      const std::vector<u8> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(got, c.expected) << c.args;
     }
   }
 }
