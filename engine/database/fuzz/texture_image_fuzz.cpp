@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/reflection/System.h"
 #include "engine/core/Debug.h"
 #include "engine/database/TextureImage.h"
 #include "engine/runtime/gl/GLHelper.h"
@@ -14,6 +15,7 @@ namespace {
 
 ov::GLRecorder& recorder() {
   static ov::GLRecorder* r = [] {
+    palvoren::System::initializeSystem(0, nullptr);  // registers the record classes
     ov::_sDebug::setConsoleSink(nullptr);
     auto* made = new ov::GLRecorder;
     made->glStrings[GL_VERSION] = "1.1";
