@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/reflection/System.h"
 #include "engine/core/Debug.h"
 #include "engine/database/TextureImage.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
@@ -80,4 +81,11 @@ BENCHMARK(BM_StreamedImage64KiB);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  palvoren::System::initializeSystem(0, nullptr);  // registers the record classes
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  palvoren::System::terminateSystem();
+  return 0;
+}
