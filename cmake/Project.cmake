@@ -166,10 +166,12 @@ endfunction()
 # its path given to the test as the macro <NAME>_PATH (osqenc: OSQENC_PATH).
 function(vr_test name)
   cmake_parse_arguments(A "TSAN;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;TOOLS" ${ARGN})
-  vr_check_floors(${A_LIBS})
+  # Test-only libraries (the folders' test kits) exist only where tests are
+  # built, so the floors of a test are checked there.
   if(NOT VR_BUILD_TESTS)
     return()
   endif()
+  vr_check_floors(${A_LIBS})
   if(VR_FLAVOUR STREQUAL "tsan" AND NOT A_TSAN)
     return()
   endif()

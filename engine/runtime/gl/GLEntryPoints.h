@@ -52,7 +52,18 @@ namespace ov {
   X(glStencilFunc)          \
   X(glStencilMask)          \
   X(glStencilOp)            \
-  X(glViewport)
+  X(glViewport)              \
+  X(glBindTexture)           \
+  X(glDeleteTextures)        \
+  X(glGenTextures)           \
+  X(glGetTexImage)           \
+  X(glGetTexLevelParameteriv) \
+  X(glGetTexParameteriv)     \
+  X(glIsTexture)             \
+  X(glPixelStorei)           \
+  X(glTexImage2D)            \
+  X(glTexParameteri)         \
+  X(glTexSubImage2D)
 
 // GL functions of a capability group: (entry, group, name in the group's list).
 // The entry is spelled as the engine calls it; its pointer is the group's slot
@@ -69,7 +80,25 @@ namespace ov {
   X(glMapBufferARB, vertex_buffer_object, glMapBuffer)                   \
   X(glUnmapBufferARB, vertex_buffer_object, glUnmapBuffer)               \
   X(glPrimitiveRestartIndexNV, NV_primitive_restart, glPrimitiveRestartIndexNV) \
-  X(glUseProgramObjectARB, shader_objects, glUseProgramObject)
+  X(glUseProgramObjectARB, shader_objects, glUseProgramObject)           \
+  X(glActiveTextureARB, multi_texture, glActiveTexture)                  \
+  X(glCompressedTexImage2DARB, texture_compression, glCompressedTexImage2D) \
+  X(glCompressedTexSubImage2DARB, texture_compression, glCompressedTexSubImage2D) \
+  X(glGetCompressedTexImageARB, texture_compression, glGetCompressedTexImage) \
+  X(glBindProgramARB, vertex_program, glBindProgram)                     \
+  X(glDeleteProgramsARB, vertex_program, glDeletePrograms)               \
+  X(glGenProgramsARB, vertex_program, glGenProgramsARB)                  \
+  X(glIsProgramARB, vertex_program, glIsProgram)                         \
+  X(glProgramStringARB, vertex_program, glProgramString)                 \
+  X(glAttachObjectARB, shader_objects, glAttachObject)                   \
+  X(glCompileShaderARB, shader_objects, glCompileShader)                 \
+  X(glCreateProgramObjectARB, shader_objects, glCreateProgramObject)     \
+  X(glCreateShaderObjectARB, shader_objects, glCreateShaderObject)       \
+  X(glDeleteObjectARB, shader_objects, glDeleteObject)                   \
+  X(glGetInfoLogARB, shader_objects, glGetInfoLog)                       \
+  X(glGetObjectParameterivARB, shader_objects, glGetObjectParameteriv)   \
+  X(glLinkProgramARB, shader_objects, glLinkProgram)                     \
+  X(glShaderSourceARB, shader_objects, glShaderSource)
 
 // GLX 1.3 functions: filled at start, by their exact names.
 #define OV_GLX_CORE_CALLS(X)    \

@@ -61,8 +61,11 @@ struct GLRecording {
       if (it != r->floats.end() && arg(I1{}) != nullptr) {
         *arg(I1{}) = it->second;
       }
-    } else if constexpr (E == GLEntry::glGenBuffersARB) {
-      for (GLsizei i = 0; i < arg(I0{}) && arg(I1{}) != nullptr; ++i) arg(I1{})[i] = ++r->lastBufferName;
+    } else if constexpr (E == GLEntry::glGenBuffersARB || E == GLEntry::glGenTextures ||
+                         E == GLEntry::glGenProgramsARB) {
+      for (GLsizei i = 0; i < arg(I0{}) && arg(I1{}) != nullptr; ++i) {
+        arg(I1{})[i] = r->nextName++;
+      }
     } else if constexpr (E == GLEntry::glXQueryExtensionsString) {
       return r->glxExtensions.c_str();
     } else if constexpr (E == GLEntry::glXQueryServerString) {

@@ -13,9 +13,10 @@ void glh_util::putConsoleSeparate(const char* text, char separator) {
     while (*end != 0 && *end != separator) {
       ++end;
     }
-    if (end != text) {
-      _sDebug::putConsole("  %.*s\n", static_cast<int>(end - text), text);
+    if (*end == 0 && end == text) {
+      break;
     }
+    _sDebug::putConsole("  %.*s\n", static_cast<int>(end - text), text);
     text = *end != 0 ? end + 1 : end;
   }
 }

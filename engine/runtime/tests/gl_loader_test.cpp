@@ -63,7 +63,9 @@ TEST(GLResolver, LookupOrderAndSuffixedNames) {
     void* out = &recorder;
     ov::sGLH_GET_EXTPROC_notype(&out, c.name, c.forms);
     EXPECT_EQ(recorder.lookups, c.asked);
-    EXPECT_EQ(out, c.resolvedTo.empty() ? nullptr : fakeAddress(c.resolvedTo));
+    // What the driver answers for the name: entries of the call table answer
+    // with their recording stubs.
+    EXPECT_EQ(out, c.resolvedTo.empty() ? nullptr : ov::glLookup(c.resolvedTo.c_str()));
   }
 
   GLRecorder recorder;
@@ -223,14 +225,10 @@ TEST(GLCapabilities, GroupFormsFollowExtensionsAndVersion) {
     if (c.resolvedTo.empty()) {
       EXPECT_EQ(slot, nullptr);
     } else {
-      // Entries of the call table answer with their recording stubs.
-      void* expected = fakeAddress(c.resolvedTo);
-      if (c.resolvedTo.rfind("glBlendEquationSeparate", 0) == 0) {
-        expected = GLRecorder::stub(ov::GLEntry::glBlendEquationSeparateEXT);
-      }
-      EXPECT_EQ(slot, expected);
       EXPECT_EQ(std::count(driver.recorder.lookups.begin(), driver.recorder.lookups.end(),
                            c.resolvedTo), 1);
+      // Entries of the call table answer with their recording stubs.
+      EXPECT_EQ(slot, ov::glLookup(c.resolvedTo.c_str()));
     }
   }
 }
