@@ -1,6 +1,8 @@
 // The PCM output channel: pans, volume, speaker and effect sends in the talk
 // library's units, as they reach the renderer and the platform's ports.
+#include "audio/middleware/osq_crs.h"
 #include "audio/middleware/osqrna.h"
+#include "audio/middleware/osqt_hn.h"
 #include "audio/middleware/tests/playback_rig.h"
 
 using playtest::Playback;
@@ -115,4 +117,45 @@ TEST_F(OutputChannel, SpeakerAndEffectSendsReachTheirPorts) {
   OSQRNA_GetTime(c, &n, &rate);
   EXPECT_EQ(n, 6 * 64);
   EXPECT_EQ(rate, 48000);
+}
+
+// The talk handle's send entry points: the null and unused handle texts,
+// and a live handle reaching its output channel.
+TEST_F(OutputChannel, TalkHandleSendEntryPoints) {
+  OSQCRS_Init();
+  ErrCapture err;
+  _osq_talk unused{};
+  _osq_talk live{};
+  live.used = 1;
+  live.rna = c;
+  struct Row {
+    OSQT h;
+    int call;  // 0 set, 1 get, 2 reset
+    const char* text;
+  };
+  const Row rows[] = {
+      {nullptr, 0, "E2005061604 : NULL pointer is passed."},
+      {nullptr, 1, "E2005061603 : NULL pointer is passed."},
+      {nullptr, 2, "E2005102601 : NULL pointer is passed."},
+      {&unused, 0, "E2005061608 : Invalid handle is passed."},
+      {&unused, 1, "E2005061607 : Invalid handle is passed."},
+      {&unused, 2, "E2005102602 : Invalid handle is passed."},
+  };
+  for (const Row& row : rows) {
+    err.clear();
+    if (row.call == 0) OSQT_SetSendSpeakerLevel(row.h, 0, 0, -30);
+    if (row.call == 1) {
+      EXPECT_EQ(OSQT_GetSendSpeakerLevel(row.h, 0, 0), 0);
+    }
+    if (row.call == 2) OSQT_ResetAllSendSpeakerLevel(row.h);
+    EXPECT_TRUE(err.has(row.text)) << row.text << " got " << err.last();
+  }
+  err.clear();
+  OSQT_SetSendSpeakerLevel(&live, 0, 3, -125);
+  EXPECT_EQ(OSQT_GetSendSpeakerLevel(&live, 0, 3), -120) << "whole decibels, cut toward zero";
+  EXPECT_FLOAT_EQ(send(0, 5), -12.5f);
+  OSQT_ResetAllSendSpeakerLevel(&live);
+  EXPECT_FLOAT_EQ(send(0, 5), OSQRNA_SILENT_DB);
+  EXPECT_EQ(err.count(), 0u);
+  OSQCRS_Finish();
 }
