@@ -247,6 +247,21 @@ float lbrna_GainToDb(float gain) {
   return 20.0f * std::log10(gain);
 }
 
+namespace {
+
+// One public call on one renderer: the lock, the handle check, then the
+// body, which returns 0 or a report.
+template <typename F>
+s32 lbrna_With(const char* func, s32 line, LBRNA r, F body) {
+  Guard g;
+  if (r == nullptr) return lbrna_Error(func, line, "NULL pointer is passed.");
+  if (r->used == 0) return lbrna_Error(func, line, "Invalid handle is passed.");
+  return body(r);
+}
+#define LBRNA_WITH(r, ...) lbrna_With(__func__, __LINE__, r, [&](LBRNA x) -> s32 { __VA_ARGS__ })
+
+}  // namespace
+
 s32 LBRNA_Initialize() {
   pthread_mutex_lock(&lbrna.init_mtx);
   s32 rc = 0;
@@ -331,11 +346,11 @@ s32 LBRNA_Destroy(LBRNA r) {
 }
 
 s32 LBRNA_Start(LBRNA r) {
-  Guard g;
-  LBRNA_CHECK(r);
-  r->flush = 0;
-  r->stat = LBRNA_STAT_PREP;
-  return 0;
+  return LBRNA_WITH(r, {
+    x->flush = 0;
+    x->stat = LBRNA_STAT_PREP;
+    return 0;
+  });
 }
 
 s32 LBRNA_Stop(LBRNA r) {
@@ -348,17 +363,17 @@ s32 LBRNA_Stop(LBRNA r) {
 }
 
 s32 LBRNA_Pause(LBRNA r) {
-  Guard g;
-  LBRNA_CHECK(r);
-  r->paused = 1;
-  return 0;
+  return LBRNA_WITH(r, {
+    x->paused = 1;
+    return 0;
+  });
 }
 
 s32 LBRNA_Resume(LBRNA r) {
-  Guard g;
-  LBRNA_CHECK(r);
-  r->paused = 0;
-  return 0;
+  return LBRNA_WITH(r, {
+    x->paused = 0;
+    return 0;
+  });
 }
 
 s32 LBRNA_IsPaused(LBRNA r, s32* on) {
@@ -370,10 +385,10 @@ s32 LBRNA_IsPaused(LBRNA r, s32* on) {
 }
 
 s32 LBRNA_BeginFlush(LBRNA r) {
-  Guard g;
-  LBRNA_CHECK(r);
-  r->flush = 1;
-  return 0;
+  return LBRNA_WITH(r, {
+    x->flush = 1;
+    return 0;
+  });
 }
 
 s32 LBRNA_Process(LBRNA r) {
@@ -388,20 +403,10 @@ s32 LBRNA_Process(LBRNA r) {
   return 0;
 }
 
-namespace {
-
-// The plain field getters share one shape.
-template <typename T, typename F>
-s32 lbrna_Get(const char* func, s32 line, LBRNA r, T* out, F field) {
-  Guard g;
-  if (r == nullptr || out == nullptr) return lbrna_Error(func, line, "NULL pointer is passed.");
-  if (r->used == 0) return lbrna_Error(func, line, "Invalid handle is passed.");
-  *out = field(r);
-  return 0;
-}
-#define LBRNA_GET(r, out, expr) lbrna_Get(__func__, __LINE__, r, out, [](LBRNA x) { return expr; })
-
-}  // namespace
+// The plain field getters. The report names the calling function, so the
+// null check stays outside the body.
+#define LBRNA_GET(r, out, expr) \
+  ((out) == nullptr ? LBRNA_ERR("NULL pointer is passed.") : LBRNA_WITH(r, *(out) = (expr); return 0;))
 
 s32 LBRNA_GetStatus(LBRNA r, s32* status) { return LBRNA_GET(r, status, x->stat); }
 s32 LBRNA_GetFrequency(LBRNA r, s32* hz) { return LBRNA_GET(r, hz, x->freq); }

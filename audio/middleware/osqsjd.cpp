@@ -82,41 +82,26 @@ void GetWrite(void* obj, s32* pos, s32* nfree, s32* remain) {
 
 void AddWrite(void*, s32, s32) {}
 
-void Insert(OSQSJD d) {
-  s32 bytes = 2 * d->ins;
+// Moves up to `pending` samples of every ring from line `from` to line
+// `to`: silence written into free space (insert), or data given back as
+// free space (drop). Only what every ring has in one piece moves.
+void Adjust(OSQSJD d, s32* pending, s32 from, s32 to) {
+  s32 bytes = 2 * *pending;
   for (s32 c = 0; c < d->nch; c++) {
     SJ_CK ck;
-    SJ_GetChunk(d->out[c], SJ_LIN_FREE, kAll, &ck);
+    SJ_GetChunk(d->out[c], from, kAll, &ck);
     bytes = std::min(bytes, ck.len);
-    Unget(d->out[c], SJ_LIN_FREE, &ck);
+    Unget(d->out[c], from, &ck);
   }
   const s32 r = bytes / 2;
   if (r < 1) return;
   for (s32 c = 0; c < d->nch; c++) {
     SJ_CK ck;
-    SJ_GetChunk(d->out[c], SJ_LIN_FREE, r * 2, &ck);
-    std::memset(ck.data, 0, (size_t)ck.len);
-    Put(d->out[c], SJ_LIN_DATA, &ck);
+    SJ_GetChunk(d->out[c], from, r * 2, &ck);
+    if (from == SJ_LIN_FREE) std::memset(ck.data, 0, (size_t)ck.len);
+    Put(d->out[c], to, &ck);
   }
-  d->ins -= r;
-}
-
-void Drop(OSQSJD d) {
-  s32 bytes = 2 * d->drop;
-  for (s32 c = 0; c < d->nch; c++) {
-    SJ_CK ck;
-    SJ_GetChunk(d->out[c], SJ_LIN_DATA, kAll, &ck);
-    bytes = std::min(bytes, ck.len);
-    Unget(d->out[c], SJ_LIN_DATA, &ck);
-  }
-  const s32 r = bytes / 2;
-  if (r < 1) return;
-  for (s32 c = 0; c < d->nch; c++) {
-    SJ_CK ck;
-    SJ_GetChunk(d->out[c], SJ_LIN_DATA, r * 2, &ck);
-    Put(d->out[c], SJ_LIN_FREE, &ck);
-  }
-  d->drop -= r;
+  *pending -= r;
 }
 
 void HeaderStep(OSQSJD d) {
@@ -358,12 +343,12 @@ s32 OSQSJD_GetStat(OSQSJD d) { return d ? d->stat : 0; }
 
 void OSQSJD_ExecHndl(OSQSJD d) {
   if (d == nullptr || !d->used) return;
-  if (d->ins > 0) Insert(d);
+  if (d->ins > 0) Adjust(d, &d->ins, SJ_LIN_FREE, SJ_LIN_DATA);
   if (d->stat == OSQSJD_STAT_PREP)
     HeaderStep(d);
   else if (d->stat == OSQSJD_STAT_EXEC)
     DecodeStep(d);
-  if (d->drop > 0) Drop(d);
+  if (d->drop > 0) Adjust(d, &d->drop, SJ_LIN_DATA, SJ_LIN_FREE);
 }
 
 void OSQSJD_ExecServer() {
