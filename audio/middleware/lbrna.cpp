@@ -346,11 +346,7 @@ s32 LBRNA_Destroy(LBRNA r) {
 }
 
 s32 LBRNA_Start(LBRNA r) {
-  return LBRNA_WITH(r, {
-    x->flush = 0;
-    x->stat = LBRNA_STAT_PREP;
-    return 0;
-  });
+  return LBRNA_WITH(r, x->flush = 0; x->stat = LBRNA_STAT_PREP; return 0;);
 }
 
 s32 LBRNA_Stop(LBRNA r) {
@@ -363,17 +359,11 @@ s32 LBRNA_Stop(LBRNA r) {
 }
 
 s32 LBRNA_Pause(LBRNA r) {
-  return LBRNA_WITH(r, {
-    x->paused = 1;
-    return 0;
-  });
+  return LBRNA_WITH(r, x->paused = 1; return 0;);
 }
 
 s32 LBRNA_Resume(LBRNA r) {
-  return LBRNA_WITH(r, {
-    x->paused = 0;
-    return 0;
-  });
+  return LBRNA_WITH(r, x->paused = 0; return 0;);
 }
 
 s32 LBRNA_IsPaused(LBRNA r, s32* on) {
@@ -385,10 +375,7 @@ s32 LBRNA_IsPaused(LBRNA r, s32* on) {
 }
 
 s32 LBRNA_BeginFlush(LBRNA r) {
-  return LBRNA_WITH(r, {
-    x->flush = 1;
-    return 0;
-  });
+  return LBRNA_WITH(r, x->flush = 1; return 0;);
 }
 
 s32 LBRNA_Process(LBRNA r) {
