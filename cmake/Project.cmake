@@ -1,7 +1,9 @@
 # Build helpers shared by every folder of the project.
 #
+#   vr_add_folders(<folder>...)
 #   vr_library(<name> SOURCES ... [DEPS ...] [REGISTRARS])
-#   vr_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TSAN])
+#   vr_test(<name> SOURCES ... [LIBS ...] [TOOLS ...] [LABELS ...] [TSAN])
+#   vr_tool(<name> SOURCES ... [LIBS ...])
 #   vr_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [RUNS n])
 #   vr_benchmark(<name> SOURCES ... [LIBS ...])
 #
@@ -70,12 +72,75 @@ function(vr_folder_target out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
+# Adds the folders in the order given: the floors of the project, each folder
+# using only those before it. A folder that does not exist yet is watched so
+# that the build reconfigures when it appears.
+macro(vr_add_folders)
+  set_property(GLOBAL PROPERTY VR_FOLDER_LIST ${ARGN})
+  set_property(GLOBAL PROPERTY VR_FOLDER_TOP ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(vr_folder IN ITEMS ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${vr_folder}/CMakeLists.txt)
+      add_subdirectory(${vr_folder})
+    else()
+      # Watch the deepest directory of its path that exists now.
+      set(vr_watch ${CMAKE_CURRENT_SOURCE_DIR}/${vr_folder})
+      while(NOT EXISTS ${vr_watch})
+        get_filename_component(vr_watch ${vr_watch} DIRECTORY)
+      endwhile()
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${vr_watch})
+    endif()
+  endforeach()
+endmacro()
+
+# The folder of the list a target name belongs to (the longest folder whose
+# target name is the name or a prefix of it followed by "_"), or "".
+function(vr_owning_folder out name)
+  get_property(folders GLOBAL PROPERTY VR_FOLDER_LIST)
+  set(best "")
+  set(bestLength 0)
+  foreach(folder IN LISTS folders)
+    string(REPLACE "/" "_" prefix "${folder}")
+    string(LENGTH "${prefix}" length)
+    if((name STREQUAL prefix OR name MATCHES "^${prefix}_") AND length GREATER bestLength)
+      set(best ${folder})
+      set(bestLength ${length})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# Refuses a project dependency that is not a target yet. Folders are added in
+# list order, so such a dependency belongs to a folder further down the list
+# (or to one that is not built): the arrow runs the wrong way.
+function(vr_check_floors)
+  get_property(top GLOBAL PROPERTY VR_FOLDER_TOP)
+  if(NOT top)
+    return()
+  endif()
+  file(RELATIVE_PATH here ${top} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" hereTarget "${here}")
+  vr_owning_folder(hereFolder "${hereTarget}")
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "[:$<>-]" OR TARGET ${dep})
+      continue()
+    endif()
+    vr_owning_folder(depFolder "${dep}")
+    if(depFolder STREQUAL "" OR depFolder STREQUAL hereFolder)
+      continue()
+    endif()
+    message(FATAL_ERROR "${hereFolder} uses ${depFolder} (target ${dep}), which is not listed "
+      "before it in the folder list of the top CMakeLists.txt: a folder may use only the "
+      "folders above it.")
+  endforeach()
+endfunction()
+
 # A folder's library. With REGISTRARS the archive is linked whole into every
 # program that uses it: its objects register themselves from static
 # constructors that nothing references, and a dropped registrar only shows much
 # later as a missing class.
 function(vr_library name)
   cmake_parse_arguments(A "REGISTRARS" "" "SOURCES;DEPS" ${ARGN})
+  vr_check_floors(${A_DEPS})
   if(A_REGISTRARS)
     add_library(${name}_archive STATIC ${A_SOURCES})
     target_link_libraries(${name}_archive PUBLIC vr_flags ${A_DEPS})
@@ -87,10 +152,21 @@ function(vr_library name)
   endif()
 endfunction()
 
+# A command-line program of the project (an encoder, a packer). Every flavour
+# builds it the same way; tests that run it name it with vr_test(... TOOLS).
+function(vr_tool name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  vr_check_floors(${A_LIBS})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE vr_flags ${A_LIBS})
+endfunction()
+
 # A GoogleTest program registered with CTest. In the tsan flavour only the
-# tests marked TSAN exist.
+# tests marked TSAN exist. Each program named under TOOLS is built first and
+# its path given to the test as the macro <NAME>_PATH (osqenc: OSQENC_PATH).
 function(vr_test name)
-  cmake_parse_arguments(A "TSAN;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "TSAN;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;TOOLS" ${ARGN})
+  vr_check_floors(${A_LIBS})
   if(NOT VR_BUILD_TESTS)
     return()
   endif()
@@ -103,6 +179,11 @@ function(vr_test name)
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   endif()
+  foreach(tool IN LISTS A_TOOLS)
+    string(TOUPPER "${tool}" macro)
+    add_dependencies(${name} ${tool})
+    target_compile_definitions(${name} PRIVATE ${macro}_PATH="$<TARGET_FILE:${tool}>")
+  endforeach()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_property(GLOBAL APPEND PROPERTY VR_TEST_TARGETS ${name})
   set(labels ${A_LABELS})
@@ -121,6 +202,7 @@ endfunction()
 # copied so that inputs the run adds never land in the source tree.
 function(vr_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  vr_check_floors(${A_LIBS})
   if(NOT VR_BUILD_FUZZ)
     return()
   endif()
@@ -141,6 +223,7 @@ endfunction()
 # A Google Benchmark program; built only in the release flavour.
 function(vr_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  vr_check_floors(${A_LIBS})
   if(NOT VR_BUILD_BENCH)
     return()
   endif()

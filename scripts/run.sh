@@ -9,7 +9,7 @@ scripts/deps.sh
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target vrride -j 4
-program="$PWD/build/release/engine/runtime/vrride"
+program="$PWD/build/release/game/shell/vrride"
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$program" "$@"

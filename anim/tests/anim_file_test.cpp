@@ -12,9 +12,9 @@
 #include "anim/CustomParameter.h"
 #include "anim/ModelNodeProperty.h"
 #include "anim/tests/AnimTestKit.h"
-#include "base/platform/tests/CaptureStdout.h"
 #include "base/reflection/Object.h"
 #include "base/reflection/ObjectSystem.h"
+#include "testkit/CaptureOutput.h"
 
 using namespace ixo;
 using animtest::Bytes;
@@ -289,7 +289,7 @@ struct Outcome {
 
 Outcome load(const Bytes& file) {
   Outcome o{nullptr, {}};
-  o.said = vrtest::captureStdout([&] { o.db = animtest::readFile(file); });
+  o.said = vrtest::captureStderr([&] { o.db = animtest::readFile(file); });
   return o;
 }
 

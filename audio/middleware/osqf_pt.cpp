@@ -306,8 +306,12 @@ s32 OSQF_LoadPartitionFromOpkFmgLongNw(s32 ptid, s32 parent_ptid, s32 flid, void
   return OSQF_LoadPtFromOpkFmgLongNwEx(ptid, parent_ptid, flid, ptinfo, pt.kitbuf, sizeof pt.kitbuf);
 }
 
+// Unlike the other blocking calls this one runs whole main passes, and a
+// main pass takes the server lock before the library lock. Holding the
+// library lock across it would take the two in the opposite order to the
+// vsync thread's pass and could deadlock with it, so each step here takes
+// the library lock on its own.
 s32 OSQF_LoadPartitionEx(s32 ptid, const char* name, s32 attr, void* ptinfo) {
-  OsqCrsGuard g;
   if (OSQF_LoadPartitionNw(ptid, name, attr, ptinfo) < 0) return -1;
   for (;;) {
     s32 st = OSQF_GetPtStat(ptid);

@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "audio/middleware/orv_err.h"
 #include "base/files/Decoder.h"
 #include "base/files/File.h"
 #include "base/files/FileAccessor.h"
 #include "base/files/RequestQueue.h"
 #include "base/files/VolumeISO.h"
+#include "base/platform/Platform.h"
 #include "base/threads/ThreadPool.h"
 
 namespace brevo {
@@ -45,9 +47,18 @@ FileManager::FileManager(lumet::ThreadPool* pool, vud::ULong workerCount, platfo
 
 FileManager::~FileManager() { terminate(); }
 
+namespace {
+
+// The audio kit reports through one error callback; the file library built on
+// it sends those reports to the platform's diagnosis, like every other one.
+void reportKitError(void*, const char* text) { vud::Platform::diagnosis(vud::EL_ERROR, "%s\n", text); }
+
+}  // namespace
+
 FileManager* FileManager::create(lumet::ThreadPool* pool, vud::ULong workerCount,
                                  platform::InitParameter* parameters) {
   if (_pInstance != nullptr || (pool == nullptr && workerCount == 0u)) return _pInstance;
+  ORVERR_SetCbErr(&reportKitError, nullptr);
   FileManager* manager = new FileManager(pool, workerCount, parameters);
   if (manager == nullptr) return nullptr;
   // A manager that could not get its pool, queue or plain volume is of no

@@ -12,11 +12,17 @@ DiagnosisHandler Platform::_pDiagnosisHandler = nullptr;
 DebugRegionStack g_regStack = {{0}, 0};
 
 namespace {
-const char* const kLevelNames[4] = {"FATAL", "ERROR", "WARNING", "INFO"};
-}
+
+// One name per level, in the order of ErrorLevel.
+constexpr const char* kLevelNames[] = {"FATAL", "ERROR", "WARNING", "INFO"};
+constexpr unsigned kLevelCount = sizeof kLevelNames / sizeof kLevelNames[0];
+static_assert(kLevelCount == EL_INFO + 1, "every diagnosis level needs its name");
+
+}  // namespace
 
 void defaultDiagnosisHandler(ErrorLevel level, const char* message) {
-  Platform::printf("Platform : %s : %s", kLevelNames[static_cast<unsigned>(level) & 3u], message);
+  const unsigned index = static_cast<unsigned>(level);
+  std::fprintf(stderr, "Platform : %s : %s", index < kLevelCount ? kLevelNames[index] : "ERROR", message);
 }
 
 void Platform::vdiagnosis(ErrorLevel level, const char* format, va_list args) {
@@ -26,10 +32,10 @@ void Platform::vdiagnosis(ErrorLevel level, const char* format, va_list args) {
     std::vsnprintf(buffer, sizeof buffer, format, args);
     handler(level, buffer);
   } else {
-    vprintf(format, args);
+    std::vfprintf(stderr, format, args);
   }
   if (level == EL_FATAL) {
-    std::fflush(stdout);
+    std::fflush(stderr);
     halt();
   }
 }

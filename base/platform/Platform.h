@@ -33,7 +33,8 @@ struct PlatformConfig {
 
 using DiagnosisHandler = void (*)(ErrorLevel level, const char* message);
 
-// Prints "Platform : <LEVEL> : <message>" (no line end added).
+// Prints "Platform : <LEVEL> : <message>" on standard error (no line end
+// added).
 void defaultDiagnosisHandler(ErrorLevel level, const char* message);
 
 // The process-wide recursive lock; statically initialised.
@@ -71,7 +72,8 @@ class Platform {
   static void terminate();
 
   // Reports a message: through the handler when one is set (formatted into a
-  // 1024-byte buffer, longer text is cut), otherwise printed as is. Level 0
+  // 1024-byte buffer, longer text is cut), otherwise written as is to standard
+  // error. Level 0
   // raises SIGTRAP afterwards. No line end is added.
   static void diagnosis(ErrorLevel level, const char* format, ...)
       __attribute__((format(printf, 2, 3)));

@@ -15,7 +15,7 @@
 //
 // A library that owns file formats also declares
 // `static void registerExtensions(bool remove)`, which binds its extensions
-// to serialize handlers (bindExtensions, SerializeHandler.h).
+// to serialize handlers (bindExtensions, ExtensionBinding.h).
 #pragma once
 
 #include <cstdlib>

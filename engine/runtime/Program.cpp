@@ -1,5 +1,5 @@
-// The steps of main: command line and program path, the event loop, and the
-// closing of the window.
+// The steps of main below the frame loop: command line and program path,
+// the handling of one event, and the closing of the window.
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform/Platform.h"
 #include "engine/core/Debug.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/X11Window.h"
@@ -122,34 +123,13 @@ void sWinProc_HandleEvent(XEvent* event) {
     case ClientMessage:
       if (event->xclient.message_type == g_atomWMProtocols &&
           static_cast<Atom>(event->xclient.data.l[0]) == g_atomWMDeleteWindow) {
-        std::fprintf(stderr, "get ClientMessage\n");
+        vud::Platform::diagnosis(vud::EL_INFO, "get ClientMessage\n");
         _sSystem::ulFlags &= ~static_cast<u32>(_sSystem::FLAG_WINDOW_ACTIVE);
         _sSystem::ulFlags |= _sSystem::FLAG_QUIT_REQUESTED;
       }
       break;
     default:
       break;
-  }
-}
-
-void sWinProc_MainLoop() {
-  for (;;) {
-    // Without a display there are no events; frames still run until the
-    // engine reports its end.
-    if (g_pDisplay != nullptr && XPending(g_pDisplay) > 0) {
-      XEvent event;
-      XNextEvent(g_pDisplay, &event);
-      sWinProc_HandleEvent(&event);
-      continue;
-    }
-    _sSystem::execute();
-    if ((_sSystem::ulFlags & _sSystem::FLAG_TERMINATED) != 0) {
-      break;
-    }
-    if ((_sSystem::ulFlags & _sSystem::FLAG_TERMINATE_NOW) != 0) {
-      _sSystem::terminate();
-      break;
-    }
   }
 }
 

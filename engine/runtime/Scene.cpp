@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/platform/Platform.h"
 #include "engine/core/Debug.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/X11Window.h"
@@ -52,7 +53,7 @@ void releasePrimaryFrameBuffer() {
 // A failed start leaves nothing open: the engine will not run, and main then
 // has no window or display to take down.
 void failGraphicsStart(const char* why) {
-  std::fprintf(stderr, "[_sScene] err: graphics start failed: %s.\n", why);
+  vud::Platform::diagnosis(vud::EL_ERROR, "[_sScene] err: graphics start failed: %s.\n", why);
   releasePrimaryFrameBuffer();
   if ((_sSystem::ulFlags & _sSystem::FLAG_FULL_SCREEN) != 0) {
     sWinProc_ChangeNormalScreen();

@@ -86,12 +86,13 @@ class _sScene {
   static f32 fZBufferNear;
 
   // Starts the graphics: window, primary frame buffer with the GL context,
-  // extensions, render state, frame pacing. `param` is not read. Sets system
-  // flag 0x100 on success; on failure sets flags 0x2, 0x4 and 0x8, reports
-  // why on standard error and leaves nothing of the graphics behind.
+  // extensions, render state, frame pacing. `param` is not read. Sets
+  // _sSystem::FLAG_GRAPHICS_READY on success; on failure sets
+  // _sSystem::kStartFailedFlags, reports why through the diagnosis and leaves
+  // nothing of the graphics behind.
   static void initializeGraph(_sSceneInitParam* param);
   // Releases the primary frame buffer (and with it the context), restores the
-  // display mode after full screen, and clears flag 0x100.
+  // display mode after full screen, and clears FLAG_GRAPHICS_READY.
   static void terminateGraph();
   // Clears the scene tables and makes an empty database name map.
   static void initialize();
@@ -109,7 +110,7 @@ class _sScene {
   // post-scene callback. Does nothing while the graphics are not up.
   static void execute();
   // The end of a frame: counts it, waits as the pacing method says, swaps.
-  // Does nothing while flag 0x100 (graphics ready) is clear.
+  // Does nothing while FLAG_GRAPHICS_READY is clear.
   static void waitFrame();
 
   // A null procedure turns the callback off.

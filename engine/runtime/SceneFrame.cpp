@@ -1,4 +1,4 @@
-// The frame's draw phase and the frame wait.
+// The frame's bracket, its scene callbacks and the frame wait.
 #include <time.h>
 
 #include "engine/runtime/Scene.h"
@@ -7,7 +7,6 @@
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/gl/Render.h"
-#include "engine/text/Fix.h"
 
 namespace ov {
 
@@ -23,29 +22,6 @@ void _sScene::setPreSceneCallBack(CallbackProc proc, void* data) {
 void _sScene::setPostSceneCallBack(CallbackProc proc, void* data) {
   pPostSceneCallbackProc = proc;
   pPostSceneCallbackData = data;
-}
-
-void _sScene::execute() {
-  // Without a context there is nothing to draw into (a failed start still
-  // runs one frame of the main loop).
-  if ((_sSystem::ulFlags & _sSystem::FLAG_GRAPHICS_READY) == 0) {
-    return;
-  }
-  if (pPreSceneCallbackProc != nullptr) {
-    pPreSceneCallbackProc(pPreSceneCallbackData);
-  }
-  bPacketOverflow = false;
-  // Scene manager 47 draws first and 0 last.
-  for (u32 n = kSceneManagers; n-- > 0;) {
-    _sSystem::ulSceneGraphTime[n] = 0;
-  }
-  _sFix::execute();
-  pCurrentSceneManager = nullptr;
-  _sRender::setRenderTarget(nullptr, false, false);
-  _sRender::setViewport(0, 0, _sSystem::ulWindowSizeX, _sSystem::ulWindowSizeY);
-  if (pPostSceneCallbackProc != nullptr) {
-    pPostSceneCallbackProc(pPostSceneCallbackData);
-  }
 }
 
 void _sScene::waitFrame() {

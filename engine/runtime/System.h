@@ -81,16 +81,16 @@ class _sSystem {
   static u32 ulPrevGPUTime;
   static u32 ulWaitFrameEndTime;
 
-  // The engine defaults: flags 0x20 only, count 0, interval 1, 640 x 480,
+  // The engine defaults: flags FLAG_WINDOW_ACTIVE only, count 0, interval 1, 640 x 480,
   // title " ov client.", overlay origin (8, 8), no multisampling.
   static void create();
   // Starts the engine: pool, graphics, scene, shaders. `version` is not read.
-  // When the graphics fail it stops there (flags 0x2, 0x4, 0x8 are set) and
+  // When the graphics fail it stops there (kStartFailedFlags are set) and
   // releases the pool again.
   static void initialize(_sInitParam* param, u32 version);
   // One frame: draw phase, game hook, deferred destruction, frame wait.
   static void execute();
-  // Shuts the engine down and sets flag 0x4.
+  // Shuts the engine down and sets FLAG_TERMINATED.
   static void terminate();
 
   // Game hooks, defined by the game.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/platform/Platform.h"
 #include "engine/core/Debug.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
@@ -106,8 +107,8 @@ bool sWinProc_MakeWindow() {
   if (g_pDisplay == nullptr) {
     _sDebug::putConsole("Error: unable to open display '%s'\n", "(NULL)");
     const char* name = std::getenv("DISPLAY");
-    std::fprintf(stderr, "[_sSystem] err: unable to open display '%s'.\n",
-                 name != nullptr ? name : "(NULL)");
+    vud::Platform::diagnosis(vud::EL_ERROR, "[_sSystem] err: unable to open display '%s'.\n",
+                             name != nullptr ? name : "(NULL)");
     XSetErrorHandler(sOldXErrorHandler);
     return false;
   }
@@ -121,8 +122,8 @@ bool sWinProc_MakeWindow() {
 
   XVisualInfo* visual = fgChooseVisual();
   if (visual == nullptr) {
-    std::fprintf(stderr, "[_sSystem] err: no GLX visual with RGBA, double buffer, depth%s.\n",
-                 (_sSystem::ulFlags & _sSystem::FLAG_NO_STENCIL_BUFFER) != 0 ? "" : " and stencil");
+    vud::Platform::diagnosis(vud::EL_ERROR, "[_sSystem] err: no GLX visual with RGBA, double buffer, depth%s.\n",
+                             (_sSystem::ulFlags & _sSystem::FLAG_NO_STENCIL_BUFFER) != 0 ? "" : " and stencil");
     sWinProc_CloseWindow();
     return false;
   }
@@ -241,15 +242,15 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual) {
                     switchToMode(_sSystem::ulWindowSizeX, _sSystem::ulWindowSizeY, 0, false);
     if (!switched) {
       _sDebug::putConsole("sWinProc_ChangeFullScreen() : change screen settings failed.\n");
-      std::fprintf(stderr, "[_sSystem] err: no display mode of %u x %u.\n",
-                   _sSystem::ulWindowSizeX, _sSystem::ulWindowSizeY);
+      vud::Platform::diagnosis(vud::EL_ERROR, "[_sSystem] err: no display mode of %u x %u.\n",
+                               _sSystem::ulWindowSizeX, _sSystem::ulWindowSizeY);
       return false;
     }
   } else if (g_ScreenWidth < g_GameModeSizeX || g_ScreenHeight < g_GameModeSizeY) {
     // Without the display-mode extension the screen must already be large enough.
-    std::fprintf(stderr, "[_sSystem] err: screen %d x %d is smaller than %d x %d and its mode "
-                 "cannot be switched.\n", g_ScreenWidth, g_ScreenHeight, g_GameModeSizeX,
-                 g_GameModeSizeY);
+    vud::Platform::diagnosis(vud::EL_ERROR, "[_sSystem] err: screen %d x %d is smaller than %d x %d and its mode "
+                             "cannot be switched.\n", g_ScreenWidth, g_ScreenHeight, g_GameModeSizeX,
+                             g_GameModeSizeY);
     return false;
   }
 
@@ -268,8 +269,8 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual) {
   while (XGrabPointer(g_pDisplay, g_hWin, True, grabMask, GrabModeAsync, GrabModeAsync, g_hWin,
                       None, CurrentTime) != GrabSuccess) {
     if (monotonicSeconds() > deadline) {
-      std::fprintf(stderr, "[_sSystem] warning: pointer grab failed for %ld s; going on.\n",
-                   kPointerGrabSeconds);
+      vud::Platform::diagnosis(vud::EL_WARNING, "[_sSystem] warning: pointer grab failed for %ld s; going on.\n",
+                               kPointerGrabSeconds);
       break;
     }
     timespec pause{0, kPointerGrabRetryNanoseconds};

@@ -1,6 +1,6 @@
 // The program's X11 layer: the display, the one window, full-screen switching,
 // the X error hook, the key and mouse-button tables, and the pieces of main
-// (command line and program path, event loop, shutdown).
+// (command line and program path, events, shutdown).
 //
 // All state is process-wide (one window per process) and used on the main
 // thread only.
@@ -52,8 +52,8 @@ extern u8 g_ucX11KeyTrgList[kKeyTableSize];
 // Per mouse button 1..5 (index button - 1): 1 while down.
 extern u8 g_ucX11ButtonTrgList[kMouseButtons];
 
-// Opens the default display and creates the window (full screen when system
-// flag 0x40 is set). False when the display does not open or the window
+// Opens the default display and creates the window (full screen when
+// _sSystem::FLAG_FULL_SCREEN is set). False when the display does not open or the window
 // cannot be made; then nothing of the X layer stays open.
 bool sWinProc_MakeWindow();
 // The GLX visual for the current settings, or null; the caller frees it.
@@ -75,8 +75,6 @@ void sWinProc_SetCommandLine(int argc, char** argv);
 void sWinProc_GuessExecPath(const char* programName);
 // Handles one X event (key and button tables, window-manager close request).
 void sWinProc_HandleEvent(XEvent* event);
-// Drains the X event queue, otherwise runs frames, until the engine ends.
-void sWinProc_MainLoop();
 // Closes the window and the display (when open).
 void sWinProc_CloseWindow();
 

@@ -1,6 +1,6 @@
 #include "engine/serial/Lib_sSerial.h"
 
-#include "base/reflection/SerializeHandler.h"
+#include "base/reflection/ExtensionBinding.h"
 
 namespace ov {
 

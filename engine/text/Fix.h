@@ -1,6 +1,6 @@
 // _sFix: the engine's on-screen debug text overlay (static members only).
-// It is on while bit 0x200 of _sSystem::ulFlags is set. This is its start,
-// stop and per-frame step; text and font come with the font layer.
+// It is on while _sSystem::FLAG_FIX_READY is set. This is its start, stop
+// and per-frame step.
 #pragma once
 
 #include "base/platform/Types.h"
@@ -12,7 +12,7 @@ class _sFix {
   // Input encoding of queued text.
   enum FIX_ENCODING_TYPE : s32 { FIX_ENCODING_UTF8, FIX_ENCODING_SJIS, FIX_ENCODING_EUC };
 
-  // Turns the overlay on (bit 0x200); does nothing when it is on.
+  // Turns the overlay on (FLAG_FIX_READY); does nothing when it is on.
   static void initialize(bool useFile, const char* dir);
   // Turns the overlay off when it is on.
   static void terminate();

@@ -9,6 +9,8 @@
 #include "audio/middleware/osq_linux.h"
 #include "audio/middleware/osqf.h"
 #include "audio/middleware/osqm.h"
+#include "testkit/FileLayer.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -37,27 +39,19 @@ void ReadAll(benchmark::State& state, const char* name) {
 }
 
 struct FileSetup {
-  std::string dir;
+  vrtest::TempDir dir{"osqbench"};
   std::vector<u8> block;
   std::string mem_name;
-  FileSetup() {
-    char tmpl[] = "/tmp/osqbench_XXXXXX";
-    if (mkdtemp(tmpl)) dir = tmpl;
-    block.assign((size_t)kFileSct * 2048, 0x5A);
-    if (FILE* fp = std::fopen((dir + "/bench.bin").c_str(), "wb")) {
-      std::fwrite(block.data(), 1, block.size(), fp);
-      std::fclose(fp);
-    }
+  vrtest::FileLayer layer;
+  FileSetup() : block((size_t)kFileSct * 2048, 0x5A), layer(prepare(dir, block)) {
     char name[64];
     std::snprintf(name, sizeof name, "MFS:%llx.%zx", (unsigned long long)(uintptr_t)block.data(), block.size());
     mem_name = name;
-    OSQLINUX_FSPRM prm{dir.c_str()};
-    OSQLINUX_SetupFileAccess(&prm, OSQM_FRAMEWORK_NOTHRD);
   }
-  ~FileSetup() {
-    OSQLINUX_ShutdownFileAccess();
-    std::remove((dir + "/bench.bin").c_str());
-    rmdir(dir.c_str());
+  // Writes the disk file before the file layer starts over the directory.
+  static const char* prepare(const vrtest::TempDir& dir, const std::vector<u8>& block) {
+    dir.write("bench.bin", block);
+    return dir.path().c_str();
   }
 };
 

@@ -12,13 +12,11 @@
 #include "audio/middleware/opk_fmt.h"
 #include "audio/middleware/osq_linux.h"
 #include "audio/middleware/osqf.h"
+#include "testkit/FileLayer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    OSQLINUX_FSPRM prm{nullptr};
-    return OSQLINUX_SetupFileAccess(&prm, 1) == 1;
-  }();
-  if (!ready || size < 1) return 0;
+  static vrtest::FileLayer layer;
+  if (!layer.isReady() || size < 1) return 0;
   const s32 piece_sct = 1 + (data[0] & 3);
   const bool long_mode = (data[0] & 4) != 0;
   std::vector<u8> archive(data + 1, data + size);

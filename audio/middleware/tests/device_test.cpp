@@ -40,7 +40,7 @@ struct LxFixture : ::testing::Test {
 };
 
 TEST_F(LxFixture, FileOf5000BytesIsThreeSectorsWithAZeroTail) {
-  dir.write("a.bin", 5000);
+  dir.write("a.bin", vrtest::sectorPattern(5000));
   void* h = OpenAndWait("a.bin");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(Lx()->OptFn1(h, CVFS_OPT_FILE_SIZE, 0, 0), 5000);
@@ -51,7 +51,7 @@ TEST_F(LxFixture, FileOf5000BytesIsThreeSectorsWithAZeroTail) {
   EXPECT_EQ(Lx()->Tell(h), 3);  // moves when the request starts
   EXPECT_EQ(PassUntilNot(h, CVFS_STAT_TRANS), CVFS_STAT_COMPLETE);
   EXPECT_EQ(Lx()->GetNumTr(h), 6144);
-  EXPECT_TRUE(HasPattern(buf.data(), 0, 5000));
+  EXPECT_TRUE(vrtest::hasSectorPattern(buf.data(), 0, 5000));
   EXPECT_TRUE(AllZero(buf.data() + 5000, 1144));
   EXPECT_EQ(Lx()->ReqRd(h, 1, buf.data()), 0);  // nothing left
   Lx()->Close(h);
@@ -59,7 +59,7 @@ TEST_F(LxFixture, FileOf5000BytesIsThreeSectorsWithAZeroTail) {
 }
 
 TEST_F(LxFixture, SeeksAreClamped) {
-  dir.write("a.bin", 5000);
+  dir.write("a.bin", vrtest::sectorPattern(5000));
   void* h = OpenAndWait("a.bin");
   struct Case { s32 nsct, origin, expected; } cases[] = {
       {-5, CVFS_SEEK_SET, 0}, {10, CVFS_SEEK_SET, 3}, {2, CVFS_SEEK_SET, 2}, {-1, CVFS_SEEK_CUR, 1},
@@ -70,8 +70,8 @@ TEST_F(LxFixture, SeeksAreClamped) {
 }
 
 TEST_F(LxFixture, ARequestWhileTheWorkerIsBusyStartsNothing) {
-  dir.write("big.bin", 8 << 20);
-  dir.write("small.bin", 4 * 2048);
+  dir.write("big.bin", vrtest::sectorPattern(8 << 20));
+  dir.write("small.bin", vrtest::sectorPattern(4 * 2048));
   void* big = OpenAndWait("big.bin");
   void* small = OpenAndWait("small.bin");
   std::vector<u8> a(8 << 20), b(2048);
@@ -141,7 +141,7 @@ TEST_F(LxFixture, RefusalsAreReported) {
   EXPECT_EQ(Lx()->GetSctLen(nullptr), 2048);
 
   std::vector<void*> open;
-  dir.write("x", 1);
+  dir.write("x", vrtest::sectorPattern(1));
   for (int i = 0; i < LXCI_MAX_HANDLE; i++) open.push_back(Lx()->Open("x", 0, 0));
   EXPECT_EQ(Lx()->Open("x", 0, 0), nullptr);
   EXPECT_EQ(errors.last(), "lxci_Open(580) : Not enough handle resource.");

@@ -35,7 +35,7 @@ bool ReadWhole(const std::string& name, size_t size) {
     done += asked;
   }
   OSQF_Close(fs);
-  return ok && HasPattern(buf.data(), 0, size);
+  return ok && vrtest::hasSectorPattern(buf.data(), 0, size);
 }
 
 // Counts the runs of each server class.
@@ -65,7 +65,7 @@ TEST_F(NoThreads, ExecMainRunsEveryClassAndReadsComplete) {
   for (s32 t = 0; t < SVM_SVTYPE_MAX; t++) EXPECT_EQ(counter.runs[t], 1) << t;
   counter.detach();
   EXPECT_EQ(OSQM_IsSetupThrd(), 0);
-  dir.write("a.bin", 100000);
+  dir.write("a.bin", vrtest::sectorPattern(100000));
   EXPECT_TRUE(ReadWhole("a.bin", 100000));
   EXPECT_EQ(errors.count(), 0u) << errors.last();
 }
@@ -103,8 +103,8 @@ TEST_F(Threads, ThreadsRunTheClassesAndReadsComplete) {
   SVM_GotoSvrBorder(SVM_SVTYPE_MWIDLE);  // returns once the idle list has run
   counter.detach();
 
-  dir.write("a.bin", 300000);
-  dir.write("b.bin", 123457);
+  dir.write("a.bin", vrtest::sectorPattern(300000));
+  dir.write("b.bin", vrtest::sectorPattern(123457));
   std::atomic<bool> other_ok{false};
   std::thread other([&] { other_ok = ReadWhole("b.bin", 123457); });
   EXPECT_TRUE(ReadWhole("a.bin", 300000));
@@ -114,7 +114,7 @@ TEST_F(Threads, ThreadsRunTheClassesAndReadsComplete) {
 }
 
 TEST_F(Threads, ReadsAdvanceWithoutTheCallerRunningServers) {
-  dir.write("c.bin", 40 * 2048);
+  dir.write("c.bin", vrtest::sectorPattern(40 * 2048));
   _osq_fs* fs = OSQF_Open("c.bin", 0);
   ASSERT_NE(fs, nullptr);
   std::vector<u8> buf(40 * 2048);
@@ -122,7 +122,7 @@ TEST_F(Threads, ReadsAdvanceWithoutTheCallerRunningServers) {
   // Only the VSYNC thread's file-system passes move it on now.
   while (OSQF_GetStatRead(fs) || OSQF_GetNumReadSct(fs) < 40) OSQM_WaitVsync();
   EXPECT_EQ(OSQF_GetStat(fs), OSQF_STAT_COMPLETE);
-  EXPECT_TRUE(HasPattern(buf.data(), 0, 40 * 2048));
+  EXPECT_TRUE(vrtest::hasSectorPattern(buf.data(), 0, 40 * 2048));
   OSQF_Close(fs);
 }
 
@@ -133,7 +133,7 @@ TEST_F(Threads, TheSoundStartUpCallingTheSetUpAgainOnlyCounts) {
   EXPECT_EQ(OSQM_SetupFramework(0, nullptr), 1);
   EXPECT_EQ(OSQT_Init(), 2);
   EXPECT_EQ(lxCiGetRootDir(), root);
-  dir.write("d.bin", 5000);
+  dir.write("d.bin", vrtest::sectorPattern(5000));
   EXPECT_TRUE(ReadWhole("d.bin", 5000));
   OSQT_Finish();
   OSQM_ShutdownFramework();
@@ -146,7 +146,7 @@ TEST_F(Threads, TheSoundStartUpCallingTheSetUpAgainOnlyCounts) {
 
 TEST(FileAccess, SetUpAndShutDownInAnyMixOfFrameworkCodes) {
   TempDir dir;
-  dir.write("e.bin", 3000);
+  dir.write("e.bin", vrtest::sectorPattern(3000));
   OSQLINUX_FSPRM prm{dir.path().c_str()};
   EXPECT_EQ(OSQLINUX_SetupFileAccess(&prm, 7), 0);
   ASSERT_EQ(OSQLINUX_SetupFileAccess(&prm, 1), 1);

@@ -22,7 +22,7 @@ s32 PollRead(_osq_fs* fs) {
 }
 
 TEST_F(OsqfFixture, PollingReadsOfAHundredSectorFile) {
-  dir.write("h.bin", 100 * 2048);
+  dir.write("h.bin", vrtest::sectorPattern(100 * 2048));
   _osq_fs* fs = OSQF_Open("h.bin", 0);
   ASSERT_NE(fs, nullptr);
   EXPECT_EQ(OSQF_GetFsizeSct(fs), 100);
@@ -34,14 +34,14 @@ TEST_F(OsqfFixture, PollingReadsOfAHundredSectorFile) {
   EXPECT_EQ(PollRead(fs), OSQF_STAT_COMPLETE);
   EXPECT_EQ(OSQF_GetNumReadSct(fs), 10);
   EXPECT_EQ(OSQF_Tell(fs), 10);
-  EXPECT_TRUE(HasPattern(buf.data(), 0, 10 * 2048));
+  EXPECT_TRUE(vrtest::hasSectorPattern(buf.data(), 0, 10 * 2048));
 
   // A read that runs while another is asked for: the second starts nothing.
   EXPECT_EQ(OSQF_ReadNw(fs, 50, buf.data()), 50);
   EXPECT_EQ(OSQF_ReadNw(fs, 10, buf.data()), 0);
   EXPECT_EQ(PollRead(fs), OSQF_STAT_COMPLETE);
   EXPECT_EQ(OSQF_GetNumReadSct(fs), 50);
-  EXPECT_TRUE(HasPattern(buf.data(), 10 * 2048, 50 * 2048));
+  EXPECT_TRUE(vrtest::hasSectorPattern(buf.data(), 10 * 2048, 50 * 2048));
 
   // Near the end a read delivers what is left, then read end at once.
   EXPECT_EQ(OSQF_Seek(fs, 95, 0), 95);
@@ -52,7 +52,7 @@ TEST_F(OsqfFixture, PollingReadsOfAHundredSectorFile) {
   EXPECT_EQ(PollRead(fs), OSQF_STAT_COMPLETE);
   EXPECT_EQ(OSQF_GetNumReadSct(fs), 5);
   EXPECT_EQ(OSQF_Tell(fs), 100);
-  EXPECT_TRUE(HasPattern(buf.data(), 95 * 2048, 5 * 2048));
+  EXPECT_TRUE(vrtest::hasSectorPattern(buf.data(), 95 * 2048, 5 * 2048));
   EXPECT_EQ(OSQF_ReadNw(fs, 10, buf.data()), 0);
   EXPECT_EQ(OSQF_GetStat(fs), OSQF_STAT_COMPLETE);
   OSQF_Close(fs);
@@ -60,7 +60,7 @@ TEST_F(OsqfFixture, PollingReadsOfAHundredSectorFile) {
 }
 
 TEST_F(OsqfFixture, SeeksAreClampedToTheSize) {
-  dir.write("h.bin", 100 * 2048);
+  dir.write("h.bin", vrtest::sectorPattern(100 * 2048));
   _osq_fs* fs = OSQF_Open("h.bin", 0);
   struct Case { s32 from, nsct, origin, expected; } cases[] = {
       {3, -10, 1, 0}, {3, 5, 2, 100}, {3, -1, 2, 99}, {3, 1000, 0, 100}, {3, 4, 1, 7}, {3, -4, 0, 0},
@@ -81,7 +81,7 @@ TEST_F(OsqfFixture, SeeksAreClampedToTheSize) {
 }
 
 TEST_F(OsqfFixture, StopsKeepThePosition) {
-  dir.write("h.bin", 100 * 2048);
+  dir.write("h.bin", vrtest::sectorPattern(100 * 2048));
   _osq_fs* fs = OSQF_Open("h.bin", 0);
   OSQF_SetReqRdSct(fs, 4);
   std::vector<u8> buf(100 * 2048);
@@ -95,7 +95,7 @@ TEST_F(OsqfFixture, StopsKeepThePosition) {
   s32 got = OSQF_GetNumReadSct(fs);
   EXPECT_GE(got, 0);
   EXPECT_LT(got, 90);
-  EXPECT_TRUE(HasPattern(buf.data(), 10 * 2048, (size_t)got * 2048));
+  EXPECT_TRUE(vrtest::hasSectorPattern(buf.data(), 10 * 2048, (size_t)got * 2048));
 
   ASSERT_EQ(OSQF_ReadNw(fs, 90, buf.data()), 90);
   EXPECT_EQ(OSQF_Stop(fs), 10);
@@ -103,12 +103,12 @@ TEST_F(OsqfFixture, StopsKeepThePosition) {
   // The next read starts where the position stands.
   ASSERT_EQ(OSQF_ReadNw(fs, 2, buf.data()), 2);
   EXPECT_EQ(PollRead(fs), OSQF_STAT_COMPLETE);
-  EXPECT_TRUE(HasPattern(buf.data(), 10 * 2048, 2 * 2048));
+  EXPECT_TRUE(vrtest::hasSectorPattern(buf.data(), 10 * 2048, 2 * 2048));
   OSQF_Close(fs);
 }
 
 TEST_F(OsqfFixture, SixteenHandlesAtMost) {
-  dir.write("h.bin", 2048);
+  dir.write("h.bin", vrtest::sectorPattern(2048));
   std::vector<_osq_fs*> open;
   for (int i = 0; i < OSQF_MAX_OBJ; i++) {
     open.push_back(OSQF_Open("h.bin", 0));
@@ -123,7 +123,7 @@ TEST_F(OsqfFixture, SixteenHandlesAtMost) {
 }
 
 TEST_F(OsqfFixture, RangesPresentPartOfAFile) {
-  dir.write("r.bin", 20 * 2048);
+  dir.write("r.bin", vrtest::sectorPattern(20 * 2048));
   std::vector<u8> buf(20 * 2048);
   struct Case { s32 start, nsct, size, delivered; } cases[] = {
       {5, 10, 10, 10},
@@ -141,7 +141,7 @@ TEST_F(OsqfFixture, RangesPresentPartOfAFile) {
       EXPECT_EQ(PollRead(fs), OSQF_STAT_COMPLETE);
     }
     EXPECT_EQ(OSQF_GetNumReadSct(fs), c.delivered) << c.start;
-    EXPECT_TRUE(HasPattern(buf.data(), (size_t)c.start * 2048, (size_t)c.delivered * 2048));
+    EXPECT_TRUE(vrtest::hasSectorPattern(buf.data(), (size_t)c.start * 2048, (size_t)c.delivered * 2048));
     OSQF_Close(fs);
   }
   _osq_fs* fs = OSQF_OpenRange("r.bin", 0, 2, 3);
@@ -176,7 +176,7 @@ TEST_F(OsqfFixture, BadCallsAreReportedAndTouchNothing) {
   EXPECT_EQ(OSQF_Open(std::string(300, 'x').c_str(), 0), nullptr);  // longer than any path
   EXPECT_TRUE(errors.has("E02110501 osqstmf_stat_exec: can't open " + std::string(87, 'x'))) << errors.last();
   OSQF_Close(nullptr);
-  dir.write("h.bin", 2048);
+  dir.write("h.bin", vrtest::sectorPattern(2048));
   _osq_fs* fs = OSQF_Open("h.bin", 0);
   EXPECT_EQ(OSQF_ReadNw(fs, -1, buf), -3);
   EXPECT_EQ(errors.last(), "E9040817:'nsct' is negative.(osqf_ReadNw32)");
@@ -197,14 +197,14 @@ TEST_F(OsqfFixture, AHandleOpenedInTheBackgroundThatFailsEndsItsReadInError) {
 }
 
 TEST_F(OsqfFixture, ReadsIntoACallersJoint) {
-  dir.write("h.bin", 10 * 2048);
+  dir.write("h.bin", vrtest::sectorPattern(10 * 2048));
   std::vector<u8> ring(16 * 2048);
   SJ sj = SJRBF_Create(ring.data(), (s32)ring.size(), 0);
   _osq_fs* fs = OSQF_Open("h.bin", 0);
   EXPECT_EQ(OSQF_ReadSj32(fs, 16, sj), 10);
   EXPECT_EQ(PollRead(fs), OSQF_STAT_COMPLETE);
   EXPECT_EQ(SJ_GetNumData(sj, SJ_LIN_DATA), 10 * 2048);
-  EXPECT_TRUE(HasPattern(ring.data(), 0, 10 * 2048));
+  EXPECT_TRUE(vrtest::hasSectorPattern(ring.data(), 0, 10 * 2048));
   OSQF_Close(fs);
   EXPECT_EQ(SJ_GetNumData(sj, SJ_LIN_DATA), 10 * 2048);  // the joint stays the caller's
   SJ_Destroy(sj);

@@ -43,7 +43,7 @@ struct StreamFixture : FileAccessFixture<1> {
 };
 
 TEST_F(StreamFixture, WholeFileArrivesWithItsByteLength) {
-  dir.write("a.bin", 5000);
+  dir.write("a.bin", vrtest::sectorPattern(5000));
   Make(8);
   OSQSTM_BindFile(stm, "a.bin", 0, 0, OSQSTM_WHOLE_FILE);
   ASSERT_EQ(OSQSTM_IsOpened(stm), 1);
@@ -52,13 +52,13 @@ TEST_F(StreamFixture, WholeFileArrivesWithItsByteLength) {
   OSQSTM_Start(stm);
   EXPECT_EQ(Run(OSQSTM_STAT_EXEC), OSQSTM_STAT_END);
   EXPECT_EQ(Data(), 3 * 2048);
-  EXPECT_TRUE(HasPattern(ring.data(), 0, 5000));
+  EXPECT_TRUE(vrtest::hasSectorPattern(ring.data(), 0, 5000));
   EXPECT_TRUE(AllZero(ring.data() + 5000, 1144));
   EXPECT_EQ(errors.count(), 0u);
 }
 
 TEST_F(StreamFixture, RangeBeyondTheEndIsEmpty) {
-  dir.write("a.bin", 5 * 2048);
+  dir.write("a.bin", vrtest::sectorPattern(5 * 2048));
   Make(8);
   OSQSTM_BindFile(stm, "a.bin", 0, 10, 3);
   EXPECT_EQ(OSQSTM_GetFileSct(stm), 0);
@@ -67,7 +67,7 @@ TEST_F(StreamFixture, RangeBeyondTheEndIsEmpty) {
 }
 
 TEST_F(StreamFixture, FillLimitAndChunkSizeBoundTheRequests) {
-  dir.write("a.bin", 20 * 2048);
+  dir.write("a.bin", vrtest::sectorPattern(20 * 2048));
   struct Case {
     const char* what;
     s32 ring_sct, ring_bytes, fill_limit;  // fill limit -1: the joint's size
@@ -96,7 +96,7 @@ TEST_F(StreamFixture, FillLimitAndChunkSizeBoundTheRequests) {
 }
 
 TEST_F(StreamFixture, SectorLimitEndsTheStream) {
-  dir.write("a.bin", 100 * 2048);
+  dir.write("a.bin", vrtest::sectorPattern(100 * 2048));
   Make(64);
   OSQSTM_BindFile(stm, "a.bin", 0, 0, OSQSTM_WHOLE_FILE);
   OSQSTM_SetReqRdSize(stm, 512);
@@ -107,7 +107,7 @@ TEST_F(StreamFixture, SectorLimitEndsTheStream) {
 }
 
 TEST_F(StreamFixture, EndOfStreamMarkCallsBackAndHolds) {
-  dir.write("a.bin", 100 * 2048);
+  dir.write("a.bin", vrtest::sectorPattern(100 * 2048));
   Make(64);
   int calls = 0;
   OSQSTM_BindFile(stm, "a.bin", 0, 0, OSQSTM_WHOLE_FILE);
@@ -120,7 +120,7 @@ TEST_F(StreamFixture, EndOfStreamMarkCallsBackAndHolds) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(OSQSTM_GetStat(stm), OSQSTM_STAT_EXEC);
   EXPECT_EQ(Data(), 25 * 2048);
-  EXPECT_TRUE(HasPattern(ring.data(), 0, 25 * 2048));
+  EXPECT_TRUE(vrtest::hasSectorPattern(ring.data(), 0, 25 * 2048));
   OSQSTM_SetEos(stm, 50);
   Settle();
   EXPECT_EQ(calls, 2);
@@ -128,7 +128,7 @@ TEST_F(StreamFixture, EndOfStreamMarkCallsBackAndHolds) {
 }
 
 TEST_F(StreamFixture, StopWhileARequestIsInFlight) {
-  dir.write("a.bin", 100 * 2048);
+  dir.write("a.bin", vrtest::sectorPattern(100 * 2048));
   Make(64);
   OSQSTM_BindFile(stm, "a.bin", 0, 0, OSQSTM_WHOLE_FILE);
   OSQSTM_SetReqRdSize(stm, 8);

@@ -12,6 +12,7 @@
 #include "audio/platform/vexa_mix.h"
 #include "audio/platform/vexa_output.h"
 #include "base/platform/Platform.h"
+#include "testkit/TempDir.h"
 
 namespace vexatest {
 
@@ -104,21 +105,6 @@ class Reports {
   static void collect(vud::ErrorLevel, const char* message) { Texts().push_back(message); }
 };
 
-// A temporary directory, removed with its files.
-class TempDir {
- public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vexa_XXXXXX";
-    if (mkdtemp(tmpl.data()) != nullptr) m_path = tmpl;
-  }
-  ~TempDir() {
-    if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
-  }
-  std::string file(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
+using vrtest::TempDir;
 
 }  // namespace vexatest

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <ftw.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,8 +18,10 @@
 #include "base/files/FileManager.h"
 #include "base/files/VolumeXAF.h"
 #include "base/files/XafFormat.h"
-#include "base/files/tools/FileLayer.h"
 #include "base/files/tools/XafWriter.h"
+#include "testkit/FileLayer.h"
+#include "testkit/Payloads.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -28,47 +29,15 @@ using Bytes = std::vector<u8>;
 constexpr size_t kBigFile = 64u << 20;
 
 // The working directory of the run, its files made once.
-struct Workspace {
-  std::string dir;
-  Workspace() {
-    char name[] = "/tmp/brevo_bench_XXXXXX";
-    if (mkdtemp(name) == nullptr) std::abort();
-    dir = name;
-  }
-  ~Workspace() {
-    nftw(dir.c_str(), [](const char* p, const struct stat*, int, FTW*) { return std::remove(p); }, 16,
-         FTW_DEPTH | FTW_PHYS);
-  }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-};
-
-Workspace& workspace() {
-  static Workspace w;
+vrtest::TempDir& workspace() {
+  static vrtest::TempDir w("brevo_bench");
   return w;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())) std::abort();
-  std::fclose(f);
-}
-
-Bytes text(size_t n) {
-  static const char* const words[] = {"stage ", "enemy ", "anim ", "model ", "bank ", "ride ", "gun ", "\n"};
-  Bytes out;
-  out.reserve(n);
-  u32 x = 7;
-  while (out.size() < n) {
-    x = x * 1103515245u + 12345u;
-    for (const char* w = words[(x >> 16) % 8]; *w != '\0' && out.size() < n; ++w) out.push_back(static_cast<u8>(*w));
-  }
-  return out;
 }
 
 // The file layer and a manager with a pool of three workers, as the engine
 // has, for the whole run.
 struct Library {
-  brevo::tools::FileLayer layer;
+  vrtest::FileLayer layer;
   Library() {
     if (brevo::FileManager::create(nullptr, 3, nullptr) == nullptr) std::abort();
   }
@@ -82,11 +51,9 @@ Library& library() {
 
 const std::string& bigFile() {
   static const std::string path = [] {
-    std::string p = workspace().path("big.bin");
     Bytes bytes(kBigFile);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<u8>(i * 2654435761u >> 24);
-    writeFile(p, bytes);
-    return p;
+    return workspace().write("big.bin", bytes);
   }();
   return path;
 }
@@ -164,14 +131,12 @@ struct CompressedEntry {
   static constexpr size_t kSize = 8u << 20;
   CompressedEntry() {
     library();
-    const std::string in = workspace().path("lzw_in");
-    mkdir(in.c_str(), 0755);
-    mkdir((in + "/c").c_str(), 0755);
-    writeFile(in + "/c/text.bin", text(kSize));
+    workspace().write("lzw_in/c/text.bin", vrtest::text(kSize, 7));
+    const std::string in = workspace().file("lzw_in");
     brevo::xaf::PackOptions options;
     options.lzw = true;
     char error[256];
-    const std::string archive = workspace().path("lzw.xaf");
+    const std::string archive = workspace().file("lzw.xaf");
     if (!brevo::xaf::packDirectory(in.c_str(), archive.c_str(), options, error, sizeof(error)) ||
         !volume.open(archive.c_str(), 2048) || !brevo::FileManager::getInstance()->registerVolume(&volume, "packed")) {
       std::abort();
@@ -284,9 +249,7 @@ const std::string& bigArchive() {
     Bytes image(tableSectors * kSectorSize, 0);
     std::memcpy(image.data(), &h, sizeof(h));
     std::memcpy(image.data() + kHeaderSize, records.data(), records.size() * sizeof(Record));
-    const std::string p = workspace().path("big.xaf");
-    writeFile(p, image);
-    return p;
+    return workspace().write("big.xaf", image);
   }();
   return path;
 }
@@ -318,8 +281,7 @@ void BM_ExecutePerFrame(benchmark::State& state) {
   library();
   const int queued = static_cast<int>(state.range(0));
   brevo::FileManager* manager = brevo::FileManager::getInstance();
-  const std::string small = workspace().path("small.bin");
-  writeFile(small, text(4096));
+  const std::string small = workspace().write("small.bin", vrtest::text(4096, 7));
   std::vector<brevo::File> files(queued);
   Bytes big(kBigFile + 2048);
   Bytes smallBuffer(4096);

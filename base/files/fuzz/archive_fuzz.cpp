@@ -9,28 +9,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/files/File.h"
 #include "base/files/FileManager.h"
 #include "base/files/VolumeXAF.h"
 #include "base/files/XafFormat.h"
-#include "base/files/tools/FileLayer.h"
+#include "testkit/FileLayer.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
-std::string g_directory;
+vrtest::TempDir* g_directory = nullptr;
 std::string g_archive;
 
-void removeWorkDirectory() {
-  for (const char* name : {"/f.xaf", "/fb.xaf", "/fc.xaf"}) std::remove((g_directory + name).c_str());
-  std::remove(g_directory.c_str());
-}
-
-void writeFile(const std::string& path, const u8* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size != 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+void writeFile(const std::string& name, const u8* data, size_t size) {
+  if (g_directory->write(name, std::vector<unsigned char>(data, data + size)).empty()) std::abort();
 }
 
 void lookups(brevo::VolumeXAF& volume, const char* path) {
@@ -49,13 +43,10 @@ void lookups(brevo::VolumeXAF& volume, const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static brevo::tools::FileLayer layer;
-  char name[] = "/tmp/brevo_fuzz_XXXXXX";
-  if (mkdtemp(name) == nullptr) std::abort();
-  const std::string dir = name;
-  g_directory = dir;
-  g_archive = dir + "/f.xaf";
-  std::atexit(removeWorkDirectory);
+  static vrtest::FileLayer layer;
+  static vrtest::TempDir directory("brevo_fuzz");
+  g_directory = &directory;
+  g_archive = directory.file("f.xaf");
   u8 sub[3 * 2048] = {};
   for (u32 k = 1; k <= 2; ++k) {
     u8 tag[brevo::xaf::kSubVolumeTagSize];
@@ -63,7 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::memcpy(sub, tag, sizeof(tag));
     char path[64];
     brevo::xaf::subVolumePath(path, sizeof(path), "f.xaf", k);
-    writeFile(dir + "/" + path, sub, sizeof(sub));
+    writeFile(path, sub, sizeof(sub));
   }
   if (brevo::FileManager::create(nullptr, 1, nullptr) == nullptr) std::abort();
   return 0;
@@ -74,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t pathLength = data[0] % 64;
   if (size < 1 + pathLength) return 0;
   const std::string path(reinterpret_cast<const char*>(data + 1), pathLength);
-  writeFile(g_archive, data + 1 + pathLength, size - 1 - pathLength);
+  writeFile("f.xaf", data + 1 + pathLength, size - 1 - pathLength);
 
   brevo::VolumeXAF volume;
   if (!volume.open(g_archive.c_str(), 2048)) return 0;

@@ -1,61 +1,34 @@
-// Shared helpers of the file library's tests: temporary directories with
-// real host files, deterministic contents, LZW-compressed images, and a
-// fixture that starts the audio middleware's file layer and a file manager
-// for each test.
+// The fixture of the file library's tests: it starts the audio middleware's
+// file layer and a file manager for each test, over a temporary directory.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/files/File.h"
 #include "base/files/FileManager.h"
 #include "base/platform/Types.h"
+#include "base/reflection/StreamAdapterLZW.h"
+#include "testkit/Compress.h"
+#include "testkit/FileLayer.h"
+#include "testkit/Payloads.h"
+#include "testkit/TempDir.h"
+#include "testkit/Wait.h"
 
 namespace brevo::test {
 
 using Bytes = std::vector<u8>;
+using vrtest::Deadline;
+using vrtest::TempDir;
 
-// A limit on how long a test waits for something that should happen soon.
-class Deadline {
- public:
-  explicit Deadline(int seconds);
-  bool passed() const;
+// A short sleep between frames, so that work on the pool gets time.
+inline void pause() { vrtest::pause(20); }
 
- private:
-  s64 m_end;
-};
-
-// A short sleep between frames.
-void pause();
-
-// A directory under the system's temporary folder, removed with everything
-// in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& root() const { return m_root; }
-  std::string path(const std::string& name) const { return m_root + "/" + name; }
-  // Creates the file (and the directories above it).
-  void write(const std::string& name, const Bytes& bytes) const;
-  void makeDirectory(const std::string& name) const;
-
- private:
-  std::string m_root;
-};
-
-// n bytes that differ with the seed and are poorly compressible.
-Bytes pattern(size_t n, u32 seed);
-// n bytes of text that compresses well.
-Bytes text(size_t n, u32 seed);
 // The compressed-stream image ("PS", method 2) of the bytes.
-Bytes lzwCompress(const Bytes& bytes);
-Bytes readHostFile(const std::string& path);
+inline Bytes lzwCompress(const Bytes& bytes) { return vrtest::compressed<palvoren::StreamAdapterLZW>(bytes); }
 
 // Starts the middleware's file layer and a file manager with its own pool of
 // two workers; both end with the test.
@@ -79,11 +52,8 @@ class FilesTest : public ::testing::Test {
     return n;
   }
 
-  TempDir m_dir;
+  TempDir m_dir{"brevo"};
+  std::optional<vrtest::FileLayer> m_fileLayer;
 };
-
-// Starts and ends the middleware's file layer without a file manager.
-void startFileLayer();
-void endFileLayer();
 
 }  // namespace brevo::test

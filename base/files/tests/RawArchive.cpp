@@ -16,7 +16,7 @@ void RawArchive::put64(size_t offset, u64 value) {
   for (int i = 0; i < 8; ++i) main[offset + (bigEndian ? 7 - i : i)] = static_cast<u8>(value >> (8 * i));
 }
 
-Bytes RawArchive::subFile() { return pattern(3000, 77); }
+Bytes RawArchive::subFile() { return vrtest::random(3000, 77); }
 
 RawArchive RawArchive::make(bool bigEndian) {
   RawArchive a;
@@ -87,7 +87,7 @@ std::string RawArchive::write(const TempDir& dir, const std::string& stem) const
   dir.write(stem + ".xaf", main);
   dir.write(stem + "b.xaf", subVolumes[0]);
   dir.write(stem + "c.xaf", subVolumes[1]);
-  return dir.path(stem + ".xaf");
+  return dir.file(stem + ".xaf");
 }
 
 }  // namespace brevo::test

@@ -68,7 +68,7 @@ class DecoderTest : public FilesTest {
     m_volume.decodedSize = decodedSize;
     m_volume.method = method;
     m_volume.secondMethod = second;
-    return "lzw:" + m_dir.path(name);
+    return "lzw:" + m_dir.file(name);
   }
 
   ReportingVolume m_volume;
@@ -87,9 +87,9 @@ struct Completion {
 };
 
 TEST_F(DecoderTest, SynchronousDecodes) {
-  const Bytes big = text(300000, 1);
+  const Bytes big = vrtest::text(300000, 1);
   const Bytes efe = {0x50, 0x53, 0x02, 0x00, 0x22, 0x91, 0xA0, 0x10, 0x20};
-  const Bytes plain = pattern(5000, 2);
+  const Bytes plain = vrtest::random(5000, 2);
   Bytes notPS = lzwCompress(big);
   notPS[0] = 'X';
   Bytes lzss = lzwCompress(big);
@@ -135,7 +135,7 @@ TEST_F(DecoderTest, SynchronousDecodes) {
 }
 
 TEST_F(DecoderTest, PoolDecodeInManySlices) {
-  const Bytes content = text(400000, 3);
+  const Bytes content = vrtest::text(400000, 3);
   const std::string path = put("big.lzw", lzwCompress(content), 400000);
   Decoder::setLimitterBytes(4096);  // about 100 slices
   File file;
@@ -177,7 +177,7 @@ TEST_F(DecoderTest, StopCancelOrCloseInTheMiddleOfADecode) {
     Action action;
     s32 state;  // once the job has ended
   } cases[] = {{STOP, File::STATE_STOPPED}, {CANCEL, File::STATE_STOPPED}, {CLOSE, File::STATE_CLOSED}};
-  const std::string path = put("long.lzw", lzwCompress(text(100000, 4)), 100000);
+  const std::string path = put("long.lzw", lzwCompress(vrtest::text(100000, 4)), 100000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     File file;
@@ -203,7 +203,7 @@ TEST_F(DecoderTest, StopCancelOrCloseInTheMiddleOfADecode) {
 TEST_F(DecoderTest, StopAllEndsEveryDecode) {
   EXPECT_TRUE(Decoder::isStoppedAll());
   Decoder::stopAll();  // nothing counted: returns at once
-  const Bytes stored = lzwCompress(text(100000, 6));
+  const Bytes stored = lzwCompress(vrtest::text(100000, 6));
   File files[2];
   Bytes destinations[2];
   Completion done[2];
@@ -223,9 +223,9 @@ TEST_F(DecoderTest, StopAllEndsEveryDecode) {
 }
 
 TEST_F(DecoderTest, AccessorRanges) {
-  m_dir.write("twenty.bin", pattern(20 * 2048, 8));
+  m_dir.write("twenty.bin", vrtest::random(20 * 2048, 8));
   FileAccessorOSQ accessor;
-  ASSERT_TRUE(accessor.open(m_dir.path("twenty.bin").c_str(), nullptr, true));
+  ASSERT_TRUE(accessor.open(m_dir.file("twenty.bin").c_str(), nullptr, true));
   EXPECT_EQ(accessor.getSize(), 20);
   EXPECT_EQ(accessor.getRealSize(), 20 * 2048);
   EXPECT_EQ(accessor.setRange(10, 5), 10);
@@ -254,12 +254,12 @@ TEST_F(DecoderTest, AccessorRanges) {
   EXPECT_FALSE(accessor.isOpened());
 
   const FileAccessor::OpenInfo range{18, 5};
-  ASSERT_TRUE(accessor.open(m_dir.path("twenty.bin").c_str(), &range, true));
+  ASSERT_TRUE(accessor.open(m_dir.file("twenty.bin").c_str(), &range, true));
   EXPECT_EQ(accessor.getSize(), 5);
   u8 data[5 * 2048];
   const s32 got = accessor.read(data, 5);
   EXPECT_EQ(got, 2);  // the host file ends after two sectors of the range
-  EXPECT_EQ(0, std::memcmp(data, pattern(20 * 2048, 8).data() + 18 * 2048, 2 * 2048));
+  EXPECT_EQ(0, std::memcmp(data, vrtest::random(20 * 2048, 8).data() + 18 * 2048, 2 * 2048));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/files/FileManager.h"
 #include "base/files/VolumeISO.h"
 #include "base/files/tests/FilesTest.h"
+#include "testkit/CaptureOutput.h"
 
 namespace brevo::test {
 namespace {
@@ -53,6 +54,11 @@ TEST_F(FileManagerTest, CreateWithoutPoolOrWorkersReturnsTheExistingManager) {
   ASSERT_NE(FileManager::create(nullptr, 1, nullptr), nullptr);
 }
 
+TEST_F(FileManagerTest, TheAudioKitReportsThroughTheDiagnosis) {
+  const std::string out = vrtest::captureStderr([] { ORVERR_CallErr("E0000 kit report"); });
+  EXPECT_NE(out.find("E0000 kit report\n"), std::string::npos) << out;
+}
+
 TEST_F(FileManagerTest, RegisterVolumeRefusals) {
   VolumeISO volumes[16];
   for (VolumeISO& v : volumes) ASSERT_TRUE(v.open("", 2048));
@@ -85,8 +91,8 @@ TEST_F(FileManagerTest, RegisterVolumeRefusals) {
 }
 
 TEST_F(FileManagerTest, UnregisterAndDefaultVolume) {
-  m_dir.write("a.bin", pattern(100, 1));
-  const std::string plainPath = m_dir.path("a.bin");
+  m_dir.write("a.bin", vrtest::random(100, 1));
+  const std::string plainPath = m_dir.file("a.bin");
   VolumeISO second;
   ASSERT_TRUE(second.open("", 2048));
   ASSERT_TRUE(manager()->registerVolume(&second, "disk"));
@@ -113,9 +119,9 @@ TEST_F(FileManagerTest, UnregisterAndDefaultVolume) {
 }
 
 TEST_F(FileManagerTest, HundredByteFileSizesAndLoads) {
-  const Bytes content = pattern(100, 2);
+  const Bytes content = vrtest::random(100, 2);
   m_dir.write("hundred.bin", content);
-  const std::string path = m_dir.path("hundred.bin");
+  const std::string path = m_dir.file("hundred.bin");
 
   File file;
   ASSERT_TRUE(file.open(path.c_str(), false));
@@ -144,11 +150,11 @@ TEST_F(FileManagerTest, HundredByteFileSizesAndLoads) {
 }
 
 TEST_F(FileManagerTest, LoadOnClosedAndAsynchronousFilesReadsNothing) {
-  m_dir.write("a.bin", pattern(3000, 3));
+  m_dir.write("a.bin", vrtest::random(3000, 3));
   u8 destination[4096] = {};
   File file;
   EXPECT_TRUE(file.load(destination));
-  ASSERT_TRUE(file.open(m_dir.path("a.bin").c_str(), true));
+  ASSERT_TRUE(file.open(m_dir.file("a.bin").c_str(), true));
   EXPECT_TRUE(file.load(destination));
   EXPECT_EQ(destination[0], 0);
   EXPECT_EQ(file.read(destination, 1), -1);
@@ -157,10 +163,10 @@ TEST_F(FileManagerTest, LoadOnClosedAndAsynchronousFilesReadsNothing) {
 }
 
 TEST_F(FileManagerTest, SeekAndReadPassThrough) {
-  const Bytes content = pattern(5 * 2048, 4);
+  const Bytes content = vrtest::random(5 * 2048, 4);
   m_dir.write("five.bin", content);
   File file;
-  ASSERT_TRUE(file.open(m_dir.path("five.bin").c_str(), false));
+  ASSERT_TRUE(file.open(m_dir.file("five.bin").c_str(), false));
   u8 sector[2048];
   EXPECT_EQ(file.seek(3, File::SEEK_FROM_START), 3);
   EXPECT_EQ(file.read(sector, 1), 1);
@@ -172,10 +178,10 @@ TEST_F(FileManagerTest, SeekAndReadPassThrough) {
 }
 
 TEST_F(FileManagerTest, LoadToPoolThenTwoLoads) {
-  const Bytes content = pattern(5000, 5);
+  const Bytes content = vrtest::random(5000, 5);
   m_dir.write("pool.bin", content);
   File file;
-  ASSERT_TRUE(file.open(m_dir.path("pool.bin").c_str(), false));
+  ASSERT_TRUE(file.open(m_dir.file("pool.bin").c_str(), false));
   ASSERT_TRUE(file.loadToPool());
   EXPECT_EQ(file.getState(), File::STATE_POOL_LOADED);
   EXPECT_FALSE(file.loadToPool());
@@ -188,12 +194,12 @@ TEST_F(FileManagerTest, LoadToPoolThenTwoLoads) {
 }
 
 TEST_F(FileManagerTest, RefusedPaths) {
-  m_dir.write("a.bin", pattern(10, 6));
+  m_dir.write("a.bin", vrtest::random(10, 6));
   File file;
-  const std::string tooLong = m_dir.path(std::string(300, 'n'));
+  const std::string tooLong = m_dir.file(std::string(300, 'n'));
   const std::string driveTooLong = "C:" + std::string(260, 'n');
-  for (const std::string& path : {std::string(""), m_dir.path("missing.bin"), tooLong, driveTooLong,
-                                  std::string("ISO:") + m_dir.root()}) {
+  for (const std::string& path : {std::string(""), m_dir.file("missing.bin"), tooLong, driveTooLong,
+                                  std::string("ISO:") + m_dir.path()}) {
     EXPECT_FALSE(file.open(path.c_str(), false)) << path;
     EXPECT_FALSE(file.loadAuto(path.c_str())) << path;
     EXPECT_EQ(file.getState(), File::STATE_CLOSED);
@@ -214,8 +220,8 @@ class Reports {
 
 TEST_F(FileManagerTest, ExhaustedHandlesMakeOpenFailCleanly) {
   Reports reports;
-  m_dir.write("a.bin", pattern(10, 7));
-  const std::string path = m_dir.path("a.bin");
+  m_dir.write("a.bin", vrtest::random(10, 7));
+  const std::string path = m_dir.file("a.bin");
   std::vector<File> files(17);
   int opened = 0;
   while (opened < 17 && files[opened].open(path.c_str(), false)) ++opened;
@@ -238,8 +244,8 @@ TEST_F(FileManagerTest, CreationFamily) {
   File* many = File::createArray(3);
   ASSERT_NE(many, nullptr);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(many) % 16, 0u);
-  m_dir.write("a.bin", pattern(10, 8));
-  EXPECT_TRUE(many[2].open(m_dir.path("a.bin").c_str(), false));  // closed by destroyArray
+  m_dir.write("a.bin", vrtest::random(10, 8));
+  EXPECT_TRUE(many[2].open(m_dir.file("a.bin").c_str(), false));  // closed by destroyArray
   File::destroyArray(many);
   File::destroyArray(nullptr);
   EXPECT_EQ(File::createArray(0), nullptr);

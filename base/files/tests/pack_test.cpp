@@ -25,16 +25,16 @@ struct InputFile {
 // The packed tree; `kListed` is the order the archive lists it in: depth
 // first, names sorted bytewise in each directory.
 const InputFile kFiles[] = {
-    {"bank/stage1/model/char/si_crew_01.efo", pattern(100000, 1)},
+    {"bank/stage1/model/char/si_crew_01.efo", vrtest::random(100000, 1)},
     {"bank/stage1/model/char/empty.bin", {}},
-    {"bank/stage1/anim/enemy/dra/kw_dra_attack01.ixo", text(50000, 2)},
-    {"bank/stage1/one.bin", pattern(1, 3)},
-    {"bank/stage1/sector.bin", pattern(2048, 4)},
-    {"bank/stage1/sector_plus.bin", pattern(2049, 5)},
-    {"bank/stage1/sector_less.bin", pattern(2047, 6)},
-    {"bank/stage1/layout.fnd", text(3000, 7)},
-    {"bank/stage1/layout.fnr", text(9000, 8)},
-    {"bank/top.txt", text(10, 9)},
+    {"bank/stage1/anim/enemy/dra/kw_dra_attack01.ixo", vrtest::text(50000, 2)},
+    {"bank/stage1/one.bin", vrtest::random(1, 3)},
+    {"bank/stage1/sector.bin", vrtest::random(2048, 4)},
+    {"bank/stage1/sector_plus.bin", vrtest::random(2049, 5)},
+    {"bank/stage1/sector_less.bin", vrtest::random(2047, 6)},
+    {"bank/stage1/layout.fnd", vrtest::text(3000, 7)},
+    {"bank/stage1/layout.fnr", vrtest::text(9000, 8)},
+    {"bank/top.txt", vrtest::text(10, 9)},
 };
 const char* const kListed[] = {
     "bank/stage1/anim/enemy/dra/kw_dra_attack01.ixo",
@@ -68,8 +68,8 @@ class PackTest : public FilesTest {
 
   std::string pack(const char* name, const xaf::PackOptions& options) {
     char error[512];
-    const std::string path = m_dir.path(name);
-    EXPECT_TRUE(xaf::packDirectory(m_dir.path("in").c_str(), path.c_str(), options, error, sizeof(error))) << error;
+    const std::string path = m_dir.file(name);
+    EXPECT_TRUE(xaf::packDirectory(m_dir.file("in").c_str(), path.c_str(), options, error, sizeof(error))) << error;
     return path;
   }
 };
@@ -139,31 +139,31 @@ TEST_F(PackTest, EveryVariantReadsBackItsInput) {
   VolumeXAF::destroy(twins[1]);
 
   // The split archives really are split.
-  EXPECT_FALSE(readHostFile(m_dir.path("be_lzw_splitb.xaf")).empty());
-  EXPECT_FALSE(readHostFile(m_dir.path("le_splitb.xaf")).empty());
-  EXPECT_FALSE(readHostFile(m_dir.path("le_splitc.xaf")).empty());
+  EXPECT_FALSE(vrtest::readFile(m_dir.file("be_lzw_splitb.xaf")).empty());
+  EXPECT_FALSE(vrtest::readFile(m_dir.file("le_splitb.xaf")).empty());
+  EXPECT_FALSE(vrtest::readFile(m_dir.file("le_splitc.xaf")).empty());
 }
 
 TEST_F(PackTest, RefusedInputs) {
   char error[512];
-  m_dir.write("flat/only.bin", pattern(10, 1));
-  m_dir.write(std::string("long/d/") + std::string(64, 'n'), pattern(1, 1));
-  m_dir.write("slash/d/a\\b.bin", pattern(1, 1));
+  m_dir.write("flat/only.bin", vrtest::random(10, 1));
+  m_dir.write(std::string("long/d/") + std::string(64, 'n'), vrtest::random(1, 1));
+  m_dir.write("slash/d/a\\b.bin", vrtest::random(1, 1));
   struct Case {
     std::string directory;
     const char* message;
   } cases[] = {
-      {m_dir.path("flat"), "at least one directory and one file"},
-      {m_dir.path("missing"), "cannot read directory"},
-      {m_dir.path("long"), "name longer than 63 characters"},
-      {m_dir.path("slash"), "a\\b.bin: name holds a backslash"},
+      {m_dir.file("flat"), "at least one directory and one file"},
+      {m_dir.file("missing"), "cannot read directory"},
+      {m_dir.file("long"), "name longer than 63 characters"},
+      {m_dir.file("slash"), "a\\b.bin: name holds a backslash"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(xaf::packDirectory(c.directory.c_str(), m_dir.path("out.xaf").c_str(), {}, error, sizeof(error)));
+    EXPECT_FALSE(xaf::packDirectory(c.directory.c_str(), m_dir.file("out.xaf").c_str(), {}, error, sizeof(error)));
     EXPECT_NE(std::string(error).find("[xaftool] err: "), std::string::npos) << error;
     EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
   }
-  EXPECT_FALSE(xaf::packDirectory(m_dir.path("flat").c_str(), m_dir.path("no/such/dir/out.xaf").c_str(), {}, error,
+  EXPECT_FALSE(xaf::packDirectory(m_dir.file("flat").c_str(), m_dir.file("no/such/dir/out.xaf").c_str(), {}, error,
                                   sizeof(error)));
 }
 
@@ -182,8 +182,8 @@ int runTool(const std::string& arguments, std::string* output) {
 
 TEST_F(PackTest, ToolPacksAndLists) {
   std::string out;
-  const std::string archive = m_dir.path("tool.xaf");
-  ASSERT_EQ(runTool("pack " + m_dir.path("in") + " " + archive, &out), 0) << out;
+  const std::string archive = m_dir.file("tool.xaf");
+  ASSERT_EQ(runTool("pack " + m_dir.file("in") + " " + archive, &out), 0) << out;
   EXPECT_EQ(out, "");
   ASSERT_EQ(runTool("list " + archive, &out), 0) << out;
   std::string expected;
@@ -194,16 +194,16 @@ TEST_F(PackTest, ToolPacksAndLists) {
   EXPECT_EQ(out, expected);
 
   // Big-endian, LZW and sub-volumes: the same listing but the stored sizes.
-  ASSERT_EQ(runTool("pack -b -z -v 16384 " + m_dir.path("in") + " " + m_dir.path("tool_be.xaf"), &out), 0) << out;
-  ASSERT_EQ(runTool("list " + m_dir.path("tool_be.xaf"), &out), 0) << out;
+  ASSERT_EQ(runTool("pack -b -z -v 16384 " + m_dir.file("in") + " " + m_dir.file("tool_be.xaf"), &out), 0) << out;
+  ASSERT_EQ(runTool("list " + m_dir.file("tool_be.xaf"), &out), 0) << out;
   size_t lines = 0;
   for (size_t at = out.find("\tlzw\t"); at != std::string::npos; at = out.find("\tlzw\t", at + 1)) ++lines;
   EXPECT_EQ(lines, kCount) << out;
-  EXPECT_FALSE(readHostFile(m_dir.path("tool_beb.xaf")).empty());
+  EXPECT_FALSE(vrtest::readFile(m_dir.file("tool_beb.xaf")).empty());
 
   // An archive written elsewhere with a backslash in a name: the lookup
   // splits the path there, so list cannot show that file.
-  m_dir.write("slash/d/a\\b.bin", pattern(1, 1));
+  m_dir.write("slash/d/a\\b.bin", vrtest::random(1, 1));
   RawArchive raw = RawArchive::make(false);
   raw.main[RawArchive::record(1) + 1] = '\\';  // "a.txt" becomes "a\txt"
   const std::string bad = raw.write(m_dir, "backslash");
@@ -216,13 +216,13 @@ TEST_F(PackTest, ToolPacksAndLists) {
     const char* message;
   } cases[] = {
       {"", 2, "usage: xaftool"},
-      {"pack " + m_dir.path("in"), 2, "usage: xaftool"},
-      {"pack -q " + m_dir.path("in") + " x.xaf", 2, "usage: xaftool"},
-      {"pack -v nonsense " + m_dir.path("in") + " x.xaf", 2, "usage: xaftool"},
-      {"list " + m_dir.path("missing.xaf"), 1, "[xaftool] err: cannot open"},
-      {"list " + m_dir.path("in/bank/top.txt"), 1, "[xaftool] err: cannot open"},
-      {"pack " + m_dir.path("missing") + " " + m_dir.path("x.xaf"), 1, "[xaftool] err: cannot read directory"},
-      {"pack " + m_dir.path("slash") + " " + m_dir.path("x.xaf"), 1, "a\\b.bin: name holds a backslash"},
+      {"pack " + m_dir.file("in"), 2, "usage: xaftool"},
+      {"pack -q " + m_dir.file("in") + " x.xaf", 2, "usage: xaftool"},
+      {"pack -v nonsense " + m_dir.file("in") + " x.xaf", 2, "usage: xaftool"},
+      {"list " + m_dir.file("missing.xaf"), 1, "[xaftool] err: cannot open"},
+      {"list " + m_dir.file("in/bank/top.txt"), 1, "[xaftool] err: cannot open"},
+      {"pack " + m_dir.file("missing") + " " + m_dir.file("x.xaf"), 1, "[xaftool] err: cannot read directory"},
+      {"pack " + m_dir.file("slash") + " " + m_dir.file("x.xaf"), 1, "a\\b.bin: name holds a backslash"},
       {"list " + bad, 1, "[xaftool] err: top/a\\txt cannot be found by its path"},
   };
   for (const Case& c : cases) {

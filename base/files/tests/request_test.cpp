@@ -70,12 +70,12 @@ class RequestTest : public FilesTest {
       m_dir.write("lzw/arc/packed" + std::to_string(i) + ".bin", content(i));
     }
     char error[256];
-    ASSERT_TRUE(xaf::packDirectory(m_dir.path("in").c_str(), m_dir.path("stored.xaf").c_str(), {}, error, sizeof(error)));
+    ASSERT_TRUE(xaf::packDirectory(m_dir.file("in").c_str(), m_dir.file("stored.xaf").c_str(), {}, error, sizeof(error)));
     xaf::PackOptions lzw;
     lzw.lzw = true;
-    ASSERT_TRUE(xaf::packDirectory(m_dir.path("lzw").c_str(), m_dir.path("packed.xaf").c_str(), lzw, error, sizeof(error)));
-    ASSERT_TRUE(m_stored.open(m_dir.path("stored.xaf").c_str(), 2048));
-    ASSERT_TRUE(m_packed.open(m_dir.path("packed.xaf").c_str(), 2048));
+    ASSERT_TRUE(xaf::packDirectory(m_dir.file("lzw").c_str(), m_dir.file("packed.xaf").c_str(), lzw, error, sizeof(error)));
+    ASSERT_TRUE(m_stored.open(m_dir.file("stored.xaf").c_str(), 2048));
+    ASSERT_TRUE(m_packed.open(m_dir.file("packed.xaf").c_str(), 2048));
     ASSERT_TRUE(manager()->registerVolume(&m_stored, "stored"));
     ASSERT_TRUE(manager()->registerVolume(&m_packed, "packed"));
   }
@@ -87,11 +87,11 @@ class RequestTest : public FilesTest {
     m_pool.getAllIdleEvent()->wait(-1);
     m_pool.terminate();
     Decoder::setLimitterBytes(Decoder::kDefaultLimitterBytes);
-    endFileLayer();
+    m_fileLayer.reset();
   }
 
-  static Bytes content(int i) { return text(20000 + 3000 * i, static_cast<u32>(i)); }
-  std::string plain(int i) const { return m_dir.path("plain" + std::to_string(i) + ".bin"); }
+  static Bytes content(int i) { return vrtest::text(20000 + 3000 * i, static_cast<u32>(i)); }
+  std::string plain(int i) const { return m_dir.file("plain" + std::to_string(i) + ".bin"); }
   static std::string stored(int i) { return "stored:arc/stored" + std::to_string(i) + ".bin"; }
   static std::string packed(int i) { return "packed:arc/packed" + std::to_string(i) + ".bin"; }
 
@@ -397,7 +397,7 @@ TEST_F(RequestTest, FilesChangedUnderTheReader) {
   } cases[] = {
       {"removed", [](const TempDir&, const std::string& path) { std::remove(path.c_str()); }},
       {"truncated", [](const TempDir& dir, const std::string& path) {
-         dir.write(path.substr(dir.root().size() + 1), pattern(100, 1));
+         dir.write(path.substr(dir.path().size() + 1), vrtest::random(100, 1));
        }},
   };
   for (const Case& c : cases) {
@@ -406,9 +406,9 @@ TEST_F(RequestTest, FilesChangedUnderTheReader) {
     File file, next;
     Request r, rn;
     std::vector<u8> buffer, nextBuffer;
-    request(file, m_dir.path("victim.bin"), r, buffer);
+    request(file, m_dir.file("victim.bin"), r, buffer);
     request(next, plain(3), rn, nextBuffer);
-    c.change(m_dir, m_dir.path("victim.bin"));
+    c.change(m_dir, m_dir.file("victim.bin"));
     frame();
     EXPECT_EQ(file.getState(), File::STATE_FAILED);
     EXPECT_EQ(manager()->getRequestQueue()->getHead(), &next);
@@ -436,8 +436,8 @@ TEST_F(RequestTest, ReadErrorEndsTheRequestStopped) {
   g_failReads = false;
   for (const bool autoBuffer : {false, true}) {
     SCOPED_TRACE(autoBuffer ? "auto buffer" : "caller's buffer");
-    m_dir.write("big.bin", pattern(8 << 20, 11));
-    const std::string path = "ISO:FAIL:" + m_dir.path("big.bin");
+    m_dir.write("big.bin", vrtest::random(8 << 20, 11));
+    const std::string path = "ISO:FAIL:" + m_dir.file("big.bin");
     File file, next;
     Request r, rn;
     r.log = &m_log;
@@ -513,7 +513,7 @@ TEST_F(RequestTest, RefusedRequests) {
   framesUntil([&] { return r.calls == 1; });
   // A loaded file is opened again before it is requested again.
   EXPECT_FALSE(file.loadRequest(buffer.data(), &Request::callback, &r, 50));
-  EXPECT_FALSE(file.loadAutoRequest(m_dir.path("missing").c_str(), &Request::callback, &r, 50));
+  EXPECT_FALSE(file.loadAutoRequest(m_dir.file("missing").c_str(), &Request::callback, &r, 50));
 }
 
 // Streaming: the data callback's answers drive what is delivered.
@@ -540,9 +540,9 @@ struct Stream {
 };
 
 TEST_F(RequestTest, StreamingWithACallback) {
-  const Bytes file10 = pattern(10 * 2048 + 100, 9);  // 11 sectors
+  const Bytes file10 = vrtest::random(10 * 2048 + 100, 9);  // 11 sectors
   m_dir.write("stream.bin", file10);
-  const std::string path = m_dir.path("stream.bin");
+  const std::string path = m_dir.file("stream.bin");
   const Bytes whole(file10.begin(), file10.end());
   struct Case {
     const char* what;
@@ -585,7 +585,7 @@ TEST_F(RequestTest, StreamingWithACallback) {
 }
 
 TEST_F(RequestTest, StreamingWithAStreamInfo) {
-  const Bytes bytes = pattern(40 * 2048, 10);
+  const Bytes bytes = vrtest::random(40 * 2048, 10);
   m_dir.write("info.bin", bytes);
   struct Phases {
     Stream stream;
@@ -620,7 +620,7 @@ TEST_F(RequestTest, StreamingWithAStreamInfo) {
   info.chunkSectors = 0;
   info.threshold = 1;
   File file;
-  ASSERT_TRUE(file.loadStreamRequest(m_dir.path("info.bin").c_str(), &info, 100, 50));
+  ASSERT_TRUE(file.loadStreamRequest(m_dir.file("info.bin").c_str(), &info, 100, 50));
   EXPECT_EQ(info.phase, STREAM_HEADER_START);
   EXPECT_EQ(info.headerSectors, 1);
   EXPECT_EQ(info.chunkSectors, 32);
@@ -636,7 +636,7 @@ TEST_F(RequestTest, StreamingWithAStreamInfo) {
   EXPECT_EQ(p.stream.ends, 0);
 
   // A stopped stream calls its end callback.
-  ASSERT_TRUE(file.loadStreamRequest(m_dir.path("info.bin").c_str(), 4, 1, &Stream::data, &p.stream, 50));
+  ASSERT_TRUE(file.loadStreamRequest(m_dir.file("info.bin").c_str(), 4, 1, &Stream::data, &p.stream, 50));
   frame();
   file.stop();
   EXPECT_EQ(file.getState(), File::STATE_CLOSED);

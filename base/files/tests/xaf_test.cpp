@@ -11,7 +11,7 @@
 #include "base/files/XafFormat.h"
 #include "base/files/tests/FilesTest.h"
 #include "base/files/tests/RawArchive.h"
-#include "base/platform/tests/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
 
 namespace brevo::test {
 namespace {
@@ -117,12 +117,12 @@ TEST_F(ArchiveTest, RefusedArchives) {
     }
   }
   VolumeXAF volume;
-  EXPECT_FALSE(volume.open(m_dir.path("missing.xaf").c_str(), 2048));
+  EXPECT_FALSE(volume.open(m_dir.file("missing.xaf").c_str(), 2048));
   const std::string good = RawArchive::make(false).write(m_dir, "good");
   EXPECT_FALSE(volume.open(good.c_str(), 4096));  // only the middleware's sectors
   EXPECT_FALSE(volume.open(nullptr, 2048));
   m_dir.write("empty.xaf", {});
-  EXPECT_FALSE(volume.open(m_dir.path("empty.xaf").c_str(), 2048));
+  EXPECT_FALSE(volume.open(m_dir.file("empty.xaf").c_str(), 2048));
   EXPECT_TRUE(volume.open(good.c_str(), 2048));
 }
 
@@ -131,7 +131,7 @@ TEST_F(ArchiveTest, FilesWhoseSizesCannotBeRead) {
   // damaged file says which file of which volume file it is. The archive's
   // other files load byte for byte.
   using Edit = std::function<void(RawArchive&)>;
-  const std::string main = m_dir.path("sizes.xaf");
+  const std::string main = m_dir.file("sizes.xaf");
   struct Case {
     const char* what;
     Edit edit;
@@ -148,7 +148,7 @@ TEST_F(ArchiveTest, FilesWhoseSizesCannotBeRead) {
       {"stored size past the end", [](RawArchive& a) { a.put32(RawArchive::record(6) + 84, 2048 + 1); },
        "top/efe.lzw", "file <top/efe.lzw> runs past the end of <" + main + ">."},
       {"truncated sub-volume", [](RawArchive& a) { a.subVolumes[1].resize(2 * 2048); }, "top/sub/b.bin",
-       "file <top/sub/b.bin> runs past the end of <" + m_dir.path("sizesc.xaf") + ">."},
+       "file <top/sub/b.bin> runs past the end of <" + m_dir.file("sizesc.xaf") + ">."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,7 +161,7 @@ TEST_F(ArchiveTest, FilesWhoseSizesCannotBeRead) {
     const std::string path = std::string("sizes:") + c.path;
     bool opened = true;
     bool loaded = true;
-    std::string printed = vrtest::captureStdout([&] {
+    std::string printed = vrtest::captureStderr([&] {
       opened = file.open(path.c_str(), false);
       loaded = file.loadAuto(path.c_str());
     });

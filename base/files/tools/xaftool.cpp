@@ -15,10 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/middleware/osq_linux.h"
+#include "audio/middleware/osqm.h"
 #include "base/files/File.h"
 #include "base/files/VolumeXAF.h"
 #include "base/files/tools/XafWriter.h"
-#include "base/files/tools/FileLayer.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ int pack(int argc, char** argv) {
   return 0;
 }
 
-int list(const char* path) {
-  brevo::tools::FileLayer layer;
+int listVolume(const char* path) {
   brevo::VolumeXAF* volume = brevo::VolumeXAF::create();
   if (volume == nullptr || !volume->open(path, 2048) || !volume->createFileList()) {
     std::fprintf(stderr, "[xaftool] err: cannot open %s as an archive\n", path);
@@ -80,6 +80,14 @@ int list(const char* path) {
     }
   }
   brevo::VolumeXAF::destroy(volume);
+  return status;
+}
+
+// Lists through the audio middleware's file access, as the game reads.
+int list(const char* path) {
+  const bool fileAccess = OSQLINUX_SetupFileAccess(nullptr, OSQM_FRAMEWORK_NOTHRD) == 1;
+  const int status = listVolume(path);
+  if (fileAccess) OSQLINUX_ShutdownFileAccess();
   return status;
 }
 

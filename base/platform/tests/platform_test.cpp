@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/platform/Platform.h"
-#include "base/platform/tests/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
 
 // Huge requests must come back as null, not abort the sanitizer build.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
@@ -19,6 +19,7 @@ using vud::Platform;
 
 namespace {
 
+using vrtest::captureStderr;
 using vrtest::captureStdout;
 
 // Resets process-wide platform state a test may have changed.
@@ -113,7 +114,7 @@ TEST(PlatformLock, RecursiveAndExclusive) {
 }
 
 TEST_F(PlatformState, DiagnosisBeforeAndAfterHandler) {
-  EXPECT_EQ(captureStdout([] { Platform::diagnosis(vud::EL_WARNING, "value %d\n", 7); }), "value 7\n");
+  EXPECT_EQ(captureStderr([] { Platform::diagnosis(vud::EL_WARNING, "value %d\n", 7); }), "value 7\n");
   Platform::setDiagnosisHandler(vud::defaultDiagnosisHandler);
   struct Case { vud::ErrorLevel level; const char* expect; } cases[] = {
       {vud::EL_ERROR, "Platform : ERROR : value 7\n"},
@@ -121,14 +122,14 @@ TEST_F(PlatformState, DiagnosisBeforeAndAfterHandler) {
       {vud::EL_INFO, "Platform : INFO : value 7\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(captureStdout([&] { Platform::diagnosis(c.level, "value %d\n", 7); }), c.expect);
+    EXPECT_EQ(captureStderr([&] { Platform::diagnosis(c.level, "value %d\n", 7); }), c.expect);
   }
 }
 
 TEST_F(PlatformState, LongDiagnosisIsCutAtTheBuffer) {
   Platform::setDiagnosisHandler(vud::defaultDiagnosisHandler);
   std::string longText(5000, 'x');
-  std::string out = captureStdout([&] { Platform::diagnosis(vud::EL_INFO, "%s", longText.c_str()); });
+  std::string out = captureStderr([&] { Platform::diagnosis(vud::EL_INFO, "%s", longText.c_str()); });
   EXPECT_EQ(out, "Platform : INFO : " + std::string(1023, 'x'));
 }
 
@@ -147,26 +148,26 @@ TEST_F(PlatformState, FatalMessageTextBeforeTheTrap) {
   // Catch the trap so the printed text can be checked.
   Platform::setDiagnosisHandler(vud::defaultDiagnosisHandler);
   auto old = std::signal(SIGTRAP, [](int) {});
-  std::string out = captureStdout([] { Platform::_assert_fail("x > 0", "file.cpp", 12); });
+  std::string out = captureStderr([] { Platform::_assert_fail("x > 0", "file.cpp", 12); });
   std::signal(SIGTRAP, old);
   EXPECT_EQ(out, "Platform : FATAL : assert failed : file.cpp, line 12 : x > 0\n");
 }
 
 TEST_F(PlatformState, DebugRegionOverflowAndUnderflow) {
   Platform::setDiagnosisHandler(vud::defaultDiagnosisHandler);
-  std::string out = captureStdout([] {
+  std::string out = captureStderr([] {
     for (int i = 1; i <= 63; ++i) Platform::pushDebugRegion(static_cast<u16>(i));
   });
   EXPECT_EQ(out, "");
   EXPECT_EQ(Platform::getCurrentDebugRegion(), 63);
-  out = captureStdout([] { Platform::pushDebugRegion(999); });
+  out = captureStderr([] { Platform::pushDebugRegion(999); });
   EXPECT_EQ(out, "Platform : ERROR : stack overflow.");
   EXPECT_EQ(Platform::getCurrentDebugRegion(), 63);  // nothing stored past slot 63
   EXPECT_EQ(Platform::popDebugRegion(), 63);         // the clamped read
   for (int i = 63; i >= 1; --i) EXPECT_EQ(Platform::popDebugRegion(), i);
   EXPECT_EQ(vud::g_regStack.slDepth, 0);
   u16 code = 1;
-  out = captureStdout([&] { code = Platform::popDebugRegion(); });
+  out = captureStderr([&] { code = Platform::popDebugRegion(); });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(out, "Platform : ERROR : stack underflow.");
   EXPECT_EQ(vud::g_regStack.slDepth, -1);

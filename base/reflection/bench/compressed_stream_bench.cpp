@@ -16,20 +16,20 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/StreamAdapterLZSS.h"
 #include "base/reflection/StreamAdapterLZW.h"
-#include "base/reflection/tests/compressed_stream_drivers.h"
-#include "base/reflection/tests/compression_payloads.h"
+#include "testkit/Compress.h"
+#include "testkit/Payloads.h"
 
 namespace {
 
 using palvoren::MemoryStream;
 using palvoren::Stream;
-using payloads::Bytes;
+using vrtest::Bytes;
 
 constexpr size_t kSize = 4u << 20;
 
 const Bytes& payload(int kind) {
-  static const Bytes text = payloads::text(kSize, 11);
-  static const Bytes mesh = payloads::mesh(kSize);
+  static const Bytes text = vrtest::text(kSize, 11);
+  static const Bytes mesh = vrtest::mesh(kSize);
   return kind == 0 ? text : mesh;
 }
 
@@ -37,7 +37,7 @@ template <class Adapter>
 Bytes compressWith(const Bytes& data) {
   MemoryStream sink;
   sink.initializeWriteBuffer(static_cast<u32>(data.size()));
-  drivers::compress<Adapter>(sink, data.data(), data.size(), data.size());
+  vrtest::compress<Adapter>(sink, data.data(), data.size(), data.size());
   return Bytes(sink.getWriteData(), sink.getWriteData() + sink.getWriteSize());
 }
 

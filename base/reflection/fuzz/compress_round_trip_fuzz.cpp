@@ -7,7 +7,7 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/StreamAdapterLZSS.h"
 #include "base/reflection/StreamAdapterLZW.h"
-#include "base/reflection/tests/compressed_stream_drivers.h"
+#include "testkit/Compress.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void roundTrip(const unsigned char* data, u32 size, u32 piece,
                void (*plain)(const unsigned char*, u32, CompressedStreamPlain::Bytes&)) {
   MemoryStream sink;
   sink.initializeWriteBuffer(0);
-  drivers::compress<Adapter>(sink, data, size, piece);
+  vrtest::compress<Adapter>(sink, data, size, piece);
   CompressedStreamPlain::Bytes expected;
   plain(data, size, expected);
   if (sink.getWriteSize() != expected.getSize() + 4 ||
@@ -30,7 +30,7 @@ void roundTrip(const unsigned char* data, u32 size, u32 piece,
   MemoryStream source;
   source.initializeReadBuffer(sink.getWriteData(), sink.getWriteSize());
   bool endedWell = false;
-  std::vector<unsigned char> out = drivers::expand<Adapter>(source, piece, ~size_t{0}, endedWell);
+  std::vector<unsigned char> out = vrtest::expand<Adapter>(source, piece, ~size_t{0}, endedWell);
   if (!endedWell || out.size() != size || (size != 0 && std::memcmp(out.data(), data, size) != 0)) __builtin_trap();
 }
 

@@ -10,7 +10,7 @@
 
 #include "base/reflection/CompressedStreamPlain.h"
 #include "base/reflection/MemoryStream.h"
-#include "base/reflection/tests/compressed_stream_drivers.h"
+#include "testkit/Compress.h"
 
 namespace fuzz {
 
@@ -27,7 +27,7 @@ std::vector<unsigned char> expand(const unsigned char* data, size_t size, u32 ch
   Source source;
   source.initializeReadBuffer(data, static_cast<u32>(size));
   bool endedWell = false;
-  std::vector<unsigned char> out = drivers::expand<Adapter>(source, chunk, limit, endedWell);
+  std::vector<unsigned char> out = vrtest::expand<Adapter>(source, chunk, limit, endedWell);
   if (!endedWell) __builtin_trap();
   if (out.size() > limit) out.resize(limit);
   return out;

@@ -9,8 +9,8 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/StreamAdapterLZSS.h"
 #include "base/reflection/StreamAdapterLZW.h"
-#include "base/reflection/tests/compressed_stream_drivers.h"
-#include "base/reflection/tests/compression_payloads.h"
+#include "testkit/Compress.h"
+#include "testkit/Payloads.h"
 
 using palvoren::CompressedStreamPlain;
 using palvoren::FileStream;
@@ -18,7 +18,7 @@ using palvoren::MemoryStream;
 using palvoren::Stream;
 using palvoren::StreamAdapterLZSS;
 using palvoren::StreamAdapterLZW;
-using payloads::Bytes;
+using vrtest::Bytes;
 
 namespace {
 
@@ -48,10 +48,7 @@ Bytes withoutHeader(const Bytes& coded) { return Bytes(coded.begin() + 4, coded.
 // `piece` bytes.
 template <class Adapter>
 Bytes compress(const Bytes& data, size_t piece) {
-  MemoryStream sink;
-  sink.initializeWriteBuffer(0);
-  drivers::compress<Adapter>(sink, data.data(), data.size(), piece);
-  return written(sink);
+  return vrtest::compressed<Adapter>(data, piece);
 }
 
 // Expands a whole compressed stream by reads of `chunk` bytes until one comes
@@ -61,7 +58,7 @@ Bytes expand(const Bytes& coded, u32 chunk) {
   Source source;
   source.initializeReadBuffer(coded.data(), static_cast<u32>(coded.size()));
   bool endedWell = false;
-  Bytes out = drivers::expand<Adapter>(source, chunk, ~size_t{0}, endedWell);
+  Bytes out = vrtest::expand<Adapter>(source, chunk, ~size_t{0}, endedWell);
   EXPECT_TRUE(endedWell);
   return out;
 }
@@ -182,7 +179,7 @@ TEST(CompressedStream, BadHeadersFailTheAdapter) {
 // Random bytes, a long run of zeros and the same random bytes again: the
 // second time, LZW strings made the first time are far back in the output.
 Bytes farApart() {
-  Bytes b = payloads::random(1000, 7);
+  Bytes b = vrtest::random(1000, 7);
   b.resize(b.size() + 300000, 0);
   b.insert(b.end(), b.begin(), b.begin() + 1000);
   return b;
@@ -191,8 +188,8 @@ Bytes farApart() {
 TEST(CompressedStream, RoundTripsMatchThePlainTwins) {
   const Bytes inputs[] = {
       farApart(),
-      payloads::text(300000, 1),       payloads::random(40000, 2), Bytes(200000, 0),
-      payloads::mesh(250000),          payloads::repetitive(600000, 3),
+      vrtest::text(300000, 1),       vrtest::random(40000, 2), Bytes(200000, 0),
+      vrtest::mesh(250000),          vrtest::repetitive(600000, 3),
       bytesOf("abababababababababababab"),  // shorter than the LZSS look-ahead
   };
   for (const Codec& codec : kCodecs) {
@@ -208,7 +205,7 @@ TEST(CompressedStream, RoundTripsMatchThePlainTwins) {
 }
 
 TEST(CompressedStream, PiecesAndReadSizesDoNotChangeTheBytes) {
-  Bytes data = payloads::text(20000, 4);
+  Bytes data = vrtest::text(20000, 4);
   for (const Codec& codec : kCodecs) {
     SCOPED_TRACE(codec.name);
     Bytes whole = codec.compress(data, data.size());
@@ -222,7 +219,7 @@ TEST(CompressedStream, PiecesAndReadSizesDoNotChangeTheBytes) {
 
 TEST(LZW, CodeWidthsFollowTheDictionaryPeriods) {
   // One single-byte code per byte, so the k-th code is the k-th byte.
-  Bytes data = payloads::distinctPairs(3 * 3840 + 300);
+  Bytes data = vrtest::distinctPairs(3 * 3840 + 300);
   Bytes coded = kLZW.compress(data, data.size());
   std::vector<std::pair<u32, int>> codes;
   for (size_t k = 1; k <= data.size(); ++k) codes.push_back({data[k - 1], lzwWidth(k)});
@@ -236,7 +233,7 @@ TEST(LZW, CodeWidthsFollowTheDictionaryPeriods) {
 }
 
 TEST(LZW, CorruptCodesStopTheExpansionForGood) {
-  Bytes period = payloads::distinctPairs(3840);
+  Bytes period = vrtest::distinctPairs(3840);
   std::vector<std::pair<u32, int>> fullPeriod;
   for (size_t k = 1; k <= period.size(); ++k) fullPeriod.push_back({period[k - 1], lzwWidth(k)});
   auto then = [&](u32 code) {
@@ -280,7 +277,7 @@ TEST(LZW, CorruptCodesStopTheExpansionForGood) {
 }
 
 TEST(CompressedStream, TruncatedDataGivesAPrefix) {
-  Bytes data = payloads::text(3000, 5);
+  Bytes data = vrtest::text(3000, 5);
   for (const Codec& codec : kCodecs) {
     SCOPED_TRACE(codec.name);
     Bytes coded = codec.compress(data, data.size());
@@ -325,7 +322,7 @@ TEST(CompressedStream, WrappedStreamPositionAfterEachByte) {
 }
 
 TEST(CompressedStream, WriteResultsShortSinksAndTheEnd) {
-  Bytes data = payloads::text(100000, 6);
+  Bytes data = vrtest::text(100000, 6);
   for (const Codec& codec : kCodecs) {
     SCOPED_TRACE(codec.name);
     const bool lzw = &codec == &kLZW;
@@ -362,7 +359,7 @@ TEST(CompressedStream, WriteResultsShortSinksAndTheEnd) {
 
 TEST(CompressedStream, FileRoundTripAndCreationOrders) {
   const std::string path = testing::TempDir() + "compressed_stream_" + std::to_string(getpid());
-  Bytes data = payloads::mesh(70000);
+  Bytes data = vrtest::mesh(70000);
   for (const Codec& codec : kCodecs) {
     SCOPED_TRACE(codec.name);
     const bool lzw = &codec == &kLZW;

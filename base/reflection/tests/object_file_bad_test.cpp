@@ -8,7 +8,7 @@
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/tests/TestClasses.h"
-#include "base/platform/tests/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
 
 using palvoren::ChunkProcessorBinary;
 using palvoren::MemoryStream;
@@ -27,7 +27,7 @@ struct Outcome {
 
 Outcome parse(const Bytes& file) {
   bool parsed = false;
-  std::string printed = vrtest::captureStdout([&] {
+  std::string printed = vrtest::captureStderr([&] {
     MemoryStream in;
     in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
     ObjectDatabase* db = ChunkProcessorBinary().parse(&in);
@@ -256,7 +256,7 @@ TEST(ObjectFileBadInput, LinksOfTheWrongClassFailTheLoad) {
     MemoryStream in;
     in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
     ObjectDatabase* db = nullptr;
-    std::string printed = vrtest::captureStdout([&] { db = ChunkProcessorBinary().parse(&in); });
+    std::string printed = vrtest::captureStderr([&] { db = ChunkProcessorBinary().parse(&in); });
     EXPECT_EQ(db, nullptr);
     EXPECT_NE(printed.find("link [test::Node].m_next to class <test::Base> refused, expected <test::Node>"),
               std::string::npos)
@@ -299,7 +299,7 @@ Refusal writeDb(ObjectDatabase& db) {
   MemoryStream out;
   out.initializeWriteBuffer(0);
   bool written = false;
-  std::string printed = vrtest::captureStdout([&] { written = ChunkProcessorBinary().write(&out, &db); });
+  std::string printed = vrtest::captureStderr([&] { written = ChunkProcessorBinary().write(&out, &db); });
   return Refusal{written, printed, out.getWriteSize()};
 }
 

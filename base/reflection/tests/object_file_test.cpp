@@ -6,8 +6,8 @@
 
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
-#include "base/platform/tests/CaptureStdout.h"
 #include "base/reflection/tests/TestClasses.h"
+#include "testkit/CaptureOutput.h"
 
 using palvoren::ChunkProcessorBinary;
 using palvoren::MemoryStream;
@@ -261,7 +261,7 @@ TEST(ObjectFile, SchemaEvolution) {
 
   // A changed fixed size fails.
   ObjectDatabase* failed = nullptr;
-  std::string out = vrtest::captureStdout([&] { failed = read(renamed(file, "test::EvoS")); });
+  std::string out = vrtest::captureStderr([&] { failed = read(renamed(file, "test::EvoS")); });
   EXPECT_EQ(failed, nullptr);
   EXPECT_EQ(out,
             "Platform : ERROR : in class [test::EvoS] : storage size not match.\n"
@@ -314,7 +314,7 @@ TEST(ObjectFile, ImportsStayOpenUntilResolvedAgainstAnExporter) {
   ASSERT_NE(db, nullptr);
   const ObjectDatabase* wrongRefs[] = {&other};
   bool solved = false;
-  std::string out2 = vrtest::captureStdout([&] { solved = db->resolve(wrongRefs, 1); });
+  std::string out2 = vrtest::captureStderr([&] { solved = db->resolve(wrongRefs, 1); });
   EXPECT_TRUE(solved);
   EXPECT_EQ(out2,
             "Platform : ERROR : ObjectDatabase : type mismatch lib/shared = class <test::Base>, expected "
@@ -353,7 +353,7 @@ TEST(ObjectFile, LongImportSymbolsKeepTheirLinkThroughAWriteAndRead) {
     ObjectDatabase out;
     bool recorded = false;
     std::string printed =
-        vrtest::captureStdout([&] { recorded = out.setImportSymbol(shared, name.c_str(), c.database); });
+        vrtest::captureStderr([&] { recorded = out.setImportSymbol(shared, name.c_str(), c.database); });
     EXPECT_EQ(recorded, fits) << c.database;
     if (!fits) {
       EXPECT_EQ(out.getNumImportSymbols(), 0);
@@ -364,7 +364,7 @@ TEST(ObjectFile, LongImportSymbolsKeepTheirLinkThroughAWriteAndRead) {
       out.addObjectRecursive(d);
       bool written = false;
       Bytes file;
-      printed = vrtest::captureStdout([&] { file = write(&out, ChunkProcessorBinary::ENDIAN_DEFAULT, &written); });
+      printed = vrtest::captureStderr([&] { file = write(&out, ChunkProcessorBinary::ENDIAN_DEFAULT, &written); });
       out.clear();
       EXPECT_EQ(written, text.size() <= 126) << printed;
       for (int round = 0; written && round < 2; ++round) {
@@ -423,7 +423,7 @@ TEST(ObjectFile, CrcVerificationFindsAFlippedByte) {
   delete good;
   file[40] ^= 0x01;
   ObjectDatabase* bad = nullptr;
-  std::string out = vrtest::captureStdout([&] { bad = read(file); });
+  std::string out = vrtest::captureStderr([&] { bad = read(file); });
   ChunkProcessorBinary::_verifyCRC = false;
   EXPECT_EQ(bad, nullptr);
   EXPECT_EQ(out, "Platform : ERROR : Broken CRC");
@@ -440,7 +440,7 @@ TEST(ObjectFile, HooksAroundWritingAndReading) {
   EXPECT_EQ(test::hookLog(), (std::vector<std::string>{"postCreate", "postDeserialize 0", "preDestroy"}));
 
   test::Hooked::s_accept = 0;
-  std::string out = vrtest::captureStdout([&] { db = read(file); });
+  std::string out = vrtest::captureStderr([&] { db = read(file); });
   test::Hooked::s_accept = 1;
   EXPECT_EQ(db, nullptr);
   EXPECT_EQ(out, "Platform : ERROR : postDeserialize rejected by test::Hooked.\n");

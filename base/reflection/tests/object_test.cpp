@@ -6,7 +6,7 @@
 
 #include "base/reflection/ObjectSystem.h"
 #include "base/reflection/tests/TestClasses.h"
-#include "base/platform/tests/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
 
 using palvoren::ClassObject;
 using palvoren::Object;

@@ -16,8 +16,9 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
 #include "base/reflection/StreamAdapterLZW.h"
-#include "base/platform/tests/CaptureStdout.h"
 #include "base/reflection/tests/TestClasses.h"
+#include "testkit/CaptureOutput.h"
+#include "testkit/TempDir.h"
 
 using palvoren::MemoryStream;
 using palvoren::Object;
@@ -106,13 +107,7 @@ bool isA(const SerializeHandler* handler) {
 
 class SerializerFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "serializer_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
+  std::string path(const std::string& name) const { return dir.file(name); }
 
   // Saves the test graph under `name` with a fresh serializer.
   bool saveGraph(const std::string& name) {
@@ -123,7 +118,7 @@ class SerializerFiles : public testing::Test {
     return saved;
   }
 
-  std::string dir;
+  vrtest::TempDir dir{"serializer"};
 };
 
 TEST_F(SerializerFiles, EveryExtensionSavesAndLoads) {
@@ -211,7 +206,7 @@ TEST_F(SerializerFiles, MemoryImagesByKind) {
     Serializer s;
     Object* root = nullptr;
     // Another kind of buffer is refused without a word.
-    EXPECT_EQ(vrtest::captureStdout([&] { root = s.deserializeFromMemory(c.image.data(), static_cast<u32>(c.image.size()), c.type); }),
+    EXPECT_EQ(vrtest::captureStderr([&] { root = s.deserializeFromMemory(c.image.data(), static_cast<u32>(c.image.size()), c.type); }),
               "");
     EXPECT_EQ(root != nullptr, c.loads);
     if (root == nullptr) continue;
@@ -235,7 +230,7 @@ TEST_F(SerializerFiles, UnknownExtensionsAreSilentExceptWhenBuildingAChain) {
     SCOPED_TRACE(c.name);
     std::string file = path(c.name);
     test::Derived* root = makeGraph();
-    std::string out = vrtest::captureStdout([&] {
+    std::string out = vrtest::captureStderr([&] {
       Serializer s;
       EXPECT_FALSE(s.serialize(root, file.c_str()));
       EXPECT_EQ(s.deserialize(file.c_str()), nullptr);
@@ -245,7 +240,7 @@ TEST_F(SerializerFiles, UnknownExtensionsAreSilentExceptWhenBuildingAChain) {
     root->unlink();
     EXPECT_EQ(out, "");
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(vrtest::captureStdout([&] { EXPECT_EQ(Serializer::createStreamChain(file.c_str(), true), nullptr); }),
+    EXPECT_EQ(vrtest::captureStderr([&] { EXPECT_EQ(Serializer::createStreamChain(file.c_str(), true), nullptr); }),
               std::string("Platform : ERROR : Serializer : Don't know how to handle <.") + c.extension + ">.\n");
   }
 }
@@ -272,7 +267,7 @@ TEST_F(SerializerFiles, MissingAndBrokenFilesGiveNull) {
     if (std::strncmp(c.name, "missing", 7) != 0) writeFile(path(c.name), c.content);
     Serializer s;
     Object* root = nullptr;
-    std::string out = vrtest::captureStdout([&] { root = s.deserialize(path(c.name).c_str()); });
+    std::string out = vrtest::captureStderr([&] { root = s.deserialize(path(c.name).c_str()); });
     EXPECT_EQ(root, nullptr);
     EXPECT_EQ(s._pDatabase, nullptr);
     if (*c.message == '\0') {
@@ -304,7 +299,7 @@ TEST_F(SerializerFiles, TheSizeFieldCountsOnlyForTheCrc) {
         SCOPED_TRACE(std::string(c.what) + (verify ? ", crc on" : ", crc off") + (fromDisk ? ", disk" : ", memory"));
         Serializer s;
         Object* root = nullptr;
-        std::string out = vrtest::captureStdout([&] {
+        std::string out = vrtest::captureStderr([&] {
           root = fromDisk ? s.deserialize(path("sized.pvo").c_str())
                           : s.deserializeFromMemory(file.data(), static_cast<u32>(file.size()),
                                                     Serializer::BUFFER_TYPE_DETECT);
@@ -447,7 +442,7 @@ TEST(SerializerTable, RegistrationFollowsTheRows) {
   EXPECT_EQ(Serializer::getHandlerExtension(rows + 3), nullptr);
   EXPECT_FALSE(Serializer::registerHandler(nullptr, "tst"));
   EXPECT_FALSE(Serializer::registerHandler(&first, nullptr));
-  EXPECT_EQ(vrtest::captureStdout([&] { EXPECT_FALSE(Serializer::registerHandler(&first, "pvzz")); }),
+  EXPECT_EQ(vrtest::captureStderr([&] { EXPECT_FALSE(Serializer::registerHandler(&first, "pvzz")); }),
             "Platform : ERROR : Serializer : extension <pvzz> is longer than 3 characters.\n");
   EXPECT_EQ(Serializer::getNumHandler(), rows + 3);
 }
@@ -511,7 +506,7 @@ TEST(SerializerPaths, ExtensionAndBodyNeverOverflow) {
   // refused with a message, and no file is made.
   auto* one = make<test::One>();
   std::string longName = testing::TempDir() + tooLong + ".pvo";
-  std::string out = vrtest::captureStdout([&] { EXPECT_FALSE(Serializer().serialize(one, longName.c_str())); });
+  std::string out = vrtest::captureStderr([&] { EXPECT_FALSE(Serializer().serialize(one, longName.c_str())); });
   EXPECT_NE(out.find("Serializer : the name of <"), std::string::npos) << out;
   std::error_code error;
   EXPECT_FALSE(std::filesystem::exists(longName, error));

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "base/threads/Event.h"
-#include "base/threads/tests/poll.h"
+#include "base/threads/Thread.h"
+#include "testkit/Wait.h"
 
 using lumet::Event;
-using threads_test::waitUntil;
+using vrtest::waitUntil;
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "base/threads/CriticalSection.h"
 #include "base/threads/LockObject.h"
-#include "base/threads/tests/poll.h"
+#include "testkit/Wait.h"
 
 using lumet::CriticalLock;
 using lumet::CriticalSection;
 using lumet::LockObject;
-using threads_test::waitUntil;
+using vrtest::waitUntil;
 
 namespace {
 

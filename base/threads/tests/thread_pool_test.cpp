@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "base/threads/ThreadPool.h"
-#include "base/threads/tests/poll.h"
+#include "testkit/Wait.h"
 
 using lumet::JOB;
 using lumet::ThreadPool;
 using lumet::WorkerThread;
-using threads_test::waitUntil;
+using vrtest::waitUntil;
 
 namespace {
 

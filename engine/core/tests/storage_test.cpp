@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/files/tests/FilesTest.h"
+#include "testkit/TempDir.h"
 #include "engine/core/Storage.h"
 #include "engine/core/tests/ConsoleCapture.h"
 
@@ -96,13 +96,13 @@ TEST(StoragePrefix, ChangeDirectoryBuildsThePrefixThatNamesGetInFront) {
 }
 
 TEST(StorageFiles, ReadsExactLengthsAndKeepsThePositionAcrossGetFileSize) {
-  brevo::test::TempDir dir;
+  vrtest::TempDir dir;
   dir.write("ten.bin", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   dir.write("empty.bin", {});
-  const std::string path = dir.path("ten.bin");
+  const std::string path = dir.file("ten.bin");
 
   EXPECT_TRUE(_sStorage::existFile(path.c_str()));
-  EXPECT_FALSE(_sStorage::existFile(dir.path("missing.bin").c_str()));
+  EXPECT_FALSE(_sStorage::existFile(dir.file("missing.bin").c_str()));
 
   _sFileInfo info;
   ASSERT_TRUE(_sStorage::openFile(path.c_str(), &info));
@@ -120,19 +120,19 @@ TEST(StorageFiles, ReadsExactLengthsAndKeepsThePositionAcrossGetFileSize) {
   EXPECT_EQ(_sStorage::readFile(&info, buffer, 1), 0u);  // closed
   EXPECT_EQ(_sStorage::getFileSize(&info), 0u);
 
-  ASSERT_TRUE(_sStorage::openFile(dir.path("empty.bin").c_str(), &info));
+  ASSERT_TRUE(_sStorage::openFile(dir.file("empty.bin").c_str(), &info));
   EXPECT_EQ(_sStorage::getFileSize(&info), 0u);
   EXPECT_EQ(_sStorage::readFile(&info, buffer, 1), 0u);
   _sStorage::closeFile(&info);
 
-  EXPECT_FALSE(_sStorage::openFile(dir.path("missing.bin").c_str(), &info));
+  EXPECT_FALSE(_sStorage::openFile(dir.file("missing.bin").c_str(), &info));
   EXPECT_EQ(info.fp, nullptr);
 }
 
 TEST(StorageFiles, SizesPast32BitsAreRefused) {
-  brevo::test::TempDir dir;
+  vrtest::TempDir dir;
   dir.write("huge.bin", {});
-  const std::string path = dir.path("huge.bin");
+  const std::string path = dir.file("huge.bin");
   // A sparse file: no blocks are written.
   ASSERT_EQ(truncate(path.c_str(), 0x100000000LL + 5), 0);
   vrtest::ConsoleCapture console;

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "base/files/tests/FilesTest.h"
 #include "base/platform/Platform.h"
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/database/tests/ByteImage.h"
 #include "engine/database/tests/TestRecords.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST(FileBlob, FieldTemplatesReportFailedReads) {
 }
 
 TEST(FileBlob, ReadFileTakesWholeFilesOnly) {
-  brevo::test::TempDir dir;
+  vrtest::TempDir dir;
   dir.write("image.dds", {'D', 'D', 'S', ' ', 7});
   dir.write("empty.bin", {});
   dir.makeDirectory("folder");
@@ -157,10 +157,10 @@ TEST(FileBlob, ReadFileTakesWholeFilesOnly) {
     const char* said;      // what the console says, or null
   };
   const Row rows[] = {
-      {dir.path("image.dds"), true, "DDS \x07", nullptr},
-      {dir.path("empty.bin"), true, "", nullptr},
-      {dir.path("missing.dds"), false, "held", "[_sFile] err: file <%s> not found."},
-      {dir.path("folder"), false, "held", "[_sFile] err: file <%s> could not be read."},
+      {dir.file("image.dds"), true, "DDS \x07", nullptr},
+      {dir.file("empty.bin"), true, "", nullptr},
+      {dir.file("missing.dds"), false, "held", "[_sFile] err: file <%s> not found."},
+      {dir.file("folder"), false, "held", "[_sFile] err: file <%s> could not be read."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);

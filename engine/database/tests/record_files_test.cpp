@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "base/files/tests/FilesTest.h"
-#include "base/platform/tests/CaptureStdout.h"
 #include "base/reflection/Serializer.h"
 #include "engine/database/PrimitiveList.h"
 #include "engine/database/tests/ByteImage.h"
 #include "engine/database/tests/TestRecords.h"
+#include "testkit/CaptureOutput.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -89,14 +89,14 @@ void expectSameGraph(const Other* a, const Other* b) {
 
 class RecordFiles : public testing::Test {
  protected:
-  std::string path(const std::string& name) const { return dir.path(name); }
-  Bytes bytes(const std::string& name) const { return brevo::test::readHostFile(path(name)); }
+  std::string path(const std::string& name) const { return dir.file(name); }
+  Bytes bytes(const std::string& name) const { return vrtest::readFile(path(name)); }
   bool save(Object* root, const std::string& name) {
     Serializer writer;
     return writer.serialize(root, path(name).c_str(), "graph");
   }
 
-  brevo::test::TempDir dir;
+  vrtest::TempDir dir;
 };
 
 TEST_F(RecordFiles, AGraphReadsBackFieldForFieldAndWritesTheSameBytesAgain) {
@@ -133,7 +133,7 @@ TEST_F(RecordFiles, EveryCutOfAGraphFileIsRefused) {
   for (size_t cut = 0; cut < content; ++cut) {
     Serializer reader;
     Object* root = nullptr;
-    const std::string said = vrtest::captureStdout([&] {
+    const std::string said = vrtest::captureStderr([&] {
       root = reader.deserializeFromMemory(image.data(), static_cast<u32>(cut), Serializer::BUFFER_TYPE_BINARY);
     });
     EXPECT_EQ(root, nullptr) << cut;
@@ -176,7 +176,7 @@ TEST_F(RecordFiles, ALinkToARecordOfAnotherClassFailsTheLoad) {
   root->unlink();
   Serializer reader;
   Object* loaded = nullptr;
-  const std::string said = vrtest::captureStdout([&] { loaded = reader.deserialize(path("mixed.efo").c_str()); });
+  const std::string said = vrtest::captureStderr([&] { loaded = reader.deserialize(path("mixed.efo").c_str()); });
   EXPECT_EQ(loaded, nullptr);
   EXPECT_NE(said.find("link [_sSerial::_sTestOther].part to class <_sSerial::_sTestLeaf> refused"),
             std::string::npos)

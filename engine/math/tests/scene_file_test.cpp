@@ -12,7 +12,8 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vertex.h"
 #include "engine/math/tests/StreamBytes.h"
-#include "base/platform/tests/CaptureStdout.h"
+#include "testkit/CaptureOutput.h"
+#include "testkit/TempDir.h"
 
 using namespace ov;
 
@@ -84,15 +85,9 @@ void expectSame(const Shape* a, const Shape* b) {
 
 class SceneFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "scene_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string path(const char* name) const { return dir + "/" + name; }
+  std::string path(const char* name) const { return dir.file(name); }
 
-  std::string dir;
+  vrtest::TempDir dir{"scene_files"};
 };
 
 TEST_F(SceneFiles, RecordsSaveAndLoadUnderEveryExtension) {
@@ -121,7 +116,7 @@ TEST_F(SceneFiles, CutFileIsRefusedWithoutHarm) {
   // middle of a vertex.
   Serializer reader;
   palvoren::Object* root = nullptr;
-  const std::string said = vrtest::captureStdout([&] {
+  const std::string said = vrtest::captureStderr([&] {
     root = reader.deserializeFromMemory(image.data(), static_cast<u32>(image.size() - 2000),
                                         Serializer::BUFFER_TYPE_DETECT);
   });

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/platform/Platform.h"
 #include "engine/core/Debug.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/X11Window.h"
@@ -39,36 +40,36 @@ bool _sSceneFrameBuffer::initialize(Param* param) {
 bool _sSceneFrameBuffer::createPBuffer(const Param& param) {
   terminate();
   if (g_hGLContext != nullptr) {
-    std::fprintf(stderr, "[_sSceneFrameBuffer] err: off-screen targets are not available.\n");
+    vud::Platform::diagnosis(vud::EL_ERROR, "[_sSceneFrameBuffer] err: off-screen targets are not available.\n");
     return false;
   }
 
   // The first target is the window, with the context the whole engine uses.
   if (g_pDisplay == nullptr || g_hWin == 0) {
-    std::fprintf(stderr, "[_sSceneFrameBuffer] err: no window for the main GL context.\n");
+    vud::Platform::diagnosis(vud::EL_ERROR, "[_sSceneFrameBuffer] err: no window for the main GL context.\n");
     return false;
   }
   XVisualInfo* visual = fgChooseVisual();
   if (visual == nullptr) {
-    std::fprintf(stderr, "[_sSceneFrameBuffer] err: no GLX visual for the window.\n");
+    vud::Platform::diagnosis(vud::EL_ERROR, "[_sSceneFrameBuffer] err: no GLX visual for the window.\n");
     return false;
   }
   GLXContext context = g_gl.glXCreateContext(g_pDisplay, visual, nullptr, True);
   XFree(visual);
   if (context == nullptr) {
-    std::fprintf(stderr, "[_sSceneFrameBuffer] err: glXCreateContext failed.\n");
+    vud::Platform::diagnosis(vud::EL_ERROR, "[_sSceneFrameBuffer] err: glXCreateContext failed.\n");
     return false;
   }
   // An indirect context renders through the X server: far too slow for a
   // frame every vertical blank, and without the extensions the engine needs.
   if (!g_gl.glXIsDirect(g_pDisplay, context)) {
-    std::fprintf(stderr, "[_sSceneFrameBuffer] err: the GL context is indirect; a direct "
-                 "rendering context is required.\n");
+    vud::Platform::diagnosis(vud::EL_ERROR, "[_sSceneFrameBuffer] err: the GL context is indirect; a direct "
+                             "rendering context is required.\n");
     g_gl.glXDestroyContext(g_pDisplay, context);
     return false;
   }
   if (!g_gl.glXMakeCurrent(g_pDisplay, g_hWin, context)) {
-    std::fprintf(stderr, "[_sSceneFrameBuffer] err: glXMakeCurrent on the window failed.\n");
+    vud::Platform::diagnosis(vud::EL_ERROR, "[_sSceneFrameBuffer] err: glXMakeCurrent on the window failed.\n");
     g_gl.glXDestroyContext(g_pDisplay, context);
     return false;
   }

@@ -52,7 +52,7 @@ class _sSceneFrameBuffer {
   _sSceneFrameBuffer(const _sSceneFrameBuffer&) = delete;
   _sSceneFrameBuffer& operator=(const _sSceneFrameBuffer&) = delete;
 
-  // Creates the target; false (and a report on standard error) on failure.
+  // Creates the target; false (and a report through the diagnosis) on failure.
   // While no main context exists this makes the window's context; a direct
   // rendering context is required.
   bool initialize(Param* param);

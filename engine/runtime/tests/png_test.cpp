@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/tests/PngWriter.h"
+#include "testkit/PngWriter.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -87,9 +88,8 @@ std::vector<uint8_t> readStoredPng(const std::string& path, uint32_t& width, uin
 }
 
 TEST(PngWriter, ReadsBackThePixels) {
-  char dir[] = "/tmp/vrride-png-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/picture.png";
+  const vrtest::TempDir dir("vrride_png");
+  const std::string path = dir.file("picture.png");
   struct Case {
     uint32_t width, height;
   };
@@ -105,10 +105,7 @@ TEST(PngWriter, ReadsBackThePixels) {
     EXPECT_EQ(height, c.height);
   }
   EXPECT_FALSE(vrtest::writePng(path, 2, 2, std::vector<uint8_t>(3)));
-  EXPECT_FALSE(vrtest::writePng(std::string(dir) + "/missing/picture.png", 1, 1,
-                                std::vector<uint8_t>(4)));
-  unlink(path.c_str());
-  rmdir(dir);
+  EXPECT_FALSE(vrtest::writePng(dir.file("missing/picture.png"), 1, 1, std::vector<uint8_t>(4)));
 }
 
 }  // namespace

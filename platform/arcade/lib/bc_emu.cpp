@@ -359,6 +359,8 @@ bcEmuBoard::Pending bcEmuBoard::run(const BC_CMD& command, u32 code) {
   p.pollsLeft = m_ackDelay;
   p.never = m_neverComplete != 0 && code == m_neverComplete;
   if (!p.never) p.ack.word[1] = static_cast<u32>(execute(code, &command.word[1], &p.ack.word[2]));
+  // A node may answer late: its transfer completes that many polls later.
+  if (code == 0x220 && m_jvs != nullptr) p.pollsLeft += m_jvs->replyDelay();
   return p;
 }
 

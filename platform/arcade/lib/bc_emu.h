@@ -37,6 +37,8 @@ class bcEmuJvsBus {
   // bytes). Returns the reply's length, or a negative value when nothing
   // answered.
   virtual int update(const u8* request, u32 length, u8* reply, u32 capacity) = 0;
+  // Extra polls before the transfer that update just answered completes.
+  virtual u32 replyDelay() { return 0; }
 };
 
 // One request the board received: the request code and, for commands, the

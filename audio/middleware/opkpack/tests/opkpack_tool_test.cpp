@@ -22,7 +22,7 @@ std::string Slurp(const std::string& path) {
 class OpkpackTool : public ::testing::Test {
  protected:
   int Run(const std::string& args) {
-    int status = std::system(("cd '" + dir.path() + "' && '" OPKPACK "' " + args + " > out.txt 2> err.txt").c_str());
+    int status = std::system(("cd '" + dir.path() + "' && '" OPKPACK_PATH "' " + args + " > out.txt 2> err.txt").c_str());
     out = Slurp(dir.file("out.txt"));
     err = Slurp(dir.file("err.txt"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -32,8 +32,8 @@ class OpkpackTool : public ::testing::Test {
 };
 
 TEST_F(OpkpackTool, PacksAsTheLibraryDoes) {
-  dir.write("a", 5000);
-  dir.write("b", 2048);
+  dir.write("a", vrtest::sectorPattern(5000));
+  dir.write("b", vrtest::sectorPattern(2048));
   for (opk::Mode mode : {opk::MODE_NORMAL, opk::MODE_LONG}) {
     const char* flag = mode == opk::MODE_LONG ? "-l " : "";
     ASSERT_EQ(Run(std::string(flag) + "t.opk a b"), 0) << err;

@@ -15,19 +15,14 @@
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/lib/bc_emu.h"
 #include "platform/arcade/lib/bc_lib.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
 void BM_SramCopyToStatistics(benchmark::State& state) {
   // TMPDIR chooses the file system the images live on (the syncs dominate).
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bcbench_XXXXXX";
-  const char* dir = mkdtemp(pattern.data());
-  if (dir == nullptr) {
-    state.SkipWithError("no temporary directory");
-    return;
-  }
-  amBackendSetRootPrefix(dir);
+  const vrtest::TempDir dir("bcbench");
+  amBackendSetRootPrefix(dir.path().c_str());
   if (bcLibInit() != 1) {
     state.SkipWithError("board did not open");
     return;
@@ -43,7 +38,6 @@ void BM_SramCopyToStatistics(benchmark::State& state) {
     record[0]++;
   }
   bcLibExit();
-  std::filesystem::remove_all(dir);
   std::sort(us.begin(), us.end());
   if (!us.empty()) {
     state.counters["median_us"] = us[us.size() / 2];

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/arcade/lib/bc_cmd.h"
 #include "platform/arcade/lib/bc_emu.h"
 #include "platform/arcade/lib/bc_lib.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -31,15 +31,11 @@ void writeFile(const std::string& path, const u8* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/amfuzz_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) abort();
-  g_root = pattern;
-  std::filesystem::create_directories(g_root + "/proc/sys/dev/sensors/emc6d102-i2c-0-2e");
-  std::atexit([] {
-    bcLibExit();
-    std::error_code ignored;
-    std::filesystem::remove_all(g_root, ignored);
-  });
+  // The board closes before the directory goes: exit handlers run in reverse.
+  static vrtest::TempDir directory("amfuzz");
+  std::atexit([] { bcLibExit(); });
+  g_root = directory.path();
+  directory.makeDirectory("proc/sys/dev/sensors/emc6d102-i2c-0-2e");
   amBackendSetRootPrefix(g_root.c_str());
   amClockSet(&g_clock);
   if (bcLibInit() != 1) abort();

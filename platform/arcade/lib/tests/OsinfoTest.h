@@ -46,7 +46,7 @@ class OsinfoTest : public PlatformLibTest {
     writePlatformFile("/proc/" + std::to_string(pid) + "/cmdline", stored);
   }
   void removeProcess(int pid) {
-    std::filesystem::remove_all(m_dir.path("proc/" + std::to_string(pid)));
+    std::filesystem::remove_all(m_dir.file("proc/" + std::to_string(pid)));
   }
   void writePidFile(int pid) { writePlatformFile(strDhcpcdPidFile, std::to_string(pid) + "\n"); }
   // A running client: its process and, when asked, its pid file.
@@ -61,7 +61,7 @@ class OsinfoTest : public PlatformLibTest {
                           lines);
   }
   std::string readPlatformFile(const std::string& platformPath) {
-    brevo::test::Bytes bytes = brevo::test::readHostFile(m_dir.path(platformPath.substr(1)));
+    std::vector<unsigned char> bytes = vrtest::readFile(m_dir.file(platformPath.substr(1)));
     return std::string(bytes.begin(), bytes.end());
   }
 };

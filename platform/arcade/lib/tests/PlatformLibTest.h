@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "base/files/tests/FilesTest.h"
+#include "testkit/TempDir.h"
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/lib/am_clock.h"
 #include "platform/arcade/lib/am_hardware.h"
@@ -23,7 +23,7 @@ class PlatformLibTest : public testing::Test {
  protected:
   void SetUp() override {
     amBackendSet(AM_BACKEND_EMULATED);
-    amBackendSetRootPrefix(m_dir.root().c_str());
+    amBackendSetRootPrefix(m_dir.path().c_str());
     amBackendSetNvramDir(nullptr);
     amClockSet(&m_clock);
     bcEmuBoard::instance().reset();
@@ -42,7 +42,7 @@ class PlatformLibTest : public testing::Test {
   amEmuHardware& hardware() { return amEmuHardware::instance(); }
   // Writes a text file at an absolute platform path under the root prefix.
   void writePlatformFile(const std::string& platformPath, const std::string& text) {
-    m_dir.write(platformPath.substr(1), brevo::test::Bytes(text.begin(), text.end()));
+    m_dir.write(platformPath.substr(1), std::vector<unsigned char>(text.begin(), text.end()));
   }
   // The board's requests of one code, in order.
   std::vector<bcEmuRequest> requestsOf(u32 code) {
@@ -53,7 +53,7 @@ class PlatformLibTest : public testing::Test {
     return out;
   }
 
-  brevo::test::TempDir m_dir;
+  vrtest::TempDir m_dir;
   amManualClock m_clock;
 };
 

@@ -233,7 +233,7 @@ TEST_F(AmLib, MissingPciAndFailingBoardLetTheStartGoOn) {
   EXPECT_EQ(amLibInit(nullptr), 0);
   std::string messages = testing::internal::GetCapturedStderr();
   amLibDebugLevel = 0;
-  EXPECT_NE(messages.find("amLibInit: cannot open " + m_dir.root() + "/proc/bus/pci/00/1f.0\n"),
+  EXPECT_NE(messages.find("amLibInit: cannot open " + m_dir.path() + "/proc/bus/pci/00/1f.0\n"),
             std::string::npos)
       << messages;
   EXPECT_NE(messages.find("amLibInit: bcLibInit ng.\n"), std::string::npos) << messages;
@@ -273,13 +273,13 @@ TEST_F(AmLib, BeepRecordsTheToneAndReportsFailures) {
 
 TEST_F(AmLib, EmulatedUnlessChosenAndRealRefusesWhileEmulated) {
   EXPECT_EQ(amBackendGet(), AM_BACKEND_EMULATED);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(bcDriverOpenReal(), nullptr);
   EXPECT_EQ(amHardwareReal().iopl(3), -1);
   u8 config[256];
   EXPECT_FALSE(amHardwareReal().readPciConfig(config));
   EXPECT_EQ(amHardwareReal().consoleTone(1, 1), -1);
-  std::string said = testing::internal::GetCapturedStdout();
+  std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("the back-end is emulated"), std::string::npos) << said;
 
   // The one switch also sets the audio kit's back-end.
@@ -290,20 +290,20 @@ TEST_F(AmLib, EmulatedUnlessChosenAndRealRefusesWhileEmulated) {
 }
 
 TEST_F(AmLib, RootPrefixAndEnvironment) {
-  EXPECT_EQ(amBackendPath("/dev/tfb"), m_dir.root() + "/dev/tfb");
-  EXPECT_EQ(amBackendGetNvramDir(), m_dir.root() + "/nvram");
+  EXPECT_EQ(amBackendPath("/dev/tfb"), m_dir.path() + "/dev/tfb");
+  EXPECT_EQ(amBackendGetNvramDir(), m_dir.path() + "/nvram");
   amBackendSetRootPrefix("/x/y/");
   EXPECT_EQ(amBackendPath("/proc/net/route"), "/x/y/proc/net/route");
   amBackendSetRootPrefix(nullptr);
   EXPECT_EQ(amBackendPath("/etc/resolv.conf"), "/etc/resolv.conf");
 
   setenv("VR_BACKEND", "sometimes", 1);
-  setenv("VR_ROOT_PREFIX", m_dir.root().c_str(), 1);
-  testing::internal::CaptureStdout();
+  setenv("VR_ROOT_PREFIX", m_dir.path().c_str(), 1);
+  testing::internal::CaptureStderr();
   amBackendConfigureFromEnvironment();
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("VR_BACKEND=sometimes"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("VR_BACKEND=sometimes"), std::string::npos);
   EXPECT_EQ(amBackendGet(), AM_BACKEND_EMULATED);
-  EXPECT_EQ(amBackendGetRootPrefix(), m_dir.root());
+  EXPECT_EQ(amBackendGetRootPrefix(), m_dir.path());
   unsetenv("VR_BACKEND");
   unsetenv("VR_ROOT_PREFIX");
   amBackendConfigureFromEnvironment();

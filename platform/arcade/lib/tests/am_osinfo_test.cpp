@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/platform/tests/CaptureStdout.h"
 #include "platform/arcade/lib/tests/OsinfoTest.h"
+#include "testkit/CaptureOutput.h"
 
 namespace amtest {
 namespace {
@@ -28,8 +28,8 @@ TEST_F(OsinfoTest, DhcpStateFromProcessesAndPidFile) {
       {"stale pid file", false, true, -1, 412},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(m_dir.path("proc"));
-    std::filesystem::remove_all(m_dir.path("var"));
+    std::filesystem::remove_all(m_dir.file("proc"));
+    std::filesystem::remove_all(m_dir.file("var"));
     addProcess(20, "/usr/bin/game eth0");  // on eth0, but not the client
     if (c.running) addProcess(300, "/sbin/dhcpcd-bin eth0");
     if (c.pidFile) writePidFile(412);
@@ -101,7 +101,7 @@ TEST_F(OsinfoTest, RoutesDeletedInTableOrderAndLastDefaultGatewayTaken) {
   writeRoutes("");
   EXPECT_EQ(DelAllRouteEth0(), -1);
   EXPECT_EQ(DelNetmaskEth0(), -1);
-  std::filesystem::remove(m_dir.path("proc/net/route"));
+  std::filesystem::remove(m_dir.file("proc/net/route"));
   EXPECT_EQ(GetDefaultGatewayEth0(&gateway), -1);
 }
 
@@ -161,7 +161,7 @@ TEST_F(OsinfoTest, NetworkPropertyFromInterfaceRoutesAndResolvConf) {
       {"many long lines", true, many, address(1, 0, 0, 1), address(9, 9, 9, 9)},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(m_dir.path("etc/resolv.conf"));
+    std::filesystem::remove(m_dir.file("etc/resolv.conf"));
     if (c.exists) writePlatformFile("/etc/resolv.conf", c.resolvConf);
     AM_NETWORK_PROPERTY p{};
     EXPECT_EQ(amOsinfoGetNetworkProperty(&p), -1) << c.name;  // the client's state
@@ -183,7 +183,7 @@ TEST_F(OsinfoTest, NetworkPropertyFromInterfaceRoutesAndResolvConf) {
   EXPECT_EQ(p.flags, AM_NETWORK_PROPERTY_DHCP);
   EXPECT_EQ(p.ip[3], 10);
   // Without its pid file the address is not read.
-  std::filesystem::remove(m_dir.path("var/run/dhcpcd-eth0.pid"));
+  std::filesystem::remove(m_dir.file("var/run/dhcpcd-eth0.pid"));
   AM_IF_PROPERTY record{{0xAAAAAAAA, 0xBBBBBBBB}, {}};
   EXPECT_EQ(amOsinfoGetNetworkPropertyEth0(&record), 0);
   EXPECT_EQ(record.reserved[0], 0xAAAAAAAAu);
@@ -219,7 +219,7 @@ TEST_F(OsinfoTest, ModifyNetworkPropertyStopsClientAndRewritesEverything) {
   EXPECT_EQ(runner().actions(), expected);
   EXPECT_EQ(m_clock.microseconds() - 1'000'000'000'000, 43'500'000);
   EXPECT_EQ(readPlatformFile("/etc/resolv.conf"), "nameserver 8.8.8.8\n");
-  EXPECT_FALSE(std::filesystem::exists(m_dir.path("etc/resolv.conf.new")));
+  EXPECT_FALSE(std::filesystem::exists(m_dir.file("etc/resolv.conf.new")));
 
   // A client that stops after the second poll ends the wait there.
   runner().clearActions();
@@ -242,7 +242,7 @@ TEST_F(OsinfoTest, ModifyNetworkPropertyFailures) {
   startClient(300, false);
   const AM_NETWORK_PROPERTY property = {
       0, {10, 1, 2, 3}, {255, 255, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
-  std::filesystem::remove_all(m_dir.path("etc"));  // "/etc/resolv.conf" cannot be created
+  std::filesystem::remove_all(m_dir.file("etc"));  // "/etc/resolv.conf" cannot be created
   runner().setKillResult(-1);
   amOsinfoDebugLevel = 1;
   testing::internal::CaptureStderr();
@@ -287,7 +287,7 @@ TEST_F(OsinfoTest, ParamByDhcpModes) {
   EXPECT_EQ(actions.back(), "daemon dhcpcd eth0");
 
   // Running without its pid file.
-  std::filesystem::remove(m_dir.path("var/run/dhcpcd-eth0.pid"));
+  std::filesystem::remove(m_dir.file("var/run/dhcpcd-eth0.pid"));
   startClient(301, false);
   EXPECT_EQ(amOsinfoGetParamByDhcp(1), -2);
 }
@@ -324,7 +324,7 @@ TEST_F(OsinfoTest, SystemInformationFromFixtureTree) {
   EXPECT_STREQ(info.baseBoardSerialId, "");
 
   // Without "/proc/meminfo" only the kernel release is read.
-  std::filesystem::remove(m_dir.path("proc/meminfo"));
+  std::filesystem::remove(m_dir.file("proc/meminfo"));
   std::memset(&info, 0, sizeof info);
   info.memoryMiB = 77;
   EXPECT_EQ(amOsinfoGetSystemInformation(&info), 0);
@@ -378,7 +378,7 @@ TEST_F(OsinfoTest, BoardTypeFromCpuinfo) {
       {nullptr, -1},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(m_dir.path("proc/cpuinfo"));
+    std::filesystem::remove(m_dir.file("proc/cpuinfo"));
     if (c.cpuinfo != nullptr) writePlatformFile("/proc/cpuinfo", c.cpuinfo);
     EXPECT_EQ(amOsinfoGetBoardType(), c.type) << (c.cpuinfo ? c.cpuinfo : "no file");
   }
@@ -387,7 +387,7 @@ TEST_F(OsinfoTest, BoardTypeFromCpuinfo) {
 TEST_F(OsinfoTest, DefaultBackEndOnlyRecords) {
   EXPECT_EQ(&amCommandRunnerGet(), &amEmuCommandRunner::instance());
   amCommandRunner& real = amCommandRunnerReal();
-  const std::string messages = vrtest::captureStdout([&] {
+  const std::string messages = vrtest::captureStderr([&] {
     u32 flags = 0;
     EXPECT_EQ(real.system("true"), -1);
     EXPECT_EQ(real.startDaemon("dhcpcd", "eth0"), -1);
@@ -397,7 +397,7 @@ TEST_F(OsinfoTest, DefaultBackEndOnlyRecords) {
     EXPECT_EQ(real.replaceFile("/etc/resolv.conf", "x"), -1);
   });
   EXPECT_NE(messages.find("refused: the back-end is emulated"), std::string::npos) << messages;
-  EXPECT_FALSE(std::filesystem::exists(m_dir.path("etc/resolv.conf")));
+  EXPECT_FALSE(std::filesystem::exists(m_dir.file("etc/resolv.conf")));
 }
 
 }  // namespace

@@ -267,9 +267,9 @@ TEST_F(BcLib, SecondInstanceOnTheSameNvramIsRefused) {
   open(kV100);
   bcEmuBoard second;
   second.setNvramDir(amBackendGetNvramDir());
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(second.open(), nullptr);
-  std::string said = testing::internal::GetCapturedStdout();
+  std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("is in use by another instance"), std::string::npos) << said;
   // The board that holds it keeps working.
   alignas(4) u8 word[4] = {1, 2, 3, 4};

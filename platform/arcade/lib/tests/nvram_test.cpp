@@ -1,15 +1,17 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
-#include "base/files/tests/FilesTest.h"
 #include "platform/arcade/lib/nvram_image.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
 TEST(NvramImage, CreatedOnceFilledAndKept) {
-  brevo::test::TempDir dir;
-  std::string nvram = dir.path("a/b");
+  vrtest::TempDir dir;
+  std::string nvram = dir.file("a/b");
   {
     amNvramImage image;
     ASSERT_TRUE(image.open(nvram, "img.bin", 64, 0xFF));
@@ -28,28 +30,28 @@ TEST(NvramImage, CreatedOnceFilledAndKept) {
   ASSERT_TRUE(again.read(60, back, 4));
   EXPECT_EQ(back[3], 4);
   // No temporary file is left beside it.
-  auto listing = brevo::test::readHostFile(nvram + "/img.bin");
+  auto listing = vrtest::readFile(nvram + "/img.bin");
   EXPECT_EQ(listing.size(), 64u);
 }
 
 TEST(NvramImage, WrongSizeAndSecondInstanceAreRefused) {
-  brevo::test::TempDir dir;
-  dir.write("nv/short.bin", brevo::test::Bytes(10, 7));
+  vrtest::TempDir dir;
+  dir.write("nv/short.bin", std::vector<unsigned char>(10, 7));
   amNvramImage image;
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(image.open(dir.path("nv"), "short.bin", 64, 0));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(image.open(dir.file("nv"), "short.bin", 64, 0));
   EXPECT_NE(image.error().find("has 10 bytes instead of 64"), std::string::npos) << image.error();
   // Left as it is.
-  EXPECT_EQ(brevo::test::readHostFile(dir.path("nv/short.bin")), brevo::test::Bytes(10, 7));
+  EXPECT_EQ(vrtest::readFile(dir.file("nv/short.bin")), std::vector<unsigned char>(10, 7));
 
   amNvramImage first;
   amNvramImage second;
-  ASSERT_TRUE(first.open(dir.path("nv"), "x.bin", 16, 0));
-  EXPECT_FALSE(second.open(dir.path("nv"), "x.bin", 16, 0));
+  ASSERT_TRUE(first.open(dir.file("nv"), "x.bin", 16, 0));
+  EXPECT_FALSE(second.open(dir.file("nv"), "x.bin", 16, 0));
   EXPECT_NE(second.error().find("in use by another instance"), std::string::npos);
   first.close();
-  EXPECT_TRUE(second.open(dir.path("nv"), "x.bin", 16, 0));
-  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(second.open(dir.file("nv"), "x.bin", 16, 0));
+  testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

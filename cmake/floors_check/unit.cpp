@@ -1,0 +1,1 @@
+int floorsCheckUnit() { return 0; }

@@ -1,0 +1,202 @@
+// Whole programs on a private Xvfb: the probe program (the engine's main with
+// a reporting game) and the game program itself, closed the way a window
+// manager closes them, from a second X connection.
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testkit/ChildProcess.h"
+#include "testkit/PngWriter.h"
+#include "testkit/XvfbServer.h"
+
+namespace {
+
+// A second client of the server: finds the program's window and asks it to
+// close.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+  ~WindowManager() {
+    if (m_display != nullptr) XCloseDisplay(m_display);
+  }
+  Display* display() const { return m_display; }
+
+  // The top-level window with this title, or 0.
+  Window find(const char* title) {
+    Window root = DefaultRootWindow(m_display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(m_display, root, &root, &parent, &children, &count) != 0) {
+      for (unsigned int i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(m_display, children[i], &name) != 0 && name != nullptr) {
+          if (std::strcmp(name, title) == 0) found = children[i];
+          XFree(name);
+        }
+      }
+      if (children != nullptr) XFree(children);
+    }
+    return found;
+  }
+
+  Window waitFor(const char* title, int attempts) {
+    for (int i = 0; i < attempts; ++i) {
+      if (Window w = find(title)) return w;
+      usleep(100000);
+    }
+    return 0;
+  }
+
+  void requestClose(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XFlush(m_display);
+  }
+
+  // The window's pixels as RGBA, top row first; empty when it cannot be read.
+  std::vector<uint8_t> grab(Window window, unsigned width, unsigned height) {
+    XImage* image = XGetImage(m_display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    std::vector<uint8_t> rgba;
+    if (image == nullptr) return rgba;
+    rgba.reserve(static_cast<size_t>(width) * height * 4);
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+      int shift = 0;
+      while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+      }
+      return static_cast<uint8_t>((pixel >> shift) & 0xFF);
+    };
+    for (unsigned y = 0; y < height; ++y) {
+      for (unsigned x = 0; x < width; ++x) {
+        unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+        rgba.push_back(channel(pixel, image->red_mask));
+        rgba.push_back(channel(pixel, image->green_mask));
+        rgba.push_back(channel(pixel, image->blue_mask));
+        rgba.push_back(0xFF);
+      }
+    }
+    XDestroyImage(image);
+    return rgba;
+  }
+
+ private:
+  Display* m_display;
+};
+
+class ProgramTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_server = std::make_unique<vrtest::XvfbServer>(); }
+  static void TearDownTestSuite() { s_server.reset(); }
+  void SetUp() override {
+    if (!s_server->running()) GTEST_SKIP() << s_server->why();
+  }
+
+  static std::vector<std::string> displayEnv() {
+    return {"DISPLAY=" + s_server->display(), "LIBGL_ALWAYS_SOFTWARE=1"};
+  }
+
+  static std::unique_ptr<vrtest::XvfbServer> s_server;
+};
+
+std::unique_ptr<vrtest::XvfbServer> ProgramTest::s_server;
+
+// Attempts are 100 ms apart; the programs linger 5 s after their shutdown.
+constexpr int kStartAttempts = 600;
+constexpr int kExitAttempts = 300;
+
+TEST_F(ProgramTest, RunsUntilTheWindowManagerClosesIt) {
+  vrtest::ChildProcess probe(ENGINE_SYSTEM_PROBE_PATH, {"a", "b", "c"}, displayEnv(), {});
+  ASSERT_TRUE(probe.started());
+  ASSERT_TRUE(probe.waitForOutput("frames 100", kStartAttempts)) << probe.output() << probe.errors();
+
+  WindowManager wm(s_server->display());
+  ASSERT_NE(wm.display(), nullptr);
+  Window window = wm.find("probe");
+  ASSERT_NE(window, 0u);
+  wm.requestClose(window);
+
+  EXPECT_EQ(probe.waitExit(kExitAttempts), 0) << probe.errors();
+  const std::string out = probe.output();
+  char self[PATH_MAX];
+  ASSERT_NE(realpath(ENGINE_SYSTEM_PROBE_PATH, self), nullptr);
+  EXPECT_NE(out.find("cmdline=[a b c]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("record library=yes\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("exec=[" + std::string(self) + "]\n"), std::string::npos) << out;
+  EXPECT_EQ(vrtest::occurrences(out, "user terminate\n"), 1u) << out;
+  EXPECT_EQ(vrtest::occurrences(probe.errors(), "get ClientMessage\n"), 1u) << probe.errors();
+  EXPECT_EQ(wm.find("probe"), 0u);
+}
+
+TEST_F(ProgramTest, EndsCleanlyWithoutADisplay) {
+  vrtest::ChildProcess probe(ENGINE_SYSTEM_PROBE_PATH, {}, {}, {"DISPLAY"});
+  ASSERT_TRUE(probe.started());
+  EXPECT_EQ(probe.waitExit(kExitAttempts), 0) << probe.errors();
+  const std::string out = probe.output();
+  unsigned flags = 0;
+  size_t at = out.find("flags=");
+  ASSERT_NE(at, std::string::npos) << out;
+  flags = static_cast<unsigned>(std::strtoul(out.c_str() + at + 6, nullptr, 16));
+  EXPECT_EQ(flags & 0xEu, 0xEu);      // quit requested, terminated, terminate now
+  EXPECT_EQ(flags & 0x101u, 0u);      // neither graphics nor engine up
+  EXPECT_NE(probe.errors().find("graphics start failed"), std::string::npos) << probe.errors();
+  EXPECT_EQ(out.find("frames 100"), std::string::npos);
+}
+
+TEST_F(ProgramTest, GameWindowScreenshot) {
+  vrtest::ChildProcess game(VRRIDE_PATH, {}, displayEnv(), {});
+  ASSERT_TRUE(game.started());
+  WindowManager wm(s_server->display());
+  ASSERT_NE(wm.display(), nullptr);
+  Window window = wm.waitFor("VRB", kStartAttempts);
+  ASSERT_NE(window, 0u) << game.errors();
+
+  // The game clears every frame to its background; wait until frames show.
+  const uint8_t background[3] = {0x10, 0x20, 0x40};
+  const unsigned width = 2048;
+  const unsigned height = 768;
+  std::vector<uint8_t> shot;
+  auto at = [&](unsigned x, unsigned y) { return &shot[(static_cast<size_t>(y) * width + x) * 4]; };
+  for (int i = 0; i < kStartAttempts; ++i) {
+    shot = wm.grab(window, width, height);
+    if (!shot.empty() && std::memcmp(at(width / 2, height / 2), background, 3) == 0) break;
+    usleep(100000);
+  }
+  ASSERT_EQ(shot.size(), static_cast<size_t>(width) * height * 4);
+  ASSERT_TRUE(vrtest::writePng(VR_SCREENSHOT_PATH, width, height, shot));
+
+  const unsigned probes[][2] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1},
+                                {width / 2, height / 2}};
+  for (const auto& p : probes) {
+    const uint8_t* pixel = at(p[0], p[1]);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(pixel[c], background[c], 2) << p[0] << "," << p[1] << " channel " << c;
+    }
+  }
+
+  wm.requestClose(window);
+  EXPECT_EQ(game.waitExit(kExitAttempts), 0) << game.errors();
+  EXPECT_EQ(vrtest::occurrences(game.errors(), "get ClientMessage\n"), 1u) << game.errors();
+}
+
+}  // namespace
