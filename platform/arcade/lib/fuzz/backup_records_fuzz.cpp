@@ -1,6 +1,8 @@
 // Records read back from memory images that may hold anything: an EEPROM
 // image and the SRAM's backup records. A record is used only after its CRC
-// and id check, and the check is held against a plain bit-by-bit CRC.
+// and id check, and the check is held against a plain bit-by-bit CRC. The
+// credit configuration, records and bookkeeping they hold start the credit
+// module, whose state must come out in range whatever they held.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/lib/am_backup.h"
 #include "platform/arcade/lib/am_clock.h"
+#include "platform/arcade/lib/am_credit.h"
 #include "platform/arcade/lib/am_eeprom.h"
 #include "platform/arcade/lib/am_i2c.h"
 #include "platform/arcade/lib/bc_lib.h"
@@ -45,6 +48,44 @@ void checkPair(const AM_BACKUP_RECORD* pair) {
   // The primary holds what was returned.
   std::vector<u8> primary(pair[0].size);
   if (amBackupRecordRead(&pair[0], primary.data()) != 0 || primary != buffer) abort();
+}
+
+// The records as read when their check passes, else their raw bytes, so that
+// inputs reach the credit module without forging a CRC.
+template <typename T>
+T readOrRaw(const AM_BACKUP_RECORD* pair, const u8* raw) {
+  T record;
+  if (amBackupRecordReadDup(pair, &record) != 0) std::memcpy(&record, raw, sizeof record);
+  return record;
+}
+
+void checkCredit(const AM_SYSDATA_CREDIT& stored, const AM_SYSDATA_BACKUP& backup) {
+  const int context = amCreditInit(&stored.config, backup.credit, backup.bookkeeping);
+  if (context != 0 && context != -2) abort();
+  AM_CREDIT_CONFIG config;
+  AM_CREDIT_RECORD records[4];
+  if (amCreditLoadConfig(&config) != 0 || amCreditIsValidConfig(&config) != 1) abort();
+  if (amCreditLoadData(records) != 0 || amCreditIsValidData(records, &config) != 1) abort();
+  amCreditSetDistribution(0x10, 0x11);
+  const u16 counters[2] = {static_cast<u16>(backup.crc), static_cast<u16>(backup.crc >> 16)};
+  for (int source = 0; source < 3; ++source) {
+    for (int frame = 0; frame < 3; ++frame) amCreditUpdate(source, 2, counters, frame * 0x11u);
+  }
+  for (int player = 0; player < config.playerNum; ++player) {
+    amCreditAddCoin(player, config.coinsPerCredit * 3 - 1);
+    const int status = amCreditGetStatus(player, 0);
+    if (status < 0 || status > 2) abort();
+    if (amCreditIsEnough(player, 0) != (status == 2 ? 1 : 0)) abort();
+    const char* text = amCreditGetCreditString(player);
+    if ((text == nullptr) != (config.freePlay != 0)) abort();
+    if (text != nullptr && std::strlen(text) > 8) abort();
+  }
+  amCreditLoadData(records);
+  for (int player = 0; player < config.playerNum; ++player) {
+    if (records[player].credit > config.creditMax) abort();
+    if (records[player].remain >= config.coinsPerCredit) abort();
+  }
+  amCreditExit();
 }
 
 }  // namespace
@@ -87,6 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   const AM_BACKUP_RECORD user[2] = {{&amBackupDevInfo_MbEeprom, 0, 64, 1, 1, "SETTING"},
                                     {&amBackupDevInfo_MbEeprom, 4, 64, 1, 1, "SETTING"}};
   checkPair(user);
+  checkCredit(readOrRaw<AM_SYSDATA_CREDIT>(amSysDataRecord_Credit, image.data() + 256),
+              readOrRaw<AM_SYSDATA_BACKUP>(amSysDataRecord_Backup, sram));
   std::vector<u8> buffer(64);
   amBackupRecordReadDup_(user, buffer.data());
   char text[9];

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/arcade/lib/tests/BackupTest.h"
+#include "testkit/CaptureOutput.h"
+#include "testkit/Payloads.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ class Eeprom : public BackupTest {
   }
 };
 
-using brevo::test::pattern;
+using vrtest::random;
 
 TEST_F(BackupTest, EepromStartAcceptsDescriptorZeroAndChecksTheAdapter) {
   chip().setDescriptor(0);
@@ -51,22 +53,20 @@ TEST_F(BackupTest, EepromStartAcceptsDescriptorZeroAndChecksTheAdapter) {
   EXPECT_EQ(amEepromContext.sleepAfterWrite, 0);
 
   // The host's bus stays shut on the emulated back-end.
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(amI2cReal().open(amBackendPath(AM_I2C_DEVICE_PATH).c_str()), -1);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("refused"), std::string::npos);
+  const std::string messages = vrtest::captureStderr(
+      [] { EXPECT_EQ(amI2cReal().open(amBackendPath(AM_I2C_DEVICE_PATH).c_str()), -1); });
+  EXPECT_NE(messages.find("refused"), std::string::npos) << messages;
 }
 
 TEST_F(BackupTest, EepromImageOfTheWrongSizeIsRefused) {
   m_dir.write("nvram/mb_eeprom.bin", Bytes(100, 0));
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(amEepromInit(), -1);
-  std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = vrtest::captureStderr([] { EXPECT_EQ(amEepromInit(), -1); });
   EXPECT_NE(out.find("has 100 bytes instead of 8192"), std::string::npos) << out;
-  EXPECT_EQ(brevo::test::readHostFile(m_dir.path("nvram/mb_eeprom.bin")).size(), 100u);
+  EXPECT_EQ(vrtest::readFile(m_dir.file("nvram/mb_eeprom.bin")).size(), 100u);
 }
 
 TEST_F(Eeprom, PagesSplitAtSixteenByteBoundariesAndReadBack) {
-  const Bytes data = pattern(40, 1);
+  const Bytes data = random(40, 1);
   ASSERT_EQ(amEepromWrite(data.data(), 0x100E, 40), 0);
   std::vector<u32> lengths;
   std::vector<u32> addresses;
@@ -102,7 +102,7 @@ TEST_F(Eeprom, PagesSplitAtSixteenByteBoundariesAndReadBack) {
 TEST_F(Eeprom, ByteWritesEachFollowedByTheSleep) {
   amEepromSetWorkaround("enablepagewrite", 0);
   amEepromSetWorkaround("i2csleep", 5000);
-  const Bytes data = pattern(40, 9);
+  const Bytes data = random(40, 9);
   ASSERT_EQ(amEepromWrite(data.data(), 0x100E, 40), 0);
   const auto writes = logOf(Op::WriteByte);
   ASSERT_EQ(writes.size(), 40u);
@@ -117,7 +117,7 @@ TEST_F(Eeprom, ByteWritesEachFollowedByTheSleep) {
 }
 
 TEST_F(Eeprom, BusyChipIsRetriedForTenMilliseconds) {
-  const Bytes data = pattern(4, 3);
+  const Bytes data = random(4, 3);
   struct Case {
     u32 silentUs;
     int result;
@@ -152,7 +152,7 @@ TEST_F(Eeprom, BusyChipIsRetriedForTenMilliseconds) {
   // A chip busy for 5 ms after each write still takes a whole record.
   m_clock.advance(100000);
   chip().setWriteWindowUs(5000);
-  const Bytes record = pattern(76, 4);
+  const Bytes record = random(76, 4);
   EXPECT_EQ(amEepromWrite(record.data(), 0x40, 76), 0);
   Bytes back(76);
   EXPECT_EQ(amEepromRead(0x40, back.data(), 76), 0);
@@ -171,7 +171,7 @@ TEST_F(Eeprom, UnknownWorkaroundIsReportedAndChangesNothing) {
 }
 
 TEST_F(Eeprom, CopyMovesRangesInChunks) {
-  const Bytes data = pattern(600, 7);
+  const Bytes data = random(600, 7);
   ASSERT_EQ(amEepromWrite(data.data(), 0x1000, 600), 0);
   ASSERT_EQ(amEepromCopy(0x1000, 0x1400, 600), 0);
   Bytes back(600);

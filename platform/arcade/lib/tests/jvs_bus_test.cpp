@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
+#include "platform/arcade/lib/am_credit.h"
 #include "platform/arcade/lib/am_jvs.h"
 #include "platform/arcade/lib/bc_driver.h"
 #include "platform/arcade/lib/jvs_emu.h"
@@ -332,6 +334,59 @@ TEST_F(JvsBusTest, SlotsAndArguments) {
   EXPECT_EQ(amJvsExit(), 0);
   EXPECT_EQ(amJvsInit(), 0);
   EXPECT_EQ(amJvsGetNodes(), 1);
+}
+
+// A node's coin counter read frame by frame becomes credits, and the
+// decrement the credit module asks for keeps the node's counter small
+// without counting twice.
+TEST_F(JvsBusTest, CoinCountersBecomeCreditsAndDecrementsKeepThemSmall) {
+  ASSERT_EQ(start({amEmuJvsNodeConfig::standard()}), 0);
+  AM_CREDIT_CONFIG config = {99, 9, 2, 1, 1, 0, 0, 0, {1, 1}, 0, 1, {1, 1, 1, 1, 1, 1, 1, 1}, {}};
+  ASSERT_EQ(amCreditInit(&config, nullptr, nullptr), 0);
+  amCreditSetDistribution(0x20, 0);
+  auto frame = [&](u16 counter0, u16 counter1) {
+    amEmuJvsPanel panel = m_bus.panel(0);
+    panel.coinCounter[0] = counter0;
+    panel.coinCounter[1] = counter1;
+    m_bus.setPanel(0, panel);
+    AM_JVSP_PACKET packet;
+    amJvspClearPacket(&packet, 1);
+    ASSERT_EQ(amJvspReqCoinInput(&packet, 2), 0);
+    ASSERT_EQ(amJvsSendRequest(&packet), 0);
+    AM_JVSP_ACK ack;
+    ASSERT_EQ(collect(packet, &ack), 0);
+    u16 words[2];
+    for (u8 slot = 1; slot <= 2; ++slot) {
+      u8 bytes[2];
+      ASSERT_EQ(amJvspAckCoinInput(&packet, &ack, slot, bytes), 0);
+      words[slot - 1] = static_cast<u16>(bytes[0] << 8 | bytes[1]);
+    }
+    ASSERT_EQ(amCreditUpdate(1, 2, words, 0), 0);
+  };
+  frame(0xFE, 0);
+  frame(0x100, 1);
+  EXPECT_EQ(amCreditGetStatus(0, 0), 2);
+  EXPECT_EQ(amCreditGetCreditString(0), std::string("2 "));
+  EXPECT_EQ(amCreditGetCreditString(1), std::string("1 "));
+
+  const AM_CREDIT_EVENT* event = amCreditGetEvent();
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->kind, AM_CREDIT_EVENT_DECREMENT);
+  EXPECT_EQ(event->a, 1);
+  AM_JVSP_PACKET packet;
+  amJvspClearPacket(&packet, 1);
+  ASSERT_EQ(amJvspReqCoinDecrement(&packet, static_cast<u8>(event->b), static_cast<u16>(event->c)), 0);
+  ASSERT_EQ(amJvsSendRequest(&packet), 0);
+  AM_JVSP_ACK ack;
+  ASSERT_EQ(collect(packet, &ack), 0);
+  EXPECT_EQ(amJvspAckCoinDecrement(&packet, &ack), 0);
+  EXPECT_EQ(m_bus.panel(0).coinCounter[0], 0);
+
+  frame(0, 1);  // the decremented counter counts nothing
+  frame(1, 1);
+  EXPECT_EQ(amCreditGetCreditString(0), std::string("3 "));
+  EXPECT_EQ(amCreditGetEvent(), nullptr);
+  amCreditExit();
 }
 
 }  // namespace
