@@ -139,10 +139,21 @@ s16 lbrna_Scale(s16 sample, float gain) {
 // Moves n bytes per input from the joints into the buffer at the write
 // position; the caller keeps it inside the contiguous free space.
 void lbrna_Transfer(LBRNA r, s32 nbyte) {
-  const s32 k = nbyte / 2;
-  if (k <= 0) return;
+  if (nbyte / 2 <= 0) return;
   SJ_CK ck[LBRNA_MAX_INPUT] = {};
-  for (s32 i = 0; i < r->ninputs; i++) SJ_GetChunk(r->sj[i], SJ_LIN_DATA, k * 2, &ck[i]);
+  s32 k = nbyte / 2;
+  for (s32 i = 0; i < r->ninputs; i++) {
+    SJ_GetChunk(r->sj[i], SJ_LIN_DATA, k * 2, &ck[i]);
+    k = std::min(k, ck[i].len / 2);
+  }
+  // Every input gives the same count of samples; what one joint had beyond
+  // the shortest goes back as data.
+  for (s32 i = 0; i < r->ninputs; i++) {
+    SJ_CK rest;
+    SJ_SplitChunk(&ck[i], k * 2, &ck[i], &rest);
+    if (rest.len > 0) SJ_UngetChunk(r->sj[i], SJ_LIN_DATA, &rest);
+  }
+  if (k == 0) return;
   s16* out = reinterpret_cast<s16*>(r->memory + r->write_pos);
   for (s32 f = 0; f < k; f++) {
     for (s32 o = 0; o < r->outputs; o++) {

@@ -77,7 +77,7 @@ void GetWrite(void* obj, s32* pos, s32* nfree, s32* remain) {
   const u8* base = SJRBF_GetBufPtr(d->out[0]);
   *pos = d->outck[0].len > 0 ? (s32)((d->outck[0].data - base) / 2) : 0;
   *nfree = std::min(d->outck[0].len / 2, d->max_dec);
-  *remain = d->trap_num >= 0 ? d->trap_num - d->trap_cnt : kNoTrapRoom;
+  *remain = d->trap_num >= 0 ? std::max(0, d->trap_num - d->trap_cnt) : kNoTrapRoom;
 }
 
 void AddWrite(void*, s32, s32) {}
@@ -322,6 +322,8 @@ void OSQSJD_Destroy(OSQSJD d) {
 
 void OSQSJD_Start(OSQSJD d) {
   if (d == nullptr) return;
+  // A run in progress is abandoned: its chunks go back where they came from.
+  OSQB_Stop(d->dec);
   ReturnChunks(d);
   d->dec_nsmpl = d->dec_dtlen = d->dec_pos = 0;
   d->trap_cnt = d->trap_dtlen = d->hdrlen = 0;
