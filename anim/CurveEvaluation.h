@@ -2,7 +2,8 @@
 // that stores keys or samples (the editor curves and the compact ones):
 //
 //  - findKeySegment: the halving search for the pair of keys around a frame;
-//  - calcKeyed: a keyed curve's value (search, then the key's segment);
+//  - calcKeyedRange / calcKeyed: the value of a range of keys or of a whole
+//    keyed curve (search, then the key's segment);
 //  - calcSampled: a sampled curve's value (one sample per integer frame,
 //    linear in between, cyclic at the end).
 //
@@ -53,17 +54,28 @@ KeySegment findKeySegment(u32 n, float x, FrameAt&& frameAt) {
   }
 }
 
-// The value of a keyed curve at frame x. The key count is taken as an
-// unsigned 16-bit number, as files count keys. No keys give 0.0; one key, or
-// a frame before the first key (or not a number), gives the first key's
-// value.
+// The value at frame x of the keyed curve formed by keys [first, end) of an
+// array: the curve runs from the range's first key to its last, and its
+// closing segment returns to the range's own first key. A range reaching past
+// `count` keys is cut there. No keys give 0.0; one key, or a frame before the
+// range's first key (or not a number), gives the first key's value.
+template <typename Key>
+float calcKeyedRange(const Key* keys, u32 count, u32 first, u32 end, float x) {
+  if (end > count) end = count;
+  if (keys == nullptr || first >= end) return 0.0f;
+  const Key* range = keys + first;
+  const u32 n = end - first;
+  if (n == 1 || !(x >= static_cast<float>(range[0]._frame))) return range[0].value();
+  const KeySegment seg = findKeySegment(n, x, [range](u32 i) { return static_cast<float>(range[i]._frame); });
+  return range[seg.first].calcValue(x, range[seg.second]);
+}
+
+// The value of a keyed curve at frame x: the range of all its keys. The key
+// count is taken as an unsigned 16-bit number, as files count keys.
 template <typename Key>
 float calcKeyed(const Key* keys, s32 count, float x) {
   const u32 n = static_cast<u16>(count);
-  if (n == 0 || keys == nullptr) return 0.0f;
-  if (n == 1 || !(x >= static_cast<float>(keys[0]._frame))) return keys[0].value();
-  const KeySegment seg = findKeySegment(n, x, [keys](u32 i) { return static_cast<float>(keys[i]._frame); });
-  return keys[seg.first].calcValue(x, keys[seg.second]);
+  return calcKeyedRange(keys, n, 0, n, x);
 }
 
 // The value of a sampled curve at frame x; sample k belongs to frame k and is

@@ -142,19 +142,7 @@ void SceneNodeProperty::calcQuaternion(_sQuaternion& out, float frame, bool mirr
     if (mirror) mirrorRotation(out);
     return;
   }
-  // Frames are zero or more; one that no 32-bit frame number holds (negative,
-  // huge, not a number) is taken as it comes rather than split.
-  if (!(frame >= 0.0f && frame < 4294967296.0f)) {
-    out = rotationAt(frame, mirror);
-    return;
-  }
-  const u32 f0 = static_cast<u32>(frame);
-  const float whole = static_cast<float>(f0);
-  if (whole == frame) {
-    out = rotationAt(frame, mirror);
-    return;
-  }
-  out = slerpShortArc(rotationAt(whole, mirror), rotationAt(whole + 1.0f, mirror), frame - whole);
+  out = rotationAtFrame(frame, [&](float f) { return rotationAt(f, mirror); });
 }
 
 }  // namespace ixo

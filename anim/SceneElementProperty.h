@@ -35,6 +35,21 @@ namespace ixo {
 ov::_sSerial::_sQuaternion slerpShortArc(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2,
                                          float t);
 
+// A rotation channel's value at `frame`, from `at`, its value at a frame: on
+// an integer frame `at` is asked once; between integer frames n and n + 1 it
+// is asked at both and the two are slerped with slerpShortArc. A frame that no
+// 32-bit frame number holds (negative, huge, not a number) is asked as it
+// comes.
+template <typename At>
+ov::_sSerial::_sQuaternion rotationAtFrame(float frame, At&& at) {
+  if (!(frame >= 0.0f && frame < 4294967296.0f)) return at(frame);
+  const float whole = static_cast<float>(static_cast<u32>(frame));
+  if (whole == frame) return at(frame);
+  const ov::_sSerial::_sQuaternion a = at(whole);
+  const ov::_sSerial::_sQuaternion b = at(whole + 1.0f);
+  return slerpShortArc(a, b, frame - whole);
+}
+
 class SceneElementProperty : public palvoren::Object {
   PALVOREN_CLASS(SceneElementProperty, palvoren::Object)
  public:

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "anim/CurveEvaluation.h"
+#include "anim/bench/BenchKit.h"
 #include "anim/tests/AnimTestKit.h"
 #include "base/reflection/bench/BenchLibrary.h"
 
@@ -22,6 +23,7 @@ extern "C" void* __libc_memalign(size_t alignment, size_t size);
 namespace {
 std::atomic<long> gAllocations{0};
 }  // namespace
+long animbench::allocations() { return gAllocations.load(); }
 extern "C" void* malloc(size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   return __libc_malloc(size);
@@ -35,8 +37,6 @@ extern "C" int posix_memalign(void** out, size_t alignment, size_t size) {
 }
 
 namespace {
-
-enum Where { kOnKey, kInside, kClosing };
 
 // n keys on frames 3i with values i and slopes that make every segment a
 // full cubic.
@@ -52,15 +52,11 @@ Curve* keyedCurve(s32 n) {
   return c;
 }
 
-float frameFor(s32 n, Where where) {
-  const s32 k = n * 5 / 7;  // away from the search's starting index
-  switch (where) {
-    case kOnKey: return 3.0f * static_cast<float>(k);
-    case kInside: return 3.0f * static_cast<float>(k) + 1.25f;
-    case kClosing: break;
-  }
-  return 3.0f * static_cast<float>(n - 1) + 0.5f;
-}
+using animbench::frameFor;
+using animbench::kClosing;
+using animbench::kInside;
+using animbench::kOnKey;
+using animbench::Where;
 
 template <typename Curve>
 void BM_Keyed(benchmark::State& state) {

@@ -2,6 +2,10 @@
 // every curve, node, camera, model node and custom parameter set it holds at
 // frames inside and far outside their ranges. A file that reads must write
 // back to bytes that read and write again to the same bytes.
+//
+// The same bytes are also read as each kind of compact track in both byte
+// orders; a track that reads is evaluated, and its written form must read
+// again and write the same bytes.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include "anim/CustomParameter.h"
 #include "anim/ModelNodeProperty.h"
 #include "anim/tests/AnimTestKit.h"
+#include "engine/database/tests/ByteImage.h"
 #include "base/reflection/fuzz/FuzzLibrary.h"
 
 using namespace ixo;
@@ -52,11 +57,65 @@ void exercise(palvoren::Object* object) {
   }
 }
 
+void evaluate(const SceneNodePropertyPrimitive& t) {
+  const ov::_sSerial::_sVector3d offsets[1] = {{1, 2, 3}};
+  const SkeletonFilter filter{offsets, 1};
+  for (float f : kFrames) {
+    ov::_sSerial::_sVector3d v;
+    ov::_sSerial::_sQuaternion q;
+    t.calcTranslation(v, f, true);
+    t.calcTranslation(v, f, &filter, 0, false);
+    t.calcScale(v, f);
+    t.calcQuaternion(q, f, f > 1.0f);
+    gSink = v.x + q.w;
+  }
+}
+void evaluate(const MaterialColorPropertyPrimitive& t) {
+  for (float f : kFrames) {
+    float alpha;
+    ov::_sSerial::_sVector3d c;
+    t.calcAlpha(alpha, f);
+    t.calcDiffuseColor(c, f);
+    t.calcAmbientColor(c, f);
+    t.calcSpecularColor(c, f);
+    t.calcConstantColor(c, f);
+    gSink = alpha + c.x;
+  }
+}
+void evaluate(const TexturePropertyPrimitive& t) {
+  for (float f : kFrames) {
+    ov::_sSerial::_sVector2d uv;
+    t.calcUVOffset(uv, f);
+    gSink = uv.x + uv.y;
+  }
+}
+
+template <typename Track, typename Op>
+void readTrack(const animtest::Bytes& bytes) {
+  Track track;
+  if (!recordtest::readInto<Op>(bytes, track)) return;
+  evaluate(track);
+  const animtest::Bytes once = recordtest::written<Op>(track);
+  Track again;
+  if (!recordtest::readInto<Op>(once, again)) __builtin_trap();
+  if (recordtest::written<Op>(again) != once) __builtin_trap();
+}
+
+template <typename Track>
+void readTrack(const animtest::Bytes& bytes) {
+  readTrack<Track, palvoren::PrimitiveOperatorLE>(bytes);
+  readTrack<Track, palvoren::PrimitiveOperatorBE>(bytes);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::startQuietLibrary();
-  palvoren::ObjectDatabase* db = animtest::readFile(animtest::Bytes(data, data + size));
+  const animtest::Bytes bytes(data, data + size);
+  readTrack<SceneNodePropertyPrimitive>(bytes);
+  readTrack<MaterialColorPropertyPrimitive>(bytes);
+  readTrack<TexturePropertyPrimitive>(bytes);
+  palvoren::ObjectDatabase* db = animtest::readFile(bytes);
   if (db == nullptr) return 0;
   db->resolve(nullptr, 0);
   for (s32 i = 0; i < db->getNumObjects(); ++i) exercise(db->getObject(i));

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "anim/AnimCurve.h"
+#include "anim/PropertyPrimitive.h"
 #include "anim/SceneElementProperty.h"
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/MemoryStream.h"
@@ -18,19 +20,29 @@ namespace animtest {
 using Bytes = std::vector<unsigned char>;
 using test::make;
 
-template <typename Curve, typename Element>
-Curve* curveOf(std::initializer_list<Element> items) {
-  Curve* curve = make<Curve>();
-  auto& vec = [&]() -> auto& {
-    if constexpr (requires { curve->_vecKeys; }) {
-      return curve->_vecKeys;
-    } else {
-      return curve->_vecVals;
-    }
-  }();
+template <typename Element>
+void fill(palvoren::Vector<Element>& vec, std::initializer_list<Element> items) {
   vec.setSize(static_cast<s32>(items.size()));
   s32 i = 0;
   for (const Element& e : items) vec[i++] = e;
+}
+
+template <typename Curve, typename Element>
+Curve* curveOf(std::initializer_list<Element> items) {
+  Curve* curve = make<Curve>();
+  if constexpr (requires { curve->_vecKeys; }) {
+    fill(curve->_vecKeys, items);
+  } else {
+    fill(curve->_vecVals, items);
+  }
+  return curve;
+}
+
+// A compact curve of type 1 to 5 or 7 holding `items`; owned by the caller.
+template <typename Curve>
+Curve* compact(std::initializer_list<std::remove_reference_t<decltype(std::declval<Curve&>()._data[0])>> items) {
+  Curve* curve = new Curve();
+  fill(curve->_data, items);
   return curve;
 }
 

@@ -12,6 +12,7 @@
 #include "anim/CustomParameter.h"
 #include "anim/ModelNodeProperty.h"
 #include "anim/tests/AnimTestKit.h"
+#include "engine/database/tests/ByteImage.h"
 #include "base/reflection/Object.h"
 #include "base/reflection/ObjectSystem.h"
 #include "testkit/CaptureOutput.h"
@@ -344,6 +345,48 @@ TEST(AnimFiles, WriteFuzzCorpus) {
   animtest::setSlotCount(node, 10);
   for (s32 slot = 3; slot < 7; ++slot) animtest::putCurve(node, slot, animtest::floatPlot({0.0f, 0.5f, -0.5f, 1.0f}));
   save("node_rotation_be", node, ChunkProcessorBinary::ENDIAN_BIG);
+
+  // Compact tracks as their bare stream images, one per kind and byte order.
+  const auto saveTrack = [dir](const char* name, const auto& track, bool big) {
+    const Bytes image = big ? recordtest::written<palvoren::PrimitiveOperatorBE>(track)
+                            : recordtest::written<palvoren::PrimitiveOperatorLE>(track);
+    std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  };
+  const auto holders = [](PropertyPrimitive& track, std::initializer_list<int> ids) {
+    track._delegaterVector.setSize(static_cast<s32>(ids.size()));
+    s32 i = 0;
+    for (int id : ids) track._delegaterVector[i++]._pCurve = makeCurve(id);
+  };
+  SceneNodePropertyPrimitive ranged;
+  ranged._name = "ranged";
+  ranged._flags = 7;
+  holders(ranged, {5, 7, 6});
+  auto* v3 = static_cast<AnimCurveVec3Primitive*>(ranged._delegaterVector[0]._pCurve);
+  animtest::fill(v3->_data, {AnimSplineKey(0, 1, 0, kSpline), AnimSplineKey(3, 2, 1, kSpline),
+                             AnimSplineKey(0, 3, 0, kSpline)});
+  v3->_yStart = 2;
+  v3->_zStart = 2;
+  auto* q = static_cast<AnimCurveQuaternionPrimitive*>(ranged._delegaterVector[1]._pCurve);
+  animtest::fill(q->_data, {AnimSplineKeyShort(0, 0.5f, 0, kSpline), AnimSplineKeyShort(2, -0.5f, 0, kSpline),
+                            AnimSplineKeyShort(0, 1, 0, kSpline)});
+  q->_packedCounts = 2 | 1 << 10;
+  saveTrack("node_ranged_le", ranged, false);
+  SceneNodePropertyPrimitive compound;
+  compound._name = "compound";
+  compound._flags = 2;
+  holders(compound, {8});
+  saveTrack("node_compound_be", compound, true);
+  MaterialColorPropertyPrimitive material;
+  material._flags = 1 | 16;
+  holders(material, {1, 6});
+  saveTrack("material_be", material, true);
+  TexturePropertyPrimitive texture;
+  texture._flags = 3;
+  holders(texture, {2, 4});
+  animtest::fill(static_cast<AnimCurveShortPlotPrimitive*>(texture._delegaterVector[1]._pCurve)->_data,
+                 {s16{-32768}, s16{7}});
+  saveTrack("texture_le", texture, false);
 }
 
 }  // namespace

@@ -176,7 +176,8 @@ class LinkMember final : public ObjectFieldAbstract {
 };
 
 // A member holding a palvoren::ObjectVector.
-class LinksMember final : public ObjectArrayFieldAbstract {
+// Not final: a record may trace the stores into one of its link arrays.
+class LinksMember : public ObjectArrayFieldAbstract {
  public:
   explicit LinksMember(const FieldDesc* desc) : pDesc(desc) {}
 
@@ -281,7 +282,13 @@ constexpr FieldDesc linksField(const char* name, const char* elementName, s32 re
 
 // Defines the reflection members declared by PALVOREN_CLASS and the class's
 // registrar. Use it once, in a source file, inside the class's namespace.
-#define PALVOREN_DEFINE_CLASS(Class, NameText, Library, ...)                                               \
+#define PALVOREN_DEFINE_CLASS(Class, NameText, Library, ...)              \
+  PALVOREN_DEFINE_CLASS_MEMBERS(Class, NameText, Library, __VA_ARGS__) \
+  static ::palvoren::ClassRegister<Class> PALVOREN_CONCAT(__gClassRegister, __LINE__);
+
+// The members alone, for families of classes generated from one list, whose
+// registrars are declared apart with names and an order of their own.
+#define PALVOREN_DEFINE_CLASS_MEMBERS(Class, NameText, Library, ...)                                       \
   ::palvoren::ClassObject* Class::__pClassObject = nullptr;                                                \
   const ::palvoren::FieldDesc Class::__fieldTable[] = {__VA_OPT__(__VA_ARGS__, )::palvoren::FieldDesc{}}; \
   void Class::registerClass() { ::palvoren::registerClassOf<Class>(NameText, &Library::getLibrary); }     \
@@ -291,5 +298,4 @@ constexpr FieldDesc linksField(const char* name, const char* elementName, s32 re
   }                                                                                                        \
   const Class* Class::dynamicCast(const ::palvoren::Object* object) {                                      \
     return dynamicCast(const_cast<::palvoren::Object*>(object));                                           \
-  }                                                                                                        \
-  static ::palvoren::ClassRegister<Class> PALVOREN_CONCAT(__gClassRegister, __LINE__);
+  }

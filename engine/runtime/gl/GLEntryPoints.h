@@ -61,6 +61,13 @@ namespace ov {
   X(glBlendEquationEXT, blend_minmax, glBlendEquation)                   \
   X(glBlendEquationSeparateEXT, blend_equation_separate, glBlendEquationSeparate) \
   X(glBlendFuncSeparateEXT, blend_func_separate, glBlendFuncSeparate)    \
+  X(glBindBufferARB, vertex_buffer_object, glBindBuffer)                 \
+  X(glBufferDataARB, vertex_buffer_object, glBufferData)                 \
+  X(glDeleteBuffersARB, vertex_buffer_object, glDeleteBuffers)           \
+  X(glGenBuffersARB, vertex_buffer_object, glGenBuffers)                 \
+  X(glGetBufferSubDataARB, vertex_buffer_object, glGetBufferSubData)     \
+  X(glMapBufferARB, vertex_buffer_object, glMapBuffer)                   \
+  X(glUnmapBufferARB, vertex_buffer_object, glUnmapBuffer)               \
   X(glPrimitiveRestartIndexNV, NV_primitive_restart, glPrimitiveRestartIndexNV) \
   X(glUseProgramObjectARB, shader_objects, glUseProgramObject)
 

@@ -61,6 +61,8 @@ struct GLRecording {
       if (it != r->floats.end() && arg(I1{}) != nullptr) {
         *arg(I1{}) = it->second;
       }
+    } else if constexpr (E == GLEntry::glGenBuffersARB) {
+      for (GLsizei i = 0; i < arg(I0{}) && arg(I1{}) != nullptr; ++i) arg(I1{})[i] = ++r->lastBufferName;
     } else if constexpr (E == GLEntry::glXQueryExtensionsString) {
       return r->glxExtensions.c_str();
     } else if constexpr (E == GLEntry::glXQueryServerString) {

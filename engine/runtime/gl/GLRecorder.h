@@ -48,6 +48,8 @@ class GLRecorder {
   std::map<int, std::string> glxServerStrings;   // glXQueryServerString
   std::map<int, std::string> glxClientStrings;   // glXGetClientString
   std::string glxExtensions;                     // glXQueryExtensionsString
+  // glGenBuffersARB hands out the names after this one, counting up.
+  GLuint lastBufferName = 0;
   // What other value-returning entries answer (default 0; glXIsDirect and
   // glXMakeCurrent answer 1). Pointers are given as integers.
   void setResult(GLEntry entry, u64 value) { m_results[static_cast<unsigned>(entry)] = value; }

@@ -21,7 +21,7 @@
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
 #include "engine/system/tests/TestHooks.h"
-#include "testkit/XvfbServer.h"
+#include "testkit/XvfbSuite.h"
 
 namespace {
 
@@ -30,32 +30,18 @@ using ov::_sScene;
 using ov::_sSystem;
 using ov::GLCap;
 
-class X11Test : public testing::Test {
+class X11Test : public vrtest::XvfbSuite {
  protected:
-  static void SetUpTestSuite() {
-    s_server = std::make_unique<vrtest::XvfbServer>();
-    if (s_server->running()) {
-      setenv("DISPLAY", s_server->display().c_str(), 1);
-      setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    }
-  }
-  static void TearDownTestSuite() { s_server.reset(); }
-
   void SetUp() override {
-    if (!s_server->running()) {
-      GTEST_SKIP() << s_server->why();
-    }
+    XvfbSuite::SetUp();
+    if (IsSkipped()) return;
     vrtest::resetEngine();
   }
   void TearDown() override {
     ov::sWinProc_CloseWindow();
     vrtest::resetEngine();
   }
-
-  static std::unique_ptr<vrtest::XvfbServer> s_server;
 };
-
-std::unique_ptr<vrtest::XvfbServer> X11Test::s_server;
 
 XEvent keyEvent(int type, KeySym key, unsigned int state) {
   XEvent event{};
