@@ -6,6 +6,8 @@
 #include "audio/middleware/osq_err.h"
 #include "audio/middleware/osq_stm.h"
 #include "audio/middleware/osqf.h"
+#include "audio/middleware/osqrna.h"
+#include "audio/middleware/osqsjd.h"
 #include "audio/middleware/osqt.h"
 #include "audio/middleware/sj.h"
 #include "audio/middleware/svm.h"
@@ -71,7 +73,9 @@ s32 OSQT_Init() {
     SJMEM_Init();
     OSQERR_Init();
     OSQSTM_Init();
+    OSQSJD_Init();
     OSQF_Init();
+    OSQRNA_Init();
     LSC_Init();
     SVM_Init();
     LSC_EntryErrFunc(osqt_LscErr, nullptr);
@@ -88,6 +92,7 @@ s32 OSQT_Init() {
 void OSQT_Finish() {
   pthread_mutex_lock(&osqt.init_mtx);
   if (osqt.use_cnt > 0 && --osqt.use_cnt == 0) {
+    OSQRNA_Finish();
     OSQF_Finish();
     OSQSTM_Finish();
     LSC_Finish();
@@ -98,6 +103,7 @@ void OSQT_Finish() {
     if (osqt.main_slot >= 0) SVM_DelCbSvr(SVM_SVTYPE_MAIN, osqt.main_slot);
     osqt.fssvr_slot = osqt.main_slot = -1;
     SVM_Finish();
+    OSQSJD_Finish();
     OSQERR_Finish();
     SJMEM_Finish();
     SJRBF_Finish();
