@@ -68,7 +68,12 @@ bool readRecord(const AM_BACKUP_RECORD* pair, void* image, const char* name) {
   return false;
 }
 
-void writeDefault(bool writable, void* image, const AM_BACKUP_RECORD* pair) {
+// An unread record takes its default image, written back when it can be.
+template <typename Image>
+void restoreDefault(bool read, void (*init)(Image*), Image* image, const AM_BACKUP_RECORD* pair,
+                    bool writable) {
+  if (read) return;
+  init(image);
   if (writable) amBackupRecordWriteDup(image, pair);
 }
 
@@ -168,30 +173,18 @@ void _sArcadeManager::initializeHardware() {
   // memory is usable. The static record is the factory's: never rewritten.
   const bool eepromWritable = _isValidInitBackup && _isValidInitEeprom;
   if (!haveStatic) amSysData_InitStatic(&ctx.sysStatic);
-  if (!haveType) {
-    amSysData_InitNetworkType(&ctx.networkType);
-    writeDefault(eepromWritable, &ctx.networkType, amSysDataRecord_NetworkType);
-  }
-  if (!haveEth0) {
-    amSysData_InitNetwork(&ctx.eth0);
-    writeDefault(eepromWritable, &ctx.eth0, amSysDataRecord_Eth0);
-  }
-  if (!haveEth1) {
-    amSysData_InitNetwork(&ctx.eth1);
-    writeDefault(eepromWritable, &ctx.eth1, amSysDataRecord_Eth1);
-  }
-  if (!haveCredit) {
-    amSysData_InitCredit(&ctx.credit);
-    writeDefault(eepromWritable, &ctx.credit, amSysDataRecord_Credit);
-  }
-  if (!haveBootId) {
-    amSysData_InitBootIdCrc(&ctx.bootIdCrc);
-    writeDefault(eepromWritable, &ctx.bootIdCrc, amSysDataRecord_BootIdCrc);
-  }
-  if (!haveBackup) {
-    amSysData_InitBackup(&ctx.backup);
-    writeDefault(_isValidInitBackup && _bBaseBDAvailable, &ctx.backup, amSysDataRecord_Backup);
-  }
+  restoreDefault(haveType, amSysData_InitNetworkType, &ctx.networkType,
+                 amSysDataRecord_NetworkType, eepromWritable);
+  restoreDefault(haveEth0, amSysData_InitNetwork, &ctx.eth0, amSysDataRecord_Eth0,
+                 eepromWritable);
+  restoreDefault(haveEth1, amSysData_InitNetwork, &ctx.eth1, amSysDataRecord_Eth1,
+                 eepromWritable);
+  restoreDefault(haveCredit, amSysData_InitCredit, &ctx.credit, amSysDataRecord_Credit,
+                 eepromWritable);
+  restoreDefault(haveBootId, amSysData_InitBootIdCrc, &ctx.bootIdCrc, amSysDataRecord_BootIdCrc,
+                 eepromWritable);
+  restoreDefault(haveBackup, amSysData_InitBackup, &ctx.backup, amSysDataRecord_Backup,
+                 _isValidInitBackup && _bBaseBDAvailable);
 
   char serial[17] = {};
   if (amOsinfoGetBaseBoardSerialId(serial) == 0) {

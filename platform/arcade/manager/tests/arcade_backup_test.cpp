@@ -72,6 +72,18 @@ TEST_F(ArcadeBackupTest, SramRegionsRoundUpToFourAndReadRaw) {
   EXPECT_EQ(_sArcadeBackup::readRawUserEEPROM(0, 4096, 4, nullptr), -11);
 }
 
+TEST_F(ArcadeBackupTest, RegionsBeyondTheUserAreaAreRefusedWithoutTouchingMemory) {
+  std::vector<u8> big(5000, 0xAB);
+  int id = 0;
+  // Larger than the staging buffer, and past the end of the EEPROM.
+  EXPECT_EQ(_sArcadeBackup::initUserEEPROM(&id, 0, 5000, big.data(), false), -12);
+  EXPECT_EQ(_sArcadeBackup::initUserEEPROM(&id, 4000, 200, big.data(), false), -12);
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(big[0], 0xAB);
+  EXPECT_FALSE(_sArcadeBackup::amUserDataRecord_EEPROM[0].inUse);
+  EXPECT_EQ(_sArcadeBackup::initUserBuSRAM(&id, 212000, 1000, big.data(), true), -12);
+}
+
 TEST_F(ArcadeBackupTest, UniqueIdAndHeaderLengths) {
   EXPECT_FALSE(_sArcadeBackup::setUniqId(nullptr, 3));
   EXPECT_FALSE(_sArcadeBackup::setUniqId("EIGHTCHR", 8));
