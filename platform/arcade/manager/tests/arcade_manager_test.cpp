@@ -1,6 +1,4 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -163,12 +161,10 @@ TEST_F(ArcadeManagerTest, TouchFileAcceptsOnlyFilesInTheTemporaryFolders) {
   EXPECT_TRUE(_sArcadeManager::touchFile("/var/tmp/warning"));
   ASSERT_TRUE(std::filesystem::exists(file));
 
-  struct stat info;
-  const timespec old[2] = {{1000, 0}, {1000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  std::filesystem::last_write_time(file, old);
   EXPECT_TRUE(_sArcadeManager::touchFile("/var/tmp/warning"));
-  ASSERT_EQ(stat(file.c_str(), &info), 0);
-  EXPECT_GT(info.st_mtim.tv_sec, 1000);
+  EXPECT_GT(std::filesystem::last_write_time(file), old + std::chrono::hours(1));
 }
 
 TEST_F(ArcadeManagerTest, TestModeMarkerIsLeftEmpty) {
