@@ -251,7 +251,12 @@ void Mgr::executeAck() {
     JvsNodeEntry& e = nodeList[i];
     JvsNode& n = nodes[i];
     if (e.address == 0) continue;
+    // Only a reply read in this frame counts: after a failed send the last
+    // result is an old one, and the rebuilt packet no longer matches its
+    // reply.
+    bool readNow = false;
     if (n.requestPending) {
+      readNow = true;
       int result;
       for (;;) {
         result = amJvsRecvAcknowledge(&n.packet, &n.ack);
@@ -273,7 +278,7 @@ void Mgr::executeAck() {
         if (amJvsRecvAcknowledge(&n.packet, &scratch) == 0) n.ack = scratch;
         else ++bad;
       }
-      if (n.lastResult == 0) {
+      if (readNow && n.lastResult == 0) {
         n.receiveErrors = 0;
         n.sendErrorsInRow = 0;
         n.sendErrorsTotal = 0;
@@ -283,7 +288,7 @@ void Mgr::executeAck() {
         _nDetectNodes = 0;
       }
     }
-    if (n.lastResult == 0) readReply(i);
+    if (readNow && n.lastResult == 0) readReply(i);
     if (_bUseCredit && e.coin.result >= 0 &&
         (e.address == JvsNodePrimary || e.address == JvsNodeSecondary)) {
       const int source = e.address == JvsNodePrimary ? 1 : 2;

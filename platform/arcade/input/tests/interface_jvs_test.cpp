@@ -8,6 +8,7 @@
 
 #include "platform/arcade/input/InterfaceJvs.h"
 #include "platform/arcade/lib/am_credit.h"
+#include "platform/arcade/lib/bc_driver.h"
 #include "platform/arcade/lib/jvs_emu.h"
 #include "platform/arcade/lib/tests/PlatformLibTest.h"
 
@@ -260,6 +261,33 @@ TEST_F(InterfaceJvsTest, ManyReceiveErrorsLoseTheNodeUntilAGoodReply) {
   frame();
   EXPECT_EQ(Mgr::_nDetectNodes, 1);
   EXPECT_EQ(Mgr::nodes[0].receiveErrors, 0u);
+}
+
+TEST_F(InterfaceJvsTest, ManySendErrorsLoseTheNodeUntilAGoodReply) {
+  start(1);
+  board().setRefusedRequest(BC_IOCTL_SEND_COMMAND, true);  // every send fails
+  for (int f = 0; f < 101; ++f) frame();
+  EXPECT_EQ(Mgr::nodes[0].sendErrorsTotal, 101u);
+  EXPECT_EQ(Mgr::_nDetectNodes, 0);
+  board().setRefusedRequest(BC_IOCTL_SEND_COMMAND, false);
+  frame();  // sent
+  EXPECT_EQ(Mgr::_nDetectNodes, 0);
+  frame();  // answered
+  EXPECT_EQ(Mgr::_nDetectNodes, 1);
+  EXPECT_EQ(Mgr::nodes[0].sendErrorsTotal, 0u);
+}
+
+TEST_F(InterfaceJvsTest, PushSwitchesReachEveryPort) {
+  start(1);
+  hardware().setSwitches(0x03);
+  frame();
+  frame();
+  for (unsigned long port = 1; port <= 8; port <<= 1) EXPECT_TRUE(Jvs::checkStsAll(port, 0x6)) << port;
+  hardware().setSwitches(0x02);  // read at the end of the frame, seen in the next
+  frame();
+  frame();
+  EXPECT_TRUE(Jvs::checkRelAll(1, 0x2));
+  EXPECT_TRUE(Jvs::checkStsOn(1, 0x4));
 }
 
 TEST_F(InterfaceJvsTest, TwoNodesPrimaryIsTheHigherAddress) {
