@@ -551,6 +551,25 @@ void _sInterfaceJvs::clampAnalog(__sDevInfo* d, unsigned long channel, unsigned 
   value = static_cast<unsigned short>(reversed ? 65535 - s : s);
 }
 
+void _sInterfaceJvs::clampAnalog(__sDevInfo* d, unsigned long channel, short& value) {
+  if (channel >= 32) {
+    value = 0;
+    return;
+  }
+  const s32 margin = static_cast<s32>(std::min<u32>(d->calibFirst[channel], 32767));
+  const s32 dead = static_cast<s32>(std::min<u32>(d->calibSecond[channel], 32767));
+  const s32 range = 32767 - dead - margin;
+  s32 magnitude = std::min<s32>(value < 0 ? -static_cast<s32>(value) : value, 32767 - margin);
+  // Thresholds that leave no range give 0 instead of dividing by it.
+  if (magnitude < dead || range <= 0) {
+    value = 0;
+    return;
+  }
+  magnitude -= dead;
+  const s32 scaled = static_cast<s32>(static_cast<float>(magnitude) * 32767.0f / static_cast<float>(range));
+  value = static_cast<short>(value < 0 ? -std::min(scaled, 32767) : std::min(scaled, 32767));
+}
+
 void _sInterfaceJvs::createAnalog(__sDevInfo* d, unsigned long channel, unsigned short raw) {
   if (channel >= 8) return;
   if (d->analogEnable[channel] == 0) {

@@ -181,6 +181,9 @@ class _sInterfaceJvs {
   static void createButton(__sDevInfo* dev, unsigned long raw);
   static void createAnalog(__sDevInfo* dev, unsigned long channel, unsigned short raw);
   static void clampAnalog(__sDevInfo* dev, unsigned long channel, unsigned short& value);
+  // The signed stick rule, with the channel's first end as the margin and
+  // its second end as the dead zone.
+  static void clampAnalog(__sDevInfo* dev, unsigned long channel, short& value);
   static __sDevInfo* getPortInfo(PORT_NUMBER port);
   static __sDevInfo* getDevInfo(DEVICE_KIND device);
 

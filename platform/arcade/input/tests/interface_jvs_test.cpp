@@ -155,6 +155,28 @@ TEST_F(InterfaceJvsTest, AnalogChannelsScaleBetweenCalibrationEnds) {
   EXPECT_EQ(v, 65535);
 }
 
+TEST(InterfaceJvsStick, SignedRuleUsesTheEndsAsMarginAndDeadZone) {
+  struct Case {
+    u32 margin, dead;
+    short in, want;
+  };
+  const Case cases[] = {
+      {0, 6144, 3000, 0},
+      {0, 6144, 20000, static_cast<short>(static_cast<float>(20000 - 6144) * 32767.0f / 26623.0f)},
+      {0, 6144, -32767, -32767},
+      {0, 0, -32768, -32767},
+      {20000, 20000, 30000, 0},  // no range left
+  };
+  for (const Case& c : cases) {
+    __sDevInfo dev{};
+    dev.calibFirst[1] = c.margin;
+    dev.calibSecond[1] = c.dead;
+    short v = c.in;
+    _sInterfaceJvs::clampAnalog(&dev, 1, v);
+    EXPECT_EQ(v, c.want) << c.in;
+  }
+}
+
 TEST_F(InterfaceJvsTest, CoinsBecomeCreditsAndDecrementsGoToTheNode) {
   AM_CREDIT_CONFIG config = {99, 9, 2, 1, 1, 0, 0, 0, {1, 1}, 0, 1, {1, 1, 1, 1, 1, 1, 1, 1}, {}};
   ASSERT_EQ(amCreditInit(&config, nullptr, nullptr), 0);
