@@ -102,6 +102,8 @@ TEST_F(InterfaceJvsTest, OneNodeFeedsAllFourPorts) {
 TEST_F(InterfaceJvsTest, HeldTriggerRepeatsAndReleases) {
   start(1);
   press(0, 0, 0, 0x02);
+  // A node that answers at once costs no wait: the clock stands still.
+  const s64 before = m_clock.microseconds();
   std::vector<int> triggers, repeats;
   for (int f = 1; f <= 40; ++f) {
     frame();
@@ -112,6 +114,7 @@ TEST_F(InterfaceJvsTest, HeldTriggerRepeatsAndReleases) {
   }
   EXPECT_EQ(triggers, std::vector<int>({1}));
   EXPECT_EQ(repeats, std::vector<int>({1, 30, 34, 38}));
+  EXPECT_EQ(m_clock.microseconds(), before);
   press(0, 0, 0, 0);
   frame();
   EXPECT_TRUE(Jvs::checkRelOn(1, kTrigger));
