@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/Debug.h"
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/lib/am_clock.h"
 #include "platform/arcade/lib/am_credit.h"
@@ -127,6 +128,7 @@ void Mgr::initializeHardware() {
   // it inside its own folder, so no host file is looked at.
   _bDriverEntry = access(amBackendPath("/proc/tfb").c_str(), R_OK) == 0;
   _nDetectNodes = std::max(0, amJvsGetNodes());
+  ov::_sDebug::putConsole(" %d JVS node(s) found.", _nDetectNodes);
   for (int i = 0; i < kEntries; ++i) nodeList[i].address = std::max(0, _nDetectNodes - i);
 
   for (int i = 0; i < kEntries; ++i) {
@@ -143,6 +145,7 @@ void Mgr::initializeHardware() {
         std::memcpy(e.identity, id, sizeof e.identity);
         e.identity[sizeof e.identity - 1] = 0;
         std::memcpy(nodeInfo[i].ioId, e.identity, sizeof e.identity);
+        ov::_sDebug::putConsole(" I/O Board '%s'", e.identity);
         break;
       }
     }
@@ -269,6 +272,13 @@ void Mgr::executeAck() {
         amClockGet()->wait(kPollPauseUs, true);
       }
       if (result < 0) ++n.receiveErrors;
+      if (result == AM_JVS_NOT_YET) {
+        timeval now;
+        amTimerGet(&now);
+        const s32 us = amTimerDiffUsec(&n.sendTime, &now);
+        ov::_sDebug::putConsole("amJvsRecvAcknowledge: timeout (%d.%06d) nAddres=%d, ret=%d", us / 1000000,
+                            us % 1000000, e.address, result);
+      }
       n.lastResult = result;
       n.requestPending = 0;
     }
@@ -285,6 +295,7 @@ void Mgr::executeAck() {
         _nDetectNodes = std::max(0, amJvsGetNodes());
         n.requestPending = 0;
       } else if (n.receiveErrors > kErrorLimit) {
+        if (_nDetectNodes != 0) ov::_sDebug::putConsole("!!!! detect JVS I/O Error !!!!");
         _nDetectNodes = 0;
       }
     }
@@ -373,7 +384,10 @@ void Mgr::executeReq() {
     } else {
       ++n.sendErrorsInRow;
       ++n.sendErrorsTotal;
-      if (n.sendErrorsTotal > kErrorLimit) _nDetectNodes = 0;
+      if (n.sendErrorsTotal > kErrorLimit) {
+        if (_nDetectNodes != 0) ov::_sDebug::putConsole("!!!! detect JVS I/O Error !!!!");
+        _nDetectNodes = 0;
+      }
     }
   }
 }
