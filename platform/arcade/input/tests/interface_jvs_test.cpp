@@ -348,6 +348,21 @@ TEST_F(InterfaceJvsTest, EntryWithoutFeaturesGetsNoInputCommands) {
   amJvsExit();
 }
 
+TEST_F(InterfaceJvsTest, LargerNodesAreClampedToTheRecord) {
+  amEmuJvsNodeConfig config = amEmuJvsNodeConfig::standard();
+  config.analogChannels = 12;
+  config.switchesPerPlayer = 40;
+  start(1, config);
+  const JvsNodeEntry* e = Mgr::getNodeInfo(0);
+  EXPECT_EQ(e->analog.channels, 8);
+  EXPECT_EQ(e->sw.switches, 40);
+  EXPECT_EQ(e->sw.bytesPerPlayer, 4);
+  press(0, 1, 3, 0x01);
+  frame();
+  EXPECT_EQ(Mgr::nodes[0].lastResult, 0);
+  EXPECT_EQ(e->sw.player[1][3], 0x01);
+}
+
 TEST_F(InterfaceJvsTest, BindingsAreCheckedAndButtonsRemap) {
   start(1);
   EXPECT_EQ(Jvs::selectDevice(1, 4, 1, 0, 0), -1);
