@@ -416,19 +416,16 @@ bool _sInterfaceJvs::_bSelfJvsManagerInit = false;
 
 namespace {
 
-// Kind 0 maps all four switch bytes; kinds 1 and 2 only bytes 0 and 1.
-using SwTable = _sInterfaceJvs::SwMapping[3][32];
-struct SwTableInit {
-  SwTable t;
-  SwTableInit() : t{} {
-    for (int kind = 0; kind < 3; ++kind) {
-      for (int k = 0; k < 32; ++k) {
-        const bool mapped = kind == 0 || k < 16;
-        t[kind][k] = {mapped ? 1u << (31 - k) : 0xFFFFFFFFu, k / 8, 1u << (7 - k % 8)};
-      }
+constexpr std::array<std::array<_sInterfaceJvs::SwMapping, 32>, 3> makeSwMapping() {
+  std::array<std::array<_sInterfaceJvs::SwMapping, 32>, 3> t{};
+  for (int kind = 0; kind < 3; ++kind) {
+    for (int k = 0; k < 32; ++k) {
+      const bool mapped = kind == 0 || k < 16;
+      t[kind][k] = {mapped ? 1u << (31 - k) : 0xFFFFFFFFu, k / 8, 1u << (7 - k % 8)};
     }
   }
-};
+  return t;
+}
 
 int lowestPort(unsigned long mask) {
   for (int p = 0; p < 4; ++p) {
@@ -439,15 +436,10 @@ int lowestPort(unsigned long mask) {
 
 }  // namespace
 
-_sInterfaceJvs::SwMapping _sInterfaceJvs::JvsSwInputMapping[3][32];
-static const bool kMappingReady = [] {
-  SwTableInit init;
-  std::memcpy(_sInterfaceJvs::JvsSwInputMapping, init.t, sizeof init.t);
-  return true;
-}();
+constexpr std::array<std::array<_sInterfaceJvs::SwMapping, 32>, 3> _sInterfaceJvs::JvsSwInputMapping =
+    makeSwMapping();
 
 void _sInterfaceJvs::initialize() {
-  (void)kMappingReady;
   std::memset(devList, 0, sizeof devList);
   for (__sDevInfo& d : devList) {
     for (int i = 0; i < 32; ++i) {

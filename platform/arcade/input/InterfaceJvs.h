@@ -14,6 +14,8 @@
 
 #include <sys/time.h>
 
+#include <array>
+
 #include "base/platform/Types.h"
 #include "platform/arcade/lib/am_jvs.h"
 
@@ -210,5 +212,7 @@ class _sInterfaceJvs {
   static PortBinding JvsPort2Device[kPorts];
   static __sDevInfo devList[kPorts];
   static bool _bSelfJvsManagerInit;
-  static SwMapping JvsSwInputMapping[3][32];
+  // Entry k maps switch byte k / 8, bit 7 - k % 8, to output bit 31 - k.
+  // Kind 0 maps all four bytes; kinds 1 and 2 only bytes 0 and 1.
+  static const std::array<std::array<SwMapping, 32>, 3> JvsSwInputMapping;
 };

@@ -374,6 +374,11 @@ TEST_F(InterfaceJvsTest, BindingsAreCheckedAndButtonsRemap) {
   frame();
   EXPECT_TRUE(Jvs::checkStsOn(2, 0x8));
   EXPECT_TRUE(Jvs::checkStsOn(1, 0x400000));
+  // Kind 0 maps switch bytes 2 and 3 too; kind 1 leaves them out.
+  press(0, 0, 2, 0x80);
+  frame();
+  EXPECT_TRUE(Jvs::checkStsOn(2, 0x8000));
+  EXPECT_TRUE(Jvs::checkStsOff(1, 0xFFFE));
   // No port bit set: device record 0.
   EXPECT_EQ(Jvs::getPortInfo(0), Jvs::getDevInfo(0));
   EXPECT_EQ(Jvs::getDevInfo(7), Jvs::getDevInfo(0));
