@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/tests/ConsoleCapture.h"
 #include "platform/arcade/input/InterfaceJvs.h"
 #include "platform/arcade/lib/am_credit.h"
 #include "platform/arcade/lib/bc_driver.h"
@@ -56,6 +57,7 @@ class InterfaceJvsTest : public amtest::PlatformLibTest {
   }
 
   amEmuJvsBus m_bus;
+  vrtest::ConsoleCapture m_console;
 };
 
 TEST_F(InterfaceJvsTest, OneNodeFeedsAllFourPorts) {
@@ -67,6 +69,8 @@ TEST_F(InterfaceJvsTest, OneNodeFeedsAllFourPorts) {
   EXPECT_EQ(Mgr::JvsNodePrimary, 1);
   EXPECT_EQ(Mgr::JvsNodeSecondary, 0xFF);
   EXPECT_EQ(std::string(Mgr::getNodeInfo(0)->identity), amEmuJvsNodeConfig::standard().ioId);
+  EXPECT_TRUE(m_console.contains(" 1 JVS node(s) found."));
+  EXPECT_TRUE(m_console.contains(" I/O Board '" + amEmuJvsNodeConfig::standard().ioId + "'"));
   EXPECT_TRUE(Mgr::getNodeInfo(0)->analog.present);
   // Initialisation left a request open.
   EXPECT_TRUE(Mgr::bJvsExecute);
@@ -259,6 +263,7 @@ TEST_F(InterfaceJvsTest, LateReplyKeepsInputsAndCountsNoError) {
   Jvs::executeAck();
   EXPECT_GE(m_clock.microseconds() - before, 15000);
   EXPECT_EQ(Mgr::nodes[0].lastResult, 1);
+  EXPECT_TRUE(m_console.contains("amJvsRecvAcknowledge: timeout (0.0150"));
   EXPECT_EQ(Mgr::nodes[0].receiveErrors, 0u);
   EXPECT_TRUE(Jvs::checkStsOn(1, kTrigger));  // previous inputs kept
   EXPECT_EQ(Mgr::_nDetectNodes, 1);
@@ -281,6 +286,7 @@ TEST_F(InterfaceJvsTest, ManyReceiveErrorsLoseTheNodeUntilAGoodReply) {
   for (int f = 0; f < 102; ++f) frame();
   EXPECT_GT(Mgr::nodes[0].receiveErrors, 100u);
   EXPECT_EQ(Mgr::_nDetectNodes, 0);
+  EXPECT_TRUE(m_console.contains("!!!! detect JVS I/O Error !!!!"));
   m_bus.setFault(0, amEmuJvsFault::None);
   frame();
   frame();
@@ -364,7 +370,9 @@ TEST_F(InterfaceJvsTest, LargerNodesAreClampedToTheRecord) {
 }
 
 TEST_F(InterfaceJvsTest, BindingsAreCheckedAndButtonsRemap) {
-  start(1);
+  amEmuJvsNodeConfig config = amEmuJvsNodeConfig::standard();
+  config.switchesPerPlayer = 32;
+  start(1, config);
   EXPECT_EQ(Jvs::selectDevice(1, 4, 1, 0, 0), -1);
   EXPECT_EQ(Jvs::selectDevice(1, 0, 3, 0, 0), -1);
   EXPECT_EQ(Jvs::selectDevice(2, 1, 0, 0, 0), 0);  // port 1 reads player 0 now
