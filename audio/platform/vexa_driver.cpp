@@ -50,11 +50,12 @@ std::unique_ptr<Sink> OpenSink(const OutputSettings& settings) {
 
 // The paced mixer thread: renders one period under the mutex, then hands it
 // to the sink without the mutex. A device sink blocks at its own pace; the
-// others render what the clock says is due.
-void MixerThread(Library* lib) {
+// others render what the clock says is due, counted from `start`, the time
+// output started (read by the starter, so that time passing before the thread
+// first runs is not lost).
+void MixerThread(Library* lib, u64 start) {
   std::vector<s16> period((size_t)kPeriodFrames * kPortCount);
   bool device = lib->sink->pacedByDevice();
-  u64 start = lib->now();
   u64 done = 0;
   for (;;) {
     u32 n = kPeriodFrames;
@@ -95,7 +96,7 @@ void StartOutput(Library& lib, const OutputSettings& settings) {
   lib.running = true;
   if (lib.clock != ClockKind::Paced) return;
   try {
-    lib.thread = std::thread(MixerThread, &lib);
+    lib.thread = std::thread(MixerThread, &lib, lib.now());
   } catch (const std::system_error& e) {
     // Without its thread the mix stands still; the calls keep working.
     vud::Platform::diagnosis(vud::EL_ERROR, "audio: cannot start the mixer thread: %s\n", e.what());
