@@ -176,6 +176,11 @@ function(vr_test name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
+  # A test's own code is assertions and fixtures: compiled without optimisation
+  # it builds several times faster, and the code under test keeps its flags.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(A_NO_MAIN)
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
   else()
