@@ -5,6 +5,7 @@
 #include "engine/runtime/System.h"
 #include "engine/runtime/gl/Render.h"
 #include "engine/text/Fix.h"
+#include "game/shell/debug/Console.h"
 
 using ov::_sFix;
 using ov::_sRender;
@@ -41,6 +42,11 @@ void ov::_sSystem::userInitialize() {
   ulFlags |= FLAG_SHARED_TEXTURES | FLAG_REUSE_DATABASES;
   _sFix::initialize(false, nullptr);
   _sScene::setPreSceneCallBack(&clearWindow, nullptr);
+
+  // The game's console collects every shell message; in a development run
+  // it echoes them through the engine console.
+  g_dbgConsole.init();
+  g_dbgConsole.setDevelopmentEcho();
 }
 
 void ov::_sSystem::userExecute() {
