@@ -68,6 +68,12 @@ _sDebug::ConsoleSink _sDebug::setConsoleSink(ConsoleSink sink) {
   return previous == &chooseConsoleSink ? sinkOfEnvironment() : previous;
 }
 
+bool _sDebug::isConsoleOn() {
+  ConsoleSink sink = g_sink.load();
+  if (sink == &chooseConsoleSink) return sinkOfEnvironment() != nullptr;
+  return sink != nullptr;
+}
+
 void _sDebug::reportConsole(const char* text) {
   size_t length = std::strlen(text);
   bool ended = length != 0 && text[length - 1] == '\n';

@@ -32,6 +32,9 @@ class _sDebug {
   static ConsoleSink setConsoleSink(ConsoleSink sink);
   // The sink that reports on the project's report channel.
   static void reportConsole(const char* text);
+  // True when messages reach a sink now: before the first message, what the
+  // switch chooses; afterwards, whatever sink is installed.
+  static bool isConsoleOn();
 };
 
 }  // namespace ov

@@ -5,6 +5,8 @@
 #include "engine/runtime/System.h"
 #include "engine/runtime/gl/Render.h"
 #include "engine/text/Fix.h"
+#include "game/shell/GameState.h"
+#include "game/shell/debug/DebugContext.h"
 
 using ov::_sFix;
 using ov::_sRender;
@@ -40,10 +42,18 @@ void ov::_sSystem::userInitialize() {
   _sFix::setEncoding(_sFix::FIX_ENCODING_EUC);
   ulFlags |= FLAG_SHARED_TEXTURES | FLAG_REUSE_DATABASES;
   _sFix::initialize(false, nullptr);
+
+  // The debug settings and the game's console, which collects every shell
+  // message and, in a development run, echoes them through the engine
+  // console. Until the render layers clear the frame, the stand-in's own
+  // pre-scene callback replaces the debug one.
+  dbgUserPreInitialize(pLoopManager);
   _sScene::setPreSceneCallBack(&clearWindow, nullptr);
+  dbgUserPostInitialize(pLoopManager);
 }
 
 void ov::_sSystem::userExecute() {
+  dbgUserExec(pLoopManager);
   // A window-manager close request ends the game; an engine that never
   // started has already ended.
   if ((ulFlags & FLAG_QUIT_REQUESTED) != 0 && (ulFlags & FLAG_TERMINATED) == 0) {
@@ -51,4 +61,4 @@ void ov::_sSystem::userExecute() {
   }
 }
 
-void ov::_sSystem::userTerminate() {}
+void ov::_sSystem::userTerminate() { dbgUserTerminate(pLoopManager); }

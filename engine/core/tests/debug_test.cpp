@@ -50,6 +50,9 @@ TEST(Console, NullSinkDiscards) {
   g_reports.clear();
   _sDebug::ConsoleSink before = _sDebug::setConsoleSink(nullptr);
   _sDebug::putConsole("nobody hears this");
+  EXPECT_FALSE(_sDebug::isConsoleOn());
+  _sDebug::setConsoleSink(&_sDebug::reportConsole);
+  EXPECT_TRUE(_sDebug::isConsoleOn());
   _sDebug::setConsoleSink(before);
   vud::Platform::setDiagnosisHandler(saved);
   EXPECT_TRUE(g_reports.empty());
