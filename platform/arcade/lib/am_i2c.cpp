@@ -53,6 +53,7 @@ void amEmuEeprom::reset() {
   m_functions = kAllFunctions;
   m_slave = 0;
   m_windowUs = 0;
+  m_silentFrom = 0;
   m_silentUntil = 0;
   m_budget = -1;
   m_pointer = 0;
@@ -115,7 +116,7 @@ int amEmuEeprom::ioctl(int fd, unsigned long request, unsigned long argument) {
 }
 
 bool amEmuEeprom::acknowledges(s64 now) {
-  return m_slave == kAddress && m_budget != 0 && now >= m_silentUntil;
+  return m_slave == kAddress && m_budget != 0 && (now >= m_silentUntil || now < m_silentFrom);
 }
 
 int amEmuEeprom::smbus(const i2c_smbus_ioctl_data& request, s64 now) {
@@ -190,6 +191,7 @@ int amEmuEeprom::store(u32 address, const u8* data, u32 length, s64 now) {
     errno = ENXIO;
     return -1;
   }
+  m_silentFrom = now;
   m_silentUntil = now + m_windowUs;
   return 0;
 }
@@ -211,7 +213,8 @@ void amEmuEeprom::setWriteWindowUs(u32 us) {
 
 void amEmuEeprom::silence(u32 us) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_silentUntil = amClockNowUs() + us;
+  m_silentFrom = amClockNowUs();
+  m_silentUntil = m_silentFrom + us;
 }
 
 void amEmuEeprom::setWriteBudget(s64 bytes) {

@@ -105,6 +105,10 @@ class amEmuEeprom : public amI2c {
   u32 m_functions;
   u32 m_slave;
   u32 m_windowUs;
+  // The silence after a write, [from, until) on the platform clock. A wall
+  // clock stepped back before its start ends it: the chip's write cycle is a
+  // few milliseconds of real time, not a date.
+  s64 m_silentFrom;
   s64 m_silentUntil;
   s64 m_budget;
   u32 m_pointer;

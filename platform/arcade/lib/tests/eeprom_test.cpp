@@ -149,6 +149,14 @@ TEST_F(Eeprom, BusyChipIsRetriedForTenMilliseconds) {
   chip().silence(20000);
   EXPECT_EQ(amEepromM24CxxWriteByte(amEepromContext.fd, 0, 1), -5);
 
+  // A wall clock stepped back (the operator sets the date) does not keep the
+  // chip silent until the old time comes round again.
+  m_clock.advance(100000);
+  chip().silence(20000);
+  m_clock.advance(-3600LL * 1000000);
+  EXPECT_EQ(amEepromRead(0, &byte, 1), 0);
+  m_clock.advance(3600LL * 1000000);
+
   // A chip busy for 5 ms after each write still takes a whole record.
   m_clock.advance(100000);
   chip().setWriteWindowUs(5000);
