@@ -74,8 +74,10 @@ void sendLevelChange(_orvauply_obj* p) {
   }
   orvau_RouteMono(p->patchbay, p->settings.level, &mono->routing);
   orvau_RouteStereo(p->patchbay, p->settings.level, &stereo->routing);
-  orvauMsg_Push(ORVAU_MSG_MONO_ROUTING)->param = mono;
-  orvauMsg_Push(ORVAU_MSG_STEREO_ROUTING)->param = stereo;
+  // All three name the player, so that a destroyed player takes its blocks
+  // out of the queue.
+  command(ORVAU_MSG_MONO_ROUTING, p)->param = mono;
+  command(ORVAU_MSG_STEREO_ROUTING, p)->param = stereo;
   command(ORVAU_MSG_REROUTE, p);
 }
 
