@@ -12,18 +12,20 @@ namespace {
 using csb::load16;
 using csb::load32;
 
-// The groups an index 0 names, and the hardware voice group without a
-// configuration.
+// An assign group: a synth's voice group, limit and base priority.
 struct AssignGroup {
   u8 voiceGroup;
   u8 limit;  // synths of the group that may sound at once; 0 no limit
   u16 priority;
 };
-constexpr AssignGroup kDefaultAssignGroup = {0, 64, 0};
-constexpr s32 kDefaultVoiceGroupLimit = 64;
-constexpr u32 kDefaultOutput[ORVAU_LEVEL_COUNT] = {46341, 46341};
-constexpr s16 kDefaultEnvelope[6] = {-12000, -12000, -12000, -12000, 0, -12000};
 constexpr s32 kEnvelopeParams = 6;
+
+// What a group index 0 names, and the voice limit of a hardware voice group
+// without a configuration.
+constexpr AssignGroup kDefaultAssignGroup = {0, 64, 0};
+constexpr u32 kDefaultOutput[ORVAU_LEVEL_COUNT] = {46341, 46341};  // dry 0 and 1 at 0.70711
+constexpr s16 kDefaultEnvelope[kEnvelopeParams] = {-12000, -12000, -12000, -12000, 0, -12000};
+constexpr s32 kDefaultVoiceGroupLimit = 64;
 
 // Entry sizes of the group chunks.
 constexpr u32 kMsagEntry = csb::kChunkKinds[(int)csb::Chunk::MSAG].entrySize;
@@ -31,6 +33,7 @@ constexpr u32 kPargEntry = csb::kChunkKinds[(int)csb::Chunk::PARG].entrySize;
 constexpr u32 kOutgEntry = csb::kChunkKinds[(int)csb::Chunk::OUTG].entrySize;
 constexpr u32 kAdsrEntry = csb::kChunkKinds[(int)csb::Chunk::ADSR].entrySize;
 
+// Play states.
 constexpr u8 kPlaying = 2;
 constexpr u8 kPaused = 3;
 constexpr f32 kUnity16 = 65536.0f;
