@@ -310,10 +310,10 @@ void orvAuPly_SetEffectPatch_TALLFORGE(_orvauply_obj* p, s32 slot) {
 s32 orvAuPly_GetStatus(_orvauply_obj* p) { return checked(p) ? p->status : 0; }
 
 void orvauPly_ReleaseForSheet(_orvaucuesheet_obj* sheet) {
-  for (_orvauply_obj* p = orvauwk.players.first; p; p = p->next) {
-    if (p->sheet != sheet) continue;
-    orvAuPly_Release(p);
-    // While shutting down no message is carried out: the voices stop here.
-    if (OrvAuFinishFlag) orvauMemSynth_StopMatching(sheet, p);
-  }
+  for (_orvauply_obj* p = orvauwk.players.first; p; p = p->next)
+    if (p->sheet == sheet) orvAuPly_Release(p);
+  // While shutting down no message is carried out: the sheet's voices stop
+  // here, whichever player started them, so that nothing is waited for that
+  // nothing would stop.
+  if (OrvAuFinishFlag) orvauMemSynth_StopMatching(sheet, nullptr);
 }

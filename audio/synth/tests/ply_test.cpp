@@ -56,7 +56,9 @@ TEST(OrvAuPly, AMonoCueStartsOneVoiceWithOnlyTheSettingsThatChange) {
   csbbuild::Sheet sheet = Sheet();
   sheet.synths[0].volume = 0x8000;
   sheet.synths[0].paramGroup = 1;
-  sheet.paramGroups = {{0, 1, 0}};
+  // A patchbay index other than 0 names no table of the sheet: the player's
+  // own patchbay routes the synth.
+  sheet.paramGroups = {{0, 1, 3}};
   sheet.envelopes = {csbbuild::Envelope{-12000, -1200, -12000, -6000, 100, -3000}};
   _orvaucuesheet_obj* s = Rig::load(sheet);
   _orvauply_obj* p = orvAuPly_Create(nullptr);
@@ -372,7 +374,7 @@ TEST(OrvAuPly, TheEffectPatchChangesOnlyTheEffectRoute) {
 // Nothing may read a sheet's data once it goes: a reload drops the starts
 // still queued and destroys the interactive-control synths over the old data;
 // a destroy carries out what is queued and waits for the voices; a shutdown
-// with starts queued gives every block back.
+// with starts queued stops what sounds and gives every block back.
 TEST(OrvAuPly, AReloadedOrDestroyedSheetLeavesNothingOverItsData) {
   Rig rig;
   std::vector<u8> bytes = Rig::build(Sheet());
@@ -405,6 +407,9 @@ TEST(OrvAuPly, AReloadedOrDestroyedSheetLeavesNothingOverItsData) {
   orvAu_ExecuteMain();
   orvAuPly_PlayCue(q, s, 8);
   orvAuPly_SetDrySendLevel(q, &kHalf);
+  // p moves to another sheet; its note-off is never carried out, and its
+  // looping part of the first sheet must not hold the shutdown.
+  orvAuPly_SetCue(p, Rig::load(bytes), 7);
   orvAu_Finalize();
   EXPECT_EQ(orvauwk.players.count, 0);
   EXPECT_EQ(orvHeap_DebugGetTotalAllocSize(rig.heap()), ORVHEAP_OBJ_SIZE);
