@@ -276,7 +276,10 @@ TEST(OrvAuPly, RefusedPlaysEndAsPlayEnd) {
   orvAuPly_Play(nullptr);
   orvAuPly_Play(orvAuPly_Create(nullptr));  // no sheet
   orvAuPly_SetCue(p, nullptr, 7);
-  EXPECT_EQ(Errors(), (std::vector<s32>{-201, -100, -100}));
+  // Without a sheet nothing plays, not even the cue set before.
+  orvAuPly_PlayCue(p, nullptr, 7);
+  EXPECT_EQ(orvauwk.queue.count, 0);
+  EXPECT_EQ(Errors(), (std::vector<s32>{-201, -100, -100, -100}));
 
   // The 513th command finds the queue full.
   _orvauply_obj* q = orvAuPly_Create(nullptr);
