@@ -21,10 +21,6 @@ u64 steadyMicros() {
 
 OrvAuClock g_clock = steadyMicros;
 
-// The platform library calls this with its own events; finished voices are
-// released by polling in the frame step, so no event needs an answer here.
-void bufferCallback(VEXAHANDLE, u32) {}
-
 void clearWork() {
   std::memset(static_cast<void*>(&orvauwk), 0, sizeof(orvauwk));
   orvau = &orvauwk;
@@ -52,10 +48,7 @@ s32 createVoiceBuffers() {
   for (s32 i = 0; i < w.voiceCount; i++) {
     _orvauvoice_obj* v = &w.voices[i];
     u32 size = pool ? (u32)w.pcmPoolSize : (u32)OrvAu_iprm.voiceBufferSize;
-    TIRVANBUFFERCONFIG cfg = {-1, 48000, VEXAAPI_FORMAT_S16, 1, 0, 0, size, 0, pool ? w.pcmPool : nullptr};
-    if (VEXAAPI_CreateBuffer(&cfg, bufferCallback, pool ? 3u : 1u, &v->buffer) != 0) return ORVAU_WARN_VOICE_BUFFER;
-    v->memory = cfg.pMemory;
-    orvauVoice_InitCache(v, size);
+    if (!orvauVoice_CreateBuffer(v, size, pool ? w.pcmPool : nullptr)) return ORVAU_WARN_VOICE_BUFFER;
   }
   return 0;
 }
@@ -160,6 +153,7 @@ s32 orvAu_Initialize() {
   if (r != 0) return failStart(r);
   w.nextPlayerId = 1;
   w.nextSheetId = 1;
+  w.nextIcsId = 1;
   w.maxProcessingUs = ORVAU_DEFAULT_MAX_TIME_US;
   OrvAuInitCounter = 1;
   return 0;
@@ -183,9 +177,12 @@ void orvAu_ExecuteMain() {
     _orvaumemsynth_obj* next = m->next;
     if (m->sheet) m->sheet->voicesInUse = (u16)(m->sheet->voicesInUse + m->voiceCount);
     if (m->player) m->player->status = 2;
+    // A synth that started paused has voices that never played: it waits
+    // for its resume rather than being taken for one that played out.
+    bool heldPaused = m->state == 2 && m->playState == 3;
     if (m->state == 1) {
       m->state = 2;
-    } else if ((m->state == 2 || m->state == 3) && !orvauVoice_IsPlaying(m->voice[0])) {
+    } else if ((m->state == 2 || m->state == 3) && !heldPaused && !orvauVoice_IsPlaying(m->voice[0])) {
       orvauMemSynth_Release(m);
     }
     m = next;
@@ -212,11 +209,13 @@ void orvAu_Finalize() {
     } else if (!w.players.first) {
       break;
     } else {
-      orvauPly_Destroy(w.players.first);
+      orvAuPly_Destroy(w.players.first);
     }
   }
-  // Synths that belong to no sheet cannot be waited for by one.
+  // Synths that belong to no sheet cannot be waited for by one, and commands
+  // no longer carried out give their blocks back.
   orvauMemSynth_StopMatching(nullptr, nullptr);
+  orvauMsg_Drop(nullptr, nullptr);
   OrvAuInitCounter = 0;
   if (OrvAu_iprm.voiceCount != 0) destroyVoiceBuffers();
   VEXAAPI_Exit();

@@ -42,9 +42,13 @@ enum : s32 {
   ORVAU_ERR_SHORT_DATA = -119,
   ORVAU_ERR_BAD_MAGIC = -120,
   ORVAU_ERR_NULL_PLAYER = -201,
+  ORVAU_ERR_RANGE = -202,
   ORVAU_ERR_NULL_CONFIG = -401,
   ORVAU_ERR_OLD_CONFIG = -402,
   ORVAU_ERR_NO_CONFIG = -403,
+  ORVAU_ERR_NO_STREAM = -501,
+  ORVAU_ERR_NULL_ICS = -600,
+  ORVAU_WARN_ICS_IN_ICS = -602,
   ORVAU_WARN_VOICE_BUFFER = -700,
   ORVAU_WARN_NO_VOICE = -702,
   ORVAU_WARN_NO_CUE = -800,
@@ -71,8 +75,9 @@ void orvAu_SetMaxProcessingTime_TALLFORGE(s32 microseconds);
 // players and releases voices that have played out.
 void orvAu_ExecuteMain();
 // Counted; the last call destroys the remaining sheets and players, waits
-// for their voices (a bounded time, after which they are stopped), destroys
-// the voice buffers and stops the platform library. -6 when not started.
+// for their voices (a bounded time, after which they are stopped), drops the
+// commands still queued, destroys the voice buffers and stops the platform
+// library. -6 when not started.
 void orvAu_Finalize();
 
 s32 orvAu_GetNumPlayingVoice_TALLFORGE();
@@ -123,3 +128,70 @@ void orvAuCueSheet_StopAllPly(_orvaucuesheet_obj* sheet);
 s32 orvAu_BeginConfig(const void* blob);
 // Detaches the blob; -403 when none is attached.
 s32 orvAu_EndConfig();
+
+// Cue players. A player plays cues of one sheet at a time; every command on
+// it is queued and carried out by the next orvAu_ExecuteMain.
+//
+// Status (orvAuPly_GetStatus): 0 stopped, 1 preparing (a play not yet carried
+// out), 2 playing (at least one of its synths sounds), 3 play end (the first
+// frame step after its last synth ended). A refused start (a missing cue, a
+// limit, no voice) ends as 3 on the next frame step.
+//
+// Levels: volume 0..1, pitch -2400..2400 cents; send levels are linear gains
+// (1.0 full), converted to the platform's unsigned 32-bit levels by
+// truncating level x 4294967295 (clamped to 0..1, not-a-number silent).
+//
+// Every call takes a player made by orvAuPly_Create; a null player is the
+// error -201 and changes nothing.
+
+// Eight send levels: the front end's dry outputs 0 front left, 1 front right,
+// 2 rear left, 3 rear right, 4 centre, 5 low frequency, 6 and 7 unused; the
+// same form carries the eight wet (effect-send) levels, wet 0 feeding the
+// player's effect slot.
+struct OrvAuPlyOutputParameter_Obj {
+  f32 level[8];
+};
+
+// A new player on the heap (null: the default heap); null after the warning
+// -12. Volume 1, pitch 0, the default patchbay (effect slot 10).
+_orvauply_obj* orvAuPly_Create(_orvheap_obj* heap);
+// A preparing or playing player is released and frame steps run until it has
+// stopped; its interactive-control synth is destroyed; the player is freed.
+void orvAuPly_Destroy(_orvauply_obj* player);
+// Stores the cue to play. When the sheet or cue differs from the last one
+// set, the player is stopped first and its interactive-control synth
+// destroyed. A null sheet is the error -100.
+void orvAuPly_SetCue(_orvauply_obj* player, _orvaucuesheet_obj* sheet, s32 cueId);
+// Starts the stored cue (status 1). -100 without a sheet; the warning -800
+// for a cue the sheet lacks or a synth its data cannot hold; -21 when the
+// queue is full; -12 when the heap is exhausted.
+void orvAuPly_Play(_orvauply_obj* player);
+void orvAuPly_PlayCue(_orvauply_obj* player, _orvaucuesheet_obj* sheet, s32 cueId);
+// Stop lets the player's synths enter their envelope's release (a paused
+// synth stops at once); Release stops every voice of the player at once.
+// Neither does anything on a stopped player.
+void orvAuPly_Stop(_orvauply_obj* player);
+void orvAuPly_Release(_orvauply_obj* player);
+// Pauses (on non-zero) or resumes the player's synths; synths started while
+// paused start paused. IsPaused: the paused flag (0 for a null player).
+void orvAuPly_Pause(_orvauply_obj* player, s32 on);
+s32 orvAuPly_IsPaused(_orvauply_obj* player);
+// Out of range: the error -202, nothing changes.
+void orvAuPly_SetVolume(_orvauply_obj* player, f32 volume);
+void orvAuPly_SetPitch(_orvauply_obj* player, s32 cents);
+// Null levels: the sheet's output levels again for later plays; else these
+// levels for later plays and for the synths sounding now. Each change needs
+// three free command records (else the warning -21).
+void orvAuPly_SetDrySendLevel(_orvauply_obj* player, const OrvAuPlyOutputParameter_Obj* levels);
+void orvAuPly_SetWetSendLevel(_orvauply_obj* player, const OrvAuPlyOutputParameter_Obj* levels);
+// 0: a new synth may take the voice of one of equal priority; non-zero: only
+// of a lower one.
+void orvAuPly_SetPriorityMode(_orvauply_obj* player, u8 mode);
+// The control value of interactive-control synths: the player's sounding
+// parts follow their curves, parts leaving their range are noted off, and a
+// stopped player plays again.
+void orvAuPly_SetControlIcs(_orvauply_obj* player, s32 value);
+// Effect slot 10..13 for the player's effect sends; other values do nothing.
+void orvAuPly_SetEffectPatch_TALLFORGE(_orvauply_obj* player, s32 slot);
+// The status (above); 0 for a null player.
+s32 orvAuPly_GetStatus(_orvauply_obj* player);

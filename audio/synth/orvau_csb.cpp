@@ -93,7 +93,7 @@ bool poolMode() { return orvauwk.pcmHeap != nullptr; }
 _orvaucuesheet_obj* orvAuCueSheet_Create(_orvheap_obj* heap) {
   bool onDefault = heap == nullptr;
   _orvheap_obj* h = onDefault ? OrvAu_iprm.heap : heap;
-  void* mem = h ? orvHeap_AllocFix(h, sizeof(_orvaucuesheet_obj), ORVAU_HANDLE_NAME, ORVAU_HANDLE_ALIGN) : nullptr;
+  void* mem = h ? orvHeap_AllocFix(h, ORVAU_HANDLE_SIZE, ORVAU_HANDLE_NAME, ORVAU_HANDLE_ALIGN) : nullptr;
   if (!mem) {
     orvau_Warning(ORVAU_WARN_NO_HEAP);
     return nullptr;
@@ -111,10 +111,20 @@ _orvaucuesheet_obj* orvAuCueSheet_Create(_orvheap_obj* heap) {
 
 namespace {
 
-// What every new image does first: the sheet's players let go of it and the
-// data it owned is freed.
+// Before a sheet's data goes, after its players were released: nothing may
+// read the data afterwards. Starts still queued are dropped, its
+// interactive-control synths destroyed, and voices that play the data where
+// it lies (in the PCM pool) stopped.
+void leaveData(_orvaucuesheet_obj* sheet) {
+  orvauMsg_Drop(sheet, nullptr);
+  orvauIcs_DestroyForSheet(sheet);
+  if (sheet->flags & 0x80) orvauMemSynth_StopMatching(sheet, nullptr);
+}
+
+// What every new image does first.
 void forgetData(_orvaucuesheet_obj* sheet) {
   orvauPly_ReleaseForSheet(sheet);
+  leaveData(sheet);
   freeData(sheet);
 }
 
@@ -213,6 +223,7 @@ void orvAuCueSheet_Destroy(_orvaucuesheet_obj* sheet) {
   if (!sheet || !sheet->created) return;
   orvauPly_ReleaseForSheet(sheet);
   orvauCueSheet_WaitVoices(sheet);
+  leaveData(sheet);
   for (_orvauply_obj* p = orvauwk.players.first; p; p = p->next)
     if (p->sheet == sheet) p->sheet = nullptr;
   orvauList_Remove(orvauwk.sheets, sheet);
@@ -221,14 +232,19 @@ void orvAuCueSheet_Destroy(_orvaucuesheet_obj* sheet) {
   orvHeap_Free(sheet->heap, sheet);
 }
 
-const u8* orvauCueSheet_FindSynth(const _orvaucuesheet_obj* s, s32 cueId) {
-  if (!s || !s->cues) return nullptr;
-  u32 size = csb::load32(s->data + csb::kHeaderDataSize);
+bool orvauCueSheet_FindCue(const _orvaucuesheet_obj* s, s32 cueId, u32* offset) {
+  if (!s || !s->cues) return false;
   for (s32 i = 0; i < s->cueCount; i++) {
     const u8* e = s->cues + (size_t)i * csb::kChunkKinds[(int)csb::Chunk::CUEL].entrySize;
     if ((s32)csb::load32(e + csb::kCueId) != cueId) continue;
-    u32 offset = csb::load32(e + csb::kCueSynth);
-    return csb::synthRecordSize(s->data, size, offset) ? s->data + offset : nullptr;
+    *offset = csb::load32(e + csb::kCueSynth);
+    return true;
   }
-  return nullptr;
+  return false;
+}
+
+const u8* orvauCueSheet_FindSynth(const _orvaucuesheet_obj* s, s32 cueId) {
+  u32 offset = 0;
+  if (!orvauCueSheet_FindCue(s, cueId, &offset)) return nullptr;
+  return csb::synthRecordSize(s->data, orvauCueSheet_DataSize(s), offset) ? s->data + offset : nullptr;
 }

@@ -11,6 +11,10 @@ constexpr s32 kEnvelopeOff = -12000;
 // Synth parameters the library takes: attenuation, pitch and the envelope.
 bool passedOn(s32 id) { return id == 0 || id == 1 || (id >= 4 && id <= 9); }
 
+// The platform library calls this with its own events; finished voices are
+// released by polling in the frame step, so no event needs an answer here.
+void bufferCallback(VEXAHANDLE, u32) {}
+
 template <typename T>
 bool changes(T& cached, T value) {
   if (cached == value) return false;
@@ -37,6 +41,17 @@ void orvauVoice_InitCache(_orvauvoice_obj* v, u32 bufferSize) {
       v->sendLevel[ch][s] = 0;
     }
   }
+}
+
+bool orvauVoice_CreateBuffer(_orvauvoice_obj* v, u32 size, void* memory) {
+  TIRVANBUFFERCONFIG cfg = {-1, 48000, VEXAAPI_FORMAT_S16, 1, 0, 0, size, 0, memory};
+  if (VEXAAPI_CreateBuffer(&cfg, bufferCallback, memory ? 3u : 1u, &v->buffer) != 0) {
+    v->buffer = nullptr;
+    return false;
+  }
+  v->memory = cfg.pMemory;
+  orvauVoice_InitCache(v, size);
+  return true;
 }
 
 _orvauvoice_obj* orvauVoice_Attach() {
@@ -120,28 +135,4 @@ void orvauVoice_SetSend(_orvauvoice_obj* v, s32 channel, s32 slot, u32 route, u3
 void orvauVoice_CopySamples(_orvauvoice_obj* v, const void* samples, u32 bytes) {
   void* to = v->tmpCopy ? v->tmpCopy : v->memory;
   if (to && samples) std::memcpy(to, samples, bytes);
-}
-
-void orvauMemSynth_Release(_orvaumemsynth_obj* m) {
-  for (s32 i = 0; i < m->voiceCount; i++) {
-    if (m->voice[i]) orvauVoice_Release(m->voice[i]);
-    m->voice[i] = nullptr;
-  }
-  orvauList_Remove(orvauwk.activeMemsynths, m);
-  orvauList_Append(orvauwk.freeMemsynths, m);
-  m->voiceCount = 0;
-  m->state = 0;
-  m->player = nullptr;
-  m->sheet = nullptr;
-}
-
-void orvauMemSynth_StopMatching(const _orvaucuesheet_obj* sheet, const _orvauply_obj* player) {
-  for (_orvaumemsynth_obj* m = orvauwk.activeMemsynths.first; m;) {
-    _orvaumemsynth_obj* next = m->next;
-    if ((!sheet || m->sheet == sheet) && (!player || m->player == player)) {
-      for (s32 i = 0; i < m->voiceCount; i++) orvauVoice_Stop(m->voice[i]);
-      orvauMemSynth_Release(m);
-    }
-    m = next;
-  }
 }

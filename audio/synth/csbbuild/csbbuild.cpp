@@ -66,9 +66,10 @@ bool checkSheet(const Sheet& sheet, std::string& error) {
 
 bool build(const Sheet& sheet, std::vector<u8>& out, std::string& error, Layout* layout) {
   if (!checkSheet(sheet, error)) return false;
-  out.clear();
+  // The header, as one assignment: growing an emptied vector here trips a
+  // false bounds warning of the optimiser.
+  out.assign(kHeaderBytes, 0);
   Writer w{out};
-  w.reserve(kHeaderBytes);
   std::memcpy(out.data(), csb::kMagic, 4);
   if (sheet.damage.badMagic) out[0] = 'X';
   w.w32(csb::kHeaderRestSize, kHeaderBytes - 8);
