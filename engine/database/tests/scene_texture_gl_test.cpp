@@ -77,6 +77,11 @@ TEST_F(SceneTextureTest, RenderTexturesHaveStorageAndTheirSampler) {
     }
     EXPECT_EQ(g_gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
+    // Made again on the same record: the first GL texture goes.
+    const u32 first = t->glTextureID;
+    ASSERT_TRUE(_sScene::createRenderTexture(t.p, 64, 32, c.format));
+    EXPECT_FALSE(g_gl.glIsTexture(first) && first != t->glTextureID);
+
     _sScene::destroyRenderTexture(t.p);
     EXPECT_EQ(t->glTextureID, 0u);
     EXPECT_EQ(t->runtimeFlag, c.flags & ~_sTexture::FLAG_TARGET_MADE);
