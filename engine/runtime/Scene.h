@@ -15,6 +15,8 @@ namespace ov {
 
 namespace _sSerial {
 class _sSceneDatabase;
+class _sTexture;
+class _sTextureImage;
 }
 class _sSceneManager;
 class _sLight;
@@ -121,6 +123,37 @@ class _sScene {
   static void setFSAASampleQuality(u32 quality);
   static u32 getFSAASampleQuality() { return ulFSAASampleQuality; }
   static void setIsUseFBO(bool on) { _bIsUseFBO = on; }
+
+  // Textures made at run time. These are defined with the texture records
+  // (engine/database), so a program that calls them links that library.
+  // GL context current, main thread.
+  //
+  // A render target's texture: GL storage without contents of the format
+  // (depth formats 14, 15, 24, 25 as depth textures, 25 with packed stencil
+  // when the driver has it), the record made a render-target description
+  // (flags 0x24 colour, 0x3C depth) with its sampler set. False, with a
+  // console message, for a null texture or a format the driver cannot make.
+  static bool createRenderTexture(_sSerial::_sTexture* texture, u32 width, u32 height, u32 format);
+  // Deletes the render target's GL texture (terminate). Null does nothing.
+  static void destroyRenderTexture(_sSerial::_sTexture* texture);
+  // A texture filled from the CPU: a zeroed lock buffer of width x height x 4
+  // bytes (the record's, freed by destroyTexture) uploaded as RGBA bytes,
+  // clamped, linear, one level. The depth formats 14 and 15 only set the
+  // GL target. False as createRenderTexture.
+  static bool createTexture(_sSerial::_sTexture* texture, u32 width, u32 height, u32 format);
+  // terminate, then frees the lock buffer. Null does nothing.
+  static void destroyTexture(_sSerial::_sTexture* texture);
+  // A texture and its image read from a DDS file (or a buffer): on success
+  // both are stored in the out parameters, each with one reference for the
+  // caller, and the texture has the image's GL texture. On failure nothing
+  // is left behind and the out parameters are untouched: an unreadable file
+  // prints "[_sScene] err: can not open texture file[<path>]" on standard
+  // output; an image that cannot become a GL texture is reported on the
+  // console. Null out parameters are refused.
+  static bool createTextureFromFile(const char* path, _sSerial::_sTexture** outTexture,
+                                    _sSerial::_sTextureImage** outImage);
+  static bool createTextureFromMemory(const void* buffer, u32 size, _sSerial::_sTexture** outTexture,
+                                      _sSerial::_sTextureImage** outImage);
 
  private:
   static void waitMain();

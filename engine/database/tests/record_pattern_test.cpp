@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,13 +130,18 @@ TEST(RecordPattern, RegisteringAgainOrThroughALinkKeepsOneClassWithEachFieldOnce
   }
   EXPECT_EQ(underResource, 1);
   // Same-named fields of two records: two field classes of one name, the
-  // index keeping the one registered first.
+  // index keeping the one registered first (the engine's own records have
+  // "alphaRef" fields too).
   const ClassObject* mine = fieldOf(before, "alphaRef")->getClass();
   const ClassObject* theirs = fieldOf(Other::getClassObject(), "alphaRef")->getClass();
   EXPECT_NE(mine, theirs);
   EXPECT_STREQ(theirs->getClassName(), mine->getClassName());
+  std::vector<const ClassObject*> alphaRefClasses;
+  for (const ClassObject* c = _sResource::getClassObject()->getFirstSubClass(); c != nullptr; c = c->getNextSibling()) {
+    if (const FieldObject* f = fieldOf(c, "alphaRef")) alphaRefClasses.push_back(f->getClass());
+  }
   const ClassObject* indexed = Object::getObjectSystem()->getClassByName("_sSerial::alphaRefField");
-  EXPECT_TRUE(indexed == mine || indexed == theirs);
+  EXPECT_NE(std::find(alphaRefClasses.begin(), alphaRefClasses.end(), indexed), alphaRefClasses.end());
 }
 
 TEST(RecordPattern, CreationGivesEachFieldItsValueAfterCreation) {

@@ -38,6 +38,7 @@ namespace ov {
   X(glDisable)              \
   X(glEnable)               \
   X(glEnableClientState)    \
+  X(glFinish)               \
   X(glFrontFace)            \
   X(glGetError)             \
   X(glGetFloatv)            \
@@ -54,6 +55,7 @@ namespace ov {
   X(glStencilOp)            \
   X(glViewport)              \
   X(glBindTexture)           \
+  X(glCopyTexSubImage2D)     \
   X(glDeleteTextures)        \
   X(glGenTextures)           \
   X(glGetTexImage)           \
@@ -62,6 +64,7 @@ namespace ov {
   X(glIsTexture)             \
   X(glPixelStorei)           \
   X(glTexImage2D)            \
+  X(glTexParameterf)         \
   X(glTexParameteri)         \
   X(glTexSubImage2D)
 
@@ -82,6 +85,11 @@ namespace ov {
   X(glPrimitiveRestartIndexNV, NV_primitive_restart, glPrimitiveRestartIndexNV) \
   X(glUseProgramObjectARB, shader_objects, glUseProgramObject)           \
   X(glActiveTextureARB, multi_texture, glActiveTexture)                  \
+  X(glBindFramebufferEXT, framebuffer_object, glBindFramebuffer)         \
+  X(glCheckFramebufferStatusEXT, framebuffer_object, glCheckFramebufferStatus) \
+  X(glDeleteFramebuffersEXT, framebuffer_object, glDeleteFramebuffers)   \
+  X(glFramebufferTexture2DEXT, framebuffer_object, glFramebufferTexture2D) \
+  X(glGenFramebuffersEXT, framebuffer_object, glGenFramebuffers)         \
   X(glCompressedTexImage2DARB, texture_compression, glCompressedTexImage2D) \
   X(glCompressedTexSubImage2DARB, texture_compression, glCompressedTexSubImage2D) \
   X(glGetCompressedTexImageARB, texture_compression, glGetCompressedTexImage) \
@@ -102,9 +110,14 @@ namespace ov {
 
 // GLX 1.3 functions: filled at start, by their exact names.
 #define OV_GLX_CORE_CALLS(X)    \
+  X(glXChooseFBConfig)          \
   X(glXChooseVisual)            \
   X(glXCreateContext)           \
+  X(glXCreateNewContext)        \
+  X(glXCreatePbuffer)           \
   X(glXDestroyContext)          \
+  X(glXDestroyPbuffer)          \
+  X(glXGetFBConfigAttrib)       \
   X(glXGetClientString)         \
   X(glXGetCurrentContext)       \
   X(glXGetCurrentDrawable)      \
@@ -112,12 +125,18 @@ namespace ov {
   X(glXMakeCurrent)             \
   X(glXQueryExtensionsString)   \
   X(glXQueryServerString)       \
+  X(glXQueryVersion)            \
   X(glXSwapBuffers)
 
 // GLX functions of a GLX capability group.
 #define OV_GLX_GROUP_CALLS(X)                                  \
   X(glXSwapIntervalSGI, swap_control, glXSwapIntervalSGI)      \
-  X(glXWaitVideoSyncSGI, video_sync, glXWaitVideoSyncSGI)
+  X(glXWaitVideoSyncSGI, video_sync, glXWaitVideoSyncSGI)      \
+  X(glXChooseFBConfigSGIX, fbconfig, glXChooseFBConfigSGIX)    \
+  X(glXGetFBConfigAttribSGIX, fbconfig, glXGetFBConfigAttribSGIX) \
+  X(glXCreateContextWithConfigSGIX, fbconfig, glXCreateContextWithConfigSGIX) \
+  X(glXCreateGLXPbufferSGIX, pbuffer, glXCreateGLXPbufferSGIX) \
+  X(glXDestroyGLXPbufferSGIX, pbuffer, glXDestroyGLXPbufferSGIX)
 
 // Every entry, one enumerator each, for the recorder and the name table.
 enum class GLEntry : u16 {

@@ -225,6 +225,11 @@ void glh_helper_glx::init_glx_extensions() {
   _sDebug::putConsole("OpenGL Client Version  string:\n  %s\n",
                       orNull(gl.glXGetClientString(g_pDisplay, GLX_VERSION)));
   printList("OpenGL Client EXT string:", gl.glXGetClientString(g_pDisplay, GLX_EXTENSIONS));
+  int major = 0, minor = 0;
+  m_version = gl.glXQueryVersion(g_pDisplay, &major, &minor) && major >= 0 && major < 256 && minor >= 0 &&
+                      minor < 256
+                  ? static_cast<u16>(major << 8 | minor)
+                  : 0;
   // What both sides support: the list the GLX groups are judged by.
   m_extensions = gl.glXQueryExtensionsString(g_pDisplay, g_Screen);
   printList("OpenGL EXT string(GLX):", m_extensions);
@@ -422,6 +427,7 @@ void glh_helper::reset() {
   std::memset(g_glh_helper_glx.m_flags, 0, sizeof(g_glh_helper_glx.m_flags));
   std::memset(g_glh_helper_glx.m_slots, 0, sizeof(g_glh_helper_glx.m_slots));
   g_glh_helper_glx.m_extensions = nullptr;
+  g_glh_helper_glx.m_version = 0;
 }
 
 }  // namespace ov

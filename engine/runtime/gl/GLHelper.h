@@ -54,6 +54,9 @@ class glh_helper_glx {
   void term_glx_extensions() {}
 
   bool has(GLXCap cap) const { return m_flags[static_cast<unsigned>(cap)]; }
+  // The GLX version of the display as 0xMMmm (0 when unknown); from 1.3 on
+  // frame-buffer configurations and pbuffers are GLX's own calls.
+  u16 getVersion() const { return m_version; }
   // The GLX extension string of the display's default screen (not copied).
   const char* getExtensionString() const { return m_extensions; }
   // The slot of a GLX group's entry point (by its listed name), or null.
@@ -64,6 +67,7 @@ class glh_helper_glx {
   bool m_flags[kGLXCapCount] = {};
   void* m_slots[glgroups::kGLXSlotCount] = {};
   const char* m_extensions = nullptr;
+  u16 m_version = 0;
 };
 
 class glh_helper {

@@ -62,7 +62,7 @@ struct GLRecording {
         *arg(I1{}) = it->second;
       }
     } else if constexpr (E == GLEntry::glGenBuffersARB || E == GLEntry::glGenTextures ||
-                         E == GLEntry::glGenProgramsARB) {
+                         E == GLEntry::glGenProgramsARB || E == GLEntry::glGenFramebuffersEXT) {
       for (GLsizei i = 0; i < arg(I0{}) && arg(I1{}) != nullptr; ++i) {
         arg(I1{})[i] = r->nextName++;
       }

@@ -48,8 +48,8 @@ class GLRecorder {
   std::map<int, std::string> glxServerStrings;   // glXQueryServerString
   std::map<int, std::string> glxClientStrings;   // glXGetClientString
   std::string glxExtensions;                     // glXQueryExtensionsString
-  // The next name glGenBuffersARB, glGenTextures and glGenProgramsARB hand
-  // out, counting up.
+  // The next name glGenBuffersARB, glGenTextures, glGenProgramsARB and
+  // glGenFramebuffersEXT hand out, counting up.
   GLuint nextName = 1;
   // What other value-returning entries answer (default 0; glXIsDirect and
   // glXMakeCurrent answer 1). Pointers are given as integers.

@@ -181,7 +181,10 @@ bool glh_util::createTextureFromMem(const void* data, u32 size, int width, int h
     }
   }
   const u32 maxLevel = cube ? firstSkipped : uploaded2D;
-  g_gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(maxLevel) - 1);
+  // A texture without a single level keeps GL's default (-1 is refused).
+  if (maxLevel > 0) {
+    g_gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(maxLevel) - 1);
+  }
   return complete && maxLevel > 0;
 }
 
@@ -264,7 +267,9 @@ bool glh_util::createEmptyTextureFromMem(const void* header, unsigned& target, u
       }
     }
   }
-  g_gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(created) - 1);
+  if (created > 0) {
+    g_gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(created) - 1);
+  }
   return created > 0;
 }
 

@@ -47,7 +47,19 @@ class _sRender {
 
   // Table look-ups; 0 for a value outside the table.
   static GLenum getNativePrimitiveType(u32 type);
+  // The GL internal format of a texture format, as the driver can make it.
+  // Without the vendor float extension (GL_NV_float_buffer) but with
+  // red-green textures (GL_ARB_texture_rg) the one- and two-channel float
+  // formats 18, 19, 21 and 22 become GL_R16F, GL_RG16F, GL_R32F and
+  // GL_RG32F. A paletted format (13, 17) on a driver without paletted
+  // textures is refused: 0, with a console message. 0 for a value outside
+  // the table.
   static GLenum convertFormat(u32 format);
+  // The minification filter of a texture's minFilter and mipFilter (mip 0:
+  // nearest level, 1: linear between levels, 3: no mipmapping; min 0
+  // nearest, 1 and 2 linear). 0 for a pair that sets no filter (mip 2 or
+  // another value, min above 2).
+  static GLenum getMinFilter(u32 minFilter, u32 mipFilter);
 
   // The cache (the values initializeRenderStatus sets are in RenderStatus.cpp).
   static bool bk_isAlphaBlend;

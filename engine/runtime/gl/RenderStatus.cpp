@@ -2,6 +2,7 @@
 // viewport and the clear.
 #include <iterator>
 
+#include "engine/core/Debug.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
@@ -112,7 +113,51 @@ GLenum _sRender::getNativePrimitiveType(u32 type) {
 }
 
 GLenum _sRender::convertFormat(u32 format) {
-  return format < std::size(format_table) ? format_table[format] : 0;
+  if (format >= std::size(format_table)) {
+    return 0;
+  }
+  const char* extensions = g_glh_helper.getExtensionString();
+  switch (format) {
+    case _sScene::TEXFMT_INDEX8:
+    case _sScene::TEXFMT_INDEX4:
+      // A paletted texture without the driver's support would be a texture
+      // without storage that samples as black.
+      if (!hasExtensionName(extensions, "GL_EXT_paletted_texture")) {
+        _sDebug::putConsole("[_sRender] err: TEXTURE_FORMAT %u (paletted) is not supported by this driver.\n",
+                            format);
+        return 0;
+      }
+      break;
+    case _sScene::TEXFMT_R16F:
+    case _sScene::TEXFMT_RG16F:
+    case _sScene::TEXFMT_R32F:
+    case _sScene::TEXFMT_RG32F:
+      if (!hasExtensionName(extensions, "GL_NV_float_buffer") &&
+          hasExtensionName(extensions, "GL_ARB_texture_rg")) {
+        return format == _sScene::TEXFMT_R16F    ? GL_R16F
+               : format == _sScene::TEXFMT_RG16F ? GL_RG16F
+               : format == _sScene::TEXFMT_R32F  ? GL_R32F
+                                                 : GL_RG32F;
+      }
+      break;
+    default:
+      break;
+  }
+  return format_table[format];
+}
+
+GLenum _sRender::getMinFilter(u32 minFilter, u32 mipFilter) {
+  // mip filter | nearest, linear minification
+  static constexpr GLenum kByMip[4][2] = {
+      {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST},
+      {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
+      {0, 0},
+      {GL_NEAREST, GL_LINEAR},
+  };
+  if (minFilter > 2 || mipFilter >= std::size(kByMip)) {
+    return 0;
+  }
+  return kByMip[mipFilter][minFilter == 0 ? 0 : 1];
 }
 
 void _sRender::initializeRenderStatus() {

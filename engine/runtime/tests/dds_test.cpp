@@ -210,6 +210,7 @@ TEST_F(DdsLoaderTest, RefusedAndDamagedImagesFailWithTheirMessage) {
        }(), "[loadDDStexture] err: can not load pixel size = 3(RGB8).", true},
       {"shorter than the header", cut(good, 100), "data end in the header", false},
       {"ends inside level 1", cut(good, 128 + 256 + 10), "data end in level 1", true},
+      {"ends inside level 0", cut(good, 128 + 10), "data end in level 0", true},
       {"width 0", dds::writeImage(dds::dxtHeader('1', 0, 4, 1)), "can not load image size 0 x 4", true},
       {"oversized", dds::writeImage(dds::dxtHeader('1', 4, 65536, 1)), "can not load image size", true},
       {"no level", dds::writeImage(dds::dxtHeader('1', 4, 4, 0)), "image has no level", true},
@@ -221,6 +222,8 @@ TEST_F(DdsLoaderTest, RefusedAndDamagedImagesFailWithTheirMessage) {
     EXPECT_FALSE(load(c.bytes));
     EXPECT_TRUE(console.contains(c.message));
     EXPECT_EQ(recorder.countOf("glGenTextures"), c.texture ? 1u : 0u);
+    // No level made: GL's own limit stays (GL refuses -1).
+    EXPECT_EQ(recorder.count(call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, -1)), 0u);
   }
   EXPECT_TRUE(load(good));
 }

@@ -1,0 +1,160 @@
+// Render targets on the software renderer: copying a whole 2048 x 768
+// framebuffer-object target into a texture (post effects copy every frame),
+// and switching between two framebuffer-object targets, in time and in GL
+// calls. Starts its own Xvfb when no DISPLAY is set.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <memory>
+
+#include "base/reflection/System.h"
+#include "engine/database/Texture.h"
+#include "engine/runtime/Scene.h"
+#include "engine/runtime/System.h"
+#include "engine/runtime/X11Window.h"
+#include "engine/runtime/gl/GLEntryPoints.h"
+#include "engine/runtime/gl/GLHelper.h"
+#include "engine/runtime/gl/GLStub.h"
+#include "engine/runtime/gl/Render.h"
+#include "engine/runtime/gl/SceneFrameBuffer.h"
+#include "testkit/XvfbServer.h"
+
+namespace {
+
+using ov::_sRender;
+using ov::_sScene;
+using ov::_sSceneFrameBuffer;
+using ov::_sSystem;
+using ov::_sSerial::_sTexture;
+
+// Every GL call counted, then passed on to the driver's entry.
+ov::GLEntryPoints g_driver;
+u64 g_calls = 0;
+
+struct Counting {
+  template <ov::GLEntry E, typename R, typename... A>
+  static R call(A... args) {
+    ++g_calls;
+    return reinterpret_cast<R (*)(A...)>(ov::glEntryPointer(g_driver, E))(args...);
+  }
+};
+
+// The engine's graphics on a 640 x 480 window, for one benchmark.
+class Graphics {
+ public:
+  Graphics() {
+    if (getenv("DISPLAY") == nullptr) {
+      m_server = std::make_unique<vrtest::XvfbServer>();
+      if (!m_server->running()) {
+        m_why = m_server->why();
+        return;
+      }
+      setenv("DISPLAY", m_server->display().c_str(), 1);
+    }
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    palvoren::System::initializeSystem(0, nullptr);
+    _sSystem::ulFlags = 0;
+    _sSystem::ulWindowSizeX = 640;
+    _sSystem::ulWindowSizeY = 480;
+    _sScene::initializeGraph(nullptr);
+    if ((_sSystem::ulFlags & _sSystem::FLAG_GRAPHICS_READY) == 0) {
+      m_why = "graphics did not start";
+    } else if (!ov::g_glh_helper.has(ov::GLCap::packed_depth_stencil)) {
+      m_why = "no framebuffer objects with packed depth and stencil";
+    }
+  }
+  ~Graphics() {
+    if ((_sSystem::ulFlags & _sSystem::FLAG_GRAPHICS_READY) != 0) {
+      _sScene::terminateGraph();
+    }
+    ov::sWinProc_CloseWindow();
+    palvoren::System::terminateSystem();
+    if (m_server) unsetenv("DISPLAY");
+  }
+  const std::string& why() const { return m_why; }
+
+ private:
+  std::unique_ptr<vrtest::XvfbServer> m_server;
+  std::string m_why;
+};
+
+// A colour texture and a framebuffer-object target of its size.
+struct Target {
+  Target(u32 width, u32 height) : texture(static_cast<_sTexture*>(_sTexture::getClassObject()->_create())) {
+    _sScene::createRenderTexture(texture, width, height, _sScene::TEXFMT_RGBA8);
+    _sSceneFrameBuffer::Param param;
+    param.width = width;
+    param.height = height;
+    param.colorFormat = _sScene::TEXFMT_RGBA8;
+    param.useFBO = true;
+    param.colorTexture = texture;
+    made = frameBuffer.initialize(&param) && frameBuffer.getFrameBufferObject() != 0;
+  }
+  ~Target() {
+    frameBuffer.terminate();
+    _sScene::destroyRenderTexture(texture);
+    texture->unlink();
+  }
+  _sTexture* texture;
+  _sSceneFrameBuffer frameBuffer;
+  bool made = false;
+};
+
+void BM_CopyFrameToTexture(benchmark::State& state) {
+  Graphics graphics;
+  if (!graphics.why().empty()) {
+    state.SkipWithError(graphics.why().c_str());
+    return;
+  }
+  {
+    Target target(2048, 768);
+    _sTexture* into = static_cast<_sTexture*>(_sTexture::getClassObject()->_create());
+    _sScene::createRenderTexture(into, 2048, 768, _sScene::TEXFMT_RGBA8);
+    if (!target.made) {
+      state.SkipWithError("the framebuffer object was not made");
+    } else {
+      for (auto _ : state) {
+        target.frameBuffer.copyFrameToTexture(into, 0, 0, 0, 0, 2048, 768, true);
+        ov::g_gl.glFinish();
+      }
+      state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2048 * 768 * 4);
+    }
+    _sScene::destroyRenderTexture(into);
+    into->unlink();
+  }
+}
+BENCHMARK(BM_CopyFrameToTexture)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchFrameBufferObjects(benchmark::State& state) {
+  Graphics graphics;
+  if (!graphics.why().empty()) {
+    state.SkipWithError(graphics.why().c_str());
+    return;
+  }
+  {
+    Target a(512, 256), b(512, 256);
+    if (!a.made || !b.made) {
+      state.SkipWithError("the framebuffer objects were not made");
+    } else {
+      g_driver = ov::g_gl;
+      ov::g_gl = ov::makeGLStubTable<Counting>();
+      g_calls = 0;
+      for (auto _ : state) {
+        _sRender::setRenderTarget(&a.frameBuffer, false, true);
+        _sRender::setRenderTarget(&b.frameBuffer, false, true);
+      }
+      ov::g_gl = g_driver;
+      const double switches = 2.0 * static_cast<double>(state.iterations());
+      state.counters["gl_calls_per_switch"] = static_cast<double>(g_calls) / switches;
+      state.counters["seconds_per_switch"] =
+          benchmark::Counter(switches, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      _sRender::setRenderTarget(nullptr, false, true);
+    }
+  }
+}
+BENCHMARK(BM_SwitchFrameBufferObjects);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,53 @@
+// Tests on the engine's own graphics: a private Xvfb, the engine's 640 x 480
+// window with its primary frame buffer and main context, started once for
+// the test program (tests/scene_graphics_environment.cpp, linked into it)
+// and ended after the last test. Tests are skipped, with the reason, when
+// either could not start. Each test finds the window current with no
+// framebuffer object bound, and must leave no GL error behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/runtime/Scene.h"
+#include "engine/runtime/System.h"
+#include "engine/runtime/X11Window.h"
+#include "engine/runtime/gl/GLEntryPoints.h"
+#include "engine/runtime/gl/GLHelper.h"
+#include "engine/runtime/gl/Render.h"
+
+namespace vrtest {
+
+// Empty when the graphics are up, else why they are not.
+const std::string& sceneGraphicsMissing();
+
+class SceneGraphicsSuite : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!sceneGraphicsMissing().empty()) GTEST_SKIP() << sceneGraphicsMissing();
+    ov::_sRender::setRenderTarget(nullptr, false, true);
+    ov::g_gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  }
+  void TearDown() override {
+    if (!sceneGraphicsMissing().empty()) return;
+    EXPECT_EQ(ov::g_gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ov::_sRender::setRenderTarget(nullptr, false, true);
+  }
+
+  static bool advertises(const char* name) {
+    return ov::hasExtensionName(ov::g_glh_helper.getExtensionString(), name);
+  }
+  static GLint textureParameter(GLenum name) {
+    GLint value = -1;
+    ov::g_gl.glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+  }
+  static GLint levelParameter(GLenum name) {
+    GLint value = -1;
+    ov::g_gl.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, name, &value);
+    return value;
+  }
+};
+
+}  // namespace vrtest

@@ -1,0 +1,61 @@
+// Starts the engine's graphics once for the test program (SceneGraphics.h)
+// and ends them after the last test. The X connection stays open to the end
+// of the program: closing it unloads the GL driver, whose own allocations
+// would then read as leaks.
+#include <stdlib.h>
+
+#include <memory>
+
+#include "engine/database/tests/SceneGraphics.h"
+#include "testkit/XvfbServer.h"
+
+namespace vrtest {
+
+namespace {
+
+std::string g_missing = "the engine's graphics were not started";
+
+class SceneGraphicsEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    m_server = std::make_unique<XvfbServer>();
+    if (!m_server->running()) {
+      g_missing = m_server->why();
+      return;
+    }
+    setenv("DISPLAY", m_server->display().c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ov::_sSystem::ulFlags = 0;
+    ov::_sSystem::ulWindowSizeX = 640;
+    ov::_sSystem::ulWindowSizeY = 480;
+    ov::_sScene::initializeGraph(nullptr);
+    if ((ov::_sSystem::ulFlags & ov::_sSystem::FLAG_GRAPHICS_READY) == 0) {
+      g_missing = "the engine's graphics did not start";
+      return;
+    }
+    g_missing.clear();
+  }
+  void TearDown() override {
+    if (g_missing.empty()) {
+      ov::_sScene::terminateGraph();
+    }
+    if (ov::g_pDisplay != nullptr && ov::g_hWin != 0) {
+      XDestroyWindow(ov::g_pDisplay, ov::g_hWin);
+      XSync(ov::g_pDisplay, False);
+      ov::g_hWin = 0;
+    }
+    g_missing = "the engine's graphics have ended";
+  }
+
+ private:
+  std::unique_ptr<XvfbServer> m_server;
+};
+
+[[maybe_unused]] testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new SceneGraphicsEnvironment);
+
+}  // namespace
+
+const std::string& sceneGraphicsMissing() { return g_missing; }
+
+}  // namespace vrtest
