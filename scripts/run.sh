@@ -30,7 +30,7 @@ display=":$(head -n1 "$numberFile")"
 echo "running on Xvfb $display (2048x768x24)"
 
 set +e
-DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 "$program" "$@" &
+DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true "$program" "$@" &
 game=$!
 # An interrupted script takes the program (and then Xvfb) down with it.
 trap 'kill -TERM "$game" 2>/dev/null' INT TERM

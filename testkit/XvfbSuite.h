@@ -21,6 +21,8 @@ class XvfbSuite : public testing::Test {
     if (s_server->running()) {
       setenv("DISPLAY", s_server->display().c_str(), 1);
       setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+      // The driver keeps no shader cache under the home directory.
+      setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     }
   }
   static void TearDownTestSuite() { s_server.reset(); }

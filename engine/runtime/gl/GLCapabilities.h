@@ -20,7 +20,8 @@ namespace ov {
   X(texture_filter_anisotropic) X(blend_equation_separate) X(framebuffer_object)             \
   X(packed_depth_stencil) X(NV_texture_env_combine4) X(NV_fence) X(NV_vertex_program)        \
   X(NV_multisample_filter_hint) X(NV_half_float) X(NV_primitive_restart)                     \
-  X(NV_gpu_program_parameters) X(NVX_instanced_arrays) X(ATI_texture_env_combine3)
+  X(NV_gpu_program_parameters) X(NVX_instanced_arrays) X(ATI_texture_env_combine3)        \
+  X(separate_shader_objects)
 
 enum class GLCap : u8 {
 #define OV_CAP_ENUM(name) name,

@@ -106,7 +106,40 @@ namespace ov {
   X(glGetInfoLogARB, shader_objects, glGetInfoLog)                       \
   X(glGetObjectParameterivARB, shader_objects, glGetObjectParameteriv)   \
   X(glLinkProgramARB, shader_objects, glLinkProgram)                     \
-  X(glShaderSourceARB, shader_objects, glShaderSource)
+  X(glShaderSourceARB, shader_objects, glShaderSource)                   \
+  X(glGetActiveUniformARB, shader_objects, glGetActiveUniform)           \
+  X(glGetUniformLocationARB, shader_objects, glGetUniformLocation)       \
+  X(glGetUniformfvARB, shader_objects, glGetUniformfv)                   \
+  X(glGetUniformivARB, shader_objects, glGetUniformiv)                   \
+  X(glBindAttribLocationARB, vertex_shader, glBindAttribLocation)        \
+  X(glGetActiveAttribARB, vertex_shader, glGetActiveAttrib)              \
+  X(glGetAttribLocationARB, vertex_shader, glGetAttribLocation)          \
+  X(glVertexAttribPointerARB, vertex_program, glVertexAttribPointer)     \
+  X(glEnableVertexAttribArrayARB, vertex_program, glEnableVertexAttribArray) \
+  X(glDisableVertexAttribArrayARB, vertex_program, glDisableVertexAttribArray) \
+  X(glDrawArrays, vertex_array, glDrawArrays)                            \
+  X(glProgramEnvParameter4fvARB, vertex_program, glProgramEnvParameter4fv) \
+  X(glProgramLocalParameter4fvARB, vertex_program, glProgramLocalParameter4fv) \
+  X(glGetProgramEnvParameterfvARB, vertex_program, glGetProgramEnvParameterfv) \
+  X(glGetProgramLocalParameterfvARB, vertex_program, glGetProgramLocalParameterfv) \
+  X(glProgramParameters4fvNV, NV_vertex_program, glProgramParameters4fvNV) \
+  X(glProgramParameteri, separate_shader_objects, glProgramParameteri)   \
+  X(glGenProgramPipelines, separate_shader_objects, glGenProgramPipelines) \
+  X(glDeleteProgramPipelines, separate_shader_objects, glDeleteProgramPipelines) \
+  X(glBindProgramPipeline, separate_shader_objects, glBindProgramPipeline) \
+  X(glIsProgramPipeline, separate_shader_objects, glIsProgramPipeline)   \
+  X(glUseProgramStages, separate_shader_objects, glUseProgramStages)     \
+  X(glProgramUniform1fv, separate_shader_objects, glProgramUniform1fv)   \
+  X(glProgramUniform2fv, separate_shader_objects, glProgramUniform2fv)   \
+  X(glProgramUniform3fv, separate_shader_objects, glProgramUniform3fv)   \
+  X(glProgramUniform4fv, separate_shader_objects, glProgramUniform4fv)   \
+  X(glProgramUniform1iv, separate_shader_objects, glProgramUniform1iv)   \
+  X(glProgramUniform2iv, separate_shader_objects, glProgramUniform2iv)   \
+  X(glProgramUniform3iv, separate_shader_objects, glProgramUniform3iv)   \
+  X(glProgramUniform4iv, separate_shader_objects, glProgramUniform4iv)   \
+  X(glProgramUniformMatrix2fv, separate_shader_objects, glProgramUniformMatrix2fv) \
+  X(glProgramUniformMatrix3fv, separate_shader_objects, glProgramUniformMatrix3fv) \
+  X(glProgramUniformMatrix4fv, separate_shader_objects, glProgramUniformMatrix4fv)
 
 // GLX 1.3 functions: filled at start, by their exact names.
 #define OV_GLX_CORE_CALLS(X)    \

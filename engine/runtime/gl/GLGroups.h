@@ -128,6 +128,14 @@ inline constexpr const char* kNVPrimitiveRestart[] = {"glPrimitiveRestartIndexNV
     "glPrimitiveRestartNV"};
 inline constexpr const char* kNVGpuProgramParameters[] = {"glProgramEnvParameters4fvNV",
     "glProgramLocalParameters4fvNV"};
+// Separable programs and program pipelines: vertex and pixel programs of the
+// GLSL kind bind independently, as the ARB programs do.
+inline constexpr const char* kSeparateShaderObjects[] = {"glProgramParameteri",
+    "glGenProgramPipelines", "glDeleteProgramPipelines", "glBindProgramPipeline", "glIsProgramPipeline",
+    "glUseProgramStages", "glProgramUniform1fv", "glProgramUniform2fv", "glProgramUniform3fv",
+    "glProgramUniform4fv", "glProgramUniform1iv", "glProgramUniform2iv", "glProgramUniform3iv",
+    "glProgramUniform4iv", "glProgramUniformMatrix2fv", "glProgramUniformMatrix3fv",
+    "glProgramUniformMatrix4fv"};
 inline constexpr const char* kNVXInstancedArrays[] = {"glInstanceDivisorNVX",
     "glDrawInstancedArraysNVX", "glMultiDrawInstancedArraysNVX", "glDrawInstancedElementsNVX",
     "glMultiDrawInstancedElementsNVX"};
@@ -194,6 +202,7 @@ inline constexpr Form fNVPrimitiveRestart[] = {{"GL_NV_primitive_restart", ""}};
 inline constexpr Form fNVGpuProgramParameters[] = {{"GL_NV_gpu_program_parameters", ""}};
 inline constexpr Form fNVXInstancedArrays[] = {{"GL_NVX_instanced_arrays", ""}};
 inline constexpr Form fATITextureEnvCombine3[] = {{"GL_ATI_texture_env_combine3", ""}};
+inline constexpr Form fSeparateShaderObjects[] = {{"GL_ARB_separate_shader_objects", ""}};
 
 constexpr Test E = Test::EntryPoints;
 constexpr Test N = Test::ExtensionName;
@@ -254,6 +263,7 @@ inline constexpr Group kGLGroups[] = {
     {"NV_gpu_program_parameters", N, OV_LIST(kNVGpuProgramParameters), OV_FORMS(fNVGpuProgramParameters), 0},
     {"NVX_instanced_arrays", E, OV_LIST(kNVXInstancedArrays), OV_FORMS(fNVXInstancedArrays), 0},
     {"ATI_texture_env_combine3", N, nullptr, 0, OV_FORMS(fATITextureEnvCombine3), 0},
+    {"separate_shader_objects", E, OV_LIST(kSeparateShaderObjects), OV_FORMS(fSeparateShaderObjects), 0x0401},
 };
 
 inline constexpr const char* kSwapControl[] = {"glXSwapIntervalSGI"};

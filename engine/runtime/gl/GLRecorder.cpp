@@ -62,7 +62,8 @@ struct GLRecording {
         *arg(I1{}) = it->second;
       }
     } else if constexpr (E == GLEntry::glGenBuffersARB || E == GLEntry::glGenTextures ||
-                         E == GLEntry::glGenProgramsARB || E == GLEntry::glGenFramebuffersEXT) {
+                         E == GLEntry::glGenProgramsARB || E == GLEntry::glGenFramebuffersEXT ||
+                         E == GLEntry::glGenProgramPipelines) {
       for (GLsizei i = 0; i < arg(I0{}) && arg(I1{}) != nullptr; ++i) {
         arg(I1{})[i] = r->nextName++;
       }
@@ -119,6 +120,7 @@ GLRecorder::GLRecorder() {
   g_glh_helper.reset();
   setResult(GLEntry::glXIsDirect, 1);
   setResult(GLEntry::glXMakeCurrent, 1);
+  setResult(GLEntry::glIsProgramPipeline, 1);
 }
 
 GLRecorder::~GLRecorder() {

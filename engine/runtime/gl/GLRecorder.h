@@ -48,11 +48,12 @@ class GLRecorder {
   std::map<int, std::string> glxServerStrings;   // glXQueryServerString
   std::map<int, std::string> glxClientStrings;   // glXGetClientString
   std::string glxExtensions;                     // glXQueryExtensionsString
-  // The next name glGenBuffersARB, glGenTextures, glGenProgramsARB and
-  // glGenFramebuffersEXT hand out, counting up.
+  // The next name glGenBuffersARB, glGenTextures, glGenProgramsARB,
+  // glGenFramebuffersEXT and glGenProgramPipelines hand out, counting up.
   GLuint nextName = 1;
-  // What other value-returning entries answer (default 0; glXIsDirect and
-  // glXMakeCurrent answer 1). Pointers are given as integers.
+  // What other value-returning entries answer (default 0; glXIsDirect,
+  // glXMakeCurrent and glIsProgramPipeline answer 1). Pointers are given as
+  // integers.
   void setResult(GLEntry entry, u64 value) { m_results[static_cast<unsigned>(entry)] = value; }
   u64 result(GLEntry entry) const { return m_results[static_cast<unsigned>(entry)]; }
 

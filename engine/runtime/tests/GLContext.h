@@ -27,6 +27,8 @@ class GLContext {
     }
     setenv("DISPLAY", server().display().c_str(), 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    // The driver keeps no shader cache under the home directory.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     m_display = display();
     if (m_display == nullptr) {
       m_why = "no display " + server().display();

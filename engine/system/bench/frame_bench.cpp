@@ -33,6 +33,7 @@ void BM_EmptyFrame(benchmark::State& state) {
     setenv("DISPLAY", server->display().c_str(), 1);
   }
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 
   vrtest::resetEngine();
   _sSystem::ulWindowSizeX = 2048;

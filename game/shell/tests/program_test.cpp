@@ -113,7 +113,7 @@ class ProgramTest : public testing::Test {
   }
 
   static std::vector<std::string> displayEnv() {
-    return {"DISPLAY=" + s_server->display(), "LIBGL_ALWAYS_SOFTWARE=1"};
+    return {"DISPLAY=" + s_server->display(), "LIBGL_ALWAYS_SOFTWARE=1", "MESA_SHADER_CACHE_DISABLE=true"};
   }
 
   static std::unique_ptr<vrtest::XvfbServer> s_server;

@@ -1,0 +1,150 @@
+// The constant table's parser on a compiled text, and, on Mesa under Xvfb,
+// compiling and linking one program against loading it from its cached text
+// (the start-up budget of every program).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Debug.h"
+#include "engine/runtime/shader/Shader.h"
+#include "engine/runtime/shader/ShaderCompiler.h"
+#include "engine/runtime/shader/ShaderConstantTable.h"
+#include "engine/runtime/tests/GLContext.h"
+
+namespace {
+
+// A lit, textured, skinned vertex program of the engine's kind.
+constexpr char kVertexSource[] =
+    "#version 120\n"
+    "attribute vec4 _Input_Position;\n"
+    "attribute vec3 _Input_Normal;\n"
+    "attribute vec2 _Input_TexCoord0;\n"
+    "attribute vec4 _Input_Weight0;\n"
+    "attribute vec4 _Input_Weight1;\n"
+    "uniform mat4 mtxWorldViewProj;\n"
+    "uniform vec4 vCameraDirection;\n"
+    "uniform float sLightNumber;\n"
+    "uniform vec4 aLightDirection[4];\n"
+    "uniform vec4 aHalfVector[4];\n"
+    "uniform vec4 aDiffuseColor[4];\n"
+    "uniform vec4 aSpecularColor[4];\n"
+    "uniform vec4 vAmbientColor;\n"
+    "uniform float fShininess;\n"
+    "uniform float fOpacity;\n"
+    "uniform vec4 vUVOffset0;\n"
+    "uniform vec4 vUVScale0;\n"
+    "uniform vec4 aVertexBlend[96];\n"
+    "uniform vec4 vFogParameter;\n"
+    "varying vec4 vColor;\n"
+    "varying vec2 vUV;\n"
+    "varying float vFog;\n"
+    "vec3 blendRow(vec4 p, int m) {\n"
+    "  return vec3(dot(aVertexBlend[m], p), dot(aVertexBlend[m + 1], p), dot(aVertexBlend[m + 2], p));\n"
+    "}\n"
+    "void main() {\n"
+    "  vec4 p = vec4(0.0);\n"
+    "  vec3 n = vec3(0.0);\n"
+    "  for (int i = 0; i < 4; ++i) {\n"
+    "    int m = int(_Input_Weight1[i]) * 3;\n"
+    "    p.xyz += blendRow(_Input_Position, m) * _Input_Weight0[i];\n"
+    "    n += blendRow(vec4(_Input_Normal, 0.0), m) * _Input_Weight0[i];\n"
+    "  }\n"
+    "  p.w = 1.0;\n"
+    "  n = normalize(n);\n"
+    "  vec3 c = vAmbientColor.rgb;\n"
+    "  for (int i = 0; i < 4; ++i) {\n"
+    "    if (float(i) < sLightNumber) {\n"
+    "      c += aDiffuseColor[i].rgb * max(dot(n, -aLightDirection[i].xyz), 0.0);\n"
+    "      c += aSpecularColor[i].rgb * pow(max(dot(n, -aHalfVector[i].xyz), 0.0), fShininess);\n"
+    "    }\n"
+    "  }\n"
+    "  vColor = vec4(c, fOpacity);\n"
+    "  vUV = _Input_TexCoord0 * vUVScale0.xy + vUVOffset0.xy;\n"
+    "  vFog = clamp(dot(vFogParameter, p), 0.0, 1.0);\n"
+    "  gl_Position = mtxWorldViewProj * p;\n"
+    "}\n";
+
+// 300 lines: "#var" lines of constants and inputs, then source lines.
+std::string compiledText() {
+  std::string text = "!!GLSL vertex\n";
+  int line = 1;
+  for (int i = 0; i < 8; ++i, ++line) {
+    text += "#var float4 _Input.TexCoord" + std::to_string(i) + " : $vin.ATTR" + std::to_string(8 + i) + " : ATTR" +
+            std::to_string(8 + i) + " : 0 : 1\n";
+  }
+  for (int i = 0; line < 150; ++i, ++line) {
+    text += "#var float4 aVertexBlend[" + std::to_string(i) + "] :  : c[" + std::to_string(i) + "] : 1 : 1\n";
+  }
+  for (; line < 300; ++line) {
+    text += "  p.xyz += vec3(dot(aVertexBlend[m], p), dot(aVertexBlend[m + 1], p), 0.0);\n";
+  }
+  return text;
+}
+
+void BM_ParseAsm(benchmark::State& state) {
+  const std::string text = compiledText();
+  for (auto _ : state) {
+    ov::_sShaderConstantTable table;
+    table.parseAsm(text.c_str());
+    benchmark::DoNotOptimize(table.getParameterMap().size());
+  }
+}
+BENCHMARK(BM_ParseAsm)->Unit(benchmark::kMicrosecond);
+
+vrtest::GLContext* context() {
+  static std::unique_ptr<vrtest::GLContext> gl = [] {
+    ov::_sDebug::setConsoleSink(nullptr);
+    return std::make_unique<vrtest::GLContext>();
+  }();
+  return gl.get();
+}
+
+void BM_CompileAndLink(benchmark::State& state) {
+  if (!context()->ready()) {
+    state.SkipWithError(context()->why().c_str());
+    return;
+  }
+  CGcontext cg = cgCreateContext();
+  u32 n = 0;
+  for (auto _ : state) {
+    // A text of its own each time, so that no cache of the driver answers.
+    const std::string source = kVertexSource + std::string("// ") + std::to_string(n++) + "\n";
+    CGprogram program = cgCreateProgram(cg, CG_SOURCE, source.c_str(), CG_PROFILE_ARBVP1, "main", nullptr);
+    if (program == nullptr) {
+      state.SkipWithError("the program did not compile");
+      break;
+    }
+    ov::_sVertexShader vs(0, "vs", program);
+    vs.initialize();
+    vs.destroy();
+  }
+  cgDestroyContext(cg);
+}
+BENCHMARK(BM_CompileAndLink)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFromCache(benchmark::State& state) {
+  if (!context()->ready()) {
+    state.SkipWithError(context()->why().c_str());
+    return;
+  }
+  CGcontext cg = cgCreateContext();
+  CGprogram program = cgCreateProgram(cg, CG_SOURCE, kVertexSource, CG_PROFILE_ARBVP1, "main", nullptr);
+  if (program == nullptr) {
+    state.SkipWithError("the program did not compile");
+    cgDestroyContext(cg);
+    return;
+  }
+  const std::string text = cgGetProgramString(program, CG_COMPILED_PROGRAM);
+  cgDestroyContext(cg);
+  for (auto _ : state) {
+    ov::_sVertexShader vs(0, "vs", nullptr);
+    vs.initialize(text.c_str());
+    vs.destroy();
+  }
+}
+BENCHMARK(BM_LoadFromCache)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
