@@ -16,6 +16,8 @@
 #include "base/platform/Types.h"
 #include "base/reflection/Core.h"
 
+struct _osq_talk;
+
 namespace lumet {
 class ThreadPool;
 }
@@ -91,6 +93,12 @@ class FileManager : public palvoren::NonCopyable {
   void cancelAll();
   void stopAll();
   bool isStoppedAll();
+
+  // Starts the audio middleware's talk handle on the file a volume path
+  // names: a plain volume's file by its local path, an archive entry as the
+  // sector range of the host file that holds it. False when the volume or
+  // the entry is unknown.
+  bool OSQT_StartFname(_osq_talk* talk, const char* path);
 
   lumet::ThreadPool* getThreadPool() const { return m_pThreadPool; }
   RequestQueue* getRequestQueue() const { return m_pRequestQueue; }
