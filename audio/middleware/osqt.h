@@ -191,6 +191,43 @@ void OSQT_StartMemNoDelay(OSQT h, const void* data);
 // The caller's joint, link switch on.
 void OSQT_StartSj(OSQT h, SJ_OBJ* sj);
 
+// Loops, links and seamless lists ----------------------------------------------
+//
+// A header loop repeats while the loop flag is on (the default). Turning it
+// off lets the data already read play out: a repeat already in the input
+// still plays, then the stream's tail. A memory or joint stream with the
+// flag off plays on to its end at the loop end.
+//
+// A seamless list plays sector ranges of files back to back (the loop stream
+// controller, lsc.h, feeds them into the input ring and the link joins
+// them); with list repeat on it starts over after its last file. The
+// controller keeps the caller's name pointers: the strings must stay valid
+// and unchanged until their entry has been read.
+
+void OSQT_SetLpFlg(OSQT h, s32 on);
+// Loops played since the start.
+s32 OSQT_GetLpCnt(OSQT h);
+// "E4063001:Can't entry file <name>" when the list refuses the entry.
+void OSQT_EntryFname(OSQT h, const char* fname);
+void OSQT_EntryFnameRange(OSQT h, const char* fname, s32 start_sct, s32 nsct);
+// "E0071301 osqt_EntryOpk: can't entry <partition> <file>" for an unknown
+// entry.
+void OSQT_EntryOpk(OSQT h, s32 ptid, s32 flid);
+// Empties the list; only while the handle is stopped.
+void OSQT_ResetEntry(OSQT h);
+s32 OSQT_GetNumFiles(OSQT h);
+void OSQT_SetSeamlessLp(OSQT h, s32 on);
+void OSQT_StartSeamless(OSQT h);
+void OSQT_ReleaseSeamless();
+// One file (or range) as a list of one that repeats: the file loops without
+// a gap. A null handle or name: "E02080852 osqt_StartFnameRangeLp:
+// parameter error".
+void OSQT_StartFnameLp(OSQT h, const char* fname);
+void OSQT_StartFnameRangeLp(OSQT h, const char* fname, s32 start_sct, s32 nsct);
+// Partition ids 0 to 255; a file number above 65536 is refused with
+// "E0405100 osqt_StartOpkLp: parameter error".
+void OSQT_StartOpkLp(OSQT h, s32 ptid, s32 flid);
+
 // Stop and pause ------------------------------------------------------------
 
 void OSQT_Stop(OSQT h);

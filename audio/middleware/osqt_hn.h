@@ -236,6 +236,7 @@ void osqt_SetLnkSw(OSQT h, s32 on);
 void osqt_ApplyBufSize(OSQT h);
 
 // osqt_lp.cpp: the loop or end set-up once the header is decoded.
+bool osqt_HasLoop(OSQT h);
 void osqt_SetupLoop(OSQT h);
 // The streamer's end-of-stream callback.
 void osqt_EosCb(void* obj);

@@ -27,8 +27,6 @@ bool FromFile(OSQT h) { return h->srctype == OSQT_SRC_FNAME || h->srctype == OSQ
 
 s32 StreamChannels(OSQT h) { return std::clamp(OSQSJD_GetNumChan(h->sjd), 1, (s32)h->maxnch); }
 
-bool HasLoop(OSQT h) { return OSQSJD_GetNumLoop(h->sjd) != 0 && OSQSJD_GetLpEndPos(h->sjd) > OSQSJD_GetLpStartPos(h->sjd); }
-
 // Most samples per channel the decoder writes per pass: three passes' worth
 // with a loop (the rewind must never starve the output), one and a half
 // without, raised past the next multiple of a block pair.
@@ -47,12 +45,15 @@ bool BindPendingFile(OSQT h) {
   if (OSQSTM_GetStat(h->stm) == OSQSTM_STAT_EXEC) return false;
   SJ_Reset(h->ibuf_sj);
   osqt_ApplyBufSize(h);
-  OSQSTM_SetEos(h->stm, OSQT_GetEosSct());
   OSQSTM_EntryEosFunc(h->stm, nullptr, nullptr);
   OSQSTM_Seek(h->stm, 0);
   OSQSTM_StopNw(h->stm);
   OSQSTM_ReleaseFileNw(h->stm);
   OSQSTM_BindFileNw(h->stm, h->fname, h->fdir, h->fstart, h->fnsct);
+  // Binding resets the mark to the file's length: the first read stops
+  // after the sectors the header needs, so that a loop end found in it can
+  // still be set before the stream has read past it.
+  OSQSTM_SetEos(h->stm, OSQT_GetEosSct());
   OSQSTM_Start(h->stm);
   OSQSJD_SetInSj(h->sjd, h->ibuf_sj);
   OSQSJD_Start(h->sjd);
@@ -76,7 +77,7 @@ void StepDecInfo(OSQT h) {
     osqt_Stop(h);
     return;
   }
-  h->dec_limit = DecodeLimit(h, HasLoop(h));
+  h->dec_limit = DecodeLimit(h, osqt_HasLoop(h) && h->srctype != OSQT_SRC_SEAMLESS);
   OSQSJD_SetMaxDecSmpl(h->sjd, h->dec_limit);
   osqt_SetupLoop(h);
   OSQRNA_SetSfreq(h->rna, OSQSJD_GetSfreq(h->sjd));
