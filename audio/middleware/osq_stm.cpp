@@ -54,6 +54,7 @@ struct OsqStm {
   s32 num_retry = 0;
   s32 num_err = 0;   // streams started without a joint
   s32 rtime_num = 24;
+  s32 talk_eos_sct = 25;  // the first sectors a talk handle's stream reads
   s32 nrml_num = 16;
   OSQSTM_OBJ hndl[OSQSTM_MAX_OBJ] = {};
 };
@@ -510,6 +511,28 @@ void OSQSTM_ExecFsSvr() {
 }
 
 void OSQSTM_ExecFsIdle() {}
+
+s32 OSQSTM_GetNumReading() {
+  OsqCrsGuard g;
+  s32 n = 0;
+  for (const OSQSTM_OBJ& s : osqstm.hndl) n += s.used && s.rdflg;
+  return n;
+}
+
+s32 OSQSTM_GetRetryCnt(OSQSTM stm) {
+  OsqCrsGuard g;
+  return osqstm_Valid(stm) ? stm->retry : 0;
+}
+
+void OSQT_SetEosSct(s32 nsct) {
+  OsqCrsGuard g;
+  osqstm.talk_eos_sct = nsct;
+}
+
+s32 OSQT_GetEosSct() {
+  OsqCrsGuard g;
+  return osqstm.talk_eos_sct;
+}
 
 void OSQT_SetNumRetry(s32 count) {
   OsqCrsGuard g;

@@ -103,6 +103,17 @@ void OSQSTM_ExecServer();
 void OSQSTM_ExecFsSvr();
 void OSQSTM_ExecFsIdle();
 
+// Streams with a device request in flight.
+s32 OSQSTM_GetNumReading();
+// Failed device requests in a row of the stream's current request.
+s32 OSQSTM_GetRetryCnt(OSQSTM stm);
+
+// The end-of-stream mark (sectors) a talk handle gives its stream when it
+// starts a file: enough to read the header, which then sets the real mark
+// (25 at start).
+void OSQT_SetEosSct(s32 nsct);
+s32 OSQT_GetEosSct();
+
 // Failed device requests in a row after which a stream gives up (default 0:
 // the first failure; negative: never).
 void OSQT_SetNumRetry(s32 count);

@@ -1,4 +1,7 @@
+// The talk library's start-up, its library servers and its platform entry
+// points.
 #include <atomic>
+#include <cstring>
 #include <pthread.h>
 
 #include "audio/middleware/lsc.h"
@@ -6,24 +9,23 @@
 #include "audio/middleware/osq_err.h"
 #include "audio/middleware/osq_stm.h"
 #include "audio/middleware/osqf.h"
-#include "audio/middleware/osqrna.h"
-#include "audio/middleware/osqsjd.h"
-#include "audio/middleware/osqt.h"
-#include "audio/middleware/sj.h"
+#include "audio/middleware/osqt_hn.h"
 #include "audio/middleware/svm.h"
 
 namespace {
 
 constexpr s32 kTsvrSlot = 1;
+constexpr s32 kLockFlush = 1024;
+constexpr const char* kVersion = "OSQT Ver.2.10 Build:" __DATE__;
 
 // Called before and after a library server pass.
 struct PassCallbacks {
-  OSQT_FSCBFN start = nullptr;
+  OSQT_SVRCBFN start = nullptr;
   void* start_obj = nullptr;
-  OSQT_FSCBFN end = nullptr;
+  OSQT_SVRCBFN end = nullptr;
   void* end_obj = nullptr;
 
-  void set(OSQT_FSCBFN s, void* s_obj, OSQT_FSCBFN e, void* e_obj) {
+  void set(OSQT_SVRCBFN s, void* s_obj, OSQT_SVRCBFN e, void* e_obj) {
     OsqCrsGuard g;
     *this = PassCallbacks{s, s_obj, e, e_obj};
   }
@@ -45,11 +47,19 @@ struct Osqt {
   PassCallbacks fs_cb;
   PassCallbacks lsc_cb;
   s32 sfa_cnt = 0;
+  s32 vsync_cfg = 0;
+  s32 def_svrfreq = OSQT_DEF_SVR_FREQ;
+  s32 mono = 0;
+  s32 time_mode = 0;
+  s32 time_unit = 0;
+  OSQT_ENDDECINFOFN end_decinfo = nullptr;
+  _osq_talk obj[OSQT_MAX_OBJ] = {};
 };
 
 Osqt osqt;
 
 s32 osqt_exec_tsvr(void*) {
+  OSQT_ExecServer();
   OSQT_ExecLscSvr();
   OSQT_ExecFsSvr();
   return 0;
@@ -63,6 +73,13 @@ s32 osqt_exec_main_thrd(void*) { return 0; }
 void osqt_LscErr(void*, const char* text) { OSQERR_CallErrFunc1_(text); }
 
 }  // namespace
+
+_osq_talk* osqt_Pool() { return osqt.obj; }
+s32 osqt_DefSvrFreq() { return osqt.def_svrfreq; }
+s32 osqt_MonoFlag() { return osqt.mono; }
+OSQT_ENDDECINFOFN osqt_EndDecinfoCb() { return osqt.end_decinfo; }
+s32 osqt_TimeMode() { return osqt.time_mode; }
+s32 osqt_TimeUnit() { return osqt.time_unit; }
 
 s32 OSQT_Init() {
   pthread_mutex_lock(&osqt.init_mtx);
@@ -79,10 +96,16 @@ s32 OSQT_Init() {
     LSC_Init();
     SVM_Init();
     LSC_EntryErrFunc(osqt_LscErr, nullptr);
+    {
+      OsqCrsGuard g;
+      for (auto& h : osqt.obj) h = _osq_talk{};
+      osqt.vsync_cnt.store(0);
+      osqt.mono = 0;
+      osqt.def_svrfreq = OSQT_DEF_SVR_FREQ;
+    }
     SVM_SetCbSvrIdWithString(SVM_SVTYPE_VSYNC, kTsvrSlot, osqt_exec_tsvr, nullptr, "osqt_exec_tsvr");
     osqt.fssvr_slot = SVM_SetCbSvrWithString(SVM_SVTYPE_FS, osqt_exec_fssvr, nullptr, "osqt_exec_fssvr");
     osqt.main_slot = SVM_SetCbSvrWithString(SVM_SVTYPE_MAIN, osqt_exec_main_thrd, nullptr, "osqt_exec_main_thrd");
-    osqt.vsync_cnt.store(0);
   }
   s32 count = osqt.use_cnt;
   pthread_mutex_unlock(&osqt.init_mtx);
@@ -92,6 +115,10 @@ s32 OSQT_Init() {
 void OSQT_Finish() {
   pthread_mutex_lock(&osqt.init_mtx);
   if (osqt.use_cnt > 0 && --osqt.use_cnt == 0) {
+    {
+      OsqCrsGuard g;
+      osqt_DestroyAllInUse(true);
+    }
     OSQRNA_Finish();
     OSQF_Finish();
     OSQSTM_Finish();
@@ -108,7 +135,7 @@ void OSQT_Finish() {
     SJMEM_Finish();
     SJRBF_Finish();
     SJUNI_Finish();
-    for (int i = 0; i < 1024; i++) {
+    for (s32 i = 0; i < kLockFlush; i++) {
       OSQCRS_Enter();
       OSQCRS_Leave();
     }
@@ -123,6 +150,8 @@ s32 OSQT_ResetLibrary() {
   pthread_mutex_unlock(&osqt.init_mtx);
   return OSQT_Init();
 }
+
+const char* OSQT_GetVersion() { return kVersion; }
 
 s32 OSQT_ExecFsSvr() {
   OsqCrsGuard g;
@@ -147,7 +176,7 @@ s32 OSQT_ExecLscSvr() {
   return 0;
 }
 
-void OSQT_SetLscServerCallback(OSQT_FSCBFN start, void* start_obj, OSQT_FSCBFN end, void* end_obj) {
+void OSQT_SetLscServerCallback(OSQT_SVRCBFN start, void* start_obj, OSQT_SVRCBFN end, void* end_obj) {
   osqt.lsc_cb.set(start, start_obj, end, end_obj);
 }
 
@@ -155,7 +184,7 @@ s32 OSQT_ExecFsServer() { return OSQT_ExecFsSvr(); }
 
 s32 OSQT_IsActiveFsSvr() { return osqt.fs_active.load(); }
 
-void OSQT_SetFsServerCallback(OSQT_FSCBFN start, void* start_obj, OSQT_FSCBFN end, void* end_obj) {
+void OSQT_SetFsServerCallback(OSQT_SVRCBFN start, void* start_obj, OSQT_SVRCBFN end, void* end_obj) {
   osqt.fs_cb.set(start, start_obj, end, end_obj);
 }
 
@@ -163,10 +192,70 @@ u32 OSQT_GetVsyncCount() { return osqt.vsync_cnt.load(); }
 
 void osqt_CountVsync() { osqt.vsync_cnt++; }
 
+void OSQT_VsyncProc() {
+  osqt_CountVsync();
+  OSQT_ExecServer();
+}
+
+void OSQT_ConfigVsyncSvr(s32 flag) {
+  OsqCrsGuard g;
+  osqt.vsync_cfg = flag;
+}
+
 void OSQT_InsertHdrSfa() {}
 
 void SFA_Init() { osqt.sfa_cnt++; }
 
 void SFA_Finish() {
   if (osqt.sfa_cnt > 0) osqt.sfa_cnt--;
+}
+
+void OSQT_SetDefSvrFreq(s32 freq) {
+  OsqCrsGuard g;
+  if (freq <= 0) {
+    osqt_ReportPrm(OSQT_ID_SetDefSvrFreq);
+    return;
+  }
+  osqt.def_svrfreq = freq;
+}
+
+void OSQT_SetOutputMono(s32 flag) {
+  OsqCrsGuard g;
+  osqt.mono = flag;
+  for (auto& h : osqt.obj) {
+    if (!h.used) continue;
+    for (s32 ch = 0; ch < h.maxnch; ch++) osqt_SetOutPan(&h, ch, h.pan[ch]);
+  }
+}
+
+void OSQT_SetTimeMode(s32 mode) {
+  OsqCrsGuard g;
+  osqt.time_mode = mode;
+  if (mode == 1) osqt.time_unit = 5994;
+  if (mode == 2) osqt.time_unit = 5000;
+}
+
+OSQT_ENDDECINFOFN OSQT_SetCbEndDecinfo(OSQT_ENDDECINFOFN fn) {
+  OsqCrsGuard g;
+  OSQT_ENDDECINFOFN old = osqt.end_decinfo;
+  osqt.end_decinfo = fn;
+  return old;
+}
+
+VEXAHANDLE OSQTALLFORGE_GetBufferHandle(OSQT h) {
+  OsqCrsGuard g;
+  if (!osqt_CheckHn(h, OSQT_ID_GetBufferHandle)) return nullptr;
+  return OSQRNA_GetBufferHandle(h->rna);
+}
+
+void OSQTALLFORGE_SetSendFxLevel(OSQT h, s32 input, s32 slot, s32 level) {
+  OsqCrsGuard g;
+  if (!osqt_CheckHn(h, OSQT_ID_SetSendFxLevel)) return;
+  OSQRNA_SetSendFxLevel(h->rna, input, slot, level);
+}
+
+s32 OSQTALLFORGE_GetSendFxLevel(OSQT h, s32 input, s32 slot) {
+  OsqCrsGuard g;
+  if (!osqt_CheckHn(h, OSQT_ID_GetSendFxLevel)) return 0;
+  return OSQRNA_GetSendFxLevel(h->rna, input, slot);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool osqt_CheckHn(OSQT h, const char* null_text, const char* invalid_text) {
+bool CheckSendHn(OSQT h, const char* null_text, const char* invalid_text) {
   if (h == nullptr) {
     OSQERR_CallErrFunc1_(null_text);
     return false;
@@ -22,18 +22,18 @@ bool osqt_CheckHn(OSQT h, const char* null_text, const char* invalid_text) {
 
 void OSQT_SetSendSpeakerLevel(OSQT h, s32 input, s32 speaker, s32 level) {
   OsqCrsGuard g;
-  if (!osqt_CheckHn(h, "E2005061604 : NULL pointer is passed.", "E2005061608 : Invalid handle is passed.")) return;
+  if (!CheckSendHn(h, "E2005061604 : NULL pointer is passed.", "E2005061608 : Invalid handle is passed.")) return;
   OSQRNA_SetSendSpeakerLevel(h->rna, input, speaker, level);
 }
 
 s32 OSQT_GetSendSpeakerLevel(OSQT h, s32 input, s32 speaker) {
   OsqCrsGuard g;
-  if (!osqt_CheckHn(h, "E2005061603 : NULL pointer is passed.", "E2005061607 : Invalid handle is passed.")) return 0;
+  if (!CheckSendHn(h, "E2005061603 : NULL pointer is passed.", "E2005061607 : Invalid handle is passed.")) return 0;
   return OSQRNA_GetSendSpeakerLevel(h->rna, input, speaker);
 }
 
 void OSQT_ResetAllSendSpeakerLevel(OSQT h) {
   OsqCrsGuard g;
-  if (!osqt_CheckHn(h, "E2005102601 : NULL pointer is passed.", "E2005102602 : Invalid handle is passed.")) return;
+  if (!CheckSendHn(h, "E2005102601 : NULL pointer is passed.", "E2005102602 : Invalid handle is passed.")) return;
   OSQRNA_ResetAllSendSpeakerLevel(h->rna);
 }

@@ -16,6 +16,8 @@
 #include "base/platform/Types.h"
 #include "base/reflection/Core.h"
 
+struct _osq_talk;
+
 namespace lumet {
 class ThreadPool;
 }
@@ -91,6 +93,18 @@ class FileManager : public palvoren::NonCopyable {
   void cancelAll();
   void stopAll();
   bool isStoppedAll();
+
+  // Starts the audio middleware's talk handle on the file a volume path
+  // names: a plain volume's file by its local path, an archive entry as the
+  // sector range of the host file that holds it. False when the volume or
+  // the entry is unknown.
+  bool OSQT_StartFname(_osq_talk* talk, const char* path);
+  // The same as a seamless loop. The middleware keeps reading the name from
+  // the caller's buffer while the loop plays: for a plain volume the buffer
+  // is rewritten ("volume:local path" when the path names a volume, else the
+  // local path) and the local part inside it is passed on, so it must hold
+  // the path's length + 1 bytes and stay valid.
+  bool OSQT_StartFnameLp(_osq_talk* talk, char* path);
 
   lumet::ThreadPool* getThreadPool() const { return m_pThreadPool; }
   RequestQueue* getRequestQueue() const { return m_pRequestQueue; }

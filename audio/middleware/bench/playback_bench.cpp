@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/middleware/formats/osqenc/osqenc.h"
+#include "audio/middleware/bench/bench_stream.h"
 #include "audio/middleware/osqrna.h"
 #include "audio/middleware/osqsjd.h"
 #include "audio/middleware/sj.h"
@@ -24,19 +24,6 @@ constexpr s32 kInExtra = 36;
 constexpr s32 kOutRing = 16384;
 constexpr s32 kOutExtra = 192;
 constexpr u32 kFramesPerPass = 48000 / 30;
-
-std::vector<u8> Stream() {
-  constexpr s32 kFrames = 48000 * 4;
-  std::vector<s16> pcm(2 * (size_t)kFrames);
-  for (size_t i = 0; i < pcm.size(); i++) pcm[i] = (s16)(10000 * std::sin(0.02 * (double)i) + 2000 * std::sin(0.7 * (double)i));
-  osqenc::Params p;
-  p.nch = 2;
-  p.sfreq = 48000;
-  std::vector<u8> out;
-  std::string error;
-  osqenc::encode(p, pcm.data(), kFrames, out, error);
-  return out;
-}
 
 struct Handle {
   std::vector<u8> in_mem = std::vector<u8>(kInRing + kInExtra);
@@ -91,7 +78,7 @@ void BM_PlaybackServerPass16(benchmark::State& state) {
   SJRBF_Init();
   OSQSJD_Init();
   OSQRNA_Init();
-  const std::vector<u8> file = Stream();
+  const std::vector<u8> file = osqbench::StereoStream(4);
   std::vector<Handle> handles(kHandles);
   for (s32 i = 0; i < kHandles; i++) handles[i].open();
   for (auto _ : state) {

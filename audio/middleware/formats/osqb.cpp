@@ -185,9 +185,11 @@ s32 OSQB_DecodeHeaderOsq(OSQB h, const u8* buf, s32 len) {
   h->hdrlen = hdrlen;
   s32 r;
   if (enctype <= OSQ_ENCTYPE_ADPCM_MAX) {
-    // The block decoder reads 18-byte blocks of 4-bit codes into at most
-    // the handle's planes, and derives its predictor from the rate.
-    if (blklen != OSQ_BLOCK_LEN || bits != OSQ_BLOCK_BITS || nch < 1 || nch > h->maxnch || sfreq <= 0) return -1;
+    // The block decoder reads 18-byte blocks of 4-bit codes of one or two
+    // channels and derives its predictor from the rate. A stream with more
+    // channels than the handle's planes passes the header, so that its
+    // player can say why it does not play, but its runs decode nothing.
+    if (blklen != OSQ_BLOCK_LEN || bits != OSQ_BLOCK_BITS || nch < 1 || nch > 2 || sfreq <= 0) return -1;
     if (len > (s32)offsetof(OSQHDR_COMMON, version) && buf[offsetof(OSQHDR_COMMON, version)] >= OSQ_VERSION_LAYOUT4 &&
         signedMarkerOfs(hdrlen) < OSQHDR_HISTORY_OFS + (s32)sizeof(OSQHDR_HISTORY) - 4)
       return -1;

@@ -78,9 +78,11 @@ void OSQB_Destroy(OSQB h);
 // Clears the "AINF" values, then sets the handle up from the header: the
 // header length; 0 when more data is needed; -1 when no format matches, the
 // header can never be played (an OSQ header whose blocks are not 18 bytes of
-// 4-bit codes, whose channel count is not 1 or 2 or above the handle's,
-// whose rate is 0, or whose marker offset is too small for its fields; a
-// container refused by its reader) or a set-up failed.
+// 4-bit codes, whose channel count is not 1 or 2, whose rate is 0, or
+// whose marker offset is too small for its fields; a container refused by
+// its reader) or a set-up failed. A stream with more channels than the
+// handle has planes is set up (its player reports the channel count), but
+// its runs decode nothing.
 s32 OSQB_DecodeHeader(OSQB h, const u8* buf, s32 len);
 // Headerless data: OSQB_SetDefFmt makes format 0 the default format, and
 // OSQB_SetDefPrm gives the handle the default parameters (48,000 Hz, 2

@@ -32,7 +32,8 @@ s32 setUp(OSQB h, s32 (*reader)(const u8*, s32, OSQ_PCMINFO*), s32 format, const
   s32 r = reader(buf, len, &info);
   if (r == -1) return 0;
   // The frames of the run must match the sample form the data is read in.
-  if (r < 0 || info.nch > h->maxnch || info.bits / 8 != OSQ_PcmInBytes(format, info.subfmt)) return -1;
+  // More channels than the handle's planes pass (runs then decode nothing).
+  if (r < 0 || info.bits / 8 != OSQ_PcmInBytes(format, info.subfmt)) return -1;
   h->hdrlen = info.hdrlen;
   h->enctype = info.enctype;
   h->bits = info.bits;

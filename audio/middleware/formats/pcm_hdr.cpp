@@ -117,8 +117,9 @@ s32 OSQ_DecodeInfoSpsd(const u8* buf, s32 len, OSQ_PCMINFO* info) {
   constexpr s32 kFieldsEnd = 0x2C;
   if (buf == nullptr || info == nullptr || len < kFieldsEnd) return -1;
   const s32 hdrlen = buf[7] * 16;
+  // Up to four channels; a player with fewer planes refuses to decode them.
   const s32 nch = (buf[9] & 3) + 1;
-  if (hdrlen < kFieldsEnd || !channelsOk(nch)) return -2;
+  if (hdrlen < kFieldsEnd) return -2;
   switch (buf[8]) {
     case 0: info->subfmt = 0; break;
     case 1: info->subfmt = 1; break;

@@ -77,7 +77,7 @@ s32 OSQ_DecodeInfoWav(const u8* buf, s32 len, OSQ_PCMINFO* info);
 // Little-endian: header length in 16-byte units at 7, format byte at 8,
 // channels - 1 in the low two bits of 9, data size at 12, rate at 0x2A;
 // always 16-bit frames, total = data size / 2 / channels. Needs 0x2C bytes
-// and a header that covers them; 1 or 2 channels.
+// and a header that covers them; 1 to 4 channels.
 s32 OSQ_DecodeInfoSpsd(const u8* buf, s32 len, OSQ_PCMINFO* info);
 // Big-endian. Waits (-1, header length 0) until 4096 bytes are at hand, then
 // walks the chunks from offset 12 while below the FORM size + 8 until both

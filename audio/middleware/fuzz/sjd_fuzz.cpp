@@ -9,46 +9,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/middleware/fuzz/fuzz_feed.h"
 #include "audio/middleware/osqsjd.h"
 #include "audio/middleware/sj.h"
 
 namespace {
+
+using fuzzfeed::Consume;
+using fuzzfeed::Feed;
+using fuzzfeed::Rng;
 
 constexpr s32 kInRing = 8192;
 constexpr s32 kInExtra = 2048;
 constexpr s32 kOutRing = 16384;
 constexpr s32 kOutExtra = 192;
 constexpr s32 kMaxSteps = 400;
-
-struct Rng {
-  u32 s;
-  u32 next() {
-    s = s * 1103515245u + 12345u;
-    return s >> 8;
-  }
-};
-
-void Feed(SJ sj, const u8* p, size_t len, size_t& at, s32 most) {
-  SJ_CK ck;
-  SJ_GetChunk(sj, SJ_LIN_FREE, (s32)std::min<size_t>(len - at, (size_t)most), &ck);
-  if (ck.len <= 0) {
-    SJ_UngetChunk(sj, SJ_LIN_FREE, &ck);
-    return;
-  }
-  for (s32 i = 0; i < ck.len; i++) ck.data[i] = p[at + (size_t)i];
-  at += (size_t)ck.len;
-  SJ_PutChunk(sj, SJ_LIN_DATA, &ck);
-}
-
-void Consume(SJ sj, s32 most) {
-  SJ_CK ck;
-  SJ_GetChunk(sj, SJ_LIN_DATA, most, &ck);
-  if (ck.len <= 0) {
-    SJ_UngetChunk(sj, SJ_LIN_DATA, &ck);
-    return;
-  }
-  SJ_PutChunk(sj, SJ_LIN_FREE, &ck);
-}
 
 }  // namespace
 

@@ -32,14 +32,7 @@ Bytes OsqStream(s32 nch, s32 frames, u32 seed = 1) {
 }
 
 // The base decoder alone over the whole stream.
-osq_test::Decoded Reference(const Bytes& file, s32 nch) {
-  osq_test::Ring ring;
-  OSQB h = OSQB_Create(nch, ring.buf.data(), osq_test::kRingSmpl, osq_test::kRingStride);
-  EXPECT_NE(h, nullptr);
-  osq_test::Decoded d = osq_test::decodeAll(h, ring, file);
-  OSQB_Destroy(h);
-  return d;
-}
+osq_test::Decoded Reference(const Bytes& file, s32 nch) { return osq_test::decodeStream(file, nch); }
 
 // One decoder between an input ring and two output rings in one block, as
 // the talk handle lays them out.

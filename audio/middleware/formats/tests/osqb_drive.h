@@ -65,4 +65,15 @@ inline Decoded decodeAll(OSQB h, Ring& ring, const std::vector<u8>& file, s32 ru
   return d;
 }
 
+// The base decoder alone over a whole stream, on a handle of its own (the
+// handle table must be initialised).
+inline Decoded decodeStream(const std::vector<u8>& file, s32 nch) {
+  Ring ring;
+  OSQB h = OSQB_Create(nch, ring.buf.data(), kRingSmpl, kRingStride);
+  if (h == nullptr) return Decoded{};
+  Decoded d = decodeAll(h, ring, file);
+  OSQB_Destroy(h);
+  return d;
+}
+
 }  // namespace osq_test

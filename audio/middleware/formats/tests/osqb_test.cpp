@@ -305,7 +305,7 @@ TEST_F(OsqbTest, HeaderResultsTable) {
   } rows[] = {
       {"mono", mono, 0, 1, -2},
       {"stereo on a stereo handle", stereo, 0, 2, -2},
-      {"stereo on a mono handle", stereo, 0, 1, -1},
+      {"stereo on a mono handle (its runs decode nothing)", stereo, 0, 1, -2},
       {"15 bytes", mono, 15, 1, 0},
       {"19 bytes", mono, 19, 1, 0},
       {"header in pieces", mono, 40, 1, -2},

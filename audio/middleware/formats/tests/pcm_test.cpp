@@ -145,7 +145,7 @@ TEST_F(Pcm, HeaderResultsTable) {
       {"WAV no data chunk yet", prefix(wavFile({}, data), 40), 0},
       {"SPSD", spsd(4, 2), 64},
       {"SPSD header inside its fields", spsd(2, 1), -1},
-      {"SPSD 3 channels", spsd(4, 3), -1},
+      {"SPSD 3 channels (its runs decode nothing)", spsd(4, 3), 64},
       {"SPSD 43 bytes", prefix(spsd(4, 1), 43), 0},
       {"AIFF 4095 bytes", prefix(aiffFile({}, Bytes(5000)), 4095), 0},
       {"AIFF 4096 bytes", prefix(aiffFile({}, Bytes(5000)), 4096), 54},
