@@ -1,4 +1,4 @@
-// Private to the persistent-data files: the platform clock as the game's
+// Private to the game's cabinet objects: the platform clock as the game's
 // wall time.
 #pragma once
 

@@ -29,7 +29,7 @@ vrbRideReadResult vrbRideReadStatus(const u8* bytes, int count, vrbRideStatus* o
   const u8* head = std::find(bytes, end, kRideHead);
   if (head == end) return RIDE_READ_NO_HEAD;
   constexpr size_t kSize = sizeof(vrbRideStatus);
-  if (static_cast<size_t>(end - head) < kSize) return RIDE_READ_BAD_CHECK;
+  if (static_cast<size_t>(end - head) < kSize) return RIDE_READ_NO_HEAD;
   if (vrbRideXor(head + 1, kSize - 2) != head[kSize - 1]) return RIDE_READ_BAD_CHECK;
   std::memcpy(out, head, kSize);
   return RIDE_READ_PACKET;

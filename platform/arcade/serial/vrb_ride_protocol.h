@@ -98,14 +98,15 @@ u32 vrbRideSensorWord(const vrbRideStatus& status);
 enum vrbRideReadResult {
   RIDE_READ_PACKET = 0,      // a whole packet passed its check
   RIDE_READ_NOTHING = 1,     // no bytes
-  RIDE_READ_NO_HEAD = 3,     // no head byte
-  RIDE_READ_BAD_CHECK = 4,   // the bytes from the first head fail the check
+  RIDE_READ_NO_HEAD = 3,     // no head byte with a whole packet after it
+  RIDE_READ_BAD_CHECK = 4,   // the 22 bytes from the first head fail the check
 };
 
 // Takes the first status packet of one read: the first head byte in the
 // bytes, the 22 bytes from it checked. Later packets are dropped. A head whose
-// packet would run past the bytes read fails the check: the missing bytes are
-// never taken as zeros. `out` changes only on RIDE_READ_PACKET.
+// packet would run past the bytes read counts as no head: the missing bytes
+// are never taken as zeros (which could complete a packet that passes its
+// check). `out` changes only on RIDE_READ_PACKET.
 vrbRideReadResult vrbRideReadStatus(const u8* bytes, int count, vrbRideStatus* out);
 
 // The board's side: reassembles command packets from the byte stream. Bytes

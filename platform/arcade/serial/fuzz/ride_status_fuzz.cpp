@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
       if (count != 0) std::abort();
       break;
     case RIDE_READ_NO_HEAD:
-      if (head != bytes + count) std::abort();
+      if (static_cast<size_t>(bytes + count - head) >= sizeof out) std::abort();
       break;
     case RIDE_READ_BAD_CHECK:
-      if (head == bytes + count) std::abort();
+      if (static_cast<size_t>(bytes + count - head) < sizeof out) std::abort();
       break;
     case RIDE_READ_PACKET:
       if (static_cast<size_t>(bytes + count - head) < sizeof out ||

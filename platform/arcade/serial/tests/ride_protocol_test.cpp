@@ -64,8 +64,8 @@ TEST(RideProtocolTest, StatusReaderTable) {
       {"two packets: the first counts", twoPackets, RIDE_READ_PACKET, 9},
       {"no head", Bytes(30, 0x11), RIDE_READ_NO_HEAD, 0},
       {"nothing", Bytes(), RIDE_READ_NOTHING, 0},
-      {"packet cut short", truncated, RIDE_READ_BAD_CHECK, 0},
-      {"missing bytes are not zeros", zeroTail, RIDE_READ_BAD_CHECK, 0},
+      {"packet cut short", truncated, RIDE_READ_NO_HEAD, 0},
+      {"missing bytes are not zeros", zeroTail, RIDE_READ_NO_HEAD, 0},
       {"noise 0xC0 before the head", strayHead, RIDE_READ_BAD_CHECK, 0},
   };
   for (const Row& row : rows) {

@@ -278,7 +278,7 @@ TEST_F(RideFaultTest, WireFaultsAsTheGameSeesThem) {
   Bytes first = readWire(10);
   ASSERT_EQ(first.size(), 10u);
   EXPECT_EQ(readWire(1, 50).size(), 0u);
-  EXPECT_EQ(vrbRideReadStatus(first.data(), 10, &s), RIDE_READ_BAD_CHECK);
+  EXPECT_EQ(vrbRideReadStatus(first.data(), 10, &s), RIDE_READ_NO_HEAD);
   send(1);
   m_sim.pumpFor(1, 2000);
   Bytes second = readWire(12 + sizeof s);
