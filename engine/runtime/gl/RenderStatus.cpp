@@ -8,6 +8,7 @@
 #include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
+#include "engine/runtime/shader/ShaderManager.h"
 
 namespace ov {
 
@@ -199,6 +200,7 @@ void _sRender::initializeRenderStatus() {
   gl.glUseProgramObjectARB(0);
   gl.glDisable(GL_VERTEX_PROGRAM_ARB);
   gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  _sShaderManager::clearShadowingShader();
 
   pCurrentModel = nullptr;
   pCurrentState = nullptr;
