@@ -168,8 +168,8 @@ class _sShaderManager : public _sShaderManagerBase {
   // The source whose compile ended the last failed start (empty when none).
   const char* getFailedPath() const { return m_failedPath; }
 
-  // Sets vertexProfile and fragmentProfile: a zero profile becomes the NV40
-  // one; a profile the layer rejects is replaced by the first supported of
+  // Sets vertexProfile and fragmentProfile: a zero profile becomes
+  // CG_PROFILE_VP40 (CG_PROFILE_FP40); a profile the layer rejects is replaced by the first supported of
   // the candidates (VP40, VP30, VP20, ARBVP1; FP40, FP30, FP20, ARBFP1); none
   // leaves it 0 with "err: can nof find vertex profile." (or fragment).
   void chooseProfile();
