@@ -21,6 +21,10 @@ set(VR_FUZZ_RUNS 2000 CACHE STRING "inputs each fuzz target runs in the test com
 find_package(Threads REQUIRED)
 
 set(VR_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+# The build's data directory: what the program reads at run time (the
+# engine's shader set, fixture data), put there by the build. The run command
+# and the tests that start the engine name it in VUD_DIR.
+set(VR_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 
 # Flags every target of the project compiles with.
 #  -fcheck-new: the program-wide operator new returns null on exhaustion, so the

@@ -10,6 +10,11 @@ scripts/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target vrride -j 4
 program="$PWD/build/release/game/shell/vrride"
+# The engine reads its data (the shader set, and the compiled-program caches
+# it writes beside it) from the build's data directory, and runs there, so a
+# failed shader compile's dump "err.cg" lands there too.
+export VUD_DIR="$PWD/build/release/data"
+cd "$VUD_DIR"
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$program" "$@"

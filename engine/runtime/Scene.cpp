@@ -12,6 +12,7 @@
 #include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
+#include "engine/runtime/shader/ShaderManager.h"
 
 namespace ov {
 
@@ -155,10 +156,41 @@ void _sScene::terminate() {
   }
 }
 
-// The shader manager is not part of the engine yet: pShaderManager stays null.
-void _sScene::initializeShader() {}
+// A failed start keeps the manager with what it loaded: the program runs
+// without data, and every lookup copes with a missing shader.
+void _sScene::initializeShader() {
+  if (!g_glh_helper.has(GLCap::shader_objects)) {
+    return;
+  }
+  _sShaderManager* manager = new _sShaderManager;
+  if (manager == nullptr) {
+    return;
+  }
+  pShaderManager = manager;
+  if (manager->initialize()) {
+    return;
+  }
+  _sDebug::putConsole("_sScene::initializeShader() shader initialize failed.");
+  const char* dir = std::getenv("VUD_DIR");
+  const char* failed = manager->getFailedPath();
+  char report[1400];
+  std::snprintf(report, sizeof(report),
+                "[_sScene] err: the shaders did not start: [%s] failed (VUD_DIR=%s); going on with %u vertex "
+                "programs, %u pixel programs and %u shaders.\n",
+                failed[0] != 0 ? failed : "the shader-compiler context", dir != nullptr ? dir : "(unset)",
+                manager->getVertexShaderNumber(), manager->getPixelShaderNumber(), manager->getShaderNumber());
+  std::fputs(report, stderr);
+  _sDebug::putConsole("%s", report);
+}
 
-void _sScene::terminateShader() {}
+void _sScene::terminateShader() {
+  if (pShaderManager == nullptr) {
+    return;
+  }
+  pShaderManager->terminate();
+  delete pShaderManager;
+  pShaderManager = nullptr;
+}
 
 void _sScene::setSceneDatabase(u32 slot, _sSerial::_sSceneDatabase* database) {
   if (slot < kSceneDatabaseSlots) {

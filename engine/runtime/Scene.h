@@ -100,7 +100,10 @@ class _sScene {
   static void initialize();
   // Empties and deletes the name map.
   static void terminate();
-  // The shader manager starts and stops here.
+  // The shader manager starts and stops here. Without GLSL shader objects no
+  // manager is made. A failed start (missing sources or caches, a program
+  // that does not compile) is reported on standard error and the console,
+  // naming the file and VUD_DIR; the manager stays with what it loaded.
   static void initializeShader();
   static void terminateShader();
 

@@ -1,16 +1,24 @@
 // The constant table's parser on a compiled text, and, on Mesa under Xvfb,
 // compiling and linking one program against loading it from its cached text
-// (the start-up budget of every program).
+// (the start-up budget of every program), the per-draw constant upload and
+// the shader manager's start.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/core/Debug.h"
+#include "engine/runtime/gl/GLStub.h"
 #include "engine/runtime/shader/Shader.h"
+#include "engine/runtime/shader/ShaderConstant.h"
+#include "engine/runtime/shader/ShaderManager.h"
 #include "engine/runtime/shader/ShaderCompiler.h"
 #include "engine/runtime/shader/ShaderConstantTable.h"
 #include "engine/runtime/tests/GLContext.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -144,6 +152,103 @@ void BM_LoadFromCache(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadFromCache)->Unit(benchmark::kMillisecond);
+
+// The engine's shader set in a directory of its own, for the manager.
+class ShaderSetCopy {
+ public:
+  ShaderSetCopy() {
+    const std::filesystem::path set = std::filesystem::path(m_dir.path()) / "shader" / "Cg";
+    std::filesystem::create_directories(set);
+    std::filesystem::copy(VR_SHADER_SET_DIR, set, std::filesystem::copy_options::recursive);
+    setenv("VUD_DIR", m_dir.path().c_str(), 1);
+  }
+  void removeCaches() const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.path())) {
+      if (entry.path().extension() == ".asm_gl") std::filesystem::remove(entry.path());
+    }
+  }
+
+ private:
+  vrtest::TempDir m_dir{"shader_bench"};
+};
+
+ov::GLEntryPoints g_real;
+u64 g_glCalls = 0;
+
+// Counts every call through the GL table and hands it on.
+struct Counting {
+  template <ov::GLEntry E, typename R, typename... A>
+  static R call(A... args) {
+    ++g_glCalls;
+    return reinterpret_cast<R (*)(A...)>(ov::glEntryPointer(g_real, E))(args...);
+  }
+};
+
+// The per-draw upload of a lit, textured, skinned shader: camera, matrices,
+// one light, UV animation, 30 blend matrices and fog.
+void BM_ShaderConstantLoad(benchmark::State& state) {
+  if (!context()->ready()) {
+    state.SkipWithError(context()->why().c_str());
+    return;
+  }
+  ShaderSetCopy set;
+  ov::_sShaderManager manager;
+  if (!manager.initialize()) {
+    state.SkipWithError("the shader set did not start");
+    return;
+  }
+  const ov::_sShader* shader = manager.getShaderByName("s_L_T_W4");
+  ov::_sShaderConstant& block = *manager.getShaderConstant();
+  block.lightNum = 1;
+  block.lightDirection[0] = {0, 0, 1, 1};
+  block.cameraDirection = {0, 0.6f, 0.8f, 0};
+  block.blendMatrixNum = 30;
+  for (auto& m : block.blendMatrix) m = ov::_sSerial::_sMatrix34::unit;
+  manager.loadShader(shader);
+
+  g_real = ov::g_gl;
+  ov::g_gl = ov::makeGLStubTable<Counting>();
+  g_glCalls = 0;
+  block.load(shader);
+  const u64 calls = g_glCalls;
+  ov::g_gl = g_real;
+
+  for (auto _ : state) {
+    block.load(shader);
+  }
+  state.counters["GL calls"] = static_cast<double>(calls);
+  manager.terminate();
+}
+BENCHMARK(BM_ShaderConstantLoad)->Unit(benchmark::kMicrosecond);
+
+// The manager's start: 25 programs compiled from the sources (caches
+// removed before each start) or loaded from the caches.
+void BM_ManagerStart(benchmark::State& state) {
+  if (!context()->ready()) {
+    state.SkipWithError(context()->why().c_str());
+    return;
+  }
+  const bool fromCaches = state.range(0) != 0;
+  ShaderSetCopy set;
+  {
+    ov::_sShaderManager first;
+    first.initialize();
+  }
+  for (auto _ : state) {
+    if (!fromCaches) {
+      state.PauseTiming();
+      set.removeCaches();
+      state.ResumeTiming();
+    }
+    ov::_sShaderManager manager;
+    if (!manager.initialize()) {
+      state.SkipWithError("the shader set did not start");
+      break;
+    }
+  }
+  state.SetLabel(fromCaches ? "from caches" : "from sources");
+}
+BENCHMARK(BM_ManagerStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
+#include "engine/runtime/shader/ShaderManager.h"
 
 namespace ov {
 
@@ -244,6 +245,7 @@ void _sRender::initializeRenderStatus() {
   gl.glUseProgramObjectARB(0);
   gl.glDisable(GL_VERTEX_PROGRAM_ARB);
   gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  _sShaderManager::clearShadowingShader();
 
   pCurrentModel = nullptr;
   pCurrentState = nullptr;

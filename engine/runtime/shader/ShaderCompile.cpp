@@ -1,6 +1,7 @@
 // _sShaderManager: profiles, macro prologues, compiling and the
 // compiled-program cache.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +15,9 @@
 
 namespace ov {
 
-u32 _sShaderManager::flag = 1;
-
 namespace {
 
-bool quiet() { return (_sShaderManager::flag & 1) != 0; }
+bool quiet() { return (_sShaderManagerBase::flag & 1) != 0; }
 
 // The macro lines, each as "(0)" and "(1)".
 struct MacroLine {
@@ -224,19 +223,6 @@ void sCgErrorCallbackFunc() {
   }
 }
 
-_sShaderManager::~_sShaderManager() {
-  if (cgIsContext(cgContext) != 0) {
-    cgDestroyContext(cgContext);
-  }
-}
-
-void _sShaderManager::openCgContext() {
-  if (cgIsContext(cgContext) == 0) {
-    cgContext = cgCreateContext();
-  }
-  cgSetErrorCallback(&sCgErrorCallbackFunc);
-}
-
 void _sShaderManager::chooseProfile() {
   vertexProfile = pickProfile(vertexProfile, true);
   fragmentProfile = pickProfile(fragmentProfile, false);
@@ -396,8 +382,11 @@ bool _sShaderManager::searchCompileShader(const char* path, char** outText, u32*
 bool _sShaderManager::writeCompileShaderCode(const char* path, const char* text) {
   char cache[kPathSize];
   char temporary[kPathSize];
-  if (text == nullptr || !getCacheFileName(path, cache, kPathSize) ||
-      !formPath(temporary, "cache", cache, ".tmp")) {
+  // A name of this process's own: programs started at the same time may
+  // write the same cache.
+  char suffix[32];
+  std::snprintf(suffix, sizeof(suffix), ".%d.tmp", static_cast<int>(getpid()));
+  if (text == nullptr || !getCacheFileName(path, cache, kPathSize) || !formPath(temporary, "cache", cache, suffix)) {
     return false;
   }
   std::FILE* f = std::fopen(temporary, "wb");

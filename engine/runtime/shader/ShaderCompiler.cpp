@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/shader/ShaderCompilerLocal.h"
 
 namespace ov::cglayer {
@@ -22,8 +23,14 @@ CGerror g_lastError = CG_NO_ERROR;
 CGerrorCallbackFunc g_callback = nullptr;
 u32 g_compiled = 0;
 
+// The ARB profiles, when the driver can link and bind the layer's programs.
 bool defaultProfileAnswer(CGprofile profile) {
-  return profile == CG_PROFILE_ARBVP1 || profile == CG_PROFILE_ARBFP1;
+  const glh_helper& gl = g_glh_helper;
+  if (!gl.has(GLCap::shader_objects) || !gl.has(GLCap::separate_shader_objects)) {
+    return false;
+  }
+  return (profile == CG_PROFILE_ARBVP1 && gl.has(GLCap::vertex_shader)) ||
+         (profile == CG_PROFILE_ARBFP1 && gl.has(GLCap::fragment_shader));
 }
 
 ProfileAnswer g_profileAnswer = &defaultProfileAnswer;

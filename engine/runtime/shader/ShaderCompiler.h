@@ -103,8 +103,10 @@ void cgDestroyProgram(CGprogram program);
 namespace ov::cglayer {
 
 // Decides cgGLIsProfileSupported. The default answers yes for
-// CG_PROFILE_ARBVP1 and CG_PROFILE_ARBFP1 only. Tests install their own
-// answer; null restores the default. Returns the previous answer.
+// CG_PROFILE_ARBVP1 and CG_PROFILE_ARBFP1 only, and only when the GL layer
+// found GLSL shader objects of that stage and separable programs. Tests
+// install their own answer; null restores the default. Returns the previous
+// answer.
 using ProfileAnswer = bool (*)(CGprofile profile);
 ProfileAnswer setProfileAnswer(ProfileAnswer answer);
 

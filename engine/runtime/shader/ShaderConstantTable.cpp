@@ -221,6 +221,10 @@ void _sShaderConstantTable::setFloat(const ShaderParam* param, f32 value) {
   upload(param, 1, v, false);
 }
 
+void _sShaderConstantTable::setVector(const ShaderParam* param, const _sSerial::_sVector4d& value) {
+  upload(param, 1, &value.x, false);
+}
+
 void _sShaderConstantTable::setFloatArray(const ShaderParam* param, u32 count, const f32* data) {
   upload(param, count, data, true);
 }

@@ -81,6 +81,7 @@ class _sShaderConstantTable {
   // Uploads, each through the record's index.
   void setInt(const ShaderParam* param, vud::Long value);                // (v, 0, 0, 0)
   void setFloat(const ShaderParam* param, f32 value);                    // (v, 0, 0, 0)
+  void setVector(const ShaderParam* param, const _sSerial::_sVector4d& value);  // one register
   void setFloatArray(const ShaderParam* param, u32 count, const f32* data);  // count registers
   void setVectorArray(const ShaderParam* param, u32 count, const _sSerial::_sVector4d* data);
   // One value in the first component of each register; at most

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/tests/ConsoleCapture.h"
+#include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/gl/GLRecorder.h"
 #include "engine/runtime/shader/ShaderCompiler.h"
 #include "engine/runtime/shader/ShaderManager.h"
@@ -26,6 +27,11 @@
 namespace {
 
 using ov::_sShaderManager;
+using ov::_sShaderManagerBase;
+
+// What the layer needs of the driver.
+constexpr const char* kLayerExtensions =
+    "GL_ARB_shader_objects GL_ARB_vertex_shader GL_ARB_fragment_shader GL_ARB_separate_shader_objects";
 
 std::set<CGprofile> g_supported;
 bool fakeAnswer(CGprofile profile) { return g_supported.count(profile) != 0; }
@@ -68,7 +74,8 @@ class ShaderCompile : public testing::Test {
 TEST_F(ShaderCompile, ProfilesAndTheirPrologues) {
   struct Case {
     const char* what;
-    std::set<CGprofile> supported;  // empty: the layer's own answer
+    std::set<CGprofile> supported;  // empty: the layer's own answer on the extensions
+    const char* extensions;
     CGprofile vertex;
     CGprofile fragment;
     std::vector<std::string> vertexSet;
@@ -77,20 +84,27 @@ TEST_F(ShaderCompile, ProfilesAndTheirPrologues) {
     size_t pixelLines;
   };
   const Case cases[] = {
-      {"the layer", {}, CG_PROFILE_ARBVP1, CG_PROFILE_ARBFP1, {"#define\tMODE_ARBVP1\t(1)\n"},
-       {"#define\tMODE_ARBFP1\t(1)\n"}, 18, 18},
-      {"no NV40, but NV30", {CG_PROFILE_VP30, CG_PROFILE_FP30, CG_PROFILE_ARBVP1, CG_PROFILE_ARBFP1},
+      {"the layer", {}, kLayerExtensions, CG_PROFILE_ARBVP1, CG_PROFILE_ARBFP1,
+       {"#define\tMODE_ARBVP1\t(1)\n"}, {"#define\tMODE_ARBFP1\t(1)\n"}, 18, 18},
+      {"the layer without separable programs", {}, "GL_ARB_shader_objects GL_ARB_vertex_shader GL_ARB_fragment_shader",
+       0, 0, {}, {}, 11, 9},
+      {"no VP40 or FP40, but VP30 and FP30", {CG_PROFILE_VP30, CG_PROFILE_FP30, CG_PROFILE_ARBVP1, CG_PROFILE_ARBFP1}, "",
        CG_PROFILE_VP30, CG_PROFILE_FP30, {"#define\tMODE_VP30\t(1)\n"},
        {"#define\tMODE_PS_1_2\t(1)\n", "#define\tMODE_FP30\t(1)\n"}, 18, 18},
-      {"NV40", {CG_PROFILE_VP40, CG_PROFILE_FP40, CG_PROFILE_FP20}, CG_PROFILE_VP40, CG_PROFILE_FP40,
+      {"VP40 and FP40", {CG_PROFILE_VP40, CG_PROFILE_FP40, CG_PROFILE_FP20}, "", CG_PROFILE_VP40, CG_PROFILE_FP40,
        {"#define\tMODE_VP40\t(1)\n"}, {"#define\tMODE_FP40\t(1)\n"}, 18, 18},
-      {"only NV2X fragments", {CG_PROFILE_FP20}, 0, CG_PROFILE_FP20, {}, {"#define\tMODE_FP20\t(1)\n"}, 11, 18},
-      {"nothing", {CG_PROFILE_VP20 + 1000}, 0, 0, {}, {}, 11, 9},
+      {"only FP20", {CG_PROFILE_FP20}, "", 0, CG_PROFILE_FP20, {}, {"#define\tMODE_FP20\t(1)\n"}, 11,
+       18},
+      {"nothing", {CG_PROFILE_VP20 + 1000}, "", 0, 0, {}, {}, 11, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_supported = c.supported;
     ov::cglayer::setProfileAnswer(c.supported.empty() ? nullptr : &fakeAnswer);
+    ov::GLRecorder recorder;
+    recorder.glStrings[GL_VERSION] = "2.1";
+    recorder.glStrings[GL_EXTENSIONS] = c.extensions;
+    ov::g_glh_helper.init_extensions();
     console.clear();
     _sShaderManager manager;
     manager.chooseProfile();
@@ -110,12 +124,16 @@ TEST_F(ShaderCompile, ProfilesAndTheirPrologues) {
     EXPECT_EQ(setLines(manager.getPixelShaderMacro()), c.pixelSet);
   }
   // The profile report is made unless the manager is quiet.
+  ov::GLRecorder recorder;
+  recorder.glStrings[GL_VERSION] = "2.1";
+  recorder.glStrings[GL_EXTENSIONS] = kLayerExtensions;
+  ov::g_glh_helper.init_extensions();
   ov::cglayer::setProfileAnswer(nullptr);
-  _sShaderManager::flag = 0;
+  _sShaderManagerBase::flag = 0;
   console.clear();
   _sShaderManager loud;
   loud.chooseProfile();
-  _sShaderManager::flag = 1;
+  _sShaderManagerBase::flag = 1;
   EXPECT_TRUE(console.contains("msg: Cg vertex profile = [CG_PROFILE_ARBVP1 [ Vertex OpenGL ARB Vertex program ]]."));
   EXPECT_TRUE(console.contains("msg: Cg fragment profile = [CG_PROFILE_ARBFP1 [ Fragment OpenGL ARB Fragment program ]]."));
 }
@@ -155,7 +173,7 @@ TEST_F(ShaderCompile, CacheSearchFollowsFileTimes) {
   const std::string text = "!!GLSL vertex\nvoid main() {}\n";
   ASSERT_TRUE(_sShaderManager::writeCompileShaderCode(source.c_str(), text.c_str()));
   EXPECT_EQ(readFile(cache), text);
-  EXPECT_FALSE(std::ifstream(cache + ".tmp").good());
+  EXPECT_FALSE(std::ifstream(cache + "." + std::to_string(getpid()) + ".tmp").good());
 
   struct Case {
     const char* what;

@@ -11,6 +11,7 @@
 #include "engine/runtime/gl/GLRecorder.h"
 #include "engine/runtime/shader/ShaderConstantNames.h"
 #include "engine/runtime/shader/ShaderConstantTable.h"
+#include "engine/runtime/tests/RegisterLog.h"
 
 namespace ov {
 void PrintTo(const _sShaderConstantTable::ShaderParam& p, std::ostream* os) {
@@ -163,15 +164,18 @@ TEST_F(ShaderTableUpload, ChoosesTheCallByTheBatchedFlagAndTheStage) {
   }
 }
 
-// Captures what the local-parameter uploads carry.
-std::vector<std::vector<f32>> g_registers;
-void APIENTRY captureLocal(GLenum, GLuint index, const GLfloat* v) {
-  g_registers.push_back({static_cast<f32>(index), v[0], v[1], v[2], v[3]});
+// Each row: register index, then its four floats.
+std::vector<std::vector<f32>> written(const vrtest::RegisterLog& log) {
+  std::vector<std::vector<f32>> out;
+  for (const auto& r : log.of(GL_VERTEX_PROGRAM_ARB)) {
+    out.push_back({static_cast<f32>(r.index), r.value[0], r.value[1], r.value[2], r.value[3]});
+  }
+  return out;
 }
 
 TEST_F(ShaderTableUpload, ValuesOfTheUploads) {
   load(false);
-  ov::setGLEntry(ov::GLEntry::glProgramLocalParameter4fvARB, reinterpret_cast<void*>(&captureLocal));
+  vrtest::RegisterLog log;
   _sShaderConstantTable table;
   table.initialize("", true);
   const Param p = {2, 1, 4, 4, 2};
@@ -180,33 +184,34 @@ TEST_F(ShaderTableUpload, ValuesOfTheUploads) {
 
   // Register 2 + i receives column i; the flag changes nothing.
   for (bool transpose : {false, true}) {
-    g_registers.clear();
+    log.clear();
     table.setMatrix44(&p, transpose, &m);
-    EXPECT_EQ(g_registers, (std::vector<std::vector<f32>>{
-                               {2, 0, 4, 8, 12}, {3, 1, 5, 9, 13}, {4, 2, 6, 10, 14}, {5, 3, 7, 11, 15}}));
+    EXPECT_EQ(written(log), (std::vector<std::vector<f32>>{
+                                {2, 0, 4, 8, 12}, {3, 1, 5, 9, 13}, {4, 2, 6, 10, 14}, {5, 3, 7, 11, 15}}));
   }
 
-  g_registers.clear();
+  log.clear();
   table.setInt(&p, -3);
   const vud::Long ints[2] = {7, -8};
   table.setIntArray(&p, 2, ints);
-  EXPECT_EQ(g_registers, (std::vector<std::vector<f32>>{{2, -3, 0, 0, 0}, {2, 7, 0, 0, 0}, {3, -8, 0, 0, 0}}));
+  EXPECT_EQ(written(log), (std::vector<std::vector<f32>>{{2, -3, 0, 0, 0}, {2, 7, 0, 0, 0}, {3, -8, 0, 0, 0}}));
 
   // At most 64 registers of integers.
-  g_registers.clear();
+  log.clear();
   std::vector<vud::Long> many(100, 1);
   table.setIntArray(&p, 100, many.data());
-  EXPECT_EQ(g_registers.size(), 64u);
+  EXPECT_EQ(written(log).size(), 64u);
 
   // An absent record uploads nothing.
-  g_registers.clear();
+  log.clear();
   const Param absent = {-1, 1, 4, 1, 2};
   const ov::_sSerial::_sVector4d v[1] = {{1, 2, 3, 4}};
   table.setVectorArray(&absent, 1, v);
   table.setFloat(&absent, 1.0f);
   table.setMatrix44(&absent, false, &m);
   table.setVectorArray(&p, 1, v);
-  EXPECT_EQ(g_registers, (std::vector<std::vector<f32>>{{2, 1, 2, 3, 4}}));
+  table.setVector(&p, v[0]);
+  EXPECT_EQ(written(log), (std::vector<std::vector<f32>>{{2, 1, 2, 3, 4}, {2, 1, 2, 3, 4}}));
 }
 
 }  // namespace
