@@ -146,12 +146,13 @@ bool _sSceneDatabase::isDependencyComplete() const {
   return pSerializer == nullptr || pSerializer->_pDatabase == nullptr || pSerializer->_pDatabase->_bSolved;
 }
 
-bool _sSceneDatabase::write(_sSceneDatabase* db, const char* path, palvoren::ObjectDatabase* symbols) {
+bool _sSceneDatabase::write(_sSceneDatabase* db, const char* path, palvoren::ObjectDatabase* symbols,
+                            palvoren::Stream* stream) {
   palvoren::Serializer writer;
   if (symbols != nullptr) {
     writer.setDatabase(symbols);
   }
-  if (db == nullptr || path == nullptr || !writer.serialize(db, path)) {
+  if (db == nullptr || path == nullptr || !writer.serialize(db, path, nullptr, stream)) {
     _sDebug::putConsole("[_sSceneDatabase] err: can not write file[%s]", path != nullptr ? path : "(null)");
     return false;
   }

@@ -47,6 +47,7 @@
 namespace palvoren {
 class ObjectDatabase;
 class Serializer;
+class Stream;
 }  // namespace palvoren
 
 namespace ov {
@@ -185,9 +186,12 @@ class _sSceneDatabase : public _sResource {
   // database name of its header. `symbols`, when given, is the object
   // database to write with: its export symbols (records other files may
   // import) and import symbols (records of other files this one links to);
-  // it is taken over. False, with "[_sSceneDatabase] err: can not write
-  // file[<path>]" on the console, when the file cannot be written whole.
-  static bool write(_sSceneDatabase* db, const char* path, palvoren::ObjectDatabase* symbols = nullptr);
+  // it is taken over. With `stream` the bytes go there instead of the file
+  // (the caller builds the chain the extension needs and flushes it). False,
+  // with "[_sSceneDatabase] err: can not write file[<path>]" on the console,
+  // when the file cannot be written whole.
+  static bool write(_sSceneDatabase* db, const char* path, palvoren::ObjectDatabase* symbols = nullptr,
+                    palvoren::Stream* stream = nullptr);
 
  private:
   template <typename T>
