@@ -39,20 +39,6 @@ const char* textOf(const palvoren::String& s) { return s.c_str() != nullptr ? s.
 }  // namespace
 
 template <typename T>
-void _sSceneDatabase::createRecords(palvoren::ObjectVector<T, true>& array, s32 n) {
-  array.setSize(n);
-  palvoren::ClassObject* cls = T::getClassObject();
-  for (s32 i = 0; i < array.getSize() && cls != nullptr; ++i) {
-    palvoren::Object* made = cls->_create();
-    T* record = T::dynamicCast(made);
-    if (record != nullptr) {
-      array.set(i, record);
-    }
-    if (made != nullptr) made->unlink();  // the array keeps the one reference left
-  }
-}
-
-template <typename T>
 T* _sSceneDatabase::byName(const palvoren::ObjectVector<T, true>& array, const char* text,
                            palvoren::String _sResource::*member) {
   if (text == nullptr) return nullptr;
@@ -63,32 +49,11 @@ T* _sSceneDatabase::byName(const palvoren::ObjectVector<T, true>& array, const c
   return nullptr;
 }
 
-template <typename T>
-void _sSceneDatabase::append(palvoren::ObjectVector<T, true>& array, T* element) {
-  const s32 n = array.getSize() > 0 ? array.getSize() : 0;
-  // Move the old elements over with their references, then add the new one.
-  palvoren::ObjectVector<T, false> keep;
-  keep.setSize(n);
-  for (s32 i = 0; i < n; ++i) {
-    keep.set(i, array[i]);
-    if (array[i] != nullptr) array[i]->link();
-  }
-  array.setSize(n + 1);
-  for (s32 i = 0; i < n; ++i) {
-    *array.slot(i) = keep[i];  // the reference taken above
-  }
-  array.set(n, element);
-}
-
-#define SSERIAL_DATABASE_INSTANTIATE(Name, member, Type)                                                         \
-  template void _sSceneDatabase::createRecords<Type>(palvoren::ObjectVector<Type, true>&, s32);                 \
+#define SSERIAL_DATABASE_INSTANTIATE(Name, member, Type)                                                \
   template Type* _sSceneDatabase::byName<Type>(const palvoren::ObjectVector<Type, true>&, const char*,          \
                                                palvoren::String _sResource::*);
 SSERIAL_SCENE_DATABASE_ARRAYS(SSERIAL_DATABASE_INSTANTIATE)
 #undef SSERIAL_DATABASE_INSTANTIATE
-template void _sSceneDatabase::append<_sTexture>(palvoren::ObjectVector<_sTexture, true>&, _sTexture*);
-template void _sSceneDatabase::append<_sTextureImage>(palvoren::ObjectVector<_sTextureImage, true>&,
-                                                      _sTextureImage*);
 
 void _sSceneDatabase::postCreate() {
   _sResource::postCreate();

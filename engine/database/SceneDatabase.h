@@ -37,6 +37,7 @@
 #include "engine/database/DisplayList.h"
 #include "engine/database/File.h"
 #include "engine/database/Geometry.h"
+#include "engine/database/RecordArrays.h"
 #include "engine/database/Resource.h"
 #include "engine/database/ShapeHeader.h"
 #include "engine/database/Skeleton.h"
@@ -125,8 +126,8 @@ class _sSceneDatabase : public _sResource {
 #undef SSERIAL_DATABASE_ARRAY_OPS
 
   // Appends one element, which gains one reference; the others keep theirs.
-  void addTexture(_sTexture* t) { append(texture, t); }
-  void addTextureImage(_sTextureImage* image) { append(textureImage, image); }
+  void addTexture(_sTexture* t) { appendRecord(texture, t); }
+  void addTextureImage(_sTextureImage* image) { appendRecord(textureImage, image); }
 
   // The first bone of that name (full name) in the skeletons, in order.
   _sBone* getBoneByName(const char* text) const;
@@ -195,12 +196,8 @@ class _sSceneDatabase : public _sResource {
 
  private:
   template <typename T>
-  static void createRecords(palvoren::ObjectVector<T, true>& array, s32 n);
-  template <typename T>
   static T* byName(const palvoren::ObjectVector<T, true>& array, const char* text,
                    palvoren::String _sResource::*member);
-  template <typename T>
-  static void append(palvoren::ObjectVector<T, true>& array, T* element);
 
   u32 ulID = 0;
   u32 ulBankNumber = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Debug.h"
+#include "engine/database/RecordArrays.h"
 
 namespace ov {
 
@@ -56,20 +57,11 @@ void _sShapeHeader::postCreate() {
 }
 
 void _sShapeHeader::createShape(u32 n) {
-  shape.setSize(n <= 0x7FFFFFFFu ? static_cast<s32>(n) : 0);
+  createRecords(shape, n <= 0x7FFFFFFFu ? static_cast<s32>(n) : 0);
   // All in the first group, so the three always add up to the shape count.
   fillTypeShapeNumber[0] = static_cast<u16>(shape.getSize());
   fillTypeShapeNumber[1] = 0;
   fillTypeShapeNumber[2] = 0;
-  palvoren::ClassObject* cls = _sShape::getClassObject();
-  for (s32 i = 0; i < shape.getSize() && cls != nullptr; ++i) {
-    palvoren::Object* made = cls->_create();
-    _sShape* s = _sShape::dynamicCast(made);
-    if (s != nullptr) {
-      shape.set(i, s);  // the array's reference
-    }
-    if (made != nullptr) made->unlink();
-  }
 }
 
 void _sShapeHeader::createStateAndTextureName() {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/database/RecordArrays.h"
+
 namespace ov {
 
 namespace _sSerial {
@@ -26,18 +28,7 @@ _sBone* findBone(const palvoren::ObjectVector<_sBone, true>& bones, const char* 
 
 }  // namespace
 
-void _sSkeleton::createBone(vud::ULong n) {
-  bone.setSize(n <= 0x7FFFFFFFu ? static_cast<s32>(n) : 0);
-  palvoren::ClassObject* cls = _sBone::getClassObject();
-  for (s32 i = 0; i < bone.getSize() && cls != nullptr; ++i) {
-    palvoren::Object* made = cls->_create();
-    _sBone* b = _sBone::dynamicCast(made);
-    if (b != nullptr) {
-      bone.set(i, b);
-    }
-    if (made != nullptr) made->unlink();  // the array holds the one reference left
-  }
-}
+void _sSkeleton::createBone(vud::ULong n) { createRecords(bone, n <= 0x7FFFFFFFu ? static_cast<s32>(n) : 0); }
 
 _sBone* _sSkeleton::getBoneByName(const char* text) const { return findBone(bone, text, &_sResource::name); }
 

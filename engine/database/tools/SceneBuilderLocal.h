@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/platform/Platform.h"
+#include "engine/database/RecordArrays.h"
 #include "engine/database/tools/SceneBuilder.h"
 
 namespace ov::sdb {
@@ -20,22 +21,6 @@ inline void nameRecord(_sSerial::_sResource* record, const std::string& name) {
   record->fullName.set(name.c_str());
 }
 
-// Appends to a strong array: the array takes one more reference.
-template <typename T>
-inline void append(palvoren::ObjectVector<T, true>& array, T* record) {
-  std::vector<T*> keep;
-  for (s32 i = 0; i < array.getSize(); ++i) {
-    keep.push_back(array[i]);
-    if (array[i] != nullptr) array[i]->link();
-  }
-  array.setSize(static_cast<s32>(keep.size() + 1));
-  for (size_t i = 0; i < keep.size(); ++i) {
-    array.set(static_cast<s32>(i), keep[i]);
-    if (keep[i] != nullptr) keep[i]->unlink();
-  }
-  array.set(static_cast<s32>(keep.size()), record);
-}
-
 // Makes a record, names it, appends it to the database's array (which then
 // holds the only reference) and returns it.
 template <typename T>
@@ -46,7 +31,7 @@ inline T* addRecord(palvoren::ObjectVector<T, true>& array, const std::string& n
     return nullptr;
   }
   nameRecord(record, name);
-  append(array, record);
+  _sSerial::appendRecord(array, record);
   record->unlink();
   return record;
 }
