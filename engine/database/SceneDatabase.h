@@ -1,0 +1,211 @@
+// _sSceneDatabase: one loaded 3D content file: the arrays of records models
+// are drawn from (shape headers, render states, geometries, display lists,
+// textures, skeletons, texture images) and a list of named user files.
+//
+// On disk a database is an object file whose root object is the database:
+// ".efo" and ".efs" uncompressed (either byte order), ".efz" LZW-compressed.
+// The records it lists are further objects of the file, or imports from other
+// databases of the same bank. An ".efs" file may carry the pixel data of
+// texture images after its object part (images with a separate size).
+//
+// Stored fields, in file order (then the named base's); none is required and
+// each starts at 0 or empty:
+//   magic, fileSize, version, platform     u32
+//   shapeHeader, state, geometry, displayList, texture, skeleton,
+//   textureImage                           strong links to the records
+//   textureSize, textureImageSize, shapeHeaderSize, geometrySize,
+//   displayListSize, skeletonSize          u32 (stored and returned only)
+//   userFile                               _sFile array
+//   userFileName                           String array
+//
+// A file is accepted when its version is at most kVersion (unsigned) and its
+// platform is kPlatform; magic is not examined (checkAcceptance).
+//
+// Ownership: the database holds one reference on every element of its seven
+// record arrays. setX(i, p) stores without touching any count (the array then
+// owns the caller's reference); setXNumber and createX release the old
+// elements; addTexture and addTextureImage take one more reference on the
+// new element. Element accessors take indices unchecked: callers keep
+// 0 <= i < count.
+//
+// Thread rules: a database may be read on a pool worker; every later use on
+// the main thread. No locking.
+#pragma once
+
+#include "base/reflection/String.h"
+#include "base/reflection/Vector.h"
+#include "engine/database/DisplayList.h"
+#include "engine/database/File.h"
+#include "engine/database/Geometry.h"
+#include "engine/database/RecordArrays.h"
+#include "engine/database/Resource.h"
+#include "engine/database/ShapeHeader.h"
+#include "engine/database/Skeleton.h"
+#include "engine/database/State.h"
+#include "engine/database/Texture.h"
+#include "engine/database/TextureImage.h"
+
+namespace palvoren {
+class ObjectDatabase;
+class Serializer;
+class Stream;
+}  // namespace palvoren
+
+namespace ov {
+
+namespace _sSerial {
+
+// The seven record arrays: accessor name, member, record class, in file order.
+#define SSERIAL_SCENE_DATABASE_ARRAYS(X)          \
+  X(ShapeHeader, shapeHeader, _sShapeHeader)      \
+  X(State, state, _sState)                        \
+  X(Geometry, geometry, _sGeometry)               \
+  X(DisplayList, displayList, _sDisplayList)      \
+  X(Texture, texture, _sTexture)                  \
+  X(Skeleton, skeleton, _sSkeleton)               \
+  X(TextureImage, textureImage, _sTextureImage)
+
+class _sSceneDatabase : public _sResource {
+  PALVOREN_CLASS(_sSceneDatabase, _sResource)
+ public:
+  // The newest file version accepted, and the one platform.
+  static constexpr u32 kVersion = 0x04112904;
+  static constexpr u32 kPlatform = 1;
+
+  // Bits of the flag word.
+  enum : u32 {
+    FLAG_INITIALIZED = 0x2,      // the set-up completed; GL objects exist
+    FLAG_DEATH = 0x4,            // destroy was called
+    FLAG_PLACEHOLDER = 0x8,      // the "dummySDB" of a background load
+    FLAG_USER_SERIALIZER = 0x10  // the serializer is the caller's
+  };
+
+#define SSERIAL_DATABASE_ARRAY_MEMBER(Name, member, Type) palvoren::ObjectVector<Type, true> member;
+  SSERIAL_SCENE_DATABASE_ARRAYS(SSERIAL_DATABASE_ARRAY_MEMBER)
+#undef SSERIAL_DATABASE_ARRAY_MEMBER
+  palvoren::Vector<_sFile> userFile;
+  palvoren::Vector<palvoren::String> userFileName;
+  u32 magic;
+  u32 fileSize;
+  u32 version;
+  u32 platform;
+  u32 textureSize;
+  u32 textureImageSize;
+  u32 shapeHeaderSize;
+  u32 geometrySize;
+  u32 displayListSize;
+  u32 skeletonSize;
+
+  // No flags, no destroy delay, no serializer.
+  void postCreate() override;
+
+  // Per record array X (ShapeHeader, State, Geometry, DisplayList, Texture,
+  // Skeleton, TextureImage):
+  //   getXNumber()       the count as a signed 16-bit value (its low 16 bits)
+  //   getX(i)            element i
+  //   setX(i, p)         stores p, no reference count changes
+  //   setXNumber(n)      releases every element, then n null entries
+  //   createX(n)         as setXNumber, then n new records of the class
+  //   destroyX()         nothing
+  //   getXByName(text), getXByFullName(text)
+  //                      the first element whose name (full name) equals the
+  //                      text; a name holding nothing compares as ""; null
+  //                      when none does or the text is null
+#define SSERIAL_DATABASE_ARRAY_OPS(Name, member, Type)                             \
+  s16 get##Name##Number() const { return static_cast<s16>(member.getSize()); }     \
+  Type* get##Name(s32 i) const { return member[i]; }                               \
+  void set##Name(s32 i, Type* p) { *member.slot(i) = p; }                          \
+  void set##Name##Number(s32 n) { member.setSize(n); }                             \
+  void create##Name(s32 n) { createRecords(member, n); }                           \
+  void destroy##Name() {}                                                          \
+  Type* get##Name##ByName(const char* text) const { return byName(member, text, &_sResource::name); } \
+  Type* get##Name##ByFullName(const char* text) const {                            \
+    return byName(member, text, &_sResource::fullName);                            \
+  }
+  SSERIAL_SCENE_DATABASE_ARRAYS(SSERIAL_DATABASE_ARRAY_OPS)
+#undef SSERIAL_DATABASE_ARRAY_OPS
+
+  // Appends one element, which gains one reference; the others keep theirs.
+  void addTexture(_sTexture* t) { appendRecord(texture, t); }
+  void addTextureImage(_sTextureImage* image) { appendRecord(textureImage, image); }
+
+  // The first bone of that name (full name) in the skeletons, in order.
+  _sBone* getBoneByName(const char* text) const;
+  _sBone* getBoneByFullName(const char* text) const;
+
+  // Scalars; each setter returns the database.
+#define SSERIAL_DATABASE_SCALAR(Name, member)                     \
+  u32 get##Name() const { return member; }                        \
+  _sSceneDatabase* set##Name(u32 value) {                         \
+    member = value;                                               \
+    return this;                                                  \
+  }
+  SSERIAL_DATABASE_SCALAR(Magic, magic)
+  SSERIAL_DATABASE_SCALAR(FileSize, fileSize)
+  SSERIAL_DATABASE_SCALAR(Version, version)
+  SSERIAL_DATABASE_SCALAR(Platform, platform)
+  SSERIAL_DATABASE_SCALAR(TextureSize, textureSize)
+  SSERIAL_DATABASE_SCALAR(TextureImageSize, textureImageSize)
+  SSERIAL_DATABASE_SCALAR(ShapeHeaderSize, shapeHeaderSize)
+  SSERIAL_DATABASE_SCALAR(GeometrySize, geometrySize)
+  SSERIAL_DATABASE_SCALAR(DisplayListSize, displayListSize)
+  SSERIAL_DATABASE_SCALAR(SkeletonSize, skeletonSize)
+  SSERIAL_DATABASE_SCALAR(ID, ulID)
+  SSERIAL_DATABASE_SCALAR(BankNumber, ulBankNumber)
+#undef SSERIAL_DATABASE_SCALAR
+
+  // User files: n empty files and n empty names (none for n <= 0), every
+  // earlier file and name destroyed.
+  void createUserFile(s32 n);
+  s32 getUserFileNumber() const { return userFile.getSize(); }
+  _sFile* getUserFile(s32 i) { return &userFile[i]; }
+  // Null when the name is empty.
+  const char* getUserFileName(s32 i) const;
+  void setUserFileName(s32 i, const char* text) { userFileName[i].set(text); }
+
+  // The file's acceptance: false, with the console message, for a version
+  // above kVersion ("this file is old version.") or a platform other than
+  // kPlatform ("platform don't match."). Magic is not examined.
+  bool checkAcceptance() const;
+
+  // Life cycle (the slot table, set-up and destruction use these).
+  u32 getFlags() const { return ulFlags; }
+  bool isInitialized() const { return (ulFlags & FLAG_INITIALIZED) != 0; }
+  // Stores the serializer and marks it the caller's.
+  void setUserSerializer(palvoren::Serializer* serializer);
+  palvoren::Serializer* getSerializer() const { return pSerializer; }
+  // True when the serializer's object database has every import resolved
+  // (also without a serializer).
+  bool isDependencyComplete() const;
+  void setDestroyCount(u8 frames) { usDestroyCount = frames; }
+  u16 getDestroyCount() const { return usDestroyCount; }
+  void decDestroyCount() { --usDestroyCount; }
+  bool isDeath() const { return (ulFlags & FLAG_DEATH) != 0; }
+
+  // Writes the database (and everything it reaches) to path through the
+  // handler of the path's extension; the file's base name becomes the
+  // database name of its header. `symbols`, when given, is the object
+  // database to write with: its export symbols (records other files may
+  // import) and import symbols (records of other files this one links to);
+  // it is taken over. With `stream` the bytes go there instead of the file
+  // (the caller builds the chain the extension needs and flushes it). False,
+  // with "[_sSceneDatabase] err: can not write file[<path>]" on the console,
+  // when the file cannot be written whole.
+  static bool write(_sSceneDatabase* db, const char* path, palvoren::ObjectDatabase* symbols = nullptr,
+                    palvoren::Stream* stream = nullptr);
+
+ private:
+  template <typename T>
+  static T* byName(const palvoren::ObjectVector<T, true>& array, const char* text,
+                   palvoren::String _sResource::*member);
+
+  u32 ulID = 0;
+  u32 ulBankNumber = 0;
+  u32 ulFlags = 0;
+  u16 usDestroyCount = 0;
+  palvoren::Serializer* pSerializer = nullptr;
+};
+
+}  // namespace _sSerial
+
+}  // namespace ov
