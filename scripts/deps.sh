@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxxf86vm-dev libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth
-  libxerces-c-dev libasound2-dev zlib1g-dev python3
+  libxerces-c-dev libasound2-dev libmpg123-dev zlib1g-dev python3
 )
 
 missing=()

@@ -512,10 +512,10 @@ void OSQSTM_ExecFsSvr() {
 
 void OSQSTM_ExecFsIdle() {}
 
-s32 OSQSTM_GetNumReading() {
+s32 OSQSTM_GetNumBusy() {
   OsqCrsGuard g;
   s32 n = 0;
-  for (const OSQSTM_OBJ& s : osqstm.hndl) n += s.used && s.rdflg;
+  for (const OSQSTM_OBJ& s : osqstm.hndl) n += s.used && (s.rdflg || s.openreq);
   return n;
 }
 

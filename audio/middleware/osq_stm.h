@@ -103,8 +103,8 @@ void OSQSTM_ExecServer();
 void OSQSTM_ExecFsSvr();
 void OSQSTM_ExecFsIdle();
 
-// Streams with a device request in flight.
-s32 OSQSTM_GetNumReading();
+// Streams waiting on a device: a read in flight or an open not yet done.
+s32 OSQSTM_GetNumBusy();
 // Failed device requests in a row of the stream's current request.
 s32 OSQSTM_GetRetryCnt(OSQSTM stm);
 

@@ -15,7 +15,6 @@ constexpr s32 kTrapOff = -1;
 constexpr s32 kNoTrapRoom = 0x1fffffff;
 constexpr s32 kOutChunk = 16384;
 constexpr s32 kMinHeaderBytes = 16;
-constexpr s32 kOwqTail = 576;
 constexpr s32 kExecPerStep = 4;
 
 bool IsOwqFamily(s32 fmt) { return fmt == 10 || fmt == 11 || fmt == 12 || fmt == 15 || fmt == 20; }
@@ -182,7 +181,8 @@ bool EndCode(OSQSJD d) {
 bool DecodeOn(OSQSJD d, s32 fmt) {
   const s32 total = OSQB_GetTotalNumSmpl(d->dec);
   if (fmt == OSQB_FMT_WAV && d->endless) return true;
-  if (fmt == OSQB_FMT_OWQ) return d->dec_pos < total - kOwqTail;
+  // The OWQ decoder stops at its own total or end block (DecodeStep).
+  if (fmt == OSQB_FMT_OWQ) return d->dec_pos < total;
   return d->dec_pos < total;
 }
 
@@ -242,13 +242,19 @@ void DecodeStep(OSQSJD d) {
     PrepareBatch(d, fmt);
     if (OSQB_GetStat(d->dec) == OSQB_STAT_STOP) return;
   }
+  const bool owq = IsOwqFamily(fmt);
   for (s32 i = 0; i < kExecPerStep && OSQB_GetStat(d->dec) != OSQB_STAT_END; i++) {
     OSQB_ExecHndl(d->dec);
-    if (IsOwqFamily(fmt)) {
-      const s32 n = std::min(OSQB_GetDecNumSmpl(d->dec), OSQB_GetTotalNumSmpl(d->dec) - d->dec_pos);
-      d->dec_nsmpl += std::max(n, 0);
-      d->dec_pos += std::max(n, 0);
-      d->dec_dtlen += OSQB_GetDecDtLen(d->dec);
+    if (!owq) continue;
+    const s32 n = std::min(OSQB_GetDecNumSmpl(d->dec), OSQB_GetTotalNumSmpl(d->dec) - d->dec_pos);
+    d->dec_nsmpl += std::max(n, 0);
+    d->dec_pos += std::max(n, 0);
+    d->dec_dtlen += OSQB_GetDecDtLen(d->dec);
+    // The OWQ decoder has ended (its total, its end block or its input):
+    // so has the stream, whatever the header's total says.
+    if (OSQB_GetStat(d->dec) == OSQB_STAT_STOP) {
+      d->stat = OSQSJD_STAT_END;
+      return;
     }
   }
   if (OSQB_GetStat(d->dec) != OSQB_STAT_END) return;

@@ -86,6 +86,7 @@ void OSQSJD_TakeSnapshot(OSQSJD d);
 void OSQSJD_RestoreSnapshot(OSQSJD d);
 
 void OSQSJD_EntryFltFunc(OSQSJD d, OSQSJD_FLTFN fn, void* obj);
+void OSQSJD_GetFltFunc(OSQSJD d, OSQSJD_FLTFN* fn, void** obj);
 void OSQSJD_SetCbDec(OSQSJD d, OSQB_DECFN fn, void* obj);
 // n > 0 inserts n silent samples, n <= 0 drops -n samples; returns n.
 s32 OSQSJD_AdjustSmpl(OSQSJD d, s32 n);

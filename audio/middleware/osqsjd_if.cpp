@@ -24,6 +24,11 @@ void OSQSJD_EntryFltFunc(OSQSJD d, OSQSJD_FLTFN fn, void* obj) {
   d->flt_obj = obj;
 }
 
+void OSQSJD_GetFltFunc(OSQSJD d, OSQSJD_FLTFN* fn, void** obj) {
+  if (fn) *fn = d != nullptr ? d->flt_fn : nullptr;
+  if (obj) *obj = d != nullptr ? d->flt_obj : nullptr;
+}
+
 void OSQSJD_SetCbDec(OSQSJD d, OSQB_DECFN fn, void* obj) {
   if (d != nullptr) OSQB_SetCbDec(d->dec, fn, obj);
 }

@@ -70,6 +70,8 @@ s32 setUpOwq(OSQB h, const u8* buf, s32 len, s32 nch, s32 total) {
     OSQERR_CallErrFunc2_("E1060101 OSQB_DecodeHeaderOsq: ", "can't play OWQ data by this handle");
     return -1;
   }
+  // The OWQ decoder reads single-channel frames only.
+  if (nch != 1) return -1;
   h->bits = 8;
   h->blksmpl = 96;
   h->format = OSQB_FMT_OWQ;

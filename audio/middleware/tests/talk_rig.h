@@ -144,7 +144,7 @@ class Rig {
   std::vector<s16> mix;  // six interleaved ports
 
  private:
-  static bool settling() { return OSQSTM_GetNumReading() > 0; }
+  static bool settling() { return OSQSTM_GetNumBusy() > 0; }
 
   std::unique_ptr<vexatest::Rig> m_platform;
   std::unique_ptr<vrtest::FileLayer> m_files;

@@ -36,7 +36,7 @@ int Usage() {
 // Reads that are in flight complete before the next pass, so what the
 // handle plays never depends on the disk worker's timing.
 void SettleReads() {
-  while (OSQSTM_GetNumReading() > 0) {
+  while (OSQSTM_GetNumBusy() > 0) {
     sched_yield();
     OSQT_ExecFsSvr();
   }

@@ -23,7 +23,7 @@ class PlayTest : public FilesTest {
     std::vector<s16> left;
     for (int i = 0; i < passes && !OSQT_IsCompleted(h); i++) {
       OSQM_ExecMain();
-      while (OSQSTM_GetNumReading() > 0) OSQT_ExecFsSvr();
+      while (OSQSTM_GetNumBusy() > 0) OSQT_ExecFsSvr();
       std::vector<s16> mix(talktest::kFramesPerPass * vexa::kPortCount);
       vexa::RenderFrames(talktest::kFramesPerPass, mix.data());
       for (size_t k = 0; k < mix.size(); k += vexa::kPortCount) left.push_back(mix[k]);

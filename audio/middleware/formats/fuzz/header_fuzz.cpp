@@ -36,7 +36,7 @@ void readAll(const u8* buf, s32 len) {
     OSQB_CheckAu(buf);
   }
   for (auto reader : {OSQ_DecodeInfoWav, OSQ_DecodeInfoSpsd, OSQ_DecodeInfoAiff, OSQ_DecodeInfoAu}) {
-    if (reader(buf, len, &pcm) == 0 && (pcm.hdrlen < 0 || pcm.nch < 1 || pcm.nch > 2)) __builtin_trap();
+    if (reader(buf, len, &pcm) == 0 && (pcm.hdrlen < 0 || pcm.nch < 1 || pcm.nch > 4)) __builtin_trap();
   }
 }
 

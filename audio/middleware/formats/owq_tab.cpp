@@ -1,0 +1,187 @@
+#include "audio/middleware/formats/owq_tab.h"
+
+#include <cmath>
+#include <cstring>
+#include <pthread.h>
+
+namespace {
+
+// ISO/IEC 11172-3 Table B.3: the synthesis window D[i] for i = 0 to 256,
+// times 65536. The rest follows from the window's symmetry: D[512 - i] =
+// D[i] where i is a multiple of 64, else -D[i].
+constexpr s32 kWindow65536[257] = {
+    0, -1, -1, -1, -1, -1, -1, -2, -2, -2,
+    -2, -3, -3, -4, -4, -5, -5, -6, -7, -7,
+    -8, -9, -10, -11, -13, -14, -16, -17, -19, -21,
+    -24, -26, -29, -31, -35, -38, -41, -45, -49, -53,
+    -58, -63, -68, -73, -79, -85, -91, -97, -104, -111,
+    -117, -125, -132, -139, -147, -154, -161, -169, -176, -183,
+    -190, -196, -202, -208, 213, 218, 222, 225, 227, 228,
+    228, 227, 224, 221, 215, 208, 200, 189, 177, 163,
+    146, 127, 106, 83, 57, 29, -2, -36, -72, -111,
+    -153, -197, -244, -294, -347, -401, -459, -519, -581, -645,
+    -711, -779, -848, -919, -991, -1064, -1137, -1210, -1283, -1356,
+    -1428, -1498, -1567, -1634, -1698, -1759, -1817, -1870, -1919, -1962,
+    -2001, -2032, -2057, -2075, -2085, -2087, -2080, -2063, 2037, 2000,
+    1952, 1893, 1822, 1739, 1644, 1535, 1414, 1280, 1131, 970,
+    794, 605, 402, 185, -45, -288, -545, -814, -1095, -1388,
+    -1692, -2006, -2330, -2663, -3004, -3351, -3705, -4063, -4425, -4788,
+    -5153, -5517, -5879, -6237, -6589, -6935, -7271, -7597, -7910, -8209,
+    -8491, -8755, -8998, -9219, -9416, -9585, -9727, -9838, -9916, -9959,
+    -9966, -9935, -9863, -9750, -9592, -9389, -9139, -8840, -8492, -8092,
+    -7640, -7134, 6574, 5959, 5288, 4561, 3776, 2935, 2037, 1082,
+    70, -998, -2122, -3300, -4533, -5818, -7154, -8540, -9975, -11455,
+    -12980, -14548, -16155, -17799, -19478, -21189, -22929, -24694, -26482, -28289,
+    -30112, -31947, -33791, -35640, -37489, -39336, -41176, -43006, -44821, -46617,
+    -48390, -50137, -51853, -53534, -55178, -56778, -58333, -59838, -61289, -62684,
+    -64019, -65290, -66494, -67629, -68692, -69679, -70590, -71420, -72169, -72835,
+    -73415, -73908, -74313, -74630, -74856, -74992, 75038,
+};
+
+// ISO/IEC 11172-3 Table B.4: the classes of quantisation.
+constexpr OWQ_QCLASS kNone{0, 0, false};
+constexpr OWQ_QCLASS Q3{3, 5, true}, Q5{5, 7, true}, Q7{7, 3, false}, Q9{9, 10, true}, Q15{15, 4, false},
+    Q31{31, 5, false}, Q63{63, 6, false}, Q127{127, 7, false}, Q255{255, 8, false}, Q511{511, 9, false},
+    Q1023{1023, 10, false}, Q2047{2047, 11, false}, Q4095{4095, 12, false}, Q8191{8191, 13, false},
+    Q16383{16383, 14, false};
+
+// ISO/IEC 13818-3 Table B.1: the three kinds of subband of the low-sampling-
+// frequency table.
+constexpr OWQ_ALLOC kAlloc4{4, {kNone, Q3, Q5, Q7, Q9, Q15, Q31, Q63, Q127, Q255, Q511, Q1023, Q2047, Q4095, Q8191,
+                                Q16383}};
+constexpr OWQ_ALLOC kAlloc3{3, {kNone, Q3, Q5, Q9, Q15, Q31, Q63, Q127}};
+constexpr OWQ_ALLOC kAlloc2{2, {kNone, Q3, Q5, Q9}};
+constexpr s32 kAlloc4End = 4, kAlloc3End = 11;
+
+struct Tables {
+  pthread_mutex_t mtx = PTHREAD_MUTEX_INITIALIZER;
+  s32 count = 0;
+  bool ready = false;
+  s16 window[512];
+  s16 matrix[64][OWQ_NSUBBAND];
+  s32 scf[64];
+};
+
+Tables tab;
+
+s32 Round(double v) { return (s32)std::lround(v); }
+
+void Build() {
+  for (s32 i = 0; i < 512; i++) tab.window[i] = (s16)Round(owq_Window(i) * 4096.0);
+  // Rows 0-16 and 33-48 from the formula; the others are their mirror
+  // images (cos((64 - a) x) = -cos(a x), cos((128 - a) x) = cos(a x)), set so
+  // that the symmetry the fast matrixing uses holds exactly.
+  for (s32 k = 0; k < OWQ_NSUBBAND; k++) {
+    for (s32 i = 0; i <= 48; i++)
+      if (i <= 16 || i >= 33) tab.matrix[i][k] = (s16)Round(std::cos((16 + i) * (2 * k + 1) * M_PI / 64.0) * 4096.0);
+    for (s32 i = 17; i <= 32; i++) tab.matrix[i][k] = (s16)-tab.matrix[32 - i][k];
+    for (s32 i = 49; i < 64; i++) tab.matrix[i][k] = tab.matrix[96 - i][k];
+  }
+  for (s32 i = 0; i < 63; i++) tab.scf[i] = (s32)(std::pow(2.0, 1.0 - i / 3.0) * 65536.0);
+  tab.scf[OWQ_SCF_NONE] = 0;
+  tab.ready = true;
+}
+
+void EnsureTables() {
+  pthread_mutex_lock(&tab.mtx);
+  if (!tab.ready) Build();
+  pthread_mutex_unlock(&tab.mtx);
+}
+
+}  // namespace
+
+const OWQ_ALLOC& owq_AllocOf(s32 sb) { return sb < kAlloc4End ? kAlloc4 : sb < kAlloc3End ? kAlloc3 : kAlloc2; }
+
+s32 owq_Multiplier(s32 steps) { return steps > 0 ? Round(2.0 * 65536.0 / steps) : 0; }
+
+s32 owq_Offset(s32 steps) { return steps > 0 ? -Round((steps - 1) * 65536.0 / steps) : 0; }
+
+s32 owq_ScaleFactor(s32 index) {
+  EnsureTables();
+  return index >= 0 && index < 64 ? tab.scf[index] : 0;
+}
+
+double owq_Window(s32 i) {
+  if (i < 0 || i >= 512) return 0.0;
+  if (i <= 256) return kWindow65536[i] / 65536.0;
+  return (i % 64 == 0 ? 1.0 : -1.0) * kWindow65536[512 - i] / 65536.0;
+}
+
+s16 owq_Window412(s32 i) {
+  EnsureTables();
+  return tab.window[i & 511];
+}
+
+s16 owq_Matrix412(s32 i, s32 k) {
+  EnsureTables();
+  return tab.matrix[i & 63][k & 31];
+}
+
+void OWQSBF_Init() {
+  pthread_mutex_lock(&tab.mtx);
+  if (tab.count++ == 0 && !tab.ready) Build();
+  pthread_mutex_unlock(&tab.mtx);
+}
+
+void OWQSBF_Finish() {
+  pthread_mutex_lock(&tab.mtx);
+  if (tab.count > 0) tab.count--;
+  pthread_mutex_unlock(&tab.mtx);
+}
+
+s16 owqsbf_Output(s64 sum) {
+  constexpr s64 kClampHigh = 67106817;
+  constexpr s64 kClampLow = -67108864;
+  sum += OWQ_DC_OFFSET;
+  if (sum >= kClampHigh) return 32767;
+  if (sum < kClampLow) return -32768;
+  return (s16)(sum >> 11);
+}
+
+void owqsbf_Reset(OWQSBF_CH* ch) {
+  std::memset(ch->ring, 0, sizeof ch->ring);
+  ch->ofs = 0;
+}
+
+namespace {
+
+// The sum of coefficient row i over the subband samples (64 bits: garbled
+// streams can carry subband samples whose sum leaves 32 bits).
+s64 Dot(const s16* row, const s16* sb) {
+  s64 sum = 0;
+  for (s32 k = 0; k < OWQ_NSUBBAND; k++) sum += (s32)row[k] * sb[k];
+  return sum;
+}
+
+}  // namespace
+
+// Fast form. Matrixing: rows i and 32 - i are negatives of each other, row
+// 16 is zero, and rows i and 96 - i (33..63) are equal, so 32 sums give all
+// 64 values (a negated sum is shifted on its own, as the direct form
+// would). Windowing: the ring offset is a multiple of 64, so each of the 16
+// terms of an output reads one contiguous run of 32 ring values.
+void owqsbf_Synthesize(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]) {
+  ch->ofs = (ch->ofs - 64 + OWQ_RING) % OWQ_RING;
+  s16* v = ch->ring + ch->ofs;
+  v[16] = 0;
+  for (s32 i = 0; i < 16; i++) {
+    const s64 sum = Dot(tab.matrix[i], sb);
+    v[i] = (s16)(sum >> 12);
+    v[32 - i] = (s16)((-sum) >> 12);
+  }
+  for (s32 i = 33; i <= 48; i++) {
+    const s64 sum = Dot(tab.matrix[i], sb);
+    v[i] = (s16)(sum >> 12);
+    if (i != 48) v[96 - i] = v[i];
+  }
+  const s16* rows[16];
+  for (s32 k = 0; k < 8; k++) {
+    rows[2 * k] = ch->ring + (ch->ofs + 128 * k) % OWQ_RING;
+    rows[2 * k + 1] = ch->ring + (ch->ofs + 128 * k + 96) % OWQ_RING;
+  }
+  for (s32 j = 0; j < OWQ_NSUBBAND; j++) {
+    s64 sum = 0;
+    for (s32 t = 0; t < 16; t++) sum += (s32)tab.window[32 * t + j] * rows[t][j];
+    out[j] = owqsbf_Output(sum);
+  }
+}

@@ -1,0 +1,231 @@
+// The OWQ bit reader and frame decoder.
+#include <algorithm>
+#include <cstring>
+
+#include "audio/middleware/formats/skg.h"
+#include "audio/middleware/owq_local.h"
+
+namespace {
+
+constexpr s32 kSyncBits = 12;
+constexpr u32 kSync = 0xFFF;
+constexpr s32 kFrameHdrBits = 20;
+constexpr s32 kLayer2 = 2;  // the layer field "10"
+constexpr s32 kSingleChannel = 3;
+
+// Takes the next byte of the joint into the accumulator; false when none is
+// at hand. A chunk read to its end goes back to the free side.
+bool NextByte(OWQBSR b) {
+  if (b->pos >= b->ck.len) {
+    if (b->ck.len > 0) SJ_PutChunk(b->sj, SJ_LIN_FREE, &b->ck);
+    b->ck = SJ_CK{nullptr, 0};
+    b->pos = 0;
+    SJ_GetChunk(b->sj, SJ_LIN_DATA, b->req, &b->ck);
+    if (b->ck.len <= 0) {
+      b->ck = SJ_CK{nullptr, 0};
+      return false;
+    }
+  }
+  b->acc = b->acc << 8 | b->ck.data[b->pos++];
+  b->nbits += 8;
+  return true;
+}
+
+// Bits the reader could still give: its accumulator, its chunk and the
+// joint's data.
+s64 BitsLeft(OWQBSR b) {
+  return b->nbits + 8 * ((s64)(b->ck.len - b->pos) + SJ_GetNumData(b->sj, SJ_LIN_DATA));
+}
+
+s32 Sample(s32 steps, s32 code, s32 factor) {
+  const s64 frac = ((s64)owq_Offset(steps) + (s64)owq_Multiplier(steps) * code) >> 2;
+  return (s32)std::clamp<s64>((s64)factor * frac >> 16, -32768, 32767);
+}
+
+}  // namespace
+
+void owqbsr_Init(OWQBSR b) {
+  *b = OWQBSR_OBJ{};
+  b->used = 1;
+}
+
+void owqbsr_Release(OWQBSR b) {
+  if (b->ck.len > 0) {
+    SJ_CK used, rest;
+    SJ_SplitChunk(&b->ck, b->pos, &used, &rest);
+    if (rest.len > 0) SJ_UngetChunk(b->sj, SJ_LIN_DATA, &rest);
+    if (used.len > 0) SJ_PutChunk(b->sj, SJ_LIN_FREE, &used);
+  }
+  b->ck = SJ_CK{nullptr, 0};
+  b->pos = 0;
+}
+
+void owqbsr_Restruct(OWQBSR b, SJ sj) {
+  owqbsr_Release(b);
+  b->sj = sj;
+  b->acc = 0;
+  b->nbits = 0;
+  b->total_bits = 0;
+  b->req = std::max(1, (SJ_GetNumData(sj, SJ_LIN_FREE) + SJ_GetNumData(sj, SJ_LIN_DATA)) / 4);
+}
+
+u32 OWQBSR_GetBitStm(OWQBSR b, s32 n) {
+  if (n <= 0 || n > 32) return 0;
+  b->total_bits += n;
+  if (BitsLeft(b) < n) {
+    // Missing bits read as zero, and the reader never reads past its data.
+    while (NextByte(b)) {
+    }
+    b->acc = 0;
+    b->nbits = 0;
+    return 0;
+  }
+  while (b->nbits < n) NextByte(b);
+  b->nbits -= n;
+  const u32 v = (u32)(b->acc >> b->nbits) & (u32)((1ull << n) - 1);
+  b->acc &= (1ull << b->nbits) - 1;
+  return v;
+}
+
+s32 OWQBSR_IsDataAvailable(OWQBSR b, s32 n) { return BitsLeft(b) >= n; }
+
+s64 OWQBSR_Tell(OWQBSR b) { return b->total_bits; }
+
+s32 OWQBSR_IsEos(OWQBSR b) { return BitsLeft(b) < 8; }
+
+s32 OWQBSR_SearchSync(OWQBSR b) {
+  OWQBSR_GetBitStm(b, b->nbits % 8);
+  if (!OWQBSR_IsDataAvailable(b, kSyncBits)) return -1;
+  u32 window = OWQBSR_GetBitStm(b, kSyncBits);
+  for (;;) {
+    if ((window & kSync) == kSync) return 1;
+    if (window == (u32)OWQ_END_CODE) return 2;
+    if (!OWQBSR_IsDataAvailable(b, 4)) return -1;
+    window = window << 4 | OWQBSR_GetBitStm(b, 4);
+  }
+}
+
+void owqdcd_Reset(OWQDCD d) {
+  OWQBSR bsr = d->bsr;
+  const s32 keymode = d->keymode;
+  u16 appkey[3];
+  std::memcpy(appkey, d->appkey, sizeof appkey);
+  *d = OWQDCD_OBJ{};
+  d->bsr = bsr;
+  d->keymode = keymode;
+  std::memcpy(d->appkey, appkey, sizeof appkey);
+  d->granule = OWQ_GRANULES;
+  for (OWQSBF_CH& ch : d->sbf) owqsbf_Reset(&ch);
+}
+
+bool owqdcd_DecodeHeader(OWQDCD d) {
+  u8 buf[OWQ_HEADER_MAX];
+  for (s32 i = 0; i < 4; i++) buf[i] = (u8)OWQBSR_GetBitStm(d->bsr, 8);
+  const s32 len = ((buf[2] << 8) | buf[3]) + 4;
+  if (buf[0] != OSQ_MAGIC0 || buf[1] != OSQ_MAGIC1_HEADER || len > OWQ_HEADER_MAX) return false;
+  for (s32 i = 4; i < len; i++) buf[i] = (u8)OWQBSR_GetBitStm(d->bsr, 8);
+  OSQ_HDRINFO rec{};
+  if (OSQ_DecodeHeader(buf, len, nullptr, &rec) != 0) return false;
+  d->valid = 1;
+  d->nch = rec.nch;
+  d->sfreq = rec.sfreq;
+  d->total = rec.total;
+  d->prm[0] = rec.prm[0];
+  d->prm[1] = rec.prm[1];
+  d->keymode = rec.flags >= 16 ? OWQ_KEY_BUILTIN : rec.flags >= 8 ? OWQ_KEY_APP : OWQ_KEY_NONE;
+  return true;
+}
+
+s32 OWQDCD_DecodeFrmHdr(OWQDCD d) {
+  OWQBSR b = d->bsr;
+  const s32 sync = OWQBSR_SearchSync(b);
+  if (sync < 0) return OWQDCD_FRAME_NONE;
+  if (sync == 2) return OWQDCD_FRAME_END;
+  if (!OWQBSR_IsDataAvailable(b, kFrameHdrBits)) return OWQDCD_FRAME_NONE;
+  const u32 h = OWQBSR_GetBitStm(b, kFrameHdrBits);
+  const s32 id = (h >> 19) & 1;
+  d->layer = (h >> 17) & 3;
+  d->sfidx = (h >> 10) & 3;
+  d->mode = (h >> 6) & 3;
+  d->modeext = (h >> 4) & 3;
+  if (d->mode != kSingleChannel || d->modeext != 0 || d->layer != kLayer2 || d->sfidx == 3) return OWQDCD_FRAME_NONE;
+  static constexpr s32 kRates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
+  if (!d->valid) {
+    d->nch = 1;
+    d->sfreq = kRates[id][d->sfidx];
+  }
+  d->sblimit = d->bound = OWQ_SBLIMIT;
+  std::memset(d->alloc, 0, sizeof d->alloc);
+  for (s32 sb = 0; sb < d->sblimit; sb++) d->alloc[sb][0] = (u8)OWQBSR_GetBitStm(b, owq_AllocOf(sb).nbal);
+  u16 key[3] = {0, 0, 0};
+  if (d->keymode == OWQ_KEY_BUILTIN) SKG_GetDefKey(&key[0], &key[1], &key[2]);
+  if (d->keymode == OWQ_KEY_APP) std::memcpy(key, d->appkey, sizeof key);
+  u16 state = key[0];
+  for (s32 sb = 0; sb < d->sblimit; sb++) {
+    d->scfsi[sb][0] = 0;
+    if (!d->alloc[sb][0]) continue;
+    u32 code = OWQBSR_GetBitStm(b, 2);
+    if (sb > 0 && d->keymode != OWQ_KEY_NONE) {
+      code ^= (u32)(state >> 14);
+      state = SKG_GetNextKey(state, key[1], key[2]);
+    }
+    d->scfsi[sb][0] = (u8)code;
+  }
+  for (s32 sb = 0; sb < OWQ_NSUBBAND; sb++) {
+    if (sb >= d->sblimit || !d->alloc[sb][0]) {
+      d->scf[0][sb][0] = d->scf[1][sb][0] = d->scf[2][sb][0] = OWQ_SCF_NONE;
+      continue;
+    }
+    u8 v[3];
+    switch (d->scfsi[sb][0]) {
+      case 0:
+        for (u8& x : v) x = (u8)OWQBSR_GetBitStm(b, 6);
+        break;
+      case 1:
+        v[0] = v[1] = (u8)OWQBSR_GetBitStm(b, 6);
+        v[2] = (u8)OWQBSR_GetBitStm(b, 6);
+        break;
+      case 2:
+        v[0] = v[1] = v[2] = (u8)OWQBSR_GetBitStm(b, 6);
+        break;
+      default:
+        v[0] = (u8)OWQBSR_GetBitStm(b, 6);
+        v[1] = v[2] = (u8)OWQBSR_GetBitStm(b, 6);
+        break;
+    }
+    for (s32 p = 0; p < 3; p++) d->scf[p][sb][0] = v[p];
+  }
+  d->granule = 0;
+  return OWQDCD_FRAME_READY;
+}
+
+s32 OWQDCD_IsEof(OWQDCD d) { return d->granule >= OWQ_GRANULES; }
+
+s32 OWQDCD_DecodeData(OWQDCD d, s16* out0, s16*) {
+  if (OWQDCD_IsEof(d)) return 0;
+  const s32 part = d->granule / 4;
+  s16(*sbs)[OWQ_NSUBBAND] = d->sbs[0];
+  for (s32 sb = 0; sb < OWQ_NSUBBAND; sb++) {
+    const s32 a = sb < d->sblimit ? d->alloc[sb][0] : 0;
+    if (a == 0) {
+      sbs[0][sb] = sbs[1][sb] = sbs[2][sb] = 0;
+      continue;
+    }
+    const OWQ_QCLASS& q = owq_AllocOf(sb).cls[a];
+    const s32 factor = owq_ScaleFactor(d->scf[part][sb][0]);
+    s32 codes[3];
+    if (q.grouped) {
+      u32 c = OWQBSR_GetBitStm(d->bsr, q.bits);
+      for (s32& code : codes) {
+        code = (s32)(c % (u32)q.steps);
+        c /= (u32)q.steps;
+      }
+    } else {
+      for (s32& code : codes) code = (s32)OWQBSR_GetBitStm(d->bsr, q.bits);
+    }
+    for (s32 s = 0; s < 3; s++) sbs[s][sb] = (s16)Sample(q.steps, codes[s], factor);
+  }
+  for (s32 s = 0; s < 3; s++) owqsbf_Synthesize(&d->sbf[0], sbs[s], out0 + OWQ_NSUBBAND * s);
+  d->granule++;
+  return OWQ_GRANULE_SMPL;
+}
