@@ -87,7 +87,7 @@ TEST_F(Console, SeventyNineCharactersWrapToColumnZeroOfLineOne) {
 TEST_F(Console, FortyEightLinesKeepTheLastFortySix) {
   for (int i = 0; i < 48; ++i) console->printf("line %02d\n", i);
   for (int line = 0; line < 46; ++line) {
-    char expected[16];
+    char expected[32];
     std::snprintf(expected, sizeof expected, "line %02d", line + 2);
     EXPECT_EQ(lineText(*console, line), expected) << line;
   }
