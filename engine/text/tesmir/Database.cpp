@@ -28,26 +28,20 @@ const char* glyphTableFault(const Database& font) {
 
 }  // namespace
 
-PALVOREN_DEFINE_CLASS_MEMBERS(Database, "tesmir::Database", Libtesmir,
-                              PALVOREN_VALUE(id, "palvoren::String", 1, ""),
-                              PALVOREN_VALUE(platform, "palvoren::String", 1, ""),
-                              PALVOREN_VALUE(library, "palvoren::String", 1, ""),
-                              PALVOREN_VALUE(name, "palvoren::String", 1, ""),
-                              PALVOREN_VALUE(comment, "palvoren::String", 1, ""),
-                              PALVOREN_VALUE(flags, "u32", 1, vud::ULong(0u)),
-                              PALVOREN_VALUE(point, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(max_ascent, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(max_descent, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(max_glyph_w, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(max_glyph_h, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(tex_page, "u32", 1, vud::ULong(0u)),
-                              PALVOREN_VALUE(tex_w, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(tex_h, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(tex_last_h, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(glyph_margin, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(glyph_cnt, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_LINKS(glyph, "Glyph", 1),
-                              PALVOREN_LINKS(texture, "TextureResource", 1))
+PALVOREN_DEFINE_CLASS_MEMBERS(
+    Database, "tesmir::Database", Libtesmir, PALVOREN_VALUE(id, "palvoren::String", 1, ""),
+    PALVOREN_VALUE(platform, "palvoren::String", 1, ""), PALVOREN_VALUE(library, "palvoren::String", 1, ""),
+    PALVOREN_VALUE(name, "palvoren::String", 1, ""), PALVOREN_VALUE(comment, "palvoren::String", 1, ""),
+    PALVOREN_VALUE(flags, "u32", 1, vud::ULong(0u)), PALVOREN_VALUE(point, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(max_ascent, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(max_descent, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(max_glyph_w, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(max_glyph_h, "u16", 1, static_cast<u16>(0)), PALVOREN_VALUE(tex_page, "u32", 1, vud::ULong(0u)),
+    PALVOREN_VALUE(tex_w, "u16", 1, static_cast<u16>(0)), PALVOREN_VALUE(tex_h, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(tex_last_h, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(glyph_margin, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(glyph_cnt, "u16", 1, static_cast<u16>(0)), PALVOREN_LINKS(glyph, "Glyph", 1),
+    PALVOREN_LINKS(texture, "TextureResource", 1))
 
 DatabaseRegister __gDatabaseRegister;
 
@@ -162,9 +156,7 @@ Glyph* Database::getGlyphByUNICODE(u16 code) const {
   return g->code == code ? g : nullptr;
 }
 
-Glyph* Database::getGlyphBySJIS(u16 code) const {
-  return getGlyphByUNICODE(CodeUtils::convertCharSJIStoUCS2(code));
-}
+Glyph* Database::getGlyphBySJIS(u16 code) const { return getGlyphByUNICODE(CodeUtils::convertCharSJIStoUCS2(code)); }
 
 vud::Long Database::getKerningAmount(u16 first, u16 second) const {
   if ((flags & FLAG_KERNING) == 0u) return vud::Long(0);

@@ -34,19 +34,14 @@ PALVOREN_DEFINE_CLASS_MEMBERS(KerningInfo, "tesmir::KerningInfo", Libtesmir,
                               PALVOREN_VALUE(second, "u16", 1, static_cast<u16>(0)),
                               PALVOREN_VALUE(amount, "s32", 1, vud::Long(0)))
 
-PALVOREN_DEFINE_CLASS_MEMBERS(Glyph, "tesmir::Glyph", Libtesmir,
-                              PALVOREN_VALUE(code, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(cell_inc_x, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(cell_inc_y, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(page, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(origin_x, "s16", 1, static_cast<s16>(0)),
-                              PALVOREN_VALUE(origin_y, "s16", 1, static_cast<s16>(0)),
-                              PALVOREN_VALUE(box_x1, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(box_y1, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(box_x2, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(box_y2, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_VALUE(kerning_info_cnt, "u16", 1, static_cast<u16>(0)),
-                              PALVOREN_LINKS(kerning_info, "KerningInfo", 0))
+PALVOREN_DEFINE_CLASS_MEMBERS(
+    Glyph, "tesmir::Glyph", Libtesmir, PALVOREN_VALUE(code, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(cell_inc_x, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(cell_inc_y, "u16", 1, static_cast<u16>(0)), PALVOREN_VALUE(page, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(origin_x, "s16", 1, static_cast<s16>(0)), PALVOREN_VALUE(origin_y, "s16", 1, static_cast<s16>(0)),
+    PALVOREN_VALUE(box_x1, "u16", 1, static_cast<u16>(0)), PALVOREN_VALUE(box_y1, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(box_x2, "u16", 1, static_cast<u16>(0)), PALVOREN_VALUE(box_y2, "u16", 1, static_cast<u16>(0)),
+    PALVOREN_VALUE(kerning_info_cnt, "u16", 1, static_cast<u16>(0)), PALVOREN_LINKS(kerning_info, "KerningInfo", 0))
 
 KerningInfoRegister __gKerningInfoRegister;
 GlyphRegister __gGlyphRegister;

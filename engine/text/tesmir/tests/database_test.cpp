@@ -200,8 +200,8 @@ TEST(FontLoad, FontsTheCodeTableCannotServeAreRefused) {
 
 TEST(FontQueries, GlyphsAreFoundThroughTheCodeTable) {
   // Codes 0x30, 0x31, 0x33, 0x40: gaps at 0x32 and 0x34-0x3F.
-  Database* font = fonttest::load(fonttest::fontBytes(fonttest::face({0x30, 0x31, 0x33, 0x40}),
-                                                      fonttest::options("digits"), false));
+  Database* font =
+      fonttest::load(fonttest::fontBytes(fonttest::face({0x30, 0x31, 0x33, 0x40}), fonttest::options("digits"), false));
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->getFirstCode(), 0x30);
   EXPECT_EQ(font->getLastCode(), 0x40);
@@ -211,8 +211,8 @@ TEST(FontQueries, GlyphsAreFoundThroughTheCodeTable) {
     u16 code;
     int glyph;  // index, -1: none
   } cases[] = {
-      {"the first code", 0x30, 0}, {"first - 1", 0x2F, -1}, {"last", 0x40, 3}, {"last + 1", 0x41, -1},
-      {"a gap", 0x32, -1},         {"after a gap", 0x33, 2}, {"0", 0, -1},     {"0xFFFF", 0xFFFF, -1},
+      {"the first code", 0x30, 0}, {"first - 1", 0x2F, -1},  {"last", 0x40, 3}, {"last + 1", 0x41, -1},
+      {"a gap", 0x32, -1},         {"after a gap", 0x33, 2}, {"0", 0, -1},      {"0xFFFF", 0xFFFF, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(font->getGlyphByUNICODE(c.code), c.glyph < 0 ? nullptr : font->glyph[c.glyph]) << c.name;
@@ -224,8 +224,8 @@ TEST(FontQueries, GlyphsAreFoundThroughTheCodeTable) {
   font->destroy();
 
   // Of two glyphs with one code the later is found.
-  font = fonttest::load(edited({0x30, 0x31, 0x33, 0x40}, fonttest::options("twice"),
-                               [](Database* d) { d->glyph[2]->code = 0x31; }));
+  font = fonttest::load(
+      edited({0x30, 0x31, 0x33, 0x40}, fonttest::options("twice"), [](Database* d) { d->glyph[2]->code = 0x31; }));
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->getGlyphByUNICODE(0x31), font->glyph[2]);
   font->destroy();

@@ -24,16 +24,15 @@ using vrtest::FieldRow;
 
 // The class tables: name, requirement flag, storage size, in field order.
 const FieldRow kDatabase[] = {
-    {"id", 1, 0},          {"platform", 1, 0},    {"library", 1, 0},      {"name", 1, 0},
-    {"comment", 1, 0},     {"flags", 1, 4},       {"point", 1, 2},        {"max_ascent", 1, 2},
-    {"max_descent", 1, 2}, {"max_glyph_w", 1, 2}, {"max_glyph_h", 1, 2},  {"tex_page", 1, 4},
-    {"tex_w", 1, 2},       {"tex_h", 1, 2},       {"tex_last_h", 1, 2},   {"glyph_margin", 1, 2},
-    {"glyph_cnt", 1, 2},   {"glyph", 1, 0},       {"texture", 1, 0},
+    {"id", 1, 0},           {"platform", 1, 0},  {"library", 1, 0},    {"name", 1, 0},        {"comment", 1, 0},
+    {"flags", 1, 4},        {"point", 1, 2},     {"max_ascent", 1, 2}, {"max_descent", 1, 2}, {"max_glyph_w", 1, 2},
+    {"max_glyph_h", 1, 2},  {"tex_page", 1, 4},  {"tex_w", 1, 2},      {"tex_h", 1, 2},       {"tex_last_h", 1, 2},
+    {"glyph_margin", 1, 2}, {"glyph_cnt", 1, 2}, {"glyph", 1, 0},      {"texture", 1, 0},
 };
 const FieldRow kGlyph[] = {
-    {"code", 1, 2},   {"cell_inc_x", 1, 2}, {"cell_inc_y", 1, 2}, {"page", 1, 2},
-    {"origin_x", 1, 2}, {"origin_y", 1, 2}, {"box_x1", 1, 2},     {"box_y1", 1, 2},
-    {"box_x2", 1, 2}, {"box_y2", 1, 2},     {"kerning_info_cnt", 1, 2}, {"kerning_info", 0, 0},
+    {"code", 1, 2},     {"cell_inc_x", 1, 2}, {"cell_inc_y", 1, 2},       {"page", 1, 2},
+    {"origin_x", 1, 2}, {"origin_y", 1, 2},   {"box_x1", 1, 2},           {"box_y1", 1, 2},
+    {"box_x2", 1, 2},   {"box_y2", 1, 2},     {"kerning_info_cnt", 1, 2}, {"kerning_info", 0, 0},
 };
 const FieldRow kKerning[] = {{"second", 1, 2}, {"amount", 1, 4}};
 const FieldRow kTexture[] = {{"file", 1, 24}};
@@ -67,9 +66,9 @@ void glyph(ChunkAssembler& a, u16 code, u16 x, std::initializer_list<int> pairs)
 
 Bytes assemble(u32 tesmirVersion, const Bytes& pages) {
   ChunkAssembler a;
-  a.begin("tesmir::Database", "kern",
-          {{"palvoren", static_cast<u32>(palvoren::Libpalvoren::getLibrary()->getVersion())},
-           {"tesmir", tesmirVersion}});
+  a.begin(
+      "tesmir::Database", "kern",
+      {{"palvoren", static_cast<u32>(palvoren::Libpalvoren::getLibrary()->getVersion())}, {"tesmir", tesmirVersion}});
   a.classRecord("palvoren::Object", 0, nullptr, 0);
   a.classRecord("tesmir::Database", 1, kDatabase, std::size(kDatabase));
   a.classRecord("tesmir::Glyph", 1, kGlyph, std::size(kGlyph));
@@ -80,9 +79,9 @@ Bytes assemble(u32 tesmirVersion, const Bytes& pages) {
 
   a.object(2, [&] {
     for (const char* s : {"TSFONTDB", "pc", "tesmir", "kern", ""}) text(a, s);
-    a.u32v(4);  // flags: kerning
-    for (s32 v : {10, 5, 1, 3, 5}) a.s16v(v);  // point, max_ascent, max_descent, max_glyph_w, max_glyph_h
-    a.u32v(1);  // tex_page
+    a.u32v(4);                                  // flags: kerning
+    for (s32 v : {10, 5, 1, 3, 5}) a.s16v(v);   // point, max_ascent, max_descent, max_glyph_w, max_glyph_h
+    a.u32v(1);                                  // tex_page
     for (s32 v : {64, 64, 9, 2, 2}) a.s16v(v);  // tex_w, tex_h, tex_last_h (2 + 5 + 2), glyph_margin, glyph_cnt
     a.links({1, 3});
     a.links({4});
@@ -121,8 +120,7 @@ TEST(FontFileBytes, AssembledFontLoadsAndEqualsTheWritersOutput) {
   EXPECT_EQ(font->getKerningAmount('A', 'V').get(), -1);
   EXPECT_EQ(font->getKerningAmount('V', 'A').get(), 0);
   ASSERT_EQ(font->texture.getSize(), 1);
-  EXPECT_EQ(Bytes(font->texture[0]->file.data, font->texture[0]->file.data + font->texture[0]->file.size),
-            pages);
+  EXPECT_EQ(Bytes(font->texture[0]->file.data, font->texture[0]->file.data + font->texture[0]->file.size), pages);
 
   // The writer writes these very bytes, and a loaded font rewrites to them.
   ov::mfo::FontBuilder b;

@@ -47,23 +47,37 @@ constexpr const char* kU32 = "palvoren::PrimitiveField<unsigned long>";
 constexpr const char* kLinks = "palvoren::ObjectArrayFieldAbstract";
 
 const FieldRow kDatabaseFields[] = {
-    {"id", "String", kString, 0, 1, nullptr},         {"platform", "String", kString, 0, 1, nullptr},
-    {"library", "String", kString, 0, 1, nullptr},    {"name", "String", kString, 0, 1, nullptr},
-    {"comment", "String", kString, 0, 1, nullptr},    {"flags", "u32", kU32, 4, 1, nullptr},
-    {"point", "u16", kU16, 2, 1, nullptr},            {"max_ascent", "u16", kU16, 2, 1, nullptr},
-    {"max_descent", "u16", kU16, 2, 1, nullptr},      {"max_glyph_w", "u16", kU16, 2, 1, nullptr},
-    {"max_glyph_h", "u16", kU16, 2, 1, nullptr},      {"tex_page", "u32", kU32, 4, 1, nullptr},
-    {"tex_w", "u16", kU16, 2, 1, nullptr},            {"tex_h", "u16", kU16, 2, 1, nullptr},
-    {"tex_last_h", "u16", kU16, 2, 1, nullptr},       {"glyph_margin", "u16", kU16, 2, 1, nullptr},
-    {"glyph_cnt", "u16", kU16, 2, 1, nullptr},        {"glyph", "ObjectVector", kLinks, 0, 1, "Glyph"},
+    {"id", "String", kString, 0, 1, nullptr},
+    {"platform", "String", kString, 0, 1, nullptr},
+    {"library", "String", kString, 0, 1, nullptr},
+    {"name", "String", kString, 0, 1, nullptr},
+    {"comment", "String", kString, 0, 1, nullptr},
+    {"flags", "u32", kU32, 4, 1, nullptr},
+    {"point", "u16", kU16, 2, 1, nullptr},
+    {"max_ascent", "u16", kU16, 2, 1, nullptr},
+    {"max_descent", "u16", kU16, 2, 1, nullptr},
+    {"max_glyph_w", "u16", kU16, 2, 1, nullptr},
+    {"max_glyph_h", "u16", kU16, 2, 1, nullptr},
+    {"tex_page", "u32", kU32, 4, 1, nullptr},
+    {"tex_w", "u16", kU16, 2, 1, nullptr},
+    {"tex_h", "u16", kU16, 2, 1, nullptr},
+    {"tex_last_h", "u16", kU16, 2, 1, nullptr},
+    {"glyph_margin", "u16", kU16, 2, 1, nullptr},
+    {"glyph_cnt", "u16", kU16, 2, 1, nullptr},
+    {"glyph", "ObjectVector", kLinks, 0, 1, "Glyph"},
     {"texture", "ObjectVector", kLinks, 0, 1, "TextureResource"},
 };
 const FieldRow kGlyphFields[] = {
-    {"code", "u16", kU16, 2, 1, nullptr},       {"cell_inc_x", "u16", kU16, 2, 1, nullptr},
-    {"cell_inc_y", "u16", kU16, 2, 1, nullptr}, {"page", "u16", kU16, 2, 1, nullptr},
-    {"origin_x", "s16", kS16, 2, 1, nullptr},   {"origin_y", "s16", kS16, 2, 1, nullptr},
-    {"box_x1", "u16", kU16, 2, 1, nullptr},     {"box_y1", "u16", kU16, 2, 1, nullptr},
-    {"box_x2", "u16", kU16, 2, 1, nullptr},     {"box_y2", "u16", kU16, 2, 1, nullptr},
+    {"code", "u16", kU16, 2, 1, nullptr},
+    {"cell_inc_x", "u16", kU16, 2, 1, nullptr},
+    {"cell_inc_y", "u16", kU16, 2, 1, nullptr},
+    {"page", "u16", kU16, 2, 1, nullptr},
+    {"origin_x", "s16", kS16, 2, 1, nullptr},
+    {"origin_y", "s16", kS16, 2, 1, nullptr},
+    {"box_x1", "u16", kU16, 2, 1, nullptr},
+    {"box_y1", "u16", kU16, 2, 1, nullptr},
+    {"box_x2", "u16", kU16, 2, 1, nullptr},
+    {"box_y2", "u16", kU16, 2, 1, nullptr},
     {"kerning_info_cnt", "u16", kU16, 2, 1, nullptr},
     {"kerning_info", "ObjectVector", kLinks, 0, 0, "KerningInfo"},
 };
@@ -227,8 +241,8 @@ TEST(FilePrimitive, IsOneRawBlockInAFile) {
 }
 
 TEST(FontRecords, FieldsCopyValuesAndArrays) {
-  const auto* file = static_cast<const palvoren::PrimitiveField<FilePrimitive>*>(
-      fieldOf(TextureResource::getClassObject(), "file"));
+  const auto* file =
+      static_cast<const palvoren::PrimitiveField<FilePrimitive>*>(fieldOf(TextureResource::getClassObject(), "file"));
   TextureResource* a = make<TextureResource>();
   TextureResource* b = make<TextureResource>();
   file->set(a, valueOf("xyz", "n"));
@@ -242,8 +256,8 @@ TEST(FontRecords, FieldsCopyValuesAndArrays) {
 
   // Object arrays: a null element copies as null, shallow copies share,
   // deep copies clone.
-  const auto* pairs = static_cast<const palvoren::ObjectArrayFieldAbstract*>(
-      fieldOf(Glyph::getClassObject(), "kerning_info"));
+  const auto* pairs =
+      static_cast<const palvoren::ObjectArrayFieldAbstract*>(fieldOf(Glyph::getClassObject(), "kerning_info"));
   Glyph* g = make<Glyph>();
   KerningInfo* k = make<KerningInfo>();
   k->second = 7;

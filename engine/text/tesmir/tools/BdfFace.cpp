@@ -130,8 +130,7 @@ class BdfReader {
         haveAdvance = true;
       } else if (key == "BBX") {
         s64 v[4] = {};
-        if (!numbers(w, 4, -kMaxOffset, kMaxOffset, v) || v[0] < 0 || v[0] > kMaxSide || v[1] < 0 ||
-            v[1] > kMaxSide) {
+        if (!numbers(w, 4, -kMaxOffset, kMaxOffset, v) || v[0] < 0 || v[0] > kMaxSide || v[1] < 0 || v[1] > kMaxSide) {
           return fail("BBX needs a width and height of 0 to 8192 and two offsets");
         }
         g.width = static_cast<u32>(v[0]);
@@ -220,9 +219,7 @@ bool parseNumber(const std::string& text, s64 min, s64 max, s64* value) {
   return true;
 }
 
-bool readBdf(const std::string& text, Face* face, std::string* error) {
-  return BdfReader(text, face, error).read();
-}
+bool readBdf(const std::string& text, Face* face, std::string* error) { return BdfReader(text, face, error).read(); }
 
 bool readKerning(const std::string& text, std::vector<KerningPair>* pairs, std::string* error) {
   pairs->clear();

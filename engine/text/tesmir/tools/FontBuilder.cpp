@@ -55,9 +55,8 @@ bool layOut(const std::vector<const FaceGlyph*>& glyphs, u32 size, u32 margin, L
     const FaceGlyph& g = *glyphs[i];
     if (g.width == 0 || g.height == 0) continue;
     if (static_cast<u64>(g.width) + 2 * margin > size || static_cast<u64>(g.height) + 2 * margin > size) {
-      *error = "the image of " + codeName(g.code) + " (" + std::to_string(g.width) + " x " +
-               std::to_string(g.height) + ") does not fit a page of " + std::to_string(size) + " with margin " +
-               std::to_string(margin);
+      *error = "the image of " + codeName(g.code) + " (" + std::to_string(g.width) + " x " + std::to_string(g.height) +
+               ") does not fit a page of " + std::to_string(size) + " with margin " + std::to_string(margin);
       return false;
     }
     if (out->pages == 0) out->pages = 1;
@@ -134,7 +133,8 @@ bool FontBuilder::build(const Face& face, const FontOptions& options, std::strin
   for (const FaceGlyph& g : face.glyphs) {
     if (g.code >= options.first && g.code <= options.last) glyphs.push_back(&g);
   }
-  std::stable_sort(glyphs.begin(), glyphs.end(), [](const FaceGlyph* a, const FaceGlyph* b) { return a->code < b->code; });
+  std::stable_sort(glyphs.begin(), glyphs.end(),
+                   [](const FaceGlyph* a, const FaceGlyph* b) { return a->code < b->code; });
   if (glyphs.empty()) {
     return *error = "the face has no glyph in " + codeName(options.first) + ".." + codeName(options.last), false;
   }
@@ -217,8 +217,8 @@ bool FontBuilder::build(const Face& face, const FontOptions& options, std::strin
     return a.first != b.first ? a.first < b.first : a.second < b.second;
   });
   auto glyphOf = [&](u32 code) -> Glyph* {
-    auto it = std::lower_bound(glyphs.begin(), glyphs.end(), code,
-                               [](const FaceGlyph* g, u32 c) { return g->code < c; });
+    auto it =
+        std::lower_bound(glyphs.begin(), glyphs.end(), code, [](const FaceGlyph* g, u32 c) { return g->code < c; });
     return it != glyphs.end() && (*it)->code == code ? font->glyph[static_cast<s32>(it - glyphs.begin())] : nullptr;
   };
   for (size_t i = 0; i < pairs.size();) {

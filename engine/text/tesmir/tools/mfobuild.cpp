@@ -72,8 +72,8 @@ int run(int argc, char** argv) {
     std::string* target;
   };
   const TextOption textOptions[] = {
-      {"--name", &options.name},     {"--comment", &options.comment}, {"--platform", &options.platform},
-      {"--kerning", &kerningPath},   {"--filter", &filter},
+      {"--name", &options.name},   {"--comment", &options.comment}, {"--platform", &options.platform},
+      {"--kerning", &kerningPath}, {"--filter", &filter},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -94,8 +94,8 @@ int run(int argc, char** argv) {
       if (arg != o.name) continue;
       s64 v = 0;
       if (!parseNumber(value, o.min, o.max, &v)) {
-        return usage(arg + " takes a number of " + std::to_string(o.min) + " to " + std::to_string(o.max) +
-                     ", not '" + value + "'");
+        return usage(arg + " takes a number of " + std::to_string(o.min) + " to " + std::to_string(o.max) + ", not '" +
+                     value + "'");
       }
       *o.target = static_cast<u32>(v);
       known = true;
