@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/reflection/CompressedStreamPlain.h"
 #include "base/reflection/ReflectionKit.h"
+#include "base/reflection/StreamAdapterLZW.h"
 #include "base/reflection/StreamAdapterLZSS.h"
 #include "engine/text/tesmir/Database.h"
 #include "engine/text/tesmir/tools/tests/FontFixtures.h"
@@ -137,6 +140,26 @@ TEST(FontLoad, MemoryImagesAreSniffedByTheirHeader) {
   }
   EXPECT_EQ(Database::createFromMemory(nullptr, 10), nullptr);
   EXPECT_EQ(Database::createFromMemory(plain.data(), 0), nullptr);
+}
+
+// A compressed font with one byte changed, whose codes name dictionary
+// entries that start before the expander's buffer: it expands as the plain
+// twin of the expander does (without forming a pointer outside the buffer)
+// and the font is refused.
+TEST(FontLoad, ACorruptCompressedFontExpandsAsThePlainCoderAndFails) {
+  std::ifstream in(FONT_CORPUS_DIR "/lzw_entry_before_buffer.mfz", std::ios::binary);
+  const Bytes file((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(file.size(), 4u);
+  palvoren::CompressedStreamPlain::Bytes plain;
+  palvoren::CompressedStreamPlain::expandLZW(file.data() + 4, static_cast<u32>(file.size() - 4), plain);
+  palvoren::MemoryStream coded;
+  coded.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
+  bool endedWell = false;
+  const Bytes fast = vrtest::expand<palvoren::StreamAdapterLZW>(coded, 4096, 1u << 24, endedWell);
+  ASSERT_GT(fast.size(), 200000u);
+  EXPECT_EQ(fast, Bytes(plain.data(), plain.data() + plain.getSize()));
+  Reports quiet;
+  EXPECT_EQ(fonttest::load(file), nullptr);
 }
 
 TEST(FontLoad, ARootOfAnotherClassLeavesNothingAlive) {

@@ -316,6 +316,7 @@ TEST(Glyph, KerningIsFoundByBisection) {
   };
   const Case cases[] = {
       {"no pairs counted: the array is not looked at", {5}, 0, 5, 0},
+      {"pairs counted, none held", {}, 2, 5, 0},
       {"one pair, its code", {5}, 1, 5, 1},
       {"one pair, another code", {5}, 1, 6, 0},
       {"below every second", {10, 20, 30}, 3, 5, 0},
