@@ -206,9 +206,12 @@ struct lzw::Expander : ExpansionBuffer<kHistory, kBatch, kLongestString + kCopyO
         // rebuilt.
         const Entry known = entry[code];
         len = known.length;
-        u32 offset = known.start - outBase;
-        const unsigned char* from = code < kLiterals ? kSingleBytes.bytes + code : out + offset;
-        if (code < kLiterals || (offset <= m && len <= m - offset)) {
+        const u32 offset = known.start - outBase;
+        // An entry that starts before the buffer has an offset that wrapped
+        // around: no pointer is formed from it.
+        const bool inBuffer = offset <= m && len <= m - offset;
+        const unsigned char* from = code < kLiterals ? kSingleBytes.bytes + code : out + (inBuffer ? offset : 0);
+        if (code < kLiterals || inBuffer) {
           copyRun(to, from, len);
         } else {
           rebuild(code, len, to);

@@ -10,63 +10,14 @@
 
 #include "base/reflection/LibraryBase.h"
 #include "base/reflection/Serializer.h"
+#include "base/reflection/tests/ChunkAssembler.h"
 #include "engine/database/tools/SceneBuilder.h"
 
 namespace {
 
 using Bytes = std::vector<u8>;
-
-// Little-endian pieces of the chunk layout.
-struct Assembler {
-  Bytes out;
-  void u8v(u8 v) { out.push_back(v); }
-  void s16v(s32 v) { u8v(static_cast<u8>(v)), u8v(static_cast<u8>(v >> 8)); }
-  void u32v(u32 v) {
-    for (int i = 0; i < 4; ++i) u8v(static_cast<u8>(v >> (8 * i)));
-  }
-  void f32v(float f) {
-    u32 v;
-    std::memcpy(&v, &f, 4);
-    u32v(v);
-  }
-  // A short string: s8 length with its zero, the bytes and the zero; none: 0.
-  void shortText(const char* text) {
-    if (text == nullptr) return u8v(0);
-    u8v(static_cast<u8>(std::strlen(text) + 1));
-    out.insert(out.end(), text, text + std::strlen(text) + 1);
-  }
-  // A long string (meta strings) and a value string: s16 length with the zero.
-  void longText(const char* text) {
-    s16v(static_cast<s32>(std::strlen(text) + 1));
-    out.insert(out.end(), text, text + std::strlen(text) + 1);
-  }
-  // A field of storage size 0: its value's byte count first.
-  template <typename F>
-  void sized(F value) {
-    const size_t at = out.size();
-    u32v(0);
-    value();
-    const u32 n = static_cast<u32>(out.size() - at - 4);
-    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<u8>(n >> (8 * i));
-  }
-};
-
-// CRC-32/BZIP2: polynomial 0x04C11DB7, most significant bit first, initial
-// value and final xor all ones.
-u32 crc32bzip2(const u8* data, size_t n) {
-  u32 crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= static_cast<u32>(data[i]) << 24;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-  }
-  return ~crc;
-}
-
-struct Field {
-  const char* name;
-  int flag;
-  int storage;
-};
+using Assembler = vrtest::ChunkAssembler;
+using Field = vrtest::FieldRow;
 
 // The class tables: name, requirement flag, storage size, in field order.
 const Field kResource[] = {{"name", 0, 0}, {"fullName", 0, 0}};
@@ -87,61 +38,26 @@ const Field kState[] = {
     {"textureRef", 0, 0},      {"shaderParameter0", 0, 16}, {"shaderParameter1", 0, 16}, {"userParameter", 0, 0},
 };
 
-void classRecord(Assembler& a, const char* name, int super, const Field* fields, size_t count) {
-  a.shortText(name);
-  a.u8v(1);  // a class the reader must have
-  a.s16v(super);
-  for (size_t i = 0; i < count; ++i) {
-    a.shortText(fields[i].name);
-    a.u8v(static_cast<u8>(fields[i].flag));
-    a.s16v(fields[i].storage);
-  }
-  a.shortText(nullptr);
-}
-
-constexpr s32 kLink = 10001;  // the link value of object 0
-
 // The resource part of a record: its name and full name.
 void names(Assembler& a, const char* name) {
   a.sized([&] { a.longText(name); });
   a.sized([&] { a.longText(name); });
 }
 
-// An object: class index, its record size, then its fields.
-template <typename F>
-void object(Assembler& a, int classIndex, F fields) {
-  a.s16v(classIndex);
-  a.sized(fields);
-}
-
 // The database "one" (fileSize as given) holding the state "m" with every
 // value after creation, its constant already following the colour rule.
 Bytes assemble(u32 fileSize) {
   Assembler a;
-  a.u32v(0x584C4150u);  // "PALX"
-  a.s16v(1);
-  a.s16v(0);
-  a.u32v(0);  // size of the rest, patched below
-  a.u32v(0);  // CRC of the rest, patched below
-  a.u8v(7);   // the root class meta string
-  a.longText("_sSerial::_sSceneDatabase");
-  a.u8v(0);
-  a.shortText("one");
-  a.shortText("palvoren");
-  a.u32v(static_cast<u32>(palvoren::Libpalvoren::getLibrary()->getVersion()));
-  a.shortText("_sSerial");
-  a.u32v(0x20050222u);
-  a.shortText(nullptr);
-  classRecord(a, "palvoren::Object", 0, nullptr, 0);
-  classRecord(a, "_sSerial::_sResource", 1, kResource, std::size(kResource));
-  classRecord(a, "_sSerial::_sSceneDatabase", 2, kDatabase, std::size(kDatabase));
-  classRecord(a, "_sSerial::_sState", 2, kState, std::size(kState));
-  a.shortText(nullptr);  // end of the classes
-  a.shortText(nullptr);  // no exports
-  a.shortText(nullptr);  // no imports
-  a.s16v(2);             // objects
+  a.begin("_sSerial::_sSceneDatabase", "one",
+          {{"palvoren", static_cast<u32>(palvoren::Libpalvoren::getLibrary()->getVersion())}, {"_sSerial", 0x20050222u}});
+  a.classRecord("palvoren::Object", 0, nullptr, 0);
+  a.classRecord("_sSerial::_sResource", 1, kResource, std::size(kResource));
+  a.classRecord("_sSerial::_sSceneDatabase", 2, kDatabase, std::size(kDatabase));
+  a.classRecord("_sSerial::_sState", 2, kState, std::size(kState));
+  a.endClasses();
+  a.s16v(2);  // objects
 
-  object(a, 3, [&] {
+  a.object(3, [&] {
     a.u32v(0);  // magic
     a.u32v(fileSize);
     a.u32v(0x04112904u);
@@ -150,7 +66,7 @@ Bytes assemble(u32 fileSize) {
       a.sized([&] {
         const bool states = array == 1;
         a.u32v(states ? 1 : 0);
-        if (states) a.s16v(kLink + 1);
+        if (states) a.s16v(Assembler::kLink + 1);
       });
     }
     for (int size = 0; size < 6; ++size) a.u32v(0);  // textureSize .. skeletonSize
@@ -158,7 +74,7 @@ Bytes assemble(u32 fileSize) {
     a.sized([&] { a.u32v(0); });                      // userFileName
     names(a, "one");
   });
-  object(a, 4, [&] {
+  a.object(4, [&] {
     for (u8 v : {0, 0, 1, 0}) a.u8v(v);  // fillType, alphaRef, depthTest, depthBias
     a.f32v(1.0f);                        // depthBiasRate
     a.f32v(0.0f);                        // depthBiasSlope
@@ -178,12 +94,7 @@ Bytes assemble(u32 fileSize) {
     a.sized([&] { a.u32v(0); });          // userParameter
     names(a, "m");
   });
-  while (a.out.size() % 32 != 0) a.u8v(0);
-  const u32 rest = static_cast<u32>(a.out.size() - 16);
-  std::memcpy(&a.out[8], &rest, 4);  // little-endian machine
-  const u32 crc = crc32bzip2(a.out.data() + 16, rest);
-  for (int i = 0; i < 4; ++i) a.out[12 + static_cast<size_t>(i)] = static_cast<u8>(crc >> (8 * i));
-  return a.out;
+  return a.finish();
 }
 
 TEST(SceneFileBytes, AssembledFileReadsAndEqualsTheWritersOutput) {
