@@ -51,6 +51,25 @@ _sMatrix34 _sMatrix34::operator*(const _sMatrix34& b) const {
   return r;
 }
 
+_sMatrix34& _sMatrix34::setInverse34(const _sMatrix34& in) {
+  const auto& v = in.m;
+  f32 r[3][3] = {
+      {v[1][1] * v[2][2] - v[1][2] * v[2][1], v[0][2] * v[2][1] - v[0][1] * v[2][2],
+       v[0][1] * v[1][2] - v[0][2] * v[1][1]},
+      {v[1][2] * v[2][0] - v[1][0] * v[2][2], v[0][0] * v[2][2] - v[0][2] * v[2][0],
+       v[0][2] * v[1][0] - v[0][0] * v[1][2]},
+      {v[1][0] * v[2][1] - v[1][1] * v[2][0], v[0][1] * v[2][0] - v[0][0] * v[2][1],
+       v[0][0] * v[1][1] - v[0][1] * v[1][0]},
+  };
+  const f32 det = v[0][0] * r[0][0] + v[0][1] * r[1][0] + v[0][2] * r[2][0];
+  const f32 t[3] = {v[0][3], v[1][3], v[2][3]};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m[i][j] = det > 1.1920929e-7f ? r[i][j] / det : (i == j ? 1.0f : 0.0f);
+  }
+  for (int i = 0; i < 3; ++i) m[i][3] = -(m[i][0] * t[0] + m[i][1] * t[1] + m[i][2] * t[2]);
+  return *this;
+}
+
 _sMatrix44& _sMatrix44::setMul(const _sMatrix44& a, const _sMatrix44& b) {
   const Row4 rows[4] = {loadRow(b.m[0]), loadRow(b.m[1]), loadRow(b.m[2]), loadRow(b.m[3])};
   mulRows(m, a.m, 4, rows);

@@ -28,6 +28,13 @@ struct _sMatrix34 {
   _sMatrix34 operator*(const _sMatrix34& b) const;
   bool operator==(const _sMatrix34&) const = default;
 
+  // The inverse of an affine transform: the 3x3 part through its adjugate and
+  // determinant, the translation -(R t) with R that inverse and t the source's
+  // translation. A determinant not above 2^-23 (a negative one included: a
+  // mirroring transform) gives the identity as the 3x3 part. The source may
+  // be this matrix. Returns this matrix.
+  _sMatrix34& setInverse34(const _sMatrix34& in);
+
   static const _sMatrix34 zero;
   static const _sMatrix34 unit;  // identity rotation, zero translation
 };

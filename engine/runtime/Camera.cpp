@@ -11,8 +11,6 @@ namespace {
 
 _sVector3d normalize(const _sVector3d& v) { return v / std::sqrt(_sSerial::lengthSq(v)); }
 
-constexpr f32 kDeterminantEpsilon = 1.1920929e-7f;
-
 }  // namespace
 
 void _sCamera::setLookAt() {
@@ -95,22 +93,10 @@ void _sCamera::updateViewFrustum() {
       {0, k / e, -1 / e, 0},        {0, -k / e, -1 / e, 0},
   };
 
-  // The inverse of the view's rotation part, through the adjugate.
-  const auto& v = mtxView.m;
-  f32 r[3][3] = {
-      {v[1][1] * v[2][2] - v[1][2] * v[2][1], v[0][2] * v[2][1] - v[0][1] * v[2][2],
-       v[0][1] * v[1][2] - v[0][2] * v[1][1]},
-      {v[1][2] * v[2][0] - v[1][0] * v[2][2], v[0][0] * v[2][2] - v[0][2] * v[2][0],
-       v[0][2] * v[1][0] - v[0][0] * v[1][2]},
-      {v[1][0] * v[2][1] - v[1][1] * v[2][0], v[0][1] * v[2][0] - v[0][0] * v[2][1],
-       v[0][0] * v[1][1] - v[0][1] * v[1][0]},
-  };
-  const f32 det = v[0][0] * r[0][0] + v[0][1] * r[1][0] + v[0][2] * r[2][0];
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      r[i][j] = det > kDeterminantEpsilon ? r[i][j] / det : (i == j ? 1.0f : 0.0f);
-    }
-  }
+  // The inverse of the view's rotation part.
+  _sSerial::_sMatrix34 inverse;
+  inverse.setInverse34(mtxView);
+  const auto& r = inverse.m;
 
   // Camera-space plane (n, d) becomes (R n, d - (R n).position) in the world.
   for (u32 p = 0; p < PLANE_COUNT; ++p) {

@@ -226,6 +226,39 @@ TEST(Matrix, SingularTestsDifferBetweenTheForms) {
   EXPECT_EQ(set.setInverse44(zeroRow), _sMatrix44::unit);
 }
 
+// The affine inverse against the general 4x4 one, and its singular rule:
+// a determinant not above 2^-23, negative ones included, keeps the identity
+// rotation while the translation is still undone.
+TEST(Matrix, AffineInverse) {
+  struct Case {
+    const char* name;
+    _sMatrix34 m;
+    bool singular;
+  };
+  const Case cases[] = {
+      {"rotation, scale and translation", {{{0, -2, 0, 1}, {3, 0, 0, -2}, {0, 0, 0.5f, 4}}}, false},
+      {"general", {{{1, 2, 3, 4}, {0, 1, 4, 2}, {5, 6, 0, 1}}}, false},
+      {"mirror (negative determinant)", {{{-1, 0, 0, 1}, {0, 1, 0, 2}, {0, 0, 1, 3}}}, true},
+      {"tiny scale", {{{0.004f, 0, 0, 1}, {0, 0.004f, 0, 2}, {0, 0, 0.004f, 3}}}, true},
+      {"all zero", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _sMatrix34 inverse;
+    inverse.setInverse34(c.m);
+    if (c.singular) {
+      for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(inverse.m[r][k], r == k ? 1.0f : 0.0f);
+        EXPECT_EQ(inverse.m[r][3], -c.m.m[r][3]);
+      }
+    } else {
+      expectNear(widen(inverse), widen(c.m).getInverse44(), 1e-4f, "against the 4x4 inverse");
+    }
+    _sMatrix34 inPlace = c.m;
+    EXPECT_EQ(inPlace.setInverse34(inPlace), inverse) << "the source may be the result";
+  }
+}
+
 TEST(Matrix, PerspectiveTimesViewUnprojects) {
   // A right-handed perspective (last row 0 0 -1 0) and a view that moves the
   // world by (-1, -2, -10) after a quarter turn about y.

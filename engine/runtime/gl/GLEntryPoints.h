@@ -66,7 +66,10 @@ namespace ov {
   X(glTexImage2D)            \
   X(glTexParameterf)         \
   X(glTexParameteri)         \
-  X(glTexSubImage2D)
+  X(glTexSubImage2D)         \
+  X(glFogf)                  \
+  X(glFogfv)                 \
+  X(glFogi)
 
 // GL functions of a capability group: (entry, group, name in the group's list).
 // The entry is spelled as the engine calls it; its pointer is the group's slot
@@ -139,7 +142,8 @@ namespace ov {
   X(glProgramUniform4iv, separate_shader_objects, glProgramUniform4iv)   \
   X(glProgramUniformMatrix2fv, separate_shader_objects, glProgramUniformMatrix2fv) \
   X(glProgramUniformMatrix3fv, separate_shader_objects, glProgramUniformMatrix3fv) \
-  X(glProgramUniformMatrix4fv, separate_shader_objects, glProgramUniformMatrix4fv)
+  X(glProgramUniformMatrix4fv, separate_shader_objects, glProgramUniformMatrix4fv) \
+  X(glBlendColorEXT, blend_color, glBlendColor)
 
 // GLX 1.3 functions: filled at start, by their exact names.
 #define OV_GLX_CORE_CALLS(X)    \

@@ -1,8 +1,20 @@
 // _sRender: the engine's gateway to the fixed GL state. Every piece of state
 // the engine changes is mirrored in a bk_ member, so that a setter can skip
 // the GL call when the value is already in place. Also the tables that turn
-// the engine's enumerations (_sScene) into GL values, and the current render
-// target.
+// the engine's enumerations (_sScene) into GL values, the current render
+// target, a whole material in one call (loadState, loadTexture), and the
+// current model, state and display list the drawing code and the game's
+// callbacks read.
+//
+// Where the members are defined: the tables, the start state, the single
+// state setters and the getters here in engine/runtime/gl (RenderStatus.cpp,
+// RenderState.cpp); the members that read the scene database's records and
+// the scene managers (loadState, loadTexture, executeTexture, setEnableFog)
+// in engine/runtime/scene (RenderMaterial.cpp), so a program that calls them
+// links that library.
+//
+// Values outside an enumeration's table (a file's blend factor of 200, say)
+// change nothing: the setter leaves GL and the cache as they are.
 //
 // The cache is valid only while it mirrors the current context:
 // initializeRenderStatus must run whenever a context becomes current for the
@@ -14,6 +26,7 @@
 
 #include "base/platform/Types.h"
 #include "engine/math/Vector.h"
+#include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLHeaders.h"
 
 namespace ov {
@@ -23,7 +36,15 @@ class _sModel;
 namespace _sSerial {
 class _sState;
 class _sDisplayList;
+class _sTexture;
 }  // namespace _sSerial
+
+// A viewport in pixels with its origin at the top left, and the size of the
+// target it lies in (-1, -1: the window).
+struct _sViewport {
+  s32 x, y, width, height;
+  s32 targetWidth, targetHeight;
+};
 
 class _sRender {
  public:
@@ -115,8 +136,114 @@ class _sRender {
   // The current target, or the primary frame buffer when none is set.
   static _sSceneFrameBuffer* getCurrentFrameBuffer();
 
+  // A viewport in top-left coordinates: x, target height - y - height,
+  // width, height (a target height of -1 is the window's).
+  static void setViewport(const _sViewport* viewport);
+  // The recorded viewport into the first four fields (GL coordinates).
+  static void getViewport(_sViewport* viewport);
+
+  // Single-state setters; each is a no-op when the value equals the cache.
+  static void setEnableAlphaBlend(bool on);
+  // The alpha test switch and its threshold (0..255); a new threshold records
+  // compare kind 4 and calls glAlphaFunc(GL_GREATER, threshold / 255).
+  static void setEnablePunchThrough(bool on, u32 threshold);
+  static void setEnableScissorTest(bool on);
+  static void setEnableStencil(bool on);
+  static void setEnableMultiSample(bool on);
+  static void setEnableWriteDepth(bool on);
+  // Kind 0 only turns the depth test off (function and mask stay); other
+  // kinds turn it on, then set the function and the mask as needed.
+  static void setDepthMode(_sScene::DEPTHBUFFER_KIND kind, _sScene::CMP_KIND compare, bool write);
+  // Only records the switch that setBlendMode consults.
+  static void setEnableBlendModeSeparate(bool on) { bk_isBlendModeSeparate = on; }
+  // With the separate switch on and GL_EXT_blend_equation_separate, the
+  // separate form with the current alpha settings; otherwise the colour
+  // equation and factors, the alpha ones following them.
+  static void setBlendMode(_sScene::BLEND_MODE mode, _sScene::BLEND_FACTOR src, _sScene::BLEND_FACTOR dst);
+  // Nothing unless the separate switch is on.
+  static void setBlendModeSeparate(_sScene::BLEND_MODE mode, _sScene::BLEND_FACTOR src, _sScene::BLEND_FACTOR dst,
+                                   _sScene::BLEND_MODE modeAlpha, _sScene::BLEND_FACTOR srcAlpha,
+                                   _sScene::BLEND_FACTOR dstAlpha);
+  static void setBlendColor(_sSerial::_sColor8 color);
+  // Each calls glStencilOp with all three cached operations.
+  static void setStencilFail(_sScene::STENCIL_OP_MODE op);
+  static void setStencilZFail(_sScene::STENCIL_OP_MODE op);
+  static void setStencilPass(_sScene::STENCIL_OP_MODE op);
+  // Each calls glStencilFunc with the cached function, reference and mask.
+  static void setStencilFunc(_sScene::CMP_KIND compare);
+  static void setStencilRef(s32 ref);
+  static void setStencilMask(u32 mask);
+  static void setStencilWriteMask(u32 mask);
+  // The alpha test's reference (0..255) and compare kind, each applied with
+  // the other through the compare table (the engine's own paths use
+  // setEnablePunchThrough: kind 4, GL_GREATER).
+  static void setAlphaTestRef(u32 ref);
+  static void setAlphaTestFunc(_sScene::CMP_KIND compare);
+  // Always calls glColorMask.
+  static void setColorMask(bool r, bool g, bool b, bool a);
+  // glScissor, not cached.
+  static void setScissor(s32 x, s32 y, s32 width, s32 height);
+
+  // Fog from the current scene manager: on, with its kind, density, range
+  // and colour set on every call (a kind of 0 changes nothing); off (or no
+  // manager): GL_FOG off.
+  static void setEnableFog(bool on);
+
+  // A material in one call, in this order: culling, depth test, blend mode
+  // (the model's when it forces its blend mode), fill type (forced alpha
+  // only turns blending on; opaque, cut-out and translucent set the alpha
+  // test, blending and depth writes), the current scene manager's forced
+  // cut-out while blending, the textures (units 0 to 15, the rest
+  // disabled), the depth bias. A state with more than 16 textures binds the
+  // first 16 and is reported. A null state does nothing; a null model
+  // forces nothing.
+  static void loadState(const _sSerial::_sState* state, const _sModel* model);
+  // Binds the texture on the unit (null: disables the unit), applies the
+  // sampler settings its image's cache says changed (all of them, once,
+  // when it has no image and its sampler is pending) and sets the unit's UV
+  // constants in the shader manager's constant block. A unit above 15 is
+  // refused with a console report.
+  static void loadTexture(u32 unit, const _sSerial::_sTexture* texture);
+  // loadState's texture step alone.
+  static void executeTexture(const _sSerial::_sState* state);
+
+  // The registers the model drawing sets and the game's callbacks read.
+  static void setCurrentModel(_sModel* model) { pCurrentModel = model; }
+  static _sModel* getCurrentModel() { return pCurrentModel; }
+  static void setCurrentState(const _sSerial::_sState* state) { pCurrentState = state; }
+  static const _sSerial::_sState* getCurrentState() { return pCurrentState; }
+  static void setCurrentDisplayList(const _sSerial::_sDisplayList* list) { pCurrentDisplayList = list; }
+  static const _sSerial::_sDisplayList* getCurrentDisplayList() { return pCurrentDisplayList; }
+  static void setCurrentStateIndex(s32 index) { currentStateIndex = index; }
+  static s32 getCurrentStateIndex() { return currentStateIndex; }
+
+  // Getters of the cache; null outputs are skipped.
+  static bool getEnableAlphaBlend() { return bk_isAlphaBlend; }
+  static void getBlendMode(u32* mode, u32* src, u32* dst);
+  static bool getEnableBlendModeSeparate() { return bk_isBlendModeSeparate; }
+  static void getBlendModeSeparate(u32* mode, u32* src, u32* dst, u32* modeAlpha, u32* srcAlpha, u32* dstAlpha);
+  static _sSerial::_sColor8 getBlendColor() { return bk_BlendColor; }
+  static bool getEnablePunchThrough(u32* threshold = nullptr);
+  static u32 getAlphaTestRef() { return bk_ulThresholdNumber; }
+  static u32 getAlphaTestFunc() { return bk_AlphaCompareKind; }
+  static u8 getCullMode() { return bk_CullMode; }
+  static bool getEnableDepthTest() { return bk_isEnableDepthTest; }
+  // Kind 1 while the depth test is on, else 0.
+  static void getDepthMode(u32* kind, u32* compare, bool* write);
   static bool getEnableScissorTest() { return bk_isEnableScissorTest; }
   static bool getEnableWriteDepth() { return bk_isWriteDepth; }
+  static void getColorMask(bool* r, bool* g, bool* b, bool* a);
+  static s32 getDepthBias() { return bk_slDepthBias; }
+  static void getDepthBias(s32* bias, f32* slope);
+  static bool getEnableFog() { return bk_isFog; }
+  static bool getEnableMultiSample() { return bk_isEnableMultiSample; }
+  // Leaves its outputs untouched: the scissor box is not cached.
+  static void getScissor(s32* x, s32* y, s32* width, s32* height);
+
+  // The dump: a GL value's name (the values the dump meets; "UNKNOWN"
+  // otherwise), and the state read back from GL, one console line each.
+  static const char* getGLEnumToString(s32 value);
+  static void putCurrentRenderState();
 };
 
 }  // namespace ov
