@@ -113,16 +113,30 @@ void ThreadPool::cancel() {
   for (s32 i = 0; i < m_workerCount; ++i) {
     if (m_workers[i]->m_busy) m_workers[i]->m_cancel.set();
   }
+  // Wakes the threads waiting for a job that was just dropped.
+  m_queue.monitor.notifyAll();
 }
 
-bool ThreadPool::isJobPending(const JOB* job) {
-  if (job == nullptr) return false;
-  CriticalLock guard(m_queue.monitor.getLock());
+bool ThreadPool::isPendingLocked(const JOB* job) const {
   if (job->next != nullptr || job == m_queue.tail) return true;
   for (s32 i = 0; i < m_workerCount; ++i) {
     if (m_workers[i]->m_current == job) return true;
   }
   return false;
+}
+
+bool ThreadPool::isJobPending(const JOB* job) {
+  if (job == nullptr) return false;
+  CriticalLock guard(m_queue.monitor.getLock());
+  return isPendingLocked(job);
+}
+
+void ThreadPool::waitJob(const JOB* job) {
+  if (job == nullptr) return;
+  CriticalLock guard(m_queue.monitor.getLock());
+  // Every worker notifies the monitor when a job of its ends, cancel when it
+  // drops the queue.
+  while (isPendingLocked(job)) m_queue.monitor.wait(-1);
 }
 
 void ThreadPool::terminate() {

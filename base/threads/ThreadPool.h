@@ -91,11 +91,17 @@ class ThreadPool {
   // its job uses it to tell a job that cancel dropped (never called back)
   // from one that is still to come.
   bool isJobPending(const JOB* job);
+  // Waits until the job is neither queued nor running: its callback has
+  // returned, or cancel dropped it. Returns at once for a job the pool does
+  // not hold. Never call it from the job's own callback.
+  void waitJob(const JOB* job);
 
   Event* getAllIdleEvent() { return &m_queue.allIdle; }
   s32 getWorkerCount() const { return m_workerCount; }
 
  private:
+  bool isPendingLocked(const JOB* job) const;
+
   s32 m_workerCount;
   WorkerThread** m_workers;  // m_workerCount entries, owned; null when none
   JobQueue m_queue;

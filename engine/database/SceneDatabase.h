@@ -46,6 +46,9 @@
 // checkKill at the end of every frame) kill releases its GL objects, its
 // serializer and its slot, and drops the table's reference.
 //
+// Background loading (LoadObj) and streamed images (SeparateImageRequest
+// and the stream callbacks): SceneDatabaseLoad.h.
+//
 // Thread rules: a database may be read on a pool worker; every later use on
 // the main thread (the loaders, set-up and destruction make GL objects and
 // touch the slot table). No locking.
@@ -317,6 +320,64 @@ class _sSceneDatabase : public _sResource {
   // The scene shutdown's step: every occupant of the table, marked or not,
   // is brought down to two references and killed, without hooks or delay.
   static void killOccupants();
+
+  // Background loading and streamed images (SceneDatabaseLoad.h).
+  class LoadObj;
+  struct SeparateImageRequest;
+
+  // Separately stored texture images (SceneDatabaseStream.cpp): their data
+  // follows the object part of the file, image after image in the order of
+  // the texture-image array, each in a block of its separate image size (a
+  // 128-byte DDS header, its levels, then padding).
+  //
+  // True when some image has a separate image offset other than 0.
+  bool isSeparateImage() const;
+  // The first separate image offset other than 0, in image order, or 0.
+  u32 getSeparateImageOffset() const;
+  // The sum of the images' separate image sizes.
+  u32 getSeparateImageSize() const;
+  // True when every image is complete (also without separately stored ones).
+  bool isSeparateImageLoadFinish() const;
+  // Consumes image data from the next block: each image not yet complete
+  // takes what it can; after an image's last level the rest of its block is
+  // skipped, and a skip reaching past the block goes on at the start of the
+  // next call, so every image starts at its own block. Returns the bytes
+  // consumed (fewer than size when an image needs more bytes than the block
+  // holds, such as a header cut by the block's end: offer the rest again
+  // with the next bytes behind it), or -1 when an image fails (its console
+  // message says why). The call that completes the last image gives every
+  // texture its GL name. Main thread, GL context current.
+  s32 readSeparateImage(const void* data, u32 size);
+
+  // The callbacks of one streamed load of a file; `context` is its
+  // SeparateImageRequest. Main thread (they set up GL objects).
+  //
+  // Header: the first bytes of the file (at least 16). State becomes
+  // STATE_HEADER; returns the object part's length (the header's size word,
+  // byte-swapped in a big-endian file, plus 16), or -1 with a console
+  // message for bytes that are no object file's header.
+  static vud::Long readSeparateImageHeaderCallback(void* context, void* data, vud::Long size);
+  // Normal: the whole object part, offered again while this returns 0. The
+  // first call posts its background read (bank 0, the first empty slot); the
+  // call after the read is done claims and sets up the database (state
+  // STATE_STREAMING) and returns the total size of the separately stored
+  // data, or -1 when the read gave no database or the database stores no
+  // image separately. -1 also when the read cannot be posted (no thread
+  // pool, no slot) or was dropped by the pool.
+  static vud::Long readSeparateImageNormalCallback(void* context, void* data, vud::Long size);
+  // Stream: the next block of image data; returns the bytes consumed
+  // (readSeparateImage), or -1 to stop: after the block that completes the
+  // last image (state STATE_COMPLETE), for a database without separately
+  // stored images, when an image fails, or without a database.
+  static vud::Long readSeparateImageStreamCallback(void* context, void* data, vud::Long size);
+  // Cancel: abandons the load; 0 means call again later, -1 done. While the
+  // header is read (STATE_STARTED) nothing happens (0); while the background
+  // read runs, 0; once it is done (or there is none) the job is deleted
+  // (destroying a database it did not hand over) and the state becomes
+  // STATE_CLOSED (-1). With the database handed over (STATE_STREAMING,
+  // STATE_COMPLETE) it is destroyed and forgotten (0), and a later cancel
+  // closes the load (-1). Any other state closes at once (-1).
+  static vud::Long readSeparateImageCancelCallback(void* context, void* data, vud::Long size);
 
   // Watchers, null unless set: before the GL set-up, after a successful
   // set-up, and in destroy.

@@ -127,6 +127,46 @@ TEST(ThreadPool, CancelDropsQueuedJobsAndTellsTheRunningOne) {
   for (Counted& c : queued) EXPECT_EQ(c.calls.load(), 0);
 }
 
+// waitJob returns once the job's callback has returned, for a job another
+// thread waits on while it runs, one queued behind it, one cancel drops and
+// one the pool never held.
+TEST(ThreadPool, WaitJobReturnsWhenTheJobEndsOrIsDropped) {
+  ThreadPool pool;
+  ASSERT_TRUE(pool.initialize(1));
+  Gated::Shared shared;
+  Gated first, second;
+  first.shared = second.shared = &shared;
+  ASSERT_TRUE(pool.postJob(&first.job));
+  ASSERT_TRUE(pool.postJob(&second.job));
+  std::atomic<bool> waited{false};
+  std::thread waiter([&] {
+    pool.waitJob(&second.job);
+    waited = second.done.load();
+  });
+  waitUntil([&] { return shared.started == 1; });
+  first.release.set();
+  waitUntil([&] { return shared.started == 2; });
+  second.release.set();
+  waiter.join();
+  EXPECT_TRUE(waited);  // the job had ended when its wait returned
+
+  Blocker running;
+  Counted dropped;
+  ASSERT_TRUE(pool.postJob(&running.job));
+  waitUntil([&] { return running.started.load(); });
+  ASSERT_TRUE(pool.postJob(&dropped.job));
+  std::thread dropWaiter([&] { pool.waitJob(&dropped.job); });
+  pool.cancel();
+  dropWaiter.join();
+  EXPECT_EQ(dropped.calls.load(), 0);
+  pool.waitJob(&running.job);
+  EXPECT_TRUE(running.cancelled);
+
+  Counted never;
+  pool.waitJob(&never.job);
+  pool.waitJob(nullptr);
+}
+
 TEST(ThreadPool, CancelOnAnIdlePoolLeavesLaterJobsAlone) {
   ThreadPool pool;
   ASSERT_TRUE(pool.initialize(3));
