@@ -8,6 +8,7 @@
 
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/database/TextureImage.h"
+#include "engine/database/tests/DdsReadBack.h"
 #include "engine/runtime/gl/GLUtil.h"
 #include "engine/runtime/tests/GLContext.h"
 #include "engine/runtime/tools/DdsWriter.h"
@@ -17,6 +18,7 @@ namespace {
 namespace dds = ov::dds;
 using ov::g_gl;
 using ov::_sSerial::_sTextureImage;
+using vrtest::expectLevels;
 
 struct Image {
   Image() : p(static_cast<_sTextureImage*>(_sTextureImage::getClassObject()->_create())) {}
@@ -24,27 +26,6 @@ struct Image {
   _sTextureImage* operator->() const { return p; }
   _sTextureImage* p;
 };
-
-// Reads back every uploaded level of every face of the bound texture and
-// compares it with the writer's bytes.
-void expectLevels(const dds::Header& header, unsigned target, const std::string& what) {
-  const dds::Format format = dds::describe(header);
-  const bool cube = dds::isCubeMap(header);
-  for (u32 face = 0; face < (cube ? 6u : 1u); ++face) {
-    const unsigned t = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + face : target;
-    for (u32 level = 0; level < dds::levelCount(header); ++level) {
-      if (!dds::levelOf(format, header.width, header.height, level).uploadable) continue;
-      const std::vector<u8> want = dds::levelBytes(header, {}, face, level);
-      std::vector<u8> got(want.size(), 0);
-      if (format.compressed) {
-        g_gl.glGetCompressedTexImageARB(t, static_cast<GLint>(level), got.data());
-      } else {
-        g_gl.glGetTexImage(t, static_cast<GLint>(level), format.format, format.type, got.data());
-      }
-      EXPECT_EQ(got, want) << what << " face " << face << " level " << level;
-    }
-  }
-}
 
 class StreamedImageGLTest : public testing::Test {
  protected:
