@@ -365,6 +365,25 @@ TEST_F(BackgroundLoadTest, DeletingAJobWaitsForItsWorkerUnlessThePoolDroppedIt) 
   EXPECT_TRUE(isPlaceholder(_sSceneDatabase::get(dropped)));
 }
 
+// The scene's shutdown kills the placeholder of a job still running; the
+// job's claim then enters its database in the emptied slot.
+TEST_F(BackgroundLoadTest, AJobOutlivesTheShutdownThatKilledItsPlaceholder) {
+  const std::vector<u8> bytes = smallDatabase("survivor");
+  Gate gate;
+  gate.post();
+  LoadObj job(bytes.data(), static_cast<u32>(bytes.size()), 0, 0);
+  ASSERT_TRUE(job.create());
+  _sScene::terminate();
+  _sScene::initialize();
+  EXPECT_EQ(_sSceneDatabase::get(job.ulID), nullptr);
+  gate.open.set();
+  runUntilDone(job);
+  _sSceneDatabase* db = job.initialize(false);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(_sSceneDatabase::get(job.ulID), db);
+  EXPECT_TRUE(db->isInitialized());
+}
+
 // The stream callbacks that need no pixels: the header's length, a database
 // without separately stored images, and the cancel callback in every state.
 class StreamCallbackTest : public BackgroundLoadTest {
@@ -449,6 +468,32 @@ TEST_F(StreamCallbackTest, ADatabaseWithoutSeparateImagesEndsAfterTheNormalCallb
   EXPECT_EQ(_sSceneDatabase::readSeparateImageStreamCallback(&failed, garbage.data(), 64), -1);
 }
 
+// A read that cannot be posted, or that the pool drops, ends the load
+// instead of answering "call again" for ever.
+TEST_F(StreamCallbackTest, TheNormalCallbackStopsWhenNoReadWillEverEnd) {
+  std::vector<u8> bytes = smallDatabase("stranded");
+  const vud::Long length = static_cast<vud::Long>(bytes.size());
+  Gate gate;
+  gate.post();
+  Request dropped;
+  dropped.ulState = Request::STATE_HEADER;
+  EXPECT_EQ(_sSceneDatabase::readSeparateImageNormalCallback(&dropped, bytes.data(), length), 0);
+  _sSystem::pThreadPool->cancel();
+  EXPECT_EQ(_sSceneDatabase::readSeparateImageNormalCallback(&dropped, bytes.data(), length), -1);
+  EXPECT_TRUE(console.contains("the background read of a streamed file was dropped."));
+  EXPECT_EQ(dropped.pJob, nullptr);
+  EXPECT_EQ(dropped.pDatabase, nullptr);
+
+  gate.open.set();
+  _sSystem::destroyThreadPool();
+  Request noPool;
+  noPool.ulState = Request::STATE_HEADER;
+  EXPECT_EQ(_sSceneDatabase::readSeparateImageNormalCallback(&noPool, bytes.data(), length), -1);
+  EXPECT_EQ(noPool.pJob, nullptr);
+  EXPECT_EQ(_sSceneDatabase::get(2), nullptr);  // no placeholder
+  EXPECT_TRUE(console.contains("can not be read in the background."));
+}
+
 TEST_F(StreamCallbackTest, TheCancelCallbackByState) {
   std::vector<u8> bytes = smallDatabase("cancelled", true);
   const vud::Long length =
@@ -493,6 +538,10 @@ TEST_F(StreamCallbackTest, TheCancelCallbackByState) {
     ASSERT_EQ(loadObjectPart(&loaded, bytes, length), static_cast<vud::Long>(128 + 8 * 4 * 4));
     ASSERT_NE(loaded.pDatabase, nullptr);
     const u32 slot = loaded.pDatabase->getID();
+    // Asked again, the normal callback answers the same and loads nothing more.
+    EXPECT_EQ(_sSceneDatabase::readSeparateImageNormalCallback(&loaded, bytes.data(), length),
+              static_cast<vud::Long>(128 + 8 * 4 * 4));
+    EXPECT_EQ(_sSceneDatabase::get(slot + 1), nullptr);
     loaded.ulState = state;
     EXPECT_EQ(cancel(&loaded), 0);
     EXPECT_EQ(loaded.ulState, state);
