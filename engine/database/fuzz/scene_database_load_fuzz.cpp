@@ -8,13 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/reflection/System.h"
-#include "engine/core/Debug.h"
 #include "engine/database/SceneDatabase.h"
+#include "engine/database/fuzz/RecordingEngine.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
-#include "engine/runtime/gl/GLHelper.h"
-#include "engine/runtime/gl/GLRecorder.h"
 
 namespace {
 
@@ -24,16 +21,13 @@ using ov::_sSerial::_sSceneDatabase;
 
 ov::GLRecorder& recorder() {
   static ov::GLRecorder* r = [] {
-    palvoren::System::initializeSystem(0, nullptr);  // registers the record classes
-    ov::_sDebug::setConsoleSink(nullptr);
-    auto* made = new ov::GLRecorder;
-    made->glStrings[GL_VERSION] = "1.5";
-    made->glStrings[GL_EXTENSIONS] =
-        "GL_ARB_vertex_buffer_object GL_ARB_texture_compression GL_ARB_multitexture GL_NV_primitive_restart";
-    // Index buffers map to zeros, larger than any index list of an input.
-    static std::vector<u16> mapped(1u << 17);
-    made->setResult(ov::GLEntry::glMapBufferARB, reinterpret_cast<u64>(mapped.data()));
-    ov::g_glh_helper.init_extensions();
+    ov::GLRecorder* made = vrfuzz::startRecordingEngine(
+        "1.5", "GL_ARB_vertex_buffer_object GL_ARB_texture_compression GL_ARB_multitexture GL_NV_primitive_restart",
+        [](ov::GLRecorder& recording) {
+          // Index buffers map to zeros, larger than any index list of an input.
+          static std::vector<u16> mapped(1u << 17);
+          recording.setResult(ov::GLEntry::glMapBufferARB, reinterpret_cast<u64>(mapped.data()));
+        });
     _sScene::initialize();
     return made;
   }();

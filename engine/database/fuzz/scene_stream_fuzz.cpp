@@ -10,13 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/reflection/System.h"
-#include "engine/core/Debug.h"
 #include "engine/database/SceneDatabaseLoad.h"
+#include "engine/database/fuzz/RecordingEngine.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
-#include "engine/runtime/gl/GLHelper.h"
-#include "engine/runtime/gl/GLRecorder.h"
 
 namespace {
 
@@ -27,12 +24,8 @@ using Request = _sSceneDatabase::SeparateImageRequest;
 
 ov::GLRecorder& recorder() {
   static ov::GLRecorder* r = [] {
-    palvoren::System::initializeSystem(0, nullptr);  // registers the record classes
-    ov::_sDebug::setConsoleSink(nullptr);
-    auto* made = new ov::GLRecorder;
-    made->glStrings[GL_VERSION] = "1.5";
-    made->glStrings[GL_EXTENSIONS] = "GL_ARB_vertex_buffer_object GL_ARB_texture_compression GL_ARB_multitexture";
-    ov::g_glh_helper.init_extensions();
+    ov::GLRecorder* made = vrfuzz::startRecordingEngine(
+        "1.5", "GL_ARB_vertex_buffer_object GL_ARB_texture_compression GL_ARB_multitexture");
     _sSystem::ulFlags = 0;
     _sSystem::nWorkerThreads = 1;
     _sSystem::createThreadPool();

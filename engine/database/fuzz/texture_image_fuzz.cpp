@@ -5,25 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "base/reflection/System.h"
-#include "engine/core/Debug.h"
 #include "engine/database/TextureImage.h"
-#include "engine/runtime/gl/GLHelper.h"
-#include "engine/runtime/gl/GLRecorder.h"
+#include "engine/database/fuzz/RecordingEngine.h"
 
 namespace {
 
 ov::GLRecorder& recorder() {
-  static ov::GLRecorder* r = [] {
-    palvoren::System::initializeSystem(0, nullptr);  // registers the record classes
-    ov::_sDebug::setConsoleSink(nullptr);
-    auto* made = new ov::GLRecorder;
-    made->glStrings[GL_VERSION] = "1.1";
-    made->glStrings[GL_EXTENSIONS] =
-        "GL_ARB_texture_compression GL_ARB_multitexture GL_ARB_texture_float GL_ARB_half_float_pixel";
-    ov::g_glh_helper.init_extensions();
-    return made;
-  }();
+  static ov::GLRecorder* r = vrfuzz::startRecordingEngine(
+      "1.1", "GL_ARB_texture_compression GL_ARB_multitexture GL_ARB_texture_float GL_ARB_half_float_pixel");
   return *r;
 }
 

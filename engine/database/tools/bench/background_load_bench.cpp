@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/database/SceneDatabaseLoad.h"
-#include "engine/database/tools/SceneBuilder.h"
+#include "engine/database/tools/bench/BoxDatabase.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
 // Last: the X headers define names (None) the records use.
 #include "engine/database/bench/BenchGraphics.h"
@@ -29,17 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBoxes = 1120;  // about 20 MB
 
 const std::vector<u8>& database() {
-  static const std::vector<u8> bytes = [] {
-    ov::sdb::SceneBuilder b("large");
-    for (int i = 0; i < kBoxes; ++i) {
-      const std::string name = "box" + std::to_string(i);
-      auto* image = b.addImage(name, ov::dds::pixelHeader(7, 64, 64, 1), {.seed = static_cast<u32>(i + 1)});
-      auto* texture = b.addTexture(name, image);
-      auto* material = b.addMaterial(name, {.textures = {texture}});
-      b.addShapeHeader(name, {{b.addBox(name, {.format = "PNT"}), material}});
-    }
-    return b.bytes();
-  }();
+  static const std::vector<u8> bytes = vrbench::boxDatabase(kBoxes);
   return bytes;
 }
 
