@@ -15,6 +15,21 @@ using tesmir::CodeUtils;
 
 s32 _sFont::_idEncoding = _sFont::ENCODING_EUC;
 
+namespace {
+
+// Where a glyph's quad lies from the pen, in font texels: its top `a` below
+// the line top, its left `ox` right of the pen.
+struct Frame {
+  f32 a, ox;
+};
+
+Frame frameOf(const tesmir::Database* d, const tesmir::Glyph* g) {
+  return {static_cast<f32>(static_cast<s32>(d->max_ascent) - d->glyph_margin - g->origin_y),
+          static_cast<f32>(g->origin_x - static_cast<s32>(d->glyph_margin))};
+}
+
+}  // namespace
+
 _sFontDatabase* _sFont::slotFont() const {
   const _sFontManager::Slot* slot = pManager != nullptr ? pManager->getSlot(ulSlot) : nullptr;
   // An inactive slot's font may be gone already.
@@ -26,19 +41,21 @@ const tesmir::Database* _sFont::description() const {
   return font != nullptr ? font->pDatabase : nullptr;
 }
 
+const tesmir::Glyph* _sFont::glyphOf(u16 code) const {
+  const _sFontDatabase* font = slotFont();
+  _sSerial::_sTexture* page = nullptr;
+  return font != nullptr ? font->getDrawableGlyph(code, &page) : nullptr;
+}
+
 bool _sFont::resolve(_sFontGlyph& glyph, u16 code) const {
   glyph.pFontDatabase = slotFont();
   return glyph.setCharByUNICODE(code);
 }
 
 void _sFont::buildQuad(const _sFontGlyph& glyph, const QuadPlace& place, Vertex* quad) const {
-  const tesmir::Database* d = glyph.pFontDatabase->pDatabase;
-  const tesmir::Glyph* g = glyph.pGlyph;
+  const auto [a, ox] = frameOf(glyph.pFontDatabase->pDatabase, glyph.pGlyph);
   const f32 sx = fScaleX;
   const f32 sy = fScaleY;
-  // a: the image's top below the line top; ox: its left from the pen.
-  const f32 a = static_cast<f32>(static_cast<s32>(d->max_ascent) - d->glyph_margin - g->origin_y);
-  const f32 ox = static_cast<f32>(g->origin_x - static_cast<s32>(d->glyph_margin));
   const f32 w = glyph.usWidth;
   const f32 h = glyph.usHeight;
   f32 left, width, height, top;
@@ -205,9 +222,8 @@ f32 _sFont::putFormat(const char* format, ...) {
 f32 _sFont::getStringWidth(const u16* text) const {
   if (text == nullptr || slotFont() == nullptr) return 0;
   u32 total = 0;
-  _sFontGlyph glyph;
   for (; *text != 0; ++text) {
-    if (resolve(glyph, *text)) total += glyph.pGlyph->cell_inc_x;
+    if (const tesmir::Glyph* g = glyphOf(*text)) total += g->cell_inc_x;
   }
   return static_cast<f32>(total) * (bVertical ? fScaleY : fScaleX);
 }
@@ -231,9 +247,8 @@ f32 _sFont::getCharHeight(u16 code) const {
 }
 
 f32 _sFont::getNextCharOffset(u16 code) const {
-  _sFontGlyph glyph;
-  if (code == 0 || !resolve(glyph, code)) return 0;
-  return glyph.pGlyph->cell_inc_x * (bVertical ? fScaleY : fScaleX);
+  const tesmir::Glyph* g = code != 0 ? glyphOf(code) : nullptr;
+  return g != nullptr ? g->cell_inc_x * (bVertical ? fScaleY : fScaleX) : 0;
 }
 
 f32 _sFont::getMaxHeight() const {
@@ -250,12 +265,9 @@ f32 _sFont::getKerningAmount(u16 first, u16 second) const {
 void _sFont::getCharLocateInfo(u16 code, _sSerial::_sVector2d& offset, _sSerial::_sVector2d& size) const {
   _sFontGlyph glyph;
   if (code == 0 || !resolve(glyph, code)) return;
-  const tesmir::Database* d = glyph.pFontDatabase->pDatabase;
-  const tesmir::Glyph* g = glyph.pGlyph;
+  const auto [a, ox] = frameOf(glyph.pFontDatabase->pDatabase, glyph.pGlyph);
   const f32 sx = fScaleX;
   const f32 sy = fScaleY;
-  const f32 a = static_cast<f32>(static_cast<s32>(d->max_ascent) - d->glyph_margin - g->origin_y);
-  const f32 ox = static_cast<f32>(g->origin_x - static_cast<s32>(d->glyph_margin));
   // A blank glyph has no quad: size 0.
   const f32 w = glyph.pTexture != nullptr ? glyph.usWidth : 0.0f;
   const f32 h = glyph.pTexture != nullptr ? glyph.usHeight : 0.0f;

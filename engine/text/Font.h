@@ -29,6 +29,7 @@
 
 namespace tesmir {
 class Database;
+class Glyph;
 }
 
 namespace ov {
@@ -116,6 +117,8 @@ class _sFont {
   // The font of the slot, or null.
   _sFontDatabase* slotFont() const;
   const tesmir::Database* description() const;
+  // The glyph record of a code as the slot's font draws it, or null.
+  const tesmir::Glyph* glyphOf(u16 code) const;
   // Resolves a code in the slot's font.
   bool resolve(_sFontGlyph& glyph, u16 code) const;
   // Fills the six vertices of the glyph's quad at the pen.

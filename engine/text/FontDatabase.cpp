@@ -64,25 +64,23 @@ tesmir::Glyph* _sFontDatabase::getGlyphByIndex(u16 index) const {
   return pDatabase->glyph[index];
 }
 
+tesmir::Glyph* _sFontDatabase::getDrawableGlyph(u16 code, _sTexture** texture) const {
+  *texture = nullptr;
+  tesmir::Glyph* g = pDatabase != nullptr ? pDatabase->getGlyphByUNICODE(code) : nullptr;
+  if (g == nullptr || g->page == tesmir::Glyph::kNoPage) return g;
+  // The file is not trusted to name only pages it has.
+  _sTexture* page = nullptr;
+  if (pSceneDatabase != nullptr && g->page < pSceneDatabase->texture.getSize()) page = pSceneDatabase->getTexture(g->page);
+  if (page == nullptr || page->width == 0 || page->height == 0) return nullptr;
+  *texture = page;
+  return g;
+}
+
 bool _sFontGlyph::setCharByUNICODE(u16 code) {
   pTexture = nullptr;
-  const tesmir::Database* description = pFontDatabase != nullptr ? pFontDatabase->pDatabase : nullptr;
-  pGlyph = description != nullptr ? description->getGlyphByUNICODE(code) : nullptr;
-  if (pGlyph == nullptr) return false;
-  if (pGlyph->page == tesmir::Glyph::kNoPage) return true;
-
-  // A page the scene database lacks (or a texture without a size) is a glyph
-  // the font cannot draw: the file is not trusted to name only pages it has.
-  const _sSceneDatabase* pages = pFontDatabase->pSceneDatabase;
-  _sTexture* texture = nullptr;
-  if (pages != nullptr && pGlyph->page < pages->texture.getSize()) {
-    texture = pages->getTexture(pGlyph->page);
-  }
-  if (texture == nullptr || texture->width == 0 || texture->height == 0) {
-    pGlyph = nullptr;
-    return false;
-  }
-  pTexture = texture;
+  pGlyph = pFontDatabase != nullptr ? pFontDatabase->getDrawableGlyph(code, &pTexture) : nullptr;
+  if (pGlyph == nullptr || pTexture == nullptr) return pGlyph != nullptr;
+  const _sTexture* texture = pTexture;
   usWidth = static_cast<u16>(pGlyph->box_x2 - pGlyph->box_x1 + 2);
   usHeight = static_cast<u16>(pGlyph->box_y2 - pGlyph->box_y1 + 2);
   const f32 w = texture->width;

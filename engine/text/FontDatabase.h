@@ -54,6 +54,11 @@ class _sFontDatabase {
 
   // The description's glyph of that index, or null past its glyphs.
   tesmir::Glyph* getGlyphByIndex(u16 index) const;
+  // The glyph of a UCS-2 code as fonts draw it, with its texture page in
+  // *texture (null for a blank glyph); null when the font has no glyph for
+  // the code or the glyph's page is not a texture of the scene database (or
+  // one without a size).
+  tesmir::Glyph* getDrawableGlyph(u16 code, _sSerial::_sTexture** texture) const;
 
  private:
   int finishLoad(tesmir::Database* description, u32 slotId, const char* how);

@@ -81,14 +81,23 @@ _sFontManager::Vertex* _sFontManager::getVerticesPtr(u32, u32 count) {
   return quads;
 }
 
+namespace {
+
+// Whole pixels: trunc(v + 0.5), which takes 2.5 to 3 and -2.5 to -2. A
+// float of magnitude 2^23 or more is whole already (NaN and infinities stay
+// as they are), so only values that fit an integer are converted.
+f32 snap(f32 v) {
+  const f32 t = v + 0.5f;
+  return std::fabs(t) < 8388608.0f ? static_cast<f32>(static_cast<s32>(t)) : t;
+}
+
+}  // namespace
+
 void _sFontManager::registerVertices(DrawItem& item, u32 slot) {
-  // Whole pixels: trunc(v + 0.5) rounds halves up on both sides of zero
-  // except that -2.5 goes to -2. Done in floating point, so no value is out
-  // of range.
   if (item.pVertices != nullptr) {
     for (u32 i = 0; i < kQuadVertices; ++i) {
-      item.pVertices[i].x = std::trunc(item.pVertices[i].x + 0.5f);
-      item.pVertices[i].y = std::trunc(item.pVertices[i].y + 0.5f);
+      item.pVertices[i].x = snap(item.pVertices[i].x);
+      item.pVertices[i].y = snap(item.pVertices[i].y);
     }
   }
   Slot* s = getSlot(slot);

@@ -72,11 +72,11 @@ f32 _sFontTextBox::registerCharacterIn(u16 code, bool in3D) {
   // about the box centre, then the box placed at (fBoxX, fBoxY).
   const f32 halfW = fBoxWidth / 2;
   const f32 halfH = fBoxHeight / 2;
-  _sSerial::_sMatrix34 pen = _sSerial::_sMatrix34::unit;
-  pen.m[0][3] = fPosX - halfW;
-  pen.m[1][3] = in3D ? fPosY + halfH : fPosY - halfH;
-  _sSerial::_sMatrix34 m;
-  m.setMul(mtxBox, pen);
+  // M = mtxBox x translation(t): mtxBox's rotation, translation R t + its own.
+  const f32 tx = fPosX - halfW;
+  const f32 ty = in3D ? fPosY + halfH : fPosY - halfH;
+  _sSerial::_sMatrix34 m = mtxBox;
+  for (auto& row : m.m) row[3] = row[0] * tx + row[1] * ty + row[3];
   const f32 placeX = halfW + fBoxX;
   const f32 placeY = in3D ? -halfH + fBoxY : halfH + fBoxY;
   for (Vertex& v : quad) {

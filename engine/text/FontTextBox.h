@@ -116,6 +116,13 @@ class _sFontTextBox : public _sFont {
   f32 registerCharacterIn(u16 code, bool in3D);
   // Appends one drawn character to the manager's string buffer.
   void appendToBuffer(u16 code);
+  // The corner colours of a palette entry.
+  void useColor(u32 entry);
+  // Draws the units of a segment: a colour switch takes its palette entry;
+  // each character gets its pen from `pen(c)`, is appended to the string
+  // buffer and queued, and `advanced(advance)` moves on.
+  template <typename Pen, typename Advanced>
+  void drawSegment(const u16* start, const u16* end, bool in3D, Pen pen, Advanced advanced);
 };
 
 }  // namespace ov

@@ -82,9 +82,28 @@ struct PassEnd {
 
 }  // namespace
 
+void _sFontTextBox::useColor(u32 entry) {
+  for (u32 k = 0; k < 4; ++k) color[k] = colorTable[entry & (kPaletteSize - 1)][k];
+}
+
+template <typename Pen, typename Advanced>
+void _sFontTextBox::drawSegment(const u16* start, const u16* end, bool in3D, Pen pen, Advanced advanced) {
+  for (const u16* p = start; p < end; ++p) {
+    if (*p == kColorSwitch) {
+      if (p + 1 < end) useColor(p[1]);
+      ++p;
+      continue;
+    }
+    pen(*p);
+    fPosZ = fBoxZ;
+    appendToBuffer(*p);
+    advanced(in3D ? registerCharacter3D(*p) : registerCharacter(*p));
+  }
+}
+
 void _sFontTextBox::drawText_Horizontal(u16** lines, u32 count) {
   if (pManager == nullptr) return;
-  for (u32 i = 0; i < 4; ++i) color[i] = colorTable[0][i];
+  useColor(0);
   const f32 keepX = fScaleX;
   const f32 keepY = fScaleY;
   const f32 W = fBoxWidth;
@@ -128,24 +147,16 @@ void _sFontTextBox::drawText_Horizontal(u16** lines, u32 count) {
         if (draw) {
           f32 x = lineAlign == 0 ? 0.0f : lineAlign == 1 ? (W - s.width) / 2 : W - s.width;
           u16 previous = 0;
-          for (const u16* p = start; p < s.end; ++p) {
-            if (*p == kColorSwitch) {
-              if (p + 1 < s.end) {
-                for (u32 k = 0; k < 4; ++k) color[k] = colorTable[p[1] & (kPaletteSize - 1)][k];
-              }
-              ++p;
-              continue;
-            }
-            const u16 c = *p;
-            const f32 k = getKerningAmount(previous, c);
-            previous = c;
-            fPosX = x + k;
-            fPosY = crossY + lineY;
-            fPosZ = fBoxZ;
-            appendToBuffer(c);
-            const f32 advance = in3D ? registerCharacter3D(c) : registerCharacter(c);
-            x = x + k + advance + gap;
-          }
+          f32 k = 0;
+          drawSegment(
+              start, s.end, in3D,
+              [&](u16 c) {
+                k = getKerningAmount(previous, c);
+                previous = c;
+                fPosX = x + k;
+                fPosY = crossY + lineY;
+              },
+              [&](f32 advance) { x = x + k + advance + gap; });
         }
         lineY = in3D ? lineY - lineStep : lineY + lineStep;
         if (s.endsLine) break;
@@ -174,7 +185,7 @@ void _sFontTextBox::drawText_Horizontal(u16** lines, u32 count) {
 
 void _sFontTextBox::drawText_Vertical(u16** lines, u32 count) {
   if (pManager == nullptr) return;
-  for (u32 i = 0; i < 4; ++i) color[i] = colorTable[0][i];
+  useColor(0);
   const f32 W = fBoxWidth;
   const f32 H = fBoxHeight;
   const bool kinsoku = (ulLayoutFlags & LAYOUT_KINSOKU) != 0;
@@ -199,22 +210,13 @@ void _sFontTextBox::drawText_Vertical(u16** lines, u32 count) {
         if (draw) {
           const f32 y0 = lineAlign == 0 ? 0.0f : lineAlign == 1 ? (H - s.width) / 2 : H - s.width;
           f32 y = in3D ? -y0 : y0;
-          for (const u16* p = start; p < s.end; ++p) {
-            if (*p == kColorSwitch) {
-              if (p + 1 < s.end) {
-                for (u32 k = 0; k < 4; ++k) color[k] = colorTable[p[1] & (kPaletteSize - 1)][k];
-              }
-              ++p;
-              continue;
-            }
-            const u16 c = *p;
-            fPosX = crossX + left;
-            fPosY = y;
-            fPosZ = fBoxZ;
-            appendToBuffer(c);
-            const f32 advance = in3D ? registerCharacter3D(c) : registerCharacter(c);
-            y = in3D ? y - (advance + gapY) : y + (advance + gapY);
-          }
+          drawSegment(
+              start, s.end, in3D,
+              [&](u16) {
+                fPosX = crossX + left;
+                fPosY = y;
+              },
+              [&](f32 advance) { y = in3D ? y - (advance + gapY) : y + (advance + gapY); });
         }
         left -= columnStep;
         if (s.endsLine) break;

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/reflection/Object.h"
+#include "base/reflection/ObjectSystem.h"
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/database/SceneDatabase.h"
 #include "engine/text/Font.h"
+#include "engine/text/FontDef.h"
 #include "engine/text/tesmir/Database.h"
 #include "engine/text/tesmir/tools/FontBuilder.h"
 #include "engine/text/tests/TextFixtures.h"
@@ -23,6 +26,19 @@ using ov::_sFontManager;
 using ov::_sSerial::_sColor8;
 using ov::_sSerial::_sVector2d;
 using texttest::Placed;
+
+TEST(FontDef, TheLibraryRegistersOnceAtStart) {
+  using ov::_sFontDef::Lib_sFontDef;
+  palvoren::LibraryBase* library = palvoren::Object::getObjectSystem()->getLibraryByName("_sFontDef");
+  ASSERT_NE(library, nullptr) << "registered when the object system started";
+  EXPECT_EQ(Lib_sFontDef::getLibrary(), library);
+  Lib_sFontDef::registerLibrary();
+  EXPECT_EQ(Lib_sFontDef::getLibrary(), library) << "no second library object";
+  EXPECT_EQ(library->getVersion(), 0);
+  EXPECT_TRUE(library->testVersion(0));
+  EXPECT_FALSE(library->testVersion(1));
+  EXPECT_FALSE(library->testVersion(-1));
+}
 
 class FontLoad : public texttest::FontSuite {};
 
