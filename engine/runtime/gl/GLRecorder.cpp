@@ -63,10 +63,12 @@ struct GLRecording {
       }
     } else if constexpr (E == GLEntry::glGenBuffersARB || E == GLEntry::glGenTextures ||
                          E == GLEntry::glGenProgramsARB || E == GLEntry::glGenFramebuffersEXT ||
-                         E == GLEntry::glGenProgramPipelines) {
+                         E == GLEntry::glGenProgramPipelines || E == GLEntry::glGenQueriesARB) {
       for (GLsizei i = 0; i < arg(I0{}) && arg(I1{}) != nullptr; ++i) {
         arg(I1{})[i] = r->nextName++;
       }
+    } else if constexpr (E == GLEntry::glGetQueryObjectuivARB) {
+      if (arg(I2{}) != nullptr) *arg(I2{}) = static_cast<GLuint>(r->result(E));
     } else if constexpr (E == GLEntry::glXQueryExtensionsString) {
       return r->glxExtensions.c_str();
     } else if constexpr (E == GLEntry::glXQueryServerString) {

@@ -17,10 +17,9 @@
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/SceneManager.h"
+#include "engine/runtime/scene/tests/ConstantBlock.h"
 #include "engine/runtime/shader/ShaderConstant.h"
 #include "engine/runtime/shader/ShaderManager.h"
-#include "testkit/CaptureOutput.h"
-#include "testkit/TempDir.h"
 
 namespace {
 
@@ -37,29 +36,7 @@ std::string call(const char* name, A... args) {
   return GLRecorder::text(name, args...);
 }
 
-// A shader manager whose start fails for want of sources but leaves its
-// constant block, which loadTexture writes into.
-class ConstantBlock {
- public:
-  ConstantBlock() {
-    const char* saved = std::getenv("VUD_DIR");
-    const std::string keep = saved != nullptr ? saved : "";
-    setenv("VUD_DIR", m_dir.path().c_str(), 1);
-    vrtest::captureStderr([this] { m_manager.initialize(); });
-    if (saved != nullptr) {
-      setenv("VUD_DIR", keep.c_str(), 1);
-    } else {
-      unsetenv("VUD_DIR");
-    }
-    _sScene::pShaderManager = &m_manager;
-  }
-  ~ConstantBlock() { _sScene::pShaderManager = nullptr; }
-  ov::_sShaderConstant& operator*() { return *m_manager.getShaderConstant(); }
-
- private:
-  vrtest::TempDir m_dir{"material_shaders"};
-  ov::_sShaderManager m_manager;
-};
+using vrtest::ConstantBlock;
 
 class RenderMaterialTest : public testing::Test {
  protected:
