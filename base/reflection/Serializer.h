@@ -141,6 +141,9 @@ class Serializer : public NonCopyable {
   // Appended in order; neither checked nor owned, and must not change while
   // this serializer resolves.
   void appendReferenceDatabase(const ObjectDatabase* database);
+  // Forgets every reference database appended so far (a caller whose
+  // references may have been destroyed since it appended them).
+  void clearReferenceDatabase() { _vecReference.trunc(); }
   // Drops a pending parse, destroys the database and takes ownership of the
   // given one (which may be null).
   void setDatabase(ObjectDatabase* database);

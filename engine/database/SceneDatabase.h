@@ -28,8 +28,27 @@
 // new element. Element accessors take indices unchecked: callers keep
 // 0 <= i < count.
 //
+// The slot table and loading (SceneDatabaseTable.cpp): every live database
+// sits in one of _sScene's 512 slots (its id) and, once initialize has run,
+// in the name map under its name. Loaders read a file or a buffer, enter the
+// database and set it up; with _sSystem::FLAG_REUSE_DATABASES a database of
+// the same name is handed out again with one more reference instead. A
+// database read by a loader holds two references: its serializer's object
+// graph and the caller's (which the slot table keeps).
+//
+// The set-up (SceneDatabaseSetup.cpp) makes a database drawable: acceptance,
+// a shader for every render state, then GL textures, vertex buffers, index
+// buffers and shape headers, in that order; with FLAG_SHARED_TEXTURES the
+// databases of one bank first share texture images of the same file name.
+//
+// Destruction (SceneDatabaseKill.cpp): destroy takes the database out of the
+// name map and marks it; after its destroy delay (frames, counted by
+// checkKill at the end of every frame) kill releases its GL objects, its
+// serializer and its slot, and drops the table's reference.
+//
 // Thread rules: a database may be read on a pool worker; every later use on
-// the main thread. No locking.
+// the main thread (the loaders, set-up and destruction make GL objects and
+// touch the slot table). No locking.
 #pragma once
 
 #include "base/reflection/String.h"
@@ -194,7 +213,126 @@ class _sSceneDatabase : public _sResource {
   static bool write(_sSceneDatabase* db, const char* path, palvoren::ObjectDatabase* symbols = nullptr,
                     palvoren::Stream* stream = nullptr);
 
+  // Results of deserialization, initialize and a background job.
+  enum Result : s32 {
+    RESULT_DONE = 0,              // a scene database was read; initialize ran to its end
+    RESULT_QUEUED = 1,            // a background job is queued or running
+    RESULT_NOTHING = 2,           // nothing read
+    RESULT_UNRESOLVED = 3,        // read with imports still unresolved
+    RESULT_IMPORTS_MISSING = 4,   // initialize: the bank cannot resolve the imports
+    RESULT_NOT_A_DATABASE = 5,    // the file's root is another class; released
+    RESULT_NOT_POSTED = 6,        // a background job is made and not posted yet
+  };
+
+  // Loading (main thread). `bank` groups databases that resolve each
+  // other's imports and share images; `id` is the slot, 0 for the first
+  // empty one from 1 up. The result is the database (entered in its slot
+  // and, once its imports resolve, in the name map and set up), or null: for
+  // bytes that are not an object file whose root (or, with imports pending,
+  // first object) is a scene database, a missing file, an id of 512 or more
+  // or no empty slot (both reported on the console); null leaves nothing
+  // behind. A database whose imports or set-up failed is still returned
+  // (see initialize). A buffer must hold an uncompressed object file, is
+  // only read during the call, and its size becomes the fileSize.
+  static _sSceneDatabase* createFromMemory(const void* data, u32 size, u32 bank, u32 id);
+  static _sSceneDatabase* createFromFile(const char* path, u32 bank, u32 id);
+  // Reads with the given serializer into *out (null unless RESULT_DONE or
+  // RESULT_UNRESOLVED). On success the database owns the serializer and
+  // carries the id and bank; from memory also fileSize = size. May run on a
+  // pool worker: touches neither the slot table nor the name map.
+  static s32 deserializeFromMemory(_sSceneDatabase** out, palvoren::Serializer* serializer, const void* data,
+                                   u32 size, u32 bank, u32 id);
+  static s32 deserializeFromFile(_sSceneDatabase** out, palvoren::Serializer* serializer, const char* path,
+                                 u32 bank, u32 id);
+  // The database the name map holds under the database name of the file's
+  // header, or null; no reference is added.
+  static _sSceneDatabase* existCheckFromMemory(const void* data, u32 size);
+  static _sSceneDatabase* existCheckFromFile(const char* path);
+
+  // Enters the database in its slot (only when the slot is empty), resolves
+  // its imports against the bank, enters it in the name map, shares images
+  // (FLAG_SHARED_TEXTURES) and sets it up. RESULT_DONE, also when the set-up
+  // failed (its console message says why) or had run before;
+  // RESULT_IMPORTS_MISSING when imports stay unresolved: the database then
+  // sits in its slot, in no map, not set up, and initialize may be called
+  // again once the databases it imports from are loaded.
+  s32 initialize();
+
+  // The slot table. get gives null for an empty slot or an id of 512 or
+  // more; getEntryID gives the first empty slot from 1 up, 0 when slots 1 to
+  // 511 are all taken; getByName null for an unknown or destroyed name.
+  // entrySceneDatabase refuses an id of 512 or more; eraseSceneDatabase
+  // empties the slot and returns the id.
+  static _sSceneDatabase* get(u32 id);
+  static u32 getEntryID();
+  static _sSceneDatabase* getByName(const char* name);
+  static void entrySceneDatabase(u32 id, _sSceneDatabase* db);
+  static u32 eraseSceneDatabase(u32 id);
+
+  // Resolves the serializer's imports against the object databases of every
+  // database of the bank in the table (placeholders excepted). The file's
+  // root with one reference for the caller when it is a scene database and
+  // nothing stays unresolved, else null.
+  static _sSceneDatabase* searchDependencyTexture(palvoren::Serializer* serializer, u32 bank);
+  // RESULT_DONE when db has no unresolved imports or the bank now resolves
+  // them, else RESULT_IMPORTS_MISSING.
+  static s32 resolveReference(_sSceneDatabase* db, u32 bank);
+
+  // The set-up (bank and id are not used). True once the database is
+  // initialised; false at the first failing step, with a console message
+  // naming it, everything made so far left in place. Main thread, GL
+  // context current.
+  bool updateDatabase(u32 bank, u32 id);
+  // Binds a shader to every render state: by shaderName, else by
+  // shaderDesc, else the manager's replacement for the descriptor, each
+  // miss warned about on the console (a name of two double quotes means
+  // none, silently). Without a shader manager the states stay without one.
+  // True.
+  bool attachShader();
+  // Points this database's textures at the images of the same file name in
+  // the first other database of its bank (in slot order) that has any, and
+  // holds those images in place of its own. Records with an empty file name
+  // take no part.
+  void searchSharedTexture();
+  // Releases the texture images' file bytes and the geometries' vertex
+  // arrays: after the set-up the GL objects hold the only copies.
+  void deleteTextureFile();
+  void deleteVertexArray();
+
+  // Destruction. destroy: with FLAG_REUSE_DATABASES and more than two
+  // references, only one reference is released; otherwise the name-map
+  // entry of the name goes, _fpPreDestroy runs, and (once) the database is
+  // marked and killed at once for delay 0, else left to checkKill.
+  void destroy();
+  // Once per frame: every marked database in the table is killed when its
+  // delay is 0, else its delay is lowered by one.
+  static void checkKill();
+  // Releases the GL objects of an initialised database, its serializer
+  // (unless it is the caller's), its slot (when the slot holds it) and any
+  // name-map entry still pointing to it, then drops one reference (which
+  // normally frees it: do not use the pointer afterwards).
+  void kill();
+  // Kills every marked database in the table at once.
+  static void killAll();
+  // The scene shutdown's step: every occupant of the table, marked or not,
+  // is brought down to two references and killed, without hooks or delay.
+  static void killOccupants();
+
+  // Watchers, null unless set: before the GL set-up, after a successful
+  // set-up, and in destroy.
+  using Hook = void (*)(_sSceneDatabase* db);
+  static Hook _fpPreCreate;
+  static Hook _fpPostCreate;
+  static Hook _fpPreDestroy;
+
  private:
+  // A new serializer's deserialization as the loaders run it; RESULT_* as
+  // deserializeFromMemory. `path` null reads the buffer.
+  static s32 deserialize(_sSceneDatabase** out, palvoren::Serializer* serializer, const char* path,
+                         const void* data, u32 size, u32 bank, u32 id);
+  // The loaders' common body.
+  static _sSceneDatabase* create(const char* path, const void* data, u32 size, u32 bank, u32 id);
+
   template <typename T>
   static T* byName(const palvoren::ObjectVector<T, true>& array, const char* text,
                    palvoren::String _sResource::*member);

@@ -36,6 +36,7 @@ f32 _sScene::fTextureLODBiasBase = 0.0f;
 f32 _sScene::fZBufferFar = 1.0f;
 f32 _sScene::fZBufferNear = 0.0f;
 u32 _sScene::nOldRate = 0;
+_sScene::SceneDatabaseRelease _sScene::pSceneDatabaseRelease = nullptr;
 
 bool g_bUseUserVideoSyncControl = false;
 
@@ -149,6 +150,16 @@ void _sScene::initialize() {
 }
 
 void _sScene::terminate() {
+  if (pSceneDatabaseRelease != nullptr) {
+    pSceneDatabaseRelease();
+  } else {
+    for (u32 slot = 0; slot < kSceneDatabaseSlots; ++slot) {
+      if (pSceneDatabaseList[slot] == nullptr) continue;
+      vud::Platform::diagnosis(vud::EL_ERROR, "[_sScene] err: slot %u still holds a scene database, but no scene "
+                               "database library is installed to release it.\n", slot);
+      pSceneDatabaseList[slot] = nullptr;
+    }
+  }
   if (pMapSceneDatabase != nullptr) {
     pMapSceneDatabase->clear();
     delete pMapSceneDatabase;
@@ -196,6 +207,12 @@ void _sScene::setSceneDatabase(u32 slot, _sSerial::_sSceneDatabase* database) {
   if (slot < kSceneDatabaseSlots) {
     pSceneDatabaseList[slot] = database;
   }
+}
+
+_sScene::SceneDatabaseRelease _sScene::setSceneDatabaseRelease(SceneDatabaseRelease release) {
+  SceneDatabaseRelease previous = pSceneDatabaseRelease;
+  pSceneDatabaseRelease = release;
+  return previous;
 }
 
 void _sScene::setFSAASampleQuality(u32 quality) {

@@ -98,7 +98,8 @@ class _sScene {
   static void terminateGraph();
   // Clears the scene tables and makes an empty database name map.
   static void initialize();
-  // Empties and deletes the name map.
+  // Kills every scene database in the slots (placeholders included), then
+  // empties and deletes the name map.
   static void terminate();
   // The shader manager starts and stops here. Without GLSL shader objects no
   // manager is made. A failed start (missing sources or caches, a program
@@ -123,6 +124,12 @@ class _sScene {
   static void setPostSceneCallBack(CallbackProc proc, void* data);
   // Slots outside 0..511 are refused.
   static void setSceneDatabase(u32 slot, _sSerial::_sSceneDatabase* database);
+  // The step of terminate that kills every scene database left in the slots.
+  // The databases live in a folder above this one (engine/database), whose
+  // library installs it when the program starts; without it terminate only
+  // reports and clears occupied slots. Returns the step it replaces.
+  using SceneDatabaseRelease = void (*)();
+  static SceneDatabaseRelease setSceneDatabaseRelease(SceneDatabaseRelease release);
   static void setFSAASampleQuality(u32 quality);
   static u32 getFSAASampleQuality() { return ulFSAASampleQuality; }
   static void setIsUseFBO(bool on) { _bIsUseFBO = on; }
@@ -163,6 +170,7 @@ class _sScene {
   static void applyMultisampleFilterHint();
   // The swap interval last given to GLX.
   static u32 nOldRate;
+  static SceneDatabaseRelease pSceneDatabaseRelease;
 };
 
 // True when the engine waits for the vertical blank itself (the environment

@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/MemoryManager.h"
 #include "engine/core/Storage.h"
+#include "engine/database/SceneDatabase.h"
 #include "engine/runtime/Scene.h"
 #include "engine/text/Fix.h"
 
@@ -89,6 +90,7 @@ void _sSystem::execute() {
   if ((ulFlags & FLAG_TERMINATED) != 0) {
     return;  // the game ended the engine inside its hook
   }
+  _sSerial::_sSceneDatabase::checkKill();
   ulControlPhaseTime = getTimeHighPrec() - t2;
 
   _sScene::waitFrame();

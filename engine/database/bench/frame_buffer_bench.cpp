@@ -4,21 +4,15 @@
 // calls. Starts its own Xvfb when no DISPLAY is set.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <memory>
-
-#include "base/reflection/System.h"
 #include "engine/database/Texture.h"
+#include "engine/database/bench/BenchGraphics.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
-#include "engine/runtime/X11Window.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/gl/GLStub.h"
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
-#include "testkit/XvfbServer.h"
 
 namespace {
 
@@ -38,45 +32,6 @@ struct Counting {
     ++g_calls;
     return reinterpret_cast<R (*)(A...)>(ov::glEntryPointer(g_driver, E))(args...);
   }
-};
-
-// The engine's graphics on a 640 x 480 window, for one benchmark.
-class Graphics {
- public:
-  Graphics() {
-    if (getenv("DISPLAY") == nullptr) {
-      m_server = std::make_unique<vrtest::XvfbServer>();
-      if (!m_server->running()) {
-        m_why = m_server->why();
-        return;
-      }
-      setenv("DISPLAY", m_server->display().c_str(), 1);
-    }
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    palvoren::System::initializeSystem(0, nullptr);
-    _sSystem::ulFlags = 0;
-    _sSystem::ulWindowSizeX = 640;
-    _sSystem::ulWindowSizeY = 480;
-    _sScene::initializeGraph(nullptr);
-    if ((_sSystem::ulFlags & _sSystem::FLAG_GRAPHICS_READY) == 0) {
-      m_why = "graphics did not start";
-    } else if (!ov::g_glh_helper.has(ov::GLCap::packed_depth_stencil)) {
-      m_why = "no framebuffer objects with packed depth and stencil";
-    }
-  }
-  ~Graphics() {
-    if ((_sSystem::ulFlags & _sSystem::FLAG_GRAPHICS_READY) != 0) {
-      _sScene::terminateGraph();
-    }
-    ov::sWinProc_CloseWindow();
-    palvoren::System::terminateSystem();
-    if (m_server) unsetenv("DISPLAY");
-  }
-  const std::string& why() const { return m_why; }
-
- private:
-  std::unique_ptr<vrtest::XvfbServer> m_server;
-  std::string m_why;
 };
 
 // A colour texture and a framebuffer-object target of its size.
@@ -102,7 +57,9 @@ struct Target {
 };
 
 void BM_CopyFrameToTexture(benchmark::State& state) {
-  Graphics graphics;
+  vrbench::BenchGraphics graphics;
+  graphics.require(ov::g_glh_helper.has(ov::GLCap::packed_depth_stencil),
+                   "no framebuffer objects with packed depth and stencil");
   if (!graphics.why().empty()) {
     state.SkipWithError(graphics.why().c_str());
     return;
@@ -127,7 +84,9 @@ void BM_CopyFrameToTexture(benchmark::State& state) {
 BENCHMARK(BM_CopyFrameToTexture)->Unit(benchmark::kMillisecond);
 
 void BM_SwitchFrameBufferObjects(benchmark::State& state) {
-  Graphics graphics;
+  vrbench::BenchGraphics graphics;
+  graphics.require(ov::g_glh_helper.has(ov::GLCap::packed_depth_stencil),
+                   "no framebuffer objects with packed depth and stencil");
   if (!graphics.why().empty()) {
     state.SkipWithError(graphics.why().c_str());
     return;

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "testkit/TempDir.h"
+#include "base/reflection/System.h"
 #include "base/threads/ThreadPool.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Storage.h"
+#include "engine/database/SceneDatabase.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/X11Window.h"
@@ -290,6 +292,29 @@ TEST_F(SystemTest, MainLoopEnds) {
     EXPECT_EQ(vrtest::g_game.terminateCalls, 1);
     EXPECT_NE(_sSystem::ulFlags & _sSystem::FLAG_TERMINATED, 0u);
   }
+}
+
+// The frame's control phase counts a destroyed database's delay down after
+// the game's hook and kills it when the delay has run out.
+TEST_F(SystemTest, FramesKillDestroyedDatabasesAfterTheirDelay) {
+  using ov::_sSerial::_sSceneDatabase;
+  palvoren::System::initializeSystem(0, nullptr);
+  ov::_sScene::initialize();
+  auto* db = _sSceneDatabase::dynamicCast(_sSceneDatabase::getClassObject()->_create());
+  ASSERT_NE(db, nullptr);
+  db->setID(5);
+  _sSceneDatabase::entrySceneDatabase(5, db);
+  db->setDestroyCount(1);
+  db->destroy();
+  _sSystem::ulFlags |= _sSystem::FLAG_SKIP_DRAW;
+  vrtest::g_game.onExecute = [] { EXPECT_NE(_sSceneDatabase::get(5), nullptr); };
+  _sSystem::execute();
+  EXPECT_EQ(_sSceneDatabase::get(5), db);
+  _sSystem::execute();
+  EXPECT_EQ(_sSceneDatabase::get(5), nullptr);
+  EXPECT_EQ(vrtest::g_game.executeCalls, 2);
+  ov::_sScene::terminate();
+  palvoren::System::terminateSystem();
 }
 
 TEST_F(SystemTest, StartWithoutDisplaySetsFailureFlags) {
