@@ -152,6 +152,15 @@ size_t GLRecorder::countOf(const char* name) const {
   return n;
 }
 
+std::vector<std::string> GLRecorder::callsOf(const char* name) const {
+  std::string prefix = std::string(name) + "(";
+  std::vector<std::string> out;
+  for (const std::string& c : calls) {
+    if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+  }
+  return out;
+}
+
 void* GLRecorder::stub(GLEntry entry) { return glEntryPointer(kRecording, entry); }
 
 }  // namespace ov

@@ -66,8 +66,10 @@ class GLRecorder {
 
   // How often exactly this call text was recorded.
   size_t count(const std::string& call) const;
-  // Calls whose text starts with the given name and "(".
+  // Calls whose text starts with the given name and "(": how many, and
+  // which, in order.
   size_t countOf(const char* name) const;
+  std::vector<std::string> callsOf(const char* name) const;
 
   template <typename... A>
   static std::string text(const char* name, A... args) {

@@ -43,13 +43,7 @@ class RenderSubmitTest : public testing::Test {
   }
   ~RenderSubmitTest() override { ov::_sShaderManager::setVertexAttr(nullptr); }
 
-  Calls callsOf(const char* name) const {
-    Calls out;
-    for (const std::string& c : recorder.calls) {
-      if (c.rfind(std::string(name) + "(", 0) == 0) out.push_back(c);
-    }
-    return out;
-  }
+  Calls callsOf(const char* name) const { return recorder.callsOf(name); }
 
   GLRecorder recorder;
 };

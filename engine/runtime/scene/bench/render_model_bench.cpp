@@ -33,19 +33,6 @@ using ov::_sRenderModel;
 using ov::_sScene;
 using ov::_sSerial::_sMatrix34;
 
-u64 g_calls = 0;
-
-// A driver that only counts the calls made through it.
-struct GLCounting {
-  template <ov::GLEntry E, typename R, typename... A>
-  static R call(A...) {
-    ++g_calls;
-    if constexpr (!std::is_void_v<R>) {
-      return R{};
-    }
-  }
-};
-
 // "#var" lines of a lit textured vertex program (the constants the engine's
 // own "vs_L_T" declares, as registers of an assembly program).
 std::string litTexturedVars() {
@@ -116,14 +103,14 @@ void BM_DrawOneShape(benchmark::State& state) {
     ov::_sStandardModel model;
     model.initialize(header);
 
-    ov::g_gl = ov::makeGLStubTable<GLCounting>();
+    ov::g_gl = ov::makeGLStubTable<ov::GLCounting>();
     auto draw = [&] {
       _sRenderModel::drawShapeOnes(&model, material, box.displayList, 0);
     };
     draw();
-    g_calls = 0;
+    ov::GLCounting::calls = 0;
     draw();
-    state.counters["gl_calls"] = static_cast<double>(g_calls);
+    state.counters["gl_calls"] = static_cast<double>(ov::GLCounting::calls);
     for (auto _ : state) {
       draw();
       benchmark::ClobberMemory();

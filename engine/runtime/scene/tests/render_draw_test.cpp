@@ -10,12 +10,9 @@
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/System.h"
-#include "engine/runtime/gl/GLHelper.h"
-#include "engine/runtime/gl/GLRecorder.h"
-#include "engine/runtime/gl/Render.h"
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/SceneManager.h"
-#include "engine/runtime/scene/tests/ConstantBlock.h"
+#include "engine/runtime/scene/tests/RecordedDraw.h"
 #include "engine/runtime/shader/Shader.h"
 #include "engine/runtime/shader/ShaderConstant.h"
 #include "engine/runtime/shader/VertexDeclaration.h"
@@ -30,9 +27,9 @@ using ov::_sSceneManager;
 using ov::_sSystem;
 using ov::_sVertexAttribute;
 using ov::GLRecorder;
+using Calls = std::vector<std::string>;
 using ov::_sSerial::_sMatrix44;
 using ov::_sSerial::_sPrimitiveList;
-using Calls = std::vector<std::string>;
 
 template <typename... A>
 std::string call(const char* name, A... args) {
@@ -47,15 +44,9 @@ void APIENTRY recordParameter(GLenum target, GLuint index, const GLfloat* v) {
 
 void logShader(void* name) { GLRecorder::active()->calls.push_back(call(static_cast<const char*>(name))); }
 
-class RenderDrawTest : public testing::Test {
+class RenderDrawTest : public vrtest::RecordedDraw {
  protected:
   RenderDrawTest() : b("draw") {
-    recorder.glStrings[GL_VERSION] = "2.1";
-    recorder.glStrings[GL_EXTENSIONS] = "GL_ARB_vertex_program GL_ARB_fragment_program";
-    ov::g_glh_helper.init_extensions();
-    _sRender::initializeRenderStatus();
-    shaders = std::make_unique<vrtest::ConstantBlock>();
-    constants = &**shaders;
     ov::setGLEntry(ov::GLEntry::glProgramLocalParameter4fvARB, reinterpret_cast<void*>(&recordParameter));
     for (auto& a : program.attr) a = {0, 0, -1};
     program.attr[_sVertexAttribute::kPosition] = {3, 0, 0};
@@ -79,13 +70,6 @@ class RenderDrawTest : public testing::Test {
     recorder.calls.clear();
     return mesh;
   }
-  Calls callsOf(const char* name) const {
-    Calls out;
-    for (const std::string& c : recorder.calls) {
-      if (c.rfind(std::string(name) + "(", 0) == 0) out.push_back(c);
-    }
-    return out;
-  }
   // The draws of a display list's ranges as loadDisplayList makes them.
   static Calls rangesOf(const _sDisplayList* list, bool restart) {
     Calls out;
@@ -98,10 +82,7 @@ class RenderDrawTest : public testing::Test {
     return out;
   }
 
-  GLRecorder recorder;
   SceneBuilder b;
-  std::unique_ptr<vrtest::ConstantBlock> shaders;
-  ov::_sShaderConstant* constants = nullptr;
   _sVertexAttribute program;
   vrtest::ConsoleCapture console;
 };

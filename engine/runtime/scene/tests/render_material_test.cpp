@@ -62,13 +62,7 @@ class RenderMaterialTest : public testing::Test {
     t->glTarget = GL_TEXTURE_2D;
     return t;
   }
-  Calls callsOf(const char* name) const {
-    Calls out;
-    for (const std::string& c : recorder.calls) {
-      if (c.rfind(std::string(name) + "(", 0) == 0) out.push_back(c);
-    }
-    return out;
-  }
+  Calls callsOf(const char* name) const { return recorder.callsOf(name); }
   bool recorded(const std::string& c) const { return recorder.count(c) > 0; }
 
   GLRecorder recorder;

@@ -10,12 +10,9 @@
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/Light.h"
-#include "engine/runtime/gl/GLHelper.h"
-#include "engine/runtime/gl/GLRecorder.h"
-#include "engine/runtime/gl/Render.h"
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/RenderModel.h"
-#include "engine/runtime/scene/tests/ConstantBlock.h"
+#include "engine/runtime/scene/tests/RecordedDraw.h"
 #include "engine/runtime/shader/Shader.h"
 #include "engine/runtime/shader/ShaderConstant.h"
 
@@ -27,10 +24,10 @@ using ov::_sRender;
 using ov::_sRenderModel;
 using ov::_sStandardModel;
 using ov::GLRecorder;
+using Calls = std::vector<std::string>;
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sMatrix44;
 using ov::_sSerial::_sVector4d;
-using Calls = std::vector<std::string>;
 
 void expectNear(const _sVector4d& got, const _sVector4d& want, const char* what) {
   EXPECT_NEAR(got.x, want.x, 1e-6f) << what;
@@ -48,15 +45,9 @@ void log(void* text) { GLRecorder::active()->calls.push_back(static_cast<const c
 // A header of two shapes: "skin" (opaque, its own five colours, opacity
 // 200) and "cloth" (translucent, textures t0 and t1 on UV set 0 and t2 on
 // set 1).
-class RenderModelTest : public testing::Test {
+class RenderModelTest : public vrtest::RecordedDraw {
  protected:
   RenderModelTest() : b("models") {
-    recorder.glStrings[GL_VERSION] = "2.1";
-    recorder.glStrings[GL_EXTENSIONS] = "GL_ARB_vertex_program GL_ARB_fragment_program";
-    ov::g_glh_helper.init_extensions();
-    _sRender::initializeRenderStatus();
-    shaders = std::make_unique<vrtest::ConstantBlock>();
-    constants = &**shaders;
     _sTextureImage* image = b.addImage("i", ov::dds::dxtHeader('1', 4, 4, 1));
     t0 = b.addTexture("t0", image);
     t1 = b.addTexture("t1", image);
@@ -76,10 +67,7 @@ class RenderModelTest : public testing::Test {
   }
   ~RenderModelTest() override { _sRender::setCurrentStateIndex(0); }
 
-  GLRecorder recorder;
   SceneBuilder b;
-  std::unique_ptr<vrtest::ConstantBlock> shaders;
-  ov::_sShaderConstant* constants = nullptr;
   _sTexture *t0, *t1, *t2;
   _sState *skin, *cloth;
   Mesh skinMesh;
