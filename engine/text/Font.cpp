@@ -92,7 +92,8 @@ void _sFont::buildQuad(const _sFontGlyph& glyph, const QuadPlace& place, Vertex*
   static constexpr u8 kCornerOf[_sFontManager::kQuadVertices] = {1, 0, 2, 3, 1, 2};
   for (u32 i = 0; i < _sFontManager::kQuadVertices; ++i) {
     const Corner& c = corners[kCornerOf[i]];
-    quad[i] = Vertex{c.x, c.y, place.z, color[kCornerOf[i]], c.u, c.v};
+    const _sSerial::_sColor8& k = color[kCornerOf[i]];
+    quad[i] = Vertex{c.x, c.y, place.z, {k.r, k.g, k.b, k.a}, c.u, c.v};
   }
 }
 
@@ -104,7 +105,7 @@ void _sFont::queueQuad(u16 page, const Vertex* quad, f32 dx, f32 dy, f32 dz) {
   if (bShadow) {
     for (u32 i = 0; i < _sFontManager::kQuadVertices; ++i) {
       v[i] = quad[i];
-      v[i].color = _sSerial::_sColor8(0, 0, 0, quad[i].color.a);
+      v[i].color = {0, 0, 0, quad[i].color.a};
       v[i].x += dx;
       v[i].y += dy;
       v[i].z += dz;

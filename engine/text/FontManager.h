@@ -25,23 +25,18 @@
 
 #include "base/platform/Types.h"
 #include "engine/math/Vector.h"
+#include "engine/runtime/gl/PolyVertex.h"
 
 namespace ov {
 
 class _sFontDatabase;
 class _sSceneManager;
 
-// One vertex of a glyph quad: position, colour, texture coordinates.
-struct _sFontVertex {
-  f32 x, y, z;
-  _sSerial::_sColor8 color;
-  f32 u, v;
-};
-static_assert(sizeof(_sFontVertex) == 24);
-
 class _sFontManager {
  public:
-  using Vertex = _sFontVertex;
+  // A glyph quad's vertex: position, colour, texture coordinates (vertex
+  // format 41).
+  using Vertex = _sPolyVertexPCT;
   // A quad: six vertices, two triangles, in the order top-right, top-left,
   // bottom-left, bottom-right, top-right, bottom-left.
   static constexpr u32 kQuadVertices = 6;

@@ -27,6 +27,11 @@
 
 namespace texttest {
 
+// A vertex colour as the word 0xAARRGGBB.
+inline u32 argb(const ov::_sPolyColor& c) {
+  return static_cast<u32>(c.a) << 24 | static_cast<u32>(c.r) << 16 | static_cast<u32>(c.g) << 8 | c.b;
+}
+
 inline const u16* ucs(const char16_t* text) { return reinterpret_cast<const u16*>(text); }
 
 // Codes of the test font besides printable ASCII.
@@ -79,7 +84,7 @@ struct Placed {
   bool shadow;
   f32 left, top, right, bottom;  // the extremes of the quad's corners
   f32 z;
-  ov::_sSerial::_sColor8 topLeft;  // colour of the top-left corner
+  u32 topLeft;  // colour of the top-left corner, 0xAARRGGBB
   u32 page;
 };
 
@@ -135,8 +140,8 @@ class FontSuite : public testing::Test {
         w = std::min(w, v[k].v);
       }
       p.z = v[0].z;
-      p.topLeft = v[ov::_sFontManager::QUAD_TL].color;
-      p.shadow = p.topLeft.r == 0 && p.topLeft.g == 0 && p.topLeft.b == 0;
+      p.topLeft = argb(v[ov::_sFontManager::QUAD_TL].color);
+      p.shadow = (p.topLeft & 0xFFFFFFu) == 0;
       p.page = item.ulPage;
       auto found = s_codeByUv.find({u, w});
       p.code = found != s_codeByUv.end() ? found->second : 0;

@@ -219,7 +219,7 @@ TEST_F(FontPlace, QuadCornersInEveryMode) {
       EXPECT_EQ(v[i].z, 0.25f);
       EXPECT_EQ(v[i].u, corners[i].uv[0]);
       EXPECT_EQ(v[i].v, corners[i].uv[1]);
-      EXPECT_EQ(v[i].color.argb(), corners[i].colour);
+      EXPECT_EQ(texttest::argb(v[i].color), corners[i].colour);
     }
     EXPECT_EQ(slot->pItems[0].ulQuadNum, 1u);
     EXPECT_EQ(slot->pItems[0].ulPage, 0u);
@@ -280,7 +280,7 @@ TEST_F(FontPlace, ShadowsGoFirstInBlackWithEachCornersAlpha) {
         EXPECT_EQ(shadow[i].x, quad[i].x + 2);
         EXPECT_EQ(shadow[i].y, quad[i].y + (in3D ? -2 : 2));
         EXPECT_FLOAT_EQ(shadow[i].z, quad[i].z + (in3D ? -0.01f : 0.01f));
-        EXPECT_EQ(shadow[i].color.argb(), quad[i].color.argb() & 0xFF000000u);
+        EXPECT_EQ(texttest::argb(shadow[i].color), texttest::argb(quad[i].color) & 0xFF000000u);
         EXPECT_EQ(shadow[i].u, quad[i].u);
         EXPECT_EQ(shadow[i].v, quad[i].v);
       }

@@ -364,9 +364,9 @@ TEST_F(TextBoxLayout, ColoursSpacingAndTheBuffer) {
   const auto glyphs = placed();
   ASSERT_EQ(glyphs.size(), 8u);
   EXPECT_TRUE(glyphs[0].shadow);
-  EXPECT_EQ(glyphs[1].topLeft.argb(), 0xFF101010u);
-  EXPECT_EQ(glyphs[3].topLeft.argb(), 0xFF303030u);
-  EXPECT_EQ(glyphs[5].topLeft.argb(), 0xFF303030u) << "a colour lasts past the line end";
+  EXPECT_EQ(glyphs[1].topLeft, 0xFF101010u);
+  EXPECT_EQ(glyphs[3].topLeft, 0xFF303030u);
+  EXPECT_EQ(glyphs[5].topLeft, 0xFF303030u) << "a colour lasts past the line end";
   EXPECT_EQ(glyphs[3].left, 12) << "10 + spacing 2";
   EXPECT_EQ(glyphs[5].top, 16) << "line step 12 + 5, less the texel above";
   EXPECT_EQ(glyphs[7].left, 24) << "the space advances 12";
