@@ -98,7 +98,9 @@ class _sFontManager {
   // the string buffer; otherwise does nothing and returns 0.
   s32 draw();
   // Turns every item of every active slot into a primitive of its scene
-  // manager, empties those lists and rewinds the vertex buffer.
+  // manager, empties those lists and rewinds the vertex buffer. Immediate
+  // primitives are not built yet: for now it empties the lists and rewinds
+  // without queueing anything.
   virtual s32 drawFonts();
 
   // Reserves `units` units at pwstrBufferCur (the text written there); false,
