@@ -119,16 +119,17 @@ void OSQT_Finish() {
       OsqCrsGuard g;
       osqt_DestroyAllInUse(true);
     }
-    OSQRNA_Finish();
-    OSQF_Finish();
-    OSQSTM_Finish();
-    LSC_Finish();
     // Removing a server waits for a pass of its class that is running on
-    // another thread; after this no thread enters the library's servers.
+    // another thread; after this no thread enters the library's servers, so
+    // the parts they step can be finished.
     SVM_DelCbSvr(SVM_SVTYPE_VSYNC, kTsvrSlot);
     if (osqt.fssvr_slot >= 0) SVM_DelCbSvr(SVM_SVTYPE_FS, osqt.fssvr_slot);
     if (osqt.main_slot >= 0) SVM_DelCbSvr(SVM_SVTYPE_MAIN, osqt.main_slot);
     osqt.fssvr_slot = osqt.main_slot = -1;
+    OSQRNA_Finish();
+    OSQF_Finish();
+    OSQSTM_Finish();
+    LSC_Finish();
     SVM_Finish();
     OSQSJD_Finish();
     OSQERR_Finish();

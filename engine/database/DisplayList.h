@@ -73,6 +73,9 @@ class _sDisplayList : public _sResource {
   // buffer.
   static void finishRestart(std::span<_sDisplayList* const> lists);
 
+  // The list whose buffer this one draws from (itself for an owner), or
+  // null when the links loop.
+  const _sDisplayList* getIndexBufferOwner() const { return owner(); }
   u32 getIndexBufferNumber() const { return indexBufferNumber; }
   u32 getIndexBufferObject() const { return indexBufferObject; }
   bool getRestartIndexCanceled() const { return restartIndexCanceled; }

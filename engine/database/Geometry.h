@@ -49,6 +49,9 @@ class _sGeometry : public _sResource {
   // The GL buffer name, 0 when there is none.
   u32 getVertexBufferObjectID() const { return uiVertexBufferObject; }
   const _sVertexDeclaration* getVertexDeclaration() const { return pVertexDeclaration; }
+  // Drawing code that lays the vertices out by a declaration attaches it
+  // here (not owned; null detaches).
+  void setVertexDeclaration(_sVertexDeclaration* declaration) { pVertexDeclaration = declaration; }
 
   u32 vertexDesc;
   u32 vertexNumber;
@@ -58,8 +61,8 @@ class _sGeometry : public _sResource {
   _sVertexArray* vertexArray;
 
  private:
-  // Not serialized; nothing here sets it (the renderer reads the layout from
-  // it when set, from vertexDesc otherwise).
+  // Not serialized; the record itself never sets it (the renderer reads the
+  // layout from it when set, from vertexDesc otherwise).
   _sVertexDeclaration* pVertexDeclaration = nullptr;
   u32 uiVertexBufferObject = 0;
 

@@ -69,7 +69,11 @@ namespace ov {
   X(glTexSubImage2D)         \
   X(glFogf)                  \
   X(glFogfv)                 \
-  X(glFogi)
+  X(glFogi)                  \
+  X(glBegin)                 \
+  X(glEnd)                   \
+  X(glPushClientAttrib)      \
+  X(glPopClientAttrib)
 
 // GL functions of a capability group: (entry, group, name in the group's list).
 // The entry is spelled as the engine calls it; its pointer is the group's slot
@@ -143,7 +147,16 @@ namespace ov {
   X(glProgramUniformMatrix2fv, separate_shader_objects, glProgramUniformMatrix2fv) \
   X(glProgramUniformMatrix3fv, separate_shader_objects, glProgramUniformMatrix3fv) \
   X(glProgramUniformMatrix4fv, separate_shader_objects, glProgramUniformMatrix4fv) \
-  X(glBlendColorEXT, blend_color, glBlendColor)
+  X(glBlendColorEXT, blend_color, glBlendColor)                         \
+  X(glDrawRangeElements, draw_range_elements, glDrawRangeElements)       \
+  X(glVertexAttrib2fARB, vertex_program, glVertexAttrib2f)               \
+  X(glVertexAttrib3fARB, vertex_program, glVertexAttrib3f)               \
+  X(glVertexAttrib4fARB, vertex_program, glVertexAttrib4f)               \
+  X(glGenQueriesARB, occlusion_query, glGenQueries)                      \
+  X(glDeleteQueriesARB, occlusion_query, glDeleteQueries)                \
+  X(glBeginQueryARB, occlusion_query, glBeginQuery)                      \
+  X(glEndQueryARB, occlusion_query, glEndQuery)                          \
+  X(glGetQueryObjectuivARB, occlusion_query, glGetQueryObjectuiv)
 
 // GLX 1.3 functions: filled at start, by their exact names.
 #define OV_GLX_CORE_CALLS(X)    \

@@ -63,10 +63,12 @@ struct GLRecording {
       }
     } else if constexpr (E == GLEntry::glGenBuffersARB || E == GLEntry::glGenTextures ||
                          E == GLEntry::glGenProgramsARB || E == GLEntry::glGenFramebuffersEXT ||
-                         E == GLEntry::glGenProgramPipelines) {
+                         E == GLEntry::glGenProgramPipelines || E == GLEntry::glGenQueriesARB) {
       for (GLsizei i = 0; i < arg(I0{}) && arg(I1{}) != nullptr; ++i) {
         arg(I1{})[i] = r->nextName++;
       }
+    } else if constexpr (E == GLEntry::glGetQueryObjectuivARB) {
+      if (arg(I2{}) != nullptr) *arg(I2{}) = static_cast<GLuint>(r->result(E));
     } else if constexpr (E == GLEntry::glXQueryExtensionsString) {
       return r->glxExtensions.c_str();
     } else if constexpr (E == GLEntry::glXQueryServerString) {
@@ -148,6 +150,15 @@ size_t GLRecorder::countOf(const char* name) const {
     n += c.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
   }
   return n;
+}
+
+std::vector<std::string> GLRecorder::callsOf(const char* name) const {
+  std::string prefix = std::string(name) + "(";
+  std::vector<std::string> out;
+  for (const std::string& c : calls) {
+    if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+  }
+  return out;
 }
 
 void* GLRecorder::stub(GLEntry entry) { return glEntryPointer(kRecording, entry); }

@@ -9,12 +9,15 @@
 // system's look-up, the do-nothing table and a clear capability state back.
 //
 // Arguments are written as decimal numbers ("%g" for floating point);
-// pointers as "ptr" or "null". GLRecorder::text builds the same text for
-// expectations.
+// pointers as "ptr" or "null", except the small values that stand for offsets
+// into a bound buffer (below 0x10000, where no object lies), which are
+// written "@<offset>". GLRecorder::text builds the same text for
+// expectations; GLRecorder::offset gives such a pointer.
 //
 // One recorder at a time; main thread only.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -63,8 +66,10 @@ class GLRecorder {
 
   // How often exactly this call text was recorded.
   size_t count(const std::string& call) const;
-  // Calls whose text starts with the given name and "(".
+  // Calls whose text starts with the given name and "(": how many, and
+  // which, in order.
   size_t countOf(const char* name) const;
+  std::vector<std::string> callsOf(const char* name) const;
 
   template <typename... A>
   static std::string text(const char* name, A... args) {
@@ -77,6 +82,9 @@ class GLRecorder {
     return s;
   }
 
+  // A buffer offset as GL takes it in a pointer argument.
+  static const void* offset(std::uintptr_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
   // The recording stub of an entry (what the look-up answers for it).
   static void* stub(GLEntry entry);
 
@@ -88,7 +96,8 @@ class GLRecorder {
     }
     first = false;
     if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
-      s += value != nullptr ? "ptr" : "null";
+      const auto address = reinterpret_cast<std::uintptr_t>(static_cast<const volatile void*>(value));
+      s += address == 0 ? "null" : address < kOffsetLimit ? "@" + std::to_string(address) : "ptr";
     } else if constexpr (std::is_floating_point_v<T>) {
       char buffer[32];
       std::snprintf(buffer, sizeof(buffer), "%g", static_cast<double>(value));
@@ -99,6 +108,8 @@ class GLRecorder {
       s += std::to_string(static_cast<unsigned long long>(value));
     }
   }
+
+  static constexpr std::uintptr_t kOffsetLimit = 0x10000;
 
   u64 m_results[kGLEntryCount] = {};
   GLProcLookup m_previousLookup = nullptr;

@@ -27,6 +27,19 @@ struct GLSilent {
   }
 };
 
+// Only counts the calls (benchmarks measure what the engine pays, not a
+// driver); answers zero.
+struct GLCounting {
+  static inline u64 calls = 0;
+  template <GLEntry E, typename R, typename... A>
+  static R call(A...) {
+    ++calls;
+    if constexpr (!std::is_void_v<R>) {
+      return R{};
+    }
+  }
+};
+
 // The table with every entry bound to Behaviour's stub, in member order.
 template <typename Behaviour>
 constexpr GLEntryPoints makeGLStubTable() {

@@ -4,14 +4,25 @@
 // the engine's enumerations (_sScene) into GL values, the current render
 // target, a whole material in one call (loadState, loadTexture), and the
 // current model, state and display list the drawing code and the game's
-// callbacks read.
+// callbacks read. Draw submission: vertex data bound to the current vertex
+// program's inputs, display lists drawn from their buffers (once per
+// instance of an instanced model), immediate primitives, shaders chosen by
+// descriptor, and the transforms and per-draw values written into the
+// engine shader constants.
 //
 // Where the members are defined: the tables, the start state, the single
 // state setters and the getters here in engine/runtime/gl (RenderStatus.cpp,
 // RenderState.cpp); the members that read the scene database's records and
 // the scene managers (loadState, loadTexture, executeTexture, setEnableFog)
 // in engine/runtime/scene (RenderMaterial.cpp), so a program that calls them
-// links that library.
+// links that library. Draw submission likewise: the attribute set-up,
+// immediate vertices, shader loading and the small per-draw values here
+// (RenderSubmit.cpp); what reads display lists, textures, models or the scene
+// managers (loadDisplayList, drawPrimitive, the matrix setters) in
+// engine/runtime/scene (RenderDraw.cpp, RenderTransform.cpp).
+//
+// Without a shader manager (or without a shader for a descriptor) the draw
+// paths bind nothing and go on; the constant setters then write nothing.
 //
 // Values outside an enumeration's table (a file's blend factor of 200, say)
 // change nothing: the setter leaves GL and the cache as they are.
@@ -26,16 +37,23 @@
 
 #include "base/platform/Types.h"
 #include "engine/math/Vector.h"
+#include "engine/math/Matrix.h"
+#include "engine/runtime/Camera.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLHeaders.h"
+#include "engine/runtime/gl/PolyVertex.h"
 
 namespace ov {
 
 class _sSceneFrameBuffer;
 class _sModel;
+class _sShader;
+class _sShaderConstant;
+class _sVertexDeclaration;
 namespace _sSerial {
 class _sState;
 class _sDisplayList;
+class _sGeometry;
 class _sTexture;
 }  // namespace _sSerial
 
@@ -216,6 +234,117 @@ class _sRender {
   static const _sSerial::_sDisplayList* getCurrentDisplayList() { return pCurrentDisplayList; }
   static void setCurrentStateIndex(s32 index) { currentStateIndex = index; }
   static s32 getCurrentStateIndex() { return currentStateIndex; }
+
+  // Draw submission.
+  using VertexElementCallBack = void (*)(void* data);
+  // One bit per generic attribute index the last attribute set-up enabled.
+  static u32 bk_index_mask;
+  // Replaces the attribute set-up of loadDisplayList while installed.
+  static VertexElementCallBack pSetVertexElementCallbackProc;
+  static void* pSetVertexElementCallbackData;
+
+  // Points the attribute arrays of the inputs the program has at the data of
+  // a vertex laid out by `formatBits` (VertexBinding.h): `base` plus each
+  // present row's offset, `stride` bytes apart. A present row advances the
+  // offset whether or not the program reads its input. The mask starts from
+  // 0. A null attribute record binds nothing.
+  static void setVertexAttr(const _sVertexAttribute* attribute, u32 formatBits, u32 stride, const void* base);
+  // The same from a declaration: each input the program has and the
+  // declaration describes (its slot not empty) takes the declaration's size,
+  // type, normalisation and offset, and its stride.
+  static void setVertexAttr(const _sVertexDeclaration* declaration, const _sVertexAttribute* attribute,
+                            const void* base);
+  // Disables the arrays of the mask, and clears it.
+  static void unsetVertexAttr();
+  // Installs the element callback (null removes it).
+  static void setSetVertexElementCallBack(VertexElementCallBack proc, void* data);
+
+  // Draws a display list from its geometry's vertex buffer and its index
+  // buffer (the owner's for a list drawing another's indices): the
+  // attributes of `attribute` (null: the bound vertex program's), then each
+  // primitive list as an indexed range, its upper bound 0xFFFF while
+  // primitive restart is on. With the element callback installed the client
+  // state is pushed, the callback does the set-up, and the state is popped.
+  // When the current model has instances, the ranges are drawn once per
+  // instance, each with its world matrix uploaded. A list without geometry, a
+  // range of an unknown primitive type or one reaching past the index buffer
+  // draws nothing.
+  static void loadDisplayList(const _sSerial::_sDisplayList* list, const _sVertexAttribute* attribute);
+
+  // Binds a shader through the shader manager (with the engine constants);
+  // 1 when one was bound, 0 for null or without a manager.
+  static u32 loadShader(const _sShader* shader, u32 reserved = 0);
+  // The shader manager's shader for a descriptor, bound; 0 when there is
+  // none (the previous shader stays bound).
+  static u32 loadShader(u32 desc, u32 reserved = 0);
+
+  // Immediate primitives: the shader of the vertex kind (PolyVertex.h) is
+  // bound when the manager has one, the textures are bound (P and PC turn
+  // unit 0 off), and the vertices are sent one by one, every component as a
+  // generic attribute at the index the bound vertex program gives it, the
+  // position last. The two-texture kinds draw their first texture on unit 0
+  // with UV set 0 and the second on unit 1 with set 1, putting back the
+  // textures' own sets afterwards. An unknown primitive type draws nothing.
+  static void drawPrimitive(_sScene::PRIMITIVE_TYPE type, u32 count, const _sPolyVertexP* vertices);
+  static void drawPrimitive(_sScene::PRIMITIVE_TYPE type, u32 count, const _sPolyVertexPC* vertices);
+  static void drawPrimitive(_sScene::PRIMITIVE_TYPE type, u32 count, const _sPolyVertexPT* vertices,
+                            const _sSerial::_sTexture* texture);
+  static void drawPrimitive(_sScene::PRIMITIVE_TYPE type, u32 count, const _sPolyVertexPCT* vertices,
+                            const _sSerial::_sTexture* texture);
+  static void drawPrimitive(_sScene::PRIMITIVE_TYPE type, u32 count, const _sPolyVertexPT2* vertices,
+                            _sSerial::_sTexture* texture0, _sSerial::_sTexture* texture1);
+  static void drawPrimitive(_sScene::PRIMITIVE_TYPE type, u32 count, const _sPolyVertexPT2* vertices,
+                            _sSerial::_sTexture* const textures[2]);
+  static void drawPrimitive(_sScene::PRIMITIVE_TYPE type, u32 count, const _sPolyVertexPCT2* vertices,
+                            _sSerial::_sTexture* texture0, _sSerial::_sTexture* texture1);
+  static void drawPrimitive(_sScene::PRIMITIVE_TYPE type, u32 count, const _sPolyVertexPCT2* vertices,
+                            _sSerial::_sTexture* const textures[2]);
+  // Immediate vertices of format 1, 9, 33 or 41 (position, colour 0x8,
+  // texture set 0x20) with the shader and textures bound now; another format
+  // draws nothing.
+  static void drawVerticesUP(_sScene::PRIMITIVE_TYPE type, u32 count, const void* vertices, u32 formatBits);
+  // The sending step of both: one glBegin/glEnd of `count` vertices of the
+  // kind, at the inputs of the bound vertex program (without one, the
+  // position alone at index 0).
+  static void drawPolyVertices(_sScene::PRIMITIVE_TYPE type, u32 count, const void* vertices, PolyVertexKind kind);
+
+  // Transforms, into the engine shader constants. setMatrix stores world,
+  // view and projection, and the world's inverse (its 3x3 part the identity
+  // when the determinant is not above 2^-23; translation -(inverse x t)).
+  static void setMatrix(const _sSerial::_sMatrix34& world, const _sSerial::_sMatrix34& view,
+                        const _sSerial::_sMatrix44& projection);
+  // World, view and inverse the identity, projection the given matrix (the
+  // kind is not used); the three-argument form passes projection x view.
+  static void setViewProjMatrix(const _sSerial::_sMatrix44& viewProjection, _sCamera::PROJ_KIND kind);
+  static void setViewProjMatrix(const _sSerial::_sMatrix34& view, const _sSerial::_sMatrix44& projection,
+                                _sCamera::PROJ_KIND kind);
+  // The current scene manager's camera of this frame (its ortho-scale matrix
+  // as world for an orthographic camera with ortho scaling). Nothing without
+  // a current manager.
+  static void setProjectCameraMatrix();
+  // Pixels of the current manager's viewport (the window without a manager)
+  // with (0, 0) at the top left and z 0..1 to -1..1; through the manager's
+  // screen ortho-scale matrix when it scales.
+  static void set2DScreenMatrix();
+  // Pixels of the window in x and y; z between the current manager's near
+  // and far, in view space or (WorldMatrix) against its view's z
+  // translation. Nothing without a current manager.
+  static void setUnprojectZViewMatrix();
+  static void setUnprojectZWorldMatrix();
+  // The shader manager's constant block; null without a manager.
+  static _sShaderConstant* getShaderConstant();
+  // constantColor = colour, opacity = its w.
+  static void setMaterialColor(const _sSerial::_sVector4d& color);
+  static void setScreenOffset(const _sSerial::_sVector2d& offset);
+
+  // Primitives drawn by `count` vertices of a GL primitive type (0 for a type
+  // other than points, lines, line strips, triangles, strips and fans).
+  static u32 getPrimCount(u32 count, u32 nativeType);
+  // The power of two from 2 to 8192 at or above `size` (8192 above 4096).
+  static u32 getDepthTexSize(u32 size);
+  // Kept for callers; they do nothing.
+  static void drawModel(const _sModel*) {}
+  static void setVertexBuffer(_sSerial::_sGeometry*) {}
 
   // Getters of the cache; null outputs are skipped.
   static bool getEnableAlphaBlend() { return bk_isAlphaBlend; }

@@ -18,19 +18,6 @@ namespace {
 
 using ov::_sRender;
 
-u64 g_calls = 0;
-
-// A driver that only counts the calls made through it.
-struct GLCounting {
-  template <ov::GLEntry E, typename R, typename... A>
-  static R call(A...) {
-    ++g_calls;
-    if constexpr (!std::is_void_v<R>) {
-      return R{};
-    }
-  }
-};
-
 // What every drawn shape pays for its material when nothing changed: a
 // state with 16 textures, each on its own image, loaded again. The Part's
 // every-call work is one select, enable and bind per unit; "extra_gl_calls"
@@ -46,7 +33,7 @@ void BM_LoadStateUnchanged(benchmark::State& state) {
         "GL_ARB_multitexture GL_EXT_blend_minmax GL_EXT_texture_filter_anisotropic GL_EXT_blend_func_separate";
     recorder.integers[GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT] = {16};
     ov::g_glh_helper.init_extensions();
-    ov::g_gl = ov::makeGLStubTable<GLCounting>();
+    ov::g_gl = ov::makeGLStubTable<ov::GLCounting>();
     _sRender::initializeRenderStatus();
 
     vrtest::TempDir dir("material_bench");
@@ -70,9 +57,9 @@ void BM_LoadStateUnchanged(benchmark::State& state) {
     ov::_sModel model;
     _sRender::loadState(material, &model);
 
-    g_calls = 0;
+    ov::GLCounting::calls = 0;
     _sRender::loadState(material, &model);
-    state.counters["extra_gl_calls"] = static_cast<double>(g_calls) - 3 * 16;
+    state.counters["extra_gl_calls"] = static_cast<double>(ov::GLCounting::calls) - 3 * 16;
     for (auto _ : state) {
       _sRender::loadState(material, &model);
       benchmark::ClobberMemory();

@@ -17,10 +17,9 @@
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/SceneManager.h"
+#include "engine/runtime/scene/tests/ConstantBlock.h"
 #include "engine/runtime/shader/ShaderConstant.h"
 #include "engine/runtime/shader/ShaderManager.h"
-#include "testkit/CaptureOutput.h"
-#include "testkit/TempDir.h"
 
 namespace {
 
@@ -37,29 +36,7 @@ std::string call(const char* name, A... args) {
   return GLRecorder::text(name, args...);
 }
 
-// A shader manager whose start fails for want of sources but leaves its
-// constant block, which loadTexture writes into.
-class ConstantBlock {
- public:
-  ConstantBlock() {
-    const char* saved = std::getenv("VUD_DIR");
-    const std::string keep = saved != nullptr ? saved : "";
-    setenv("VUD_DIR", m_dir.path().c_str(), 1);
-    vrtest::captureStderr([this] { m_manager.initialize(); });
-    if (saved != nullptr) {
-      setenv("VUD_DIR", keep.c_str(), 1);
-    } else {
-      unsetenv("VUD_DIR");
-    }
-    _sScene::pShaderManager = &m_manager;
-  }
-  ~ConstantBlock() { _sScene::pShaderManager = nullptr; }
-  ov::_sShaderConstant& operator*() { return *m_manager.getShaderConstant(); }
-
- private:
-  vrtest::TempDir m_dir{"material_shaders"};
-  ov::_sShaderManager m_manager;
-};
+using vrtest::ConstantBlock;
 
 class RenderMaterialTest : public testing::Test {
  protected:
@@ -85,13 +62,7 @@ class RenderMaterialTest : public testing::Test {
     t->glTarget = GL_TEXTURE_2D;
     return t;
   }
-  Calls callsOf(const char* name) const {
-    Calls out;
-    for (const std::string& c : recorder.calls) {
-      if (c.rfind(std::string(name) + "(", 0) == 0) out.push_back(c);
-    }
-    return out;
-  }
+  Calls callsOf(const char* name) const { return recorder.callsOf(name); }
   bool recorded(const std::string& c) const { return recorder.count(c) > 0; }
 
   GLRecorder recorder;

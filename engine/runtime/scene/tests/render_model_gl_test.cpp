@@ -1,0 +1,237 @@
+// Model drawing on Mesa under Xvfb with the engine's shader set: a box from a
+// database written by the scene builder and loaded into the table, drawn
+// through explicit _sRenderModel calls with a camera and one directional
+// light, then as three instances, then immediate triangles with a colour and
+// a texel. Each frame is kept as a PNG beside the test for a person to look
+// at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/database/ShapeHeader.h"
+#include "engine/database/tests/SceneDatabaseFixtures.h"
+#include "engine/runtime/Camera.h"
+#include "engine/runtime/Light.h"
+#include "engine/runtime/gl/Render.h"
+#include "engine/runtime/scene/Model.h"
+#include "engine/runtime/scene/RenderModel.h"
+#include "testkit/PngWriter.h"
+
+namespace {
+
+using namespace ov::sdb;
+using ov::_sRender;
+using ov::_sRenderModel;
+using ov::_sScene;
+using ov::_sSystem;
+using ov::g_gl;
+using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sVector4d;
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr _sColor8 kBackground{0x10, 0x20, 0x40, 0xFF};
+
+struct Rect {
+  int x0, y0, x1, y1;  // pixels, top left origin, inclusive
+};
+
+class RenderModelGL : public vrtest::SceneDatabaseSuite {
+ protected:
+  void SetUp() override {
+    SceneDatabaseSuite::SetUp();
+    if (IsSkipped()) return;
+    // Ambient (100, 150, 200) and diffuse (200, 100, 50); no emission or
+    // specular, so the lit colour is ambient x light ambient + diffuse x
+    // light diffuse x n.l.
+    SceneBuilder b("drawn");
+    // Stored as blue, green, red, alpha: the texel is (220, 40, 160).
+    _sTextureImage* image =
+        b.addImage("texel", ov::dds::pixelHeader(7, 4, 4, 1), {.solid = true, .rgba = {160, 40, 220, 255}});
+    b.addTexture("texel", image, {.mipFilter = 3});
+    b.addMaterial("lit", {.ambient = {100, 150, 200, 255},
+                          .diffuse = {200, 100, 50, 255},
+                          .specular = {0, 0, 0, 255},
+                          .emission = {0, 0, 0, 255},
+                          .shaderDesc = 0x102});
+    _sState* lit = b.database()->getStateByName("lit");
+    b.addShapeHeader("box", {{b.addBox("box", {.format = "PN", .size = {2, 2, 2}}), lit}});
+    database = vrtest::load(b.bytes());
+    ASSERT_NE(database, nullptr);
+    ASSERT_EQ(database->getStateByName("lit")->pShader, _sScene::pShaderManager->getShaderByName("s_L"));
+
+    camera.vPosition = {0, 0, 6};
+    camera.vTarget = {0, 0, 0};
+    camera.vDirection = {0, 0, -1};
+    camera.setLookAt();
+    camera.setPerspective(0.8f, static_cast<f32>(kWidth) / kHeight, 0.5f, 50.0f);
+
+    sun.initialize(1, 0);
+    sun.vDirection = {0, 0, -1};  // shining along -z, onto the faces looking at the camera
+    sun.vAmbient = {0.5f, 0.5f, 0.5f, 1};
+    sun.vDiffuse = {0.6f, 0.8f, 0.4f, 1};
+    sun.vSpecular = {1, 1, 1, 1};
+    sun.enable(true);
+
+    model.initialize(database->getShapeHeaderByName("box"));
+    model.entryWorldMatrix(&world);
+    model.getLightInfo() = ov::_sLight::LightInfo;
+  }
+  void TearDown() override {
+    if (!IsSkipped()) sun.terminate();
+    SceneDatabaseSuite::TearDown();
+  }
+
+  void clear() {
+    _sRender::setViewport(0, 0, kWidth, kHeight);
+    _sRender::clear(true, true, false, kBackground, 1.0f, 0);
+  }
+  // The model through the calls a scene manager's shape drawing makes.
+  void drawModel() {
+    _sRenderModel::setMatrix(world, camera.mtxView, camera.mtxProj);
+    _sRenderModel::setCamera(camera.vPosition, camera.vDirection);
+    _sRenderModel::setLight(&model);
+    const _sShapeHeader* header = model.getShapeHeader();
+    for (s32 i = 0; i < header->getShapeNumber(); ++i) {
+      _sRenderModel::drawShapeOnes(&model, header->getShape(i)->state, header->getShape(i)->displayList, i);
+    }
+  }
+  // Reads the frame (top row first) and keeps it as a PNG.
+  void readFrame(const char* name) {
+    frame.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+    std::vector<u8> rows(frame.size());
+    g_gl.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    for (int y = 0; y < kHeight; ++y) {
+      std::copy_n(&rows[static_cast<size_t>(kHeight - 1 - y) * kWidth * 4], kWidth * 4,
+                  &frame[static_cast<size_t>(y) * kWidth * 4]);
+    }
+    EXPECT_TRUE(vrtest::writePng(std::string(VR_PICTURE_DIR) + "/" + name + ".png", kWidth, kHeight, frame));
+  }
+  const u8* at(int x, int y) const { return &frame[(static_cast<size_t>(y) * kWidth + x) * 4]; }
+  ::testing::AssertionResult hasColour(int x, int y, const int rgb[3]) const {
+    const u8* p = at(x, y);
+    for (int c = 0; c < 3; ++c) {
+      if (std::abs(p[c] - rgb[c]) > 2) {
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << "," << int(p[1])
+                                             << "," << int(p[2]) << ", not " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // The screen rectangle of the face z = 1 of the box (-1..1) under a world
+  // matrix.
+  Rect frontFace(const _sMatrix34& m) const {
+    ov::_sSerial::_sMatrix44 all;
+    all.setMul(camera.mtxProj, camera.mtxView);
+    f32 minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (f32 x : {-1.0f, 1.0f}) {
+      for (f32 y : {-1.0f, 1.0f}) {
+        const f32 p[4] = {m.m[0][0] * x + m.m[0][1] * y + m.m[0][2] + m.m[0][3],
+                          m.m[1][0] * x + m.m[1][1] * y + m.m[1][2] + m.m[1][3],
+                          m.m[2][0] * x + m.m[2][1] * y + m.m[2][2] + m.m[2][3], 1};
+        f32 clip[4];
+        for (int r = 0; r < 4; ++r) clip[r] = all.m[r][0] * p[0] + all.m[r][1] * p[1] + all.m[r][2] * p[2] + all.m[r][3];
+        const f32 sx = (clip[0] / clip[3] + 1) / 2 * kWidth, sy = (1 - clip[1] / clip[3]) / 2 * kHeight;
+        minX = std::min(minX, sx), maxX = std::max(maxX, sx), minY = std::min(minY, sy), maxY = std::max(maxY, sy);
+      }
+    }
+    return {static_cast<int>(std::lround(minX)), static_cast<int>(std::lround(minY)),
+            static_cast<int>(std::lround(maxX)) - 1, static_cast<int>(std::lround(maxY)) - 1};
+  }
+  // Every probe two pixels inside the rectangle has the colour; with
+  // `alone`, every probe two pixels outside it the background (a box seen off
+  // its axis shows a side there).
+  void expectRect(const Rect& r, const int rgb[3], bool alone = true) const {
+    const int background[3] = {kBackground.r, kBackground.g, kBackground.b};
+    for (int i = 0; i <= 8; ++i) {
+      const int x = r.x0 + 2 + (r.x1 - r.x0 - 4) * i / 8, y = r.y0 + 2 + (r.y1 - r.y0 - 4) * i / 8;
+      EXPECT_TRUE(hasColour(x, r.y0 + 2, rgb));
+      EXPECT_TRUE(hasColour(x, r.y1 - 2, rgb));
+      EXPECT_TRUE(hasColour(r.x0 + 2, y, rgb));
+      EXPECT_TRUE(hasColour(r.x1 - 2, y, rgb));
+      EXPECT_TRUE(hasColour(x, y, rgb));
+      if (!alone) continue;
+      EXPECT_TRUE(hasColour(x, r.y0 - 3, background));
+      EXPECT_TRUE(hasColour(x, r.y1 + 3, background));
+      EXPECT_TRUE(hasColour(r.x0 - 3, y, background));
+      EXPECT_TRUE(hasColour(r.x1 + 3, y, background));
+    }
+  }
+
+  _sSceneDatabase* database = nullptr;
+  ov::_sCamera camera;
+  ov::_sLight sun;
+  ov::_sStandardModel model;
+  _sMatrix34 world = _sMatrix34::unit;
+  std::vector<u8> frame;
+};
+
+// light ambient x material ambient + light diffuse x material diffuse x 1,
+// in 0..255: (0.5 x 100 + 0.6 x 200, 0.5 x 150 + 0.8 x 100, 0.5 x 200 + 0.4 x 50).
+constexpr int kLit[3] = {170, 155, 120};
+
+TEST_F(RenderModelGL, ALitBoxCoversItsFrontFace) {
+  clear();
+  drawModel();
+  readFrame("render_model_box");
+  const Rect face = frontFace(world);
+  EXPECT_GT(face.x1 - face.x0, 100);
+  EXPECT_GT(face.y1 - face.y0, 100);
+  expectRect(face, kLit);
+}
+
+TEST_F(RenderModelGL, ThreeInstanceMatricesDrawThreeBoxes) {
+  model.setInstanceMaxNumber(3);
+  model.setInstanceNumber(3);
+  const f32 xs[3] = {-2.5f, 0.0f, 2.5f};
+  for (int i = 0; i < 3; ++i) {
+    _sMatrix34& m = model.getInstanceWorldMatrixList()[i];
+    m = _sMatrix34::unit;
+    m.m[0][0] = m.m[1][1] = m.m[2][2] = 0.5f;
+    m.m[0][3] = xs[i];
+    m.m[1][3] = i == 1 ? 1.0f : 0.0f;
+  }
+  clear();
+  drawModel();
+  readFrame("render_model_instances");
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    expectRect(frontFace(model.getInstanceWorldMatrixList()[i]), kLit, false);
+  }
+  // The model's own world matrix draws nothing: the middle of the screen,
+  // below the raised middle box, stays empty.
+  const int background[3] = {kBackground.r, kBackground.g, kBackground.b};
+  EXPECT_TRUE(hasColour(kWidth / 2, kHeight / 2 + 20, background));
+  // The sides facing the middle are lit by the ambient light alone.
+  const Rect right = frontFace(model.getInstanceWorldMatrixList()[2]);
+  const int sideLit[3] = {50, 75, 100};
+  EXPECT_TRUE(hasColour(right.x0 - 3, (right.y0 + right.y1) / 2, sideLit));
+}
+
+TEST_F(RenderModelGL, ImmediateTrianglesShowTheirColourAndTexel) {
+  clear();
+  drawModel();  // leaves a lit program and the box's material state behind
+  _sRender::set2DScreenMatrix();
+  _sRender::setMaterialColor({1, 1, 1, 1});
+  _sRender::setDepthMode(_sScene::DEPTHBUFFER_NONE, _sScene::CMP_LEQUAL, false);
+  g_gl.glDisable(GL_CULL_FACE);
+  _sRender::bk_CullMode = _sScene::CULL_NONE;
+  const ov::_sPolyVertexPC coloured[3] = {
+      {20, 20, 0.5f, {30, 200, 90, 255}}, {220, 20, 0.5f, {30, 200, 90, 255}}, {20, 220, 0.5f, {30, 200, 90, 255}}};
+  _sRender::drawPrimitive(_sScene::PRIM_TRIANGLES, 3, coloured);
+  const ov::_sPolyVertexPT textured[3] = {
+      {620, 460, 0.5f, 0.5f, 0.5f}, {420, 460, 0.5f, 0.5f, 0.5f}, {620, 260, 0.5f, 0.5f, 0.5f}};
+  _sRender::drawPrimitive(_sScene::PRIM_TRIANGLES, 3, textured, database->getTextureByName("texel"));
+  readFrame("render_model_immediate");
+  const int green[3] = {30, 200, 90}, texel[3] = {220, 40, 160};
+  EXPECT_TRUE(hasColour(60, 60, green));
+  EXPECT_TRUE(hasColour(580, 420, texel));
+  EXPECT_TRUE(hasColour(kWidth / 2, kHeight / 2, kLit));  // the box under them
+  const int background[3] = {kBackground.r, kBackground.g, kBackground.b};
+  EXPECT_TRUE(hasColour(200, 200, background));
+  _sRender::loadTexture(0, nullptr);
+}
+
+}  // namespace
