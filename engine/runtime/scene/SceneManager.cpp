@@ -69,6 +69,11 @@ void _sSceneManager::initialize(u32 number) {
   ulFlags &= ~(FLAG_FOG | FLAG_DITHER);
 }
 
+_sSceneManager::~_sSceneManager() {
+  delete[] pPacketList;
+  if (ulNumber < _sScene::kSceneManagers && get(ulNumber) == this) eraseSceneManager(ulNumber);
+}
+
 void _sSceneManager::terminate() {
   destroyPacketList();
   setOcclusionQuery(false);

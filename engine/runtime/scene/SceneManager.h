@@ -28,8 +28,9 @@
 // top-left origin; a target size of -1, -1 is the window's.
 //
 // Ownership: the manager does not own its camera, textures, frame buffer or
-// shadow-map manager; it owns its packet list (terminate frees it: the
-// destructor releases nothing). Thread rules: main thread only.
+// shadow-map manager; it owns its packet list (terminate frees it) and its
+// occlusion query (terminate releases it; the destructor touches no GL
+// object). Thread rules: main thread only.
 #pragma once
 
 #include "base/platform/Types.h"
@@ -92,7 +93,10 @@ class _sSceneManager {
   // Every field cleared; identity matrices; camera direction (0, 0, -1);
   // viewport (0, 0, 0, 0, -1, -1).
   _sSceneManager() = default;
-  virtual ~_sSceneManager() = default;
+  // Frees the packet list and leaves the table when still registered, so
+  // that no slot keeps a destroyed manager; the occlusion query (a GL
+  // object) is terminate's to release.
+  virtual ~_sSceneManager();
   _sSceneManager(const _sSceneManager&) = delete;
   _sSceneManager& operator=(const _sSceneManager&) = delete;
 
