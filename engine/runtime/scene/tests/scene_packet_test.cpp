@@ -118,10 +118,12 @@ class ScenePacketTest : public vrtest::RecordedDraw {
   static void logName(void* model) {
     const bool transparent = (_sSystem::ulFlags & _sSystem::FLAG_TRANSPARENT_PASS) != 0;
     g_log.push_back(std::string(static_cast<_sModel*>(model)->getName()) + (transparent ? " T" : ""));
+    GLRecorder::active()->calls.push_back(g_log.back());
   }
   static void logText(void* text) {
     const bool transparent = (_sSystem::ulFlags & _sSystem::FLAG_TRANSPARENT_PASS) != 0;
     g_log.push_back(std::string(static_cast<const char*>(text)) + (transparent ? " T" : ""));
+    GLRecorder::active()->calls.push_back(g_log.back());
   }
   // Each queued packet's class, first shape and count.
   std::vector<std::array<u32, 3>> queued() const {
@@ -282,8 +284,18 @@ TEST_F(ScenePacketTest, LayersTheTransparentPassIgnoredAndAppendedPackets) {
   EXPECT_EQ(g_log, (Log{"appending", "opaque (class 0)", "glass (class 2) T", "type 1 (class 6)", "type 2 (class 9)",
                         "appended"}));
   EXPECT_EQ(manager.getPacketNumber(), queuedNumber + 3 + 1);
-  // Both primitives were drawn, in their classes.
+  // Both primitives were drawn, in their classes: the class-5 one before the
+  // type-1 callback of class 6.
   EXPECT_EQ(recorder.countOf("glBegin"), 2u);
+  const auto at = [&](const std::string& call, int nth) {
+    int seen = 0;
+    for (size_t i = 0; i < recorder.calls.size(); ++i) {
+      if (recorder.calls[i] == call && seen++ == nth) return i;
+    }
+    return recorder.calls.size();
+  };
+  EXPECT_LT(at(GLRecorder::text("glBegin", GL_POINTS), 1), at("type 1 (class 6)", 0));
+  EXPECT_LT(at("glass (class 2) T", 0), at(GLRecorder::text("glBegin", GL_POINTS), 0));
   EXPECT_EQ(_sSystem::ulFlags & _sSystem::FLAG_TRANSPARENT_PASS, 0u);
   ov::_sPrimitive::terminateWorkBuffer();
   ov::_sPrimitive::resetCurrentState();
