@@ -71,14 +71,7 @@ class DrawPhaseGL : public vrtest::SceneDatabaseSuite {
     return p;
   }
   ::testing::AssertionResult hasColour(int x, int y, const int rgb[3]) const {
-    const std::vector<u8> p = pixel(x, y);
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(p[c] - rgb[c]) > 2) {
-        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << "," << int(p[1])
-                                             << "," << int(p[2]) << ", not " << rgb[0] << "," << rgb[1] << "," << rgb[2];
-      }
-    }
-    return ::testing::AssertionSuccess();
+    return vrtest::nearColour(pixel(x, y).data(), x, y, rgb);
   }
   ::testing::AssertionResult hasColour(int x, int y, _sColor8 c) const {
     const int rgb[3] = {c.r, c.g, c.b};

@@ -4,6 +4,9 @@
 // colour the engine's lit shader gives the box's front face. Header only.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,19 @@ inline void lightTheBox(ov::_sLight& sun) {
   sun.vDiffuse = {0.6f, 0.8f, 0.4f, 1};
   sun.vSpecular = {1, 1, 1, 1};
   sun.enable(true);
+}
+
+// The red, green and blue of an RGBA pixel within 2 of rgb; the failure
+// names the pixel at (x, y) and both colours.
+inline ::testing::AssertionResult nearColour(const u8* pixel, int x, int y, const int rgb[3]) {
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(pixel[c] - rgb[c]) > 2) {
+      return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(pixel[0]) << ","
+                                           << int(pixel[1]) << "," << int(pixel[2]) << ", not " << rgb[0] << ","
+                                           << rgb[1] << "," << rgb[2];
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace vrtest

@@ -87,14 +87,7 @@ class RenderModelGL : public vrtest::SceneDatabaseSuite {
   }
   const u8* at(int x, int y) const { return &frame[(static_cast<size_t>(y) * kWidth + x) * 4]; }
   ::testing::AssertionResult hasColour(int x, int y, const int rgb[3]) const {
-    const u8* p = at(x, y);
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(p[c] - rgb[c]) > 2) {
-        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << "," << int(p[1])
-                                             << "," << int(p[2]) << ", not " << rgb[0] << "," << rgb[1] << "," << rgb[2];
-      }
-    }
-    return ::testing::AssertionSuccess();
+    return vrtest::nearColour(at(x, y), x, y, rgb);
   }
   // The screen rectangle of the face z = 1 of the box (-1..1) under a world
   // matrix.
