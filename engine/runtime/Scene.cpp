@@ -37,6 +37,7 @@ f32 _sScene::fZBufferFar = 1.0f;
 f32 _sScene::fZBufferNear = 0.0f;
 u32 _sScene::nOldRate = 0;
 _sScene::SceneDatabaseRelease _sScene::pSceneDatabaseRelease = nullptr;
+_sScene::SceneManagerRelease _sScene::pSceneManagerRelease = nullptr;
 
 bool g_bUseUserVideoSyncControl = false;
 
@@ -147,9 +148,20 @@ void _sScene::initialize() {
   pCurrentSceneManager = nullptr;
   delete pMapSceneDatabase;
   pMapSceneDatabase = new SceneDatabaseMap;
+  initializePacket();
 }
 
 void _sScene::terminate() {
+  for (u32 n = 0; n < kSceneManagers; ++n) {
+    if (pSceneManagerList[n] == nullptr) continue;
+    if (pSceneManagerRelease != nullptr) {
+      pSceneManagerRelease(pSceneManagerList[n]);
+    } else {
+      vud::Platform::diagnosis(vud::EL_ERROR, "[_sScene] err: scene manager %u is still registered, but no scene "
+                               "manager library is installed to end it.\n", n);
+    }
+    pSceneManagerList[n] = nullptr;
+  }
   if (pSceneDatabaseRelease != nullptr) {
     pSceneDatabaseRelease();
   } else {
@@ -207,6 +219,12 @@ void _sScene::setSceneDatabase(u32 slot, _sSerial::_sSceneDatabase* database) {
   if (slot < kSceneDatabaseSlots) {
     pSceneDatabaseList[slot] = database;
   }
+}
+
+_sScene::SceneManagerRelease _sScene::setSceneManagerRelease(SceneManagerRelease release) {
+  SceneManagerRelease previous = pSceneManagerRelease;
+  pSceneManagerRelease = release;
+  return previous;
 }
 
 _sScene::SceneDatabaseRelease _sScene::setSceneDatabaseRelease(SceneDatabaseRelease release) {

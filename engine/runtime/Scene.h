@@ -96,10 +96,11 @@ class _sScene {
   // Releases the primary frame buffer (and with it the context), restores the
   // display mode after full screen, and clears FLAG_GRAPHICS_READY.
   static void terminateGraph();
-  // Clears the scene tables and makes an empty database name map.
+  // Clears the scene tables, makes an empty database name map and rewinds
+  // the packet pool.
   static void initialize();
-  // Kills every scene database in the slots (placeholders included), then
-  // empties and deletes the name map.
+  // Ends every registered scene manager, kills every scene database in the
+  // slots (placeholders included), then empties and deletes the name map.
   static void terminate();
   // The shader manager starts and stops here. Without GLSL shader objects no
   // manager is made. A failed start (missing sources or caches, a program
@@ -111,10 +112,47 @@ class _sScene {
   // Return the system flag word.
   static u32 beginGraph();
   static u32 endGraph();
-  // The draw phase: pre-scene callback, the scene managers from 47 down to
-  // 0, the debug overlay, the window as render target with a full viewport,
-  // post-scene callback. Does nothing while the graphics are not up.
+  // The draw phase: pre-scene callback; every scene manager whose packet
+  // list was begun in the last game phase, from 47 down to 0, draws its
+  // sorted packets and empties its list (its time in
+  // _sSystem::ulSceneGraphTime, 0 for the others); the debug overlay; the
+  // immediate primitives' buffers rewound; the window as render target with
+  // a full viewport; the packet pool rewound; post-scene callback. Does
+  // nothing while the graphics are not up. Defined with the scene managers
+  // (engine/system), so a program that calls it links that library.
   static void execute();
+  // Nothing, and the window as render target with a full viewport. Nothing
+  // in the engine calls them.
+  static void executeStart();
+  static void executeEnd();
+  // Rewinds the render packet pool (ScenePacket.h).
+  static void initializePacket();
+  // Enters and leaves the state for drawing immediate geometry in screen
+  // space from inside the draw phase (callback packets, the debug overlay):
+  // screen matrices, no depth bias, texturing off, white material colour, no
+  // culling, alpha blending of the source alpha, no fog, no depth test or
+  // writes, no alpha test, UV animation of unit 0 reset; on leaving, the
+  // state the manager's packets expect (front faces culled, depth test by
+  // the camera's kind, with writes outside the transparent pass, the alpha
+  // test at 254 or, in the transparent pass, blending and the test at 4) and
+  // no program. Defined with the scene managers (engine/runtime/scene).
+  static void initializeDirectRender();
+  static void terminateDirectRender();
+
+  // Occlusion queries (samples passed). createOcclusionQuery is false for a
+  // null output or when no query name was made; getOcclusionResult waits for
+  // the query's result.
+  static bool createOcclusionQuery(u32* outId);
+  static void destroyOcclusionQuery(u32 id);
+  static void startOcclusionQuery(u32 id);
+  static void endOcclusionQuery(u32 id);
+  static u32 getOcclusionResult(u32 id);
+
+  // Four words, all 0: the engine keeps no memory statistics.
+  struct MemoryInfo {
+    u32 value[4];
+  };
+  static MemoryInfo getMemoryInfo();
   // The end of a frame: counts it, waits as the pacing method says, swaps.
   // Does nothing while FLAG_GRAPHICS_READY is clear.
   static void waitFrame();
@@ -130,6 +168,12 @@ class _sScene {
   // reports and clears occupied slots. Returns the step it replaces.
   using SceneDatabaseRelease = void (*)();
   static SceneDatabaseRelease setSceneDatabaseRelease(SceneDatabaseRelease release);
+  // The step of terminate that ends each registered scene manager (its
+  // terminate), installed the same way by the scene managers' library
+  // (engine/runtime/scene); without it terminate reports and clears the
+  // slots. Returns the step it replaces.
+  using SceneManagerRelease = void (*)(_sSceneManager* manager);
+  static SceneManagerRelease setSceneManagerRelease(SceneManagerRelease release);
   static void setFSAASampleQuality(u32 quality);
   static u32 getFSAASampleQuality() { return ulFSAASampleQuality; }
   static void setIsUseFBO(bool on) { _bIsUseFBO = on; }
@@ -171,6 +215,7 @@ class _sScene {
   // The swap interval last given to GLX.
   static u32 nOldRate;
   static SceneDatabaseRelease pSceneDatabaseRelease;
+  static SceneManagerRelease pSceneManagerRelease;
 };
 
 // True when the engine waits for the vertical blank itself (the environment

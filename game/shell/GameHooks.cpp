@@ -4,11 +4,13 @@
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/gl/Render.h"
+#include "engine/runtime/scene/Primitive.h"
 #include "engine/text/Fix.h"
 #include "game/shell/GameState.h"
 #include "game/shell/debug/DebugContext.h"
 
 using ov::_sFix;
+using ov::_sPrimitive;
 using ov::_sRender;
 using ov::_sScene;
 using ov::_sSystem;
@@ -18,6 +20,9 @@ namespace {
 constexpr u32 kEngineVersion = 0x04112904;
 constexpr u32 kWindowWidth = 2048;
 constexpr u32 kWindowHeight = 768;
+// The immediate primitives' per-frame work buffer and attribute pool.
+constexpr u32 kPrimitiveBufferBytes = 0x40000;
+constexpr u32 kPrimitiveAttributes = 0x8000;
 // Background of every frame until the render layers draw the stages.
 constexpr ov::_sSerial::_sColor8 kBackground{0x10, 0x20, 0x40, 0xFF};
 
@@ -41,6 +46,11 @@ void ov::_sSystem::userInitialize() {
 
   _sFix::setEncoding(_sFix::FIX_ENCODING_EUC);
   ulFlags |= FLAG_SHARED_TEXTURES | FLAG_REUSE_DATABASES;
+  // A frame's render packets and immediate primitives that do not fit are
+  // dropped quietly (the overflow flags still say so).
+  _sScene::bPacketOverflowIgnore = true;
+  _sPrimitive::setBufferOverflowIgnore(true);
+  _sPrimitive::initializeWorkBuffer(kPrimitiveBufferBytes, kPrimitiveAttributes);
   _sFix::initialize(false, nullptr);
 
   // The debug settings and the game's console, which collects every shell
@@ -61,4 +71,7 @@ void ov::_sSystem::userExecute() {
   }
 }
 
-void ov::_sSystem::userTerminate() { dbgUserTerminate(pLoopManager); }
+void ov::_sSystem::userTerminate() {
+  dbgUserTerminate(pLoopManager);
+  _sPrimitive::terminateWorkBuffer();
+}

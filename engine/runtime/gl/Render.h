@@ -172,6 +172,12 @@ class _sRender {
   // Kind 0 only turns the depth test off (function and mask stay); other
   // kinds turn it on, then set the function and the mask as needed.
   static void setDepthMode(_sScene::DEPTHBUFFER_KIND kind, _sScene::CMP_KIND compare, bool write);
+  // Culling: CULL_NONE turns it off; front or back turns it on (when it was
+  // off) and culls that side. Nothing when the mode is the cached one.
+  static void setCullMode(u8 mode);
+  // Polygon offset of `bias` x -2 units and -slope factor, on while either is
+  // not 0; nothing when both equal the cache (the slope within 2^-23).
+  static void setDepthBias(s32 bias, f32 slope);
   // Only records the switch that setBlendMode consults.
   static void setEnableBlendModeSeparate(bool on) { bk_isBlendModeSeparate = on; }
   // With the separate switch on and GL_EXT_blend_equation_separate, the

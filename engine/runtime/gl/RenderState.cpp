@@ -96,6 +96,31 @@ void _sRender::setEnableWriteDepth(bool on) {
   g_gl.glDepthMask(on ? GL_TRUE : GL_FALSE);
 }
 
+void _sRender::setCullMode(u8 mode) {
+  if (mode == bk_CullMode) return;
+  if (mode == _sScene::CULL_NONE) {
+    g_gl.glDisable(GL_CULL_FACE);
+  } else {
+    if (bk_CullMode == _sScene::CULL_NONE) g_gl.glEnable(GL_CULL_FACE);
+    g_gl.glCullFace(mode == _sScene::CULL_BACK ? GL_BACK : GL_FRONT);
+  }
+  bk_CullMode = mode;
+}
+
+void _sRender::setDepthBias(s32 bias, f32 slope) {
+  constexpr f32 kEpsilon = 1.1920929e-7f;
+  if (bias == bk_slDepthBias && std::fabs(slope - bk_fDepthBiasSlope) <= kEpsilon) return;
+  if (bias != 0 || slope != 0) {
+    g_gl.glPolygonOffset(-slope, static_cast<f32>(bias) * -2.0f);
+    toggle(bk_isPolygonOffsetFill, true, GL_POLYGON_OFFSET_FILL);
+  } else {
+    g_gl.glPolygonOffset(0, 0);
+    toggle(bk_isPolygonOffsetFill, false, GL_POLYGON_OFFSET_FILL);
+  }
+  bk_slDepthBias = bias;
+  bk_fDepthBiasSlope = slope;
+}
+
 void _sRender::setDepthMode(_sScene::DEPTHBUFFER_KIND kind, _sScene::CMP_KIND compare, bool write) {
   if (kind == _sScene::DEPTHBUFFER_NONE) {
     toggle(bk_isEnableDepthTest, false, GL_DEPTH_TEST);

@@ -27,7 +27,6 @@ namespace {
 
 constexpr u32 kTextureUnits = _sShaderConstant::kTextureUnits;
 static_assert(kTextureUnits == 16, "the render state cache drives units 0 to 15");
-constexpr f32 kEpsilon = 1.1920929e-7f;
 
 f32 channel(u8 value) { return static_cast<f32>(value) / 255.0f; }
 
@@ -100,15 +99,7 @@ void _sRender::loadState(const _sState* state, const _sModel* model) {
   if (state == nullptr) return;
   const u32 modelFlags = model != nullptr ? model->ulFlags : 0;
 
-  if (state->cullMode != bk_CullMode) {
-    if (state->cullMode == _sScene::CULL_NONE) {
-      g_gl.glDisable(GL_CULL_FACE);
-    } else {
-      if (bk_CullMode == _sScene::CULL_NONE) g_gl.glEnable(GL_CULL_FACE);
-      g_gl.glCullFace(state->cullMode == _sScene::CULL_BACK ? GL_BACK : GL_FRONT);
-    }
-    bk_CullMode = state->cullMode;
-  }
+  setCullMode(state->cullMode);
 
   if (state->depthTest != 0) {
     if (!bk_isEnableDepthTest) {
@@ -153,24 +144,7 @@ void _sRender::loadState(const _sState* state, const _sModel* model) {
 
   executeTexture(state);
 
-  const s32 bias = truncate(static_cast<f32>(state->depthBias) * state->depthBiasRate);
-  const f32 slope = state->depthBiasSlope;
-  if (bias == bk_slDepthBias && std::fabs(slope - bk_fDepthBiasSlope) <= kEpsilon) return;
-  if (bias != 0 || slope != 0) {
-    g_gl.glPolygonOffset(-slope, static_cast<f32>(bias) * -2.0f);
-    if (!bk_isPolygonOffsetFill) {
-      bk_isPolygonOffsetFill = true;
-      g_gl.glEnable(GL_POLYGON_OFFSET_FILL);
-    }
-  } else {
-    g_gl.glPolygonOffset(0, 0);
-    if (bk_isPolygonOffsetFill) {
-      bk_isPolygonOffsetFill = false;
-      g_gl.glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-  }
-  bk_slDepthBias = bias;
-  bk_fDepthBiasSlope = slope;
+  setDepthBias(truncate(static_cast<f32>(state->depthBias) * state->depthBiasRate), state->depthBiasSlope);
 }
 
 void _sRender::executeTexture(const _sState* state) {

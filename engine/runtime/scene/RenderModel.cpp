@@ -139,13 +139,23 @@ void _sRenderModel::setVertexBlend(const _sVertexBlendModel* model) {
 }
 
 void _sRenderModel::setFog(const _sModel* model, f32 offset, f32 scale) {
-  _sShaderConstant* c = _sRender::getShaderConstant();
-  const bool on = model == nullptr || model->isEnableUseFog();
-  if (c != nullptr) {
-    c->fogOffset = on ? offset : 0.0f;
-    c->fogScale = on ? scale : 0.0f;
+  if (model != nullptr && !model->isEnableUseFog()) {
+    disableFog();
+    return;
   }
-  _sRender::setEnableFog(on);
+  if (_sShaderConstant* c = _sRender::getShaderConstant()) {
+    c->fogOffset = offset;
+    c->fogScale = scale;
+  }
+  _sRender::setEnableFog(true);
+}
+
+void _sRenderModel::disableFog() {
+  if (_sShaderConstant* c = _sRender::getShaderConstant()) {
+    c->fogOffset = 0.0f;
+    c->fogScale = 0.0f;
+  }
+  _sRender::setEnableFog(false);
 }
 
 void _sRenderModel::setMaterialEmission(const _sState* state, const _sModel* model, s32 shapeIndex) {

@@ -55,6 +55,9 @@ class _sRenderModel {
   // fog off and both constants 0 (the shaders read an all-zero fog vector as
   // no fog).
   static void setFog(const _sModel* model, f32 offset, f32 scale);
+  // GL fog off and both fog constants 0: what a draw without fog needs, since
+  // the constants would otherwise keep the last fogged draw's values.
+  static void disableFog();
 
   static void setMaterialEmission(const _sSerial::_sState* state, const _sModel* model, s32 shapeIndex);
   static void setMaterialConstant(const _sSerial::_sState* state, const _sModel* model, s32 shapeIndex);

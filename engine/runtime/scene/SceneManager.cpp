@@ -69,10 +69,15 @@ void _sSceneManager::initialize(u32 number) {
   ulFlags &= ~(FLAG_FOG | FLAG_DITHER);
 }
 
+_sSceneManager::~_sSceneManager() {
+  delete[] pPacketList;
+  if (ulNumber < _sScene::kSceneManagers && get(ulNumber) == this) eraseSceneManager(ulNumber);
+}
+
 void _sSceneManager::terminate() {
   destroyPacketList();
-  // The query itself goes with the occlusion switch of the render packets.
-  ulFlags &= ~(FLAG_OCCLUSION_QUERY | FLAG_REGISTERED);
+  setOcclusionQuery(false);
+  ulFlags &= ~FLAG_REGISTERED;
   if (get(ulNumber) == this) eraseSceneManager(ulNumber);
   ulNumber = 0;
 }
@@ -316,5 +321,17 @@ u32 _sSceneManager::getDepthSortNumber() {
   _sDebug::putConsole("[_sSceneManager] warning: getDepthSortNumber() is removed. its unnecessary function.");
   return 0;
 }
+
+namespace {
+
+// The scene (engine/runtime) sits below the managers: it ends those still
+// registered at its shutdown through this step.
+struct ShutdownInstaller {
+  ShutdownInstaller() {
+    _sScene::setSceneManagerRelease([](_sSceneManager* manager) { manager->terminate(); });
+  }
+} g_shutdownInstaller;
+
+}  // namespace
 
 }  // namespace ov

@@ -4,18 +4,33 @@
 // number in _sScene::pSceneManagerList; the draw phase runs every begun one
 // from number 47 down to 0.
 //
-// This file holds the manager's registration, its packet list's life, the
-// per-frame camera snapshot (beginPacketList), every setting with its getter,
-// fog, projection of points and the retired operations. The packets
-// themselves, the adders, sorting and drawing, and the occlusion query switch
-// are the render packets' (they take the same object).
+// SceneManager.cpp holds the manager's registration, its packet list's life,
+// the per-frame camera snapshot (beginPacketList), every setting with its
+// getter, fog, projection of points and the retired operations;
+// SceneManagerPackets.cpp the adders, the sort key and the sort;
+// SceneManagerDraw.cpp the drawing of a list and the occlusion query.
+//
+// Sort key (ascending is drawing order), 64 bits: class (bits 60 to 63: 0
+// opaque, 1 cut-out, 2 transparent, each further layer of three adding 3;
+// the transparent class of each layer, 2, 5, 8, 11, 14, sorts back to front,
+// the others front to back), group (bits 44 to 59), then depth d (27 bits,
+// floor(depth x 2^27), or of 1 - depth back to front) and a render-state
+// number (17 bits): d + state x 2^27 front to back, d x 2^17 + state back to
+// front. So opaque work sorts by state, then depth; transparent work by
+// depth, then state.
+//
+// Packets come from the one shared pool (ScenePacket.h). An add that finds
+// the pool used up or the list at its capacity drops the packet and sets
+// _sScene::bPacketOverflow; without _sScene::bPacketOverflowIgnore the first
+// drop of a frame is also reported on the console.
 //
 // Colours (_sColor8) are words 0xAARRGGBB. Viewports are in pixels with a
 // top-left origin; a target size of -1, -1 is the window's.
 //
 // Ownership: the manager does not own its camera, textures, frame buffer or
-// shadow-map manager; it owns its packet list (terminate frees it: the
-// destructor releases nothing). Thread rules: main thread only.
+// shadow-map manager; it owns its packet list (terminate frees it) and its
+// occlusion query (terminate releases it; the destructor touches no GL
+// object). Thread rules: main thread only.
 #pragma once
 
 #include "base/platform/Types.h"
@@ -30,6 +45,8 @@ namespace _sSerial {
 class _sTexture;
 }  // namespace _sSerial
 class _sCamera;
+class _sModel;
+class _sPrimitive;
 class _sSceneFrameBuffer;
 class _sShadowMapSceneManager;
 struct scenePacket;
@@ -76,7 +93,10 @@ class _sSceneManager {
   // Every field cleared; identity matrices; camera direction (0, 0, -1);
   // viewport (0, 0, 0, 0, -1, -1).
   _sSceneManager() = default;
-  virtual ~_sSceneManager() = default;
+  // Frees the packet list and leaves the table when still registered, so
+  // that no slot keeps a destroyed manager; the occlusion query (a GL
+  // object) is terminate's to release.
+  virtual ~_sSceneManager();
   _sSceneManager(const _sSceneManager&) = delete;
   _sSceneManager& operator=(const _sSceneManager&) = delete;
 
@@ -208,6 +228,59 @@ class _sSceneManager {
   void getUnProject(_sSerial::_sVector3d* out, const _sSerial::_sVector3d* in,
                     const _sSerial::_sMatrix34* world) const;
 
+  // Render packets. The adders queue work during the game phase; the draw
+  // phase runs executePacketList.
+  static constexpr f32 kDepthEpsilon = 1.1920929e-7f;
+  static constexpr u32 kStateBits = 17;
+  static u64 getSortKey(f32 depth, u32 sortClass, u32 group, u32 state);
+  // A packet's class (key bits 60 to 63).
+  static u32 getPacketSortAttr(const scenePacket* packet);
+  // A packet whose ignore is set is skipped when drawn, and stays queued.
+  static void enablePacketIgnore(scenePacket* packet, bool on);
+  // A model's shapes in their three fill-type runs (opaque, cut-out,
+  // transparent; all class 2 under forced alpha), one packet per run, or per
+  // shape with state sort. A hidden model is not queued; a queued one is
+  // flagged and takes the current light record.
+  void addModel(_sModel* model);
+  // Where a model sorts, 0 near to 1 far: a screen-space header's world z,
+  // else (ordering bias - view z of its bounding sphere's centre) / far.
+  f32 getCameraDistance(const _sModel* model) const;
+  void addShapeList(_sModel* model, u32 first, u32 count, f32 depth, u32 sortClass);
+  // The primitive being built (its vertices and attribute from the immediate
+  // buffers): class 0 or 2 by blending, 3 or 5 in screen space, sorted by
+  // its first vertex; it ends queued (no vertex list).
+  void addPrimitive(_sPrimitive* primitive);
+  // A callback placed by type: 0 to 4 at the start of class layer 1 to 5,
+  // 256 first of class 0, 257 first of class 2, 258 after the class-0 work of
+  // the groups below 0xFFFF, 259 after all of class 2; others as 256.
+  void addCallBack(u32 type, Procedure proc, void* data);
+  // Sorts the list in place into ascending keys (the quicksort whose order
+  // of equal keys drawing relies on).
+  void sortPacket();
+  // Draws the list: the occlusion query around it, the user procedure
+  // instead when set, three marker callbacks for the transparent pass, the
+  // sort, the target's set-up, every packet in order (the count read again
+  // after each, so callbacks may append), then the end.
+  void executePacketList();
+  void executePacketListStart();
+  void executePacketListEnd();
+  // A run of a model's shapes through the model drawing (fog, blend
+  // matrices, matrices by the header's space, camera, lights, each shape).
+  void drawShape(_sModel* model, u32 first, u32 count);
+  void drawPrimitivePacket(const scenePacket* packet);
+  void setUserExecutePacketList(Procedure proc, void* data);
+  void setExecutePacketListStartCallback(Procedure proc, void* data);
+  void setExecutePacketListEndCallback(Procedure proc, void* data);
+  // On makes the query (when there is none) and counts the samples each
+  // execution passes; off destroys it.
+  void setOcclusionQuery(bool on);
+  // The samples of the last execution while the query is on, else 0.
+  u64 getOcclusionResult() const;
+  scenePacket* getPacket(u32 index) const { return index < ulPacketCount ? pPacketList[index] : nullptr; }
+  // The transparent-pass markers: clear and set _sSystem::FLAG_TRANSPARENT_PASS.
+  static void callbackOpaqueProc(void* data);
+  static void callbackTransparentProc(void* data);
+
   // Retired: each only reports on the console which operation replaced it.
   void createDepthList(u32 capacity);
   void destroyDepthList();
@@ -265,6 +338,9 @@ class _sSceneManager {
  private:
   void setFlag(u32 bit, bool on) { ulFlags = on ? ulFlags | bit : ulFlags & ~bit; }
   void takeCameraSnapshot();
+  // The next pool packet appended to the list with its key and kind; null
+  // (the packet dropped, the overflow flag set) when pool or list is full.
+  scenePacket* appendPacket(u64 key, u32 kind);
   void computeOrthoScale();
   // The target height the viewport's y is measured against.
   s32 frameHeight() const;

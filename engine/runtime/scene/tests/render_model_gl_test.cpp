@@ -18,6 +18,7 @@
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/RenderModel.h"
+#include "engine/runtime/scene/tests/LitBox.h"
 #include "testkit/PngWriter.h"
 
 namespace {
@@ -43,37 +44,12 @@ class RenderModelGL : public vrtest::SceneDatabaseSuite {
   void SetUp() override {
     SceneDatabaseSuite::SetUp();
     if (IsSkipped()) return;
-    // Ambient (100, 150, 200) and diffuse (200, 100, 50); no emission or
-    // specular, so the lit colour is ambient x light ambient + diffuse x
-    // light diffuse x n.l.
-    SceneBuilder b("drawn");
-    // Stored as blue, green, red, alpha: the texel is (220, 40, 160).
-    _sTextureImage* image =
-        b.addImage("texel", ov::dds::pixelHeader(7, 4, 4, 1), {.solid = true, .rgba = {160, 40, 220, 255}});
-    b.addTexture("texel", image, {.mipFilter = 3});
-    b.addMaterial("lit", {.ambient = {100, 150, 200, 255},
-                          .diffuse = {200, 100, 50, 255},
-                          .specular = {0, 0, 0, 255},
-                          .emission = {0, 0, 0, 255},
-                          .shaderDesc = 0x102});
-    _sState* lit = b.database()->getStateByName("lit");
-    b.addShapeHeader("box", {{b.addBox("box", {.format = "PN", .size = {2, 2, 2}}), lit}});
-    database = vrtest::load(b.bytes());
+    database = vrtest::load(vrtest::litBoxDatabase("drawn"));
     ASSERT_NE(database, nullptr);
     ASSERT_EQ(database->getStateByName("lit")->pShader, _sScene::pShaderManager->getShaderByName("s_L"));
 
-    camera.vPosition = {0, 0, 6};
-    camera.vTarget = {0, 0, 0};
-    camera.vDirection = {0, 0, -1};
-    camera.setLookAt();
-    camera.setPerspective(0.8f, static_cast<f32>(kWidth) / kHeight, 0.5f, 50.0f);
-
-    sun.initialize(1, 0);
-    sun.vDirection = {0, 0, -1};  // shining along -z, onto the faces looking at the camera
-    sun.vAmbient = {0.5f, 0.5f, 0.5f, 1};
-    sun.vDiffuse = {0.6f, 0.8f, 0.4f, 1};
-    sun.vSpecular = {1, 1, 1, 1};
-    sun.enable(true);
+    vrtest::aimAtTheBox(camera, kWidth, kHeight);
+    vrtest::lightTheBox(sun);
 
     model.initialize(database->getShapeHeaderByName("box"));
     model.entryWorldMatrix(&world);
@@ -111,14 +87,7 @@ class RenderModelGL : public vrtest::SceneDatabaseSuite {
   }
   const u8* at(int x, int y) const { return &frame[(static_cast<size_t>(y) * kWidth + x) * 4]; }
   ::testing::AssertionResult hasColour(int x, int y, const int rgb[3]) const {
-    const u8* p = at(x, y);
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(p[c] - rgb[c]) > 2) {
-        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << "," << int(p[1])
-                                             << "," << int(p[2]) << ", not " << rgb[0] << "," << rgb[1] << "," << rgb[2];
-      }
-    }
-    return ::testing::AssertionSuccess();
+    return vrtest::nearColour(at(x, y), x, y, rgb);
   }
   // The screen rectangle of the face z = 1 of the box (-1..1) under a world
   // matrix.
@@ -170,7 +139,7 @@ class RenderModelGL : public vrtest::SceneDatabaseSuite {
 
 // light ambient x material ambient + light diffuse x material diffuse x 1,
 // in 0..255: (0.5 x 100 + 0.6 x 200, 0.5 x 150 + 0.8 x 100, 0.5 x 200 + 0.4 x 50).
-constexpr int kLit[3] = {170, 155, 120};
+constexpr const int (&kLit)[3] = vrtest::kLitBox;
 
 TEST_F(RenderModelGL, ALitBoxCoversItsFrontFace) {
   clear();
@@ -225,9 +194,9 @@ TEST_F(RenderModelGL, ImmediateTrianglesShowTheirColourAndTexel) {
       {620, 460, 0.5f, 0.5f, 0.5f}, {420, 460, 0.5f, 0.5f, 0.5f}, {620, 260, 0.5f, 0.5f, 0.5f}};
   _sRender::drawPrimitive(_sScene::PRIM_TRIANGLES, 3, textured, database->getTextureByName("texel"));
   readFrame("render_model_immediate");
-  const int green[3] = {30, 200, 90}, texel[3] = {220, 40, 160};
+  const int green[3] = {30, 200, 90};
   EXPECT_TRUE(hasColour(60, 60, green));
-  EXPECT_TRUE(hasColour(580, 420, texel));
+  EXPECT_TRUE(hasColour(580, 420, vrtest::kTexel));
   EXPECT_TRUE(hasColour(kWidth / 2, kHeight / 2, kLit));  // the box under them
   const int background[3] = {kBackground.r, kBackground.g, kBackground.b};
   EXPECT_TRUE(hasColour(200, 200, background));

@@ -188,6 +188,20 @@ TEST_F(SceneManagerTest, TheTableAndBadNumbers) {
   EXPECT_EQ(_sSceneManager::getCurrent(), &b);
   _sScene::pCurrentSceneManager = nullptr;
   a.terminate();
+
+  // A manager destroyed without terminate leaves no slot behind; the scene's
+  // shutdown ends the registered ones.
+  {
+    _sSceneManager gone;
+    gone.initialize(11);
+  }
+  EXPECT_EQ(_sSceneManager::get(11), nullptr);
+  _sSceneManager kept;
+  kept.initialize(12);
+  _sScene::terminate();
+  EXPECT_EQ(_sSceneManager::get(12), nullptr);
+  EXPECT_EQ(kept.ulFlags & _sSceneManager::FLAG_REGISTERED, 0u);
+  EXPECT_EQ(kept.getPacketCapacity(), 0u);
 }
 
 TEST_F(SceneManagerTest, ViewportsAndTargets) {
