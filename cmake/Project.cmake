@@ -2,6 +2,7 @@
 #
 #   vr_add_folders(<folder>...)
 #   vr_library(<name> SOURCES ... [DEPS ...] [REGISTRARS])
+#   vr_game_room(<name> SOURCES ... [DEPS ...])
 #   vr_test(<name> SOURCES ... [LIBS ...] [TOOLS ...] [LABELS ...] [TSAN])
 #   vr_tool(<name> SOURCES ... [LIBS ...])
 #   vr_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [RUNS n])
@@ -156,6 +157,23 @@ function(vr_library name)
   endif()
 endfunction()
 
+# A room of the game floor. The game's folders (game/*, and the cabinet
+# services that sit on the game floor) are rooms of one library, `game`: the
+# Parts let the game's subsystems call each other both ways (the stage starts
+# enemies, players read the stage), so inside the floor there is no order.
+# Each room is an object library named after its folder; its DEPS on the
+# floors below are checked as for any folder, and rooms never name each
+# other. vr_finish links every room into `game`, whose archive is linked whole
+# (rooms hold self-registering classes). Tests, tools and benchmarks of a room
+# link `game`.
+function(vr_game_room name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  vr_check_floors(${A_DEPS})
+  add_library(${name} OBJECT ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC vr_flags ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VR_GAME_ROOMS ${name})
+endfunction()
+
 # A command-line program of the project (an encoder, a packer). Every flavour
 # builds it the same way; tests that run it name it with vr_test(... TOOLS).
 function(vr_tool name)
@@ -242,9 +260,17 @@ function(vr_benchmark name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
 endfunction()
 
-# One target that builds exactly what the flavour's tests need, so the tsan and
-# fuzz builds compile only the libraries their programs use.
+# The game library of every room, and one target that builds exactly what the
+# flavour's tests need, so the tsan and fuzz builds compile only the libraries
+# their programs use.
 function(vr_finish)
+  get_property(rooms GLOBAL PROPERTY VR_GAME_ROOMS)
+  if(rooms)
+    add_library(game_archive STATIC)
+    target_link_libraries(game_archive PUBLIC ${rooms})
+    add_library(game INTERFACE)
+    target_link_libraries(game INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,game_archive>")
+  endif()
   get_property(targets GLOBAL PROPERTY VR_TEST_TARGETS)
   add_custom_target(vr_tests)
   if(targets)

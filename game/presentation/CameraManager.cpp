@@ -1,0 +1,175 @@
+#include "game/presentation/CameraManager.h"
+
+#include <cmath>
+
+#include "engine/runtime/System.h"
+#include "engine/runtime/scene/SceneManager.h"
+#include "game/presentation/RenderLayers.h"
+
+using ov::_sSceneManager;
+using ov::_sSystem;
+using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sMatrix44;
+using ov::_sSerial::_sVector3d;
+
+namespace {
+
+constexpr f32 kEpsilon = 1.1920929e-7f;
+// The horizontal angle of view is fixed: pi/8 widened by the 1360 / 768
+// design aspect; the vertical one follows the window.
+constexpr double kBaseHalfAngle = 0.39269909262657166;
+constexpr double kDesignAspect = 1.7708333730697632;
+constexpr f32 kNear = 0.1f;
+constexpr f32 kFar = 6000.0f;
+
+// Width and height of scene manager 1's viewport (the window's without it),
+// never 0.
+void screenSize(f32* width, f32* height) {
+  s32 w = static_cast<s32>(_sSystem::ulWindowSizeX), h = static_cast<s32>(_sSystem::ulWindowSizeY);
+  if (const _sSceneManager* m = _sSceneManager::get(1)) {
+    s32 x = 0, y = 0;
+    m->getViewport(&x, &y, &w, &h);
+  }
+  *width = w > 0 ? static_cast<f32>(w) : 1.0f;
+  *height = h > 0 ? static_cast<f32>(h) : 1.0f;
+}
+
+// projection x view x model applied to the point, with w kept off zero.
+void clip(const acpCamera& camera, const _sVector3d* in, const _sMatrix34* model, f32 c[4]) {
+  _sMatrix44 viewModel;
+  viewModel.setMul(camera.mtxView, model != nullptr ? *model : _sMatrix34::unit);
+  const _sMatrix44 m = camera.mtxProj * viewModel;
+  const f32 p[4] = {in->x, in->y, in->z, 1.0f};
+  for (int r = 0; r < 4; ++r) c[r] = m.m[r][0] * p[0] + m.m[r][1] * p[1] + m.m[r][2] * p[2] + m.m[r][3] * p[3];
+  if (std::fabs(c[3]) <= kEpsilon) c[3] = kEpsilon;
+}
+
+}  // namespace
+
+void acpCamera::initParam() {
+  m_fAspect = static_cast<f32>(_sSystem::ulWindowSizeX >> 1) / static_cast<f32>(_sSystem::ulWindowSizeY);
+  m_fHalfAngleH = static_cast<f32>(std::atan(std::tan(kBaseHalfAngle) * kDesignAspect));
+  m_fFovY = static_cast<f32>(2.0 * std::atan(std::tan(static_cast<double>(m_fHalfAngleH)) / m_fAspect));
+  m_fNear = kNear;
+  m_fFar = kFar;
+  m_mtxViewInv = _sMatrix34::unit;
+  setPerspective(m_fFovY, m_fAspect, m_fNear, kFar);
+  vPosition = _sVector3d::zero;
+  vTarget = _sVector3d::unitNZ;
+  vUp = _sVector3d::unitPY;
+  vDirection = _sVector3d::unitNZ;
+  mtxView = _sMatrix34::unit;
+  mtxProj = _sMatrix44::unit;
+  eProjKind = PROJ_PERSPECTIVE;
+  for (auto& plane : vPlane) plane = ov::_sSerial::_sVector4d::zero;
+}
+
+void acpCamera::getProject(_sVector3d* out, const _sVector3d* in, const _sMatrix34* model) const {
+  f32 c[4];
+  clip(*this, in, model, c);
+  f32 w, h;
+  screenSize(&w, &h);
+  out->x = w * 0.5f * (c[0] / c[3]) + w * 0.5f;
+  out->y = h * 0.5f * (-c[1] / c[3]) + h * 0.5f;
+  out->z = c[3] / 16777215.0f;
+}
+
+void acpCamera::getProjectSprite(_sVector3d* out, const _sVector3d* in, const _sMatrix34* model) const {
+  f32 c[4];
+  clip(*this, in, model, c);
+  f32 w, h;
+  screenSize(&w, &h);
+  const f32 k = static_cast<f32>(static_cast<s32>(768.0f * fAspect));
+  out->x = k * 0.5f * (c[0] / c[3]) + w * 0.5f;
+  out->y = (-c[1] / c[3]) * 384.0f + h * 0.5f;
+  out->z = c[3] / 16777215.0f;
+}
+
+void acpCamera::getUnProject(_sVector3d* out, const _sVector3d* in, const _sMatrix34*) const {
+  f32 w, h;
+  screenSize(&w, &h);
+  const f32 n[4] = {in->x / w * 2.0f - 1.0f, -in->y / h * 2.0f + 1.0f, 0.0f, 1.0f};
+  _sMatrix44 inverse;
+  inverse.setMul(mtxProj, mtxView);
+  inverse.setInverse44(inverse);
+  f32 p[4];
+  for (int r = 0; r < 4; ++r) {
+    p[r] = inverse.m[r][0] * n[0] + inverse.m[r][1] * n[1] + inverse.m[r][2] * n[2] + inverse.m[r][3] * n[3];
+  }
+  if (p[3] != 0.0f) {
+    for (int r = 0; r < 3; ++r) p[r] /= p[3];
+  }
+  f32 d[3] = {p[0] - vPosition.x, p[1] - vPosition.y, p[2] - vPosition.z};
+  const f32 length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (length > 0.0f) {
+    for (f32& v : d) v /= length;
+  }
+  const f32 distance = (fFar - fNear) * in->z;
+  *out = {p[0] + d[0] * distance, p[1] + d[1] * distance, p[2] + d[2] * distance};
+}
+
+void acpCameraFixed::init() {
+  vPosition = _sVector3d::zero;
+  vTarget = {0.0f, 0.0f, -50.0f};
+  vDirection = _sVector3d::unitNZ;
+  setPerspective(m_fFovY, m_fAspect, m_fNear, m_fFar);
+  setLookAt();
+  updateViewFrustum();
+}
+
+acpCameraManager::acpCameraManager() {
+  m_pCamera[CAMERA_DEBUG] = new acpCameraDebug;
+  m_pCamera[CAMERA_NORM] = new acpCameraNorm;
+  m_pCamera[CAMERA_GAME] = new acpCameraGame;
+  m_pCamera[CAMERA_SPLINE] = new acpCameraSpline;
+  m_pCamera[CAMERA_GAME_EVENT] = new acpCameraGameEvent;
+  m_pCamera[CAMERA_SCENE] = new acpCameraScene;
+  m_pCamera[CAMERA_SHADOW] = new acpCameraShadow;
+}
+
+acpCameraManager::~acpCameraManager() {
+  for (acpCamera*& camera : m_pCamera) {
+    delete camera;
+    camera = nullptr;
+  }
+}
+
+void acpCameraManager::init() {
+  m_iPrevIndex = m_iRequestIndex = m_iCurrentIndex = CAMERA_NORM;
+  for (acpCamera* camera : m_pCamera) {
+    camera->initParam();
+    camera->m_iActive = 0;
+    camera->init();
+    camera->m_mtxViewInv = _sMatrix34::unit;
+    camera->m_mtxViewProj = _sMatrix44::unit;
+    camera->m_mtxViewProjInv = _sMatrix44::unit;
+  }
+}
+
+void acpCameraManager::exec() {
+  for (acpCamera* camera : m_pCamera) {
+    if (camera->m_iActive != 1) continue;
+    camera->exec();
+    camera->m_mtxViewInv.setInverse34(camera->mtxView);
+    camera->m_mtxViewProj.setMul(camera->mtxProj, camera->mtxView);
+    camera->m_mtxViewProjInv.setInverse44(camera->m_mtxViewProj);
+  }
+}
+
+void acpCameraManager::attach() {
+  if (g_pSceneManager == nullptr) return;
+  _sSceneManager* const* layer = g_pSceneManager->m_pSceneManager;
+  for (int l : {2, 5, 3, 4}) {
+    if (layer[l] != nullptr) layer[l]->attachCamera(m_pCamera[CAMERA_NORM]);
+  }
+  if (acpCamera* requested = getCamera(m_iRequestIndex)) {
+    for (int l : {10, 8}) {
+      if (layer[l] != nullptr) layer[l]->attachCamera(requested);
+    }
+  }
+  if (layer[11] != nullptr) layer[11]->attachCamera(m_pCamera[CAMERA_SHADOW]);
+}
+
+acpCamera* acpCameraManager::getCamera(s32 slot) const {
+  return slot >= 0 && slot < CAMERA_NUM ? m_pCamera[slot] : nullptr;
+}

@@ -1,0 +1,54 @@
+// The presentation objects in the main object's start-up order: main object,
+// camera manager (init), light manager (init), render layers, shader frame
+// (initialize); torn down in reverse, globals cleared. Header only.
+#pragma once
+
+#include "game/presentation/CameraManager.h"
+#include "game/presentation/LightManager.h"
+#include "game/presentation/RenderLayers.h"
+#include "game/presentation/Shader.h"
+#include "game/shell/GameState.h"
+#include "game/shell/Main.h"
+
+namespace vrtest {
+
+struct PresentationStack {
+  PresentationStack() {
+    g_pAcpMain = &main;
+    main.m_pCameraManager = new acpCameraManager;
+    main.m_pCameraManager->init();
+    main.m_pLightManager = new acpLightManager;
+    main.m_pLightManager->init();
+    g_pSceneManager = new VRBSceneManager;
+    g_pShader = new acpShader;
+    g_pShader->initialize();
+  }
+  ~PresentationStack() {
+    delete g_pShader;
+    g_pShader = nullptr;
+    delete g_pSceneManager;
+    g_pSceneManager = nullptr;
+    delete main.m_pLightManager;
+    delete main.m_pCameraManager;
+    g_pAcpMain = nullptr;
+  }
+  PresentationStack(const PresentationStack&) = delete;
+  PresentationStack& operator=(const PresentationStack&) = delete;
+
+  acpCameraManager& cameras() { return *main.m_pCameraManager; }
+  ov::_sSceneManager* layer(int n) { return g_pSceneManager->m_pSceneManager[n]; }
+  // The main object's frame steps of the presentation: cameras, lights,
+  // layers' begin, shader frame.
+  void frame() {
+    cameras().start();
+    cameras().attach();
+    cameras().exec();
+    main.m_pLightManager->exec();
+    g_pSceneManager->begin();
+    g_pShader->execute();
+  }
+
+  acpMain main;
+};
+
+}  // namespace vrtest

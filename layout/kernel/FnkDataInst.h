@@ -1,0 +1,46 @@
+// FnkDataInst: one loaded layout, the layout data chunk of a ".fnd" file with
+// the resources of its ".fnr" file attached. The bank manager builds one per
+// layout bank (FnkDataInst(data, false), then AttachResource(resource, 0))
+// and keeps both chunks alive for the instance's life.
+//
+// Stand-in: what it leaves out. The chunks are held, not solved or read: no
+// trunk records, cursors, resource slots, models, motions, cameras or text
+// tables are built, and the asynchronous mode only records its flag. The
+// layout runtime replaces the body behind the same calls.
+//
+// Ownership: the chunks stay the caller's. Main thread only.
+#pragma once
+
+#include "base/platform/Types.h"
+
+// A layout or resource chunk as loaded from its file (the runtime's chunk
+// header comes with the layout runtime).
+struct ZvChunk;
+
+class FnkDataInst {
+ public:
+  static constexpr u32 FLAG_FAILED = 0x40000000;
+
+  // Holds the layout data chunk; no resources attached.
+  FnkDataInst(ZvChunk* data, bool async);
+  virtual ~FnkDataInst() = default;
+  FnkDataInst(const FnkDataInst&) = delete;
+  FnkDataInst& operator=(const FnkDataInst&) = delete;
+
+  // Holds the resource chunk and returns the attach generation (1 for the
+  // first attach, one more for each further one). A null chunk sets the
+  // failed flag and returns 0; the resource held before stays.
+  s32 AttachResource(ZvChunk* resource, u32 param);
+
+  ZvChunk* getData() const { return m_pData; }
+  ZvChunk* getResource() const { return m_pResource; }
+  bool isAsync() const { return m_bAsync; }
+
+  u32 flags = 0;
+
+ private:
+  ZvChunk* m_pData;
+  ZvChunk* m_pResource = nullptr;
+  s32 m_iGeneration = 0;
+  bool m_bAsync;
+};

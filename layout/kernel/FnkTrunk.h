@@ -1,0 +1,97 @@
+// FnkTrunk: one playing trunk of a layout, started on a data instance and
+// stepped once per frame; its status block carries the placement matrix and
+// the colour factor that game code writes.
+//
+// Stand-in: what it leaves out. No branches, leaves or modules exist and
+// nothing is drawn. Start records the instance and the trunk index;
+// StartBranch and SleepBranch record their calls (branchCalls()); ServerExec
+// of a started trunk advances its elapsed time by the step (a negative or
+// NaN step counts as 0), which the runtime does in ServerPostExec;
+// ServerDraw and ServerPostExec do nothing; Restart of a started trunk sets
+// its time back to 0. Start delays, end times, notices and culling come with
+// the layout runtime.
+//
+// Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "base/platform/Types.h"
+#include "layout/math/ZvMatrix.h"
+
+class FnkDataInst;
+class FnkMomServer;
+class FnkLightServer;
+class QvObject3D;
+
+// The context a running trunk hands down its tree. Game code writes the
+// coordinate matrix (usually with ZvMatrixCopy) before ServerExec, and the
+// colour: override 1 and the four channels (a packed 0xAARRGGBB colour
+// divided by 255 per channel).
+struct _fnkTrunkStatus {
+  using MessageCallBack = void (*)(u32 kind, float time, s32 value1, s32 value2);
+
+  ZvMatrix _coordinate;  // identity at construction
+  FnkDataInst* _pDataInst = nullptr;
+  FnkLightServer* _pLightServer = nullptr;
+  FnkMomServer* _pMomServer = nullptr;
+  QvObject3D* _pCoordinateObject = nullptr;
+  MessageCallBack _pCallBack = nullptr;
+  float _timeBase = 1.0f;
+  float _frameStep = 1.0f;  // the last step given to ServerExec
+  s32 _colorOverride = 0;
+  float _colorR = 1.0f, _colorG = 1.0f, _colorB = 1.0f, _colorA = 1.0f;
+  s32 _relative = 0;
+  s32 _debugMode = 0;
+  u8 _cameraId = 0;
+};
+
+class FnkTrunk {
+ public:
+  static constexpr u32 FLAG_STARTED = 0x10000000;
+  static constexpr u32 FLAG_RUNNING = 0x80000000;
+  static constexpr u32 FLAG_ENDED = 0x08000000;
+  static constexpr u32 FLAG_FAILED = 0x40000000;
+
+  // What a branch call asked, in call order.
+  struct BranchCall {
+    enum Kind { START, SLEEP } kind;
+    s32 id;
+    u32 restart;  // StartBranch's second argument; 0 for SLEEP
+    bool operator==(const BranchCall&) const = default;
+  };
+
+  // An idle trunk: identity matrix, colour 1.0, time base and step timeBase.
+  explicit FnkTrunk(float timeBase);
+  virtual ~FnkTrunk() = default;
+  FnkTrunk(const FnkTrunk&) = delete;
+  FnkTrunk& operator=(const FnkTrunk&) = delete;
+
+  // 1 started; 0 for a null instance or a trunk started before.
+  s32 Start(FnkDataInst* instance, u32 trunkIndex, QvObject3D* coordinateObject = nullptr,
+            FnkMomServer* moduleServer = nullptr, FnkLightServer* lightServer = nullptr);
+  // 1 when the trunk had been started (its time goes back to 0), else 0.
+  s32 Restart();
+
+  void ServerExec(float dt);
+  void ServerDraw() {}
+  void ServerPostExec() {}
+
+  // Recorded (see above); 1 for a started trunk, else 0.
+  virtual s32 StartBranch(s32 id, u32 restart);
+  virtual s32 SleepBranch(s32 id);
+
+  float getElapsedTime() const { return _elapsedTime; }
+  u32 getTrunkIndex() const { return _trunkIndex; }
+  const std::vector<BranchCall>& branchCalls() const { return _branchCalls; }
+
+  u32 flags = 0;
+  _fnkTrunkStatus _status;
+
+ private:
+  bool started() const { return (flags & FLAG_STARTED) != 0; }
+
+  u32 _trunkIndex = 0;
+  float _elapsedTime = 0.0f;
+  std::vector<BranchCall> _branchCalls;
+};
