@@ -1,0 +1,90 @@
+// VRBPal: the game's collision data schema, reflected classes of the object
+// library read from ".pvo" files: file packs (a bank's file list, looked up
+// by name) and collision models.
+//
+// What works: the library "VRBPal" (version 1000, reads exactly 1000), the
+// value type Vector3f (three floats), FileObject, FilePackObject (getNo,
+// print) and CollisionObject (print), registered at start-up with their
+// fields in file order.
+//
+// Stand-in: what it leaves out. The ground-grid class CollisionDivObject and
+// everything that reads the polygon blocks come with the collision
+// subsystem.
+//
+// The printers write on standard output (vud::Platform::printf). Objects are
+// reference counted (palvoren::Object). Registration runs on the main thread
+// at start-up; reading objects follows the object library's rules.
+#pragma once
+
+#include "base/reflection/ReflectionKit.h"
+
+namespace VRBPal {
+
+class LibVRBPal : public palvoren::LibraryOf<LibVRBPal> {
+ public:
+  static constexpr int kVersion = 1000;
+  const char* getLibraryName() const override { return "VRBPal"; }
+  int getVersion() const override { return kVersion; }
+  bool testVersion(int version) const override { return version == kVersion; }
+};
+
+struct Vector3f {
+  float x = 0, y = 0, z = 0;
+  bool operator==(const Vector3f&) const = default;
+};
+palvoren::PrimitiveOperator& operator<<(palvoren::PrimitiveOperator& op, const Vector3f& v);
+palvoren::PrimitiveOperator& operator>>(palvoren::PrimitiveOperator& op, Vector3f& v);
+
+}  // namespace VRBPal
+
+PALVOREN_VALUE_TYPE(VRBPal::Vector3f, "VRBPal::Vector3f", 12, VRBPal::LibVRBPal)
+
+namespace VRBPal {
+
+// One named file body.
+class FileObject : public palvoren::Object {
+  PALVOREN_CLASS(FileObject, palvoren::Object)
+ public:
+  palvoren::String m_DataName;
+  palvoren::Vector<s32> m_Data;  // the contents as 32-bit words
+
+  // "FileObject :", " DataName: <name>", " dataSize:<count>".
+  void print() const;
+};
+
+// A pack of named files.
+class FilePackObject : public palvoren::Object {
+  PALVOREN_CLASS(FilePackObject, palvoren::Object)
+ public:
+  s32 m_uDataNum;  // the files the pack declares
+  palvoren::ObjectVector<FileObject, true> m_DataTbl;
+
+  // "FilePackObject :", then per entry "[  i/  n]" and the entry's lines (or
+  // " <NULL>"). A table whose size differs from m_uDataNum is reported and
+  // its real size used.
+  void print() const;
+  // The index of the first entry of that name (byte by byte), or -1; null
+  // entries never match.
+  int getNo(palvoren::String name) const;
+
+ private:
+  // The entries to walk: m_uDataNum, or the table's size with a report when
+  // the two differ.
+  int entries() const;
+};
+
+// One collision model: its box, material count and polygon block.
+class CollisionObject : public palvoren::Object {
+  PALVOREN_CLASS(CollisionObject, palvoren::Object)
+ public:
+  Vector3f m_vecAllmin;
+  Vector3f m_vecAllmax;
+  s32 m_uMatNum;
+  palvoren::Vector<s32> m_Data;
+
+  // "CollisionObject :", " min:x y z", " max:x y z", " matNum: n",
+  // " dataSize:<count>".
+  void print() const;
+};
+
+}  // namespace VRBPal

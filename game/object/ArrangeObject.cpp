@@ -1,0 +1,12 @@
+#include "game/object/ArrangeObject.h"
+
+VRBOsoManager* g_pOsoManager = nullptr;
+
+void new_VRBArrangeObjectManagerHarrok() {}
+void delete_VRBArrangeObjectManagerHarrok() {}
+
+VRBOsoManager::VRBOsoManager() { g_pOsoManager = this; }
+
+VRBOsoManager::~VRBOsoManager() {
+  if (g_pOsoManager == this) g_pOsoManager = nullptr;
+}

@@ -1,0 +1,25 @@
+// Arranged scenery: the arrangement manager of the story scenes' stage model
+// and the breakable-scenery manager task (g_pOsoManager).
+//
+// Stand-in: what it leaves out. No arranged objects, plants or breakable
+// scenery: the arrangement manager's calls do nothing (delete is safe when
+// none exists) and the breakable-scenery manager is an empty task that joins
+// the current task manager of the game task system and dies with it.
+//
+// Main thread only.
+#pragma once
+
+#include "game/shell/TaskSystem.h"
+
+void new_VRBArrangeObjectManagerHarrok();
+void delete_VRBArrangeObjectManagerHarrok();
+
+class VRBOsoManager : public _acpTask<VRBOsoManager> {
+ public:
+  // Stores itself in g_pOsoManager.
+  VRBOsoManager();
+  // Clears g_pOsoManager when it names this task.
+  ~VRBOsoManager() override;
+};
+
+extern VRBOsoManager* g_pOsoManager;

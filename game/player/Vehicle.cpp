@@ -1,0 +1,3 @@
+#include "game/player/Vehicle.h"
+
+acpVehicle* g_pVehicle = nullptr;

@@ -1,0 +1,51 @@
+// _cGameParam (g_GameParam): the parameters of the running game: the
+// operator's difficulty, the dynamic level, the play-mode flags and the play
+// times. The game flow fills it when a game or the attract demo starts and
+// counts its frame counters every game-loop frame.
+//
+// Times are milliseconds of _sSystem::getTime (32 bits, wrapping); counters
+// are frames.
+//
+// Stand-in: what it leaves out. The level functions (setAutoLevelUpInit,
+// DifficultyAdjustUp, DifficultyAdjustDown) do nothing, and the rates the
+// game applies to shots, damage, boss sights and actions are not provided;
+// PlayCounterReset stores the time.
+//
+// Main thread only.
+#pragma once
+
+#include "base/platform/Types.h"
+
+class _cGameParam {
+ public:
+  static constexpr int kPlayers = 2;
+
+  // Every field 0.
+  _cGameParam() = default;
+
+  void setAutoLevelUpInit() {}
+  void DifficultyAdjustUp() {}
+  void DifficultyAdjustDown(float) {}
+  // The player's play start time = now; players outside 0..1 are ignored.
+  void PlayCounterReset(int player);
+
+  s32 m_iDifficulty = 0;          // -4 .. 4, the operator's setting
+  s32 m_iLevelUpInterval = 0;     // frames
+  f32 m_fLevelFloor = 0;
+  u8 m_ucAdvertiseSound = 0;      // the attract-sound setting
+  s32 m_iGameClockStart = 0;      // ms; the elapsed-time readout counts from it
+  s32 m_iLastBookingTime = 0;     // ms
+  s32 m_iLevelUpTimer = 0;        // frames since the level last rose
+  s32 m_iPlayStartTime[kPlayers] = {};  // ms, per player
+  s32 m_iGameStartTime = 0;       // ms
+  s32 m_iFramesSinceDamage = 0;
+  f32 m_fDynamicLevel = 0;
+  u8 m_bTwoPlayerGame = 0;        // two players were in this game together
+  u8 m_ucWasInGame = 0;           // bit 0 player 1, bit 1 player 2 was in play
+  u8 m_ucPlayMode = 0;            // bit 0 both in play, bit 1 both present
+  u8 m_ucFirstEntry[kPlayers] = {};
+  s32 m_iSaverCount = 0;          // frames since the game started
+  f32 m_fSaverFactor = 0;
+};
+
+extern _cGameParam g_GameParam;

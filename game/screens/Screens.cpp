@@ -1,0 +1,3 @@
+#include "game/screens/Screens.h"
+
+acpRank* g_pRank = nullptr;

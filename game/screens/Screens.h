@@ -1,0 +1,56 @@
+// The screens the game flow runs between plays: route selection
+// (StageSelect), the stage result (ResultStage), the final score
+// (ScoreOver), the ranking (acpRank, g_pRank) and the ending.
+//
+// Stand-in: what it leaves out. Nothing is shown, chosen or scored: each of
+// the first three ends after a set number of exec calls (its class's
+// s_iFrames, 60 at start; at least 1). Route selection leaves the game loop's
+// stage as it is (stage 1 at a game start). The ranking and the ending only
+// exist to be deleted.
+//
+// Main thread only.
+#pragma once
+
+// A screen that ends after its class's number of exec calls.
+template <class Screen>
+class FramedScreen {
+ public:
+  virtual ~FramedScreen() = default;
+  void init() { m_iFrame = 0; }
+  bool isEnd() const { return m_iFrame >= (Screen::s_iFrames > 0 ? Screen::s_iFrames : 1); }
+
+  static inline int s_iFrames = 60;
+
+ protected:
+  void step() { ++m_iFrame; }
+
+ private:
+  int m_iFrame = 0;
+};
+
+class StageSelect : public FramedScreen<StageSelect> {
+ public:
+  void exec() { step(); }
+};
+
+class ResultStage : public FramedScreen<ResultStage> {
+ public:
+  void exec() { step(); }
+};
+
+class ScoreOver : public FramedScreen<ScoreOver> {
+ public:
+  void exec(bool, int) { step(); }
+};
+
+class acpRank {
+ public:
+  virtual ~acpRank() = default;
+};
+
+class Ending {
+ public:
+  virtual ~Ending() = default;
+};
+
+extern acpRank* g_pRank;

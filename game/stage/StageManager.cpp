@@ -1,0 +1,69 @@
+#include "game/stage/StageManager.h"
+
+#include "engine/database/SceneDatabase.h"
+#include "game/stage/EventModule.h"
+
+VRBStageManager* g_pStageManager = nullptr;
+
+namespace {
+
+const _sm_stage_data_tbl kStandInArea = {"", "standin", 0, "", nullptr, 0, {}, nullptr};
+const _sm_stage_data_tbl* const kStandInStage[] = {&kStandInArea, nullptr};
+
+// The length of a text up to its first NUL or line feed.
+int lineLength(const char* text) {
+  int n = 0;
+  while (text[n] != '\0' && text[n] != '\n') ++n;
+  return n;
+}
+
+}  // namespace
+
+VRBEventModule::VRBEventModule() { initLink(); }
+
+VRBEventModule::~VRBEventModule() {
+  if (g_pStageManager != nullptr && state == STATE_LINKED) g_pStageManager->del(this);
+}
+
+VRBStageManager::VRBStageManager() {
+  m_pNowArea = kStandInStage[0];
+  g_pStageManager = this;
+}
+
+VRBStageManager::~VRBStageManager() {
+  if (g_pStageManager == this) g_pStageManager = nullptr;
+}
+
+void VRBStageManager::init(int stage, int area) {
+  m_iStage = stage;
+  m_iArea = area;
+  m_pNowArea = kStandInStage[0];
+}
+
+const _sm_stage_data_tbl* const* VRBStageManager::getStageDataTbl(int) { return kStandInStage; }
+
+int sh(const char* pattern, const char* text) {
+  if (pattern == nullptr || text == nullptr) return -1;
+  const int p = lineLength(pattern), t = lineLength(text);
+  for (int at = 0; at + p <= t; ++at) {
+    int i = 0;
+    while (i < p && text[at + i] == pattern[i]) ++i;
+    if (i == p) return at;
+  }
+  return -1;
+}
+
+int getShapeNo(ov::_sSerial::_sSceneDatabase* database, const char* pattern) {
+  if (database == nullptr) return -1;
+  const int count = database->getShapeHeaderNumber();
+  for (int i = 0; i < count; ++i) {
+    const ov::_sSerial::_sShapeHeader* header = database->getShapeHeader(i);
+    if (header == nullptr) continue;
+    const char* name = header->name.c_str();
+    if (sh(pattern, name != nullptr ? name : "") >= 0) return i;
+  }
+  return -1;
+}
+
+void new_FakeStage() {}
+void delete_FakeStage() {}
