@@ -93,7 +93,7 @@ bool _sTree::contains(const _sNode* node) const {
   return false;
 }
 
-void _sTree::collectChain(const _sNode* node) const {
+void _sTree::collectChain(const _sNode* node) {
   m_walk.clear();
   // Pre-order without recursion: a file's skeleton may be one long chain.
   // The walk ends where it would climb to the start's parent.
@@ -127,6 +127,15 @@ void _sTree::removeChain(_sNode* node) {
   m_walk.swap(doomed);
 }
 
+_sNode** _sTree::linkTo(const _sNode* node) {
+  if (node == pRoot) return &pRoot;
+  _sNode* parent = node->pParent;
+  if (parent == nullptr) return nullptr;
+  _sNode** link = &parent->pChild;
+  while (*link != nullptr && *link != node) link = &(*link)->pSibling;
+  return *link == node ? link : nullptr;
+}
+
 void _sTree::removeNode(_sNode* node) {
   if (node == nullptr) return;
   if (!contains(node)) {
@@ -134,17 +143,7 @@ void _sTree::removeNode(_sNode* node) {
     return;
   }
   // The removed chain leaves no link behind in the nodes that stay.
-  if (node == pRoot) {
-    pRoot = nullptr;
-  } else if (_sNode* parent = node->pParent; parent != nullptr) {
-    if (parent->pChild == node) {
-      parent->pChild = nullptr;
-    } else {
-      _sNode* before = parent->pChild;
-      while (before != nullptr && before->pSibling != node) before = before->pSibling;
-      if (before != nullptr) before->pSibling = nullptr;
-    }
-  }
+  if (_sNode** link = linkTo(node)) *link = nullptr;
   removeChain(node);
 }
 

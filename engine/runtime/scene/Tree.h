@@ -235,11 +235,14 @@ class _sTree {
   void adopt(_sSceneNode* node);
   // The node's name, with the empty text for a name holding nothing.
   static const char* nameOf(const _sNode* node);
+  // The link that points at a node of this tree: pRoot, its parent's
+  // pChild or its previous sibling's pSibling; null when none does.
+  _sNode** linkTo(const _sNode* node);
   // True when the node is reachable from the root.
   bool contains(const _sNode* node) const;
   // `node`'s descendants and the siblings after it (and theirs), in
   // pre-order, into m_walk.
-  void collectChain(const _sNode* node) const;
+  void collectChain(const _sNode* node);
   // removeNode without the membership check and the unlinking.
   void removeChain(_sNode* node);
   // Releases nodes, root, blend array and model map (the start of initialize).
@@ -251,7 +254,7 @@ class _sTree {
   template <typename F>
   void forEachModel(F&& apply);
 
-  mutable std::vector<_sNode*> m_walk;  // scratch of collectChain
+  std::vector<_sNode*> m_walk;  // scratch of collectChain
 };
 
 }  // namespace ov

@@ -192,13 +192,7 @@ _sSceneNode* _sTree::swapBone(_sSceneNode* node, _sBone* bone, _sSkeleton* skele
   _sSceneNode* made = appendChain(node, bone, skeleton);
   if (made == nullptr) return nullptr;
   // The new node takes the old one's place among its siblings.
-  if (parent->pChild == node) {
-    parent->pChild = made;
-  } else {
-    _sNode* before = parent->pChild;
-    while (before->pSibling != node) before = before->pSibling;
-    before->pSibling = made;
-  }
+  *linkTo(node) = made;
   made->pSibling = node->pSibling;
   made->pParent = parent;
   unregisterName(node);

@@ -20,7 +20,6 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/scene/Tree.h"
 #include "engine/runtime/scene/tests/LitBox.h"
-#include "testkit/PngWriter.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ using ov::_sRender;
 using ov::_sScene;
 using ov::_sSceneManager;
 using ov::_sTree;
-using ov::g_gl;
 using ov::_sSerial::_sColor8;
 using ov::_sSerial::_sMatrix34;
 
@@ -93,14 +91,7 @@ class TreeGL : public vrtest::SceneDatabaseSuite {
     manager.initializePacketList();
     _sScene::pCurrentSceneManager = nullptr;
     _sScene::initializePacket();
-    frame.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-    std::vector<u8> rows(frame.size());
-    g_gl.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    for (int y = 0; y < kHeight; ++y) {
-      std::copy_n(&rows[static_cast<size_t>(kHeight - 1 - y) * kWidth * 4], kWidth * 4,
-                  &frame[static_cast<size_t>(y) * kWidth * 4]);
-    }
-    EXPECT_TRUE(vrtest::writePng(std::string(VR_PICTURE_DIR) + "/" + name + ".png", kWidth, kHeight, frame));
+    frame = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/" + name + ".png");
   }
   // The colour of the pixel where the world point (x, y, 0) lands.
   ::testing::AssertionResult colourAt(f32 x, f32 y, const int rgb[3]) const {

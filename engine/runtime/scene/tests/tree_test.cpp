@@ -188,6 +188,22 @@ TEST_F(TreeTest, BonesWithoutAnEarlierParentAreRefused) {
   hand->unlink();
 }
 
+// A file's blend count is not allocated past the limit: the tree gets no
+// array and its skinned models no matrices, and updates still run.
+TEST_F(TreeTest, AHugeBlendCountMakesNoArray) {
+  f.body->blendBoneNumber = _sTree::kMaxBlendMatrices + 1;
+  _sTree tree;
+  tree.initialize(nullptr, f.database(), f.body);
+  EXPECT_TRUE(console.contains("skeleton <body> asks for 65537 blend matrices; at most 65536 are made, so none are."));
+  EXPECT_EQ(tree.pBlendMatrixList, nullptr);
+  EXPECT_EQ(tree.ulBlendMatrixNumber, 0u);
+  const auto* model = static_cast<const _sVertexBlendModel*>(modelNode(tree.getNodeByName("leg"))->getModel());
+  EXPECT_EQ(model->getVertexBlendMtxList(), nullptr);
+  EXPECT_EQ(model->getVertexBlendMtxNumber(), 0u);
+  tree.update();
+  EXPECT_EQ(tree.getNodeNumber(_sNode::TYPE_NODE), 5u);
+}
+
 TEST_F(TreeTest, NamesSharedByTwoNodes) {
   ov::sdb::_sSkeleton* twins = f.b.addSkeleton("twins");
   f.b.addBone(twins, "root");
