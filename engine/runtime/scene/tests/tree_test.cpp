@@ -299,6 +299,10 @@ TEST_F(TreeTest, SpheresEncloseWhatIsVisible) {
   tree.update();
   EXPECT_EQ(root->vBSphere, (_sVector4d{plain.x, plain.y, plain.z, plain.w}));
   EXPECT_EQ(arm->vBSphere, hand->vBSphere) << "a hidden node still has its own";
+  // A vertex-blend node whose only child is hidden: its own sphere, doubled.
+  foot->ulNodeFlags |= _sNode::NODE_FLAG_HIDE;
+  tree.update();
+  EXPECT_EQ(leg->vBSphere, (_sVector4d{skin.x, skin.y - 1, skin.z, skin.w * 2}));
 }
 
 // A manager with a camera at z 10 looking down -z, its packet list begun.
@@ -406,11 +410,13 @@ TEST_F(TreeSceneTest, CullingAsksTheTreesOwnCamera) {
   tree.addScene();
   EXPECT_EQ(own.queued(), (std::vector<const _sModel*>{model(tree, "root"), model(tree, "leg"), model(tree, "foot")}));
 
-  // Without culling every model goes, wherever it is.
+  // Without culling every model goes, wherever it is, in node index order
+  // (the leg, index 2, before the hand, index 3, which the walk meets first).
   tree.setEnableCulling(false);
   own.manager.beginPacketList();
   tree.addScene();
-  EXPECT_EQ(own.queued().size(), 4u);
+  EXPECT_EQ(own.queued(), (std::vector<const _sModel*>{model(tree, "root"), model(tree, "leg"), model(tree, "hand"),
+                                                      model(tree, "foot")}));
   // A manager without a camera culls nothing.
   tree.setEnableCulling(true);
   own.manager.attachCamera(nullptr);
