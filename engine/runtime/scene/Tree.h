@@ -66,16 +66,7 @@
 
 namespace ov {
 
-namespace _sSerial {
-class _sBone;
-class _sSceneDatabase;
-class _sSkeleton;
-}  // namespace _sSerial
-
-class _sModel;
-class _sModelNode;
 class _sSceneManager;
-class _sSceneNode;
 
 class _sTree {
  public:
