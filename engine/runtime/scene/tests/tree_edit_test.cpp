@@ -87,6 +87,15 @@ TEST_F(TreeEditTest, WorldMatricesCopiedBackFromAClone) {
   small.initialize(nullptr, f.database(), f.three);
   small.copyModelWorldMatrix(&tree);
   EXPECT_TRUE(console.contains("copyModelWorldMatrix(): the source has more model nodes than this tree."));
+
+  // A skinned source model with more blend matrices (four) than this tree's
+  // (two): only as many as this model holds are copied.
+  _sTree wide;
+  wide.initialize(nullptr, f.database(), f.spare);
+  ASSERT_EQ(wide.ulBlendMatrixNumber, 4u);
+  for (u32 i = 0; i < 4; ++i) wide.pBlendMatrixList[i] = transform(0.1f * static_cast<f32>(i), 1, 1, 2, 3);
+  tree.copyModelWorldMatrix(&wide);
+  for (u32 i = 0; i < 2; ++i) EXPECT_EQ(tree.pBlendMatrixList[i], wide.pBlendMatrixList[i]);
 }
 
 TEST_F(TreeEditTest, AppendBoneMakesTheFirstChildChain) {
