@@ -271,10 +271,12 @@ int amEmuCommandRunner::interfaceRequest(AM_IF_REQUEST request, u32* value) {
     }
   }
   if (request == AM_IF_SET_FLAGS) {
-    action += " " + hex(*value);
+    action += ' ';
+    action += hex(*value);
   } else if (request == AM_IF_SET_ADDR || request == AM_IF_SET_NETMASK ||
              request == AM_IF_SET_BROADCAST) {
-    action += " " + amAddressText(*value);
+    action += ' ';
+    action += amAddressText(*value);
   }
   record(action);
   return result;

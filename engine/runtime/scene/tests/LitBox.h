@@ -1,11 +1,13 @@
 // The drawing tests' scene under Xvfb: a database with a lit box and a 4 x 4
 // texture of one texel colour, written by the scene builder; a camera on +z
 // looking at the origin; one directional light shining along -z; and the
-// colour the engine's lit shader gives the box's front face. Header only.
+// colour the engine's lit shader gives the box's front face; reading a frame
+// back. Header only.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/Camera.h"
 #include "engine/runtime/Light.h"
+#include "engine/runtime/gl/GLEntryPoints.h"
+#include "testkit/PngWriter.h"
 
 namespace vrtest {
 
@@ -68,6 +72,19 @@ inline ::testing::AssertionResult nearColour(const u8* pixel, int x, int y, cons
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// The window's width x height pixels as RGBA, top row first; kept as the PNG
+// `path` for a person to look at.
+inline std::vector<u8> readFrame(int width, int height, const std::string& path) {
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<u8> rows(row * static_cast<size_t>(height)), frame(rows.size());
+  ov::g_gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(&rows[static_cast<size_t>(height - 1 - y) * row], row, &frame[static_cast<size_t>(y) * row]);
+  }
+  EXPECT_TRUE(writePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), frame)) << path;
+  return frame;
 }
 
 }  // namespace vrtest
