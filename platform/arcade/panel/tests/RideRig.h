@@ -29,14 +29,9 @@
 #include "platform/arcade/game/Cbord.h"
 #include "platform/arcade/game/System.h"
 #include "platform/arcade/input/InterfaceJvs.h"
-#include "platform/arcade/lib/am_backend.h"
-#include "platform/arcade/lib/am_clock.h"
 #include "platform/arcade/lib/am_credit.h"
-#include "platform/arcade/lib/am_hardware.h"
-#include "platform/arcade/lib/am_lib.h"
-#include "platform/arcade/lib/bc_emu.h"
-#include "platform/arcade/lib/bc_lib.h"
 #include "platform/arcade/lib/jvs_emu.h"
+#include "platform/arcade/lib/tests/PlatformLibTest.h"
 #include "platform/arcade/panel/Attendant.h"
 #include "platform/arcade/panel/Cabinet.h"
 #include "platform/arcade/panel/ScriptPanel.h"
@@ -141,12 +136,7 @@ struct RigOptions {
 class RideRig {
  public:
   explicit RideRig(const RigOptions& options = {}) : m_game(options.ticket) {
-    amBackendSet(AM_BACKEND_EMULATED);
-    amBackendSetRootPrefix(m_dir.path().c_str());
-    amBackendSetNvramDir(nullptr);
-    amClockSet(&m_clock);
-    bcEmuBoard::instance().reset();
-    amEmuHardware::instance().reset();
+    amtest::startEmulatedPlatform(m_dir.path(), &m_clock);
     g_bTestMode = false;
     g_iSystemShutdown = 0;
     g_bSpecialCabinet = true;
@@ -184,12 +174,7 @@ class RideRig {
     _sInterfaceJvs::terminate();
     _sInterfaceJvsManager::terminate();
     amCreditExit();
-    amLibExit();
-    bcLibExit();
-    bcEmuBoard::instance().reset();
-    amEmuHardware::instance().reset();
-    amClockSet(nullptr);
-    amBackendSetRootPrefix(nullptr);
+    amtest::stopEmulatedPlatform();
   }
 
   void setPanel(vrpanel::Panel* panel) { m_panel = panel; }
