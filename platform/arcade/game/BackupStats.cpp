@@ -16,8 +16,7 @@ namespace {
 
 using Stats = VrbStatsImage;
 constexpr int kPlayers = 2;
-static_assert(CBORD_USAGE_COUNT == sizeof(VrbDailyRecord::hardware[0]) / sizeof(s32) &&
-              VRBCbord::kPlayers == kPlayers);
+static_assert(CBORD_USAGE_COUNT == sizeof(VrbDailyRecord::hardware[0]) / sizeof(s32) && VRBCbord::kPlayers == kPlayers);
 
 // Counters wrap as int32 (a sum past the top is not undefined here).
 void count(s32& counter, s32 amount = 1) {
@@ -102,7 +101,8 @@ void acpBackup::add_totalscore() {
   if (g_pScoreManager == nullptr) return;
   s32* histogram = twoPlayerGame() ? m_stats.totalScore2P : m_stats.totalScore1P;
   for (int p = 0; p < kPlayers; ++p) {
-    if (WasPlayerInGame(p)) count(histogram[clampBucket(g_pScoreManager->m_iTotal[p] / 150, Stats::kTotalScoreBuckets)]);
+    if (!WasPlayerInGame(p)) continue;
+    count(histogram[clampBucket(g_pScoreManager->m_iTotal[p] / 150, Stats::kTotalScoreBuckets)]);
   }
 }
 
@@ -119,8 +119,7 @@ void acpBackup::add_aishou_stage_num(int stage, int rating) {
 void acpBackup::add_act_rank(int stage, int sequence, int rank) {
   // A failed sequence comes as rank -1: by the word's formula it would land on
   // the neighbouring counter, or before the table.
-  if (!isStageRow(stage) || sequence < 0 || sequence >= Stats::kActSequences || rank < 0 ||
-      rank >= Stats::kActRanks) {
+  if (!isStageRow(stage) || sequence < 0 || sequence >= Stats::kActSequences || rank < 0 || rank >= Stats::kActRanks) {
     g_dbgConsole.printf("ERR  BACKUP  add_act_rank    out of table !!   (stage:%d sequence:%d rank:%d) \n", stage,
                         sequence, rank);
     return;
@@ -145,8 +144,7 @@ void acpBackup::add_set_playerdead_area() {
   if (index < 0) {
     g_dbgConsole.printf("ERR  BACKUP  add_set_playerdead_area    no area !! (shape_name:%s) \n", name);
   } else if (index >= Stats::kAreas) {
-    g_dbgConsole.printf("ERR  BACKUP  add_set_playerdead_area    area over !!   (%d)  (shape_name:%s) \n", index,
-                        name);
+    g_dbgConsole.printf("ERR  BACKUP  add_set_playerdead_area    area over !!   (%d)  (shape_name:%s) \n", index, name);
   } else {
     count(m_stats.deathArea[stage * Stats::kAreas + index]);
   }

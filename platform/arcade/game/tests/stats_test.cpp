@@ -167,7 +167,16 @@ TEST_F(StatsTest, StageScoresOfThePlayersInTheGame) {
   };
   // One-player table at 1528, two-player at 2200: [stage][score / 100, 0-20].
   const Row rows[] = {
-      {"1999 and 2000", 2, true, 3, 4, 1500, 499, 1000, 1000, {{2200 + 4 * (2 * 21 + 19), 1}, {2200 + 4 * (2 * 21 + 20), 1}}},
+      {"1999 and 2000",
+       2,
+       true,
+       3,
+       4,
+       1500,
+       499,
+       1000,
+       1000,
+       {{2200 + 4 * (2 * 21 + 19), 1}, {2200 + 4 * (2 * 21 + 20), 1}}},
       {"one player alone", 5, false, 3, 0, 99, 0, 9000, 0, {{1528 + 4 * (5 * 21), 1}}},
       {"a joining player counts, far above the table", 0, false, 0, 1, 0, 0, 50000, 1, {{1528 + 4 * 20, 1}}},
       {"a negative score counts in bucket 0", 7, true, 3, 0, -500, 0, 0, 0, {{2200 + 4 * (7 * 21), 1}}},
@@ -232,10 +241,11 @@ TEST_F(StatsTest, ActionRanksOnlyInsideTheirTable) {
     bool counted;
   };
   const Row rows[] = {
-      {0, 0, 0, true},   {7, 4, 4, true},   {3, 2, 1, true},
-      {0, 0, -1, false},  // a failed sequence: before the table by the word's formula
-      {1, 2, -1, false},  // would be sequence 1's rank-4 counter
-      {8, 0, 0, false},  {-1, 0, 0, false}, {0, 5, 0, false}, {0, 0, 5, false},
+      {0, 0, 0, true},   {7, 4, 4, true},
+      {3, 2, 1, true},   {0, 0, -1, false},  // a failed sequence: before the table by the word's formula
+      {1, 2, -1, false},                     // would be sequence 1's rank-4 counter
+      {8, 0, 0, false},  {-1, 0, 0, false},
+      {0, 5, 0, false},  {0, 0, 5, false},
   };
   for (const Row& r : rows) {
     m_console.clear();
