@@ -73,35 +73,36 @@ void decodeRanking(Text& text, const VrbRankEntry (&table)[Stats::kRankEntries],
 
 void decodeSettings(Text& text, const u8* payload) {
   const auto s = load<VrbSettingsImage>(payload);
-  text.item("difficulty", "%d", s.difficulty);
-  text.item("additional_life", "%u", s.addLife);
-  text.item("theme", "%u", s.theme);
-  text.item("body_kind", "%u", s.bodyKind);
+  fields(text, payload,
+         {{"difficulty", offsetof(VrbSettingsImage, difficulty), FIELD_S8},
+          {"additional_life", offsetof(VrbSettingsImage, addLife), FIELD_U8},
+          {"theme", offsetof(VrbSettingsImage, theme), FIELD_U8},
+          {"body_kind", offsetof(VrbSettingsImage, bodyKind), FIELD_U8}});
   static const char* const kGroups[VrbSettingsImage::kGunGroups] = {"gun.p1_front", "gun.p2_front", "gun.p1_turned",
                                                                     "gun.p2_turned"};
   for (int g = 0; g < VrbSettingsImage::kGunGroups; ++g) {
     const u16* w = s.gunAdjust + g * VrbSettingsImage::kGunWordsPerGroup;
     text.item(kGroups[g], "%04X %04X %04X %04X %04X %04X", w[0], w[1], w[2], w[3], w[4], w[5]);
   }
-  text.item("attract_sound", "%u", s.advertiseSound);
-  text.item("operation_ticket", "%u", s.operationTicket);
+  fields(text, payload,
+         {{"attract_sound", offsetof(VrbSettingsImage, advertiseSound), FIELD_U8},
+          {"operation_ticket", offsetof(VrbSettingsImage, operationTicket), FIELD_U8}});
   text.item("tag", "%s", quoted(s.tag, sizeof s.tag).c_str());
 }
 
 void decodeStatistics(Text& text, const u8* payload) {
   const auto s = load<Stats>(payload);
   text.setPrefix("statistics");
-  for (int i = 0; i < 8; ++i) {
-    text.item((std::string("bookkeeping.") + kBookkeepingNames[i]).c_str(), "%d", s.bookkeeping[i]);
-  }
-  text.item("operating_time_s", "%d", s.operatingTime);
-  text.item("total_play_time_s", "%d", s.totalPlayTime);
-  text.item("shortest_play_time_s", "%d", s.shortestPlayTime);
-  text.item("longest_play_time_s", "%d", s.longestPlayTime);
-  text.item("games", "%d", s.gameCount);
-  text.item("stopped_games", "%d", s.stopCount);
-  text.words("separate_plays", s.playNumSeparate, 2);
-  text.item("joint_plays", "%d", s.playNumTogether);
+  bookkeeping(text, payload + offsetof(Stats, bookkeeping));
+  fields(text, payload,
+         {{"operating_time_s", offsetof(Stats, operatingTime), FIELD_S32},
+          {"total_play_time_s", offsetof(Stats, totalPlayTime), FIELD_S32},
+          {"shortest_play_time_s", offsetof(Stats, shortestPlayTime), FIELD_S32},
+          {"longest_play_time_s", offsetof(Stats, longestPlayTime), FIELD_S32},
+          {"games", offsetof(Stats, gameCount), FIELD_S32},
+          {"stopped_games", offsetof(Stats, stopCount), FIELD_S32},
+          {"separate_plays", offsetof(Stats, playNumSeparate), FIELD_S32, 2},
+          {"joint_plays", offsetof(Stats, playNumTogether), FIELD_S32}});
   text.item("rank_stamp", "year digit %u, month %u, day %u", s.rankStamp[0], s.rankStamp[1], s.rankStamp[2]);
 
   text.setPrefix("histogram");

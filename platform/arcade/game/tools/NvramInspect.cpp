@@ -95,6 +95,37 @@ void Text::words(const char* name, const s32* values, int count) {
   item(name, "%s", list.c_str());
 }
 
+void fields(Text& text, const u8* bytes, std::initializer_list<Field> list) {
+  for (const Field& f : list) {
+    std::string values;
+    for (int i = 0; i < f.count; ++i) {
+      char value[16];
+      const u8* at = bytes + f.offset;
+      switch (f.type) {
+        case FIELD_U8: std::snprintf(value, sizeof value, "%u", at[i]); break;
+        case FIELD_S8: std::snprintf(value, sizeof value, "%d", static_cast<s8>(at[i])); break;
+        case FIELD_U32: std::snprintf(value, sizeof value, "%u", load<u32>(at + 4 * i)); break;
+        case FIELD_S32: std::snprintf(value, sizeof value, "%d", load<s32>(at + 4 * i)); break;
+      }
+      if (i > 0) values += ' ';
+      values += value;
+    }
+    text.item(f.name, "%s", values.c_str());
+  }
+}
+
+void bookkeeping(Text& text, const u8* words) {
+  fields(text, words,
+         {{"bookkeeping.coin_pulses_1", 0, FIELD_U32},
+          {"bookkeeping.coin_pulses_2", 4, FIELD_U32},
+          {"bookkeeping.coin_pulses_3", 8, FIELD_U32},
+          {"bookkeeping.coin_pulses_4", 12, FIELD_U32},
+          {"bookkeeping.total_coin_pulses", 16, FIELD_U32},
+          {"bookkeeping.coin_credits", 20, FIELD_U32},
+          {"bookkeeping.service_credits", 24, FIELD_U32},
+          {"bookkeeping.total_credits", 28, FIELD_U32}});
+}
+
 std::string quoted(const char* bytes, size_t max) {
   std::string out = "\"";
   for (size_t i = 0; i < max && bytes[i] != '\0'; ++i) {
@@ -134,20 +165,20 @@ void decodeNetwork(Text& text, const u8* record) {
 }
 
 void decodeCreditConfig(Text& text, const u8* record) {
-  const auto c = load<AM_SYSDATA_CREDIT>(record).config;
-  text.item("credit_max", "%u", c.creditMax);
-  text.item("service_max", "%u", c.serviceMax);
-  text.item("player_num", "%u", c.playerNum);
-  text.item("individual", "%u", c.individual);
-  text.item("service_type", "%u", c.serviceType);
-  text.item("option", "%u", c.option);
-  text.item("free_play", "%u", c.freePlay);
-  text.item("coin_rate", "%u %u", c.coinRate[0], c.coinRate[1]);
-  text.item("bonus_coin", "%u", c.bonusCoin);
-  text.item("coins_per_credit", "%u", c.coinsPerCredit);
-  s32 cost[8];
-  for (int i = 0; i < 8; ++i) cost[i] = c.cost[i];
-  text.words("cost", cost, 8);
+  constexpr size_t c = offsetof(AM_SYSDATA_CREDIT, config);
+  using nvram_detail::FIELD_U8;
+  nvram_detail::fields(text, record,
+                       {{"credit_max", c + offsetof(AM_CREDIT_CONFIG, creditMax), FIELD_U8},
+                        {"service_max", c + offsetof(AM_CREDIT_CONFIG, serviceMax), FIELD_U8},
+                        {"player_num", c + offsetof(AM_CREDIT_CONFIG, playerNum), FIELD_U8},
+                        {"individual", c + offsetof(AM_CREDIT_CONFIG, individual), FIELD_U8},
+                        {"service_type", c + offsetof(AM_CREDIT_CONFIG, serviceType), FIELD_U8},
+                        {"option", c + offsetof(AM_CREDIT_CONFIG, option), FIELD_U8},
+                        {"free_play", c + offsetof(AM_CREDIT_CONFIG, freePlay), FIELD_U8},
+                        {"coin_rate", c + offsetof(AM_CREDIT_CONFIG, coinRate), FIELD_U8, 2},
+                        {"bonus_coin", c + offsetof(AM_CREDIT_CONFIG, bonusCoin), FIELD_U8},
+                        {"coins_per_credit", c + offsetof(AM_CREDIT_CONFIG, coinsPerCredit), FIELD_U8},
+                        {"cost", c + offsetof(AM_CREDIT_CONFIG, cost), FIELD_U8, 8}});
 }
 
 void decodeBootIdCrc(Text& text, const u8* record) {
@@ -170,8 +201,7 @@ void decodeBackup(Text& text, const u8* record) {
     text.item(name, "credit %u, remain %u, coins_per_credit %u, bonus %u, service %u", r.credit, r.remain,
               r.coinsPerCredit, r.bonusCount, r.serviceCount);
   }
-  for (int i = 0; i < 8; ++i)
-    text.item((std::string("bookkeeping.") + nvram_detail::kBookkeepingNames[i]).c_str(), "%u", image.bookkeeping[i]);
+  nvram_detail::bookkeeping(text, record + offsetof(AM_SYSDATA_BACKUP, bookkeeping));
 }
 
 void decodeSettingsRecord(Text& text, const u8* record) { nvram_detail::decodeSettings(text, record + kGameHeader); }

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "base/platform/Types.h"
@@ -30,6 +31,18 @@ class Text {
   std::string m_prefix;
 };
 
+// A plain field of a record: its name, byte offset, type and element count;
+// the elements are shown separated by blanks.
+enum FieldType : u8 { FIELD_U8, FIELD_S8, FIELD_U32, FIELD_S32 };
+struct Field {
+  const char* name;
+  size_t offset;
+  FieldType type;
+  int count = 1;
+};
+// An item per field, read from the record's bytes.
+void fields(Text& text, const u8* bytes, std::initializer_list<Field> list);
+
 // A field of at most max bytes up to its first NUL, in quotes, with every
 // byte that is not printable (and the quote and the backslash) as '?'.
 std::string quoted(const char* bytes, size_t max);
@@ -45,11 +58,9 @@ T load(const u8* bytes) {
   return value;
 }
 
-// The credit bookkeeping words 0-7 as the platform counts them; the
-// statistics image keeps a copy of the same words.
-inline constexpr const char* kBookkeepingNames[8] = {"coin_pulses_1",   "coin_pulses_2",     "coin_pulses_3",
-                                                     "coin_pulses_4",   "total_coin_pulses", "coin_credits",
-                                                     "service_credits", "total_credits"};
+// The credit bookkeeping words 0-7 as the platform counts them (the
+// statistics image keeps a copy of the same words), from their bytes.
+void bookkeeping(Text& text, const u8* words);
 
 // The game's images, given the payload (the bytes after the record header).
 void decodeSettings(Text& text, const u8* payload);
