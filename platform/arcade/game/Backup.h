@@ -7,14 +7,19 @@
 // the default settings, the game's credit configuration and a reset
 // statistics image; a broken SRAM pair resets only the statistics. The
 // rankings start afresh in every new month (and when the clock went back).
+// The game fills the statistics at the end of stages and games (play times
+// and counts, histograms, deaths per course area, the daily records with
+// the ride board's usage) and then stores the image; the tool vrnvram shows
+// both images as stored.
 //
 // The object also runs the page collector: a thread that calls the platform's
 // page collection every 20 ms, serialised with the foreground burst (pswap)
 // by the critical section g_pCS.
 //
 // Time comes from the platform clock (platform/arcade/lib/am_clock.h): wall
-// milliseconds for the operating time, the local calendar date for the
-// monthly check. Tests install a manual clock.
+// milliseconds for the operating time and the usage stamp, the local
+// calendar date for the monthly check and the daily records. Tests install a
+// manual clock.
 //
 // Thread rules: everything on the main thread except the collector thread,
 // which touches only the page collector.
