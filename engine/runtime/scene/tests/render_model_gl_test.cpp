@@ -76,13 +76,7 @@ class RenderModelGL : public vrtest::SceneDatabaseSuite {
   }
   // Reads the frame (top row first) and keeps it as a PNG.
   void readFrame(const char* name) {
-    frame.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-    std::vector<u8> rows(frame.size());
-    g_gl.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    for (int y = 0; y < kHeight; ++y) {
-      std::copy_n(&rows[static_cast<size_t>(kHeight - 1 - y) * kWidth * 4], kWidth * 4,
-                  &frame[static_cast<size_t>(y) * kWidth * 4]);
-    }
+    frame = vrtest::readWindowPixels(kWidth, kHeight);
     EXPECT_TRUE(vrtest::writePng(std::string(VR_PICTURE_DIR) + "/" + name + ".png", kWidth, kHeight, frame));
   }
   const u8* at(int x, int y) const { return &frame[(static_cast<size_t>(y) * kWidth + x) * 4]; }
