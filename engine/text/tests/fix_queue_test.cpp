@@ -91,6 +91,10 @@ TEST_F(FixQueue, TextThatDoesNotFitIsDroppedWholeAndReportedOnce) {
   // Formatted text is cut at 4095 bytes and EUC-JP text at 255 on its way
   // in; the limit counts the bytes handed over.
   vrtest::ConsoleCapture console;
+  const u32 dropped = _sFix::getDroppedCount();
+  _sFix::putPlain(0, 0, std::string(300, 'e').c_str());
+  EXPECT_EQ(queued()[0].text, std::u16string(255, u'e')) << "EUC-JP through its 256-byte work area";
+  _sFix::clear();
   _sFix::setEncoding(_sFix::FIX_ENCODING_SJIS);
   _sFix::put(0, 0, "%s", std::string(100, 'a').c_str());  // 101 units used
   const size_t used = 101;
@@ -106,6 +110,7 @@ TEST_F(FixQueue, TextThatDoesNotFitIsDroppedWholeAndReportedOnce) {
   _sFix::clear();
   for (u32 i = 0; i < _sFix::kMaxStrings + 5; ++i) _sFix::put(0, 0, "x");
   EXPECT_EQ(_sFix::getStringCount(), _sFix::kMaxStrings);
+  EXPECT_EQ(_sFix::getDroppedCount(), dropped + 2 + 5) << "both texts too long and the entries past 512";
 }
 
 TEST_F(FixQueue, NothingIsQueuedWhileTheOverlayIsOffAndExecuteEmptiesTheFrame) {

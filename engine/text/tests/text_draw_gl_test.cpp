@@ -1,7 +1,8 @@
 // Text on the software renderer under Xvfb with the engine's shader set: a
 // font made by the mfobuild command from a small face draws its glyphs where
-// the face puts them, and a text box's shadow lies under its glyphs. The
-// frame is kept as a PNG file in the build folder.
+// the face puts them, a text box's shadow lies under its glyphs, and the
+// debug overlay draws over the scene. The frames are kept as PNG files in the
+// build folder.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +14,8 @@
 #include "engine/runtime/scene/Primitive.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/scene/tests/LitBox.h"
+#include "engine/runtime/System.h"
+#include "engine/text/Fix.h"
 #include "engine/text/Font.h"
 #include "engine/text/FontDatabase.h"
 #include "engine/text/FontTextBox.h"
@@ -22,9 +25,11 @@
 
 namespace {
 
+using ov::_sFix;
 using ov::_sPrimitive;
 using ov::_sScene;
 using ov::_sSceneManager;
+using ov::_sSystem;
 using ov::_sSerial::_sColor8;
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -72,14 +77,15 @@ class TextDrawGL : public vrtest::SceneDatabaseSuite {
 
   // One frame: the text queued by `put`, then the layer's part of the next
   // draw phase.
-  template <typename Put>
-  void frame(const char* name, Put put) {
+  template <typename Put, typename After = void (*)()>
+  void frame(const char* name, Put put, After after = [] {}) {
     layer.beginPacketList();
     put();
     batcher.draw();
     _sScene::pCurrentSceneManager = &layer;
     layer.executePacketList();
     layer.initializePacketList();
+    after();
     _sScene::pCurrentSceneManager = nullptr;
     _sPrimitive::reset();
     pixels = vrtest::readWindowPixels(kWidth, kHeight);
@@ -143,6 +149,38 @@ TEST_F(TextDrawGL, ATextBoxShadowLiesUnderItsGlyphs) {
   EXPECT_TRUE(hasColour(205, 324, black)) << "the shadow under the last line";
   EXPECT_TRUE(hasColour(205, 325, black));
   EXPECT_TRUE(hasColour(205, 326, kBackground));
+}
+
+TEST_F(TextDrawGL, TheOverlayDrawsItsTextOverTheScene) {
+  _sFix::setPosition(8, 8);
+  _sFix::initialize(false, nullptr);
+  ASSERT_TRUE(_sSystem::ulFlags & _sSystem::FLAG_FIX_READY);
+  // Text over a shadow from cell (0, 0), and on a box at pixel (200, 100).
+  frame("text_overlay", [] {
+    _sFix::put(0, 0, _sFix::FIX_COLOR_YELLOW, "HH");
+    _sFix::put2(200, 100, _sFix::FIX_COLOR_BOX_RED, "HH");
+  }, [] { _sFix::execute(); });
+  _sFix::terminate();
+  // Count the colours inside each entry's cells (two of 8 x 16 pixels from
+  // its pen, and the 2-pixel reach of the shadow).
+  auto count = [&](int x0, int y0, const int rgb[3]) {
+    int n = 0;
+    for (int y = y0; y < y0 + 18; ++y) {
+      for (int x = x0; x < x0 + 18; ++x) n += hasColour(x, y, rgb);
+    }
+    return n;
+  };
+  const int yellow[3] = {0xFF, 0xFF, 0x80}, darkYellow[3] = {0x40, 0x40, 0x00};
+  const int red[3] = {0xFF, 0x80, 0x80}, darkRed[3] = {0x40, 0x00, 0x00};
+  EXPECT_GT(count(8, 8, yellow), 20);
+  EXPECT_GT(count(8, 8, darkYellow), 20);
+  EXPECT_GT(count(200, 100, red), 20);
+  // The box covers both cells exactly: what the glyphs leave is dark red.
+  EXPECT_EQ(count(200, 100, darkRed) + count(200, 100, red), 16 * 16);
+  EXPECT_TRUE(hasColour(199, 108, kBackground));
+  EXPECT_TRUE(hasColour(216, 108, kBackground));
+  EXPECT_TRUE(hasColour(208, 116, kBackground));
+  EXPECT_TRUE(hasColour(100, 300, kBackground));
 }
 
 }  // namespace
