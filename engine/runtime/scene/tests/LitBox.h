@@ -1,7 +1,8 @@
 // The drawing tests' scene under Xvfb: a database with a lit box and a 4 x 4
 // texture of one texel colour, written by the scene builder; a camera on +z
 // looking at the origin; one directional light shining along -z; and the
-// colour the engine's lit shader gives the box's front face. Header only.
+// colour the engine's lit shader gives the box's front face; reading a frame
+// back. Header only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/database/tests/SceneGraphics.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/Camera.h"
 #include "engine/runtime/Light.h"
+#include "testkit/PngWriter.h"
 
 namespace vrtest {
 
@@ -68,6 +71,14 @@ inline ::testing::AssertionResult nearColour(const u8* pixel, int x, int y, cons
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// The window's width x height pixels as RGBA, top row first; kept as the PNG
+// `path` for a person to look at.
+inline std::vector<u8> readFrame(int width, int height, const std::string& path) {
+  std::vector<u8> frame = readWindowPixels(width, height);
+  EXPECT_TRUE(writePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), frame)) << path;
+  return frame;
 }
 
 }  // namespace vrtest

@@ -19,7 +19,6 @@
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/RenderModel.h"
 #include "engine/runtime/scene/tests/LitBox.h"
-#include "testkit/PngWriter.h"
 
 namespace {
 
@@ -76,8 +75,7 @@ class RenderModelGL : public vrtest::SceneDatabaseSuite {
   }
   // Reads the frame (top row first) and keeps it as a PNG.
   void readFrame(const char* name) {
-    frame = vrtest::readWindowPixels(kWidth, kHeight);
-    EXPECT_TRUE(vrtest::writePng(std::string(VR_PICTURE_DIR) + "/" + name + ".png", kWidth, kHeight, frame));
+    frame = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/" + name + ".png");
   }
   const u8* at(int x, int y) const { return &frame[(static_cast<size_t>(y) * kWidth + x) * 4]; }
   ::testing::AssertionResult hasColour(int x, int y, const int rgb[3]) const {
