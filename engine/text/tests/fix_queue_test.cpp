@@ -96,6 +96,9 @@ TEST_F(FixQueue, TextThatDoesNotFitIsDroppedWholeAndReportedOnce) {
   EXPECT_EQ(queued()[0].text, std::u16string(255, u'e')) << "EUC-JP through its 256-byte work area";
   _sFix::clear();
   _sFix::setEncoding(_sFix::FIX_ENCODING_SJIS);
+  _sFix::put(0, 0, "%s", std::string(5000, 'f').c_str());
+  EXPECT_EQ(queued()[0].text, std::u16string(4095, u'f')) << "formatted text through its 4096-byte work area";
+  _sFix::clear();
   _sFix::put(0, 0, "%s", std::string(100, 'a').c_str());  // 101 units used
   const size_t used = 101;
   _sFix::putPlain(0, 1, std::string(8191 - used, 'b').c_str());
