@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
@@ -21,6 +23,18 @@ namespace vrtest {
 
 // Empty when the graphics are up, else why they are not.
 const std::string& sceneGraphicsMissing();
+
+// The bound frame buffer's pixels of a width x height window, RGBA, top row
+// first.
+inline std::vector<u8> readWindowPixels(int width, int height) {
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<u8> bottomUp(row * height), out(row * height);
+  ov::g_gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(&bottomUp[static_cast<size_t>(height - 1 - y) * row], row, &out[static_cast<size_t>(y) * row]);
+  }
+  return out;
+}
 
 class SceneGraphicsSuite : public testing::Test {
  protected:
