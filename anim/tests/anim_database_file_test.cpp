@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,60 @@ TEST(AnimDatabaseFile, EachFormKeepsWhatItCarries) {
     EXPECT_EQ(db->_pSceneProperty->_cameraAnimationNumber, 1);
     EXPECT_EQ(writer::bytes(loaded.database), file);
   }
+}
+
+// Writes the seed corpus of the registry's fuzz target into the folder named
+// by ANIM_DATABASE_FUZZ_CORPUS, and only then; the corpus in the source tree
+// was made this way: the assembled file, and writer-made files of each form
+// and byte order.
+TEST(AnimDatabaseFile, WriteFuzzCorpus) {
+  const char* dir = std::getenv("ANIM_DATABASE_FUZZ_CORPUS");
+  if (dir == nullptr) GTEST_SKIP() << "ANIM_DATABASE_FUZZ_CORPUS names no folder";
+  const auto save = [dir](const char* name, const Bytes& file) {
+    ASSERT_FALSE(file.empty()) << name;
+    std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  };
+  save("assembled_le", assemble());
+  Variant lacking;
+  lacking.compactFields = false;
+  lacking.extraField = "_fps";
+  lacking.extraRequired = 0;
+  save("assembled_lacking_le", assemble(lacking));
+
+  writer::Animation tables("run", 4, writer::kBoth);
+  for (const char* name : {"A", "B", "A"}) {
+    writer::NodeTrack& node = tables.nodes.emplace_back();
+    node.name = name;
+    node.translationKeys[0].keys = {{0, 0.0f, 1.0f, AnimSplineKey::kSPLINE}, {3, 3.0f, 1.0f, AnimSplineKey::kSPLINE}};
+    node.translationKeys[1].keys = {{0, 1.0f, 0.0f, AnimSplineKey::kCONSTANT}};
+    node.translationKeys[2].keys = {{1, 2.0f, 0.0f, AnimSplineKey::kPOINT}};
+    node.rotationKeys[1].samples = {0.0f, 0.38f, 0.7f, 0.92f};
+    node.rotationKeys[3].samples = {1.0f, 0.92f, 0.7f, 0.38f};
+    node.scaleKeys[2].samples = {1.0f, 2.0f};
+  }
+  tables.nodes[1].rotationKeys = {};
+  for (writer::Series& s : tables.nodes[1].rotationKeys) s.keys = {{0, 0.5f, 0.0f, AnimSplineKey::kSPLINE}};
+  writer::MaterialTrack& skin = tables.materials.emplace_back();
+  skin.name = "skin";
+  skin.alphaKeys.samples = {1.0f, 0.5f};
+  skin.colorKeys[0][1].keys = {{0, 0.25f, 0.0f, AnimSplineKey::kSPLINE}};
+  writer::TextureTrack& water = tables.textures.emplace_back();
+  water.name = "water";
+  water.offsetVKeys.keys = {{0, 0.0f, 0.1f, AnimSplineKey::kSPLINE}, {3, 0.3f, 0.1f, AnimSplineKey::kSPLINE}};
+  writer::CameraTrack& eye = tables.cameras.emplace_back();
+  eye.name = "eye";
+  eye.keys[0].samples = {0.0f, 1.0f};
+  eye.keys[9].keys = {{0, 0.8f, 0.0f, AnimSplineKey::kSPLINE}};
+  writer::ParameterSet& set = tables.parameterSets.emplace_back();
+  set.name = "effects";
+  set.parameters.push_back({"glow", 2.0f, {}});
+  set.parameters.push_back({"shake", 0.0f, {{0.0f, 1.0f}, {}}});
+  save("both_forms_be", writer::bytes(tables, true));
+  tables.form = writer::kCompact;
+  save("compact_le", writer::bytes(tables));
+  tables.form = writer::kEditor;
+  save("editor_le", writer::bytes(tables));
 }
 
 }  // namespace

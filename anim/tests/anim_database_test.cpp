@@ -262,6 +262,14 @@ TEST_F(AnimRegistry, RequestsOnThePoolEndRegisteredWhileTheMainThreadWorks) {
   EXPECT_EQ(requests.back()->getResult(), nullptr) << "the broken image";
   EXPECT_EQ(AnimDatabase::getSlot(9), nullptr) << "its reservation given back";
 
+  // A request for a filled id answers the database there without reading.
+  AnimDatabase::LoadObj onFilled;
+  onFilled.set(broken.data(), static_cast<u32>(broken.size()), 2);
+  EXPECT_EQ(AnimDatabase::getSlot(2), requests[1]->getResult());
+  ASSERT_TRUE(onFilled.create());
+  ASSERT_TRUE(vrtest::waitUntil([&] { return onFilled.isDone(); }));
+  EXPECT_EQ(onFilled.getResult(), requests[1]->getResult());
+
   // A request completing after terminate registers into the registry built
   // anew; one destroyed right after posting waits for its job.
   AnimDatabase::LoadObj late;
