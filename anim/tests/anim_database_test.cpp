@@ -201,12 +201,12 @@ TEST_F(AnimRegistry, AFullRegistryAndTheLoadingMark) {
   ASSERT_EQ(ov::_sSystem::pThreadPool, nullptr);
   EXPECT_FALSE(unposted.create());
   EXPECT_EQ(AnimDatabase::getSlot(5), nullptr);
-  // terminate releases no loading mark as a database.
+  // A registry built again releases what the old one holds (the leak check
+  // sees it), and no loading mark as a database.
   AnimDatabase::LoadObj reserved;
   reserved.set(image.data(), static_cast<u32>(image.size()), 0);
-  AnimDatabase::terminate();
-
   AnimDatabase::initialize(2);
+  EXPECT_EQ(AnimDatabase::getSlot(1), nullptr);
   ASSERT_NE(load(image, 0), nullptr);
   ASSERT_NE(load(image, 0), nullptr);
   EXPECT_EQ(AnimDatabase::searchEmptyID(), 0u);
