@@ -1,5 +1,5 @@
-// What the registry's source files share: its lock and slot helpers. Every
-// helper except slotOf's callers' reads expects the lock held.
+// What the registry's source files share: its lock and slot helpers. ensure
+// and releaseMark expect the lock held; inTable and slotOf only read atomics.
 #pragma once
 
 #include "anim/AnimDatabase.h"
