@@ -77,6 +77,8 @@ TEST(NodeAnimator, AMirroredRootTurnsHalfAboutY) {
       {{0, 0, 0, 1}, {0, 1, 0, 0}, {{{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}}}},
       // (0, h, 0, -h) after the turn, then made w >= 0: a quarter turn back.
       {{0, h, 0, h}, {0, -h, 0, h}, {{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}}}},
+      {{0.1f, 0.2f, 0.3f, 0.9f}, {0.3f, -0.9f, -0.1f, 0.2f},
+       {{{-0.64f, -0.5f, -0.42f, 0}, {-0.58f, 0.8f, 0.06f, 0}, {0.3f, 0.3f, -0.8f, 0}}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.mirrored.y);
