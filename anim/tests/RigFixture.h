@@ -39,7 +39,8 @@ using ov::_sSerial::_sVector3d;
 //     root 0 (at 1, 2, 3) - spine 1 - arm_L 2 - hand_L 4
 //                                   - arm_R 3 - hand_R 5
 //                                   - body 6 (model node, header "body")
-//   skeleton "prop" (tree 1): prop 0 - hand_L 1, eye_l 2, footL 3.
+//   skeleton "prop" (tree 1): prop 0 - hand_L 1, eye_l 2, footL 3 and
+//   longName() 4 (300 characters ending in "_R").
 struct Rig {
   Rig() : b("rig") {
     auto* pattern = b.addTexture("pattern", b.addImage("pattern", ov::dds::pixelHeader(7, 8, 4, 1)));
@@ -58,7 +59,9 @@ struct Rig {
     b.addBone(prop, "hand_L", {.parent = "prop"});
     b.addBone(prop, "eye_l", {.parent = "prop"});
     b.addBone(prop, "footL", {.parent = "prop"});
+    b.addBone(prop, longName('R'), {.parent = "prop"});
   }
+  static std::string longName(char side) { return std::string(298, 'n') + "_" + side; }
   ov::sdb::_sSceneDatabase* database() const { return b.database(); }
 
   ov::sdb::SceneBuilder b;

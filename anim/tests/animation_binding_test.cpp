@@ -9,16 +9,7 @@
 
 namespace {
 
-using animtest::_sMatrix34;
-using animtest::_sNode;
-using animtest::_sQuaternion;
-using animtest::_sSceneNode;
-using animtest::_sTree;
-using animtest::_sVector3d;
-using animtest::boundNodes;
-using animtest::Loaded;
-using animtest::RigScene;
-using animtest::still;
+using namespace animtest;
 using ixo::Animation;
 using ixo::writer::kBoth;
 using ixo::writer::kCompact;
@@ -41,17 +32,20 @@ TEST(AnimationBinding, ByNameByIndexAndMirrored) {
        {{0, "hand_L"}, {1, "hand_L"}}, false},
       {"compact by index over both trees", kCompact, false, false,
        {still("a"), still("b"), still("c"), still("d"), still("e"), still("f"), still("g"), still("h"), still("i"),
-        still("j"), still("k"), still("l")},
+        still("j"), still("k"), still("l"), still("m")},
        {{0, "root"}, {0, "spine"}, {0, "arm_L"}, {0, "hand_L"}, {0, "arm_R"}, {0, "hand_R"}, {0, "body"},
-        {1, "prop"}, {1, "hand_L"}, {1, "eye_l"}, {1, "footL"}}, false},
+        {1, "prop"}, {1, "hand_L"}, {1, "eye_l"}, {1, "footL"}, {1, Rig::longName('R')}}, false},
       {"compact mirrored", kCompact, true, true,
-       {still("arm_L"), still("hand_R"), still("spine"), still("eye_l"), still("footL"), still("hand_R", 1)},
-       {{0, "arm_R"}, {0, "hand_L"}, {0, "spine"}, {1, "eye_l"}, {1, "footL"}, {1, "hand_L"}}, false},
+       {still("arm_L"), still("hand_R"), still("spine"), still("eye_l"), still("footL"), still("hand_R", 1),
+        still(Rig::longName('L'))},
+       {{0, "arm_R"}, {0, "hand_L"}, {0, "spine"}, {1, "eye_l"}, {1, "footL"}, {1, "hand_L"},
+        {1, Rig::longName('R')}}, false},
       {"editor by name numbers its own same-name indices", kEditor, true, false,
        {still("hand_L"), still("spine"), still("hand_L"), still("hand_L")},
        {{0, "hand_L"}, {0, "spine"}, {1, "hand_L"}}, false},
-      {"editor mirrored, each tree's unique names", kEditor, false, true, {still("arm_L"), still("eye_l")},
-       {{0, "arm_R"}, {1, "eye_l"}}, false},
+      {"editor mirrored, each tree's unique names", kEditor, false, true,
+       {still("arm_L"), still("eye_l"), still(Rig::longName('L'))}, {{0, "arm_R"}, {1, "eye_l"}, {1, Rig::longName('R')}},
+       false},
       {"editor mirrored finds more than its places", kEditor, false, true, {still("hand_R"), still("spine")},
        {{0, "hand_L"}, {0, "spine"}}, true},
       {"editor by index finds more than its places", kEditor, false, false, {still("x"), still("y")},

@@ -10,15 +10,7 @@
 
 namespace {
 
-using animtest::_sMatrix34;
-using animtest::_sNode;
-using animtest::_sQuaternion;
-using animtest::_sSceneNode;
-using animtest::_sTree;
-using animtest::_sVector3d;
-using animtest::Loaded;
-using animtest::RigScene;
-using animtest::still;
+using namespace animtest;
 using ixo::Animation;
 using ixo::writer::kCompact;
 using ixo::writer::kEditor;
@@ -139,6 +131,9 @@ TEST(AnimationFrames, TimeBasedStepsAndBlendingSteps) {
   } restore;
   ov::_sSystem::ulIntervalCount = 2;
   EXPECT_EQ(ixo::Environment::dependOnTime(0), 30);
+  ov::_sSystem::ulIntervalCount = 0;  // taken as one retrace
+  EXPECT_EQ(ixo::Environment::dependOnTime(0), 60);
+  EXPECT_EQ(ixo::Environment::dependOnTime(25), 25);
   ov::_sSystem::ulIntervalCount = 1;
   EXPECT_EQ(ixo::Environment::dependOnTime(0), 60);
   EXPECT_EQ(ixo::Environment::_updateMode, 1u);

@@ -10,16 +10,7 @@
 
 namespace {
 
-using animtest::_sMatrix34;
-using animtest::_sNode;
-using animtest::_sQuaternion;
-using animtest::_sSceneNode;
-using animtest::_sTree;
-using animtest::_sVector3d;
-using animtest::expectNear;
-using animtest::Loaded;
-using animtest::RigScene;
-using animtest::still;
+using namespace animtest;
 using ixo::Animation;
 using ixo::NodePose;
 using ixo::writer::kBoth;
@@ -178,6 +169,8 @@ TEST(ModelAnimatorPrimitive, BindsTheColoursAndTexturesItsModelKnows) {
   ixo::writer::MaterialTrack clothTrack;
   clothTrack.name = "cloth";
   clothTrack.colors[0] = {0, 0, 1};
+  // Past what an integer holds (and not a number) gives 0; -3 gives -765, low byte 3.
+  clothTrack.colors[1] = {1e10f, -3.0f, std::nanf("")};
   ixo::writer::MaterialTrack leatherTrack;
   leatherTrack.name = "leather";
   tables.materials = {skinTrack, leatherTrack, clothTrack};
@@ -204,6 +197,7 @@ TEST(ModelAnimatorPrimitive, BindsTheColoursAndTexturesItsModelKnows) {
   EXPECT_EQ(model->getSpecularColorByHandler(skin).argb(), 127u << 24 | 63u << 8);
   EXPECT_EQ(model->getConstantColorByHandler(skin).argb(), 127u << 24 | 63u);
   EXPECT_EQ(model->getDiffuseColorByHandler(cloth).argb(), 255u << 24 | 255u);
+  EXPECT_EQ(model->getAmbientColorByHandler(cloth).argb(), 255u << 24 | 3u << 8);
   EXPECT_FLOAT_EQ(model->getUVOffsetByHandler(pattern).x, 0.25f);
   EXPECT_FLOAT_EQ(model->getUVOffsetByHandler(pattern).y, 0.5f);
 
