@@ -43,8 +43,8 @@ class SceneObject {
   // database. `slots` empty animation slots; `layers` blend layers of
   // `entriesPerLayer` entries, each entry with its own weights (the trees'
   // total node count with perBone, else 1), all 0.
-  SceneObject(ov::_sSceneManager* manager, ov::_sSerial::_sSceneDatabase* database, bool perBone,
-              u32 skeletonIndex, u32 slots, u32 layers, u32 entriesPerLayer);
+  SceneObject(ov::_sSceneManager* manager, ov::_sSerial::_sSceneDatabase* database, bool perBone, u32 skeletonIndex,
+              u32 slots, u32 layers, u32 entriesPerLayer);
   // destroy().
   ~SceneObject();
   SceneObject(const SceneObject&) = delete;
