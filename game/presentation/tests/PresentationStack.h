@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/runtime/Scene.h"
+#include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/LightManager.h"
 #include "game/presentation/RenderLayers.h"

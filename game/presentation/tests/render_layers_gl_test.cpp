@@ -5,24 +5,22 @@
 // says, and the frame clear of layer 10 and the flip drawing of layer 2 show.
 #include <gtest/gtest.h>
 
+// The suite first: its scene database headers must come before the window
+// system's, which define names they use.
+#include "game/presentation/tests/PresentationGLSuite.h"
+
 #include <cmath>
 #include <string>
-#include <vector>
 
-#include "engine/database/tests/SceneDatabaseFixtures.h"
 #include "engine/runtime/gl/PolyVertex.h"
 #include "engine/runtime/scene/Model.h"
-#include "engine/runtime/scene/Primitive.h"
 #include "engine/runtime/scene/SceneManager.h"
-#include "engine/runtime/scene/tests/LitBox.h"
 #include "engine/runtime/shader/Shader.h"
-#include "game/presentation/tests/PresentationStack.h"
 
 namespace {
 
 using ov::_sPrimitive;
 using ov::_sScene;
-using ov::g_gl;
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
@@ -30,45 +28,8 @@ constexpr int kWidth = 2048, kHeight = 768;
 
 [[maybe_unused]] const bool kWindow = (vrtest::requestSceneGraphicsWindow(kWidth, kHeight), true);
 
-class RenderLayersGL : public vrtest::SceneDatabaseSuite {
+class RenderLayersGL : public vrtest::PresentationGLSuite {
  protected:
-  void SetUp() override {
-    SceneDatabaseSuite::SetUp();
-    if (IsSkipped()) return;
-    ov::_sSystem::ulWindowSizeX = kWidth;
-    ov::_sSystem::ulWindowSizeY = kHeight;
-    _sPrimitive::initializeWorkBuffer(0x40000, 0x8000);
-  }
-  void TearDown() override {
-    if (!IsSkipped()) {
-      _sPrimitive::terminateWorkBuffer();
-      _sPrimitive::resetCurrentState();
-    }
-    SceneDatabaseSuite::TearDown();
-  }
-
-  // A frame of the game (the presentation steps, `queue`, the layers' end)
-  // and the engine's draw of it in the next frame.
-  template <class Queue>
-  void frame(vrtest::PresentationStack& stack, Queue queue) {
-    stack.frame();
-    queue();
-    g_pSceneManager->exec();
-    g_pSceneManager->end();
-    _sScene::execute();
-  }
-  // The frame offset of the next frame, without waiting for it to follow
-  // its target.
-  static void frameOffset(f32 offset) { g_pShader->m_fFrameOffset = g_pShader->m_fFrameOffsetTarget = offset; }
-  ::testing::AssertionResult hasColour(int x, int y, const int rgb[3]) const {
-    std::vector<u8> p(4, 0);
-    g_gl.glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    return vrtest::nearColour(p.data(), x, y, rgb);
-  }
-  ::testing::AssertionResult hasColour(int x, int y, int r, int g, int b) const {
-    const int rgb[3] = {r, g, b};
-    return hasColour(x, y, rgb);
-  }
   // Triangles of `v` queued on `layer` with a colour (0xAARRGGBB).
   template <size_t N>
   static void triangles(ov::_sSceneManager* layer, const ov::_sPolyVertexP (&v)[N], u32 colour) {
