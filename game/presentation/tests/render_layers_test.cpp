@@ -154,6 +154,15 @@ TEST_F(RenderLayers, BeginShiftsTheSaved2DProjectionByTheFrameOffset) {
   stack.layer(1)->attachCamera(nullptr);
   g_pSceneManager->begin();
   EXPECT_TRUE(stack.layer(1)->isBeginPacketList());
+  const _sMatrix44 kept = camera->mtxProj;
+  g_pShader->m_fFrameOffset = 0;
+  g_pSceneManager->begin();
+  EXPECT_EQ(camera->mtxProj, kept);
+  // A shader frame made without layers saves the identity.
+  VRBSceneManager* layers = g_pSceneManager;
+  g_pSceneManager = nullptr;
+  EXPECT_EQ(acpShader().m_mtxSaved2DProjection, _sMatrix44::unit);
+  g_pSceneManager = layers;
 }
 
 TEST_F(RenderLayers, SortKeys) {
