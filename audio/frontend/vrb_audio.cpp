@@ -183,21 +183,27 @@ void testSound::append_same_cue(u32 id) {
   if (m_iSameCueNum < kSameCueMax) m_sameCue[m_iSameCueNum++] = {id, debug_limit_same_cue};
 }
 
-bool testSound::request_add_base(u32 id) {
+AudioHandle* testSound::admitted_handle(u32 id, u32* cue) {
   const int sheet = cueSheetOf(id);
   if (sheet > kCueSheetLast) {
     sheetMismatch(sheet);
-    return false;
+    return nullptr;
   }
-  const u32 cue = get_random_cue(id);
-  if (!admit(cue)) {
+  *cue = get_random_cue(id);
+  if (!admit(*cue)) {
     if (m_bDebugLog && g_pSound != nullptr && g_pSound->m_bDebugDisp)
-      g_dbgConsole.printf("request limit. sorry[%08x:%08x]\n", id, cue);
-    return false;
+      g_dbgConsole.printf("request limit. sorry[%08x:%08x]\n", id, *cue);
+    return nullptr;
   }
-  AudioHandle* h = create_handle(1);
+  return create_handle(1);
+}
+
+bool testSound::request_add_base(u32 id) {
+  u32 cue = id;
+  AudioHandle* h = admitted_handle(id, &cue);
   if (h == nullptr) return false;
   AUPlayer& p = h->m_pPlayer[0];
+  const int sheet = cueSheetOf(cue);
   orvAuPly_PlayCue(p.m_pPlayer, m_cuesheet[sheet].m_pSheet, cueNumberOf(cue));
   p.m_iStatus = orvAuPly_GetStatus(p.m_pPlayer);
   p.m_iSameCueFrames = debug_limit_same_cue;
@@ -211,20 +217,11 @@ bool testSound::request_add_base(u32 id) {
 }
 
 s32 testSound::request3d_add_base(u32 id, const _sVector3d& position, bool keep, s32 panMode, bool track) {
-  const int sheet = cueSheetOf(id);
-  if (sheet > kCueSheetLast) {
-    sheetMismatch(sheet);
-    return 0;
-  }
-  const u32 cue = get_random_cue(id);
-  if (!admit(cue)) {
-    if (m_bDebugLog && g_pSound != nullptr && g_pSound->m_bDebugDisp)
-      g_dbgConsole.printf("request limit. sorry[%08x:%08x]\n", id, cue);
-    return 0;
-  }
-  AudioHandle* h = create_handle(1);
+  u32 cue = id;
+  AudioHandle* h = admitted_handle(id, &cue);
   if (h == nullptr) return 0;
   AUPlayer& p = h->m_pPlayer[0];
+  const int sheet = cueSheetOf(cue);
   p.m_uCueId = cue;
   p.m_iSheet = sheet;
   p.m_vPos = position;

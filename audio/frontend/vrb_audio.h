@@ -194,6 +194,10 @@ class testSound {
   s32 m_iLoadParam[2] = {-1, -1};
 
  private:
+  // A request's first steps: the sheet check ("no match"), the random
+  // resolution into *cue, the admission and a handle of one player; null
+  // when any refuses.
+  AudioHandle* admitted_handle(u32 id, u32* cue);
   void append_same_cue(u32 id);
   // Plays the player's cue id again (a footstep).
   void replay(AUPlayer* player);
