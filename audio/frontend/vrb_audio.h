@@ -7,9 +7,9 @@
 // IsAdvertiseSound(); scene: the force flag, or an idle story-scene player),
 // resolves a random group, and is admitted only when its sheet is loaded,
 // fewer than the frame's budget of requests have started (6, and 3 in the
-// frame after one that used it up, growing back by one a frame), no player
-// started the same id within the last four frame passes, and fewer than 32
-// handles live. An admitted cue gets an audio handle with one cue player of
+// frame after one that used it up, growing back by one a frame), the same id
+// did not start in the last four frames (unless that player has ended), and
+// fewer than 32 handles live. An admitted cue gets an audio handle with one cue player of
 // the synthesiser; a positional one is panned over four speakers against the
 // game camera and the turning seat. Requests never block and never queue: a
 // refusal returns false or 0 and leaves nothing behind.

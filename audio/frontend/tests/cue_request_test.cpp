@@ -406,6 +406,18 @@ TEST(CueRequests, FootstepsReplayOncePerStepAndWaitDuringTheContinuePause) {
   p.m_fFootMove = 25;
   Rig::frame();
   EXPECT_EQ(p.m_fFootAccum, 10);
+
+  // Once the sheets are gone a step has nothing to play, and asks nothing
+  // of the synthesiser.
+  p.m_fFootMove = p.m_fFootAccum = 0;
+  vrbAudio_delete_csb_data();
+  rig.settle();
+  ASSERT_EQ(vrbAudio_delete_csb_data(), 1);
+  p.m_fFootMove = 25;
+  Rig::frame();
+  EXPECT_EQ(p.m_iFrameCount, -1);
+  EXPECT_EQ(orvAuPly_GetStatus(p.m_pPlayer), 0);
+  EXPECT_TRUE(Rig::SynthErrors().empty());
 }
 
 }  // namespace
