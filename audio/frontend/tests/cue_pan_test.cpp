@@ -188,6 +188,11 @@ TEST(CuePan, TheFixedFrontPanAndListenerCoordinates) {
   ExpectSends(Rig::newest(), {{0.5f, 0.0f, 0.15f, 0.0f, 0.0f, 1.0f}});  // the camera is not asked
   ASSERT_NE(test_sound->request3d_add_base(0x0A02, {-10, 0, 0}, false, 7, false), 0);
   EXPECT_EQ(Rig::newest().m_pPlayer->settings.dryOverride, 0);  // no pan for other modes
+  // Without the main object the listener stands at the origin looking down -z.
+  g_pAcpMain = nullptr;
+  ASSERT_NE(test_sound->request3d_add_base(0x0A03, {-10, 0, 0}, false, AU_PAN_3D, false), 0);
+  ExpectSends(Rig::newest(), {{0.5f, 0.0f, 0.15f, 0.0f, 0.0f, 1.0f}});
+  g_pAcpMain = &rig.main;
   // A non-positional request of an all-speaker cue takes the positional way.
   ASSERT_TRUE(vrbAudio_request_add_base(0x004D1601, 0, false));
   EXPECT_EQ(Rig::newest().m_iPanMode, AU_PAN_3D);
