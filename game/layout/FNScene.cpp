@@ -1,0 +1,3 @@
+#include "game/layout/FNScene.h"
+
+vrbFNScene* g_pFNScene = nullptr;
