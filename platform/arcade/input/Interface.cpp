@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/Debug.h"
 #include "engine/runtime/System.h"
