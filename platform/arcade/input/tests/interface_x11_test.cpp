@@ -10,10 +10,10 @@
 #include "engine/runtime/System.h"
 #include "engine/runtime/X11Window.h"
 #include "platform/arcade/input/Interface.h"
+#include "testkit/XTestInput.h"
 #include "testkit/XvfbSuite.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -34,8 +34,7 @@ class InterfaceX11Test : public vrtest::XvfbSuite {
     ASSERT_NE(ov::g_pDisplay, nullptr);
     m_test = XOpenDisplay(s_server->display().c_str());
     ASSERT_NE(m_test, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    ASSERT_TRUE(XTestQueryExtension(m_test, &event, &error, &major, &minor));
+    ASSERT_TRUE(input().available());
     ov::g_hWin = XCreateSimpleWindow(ov::g_pDisplay, DefaultRootWindow(ov::g_pDisplay), kWindowX, kWindowY, kWidth,
                                      kHeight, 0, 0, 0);
     XSelectInput(ov::g_pDisplay, ov::g_hWin, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask);
@@ -69,19 +68,11 @@ class InterfaceX11Test : public vrtest::XvfbSuite {
     XAutoRepeatOff(m_test);
     XSync(m_test, False);
   }
-  // Window coordinates.
-  void moveTo(int x, int y) {
-    XTestFakeMotionEvent(m_test, DefaultScreen(m_test), kWindowX + x, kWindowY + y, 0);
-    XSync(m_test, False);
-  }
-  void key(KeySym sym, bool down) {
-    XTestFakeKeyEvent(m_test, XKeysymToKeycode(m_test, sym), down, 0);
-    XSync(m_test, False);
-  }
-  void button(unsigned int number, bool down) {
-    XTestFakeButtonEvent(m_test, number, down, 0);
-    XSync(m_test, False);
-  }
+  // Pointer positions in window coordinates.
+  vrtest::XTestInput input() const { return {m_test, kWindowX, kWindowY}; }
+  void moveTo(int x, int y) { input().moveTo(x, y); }
+  void key(KeySym sym, bool down) { input().key(sym, down); }
+  void button(unsigned int number, bool down) { input().button(number, down); }
   // What the program's main loop does between frames, then one frame of
   // the input layer.
   static void frame() {
