@@ -128,6 +128,11 @@ TEST_F(JoystickTest, HatsReadTheAxesPastTheAxisCount) {
   ov::g_isUse_Joystick = true;
   g_JS[0].hatCount = 1;  // a FIFO names no hats; a device named "Analog 2-axis 4-button 1-hat" would
   const int js = writer(0);
+  // A hat starts centred: pushing X alone reads right, not a diagonal.
+  send(js, {event(kAxis, 2, 32767)});
+  _sInterface::execute();
+  EXPECT_EQ(g_JS[0].hats[0], 2);
+  EXPECT_EQ(pad(0).status, 0x8u);
   struct Row {
     s16 x, y;
     u8 position;
