@@ -49,17 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   if (size < 3) return 0;
   const u8* events = data + 3;
   const size_t length = size - 3;
-  _tagJOYSTICK pieces, whole;
-  fresh(&pieces, data);
+  _tagJOYSTICK chunked, whole;
+  fresh(&chunked, data);
   fresh(&whole, data);
-  feed(&pieces, events, length, 1 + data[2] % 64);
+  feed(&chunked, events, length, 1 + data[2] % 64);
   feed(&whole, events, length, length + 1);
 
-  check(std::memcmp(pieces.axes, whole.axes, sizeof whole.axes) == 0);
-  check(std::memcmp(pieces.hats, whole.hats, sizeof whole.hats) == 0);
-  check(std::memcmp(pieces.buttons, whole.buttons, sizeof whole.buttons) == 0);
-  check(std::memcmp(pieces.hatAxis, whole.hatAxis, sizeof whole.hatAxis) == 0);
-  for (const _tagJOYSTICK* js : {&pieces, &whole}) {
+  check(std::memcmp(chunked.axes, whole.axes, sizeof whole.axes) == 0);
+  check(std::memcmp(chunked.hats, whole.hats, sizeof whole.hats) == 0);
+  check(std::memcmp(chunked.buttons, whole.buttons, sizeof whole.buttons) == 0);
+  check(std::memcmp(chunked.hatAxis, whole.hatAxis, sizeof whole.hatAxis) == 0);
+  for (const _tagJOYSTICK* js : {&chunked, &whole}) {
     check(js->partialCount == static_cast<int>(length % 8));
     check(std::memcmp(js->partial, events + length - length % 8, length % 8) == 0);
     for (u8 hat : js->hats) check(std::find(position_tbl, position_tbl + 9, hat) != position_tbl + 9);
