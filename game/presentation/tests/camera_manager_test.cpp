@@ -190,7 +190,9 @@ TEST_F(Cameras, ThePadCombinationTogglesTheDebugCamera) {
     EXPECT_EQ(cameras.getCamera(2)->m_iActive, 1);  // the switch leaves the ride camera running
   }
   // The same combination on the first pad does nothing.
-  _sInterface::devList[1] = {0x2000000, 0x10, 0, 0};
+  _sInterface::devList[1] = {};
+  _sInterface::devList[1].status = 0x2000000;
+  _sInterface::devList[1].trigger = 0x10;
   pad = {};
   cameras.exec();
   EXPECT_EQ(cameras.m_iRequestIndex, 2);
@@ -201,7 +203,9 @@ TEST_F(Cameras, TheReleaseSettingUndoesASwitchToTheDebugCameraUnlessHeld) {
   acpCameraManager& cameras = stack.cameras();
   // Defaults: the pad switch to camera 0 is undone in the same exec.
   g_ctxDebug.m_bDebugCameraPad = true;
-  _sInterface::devList[2] = {0x2000000, 0x10, 0, 0};
+  _sInterface::devList[2] = {};
+  _sInterface::devList[2].status = 0x2000000;
+  _sInterface::devList[2].trigger = 0x10;
   cameras.exec();
   EXPECT_EQ(cameras.m_iRequestIndex, 1);
   EXPECT_EQ(cameras.m_iPrevIndex, 0);
