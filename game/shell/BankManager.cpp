@@ -75,12 +75,25 @@ u32 vrbBankManager::patternLength(const char* text) {
 bool vrbBankManager::contains(const char* name, u32 nameLength, const char* pattern, u32 patternLength) {
   if (patternLength == 0) return true;
   if (patternLength > nameLength) return false;
-  return memmem(name, nameLength, pattern, patternLength) != nullptr;
+  // Names and patterns are paths of similar length, so only a few places
+  // can hold the pattern: find its first character there, compare the rest.
+  const char* at = name;
+  const char* const last = name + (nameLength - patternLength);
+  while (at <= last) {
+    at = static_cast<const char*>(std::memchr(at, pattern[0], static_cast<size_t>(last - at) + 1));
+    if (at == nullptr) return false;
+    if (std::memcmp(at + 1, pattern + 1, patternLength - 1) == 0) return true;
+    ++at;
+  }
+  return false;
 }
 
 bool vrbBankManager::endsWith(const char* name, const char* path) {
   if (name == nullptr || path == nullptr) return false;
-  const size_t nameLength = std::strlen(name), pathLength = std::strlen(path);
+  return endsWith(name, std::strlen(name), path, std::strlen(path));
+}
+
+bool vrbBankManager::endsWith(const char* name, size_t nameLength, const char* path, size_t pathLength) {
   return pathLength <= nameLength && std::memcmp(name + nameLength - pathLength, path, pathLength) == 0;
 }
 

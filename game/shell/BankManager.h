@@ -53,6 +53,8 @@
 // Thread rules: main thread only.
 #pragma once
 
+#include <cstddef>
+
 #include "base/platform/Types.h"
 // Before the GL headers the font manager brings: their X11 macros (None)
 // would clash with the vertex formats' names.
@@ -253,6 +255,7 @@ class vrbBankManager {
   static u32 patternLength(const char* text);
   static bool contains(const char* name, u32 nameLength, const char* pattern, u32 patternLength);
   static bool endsWith(const char* name, const char* path);
+  static bool endsWith(const char* name, size_t nameLength, const char* path, size_t pathLength);
 
  private:
   // Applies the suffix rule to one bank file that is not loaded and returns

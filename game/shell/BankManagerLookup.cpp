@@ -35,12 +35,14 @@ bool validShape(const _sSceneDatabase* db, int shape) { return shape >= 0 && sha
 
 _sSceneDatabase* vrbBankManager::getSceneDatabase(const char* path, int mode) {
   if (path == nullptr) return nullptr;
+  const size_t length = std::strlen(path);
   for (int pass = 0; pass < 2; ++pass) {
     for (u32 slot = 0; slot < kSceneSlots; ++slot) {
       // A destroyed database waits in its slot for its frame delay: it is
       // never handed out again.
       _sSceneDatabase* db = _sSceneDatabase::get(slot);
-      if (db != nullptr && !db->isDeath() && endsWith(nameOf(db), path)) return db;
+      if (db == nullptr || db->isDeath()) continue;
+      if (endsWith(nameOf(db), db->name.length(), path, length)) return db;
     }
     if (mode != 0) break;
     load(path, true);

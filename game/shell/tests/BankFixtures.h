@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/AnimDatabase.h"
 #include "base/files/tools/XafWriter.h"
 #include "base/reflection/Serializer.h"
 #include "engine/core/tests/ConsoleCapture.h"
@@ -149,6 +150,7 @@ class BankSuite : public testing::Test {
     delete VudFenwirthSystem::_pInstance;
     VudFenwirthSystem::_pInstance = nullptr;
     _sSceneDatabase::killOccupants();
+    ixo::AnimDatabase::terminate();
     *g_dbgConsole.getDebugOutFlag() = false;
   }
 

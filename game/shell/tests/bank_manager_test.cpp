@@ -8,7 +8,6 @@
 
 #include "anim/AnimDatabase.h"
 #include "base/files/FileManager.h"
-#include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
 #include "engine/database/tests/RecordCompare.h"
 #include "engine/runtime/scene/Model.h"
@@ -186,7 +185,6 @@ TEST_F(BankSuite, LookupsFindAFileByFullNamePathAndBareName) {
   walk->_pSceneProperty->_animationName.set("system:system/anim/walk.ixo");
   ixo::AnimDatabase::registAnimDatabase(walk, 7);
   EXPECT_EQ(banks->getAnimDatabase("walk.ixo", 2), walk);
-  ixo::AnimDatabase::terminate();
 }
 
 TEST_F(BankSuite, APathOfSeveralBanksLoadsInAllAndSearchesTakeTheFirst) {
