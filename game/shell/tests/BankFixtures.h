@@ -127,6 +127,7 @@ inline std::map<std::string, Bytes> systemFiles(const vrtest::TempDir& dir) {
       {"system/other/fenwirth/hud/solo.fnr", text("resources without their data")},
       {"system/other/font/vrbFont_0000.mfo", fontBytes("font0")},
       {"system/readme.txt", text("another suffix")},
+      {"system/zz_broken.pvo", text("not an object file")},
   };
 }
 

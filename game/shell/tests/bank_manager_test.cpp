@@ -69,6 +69,7 @@ TEST_F(BankSuite, OpeningNamesEveryFileInListOrderAndRegistersTheVolume) {
       "system:system/other/fenwirth/hud/solo.fnr",
       "system:system/other/font/vrbFont_0000.mfo",
       "system:system/readme.txt",
+      "system:system/zz_broken.pvo",
   };
   ASSERT_EQ(banks->getFileNum(kSystem), static_cast<int>(std::size(expected)));
   for (int i = 0; i < banks->getFileNum(kSystem); ++i) EXPECT_STREQ(banks->getName(kSystem, i), expected[i]);
@@ -117,6 +118,7 @@ TEST_F(BankSuite, LoadOfTheEmptyPatternLoadsEveryFileOnceAndAMissOfAPathSaysNoth
       {"system:system/other/fenwirth/hud/solo.fnr", kLoaded},
       {"system:system/other/font/vrbFont_0000.mfo", 0},
       {"system:system/readme.txt", 0},
+      {"system:system/zz_broken.pvo", kLoaded},  // loaded as a slot without an object: not read again
   };
   for (const Row& r : rows) EXPECT_EQ(stateOf(kSystem, r.name), r.state) << r.name;
   _sSceneDatabase* box = banks->getSceneDatabase("system:system/model/box.efo", 2);
@@ -128,7 +130,11 @@ TEST_F(BankSuite, LoadOfTheEmptyPatternLoadsEveryFileOnceAndAMissOfAPathSaysNoth
   EXPECT_EQ(banks->getSceneDatabase("system:system/model/box.efo", 2), box);
   int objects = 0;
   for (int i = 0; i < vrbBankManager::kSlotNum; ++i) objects += banks->getObjectSlot(i).name[0] != '\0' ? 1 : 0;
-  EXPECT_EQ(objects, 2);
+  EXPECT_EQ(objects, 3);
+  // The file that did not read is never handed out.
+  console.clear();
+  EXPECT_EQ(banks->getPalvorenObject("zz_broken.pvo", 0), nullptr);
+  EXPECT_EQ(count("cannot find [ zz_broken.pvo ]\n"), 1);
 
   console.clear();
   banks->load("no/such/file.pvo", false);
