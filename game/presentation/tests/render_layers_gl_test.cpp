@@ -3,54 +3,19 @@
 // of layer 10 and the flip drawing of layer 2 show in the window.
 #include <gtest/gtest.h>
 
-#include <vector>
+// The suite first: its scene database headers must come before the window
+// system's, which define names they use.
+#include "game/presentation/tests/PresentationGLSuite.h"
 
-#include "engine/database/tests/SceneDatabaseFixtures.h"
-#include "engine/runtime/scene/Primitive.h"
 #include "engine/runtime/gl/PolyVertex.h"
 #include "engine/runtime/scene/SceneManager.h"
-#include "engine/runtime/scene/tests/LitBox.h"
-#include "game/presentation/tests/PresentationStack.h"
 
 namespace {
 
 using ov::_sPrimitive;
 using ov::_sScene;
-using ov::g_gl;
 
-// The engine window of the graphics environment.
-constexpr int kWidth = 640, kHeight = 480;
-
-class RenderLayersGL : public vrtest::SceneDatabaseSuite {
- protected:
-  void SetUp() override {
-    SceneDatabaseSuite::SetUp();
-    if (IsSkipped()) return;
-    _sPrimitive::initializeWorkBuffer(0x40000, 0x8000);
-  }
-  void TearDown() override {
-    if (!IsSkipped()) {
-      _sPrimitive::terminateWorkBuffer();
-      _sPrimitive::resetCurrentState();
-    }
-    SceneDatabaseSuite::TearDown();
-  }
-
-  // A frame of the game (the presentation steps, then `queue`) and the
-  // engine's draw of it in the next frame.
-  template <class Queue>
-  void frame(vrtest::PresentationStack& stack, Queue queue) {
-    stack.frame();
-    queue();
-    _sScene::execute();
-  }
-  ::testing::AssertionResult hasColour(int x, int y, int r, int g, int b) const {
-    std::vector<u8> p(4, 0);
-    g_gl.glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    const int rgb[3] = {r, g, b};
-    return vrtest::nearColour(p.data(), x, y, rgb);
-  }
-};
+using RenderLayersGL = vrtest::PresentationGLSuite;
 
 TEST_F(RenderLayersGL, AQuadAtTheOriginOfLayerOneIsDrawnAtTheWindowCentre) {
   vrtest::PresentationStack stack;
