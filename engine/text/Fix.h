@@ -9,11 +9,21 @@
 //
 // Queued text is converted to UCS-2 by the input encoding (setEncoding). One
 // frame holds at most kMaxStrings entries and kTextUnits units of text; what
-// does not fit is dropped whole (the first text dropped for want of room is
-// reported once per process with "warning: fix overflow."). Formatted text is
-// cut at kFormatSize - 1 bytes.
+// does not fit is dropped whole and counted (the first text dropped for want
+// of room is reported once per process with "warning: fix overflow.").
+// Formatted text is cut at kFormatSize - 1 bytes, EUC-JP text at 255 bytes.
 //
-// Glyph drawing is not built yet: execute() empties the queue without drawing.
+// The overlay draws with its own font: the built-in 8 x 16 ASCII font, or
+// "fix_pc_k.mfz" when initialize is asked to use a file. Its texture pages
+// take scene-database slot 511. Each character is a glyph quad at
+// (pen - margin + origin_x, pen - margin + max_ascent - origin_y) of the
+// glyph's size; codes 0-7 put a shadow quad 2 pixels right and down under
+// it, codes 8-15 a box from the pen, as wide as the advance and a cell high.
+// A character the font lacks is drawn as "?" (nothing when "?" is missing
+// too). Everything goes to the window in screen pixels with at most two
+// draws: the boxes (shader "s_C"), then the shadows and glyphs in drawing
+// order (shader "s_C_T"), blended and alpha-tested at 128.
+//
 // The queue itself is readable (getStringList) so that callers can check what
 // they put.
 //
@@ -25,6 +35,8 @@
 #include "base/platform/Types.h"
 
 namespace ov {
+
+class _sFontDatabase;
 
 class _sFix {
  public:
@@ -70,9 +82,14 @@ class _sFix {
     FIX_STRING* pNext;    // next in drawing order
   };
 
-  // Turns the overlay on (FLAG_FIX_READY); does nothing when it is on.
+  // Turns the overlay on (FLAG_FIX_READY) with its font; does nothing when it
+  // is on. With useFile the font is $VUD_DIR (or ".") / dir (or "fix/") /
+  // "fix_pc_k.mfz", and the built-in font when that does not load; without,
+  // the built-in font. When neither the font nor its texture pages load,
+  // the overlay stays off. Every step is reported on the engine console.
+  // Main thread, GL context current.
   static void initialize(bool useFile, const char* dir);
-  // Turns the overlay off when it is on.
+  // Turns the overlay off and destroys its font when it is on.
   static void terminate();
   // Draws the queued text once per frame, after all scene managers, and
   // empties the queue; nothing while the overlay is off.
@@ -111,6 +128,14 @@ class _sFix {
   // (null when none), and their number.
   static const FIX_STRING* getStringList();
   static u32 getStringCount();
+  // Strings dropped for want of room (text or entries) since the program
+  // started.
+  static u32 getDroppedCount();
+  // The overlay's font while it is on (empty pointers otherwise).
+  static const _sFontDatabase& getFont();
+  // For tests: the bytes the next initialize takes as the built-in font
+  // (read during initialize only); null restores the compiled-in font.
+  static void setBuiltInFont(const void* bytes, u32 size);
 };
 
 }  // namespace ov

@@ -68,12 +68,16 @@ tesmir::Glyph* _sFontDatabase::getDrawableGlyph(u16 code, _sTexture** texture) c
   *texture = nullptr;
   tesmir::Glyph* g = pDatabase != nullptr ? pDatabase->getGlyphByUNICODE(code) : nullptr;
   if (g == nullptr || g->page == tesmir::Glyph::kNoPage) return g;
-  // The file is not trusted to name only pages it has.
-  _sTexture* page = nullptr;
-  if (pSceneDatabase != nullptr && g->page < pSceneDatabase->texture.getSize()) page = pSceneDatabase->getTexture(g->page);
+  _sTexture* page = getPage(g->page);
   if (page == nullptr || page->width == 0 || page->height == 0) return nullptr;
   *texture = page;
   return g;
+}
+
+_sTexture* _sFontDatabase::getPage(u32 page) const {
+  // The file is not trusted to name only pages it has.
+  if (pSceneDatabase == nullptr || page >= static_cast<u32>(pSceneDatabase->texture.getSize())) return nullptr;
+  return pSceneDatabase->getTexture(page);
 }
 
 bool _sFontGlyph::setCharByUNICODE(u16 code) {

@@ -59,6 +59,8 @@ class _sFontDatabase {
   // the code or the glyph's page is not a texture of the scene database (or
   // one without a size).
   tesmir::Glyph* getDrawableGlyph(u16 code, _sSerial::_sTexture** texture) const;
+  // Texture page `page` of the scene database; null when it has no such page.
+  _sSerial::_sTexture* getPage(u32 page) const;
 
  private:
   int finishLoad(tesmir::Database* description, u32 slotId, const char* how);

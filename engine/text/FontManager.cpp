@@ -5,8 +5,18 @@
 #include <new>
 
 #include "engine/core/Debug.h"
+#include "engine/runtime/scene/Primitive.h"
+#include "engine/runtime/scene/SceneManager.h"
+#include "engine/text/FontDatabase.h"
 
 namespace ov {
+
+static_assert(
+    [] {
+      PolyVertexKind kind{};
+      return polyVertexKindOf(_sFontManager::kVertexFormat, &kind) && kind == PolyVertexKind::PCT;
+    }(),
+    "glyph quads are drawn as the immediate vertices they are built as");
 
 _sFontManager::~_sFontManager() { terminate(); }
 
@@ -117,8 +127,28 @@ s32 _sFontManager::draw() {
 }
 
 s32 _sFontManager::drawFonts() {
+  // The quads are already where they are drawn: the primitive copies them
+  // through the identity.
+  static const _sSerial::_sMatrix34 identity = _sSerial::_sMatrix34::unit;
   for (u32 i = 0; i < ulDatabaseNum; ++i) {
-    if (pSlotList[i].bActive) pSlotList[i].ulItemNum = 0;
+    Slot& slot = pSlotList[i];
+    if (!slot.bActive) continue;
+    for (u32 k = 0; k < slot.ulItemNum; ++k) {
+      const DrawItem& item = slot.pItems[k];
+      _sSceneManager* target = item.pSceneManager != nullptr ? item.pSceneManager : slot.pSceneManager;
+      // Nowhere to draw, or nothing to draw: the item is dropped with its list.
+      if (target == nullptr || item.pVertices == nullptr || item.ulQuadNum == 0) continue;
+      _sPrimitive primitive(_sScene::PRIM_TRIANGLES, kVertexFormat, kQuadVertices * item.ulQuadNum, item.pVertices,
+                            &identity);
+      _sAttribute& a = primitive.attribute;
+      a.pTexture = slot.pDatabase != nullptr ? slot.pDatabase->getPage(item.ulPage) : nullptr;
+      a.ulTransformKind = ulRenderMode;
+      a.bAlphaBlend = true;
+      a.ulBlendMode = item.ulBlendMode;
+      a.usSortGroup = item.slPriority == -1 ? usDefaultPriority : static_cast<u16>(item.slPriority);
+      target->addPrimitive(&primitive);
+    }
+    slot.ulItemNum = 0;
   }
   pVertexCur = pVertexBuffer;
   return 0;

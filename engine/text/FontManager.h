@@ -37,6 +37,7 @@ class _sFontManager {
   // A glyph quad's vertex: position, colour, texture coordinates (vertex
   // format 41).
   using Vertex = _sPolyVertexPCT;
+  static constexpr u32 kVertexFormat = 41;  // position 0x1, colour 0x8, texture set 0 0x20
   // A quad: six vertices, two triangles, in the order top-right, top-left,
   // bottom-left, bottom-right, top-right, bottom-left.
   static constexpr u32 kQuadVertices = 6;
@@ -97,10 +98,13 @@ class _sFontManager {
   // the string buffer this frame, queues the lists (drawFonts) and rewinds
   // the string buffer; otherwise does nothing and returns 0.
   s32 draw();
-  // Turns every item of every active slot into a primitive of its scene
-  // manager, empties those lists and rewinds the vertex buffer. Immediate
-  // primitives are not built yet: for now it empties the lists and rewinds
-  // without queueing anything.
+  // Turns every item of every active slot, in list order, into one immediate
+  // primitive (a triangle list of its quads) of the item's scene manager, or
+  // the slot's when the item names none: the page's texture, ulRenderMode as
+  // the transform, alpha blending, the item's blend mode, and its priority
+  // (usDefaultPriority for -1) as the sort group. An item with neither
+  // manager is dropped. Empties the lists and rewinds the vertex buffer; the
+  // primitives hold copies, drawn in the next draw phase. Returns 0.
   virtual s32 drawFonts();
 
   // Reserves `units` units at pwstrBufferCur (the text written there); false,

@@ -5,8 +5,10 @@
 #include "engine/runtime/System.h"
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/scene/Primitive.h"
+#include "engine/task/IdManager.h"
 #include "engine/text/Fix.h"
 #include "game/shell/GameState.h"
+#include "game/shell/SceneViewer.h"
 #include "game/shell/debug/DebugContext.h"
 
 using ov::_sFix;
@@ -46,6 +48,7 @@ void ov::_sSystem::userInitialize() {
 
   _sFix::setEncoding(_sFix::FIX_ENCODING_EUC);
   ulFlags |= FLAG_SHARED_TEXTURES | FLAG_REUSE_DATABASES;
+  ov::_sIdManager::initialize();
   // A frame's render packets and immediate primitives that do not fit are
   // dropped quietly (the overflow flags still say so).
   _sScene::bPacketOverflowIgnore = true;
@@ -60,10 +63,13 @@ void ov::_sSystem::userInitialize() {
   dbgUserPreInitialize(pLoopManager);
   _sScene::setPreSceneCallBack(&clearWindow, nullptr);
   dbgUserPostInitialize(pLoopManager);
+  // Until the main object arrives, the scene viewer shows the engine at work.
+  if ((ulFlags & FLAG_INITIALIZED) != 0) viewerInitialize();
 }
 
 void ov::_sSystem::userExecute() {
   dbgUserExec(pLoopManager);
+  viewerExecute();
   // A window-manager close request ends the game; an engine that never
   // started has already ended.
   if ((ulFlags & FLAG_QUIT_REQUESTED) != 0 && (ulFlags & FLAG_TERMINATED) == 0) {
@@ -72,6 +78,7 @@ void ov::_sSystem::userExecute() {
 }
 
 void ov::_sSystem::userTerminate() {
+  viewerTerminate();
   dbgUserTerminate(pLoopManager);
   _sPrimitive::terminateWorkBuffer();
 }

@@ -9,6 +9,8 @@ namespace {
 
 const _sm_stage_data_tbl kStandInArea = {"", "standin", 0, "", nullptr, 0, {}, nullptr};
 const _sm_stage_data_tbl* const kStandInStage[] = {&kStandInArea, nullptr};
+constexpr int kStageTables = 8;
+const _sm_stage_data_tbl* const* s_stageTables[kStageTables] = {};
 
 // The length of a text up to its first NUL or line feed.
 int lineLength(const char* text) {
@@ -40,7 +42,14 @@ void VRBStageManager::init(int stage, int area) {
   m_pNowArea = kStandInStage[0];
 }
 
-const _sm_stage_data_tbl* const* VRBStageManager::getStageDataTbl(int) { return kStandInStage; }
+const _sm_stage_data_tbl* const* VRBStageManager::getStageDataTbl(int stage) {
+  if (stage >= 0 && stage < kStageTables && s_stageTables[stage] != nullptr) return s_stageTables[stage];
+  return kStandInStage;
+}
+
+void VRBStageManager::setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas) {
+  if (stage >= 0 && stage < kStageTables) s_stageTables[stage] = areas;
+}
 
 int sh(const char* pattern, const char* text) {
   if (pattern == nullptr || text == nullptr) return -1;

@@ -8,8 +8,10 @@
 // Stand-in: what it leaves out. No course, areas, models, collision,
 // branches or event delivery: init records the stage and the area, exec and
 // put do nothing. Every stage's area table holds one area (the stand-in
-// area, whose part name is "standin") and that area is the current one. The
-// fake stage of story scenes does nothing in this system.
+// area, whose part name is "standin") and that area is the current one,
+// unless a stage's own table was installed with setStageDataTbl (the stage
+// content will supply them). The fake stage of story scenes does nothing in
+// this system.
 //
 // Main thread only.
 #pragma once
@@ -57,6 +59,9 @@ class VRBStageManager : public acpLinkListManager {
   // The stage's list of area descriptors, ended by a null entry; an area's
   // index in it is its area number.
   static const _sm_stage_data_tbl* const* getStageDataTbl(int stage);
+  // Installs the area table of a stage 0-7 (null: the stand-in table again);
+  // the caller keeps it alive while installed.
+  static void setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas);
 
   const _sm_stage_data_tbl* m_pNowArea = nullptr;  // the current area
   int m_iStage = 0;

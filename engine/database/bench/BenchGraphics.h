@@ -1,6 +1,7 @@
-// The engine's graphics on a 640 x 480 window for one benchmark, on a private
-// Xvfb when no DISPLAY is set, with the reflection library started. why() is
-// empty while they are up. Header only; one at a time; main thread only.
+// The engine's graphics on a window (640 x 480 unless given) for one
+// benchmark, on a private Xvfb when no DISPLAY is set, with the reflection
+// library started. why() is empty while they are up. Header only; one at a
+// time; main thread only.
 #pragma once
 
 #include <stdlib.h>
@@ -18,7 +19,7 @@ namespace vrbench {
 
 class BenchGraphics {
  public:
-  BenchGraphics() {
+  explicit BenchGraphics(u32 width = 640, u32 height = 480) {
     if (getenv("DISPLAY") == nullptr) {
       m_server = std::make_unique<vrtest::XvfbServer>();
       if (!m_server->running()) {
@@ -31,8 +32,8 @@ class BenchGraphics {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     palvoren::System::initializeSystem(0, nullptr);
     ov::_sSystem::ulFlags = 0;
-    ov::_sSystem::ulWindowSizeX = 640;
-    ov::_sSystem::ulWindowSizeY = 480;
+    ov::_sSystem::ulWindowSizeX = width;
+    ov::_sSystem::ulWindowSizeY = height;
     ov::_sScene::initializeGraph(nullptr);
     if ((ov::_sSystem::ulFlags & ov::_sSystem::FLAG_GRAPHICS_READY) == 0) m_why = "graphics did not start";
   }

@@ -1,14 +1,17 @@
-// Tests on the engine's own graphics: a private Xvfb, the engine's 640 x 480
-// window with its primary frame buffer and main context, started once for
-// the test program (tests/scene_graphics_environment.cpp, linked into it)
-// and ended after the last test. Tests are skipped, with the reason, when
+// Tests on the engine's own graphics: a private Xvfb, the engine's window
+// (640 x 480 unless the test program asks for another size) with its primary
+// frame buffer and main context, started once for the test program
+// (tests/scene_graphics_environment.cpp, linked into it) and ended after the
+// last test. Tests are skipped, with the reason, when
 // either could not start. Each test finds the window current with no
 // framebuffer object bound, and must leave no GL error behind.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
@@ -21,6 +24,22 @@ namespace vrtest {
 
 // Empty when the graphics are up, else why they are not.
 const std::string& sceneGraphicsMissing();
+// The window size of the test program; takes effect only before the first
+// test starts, so a program calls it from a static initialiser (the screen
+// is 2048 x 768).
+void requestSceneGraphicsWindow(u32 width, u32 height);
+
+// The bound frame buffer's pixels of a width x height window, RGBA, top row
+// first.
+inline std::vector<u8> readWindowPixels(int width, int height) {
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<u8> bottomUp(row * height), out(row * height);
+  ov::g_gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(&bottomUp[static_cast<size_t>(height - 1 - y) * row], row, &out[static_cast<size_t>(y) * row]);
+  }
+  return out;
+}
 
 class SceneGraphicsSuite : public testing::Test {
  protected:

@@ -1,5 +1,5 @@
 // Per-frame cost of text: 2048 glyphs queued through registerString and
-// drawn, and 128 text boxes of 40 characters laid out with the line-break
+// drawn into 2048 immediate primitives of a scene manager, and 128 text boxes of 40 characters laid out with the line-break
 // rules and a measure pass. A font of ASCII and kana made by the font
 // builder, loaded on the recording driver (no display).
 #include <benchmark/benchmark.h>
@@ -9,7 +9,11 @@
 
 #include "base/reflection/System.h"
 #include "engine/core/Debug.h"
+#include "engine/runtime/Camera.h"
 #include "engine/runtime/Scene.h"
+#include "engine/runtime/ScenePacket.h"
+#include "engine/runtime/scene/Primitive.h"
+#include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/gl/GLRecorder.h"
 #include "engine/text/FontDatabase.h"
 #include "engine/text/FontTextBox.h"
@@ -43,16 +47,25 @@ Text& text() {
 
 void BM_RegisterStringAndDraw(benchmark::State& state) {
   Text& t = text();
+  // draw() builds one immediate primitive per glyph in a scene manager, as
+  // the game's frames do; the draw phase's rewinds end each frame.
+  ov::_sCamera camera;
+  ov::_sSceneManager layer;
+  layer.initialize(0);
+  layer.createPacketList(4096);
+  layer.attachCamera(&camera);
+  ov::_sPrimitive::initializeWorkBuffer(2048 * 6 * sizeof(ov::_sFontManager::Vertex), 4096);
   ov::_sFontManager manager;
   // Room for the text with its terminators.
   manager.initialize(1, 2048 + 32);
-  manager.setDatabase(0, &t.font, nullptr);
+  manager.setDatabase(0, &t.font, &layer);
   ov::_sFont font;
   font.pManager = &manager;
   // 32 lines of 64 characters.
   std::u16string line;
   for (int i = 0; i < 64; ++i) line.push_back(static_cast<char16_t>(i % 3 == 0 ? 0x3042 + i % 40 : 'A' + i % 26));
   for (auto _ : state) {
+    layer.beginPacketList();
     for (int row = 0; row < 32; ++row) {
       font.fPosX = 8;
       font.fPosY = static_cast<f32>(row * 18);
@@ -61,7 +74,13 @@ void BM_RegisterStringAndDraw(benchmark::State& state) {
       font.registerString(at);
     }
     manager.draw();
+    if (layer.getPacketNumber() != 2048) std::abort();
+    layer.initializePacketList();
+    ov::_sScene::initializePacket();
+    ov::_sPrimitive::reset();
   }
+  layer.terminate();
+  ov::_sPrimitive::terminateWorkBuffer();
   state.counters["glyphs"] = 2048;
 }
 BENCHMARK(BM_RegisterStringAndDraw)->Unit(benchmark::kMicrosecond);

@@ -91,7 +91,14 @@ TEST_F(FixQueue, TextThatDoesNotFitIsDroppedWholeAndReportedOnce) {
   // Formatted text is cut at 4095 bytes and EUC-JP text at 255 on its way
   // in; the limit counts the bytes handed over.
   vrtest::ConsoleCapture console;
+  const u32 dropped = _sFix::getDroppedCount();
+  _sFix::putPlain(0, 0, std::string(300, 'e').c_str());
+  EXPECT_EQ(queued()[0].text, std::u16string(255, u'e')) << "EUC-JP through its 256-byte work area";
+  _sFix::clear();
   _sFix::setEncoding(_sFix::FIX_ENCODING_SJIS);
+  _sFix::put(0, 0, "%s", std::string(5000, 'f').c_str());
+  EXPECT_EQ(queued()[0].text, std::u16string(4095, u'f')) << "formatted text through its 4096-byte work area";
+  _sFix::clear();
   _sFix::put(0, 0, "%s", std::string(100, 'a').c_str());  // 101 units used
   const size_t used = 101;
   _sFix::putPlain(0, 1, std::string(8191 - used, 'b').c_str());
@@ -106,6 +113,7 @@ TEST_F(FixQueue, TextThatDoesNotFitIsDroppedWholeAndReportedOnce) {
   _sFix::clear();
   for (u32 i = 0; i < _sFix::kMaxStrings + 5; ++i) _sFix::put(0, 0, "x");
   EXPECT_EQ(_sFix::getStringCount(), _sFix::kMaxStrings);
+  EXPECT_EQ(_sFix::getDroppedCount(), dropped + 2 + 5) << "both texts too long and the entries past 512";
 }
 
 TEST_F(FixQueue, NothingIsQueuedWhileTheOverlayIsOffAndExecuteEmptiesTheFrame) {

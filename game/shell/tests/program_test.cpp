@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "testkit/ChildProcess.h"
 #include "testkit/PngWriter.h"
+#include "testkit/TempDir.h"
 #include "testkit/XvfbServer.h"
 
 namespace {
@@ -163,7 +165,15 @@ TEST_F(ProgramTest, EndsCleanlyWithoutADisplay) {
   EXPECT_EQ(out.find("frames 100"), std::string::npos);
 }
 
-TEST_F(ProgramTest, GameWindowScreenshot) {
+// Channels within this of rgb.
+bool near(const uint8_t* pixel, const int rgb[3], int tolerance) {
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(pixel[c] - rgb[c]) > tolerance) return false;
+  }
+  return true;
+}
+
+TEST_F(ProgramTest, TheGameShowsItsSceneUnderTheOverlay) {
   vrtest::ChildProcess game(VRRIDE_PATH, {}, displayEnv(), {});
   ASSERT_TRUE(game.started());
   WindowManager wm(s_server->display());
@@ -171,28 +181,67 @@ TEST_F(ProgramTest, GameWindowScreenshot) {
   Window window = wm.waitFor("VRB", kStartAttempts);
   ASSERT_NE(window, 0u) << game.errors();
 
-  // The game clears every frame to its background; wait until frames show.
-  const uint8_t background[3] = {0x10, 0x20, 0x40};
+  // The scene manager's background in the bottom corners; the box's front
+  // face at the centre, lit at 0.9 of its diffuse colour: 0.5 x ambient
+  // (100, 150, 200) + diffuse (200, 100, 50) x light (0.6, 0.8, 0.4) x 0.9;
+  // the overlay's first line in white over its dark grey shadow.
+  const int background[3] = {0x20, 0x40, 0x80}, lit[3] = {158, 147, 118};
+  const int white[3] = {255, 255, 255}, shadow[3] = {0x40, 0x40, 0x40};
   const unsigned width = 2048;
   const unsigned height = 768;
   std::vector<uint8_t> shot;
   auto at = [&](unsigned x, unsigned y) { return &shot[(static_cast<size_t>(y) * width + x) * 4]; };
+  auto firstLineHas = [&](const int rgb[3]) {
+    int n = 0;
+    for (unsigned y = 8; y < 28; ++y) {
+      for (unsigned x = 8; x < 160; ++x) n += near(at(x, y), rgb, 2);
+    }
+    return n;
+  };
+  auto shows = [&] {
+    return near(at(0, height - 1), background, 2) && near(at(width - 1, height - 1), background, 2) &&
+           near(at(width / 2, height / 2), lit, 4) && firstLineHas(white) > 10 && firstLineHas(shadow) > 10;
+  };
+  // A bounded wait for the first frames (shaders compile on the software
+  // renderer), not a timing: the probes decide.
   for (int i = 0; i < kStartAttempts; ++i) {
     shot = wm.grab(window, width, height);
-    if (!shot.empty() && std::memcmp(at(width / 2, height / 2), background, 3) == 0) break;
+    if (shot.size() == static_cast<size_t>(width) * height * 4 && shows()) break;
     usleep(100000);
   }
   ASSERT_EQ(shot.size(), static_cast<size_t>(width) * height * 4);
   ASSERT_TRUE(vrtest::writePng(VR_SCREENSHOT_PATH, width, height, shot));
+  EXPECT_TRUE(near(at(0, height - 1), background, 2));
+  EXPECT_TRUE(near(at(width - 1, height - 1), background, 2));
+  const uint8_t* centre = at(width / 2, height / 2);
+  EXPECT_TRUE(near(centre, lit, 4)) << int(centre[0]) << "," << int(centre[1]) << "," << int(centre[2]);
+  EXPECT_GT(firstLineHas(white), 10);
+  EXPECT_GT(firstLineHas(shadow), 10);
 
-  const unsigned probes[][2] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1},
-                                {width / 2, height / 2}};
-  for (const auto& p : probes) {
-    const uint8_t* pixel = at(p[0], p[1]);
-    for (int c = 0; c < 3; ++c) {
-      EXPECT_NEAR(pixel[c], background[c], 2) << p[0] << "," << p[1] << " channel " << c;
-    }
-  }
+  wm.requestClose(window);
+  EXPECT_EQ(game.waitExit(kExitAttempts), 0) << game.errors();
+  EXPECT_EQ(vrtest::occurrences(game.errors(), "get ClientMessage\n"), 1u) << game.errors();
+}
+
+TEST_F(ProgramTest, AnEmptyDataDirectoryIsReportedAndTheGameRunsOn) {
+  vrtest::TempDir empty("vrride_data");
+  std::vector<std::string> env = displayEnv();
+  env.push_back("VUD_DIR=" + empty.path());
+  vrtest::ChildProcess game(VRRIDE_PATH, {}, env, {});
+  ASSERT_TRUE(game.started());
+  WindowManager wm(s_server->display());
+  ASSERT_NE(wm.display(), nullptr);
+  Window window = wm.waitFor("VRB", kStartAttempts);
+  ASSERT_NE(window, 0u) << game.errors();
+  auto reported = [&] {
+    const std::string e = game.errors();
+    return e.find("the shaders did not start") != std::string::npos &&
+           e.find("scene database " + empty.path() + "/scene/viewer.efo did not load") != std::string::npos;
+  };
+  for (int i = 0; i < kStartAttempts && !reported(); ++i) usleep(100000);
+  EXPECT_TRUE(reported()) << game.errors();
+  // Still running, with its window.
+  EXPECT_NE(wm.find("VRB"), 0u);
 
   wm.requestClose(window);
   EXPECT_EQ(game.waitExit(kExitAttempts), 0) << game.errors();

@@ -1,6 +1,7 @@
 // The stage stand-ins: receivers walked in the order they were added and
-// unlinked by their destructors, the one-area stage table, the pattern
-// search sh and getShapeNo over a database made with the scene builder.
+// unlinked by their destructors, the one-area stage table (and a stage's
+// own one installed in its place), the pattern search sh and getShapeNo over
+// a database made with the scene builder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +67,15 @@ TEST(StageManager, OneAreaIsTheStageAndTheCurrentArea) {
   EXPECT_STREQ(stage.m_pNowArea->partName, "standin");
   EXPECT_EQ(stage.m_iStage, 3);
   EXPECT_EQ(stage.m_iArea, 2);
+
+  // A stage's own table replaces the stand-in one until it is taken back.
+  const _sm_stage_data_tbl own = {"", "own", 0, "", nullptr, 0, {}, nullptr};
+  const _sm_stage_data_tbl* const table[] = {&own, nullptr};
+  VRBStageManager::setStageDataTbl(4, table);
+  EXPECT_EQ(VRBStageManager::getStageDataTbl(4), table);
+  EXPECT_NE(VRBStageManager::getStageDataTbl(3), table);
+  VRBStageManager::setStageDataTbl(4, nullptr);
+  EXPECT_EQ(VRBStageManager::getStageDataTbl(4)[0], stage.m_pNowArea);
 }
 
 TEST(PatternSearch, ShTable) {

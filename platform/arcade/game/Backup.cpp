@@ -25,8 +25,8 @@ lumet::CriticalSection* g_pCS = nullptr;
 lumet::Thread* g_pThread_pswapcollect = nullptr;
 int collect_page = 128;
 bool bClearSram = false;
-const char* const strGameID = "QXTW";
-const char* const strReleaseID = "100";
+const char* const strGameID = kVrbGameId;
+const char* const strReleaseID = kVrbReleaseId;
 const u16 gun_adjust_default[VrbSettingsImage::kGunWords] = {
     0x1800, 0xE800, 0x1800, 0xE800, 0x8000, 0x8000,  // player 1, facing front
     0x1800, 0xE800, 0x1800, 0xE800, 0x8000, 0x8000,  // player 2, facing front

@@ -7,14 +7,19 @@
 // the default settings, the game's credit configuration and a reset
 // statistics image; a broken SRAM pair resets only the statistics. The
 // rankings start afresh in every new month (and when the clock went back).
+// The game fills the statistics at the end of stages and games (play times
+// and counts, histograms, deaths per course area, the daily records with
+// the ride board's usage) and then stores the image; the tool vrnvram shows
+// both images as stored.
 //
 // The object also runs the page collector: a thread that calls the platform's
 // page collection every 20 ms, serialised with the foreground burst (pswap)
 // by the critical section g_pCS.
 //
 // Time comes from the platform clock (platform/arcade/lib/am_clock.h): wall
-// milliseconds for the operating time, the local calendar date for the
-// monthly check. Tests install a manual clock.
+// milliseconds for the operating time and the usage stamp, the local
+// calendar date for the monthly check and the daily records. Tests install a
+// manual clock.
 //
 // Thread rules: everything on the main thread except the collector thread,
 // which touches only the page collector.
@@ -123,6 +128,61 @@ class acpBackup {
   void InitRank();
   // True when the rankings belong to another month (or a later day).
   bool MonthryCheck() const;
+
+  // Statistics (BackupStats.cpp): called at the end of stages and games;
+  // the caller stores the image with updateBackup_sram_data. Times are
+  // elapsed milliseconds (differences of the 32-bit wall clock), counted in
+  // whole seconds. Counters wrap as int32; histogram buckets are clamped to
+  // their tables. Per-stage rows are stages 0-7: a stage outside them, like
+  // an action result or a course area outside its table, is said on the
+  // debug console and counts nothing.
+
+  // Total play time += seconds; the shortest (0 = none yet) and the longest
+  // (at most 86399) follow.
+  void add_totalplay_time(u32 milliseconds);
+  // Counts the game time in its 30-second bucket (0-24, 24 = 12 minutes and
+  // more); returns the bucket.
+  int add_gameover_time(u32 milliseconds);
+  void add_total_play_count();
+  // An emergency stop ended the game.
+  void add_total_stop_count();
+  // A player's play ended alone (player 0 or 1), or with the other player
+  // still in it.
+  void add_play_num_separate(int player);
+  void add_play_num_togather();
+  // Kept for its callers; counts nothing.
+  void add_play_time(int player, u32 milliseconds);
+  // The stage scores of the players in the game (score manager), in the
+  // one- or two-player table of the game loop's stage; buckets of 100.
+  void add_stagescore();
+  // The total scores of the players who took part; buckets of 150.
+  void add_totalscore();
+  // A game's average teamwork rating in its bucket of 5 (100 and above: 20);
+  // returns the bucket for ratings up to 99, and 0 above.
+  int add_aishou_num(int rating);
+  void add_aishou_stage_num(int stage, int rating);
+  // One action-sequence result: stage 0-7, sequence 0-4, rank 0-4. A failed
+  // sequence (rank -1) counts nothing.
+  void add_act_rank(int stage, int sequence, int rank);
+  // A player died in the stage manager's current area (its index in the
+  // stage's area table, 0-29); nothing without a stage manager.
+  void add_set_playerdead_area();
+  // A player died at the finish (shares the word of stage 7, area 2).
+  void add_set_playerdead_area_fin();
+
+  // Today's daily record by the local date: the one already dated today, or
+  // the one with the earliest date (an unused record counts as the
+  // earliest), cleared and dated today.
+  VrbDailyRecord* getDailyData();
+  // Today's one- or two-player games and the games of each player who took
+  // part.
+  void add_daily_playcount();
+  // The ride board link's twelve usage counters to 0, its usage stamp now
+  // (attract mode starts); nothing without the link.
+  void start_daily_harddata();
+  // Adds the link's usage to today's record: the press counts as they are,
+  // the times in whole minutes (end of a game); nothing without the link.
+  void add_daily_harddata();
 
   VrbSettingsImage& settings() { return m_settings; }
   VrbStatsImage& stats() { return m_stats; }

@@ -10,6 +10,11 @@
 
 static_assert(std::endian::native == std::endian::little, "the images are stored as the machine holds them");
 
+// The game's id and release: together the unique id of both records
+// ("QXTW100"); the id is also the settings image's tag.
+inline constexpr char kVrbGameId[] = "QXTW";
+inline constexpr char kVrbReleaseId[] = "100";
+
 // Settings, 64 bytes in the EEPROM.
 struct VrbSettingsImage {
   static constexpr int kGunGroups = 4;
@@ -64,26 +69,35 @@ struct VrbStatsImage {
   static constexpr int kStages = 8;
   static constexpr int kDailyRecords = 20;
   static constexpr int kRankEntries = 99;
+  static constexpr int kGameTimeBuckets = 25;    // 30 s each; the last is 12 minutes and more
+  static constexpr int kStageScoreBuckets = 21;  // 100 points each (scores / 100)
+  static constexpr int kTotalScoreBuckets = 41;  // 150 each
+  static constexpr int kActSequences = 5;
+  static constexpr int kActRanks = 5;
+  static constexpr int kTeamworkBuckets = 21;    // ratings 0-99 by 5, then 100 and above
+  static constexpr int kAreas = 30;              // course areas per stage
+  static constexpr int kFinishDeathIndex = 212;  // the deaths-at-the-finish word in deathArea
+  static constexpr s32 kLongestPlayLimit = 86399;
 
   s32 bookkeeping[8];          // words 0-7 of the platform bookkeeping
   s32 operatingTime;           // seconds
   s32 totalPlayTime;           // seconds
   s32 shortestPlayTime;        // seconds, 0 = none yet
   s32 longestPlayTime;         // seconds, at most 86399
-  s32 gameTimeHistogram[25];
+  s32 gameTimeHistogram[kGameTimeBuckets];
   VrbDailyRecord daily[kDailyRecords];
   s32 playNumSeparate[2];
   s32 playNumTogether;
   s32 gameCount;
   s32 stopCount;
-  s32 stageScore1P[kStages][21];
-  s32 stageScore2P[kStages][21];
-  s32 totalScore1P[41];
-  s32 totalScore2P[41];
-  s32 actRank[kStages][5][5];
-  s32 teamworkStage[kStages][21];
-  s32 teamworkGame[21];
-  s32 deathArea[240];          // stage * 30 + area; index 212 also counts deaths at the finish
+  s32 stageScore1P[kStages][kStageScoreBuckets];
+  s32 stageScore2P[kStages][kStageScoreBuckets];
+  s32 totalScore1P[kTotalScoreBuckets];
+  s32 totalScore2P[kTotalScoreBuckets];
+  s32 actRank[kStages][kActSequences][kActRanks];
+  s32 teamworkStage[kStages][kTeamworkBuckets];
+  s32 teamworkGame[kTeamworkBuckets];
+  s32 deathArea[kStages * kAreas];  // stage * 30 + area; index 212 also counts deaths at the finish
   u8 rankStamp[4];             // year mod 10, month, day, 0
   VrbRankEntry rank1P[kRankEntries];
   VrbRankEntry rank2P[kRankEntries];

@@ -7,15 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/database/tests/SceneGraphics.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/Camera.h"
 #include "engine/runtime/Light.h"
-#include "engine/runtime/gl/GLEntryPoints.h"
 #include "testkit/PngWriter.h"
 
 namespace vrtest {
@@ -77,12 +76,7 @@ inline ::testing::AssertionResult nearColour(const u8* pixel, int x, int y, cons
 // The window's width x height pixels as RGBA, top row first; kept as the PNG
 // `path` for a person to look at.
 inline std::vector<u8> readFrame(int width, int height, const std::string& path) {
-  const size_t row = static_cast<size_t>(width) * 4;
-  std::vector<u8> rows(row * static_cast<size_t>(height)), frame(rows.size());
-  ov::g_gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  for (int y = 0; y < height; ++y) {
-    std::copy_n(&rows[static_cast<size_t>(height - 1 - y) * row], row, &frame[static_cast<size_t>(y) * row]);
-  }
+  std::vector<u8> frame = readWindowPixels(width, height);
   EXPECT_TRUE(writePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), frame)) << path;
   return frame;
 }

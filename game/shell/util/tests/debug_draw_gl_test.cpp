@@ -1,7 +1,8 @@
 // The game's drawing under Xvfb: vertices handed to GL from inside a render
 // callback, and a textured debug plane queued in one frame and drawn in the
 // next, both where they were placed on layer 1 (its 1360 x 768 design space
-// scaled onto the 640 x 480 window: x' = (x - 168) x 0.625, y' = y x 0.625).
+// scaled onto the 640 x 480 window: x' = (x - 168) x 0.625, y' = y x 0.625,
+// with the picture in the middle of the window: frame offset 0.5).
 #include <gtest/gtest.h>
 
 // The suite first: its scene database headers must come before the window
@@ -51,6 +52,7 @@ TEST_F(DebugDrawGL, ATexturedPlaneIsDrawnWhereItWasPut) {
   ASSERT_TRUE(db->isInitialized());
 
   vrtest::PresentationStack stack;
+  frameOffset(0.5f);
   // Design x 440..600, y 160..240: pixels 170..270 by 100..150.
   frame(stack, [&] { putPlane2D({440, 160, 0}, {600, 240, 0}, db->getTexture(0), 1); });
   EXPECT_TRUE(hasColour(220, 125, 255, 0, 0));

@@ -19,24 +19,31 @@
 
 namespace amtest {
 
+// The emulated platform with its root prefix at `root` and `clock`
+// installed, the board and chipset in their start state.
+inline void startEmulatedPlatform(const std::string& root, amClock* clock) {
+  amBackendSet(AM_BACKEND_EMULATED);
+  amBackendSetRootPrefix(root.c_str());
+  amBackendSetNvramDir(nullptr);
+  amClockSet(clock);
+  bcEmuBoard::instance().reset();
+  amEmuHardware::instance().reset();
+}
+
+// Closes the libraries and puts everything back.
+inline void stopEmulatedPlatform() {
+  amLibExit();
+  bcLibExit();
+  bcEmuBoard::instance().reset();
+  amEmuHardware::instance().reset();
+  amClockSet(nullptr);
+  amBackendSetRootPrefix(nullptr);
+}
+
 class PlatformLibTest : public testing::Test {
  protected:
-  void SetUp() override {
-    amBackendSet(AM_BACKEND_EMULATED);
-    amBackendSetRootPrefix(m_dir.path().c_str());
-    amBackendSetNvramDir(nullptr);
-    amClockSet(&m_clock);
-    bcEmuBoard::instance().reset();
-    amEmuHardware::instance().reset();
-  }
-  void TearDown() override {
-    amLibExit();
-    bcLibExit();
-    bcEmuBoard::instance().reset();
-    amEmuHardware::instance().reset();
-    amClockSet(nullptr);
-    amBackendSetRootPrefix(nullptr);
-  }
+  void SetUp() override { startEmulatedPlatform(m_dir.path(), &m_clock); }
+  void TearDown() override { stopEmulatedPlatform(); }
 
   bcEmuBoard& board() { return bcEmuBoard::instance(); }
   amEmuHardware& hardware() { return amEmuHardware::instance(); }
