@@ -353,7 +353,7 @@ int vrbBankManager::loadAnimDatabase(int bank, int index) {
     ixo::AnimDatabase* db = ixo::AnimDatabase::createFromMemory(static_cast<const unsigned char*>(m_pFile->getBuffer()),
                                                                 m_pFile->getRealSize(), 0);
     if (db != nullptr) {
-      db->_pSceneProperty->_animationName.set(name);
+      if (db->_pSceneProperty != nullptr) db->_pSceneProperty->_animationName.set(name);
       state = FILE_LOADED;
     }
   }

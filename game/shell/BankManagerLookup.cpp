@@ -26,6 +26,14 @@ const char* nameOf(const _sSceneDatabase* db) {
   return name != nullptr ? name : "";
 }
 
+// The animation name of a registered database; "" for an empty or loading
+// slot and a database without a header.
+const char* animationNameOf(const ixo::AnimDatabase* db) {
+  if (db == nullptr || db == ixo::AnimDatabase::loadingMark() || db->_pSceneProperty == nullptr) return "";
+  const char* name = db->_pSceneProperty->_animationName.c_str();
+  return name != nullptr ? name : "";
+}
+
 bool validShape(const _sSceneDatabase* db, int shape) { return shape >= 0 && shape < db->getShapeHeaderNumber(); }
 
 }  // namespace
@@ -58,8 +66,7 @@ ixo::AnimDatabase* vrbBankManager::getAnimDatabase(const char* path, int tries) 
     for (u32 id = 1; id <= kAnimIds; ++id) {
       ixo::AnimDatabase* db = ixo::AnimDatabase::getSlot(id);
       if (db == nullptr || db == ixo::AnimDatabase::loadingMark()) continue;
-      const char* name = db->_pSceneProperty->_animationName.c_str();
-      if (endsWith(name != nullptr ? name : "", path)) return db;
+      if (endsWith(animationNameOf(db), path)) return db;
     }
     if (tries != 0 && tries != 1) break;
     load(path, true);
@@ -245,8 +252,7 @@ void vrbBankManager::destroyAnimDatabase(const char* name) {
   for (u32 id = 1; id <= kAnimIds; ++id) {
     ixo::AnimDatabase* db = ixo::AnimDatabase::getSlot(id);
     if (db == nullptr || db == ixo::AnimDatabase::loadingMark()) continue;
-    const char* animation = db->_pSceneProperty->_animationName.c_str();
-    if (animation != nullptr && std::strcmp(animation, name) == 0) db->destroy();
+    if (std::strcmp(animationNameOf(db), name) == 0) db->destroy();
   }
 }
 

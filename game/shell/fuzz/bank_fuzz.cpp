@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform/Platform.h"
 #include "base/reflection/Object.h"
 #include "engine/database/SceneDatabase.h"
 #include "engine/database/fuzz/RecordingEngine.h"
@@ -24,6 +25,11 @@ vrbBankManager* g_banks = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Damaged files are reported by their readers; the run keeps quiet but
+  // for what stops it.
+  vud::Platform::setDiagnosisHandler([](vud::ErrorLevel level, const char* message) {
+    if (level == vud::EL_FATAL) vud::defaultDiagnosisHandler(level, message);
+  });
   vrfuzz::startRecordingEngine("1.5", "GL_ARB_vertex_buffer_object GL_ARB_texture_compression GL_ARB_multitexture");
   ov::_sScene::initialize();
   static vrtest::TempDir directory("bank_fuzz");

@@ -1,7 +1,8 @@
 // Fixtures of the bank manager's tests and benchmarks: archives packed with
 // the project's archive writer from files made by the project's own writers
-// (a scene database, a reflected object, a font), placeholder bytes for the
-// formats whose readers are stand-ins, and a file of another suffix; the
+// (a scene database, an animation, a reflected object, a font), placeholder
+// bytes for the layouts, whose reader is a stand-in, and a file of another
+// suffix; the
 // recording GL driver and the scene tables the loads need. Header only.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "anim/AnimDatabase.h"
+#include "anim/tools/AnimWriter.h"
 #include "base/files/tools/XafWriter.h"
 #include "base/reflection/Serializer.h"
 #include "engine/core/tests/ConsoleCapture.h"
@@ -98,6 +100,15 @@ inline Bytes fontBytes(const std::string& name) {
   return builder.bytes(false);
 }
 
+// A 30-frame animation of one node whose height is sampled.
+inline ixo::writer::Animation walkAnimation() {
+  ixo::writer::Animation walk("walk", 30, ixo::writer::kCompact);
+  ixo::writer::NodeTrack& hip = walk.nodes.emplace_back();
+  hip.name = "hip";
+  for (int frame = 0; frame < 30; ++frame) hip.translationKeys[1].samples.push_back(0.1f * static_cast<f32>(frame));
+  return walk;
+}
+
 inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // Packs files (paths under the archive's top directory, which is their
@@ -116,7 +127,7 @@ inline std::string pack(const vrtest::TempDir& dir, const std::string& archive,
 // lists them (names sorted within each directory).
 inline std::map<std::string, Bytes> systemFiles(const vrtest::TempDir& dir) {
   return {
-      {"system/anim/walk.ixo", text("ixo placeholder")},
+      {"system/anim/walk.ixo", ixo::writer::bytes(walkAnimation())},
       {"system/collision/box_col.pvo", objectBytes(dir, 1)},
       {"system/common/box.pvo", objectBytes(dir, 2)},
       {"system/model/box.efo", sceneBytes("box", {"body", "lid"})},

@@ -107,7 +107,7 @@ TEST_F(BankSuite, LoadOfTheEmptyPatternLoadsEveryFileOnceAndAMissOfAPathSaysNoth
     int state;
   };
   const Row rows[] = {
-      {"system:system/anim/walk.ixo", 0},  // the animation reader is a stand-in: nothing is made
+      {"system:system/anim/walk.ixo", kLoaded},
       {"system:system/collision/box_col.pvo", kLoaded},
       {"system:system/common/box.pvo", kLoaded},
       {"system:system/model/box.efo", kLoaded},
@@ -186,10 +186,12 @@ TEST_F(BankSuite, LookupsFindAFileByFullNamePathAndBareName) {
             reinterpret_cast<ZvChunk*>(banks->getLayoutDataSlot(banks->getFNNativeNo("menu.fnd", 2)).pBuffer));
   EXPECT_EQ(res.pInstance->getResource(), reinterpret_cast<ZvChunk*>(res.pBuffer));
 
-  // Animation databases are found by their animation name.
-  auto* walk = new ixo::AnimDatabase();
-  walk->_pSceneProperty->_animationName.set("system:system/anim/walk.ixo");
-  ixo::AnimDatabase::registAnimDatabase(walk, 7);
+  // Animation databases are found by their animation name, which the load
+  // sets to the file's full name.
+  ixo::AnimDatabase* walk = banks->getAnimDatabase("system:system/anim/walk.ixo", 2);
+  ASSERT_NE(walk, nullptr);
+  EXPECT_STREQ(walk->_pSceneProperty->_animationName.c_str(), "system:system/anim/walk.ixo");
+  EXPECT_EQ(banks->getAnimDatabase("system/anim/walk.ixo", 2), walk);
   EXPECT_EQ(banks->getAnimDatabase("walk.ixo", 2), walk);
 }
 
@@ -304,7 +306,13 @@ TEST_F(BankSuite, DelIgnoresResidentFlagsAndBankWideUnloadsKeepResidentFiles) {
   banks->setFlag(kSystem, model, 1);
   EXPECT_EQ(banks->getFlag(kSystem, object), 1);
 
+  // An animation destroyed behind the bank's back is said at the bank-wide
+  // unload, and its file counts as unloaded.
+  banks->destroyAnimDatabase("system:system/anim/walk.ixo");
+  console.clear();
   banks->deleteFileXaf(kSystem);
+  EXPECT_EQ(count("irregular destroy [ system:system/anim/walk.ixo ]\n"), 1);
+  EXPECT_EQ(stateOf(kSystem, "system:system/anim/walk.ixo"), 0);
   EXPECT_EQ(banks->getState(kSystem, object), kLoaded);
   EXPECT_EQ(banks->getState(kSystem, model), kLoaded);
   EXPECT_NE(banks->getPalvorenObject("box_col.pvo", 2), nullptr);
@@ -314,6 +322,12 @@ TEST_F(BankSuite, DelIgnoresResidentFlagsAndBankWideUnloadsKeepResidentFiles) {
   EXPECT_EQ(banks->getFNDataNo("menu.fnr", 2), -1);
   EXPECT_EQ(banks->getFNNativeNo("menu.fnd", 2), -1);
   EXPECT_EQ(banks->getSceneDatabase("solo.efo", 2), nullptr);
+
+  banks->load("walk.ixo", false);
+  ASSERT_NE(banks->getAnimDatabase("walk.ixo", 2), nullptr);
+  banks->del("walk");
+  EXPECT_EQ(banks->getAnimDatabase("walk.ixo", 2), nullptr);
+  EXPECT_EQ(stateOf(kSystem, "system:system/anim/walk.ixo"), 0);
 
   banks->del("box");
   EXPECT_EQ(banks->getState(kSystem, object), 0);
@@ -409,6 +423,14 @@ TEST_F(BankSuite, EveryObjectOfTheFixtureReadsBackAsWritten) {
   // The bank renames the database and releases what went to the graphics.
   scene.ignored = {"name", "constant", "file", "vertexArray"};
   EXPECT_TRUE(scene.same(builder.database(), banks->getSceneDatabase("box.efo", 2))) << scene.difference;
+
+  {
+    ixo::AnimDatabase* written = ixo::writer::build(walkAnimation());
+    recordtest::GraphCompare animation;
+    animation.ignored = {"_animationName"};  // the bank renames it
+    EXPECT_TRUE(animation.same(written, banks->getAnimDatabase("walk.ixo", 2))) << animation.difference;
+    written->unlink();
+  }
 
   for (auto [path, seed] : {std::pair{"collision/box_col.pvo", 1}, {"common/box.pvo", 2}}) {
     const Bytes bytes = objectBytes(dir, seed);
