@@ -178,6 +178,21 @@ float vrbLSSolarAttenuation::atmosphereTransmittance(float lambda, float elevati
   return std::exp(-m * (tauA + tauR + tauO + tauG + tauW));
 }
 
+namespace {
+
+// The six scatter values: where each sits in a block and in the object.
+struct ScatterValue {
+  f32 LSParam::*block;
+  f32 vrbLightScattering::*own;
+};
+constexpr ScatterValue kScatterValues[] = {
+    {&LSParam::Mie, &vrbLightScattering::m_fMie}, {&LSParam::InS, &vrbLightScattering::m_fInS},
+    {&LSParam::Out, &vrbLightScattering::m_fOut}, {&LSParam::Ecc, &vrbLightScattering::m_fEcc},
+    {&LSParam::Sol, &vrbLightScattering::m_fSol}, {&LSParam::Ray, &vrbLightScattering::m_fRay},
+};
+
+}  // namespace
+
 vrbLightScattering::vrbLightScattering() {
   initialize();
   if (acpLightManager* lights = getGameLightManager()) lights->m_bSun = true;
@@ -203,12 +218,7 @@ void vrbLightScattering::setParam(LSParam* param) {
   m_solar.m_iMinute = param->Minute;
   m_solar.m_iSecond = param->Second;
   m_solar.resetTime();
-  m_fMie = param->Mie;
-  m_fInS = param->InS;
-  m_fOut = param->Out;
-  m_fEcc = param->Ecc;
-  m_fSol = param->Sol;
-  m_fRay = param->Ray;
+  for (const ScatterValue& v : kScatterValues) this->*v.own = param->*v.block;
   m_attenuation.setTurbidity(param->Tur);
   m_mie.setTurbidity(param->Tur);
   std::copy_n(param->mul_color, 3, m_fMulColor);
@@ -222,12 +232,7 @@ void vrbLightScattering::getParam(LSParam* param) const {
   param->Hour = m_solar.m_iHour;
   param->Minute = m_solar.m_iMinute;
   param->Second = m_solar.m_iSecond;
-  param->Mie = m_fMie;
-  param->InS = m_fInS;
-  param->Out = m_fOut;
-  param->Ecc = m_fEcc;
-  param->Sol = m_fSol;
-  param->Ray = m_fRay;
+  for (const ScatterValue& v : kScatterValues) param->*v.block = this->*v.own;
   param->Tur = m_mie.m_fTurbidity;
   std::copy_n(m_fMulColor, 3, param->mul_color);
   std::copy_n(m_fAddColor, 3, param->add_color);
