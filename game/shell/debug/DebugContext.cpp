@@ -7,6 +7,7 @@
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
 #include "game/shell/debug/Console.h"
+#include "game/shell/debug/DatabaseCheck.h"
 
 using ov::_sScene;
 using ov::_sSystem;
@@ -113,7 +114,7 @@ void dbgUserExec(mtrLoopManager*) {
   g_ctxDebug.m_bStep = false;
 }
 
-void dbgUserTerminate(mtrLoopManager*) {}
+void dbgUserTerminate(mtrLoopManager*) { dbgDBDeleteDebugMenu(); }
 
 void dbgmInitVectorOne(void* vector) { setVector(vector, 1.0f, 1.0f, 1.0f); }
 void dbgmInitVectorZero(void* vector) { setVector(vector, 0.0f, 0.0f, 0.0f); }

@@ -148,7 +148,7 @@ void dbgUserPreInitialize(mtrLoopManager* manager);
 void dbgUserPostInitialize(mtrLoopManager* manager);
 // Every frame, early: the texture LOD bias to the engine; m_bStep cleared.
 void dbgUserExec(mtrLoopManager* manager);
-// acpMain::terminate.
+// acpMain::terminate: the database tools' debug menu goes (there is none).
 void dbgUserTerminate(mtrLoopManager* manager);
 
 // Debug-menu callbacks; the argument is the menu item's data.
