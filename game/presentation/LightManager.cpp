@@ -60,6 +60,25 @@ constexpr _sVector4d VRB_LIGHT_PARAM::*kRecordColours[] = {&VRB_LIGHT_PARAM::mai
                                                            &VRB_LIGHT_PARAM::sub_ambcol,  &VRB_LIGHT_PARAM::sub_specol};
 static_assert(std::size(kRecordColours) == acpLightManager::COLOR_NUM);
 
+// A row's tone and spot-light values and where they go in the shader frame;
+// the spot length sub is also the target, so that no fade is under way.
+struct ShaderValue {
+  f32 VRB_LIGHT_PARAM::*row;
+  f32 acpShader::*frame;
+};
+constexpr ShaderValue kShaderValues[] = {
+    {&VRB_LIGHT_PARAM::tone_rate, &acpShader::m_fToneRate},
+    {&VRB_LIGHT_PARAM::tone_key, &acpShader::m_fToneKey},
+    {&VRB_LIGHT_PARAM::spot_angle_add, &acpShader::m_fSpotAngleAdd},
+    {&VRB_LIGHT_PARAM::spot_angle_mul, &acpShader::m_fSpotAngleMul},
+    {&VRB_LIGHT_PARAM::spot_angle_max, &acpShader::m_fSpotAngleMax},
+    {&VRB_LIGHT_PARAM::spot_angle_pow, &acpShader::m_fSpotAnglePow},
+    {&VRB_LIGHT_PARAM::spot_length_sub, &acpShader::m_fSpotLengthSub},
+    {&VRB_LIGHT_PARAM::spot_length_sub, &acpShader::m_fSpotLengthTarget},
+    {&VRB_LIGHT_PARAM::spot_length_mul, &acpShader::m_fSpotLengthMul},
+    {&VRB_LIGHT_PARAM::spot_length_pow, &acpShader::m_fSpotLengthPow},
+};
+
 const StageDefault& stageDefault(int stage, int area) {
   for (const StageDefault& d : kStageDefaults) {
     if (d.stage == stage && area <= d.lastArea) return d;
@@ -170,18 +189,34 @@ void acpLightManager::setDefaultLight() {
 void acpLightManager::setStageDefault(int stage, int area) {
   const StageDefault& d = stageDefault(stage, area);
   std::copy_n(*d.colours, COLOR_NUM, m_color);
+  // Before start-up has made the shader frame there is nothing to preset.
   if (g_pShader == nullptr) return;
   if (d.preset >= 0) setWaterWave(1, d.preset);
+  if (d.spotFade) {
+    g_pShader->m_fSpotLengthTarget = 100.0f;
+    g_pShader->m_iSpotFadeFrames = 1;
+    g_pShader->m_fSpotLengthStep = 100.0f - g_pShader->m_fSpotLengthSub;
+  }
 }
 
 void acpLightManager::setStageEvent(int) { std::copy_n(kBaseSet, COLOR_NUM, m_color); }
 
 bool setLightParams(const VRB_LIGHT_PARAM& record, bool wflg) {
+  LSParam block = record.ls;
   f32 north = 0.0f;
   if (!wflg && g_pStageManager != nullptr) {
     // The yaw of the current area's placement.
     const _sMatrix34& m = g_pStageManager->getNowOffsetMatrix();
     north = std::atan2(m.m[0][2], m.m[2][2]);
+  }
+  if (acpShader* shader = g_pShader) {
+    vrbLightScattering* scattering = shader->m_pLightScattering;
+    if (scattering != nullptr) scattering->setParam(&block);
+    shader->m_iSpotFadeFrames = 0;
+    shader->m_fSpotLengthStep = 0.0f;
+    if (scattering != nullptr) scattering->m_solar.m_fNorthOffset = north * kDegPerRad;
+    for (const ShaderValue& v : kShaderValues) shader->*v.frame = record.*v.row;
+    if (scattering != nullptr) scattering->getParam(&scattering->m_param);
   }
   if (acpLightManager* lights = getGameLightManager()) {
     for (int i = 0; i < acpLightManager::COLOR_NUM; ++i) lights->m_color[i] = record.*kRecordColours[i];

@@ -1,11 +1,13 @@
 // The light manager without a display: the light-parameter rows, the lights
 // after start-up, the sun and camera lights, the stage defaults and events,
-// and what applying a row changes with and without its receivers.
+// and what applying a row changes in each receiver that exists.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/runtime/Light.h"
@@ -13,6 +15,8 @@
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/LightManager.h"
+#include "game/presentation/LightScattering.h"
+#include "game/presentation/Shader.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
@@ -246,6 +250,118 @@ TEST_F(LightManager, RowsOutsideTheTableChangeNothing) {
     EXPECT_TRUE(console.contains("no light parameter row " + std::to_string(row))) << row;
     EXPECT_TRUE(hasColours(kBase));
     EXPECT_EQ(lights().m_fNorthAngle, 0.25f);
+  }
+}
+
+// A shader frame with its daylight model, made and dropped by a test.
+struct ShaderFrame {
+  ShaderFrame() {
+    g_pShader = &shader;
+    shader.m_pLightScattering = &scattering;
+  }
+  ~ShaderFrame() { g_pShader = nullptr; }
+  acpShader shader;
+  vrbLightScattering scattering;
+};
+
+TEST_F(LightManager, ARowReachesEachReceiverThatExists) {
+  VRBStageManager stage;  // the current area turned a quarter about y
+  stage.m_areaSlot[stage.m_iNowSlot].mtxOffset = {{{0, 0, 1, 50}, {0, 1, 0, 0}, {-1, 0, 0, 7}}};
+  const VRB_LIGHT_PARAM& row = llp[LLP_ST3_ACTION1_END];
+  struct Case {
+    bool shaderFrame, lightManager, wflg;
+    float north;  // radians
+  };
+  for (const Case& c : {Case{true, true, false, 1.5707964f}, Case{true, true, true, 0},
+                        Case{false, true, false, 1.5707964f}, Case{true, false, false, 1.5707964f}}) {
+    SCOPED_TRACE(testing::Message() << "shader frame " << c.shaderFrame << ", light manager " << c.lightManager
+                                    << ", wflg " << c.wflg);
+    std::optional<ShaderFrame> frame;
+    frame.emplace();
+    acpShader& shader = frame->shader;
+    vrbLightScattering& scattering = frame->scattering;
+    shader.m_iSpotFadeFrames = 5;
+    shader.m_fSpotLengthStep = 3;
+    scattering.m_solar.m_fNorthOffset = 33;
+    if (!c.shaderFrame) g_pShader = nullptr;
+    acpLightManager* manager = main.m_pLightManager;
+    if (!c.lightManager) main.m_pLightManager = nullptr;
+    manager->m_fNorthAngle = 0.25f;
+
+    EXPECT_TRUE(setLightParams(LLP_ST3_ACTION1_END, c.wflg));
+    main.m_pLightManager = manager;
+
+    if (c.lightManager) {
+      EXPECT_NEAR(manager->m_fNorthAngle, c.north, 1e-6f);
+      EXPECT_TRUE(sameColour(manager->m_color[acpLightManager::MAIN_DIFFUSE], {0.7f, 0.7f, 0.7f}));
+      EXPECT_TRUE(sameColour(manager->m_color[acpLightManager::SUB_DIFFUSE], {0, 0, 0}));
+      EXPECT_TRUE(sameColour(manager->m_color[acpLightManager::MAIN_SPECULAR], {0.5f, 0.5f, 0.5f}));
+    } else {
+      EXPECT_EQ(manager->m_fNorthAngle, 0.25f);
+      EXPECT_TRUE(hasColours(kBase));
+    }
+    if (c.shaderFrame) {
+      EXPECT_NEAR(scattering.m_solar.m_fNorthOffset, c.north * 57.29578f, 1e-4f);
+      const float got[] = {shader.m_fToneRate,      shader.m_fToneKey,          shader.m_fSpotAngleAdd,
+                           shader.m_fSpotAngleMul,  shader.m_fSpotAngleMax,     shader.m_fSpotAnglePow,
+                           shader.m_fSpotLengthSub, shader.m_fSpotLengthTarget, shader.m_fSpotLengthMul,
+                           shader.m_fSpotLengthPow, shader.m_fSpotLengthStep};
+      const float want[] = {0.018f, 0.24f, 0.1f, 1.234f, 0.98f, 20, 160, 160, 0.01f, 2.0f, 0};
+      for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << "value " << i;
+      EXPECT_EQ(shader.m_iSpotFadeFrames, 0);
+      // The scattering took the row's block and keeps it for its frames.
+      EXPECT_EQ(scattering.m_solar.m_iHour, 17);
+      EXPECT_EQ(scattering.m_mie.m_fTurbidity, 1.3f);
+      EXPECT_EQ(std::memcmp(&scattering.m_param, &row.ls, sizeof(LSParam)), 0);
+    } else {
+      EXPECT_EQ(scattering.m_solar.m_fNorthOffset, 33);
+      EXPECT_EQ(shader.m_iSpotFadeFrames, 5);
+      EXPECT_EQ(shader.m_fToneKey, 0.24f);  // the default
+      EXPECT_EQ(scattering.m_solar.m_iHour, 11);
+    }
+    manager->setStageEvent(0);
+  }
+}
+
+TEST_F(LightManager, StageDefaults) {
+  struct Case {
+    int stage, area;
+    const Rgb (*colours)[6];
+    int preset;  // -1: no preset
+    bool spotFade;
+  };
+  const Case cases[] = {
+      {1, 0, &kBase, 6, false}, {2, 2, &kBase, 1, false},  {2, 3, &kBase, 3, false}, {2, 15, &kBase, -1, false},
+      {3, 16, &kDim, 5, true},  {3, 17, &kBase, 5, true},  {5, 0, &kBase, 0, false}, {6, 4, &kBase, 10, false},
+      {7, 0, &kBase, 0, false}, {-1, 0, &kBase, 0, false}, {0, 0, &kBase, 0, false},
+  };
+  for (bool withShaderFrame : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "stage " << c.stage << ", area " << c.area << ", shader frame "
+                                      << withShaderFrame);
+      std::optional<ShaderFrame> frame;
+      if (withShaderFrame) {
+        frame.emplace();
+        frame->shader.m_fSpotLengthSub = 70;
+      }
+      clearWaterWaveCalls();
+      lights().setStageDefault(c.stage, c.area);
+      EXPECT_TRUE(hasColours(*c.colours));
+      const auto& calls = getWaterWaveCalls();
+      if (withShaderFrame && c.preset >= 0) {
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].mode, 1);
+        EXPECT_EQ(calls[0].preset, c.preset);
+      } else {
+        EXPECT_TRUE(calls.empty());
+      }
+      if (withShaderFrame) {
+        const acpShader& s = frame->shader;
+        EXPECT_EQ(s.m_iSpotFadeFrames, c.spotFade ? 1 : 0);
+        EXPECT_EQ(s.m_fSpotLengthTarget, 100);  // the default where there is no fade
+        EXPECT_EQ(s.m_fSpotLengthStep, c.spotFade ? 30 : 0);
+      }
+    }
   }
 }
 
