@@ -10,6 +10,7 @@
 #include "game/presentation/tests/PresentationGLSuite.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/runtime/scene/Model.h"
@@ -20,8 +21,7 @@ namespace {
 
 using ov::_sSerial::_sMatrix34;
 
-constexpr int kWidth = 640, kHeight = 480;  // the environment's window
-constexpr int kGrey = 200;                  // the plane's ambient and diffuse, 0..255
+constexpr int kGrey = 200;  // the plane's ambient and diffuse, 0..255
 
 // A 40 x 40 quad (normal +z) of a grey material without specular or
 // emission, lit per vertex by the engine's shader "s_L".
@@ -69,7 +69,10 @@ TEST_F(LightsGL, AGreyPlaneShowsTheRowsAmbientAndBothLights) {
   ASSERT_TRUE(setLightParams(LLP_ST3_OPENING, true));
   daylight.scattering.execute();
   frame(stack, [&] { stack.layer(8)->addModel(&plane); });
-  vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/lights_grey_plane.png");
+  // The window the test program asked for.
+  const int width = static_cast<int>(ov::_sSystem::ulWindowSizeX),
+            height = static_cast<int>(ov::_sSystem::ulWindowSizeY);
+  vrtest::readFrame(width, height, std::string(VR_PICTURE_DIR) + "/lights_grey_plane.png");
 
   // Ambient from the main light (the first active one), diffuse from both
   // along n = +y. The row is grey: one value for all three channels.
@@ -82,8 +85,8 @@ TEST_F(LightsGL, AGreyPlaneShowsTheRowsAmbientAndBothLights) {
   EXPECT_NEAR(camLit, 0.8365163f, 1e-5f);    // the view turned 30 degrees down, seen from above
   const float level = row.main_ambcol.x + row.main_difcol.x * mainLit + row.sub_difcol.x * camLit;
   const int v = static_cast<int>(kGrey * level + 0.5f);
-  for (int y : {kHeight / 4, kHeight / 2, kHeight * 3 / 4}) {
-    for (int x : {kWidth / 4, kWidth / 2, kWidth * 3 / 4}) EXPECT_TRUE(hasColour(x, y, v, v, v));
+  for (int y : {height / 4, height / 2, height * 3 / 4}) {
+    for (int x : {width / 4, width / 2, width * 3 / 4}) EXPECT_TRUE(hasColour(x, y, v, v, v));
   }
 }
 
