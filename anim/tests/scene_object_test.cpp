@@ -10,6 +10,7 @@
 // The fixtures first: the window system's headers behind the scene manager
 // define names the vertex formats use.
 #include "engine/runtime/scene/tests/TreeFixtures.h"
+
 #include "engine/runtime/scene/SceneManager.h"
 
 namespace {

@@ -5,6 +5,9 @@
 #include "engine/runtime/System.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/RenderLayers.h"
+#include "game/shell/debug/DebugContext.h"
+#include "game/shell/util/Rotation.h"
+#include "platform/arcade/input/Interface.h"
 
 using ov::_sSceneManager;
 using ov::_sSystem;
@@ -42,6 +45,32 @@ void clip(const acpCamera& camera, const _sVector3d* in, const _sMatrix34* model
   const f32 p[4] = {in->x, in->y, in->z, 1.0f};
   for (int r = 0; r < 4; ++r) c[r] = m.m[r][0] * p[0] + m.m[r][1] * p[1] + m.m[r][2] * p[2] + m.m[r][3] * p[3];
   if (std::fabs(c[3]) <= kEpsilon) c[3] = kEpsilon;
+}
+
+// The camera-to-world transform of a view: the rotation's adjugate over its
+// determinant (identity when the determinant is not above kEpsilon: a
+// degenerate or mirrored view), and the translation -(R^-1 t).
+_sMatrix34 inverseView(const _sMatrix34& v) {
+  const auto& m = v.m;
+  const f32 det = m[0][0] * m[1][1] * m[2][2] + m[0][1] * m[1][2] * m[2][0] + m[0][2] * m[1][0] * m[2][1] -
+                  m[0][0] * m[1][2] * m[2][1] - m[0][1] * m[1][0] * m[2][2] - m[0][2] * m[1][1] * m[2][0];
+  _sMatrix34 out = _sMatrix34::unit;
+  if (det > kEpsilon) {
+    const f32 k = 1.0f / det;
+    out.m[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * k;
+    out.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * k;
+    out.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * k;
+    out.m[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) * k;
+    out.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * k;
+    out.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * k;
+    out.m[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) * k;
+    out.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * k;
+    out.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * k;
+  }
+  for (int r = 0; r < 3; ++r) {
+    out.m[r][3] = -(out.m[r][0] * m[0][3] + out.m[r][1] * m[1][3] + out.m[r][2] * m[2][3]);
+  }
+  return out;
 }
 
 }  // namespace
@@ -117,6 +146,11 @@ void acpCameraFixed::init() {
   updateViewFrustum();
 }
 
+void acpCameraShadow::init() {
+  acpCameraFixed::init();
+  m_iActive = 1;
+}
+
 acpCameraManager::acpCameraManager() {
   m_pCamera[CAMERA_DEBUG] = new acpCameraDebug;
   m_pCamera[CAMERA_NORM] = new acpCameraNorm;
@@ -150,9 +184,26 @@ void acpCameraManager::exec() {
   for (acpCamera* camera : m_pCamera) {
     if (camera->m_iActive != 1) continue;
     camera->exec();
-    camera->m_mtxViewInv.setInverse34(camera->mtxView);
+    camera->m_mtxViewInv = inverseView(camera->mtxView);
     camera->m_mtxViewProj.setMul(camera->mtxProj, camera->mtxView);
-    camera->m_mtxViewProjInv.setInverse44(camera->m_mtxViewProj);
+    camera->m_mtxViewProjInv = calcInverse44(camera->m_mtxViewProj);
+    acpGetRotYXZ(&camera->m_mtxViewInv, camera->m_vAngle);
+  }
+
+  if (g_ctxDebug.m_bDebugCameraPad && _sInterface::checkStsOn(kDebugPort, kDebugHold) &&
+      _sInterface::checkTrgOn(kDebugPort, kDebugPress)) {
+    if (m_iRequestIndex != CAMERA_DEBUG) {
+      select(CAMERA_DEBUG, false, true);
+    } else {
+      leaveDebug();
+    }
+  }
+  if (g_ctxDebug.m_bDebugCameraCtrl) {
+    if (!g_ctxDebug.m_bDebugCameraOn && m_iRequestIndex == CAMERA_DEBUG) {
+      leaveDebug();
+    } else if (g_ctxDebug.m_bDebugCameraOn && m_iRequestIndex != CAMERA_DEBUG) {
+      select(CAMERA_DEBUG, false, true);
+    }
   }
 }
 
@@ -168,6 +219,24 @@ void acpCameraManager::attach() {
     }
   }
   if (layer[11] != nullptr) layer[11]->attachCamera(m_pCamera[CAMERA_SHADOW]);
+}
+
+void acpCameraManager::select(s32 slot, bool deactivate, bool fresh) {
+  acpCamera* next = getCamera(slot);
+  if (next == nullptr) return;
+  acpCamera* old = getCamera(m_iRequestIndex);
+  m_iPrevIndex = m_iRequestIndex;
+  if (deactivate && old != nullptr) old->m_iActive = 0;
+  m_iRequestIndex = slot;
+  if (fresh) next->init();
+  next->m_iActive = 1;
+}
+
+void acpCameraManager::leaveDebug() {
+  m_pCamera[CAMERA_DEBUG]->m_iActive = 0;
+  m_iRequestIndex = m_iPrevIndex;
+  m_iPrevIndex = CAMERA_DEBUG;
+  if (acpCamera* back = getCamera(m_iRequestIndex)) back->m_iActive = 1;
 }
 
 acpCamera* acpCameraManager::getCamera(s32 slot) const {

@@ -3,22 +3,26 @@
 // through (0 debug, 1 default, 2 ride, 3 path, 4 action event, 5 story
 // scene, 6 shadow map).
 //
-// Each frame the manager latches the requested camera (start), attaches
-// cameras to the render layers (attach: camera 1 to layers 2 to 5, the
-// requested camera to layers 10 and 8, camera 6 to layer 11), then runs
-// every camera whose active flag is exactly 1 and derives its matrices
-// (exec): camera-to-world, view-projection and its inverse. Code that selects
-// a camera writes the three indices and the active flags directly, in the
-// order: previous := requested, old camera inactive, requested := new slot,
-// the new camera's init, new camera active.
+// Each frame the manager latches the requested camera (start, before the
+// inputs are read), attaches cameras to the render layers (attach: camera 1
+// to layers 2, 5, 3 and 4, the requested camera to layers 10 and 8, camera 6
+// to layer 11), then runs every camera whose active flag is exactly 1 and
+// derives its matrices (exec): camera-to-world, view-projection and its
+// inverse, Y-X-Z angles; last the debug switch to camera 0. A selection made
+// later in the frame reaches the layers at the next attach and the current
+// index at the next start.
 //
-// Stand-in: what it leaves out.
-//  - Every slot holds a fixed camera at the origin looking down -z (the
-//    default and story-scene cameras' real behaviour); the ride camera with
-//    its shakes, the path, action-event and debug cameras and the shadow-map
-//    camera with its projections come with the presentation subsystem.
-//  - exec derives no Y-X-Z angles (m_vAngle stays zero) and has no debug
-//    switch to camera 0.
+// Selecting a camera writes the three indices and the active flags in one
+// order: previous := requested, the old camera inactive (most callers),
+// requested := new slot, the new camera's init (for a fresh start), the new
+// camera active. select() does exactly that; code that writes the fields in
+// that order itself works the same.
+//
+// Stand-in: every camera but the base and the manager is a fixed camera at
+// the origin looking down -z (the default and story-scene cameras' real
+// behaviour); the shadow camera also makes itself active in its init. The
+// ride camera with its shakes, the path, action-event and debug cameras and
+// the shadow camera's projections come with their own code.
 //
 // Units: angles in radians, distances in world units; screen results are
 // pixels of engine scene manager 1's viewport, origin top left, y down.
@@ -42,7 +46,8 @@ class acpCamera : public ov::_sCamera {
   // Resets the common parameters and matrices: the field of view from the
   // fixed horizontal angle and the window's aspect ((width >> 1) / height),
   // near 0.1, far 6000, position at the origin looking down -z, every matrix
-  // identity (the projection too), orthographic flag and planes cleared.
+  // identity (the projection too: the camera's init or exec sets it),
+  // orthographic flag and planes cleared.
   void initParam();
 
   // World to screen: the point in the space of the model matrix (null: unit)
@@ -55,9 +60,11 @@ class acpCamera : public ov::_sCamera {
   // centred on the viewport.
   void getProjectSprite(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* in,
                         const ov::_sSerial::_sMatrix34* model) const;
-  // Screen point (x, y, depth fraction) back to the world: the point under
-  // (x, y) at clip depth 0, moved away from the camera by (far - near) x
-  // depth. The model matrix is not used.
+  // Screen point (x, y, depth fraction) back to the world: the point of
+  // normalised depth 0 under (x, y), moved away from the camera along the
+  // line from its position by (far - near) x depth fraction (the engine
+  // camera's near and far). Not the inverse of getProject. The model matrix
+  // is not used.
   void getUnProject(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* in,
                     const ov::_sSerial::_sMatrix34* model) const;
 
@@ -89,10 +96,20 @@ class acpCameraGame : public acpCameraFixed {};
 class acpCameraSpline : public acpCameraFixed {};
 class acpCameraGameEvent : public acpCameraFixed {};
 class acpCameraScene : public acpCameraFixed {};
-class acpCameraShadow : public acpCameraFixed {};
+// Makes itself active in init, so it runs after every manager init.
+class acpCameraShadow : public acpCameraFixed {
+ public:
+  void init() override;
+};
 
 class acpCameraManager {
  public:
+  // The debug switch: on input port mask 4 (the second pad), 0x10 pressed
+  // while 0x2000000 is held.
+  static constexpr unsigned long kDebugPort = 4;
+  static constexpr unsigned long kDebugHold = 0x2000000;
+  static constexpr unsigned long kDebugPress = 0x10;
+
   enum : s32 {
     CAMERA_DEBUG = 0,
     CAMERA_NORM = 1,
@@ -117,11 +134,27 @@ class acpCameraManager {
   void init();
   // The current index becomes the requested one.
   void start() { m_iCurrentIndex = m_iRequestIndex; }
-  // Runs every active camera (flag exactly 1) and derives its matrices.
+  // For each camera in slot order whose active flag is exactly 1: its exec,
+  // then the inverse view (the rotation by its adjugate, identity when the
+  // determinant is not above 2^-23), projection x view, its inverse and the
+  // Y-X-Z angles of the inverse view. Then the debug switch (the debug
+  // settings' camera-pad switch, release and hold): the pad combination
+  // selects camera 0, or returns from it; with release on, camera 0 is
+  // selected while hold is on and left while it is off, so with the default
+  // settings a switch to camera 0 is undone in the same call.
   void exec();
   // Attaches cameras to the render layers (g_pSceneManager; nothing without
   // it). A requested index outside 0..6 attaches nothing to layers 10 and 8.
   void attach();
+
+  // Selects a camera in the order above: previous := requested, the old
+  // camera inactive when `deactivate`, requested := slot, the new camera's
+  // init when `fresh`, the new camera active. Nothing for a slot outside
+  // 0..6.
+  void select(s32 slot, bool deactivate, bool fresh);
+  // Leaves camera 0: inactive, requested := previous, previous := 0, that
+  // camera active.
+  void leaveDebug();
 
   // The camera of a slot, or null outside 0..6.
   acpCamera* getCamera(s32 slot) const;

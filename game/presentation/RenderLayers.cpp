@@ -1,14 +1,24 @@
 #include "game/presentation/RenderLayers.h"
 
+#include <algorithm>
+
+#include "engine/database/ShapeHeader.h"
+#include "engine/runtime/ScenePacket.h"
 #include "engine/runtime/System.h"
+#include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/CameraManager.h"
+#include "game/presentation/FakeStage.h"
+#include "game/presentation/Shader.h"
+#include "game/presentation/ShadowStates.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
 
+using ov::_sModel;
 using ov::_sSceneManager;
 using ov::_sSystem;
+using ov::scenePacket;
 using ov::_sSerial::_sColor8;
 
 VRBSceneManager* g_pSceneManager = nullptr;
@@ -22,6 +32,28 @@ constexpr VRBSceneManager::SViewportClearModeInfo clearMode(bool colour, bool de
 
 constexpr _sColor8 kWhite{255, 255, 255, 255};
 constexpr _sColor8 kBlack{0, 0, 0, 255};
+
+constexpr u64 kTransparentKey = u64{2} << 60;
+
+// Whether a state is drawn with one of the water shaders (none while the
+// shader frame has not found them).
+bool isWaterShader(const ov::_sShader* shader) {
+  return shader != nullptr && (shader == g_pShaderWaterSR || shader == g_pShaderWater ||
+                               shader == g_pShaderWaterSR_spot || shader == g_pShaderWater_spot);
+}
+
+// A descriptor that casts a shadow, or null.
+const ShadowUserData* caster(void* word) {
+  const ShadowUserData* d = shadowUserData(word);
+  return d != nullptr && d->ucCaster != 0 ? d : nullptr;
+}
+
+// The integer part of a non-negative product, saturated; a negative or NaN
+// product is 0 (the conversion of those is undefined).
+u64 keyDepth(f32 product) {
+  if (!(product > 0.0f)) return 0;
+  return product >= 18446744073709551616.0f ? ~u64{0} : static_cast<u64>(product);
+}
 
 }  // namespace
 
@@ -41,7 +73,7 @@ const VRBSceneManager::SCreateParam VRBSceneManager::SceneManagerCreateParamTbl[
     {1, 1024, -1, clearMode(false, false, kBlack)},                               // 2D layouts
 };
 
-VRBSceneManager::VRBSceneManager() : m_pSceneManager{}, m_clearMode{}, m_perfInfo{} { init(); }
+VRBSceneManager::VRBSceneManager() : m_pSceneManager{}, m_clearMode{}, m_perfInfo{}, m_pShadowCaster{} { init(); }
 
 VRBSceneManager::~VRBSceneManager() { terminate(); }
 
@@ -56,6 +88,8 @@ void VRBSceneManager::init() {
     if (row.cameraSlot >= 0 && cameras != nullptr) m->attachCamera(cameras->getCamera(row.cameraSlot));
     m->setViewportClearMode(row.clear.ucClearColor != 0, row.clear.ucClearDepth != 0, row.clear.color);
     m_clearMode[row.layer] = row.clear;
+    m->setExecutePacketListStartCallback(vrbSMExecutePacketStartCallback, m);
+    m->setExecutePacketListEndCallback(vrbSMExecutePacketEndCallback, m);
   }
   if (_sSceneManager* layer2D = m_pSceneManager[kLayer2D]) {
     layer2D->attachCamera(&m_camera2D);
@@ -83,7 +117,6 @@ void VRBSceneManager::terminate() {
 
 void VRBSceneManager::placeCamera2D() {
   _sSceneManager* layer2D = m_pSceneManager[kLayer2D];
-  if (layer2D == nullptr) return;
   layer2D->enableOrthoScale(true);
   layer2D->setOrthoScaleWindowSize(kOrthoWidth, kOrthoHeight);
   // The camera spans the viewport's pixels around its centre; the ortho
@@ -97,14 +130,97 @@ void VRBSceneManager::placeCamera2D() {
   m_camera2D.setOrtho(-halfH, halfH, -halfW, halfW, -1.0f, 1000.0f);
 }
 
+void VRBSceneManager::shiftProjection2D() {
+  _sSceneManager* layer2D = m_pSceneManager[kLayer2D];
+  ov::_sCamera* camera = layer2D->getAttachedCamera();
+  if (camera == nullptr || g_pShader == nullptr) return;
+  const f32 height = static_cast<f32>(_sSystem::ulWindowSizeY);
+  const f32 width = height > 0.0f ? 768.0f / height * static_cast<f32>(_sSystem::ulWindowSizeX) : 0.0f;
+  camera->mtxProj = g_pShader->m_mtxSaved2DProjection;
+  // The projection times a translation of tx along x: the picture's half of
+  // the window, 0 the left, 1 the right, 0.5 the middle.
+  const f32 tx = g_pShader->m_fFrameOffset * width * 0.5f - width * 0.25f;
+  for (auto& row : camera->mtxProj.m) row[3] += row[0] * tx;
+}
+
 void VRBSceneManager::begin() {
-  placeCamera2D();
+  if (_sSceneManager* layer2D = m_pSceneManager[kLayer2D]) {
+    layer2D->enableOrthoScale(true);
+    layer2D->setOrthoScaleWindowSize(kOrthoWidth, kOrthoHeight);
+    shiftProjection2D();
+  }
   for (int layer = 1; layer < kLayers; ++layer) {
     _sSceneManager* m = m_pSceneManager[layer];
     if (m == nullptr) continue;
     m_perfInfo[layer].ulPacketNumber = m->getPacketNumber();
     m->beginPacketList();
   }
+}
+
+void VRBSceneManager::add_shape_model(_sModel* model, bool selfShadow) {
+  if (model == nullptr) return;
+  _sModel** const end = m_pShadowCaster + m_iShadowCasterNum;
+  if (std::find(m_pShadowCaster, end, model) != end) return;
+  if (m_iShadowCasterNum >= kShadowCasters) {
+    if (!m_bCasterOverflowSaid) {
+      g_dbgConsole.errPrintf("[VRBSceneManager] the shadow casters of this frame pass %d: [%s] casts no shadow\n",
+                             kShadowCasters, model->getName() != nullptr ? model->getName() : "");
+      m_bCasterOverflowSaid = true;
+    }
+    return;
+  }
+  m_pShadowCaster[m_iShadowCasterNum++] = model;
+  if (selfShadow) {
+    if (_sSceneManager* m = m_pSceneManager[kLayerShadowMap]) m->addModel(model);
+  } else {
+    for (int layer : {kLayerShadowNoSelf, kLayerCastersNoSelf}) {
+      if (_sSceneManager* m = m_pSceneManager[layer]) m->addModel(model);
+    }
+  }
+}
+
+void VRBSceneManager::end() {
+  m_iShadowCasterNum = 0;
+  m_bCasterOverflowSaid = false;
+  const _sSceneManager* main = m_pSceneManager[kLayerMain];
+  if (main == nullptr) return;
+  for (u32 i = 0; i < main->getPacketNumber(); ++i) {
+    scenePacket* p = main->getPacket(i);
+    if (p->kind != scenePacket::kShapeList || p->shape.model == nullptr) continue;
+    _sModel* model = p->shape.model;
+    bool routed = false, waterKeyed = false;
+    if (const ShadowUserData* d = caster(model->pUserData)) {
+      add_shape_model(model, d->ucSelfShadow != 0);
+      routed = true;
+    }
+    const ov::_sSerial::_sShapeHeader* header = model->getShapeHeader();
+    const s32 shapes = header != nullptr ? header->getShapeNumber() : 0;
+    const s32 last = std::min<s32>(p->shape.first + p->shape.count, shapes);
+    for (s32 s = p->shape.first; s < last && !(routed && waterKeyed); ++s) {
+      const ov::_sSerial::_sState* state = header->getShape(s) != nullptr ? header->getShape(s)->state : nullptr;
+      if (state == nullptr) continue;
+      if (!routed) {
+        if (const ShadowUserData* d = caster(state->pUserData)) {
+          add_shape_model(model, d->ucSelfShadow != 0);
+          routed = true;
+        }
+      }
+      if (!waterKeyed && isWaterShader(state->pShader)) {
+        // The engine's packets carry no group word of their own, so the
+        // group field stays zero.
+        p->sortKey = kTransparentKey;
+        waterKeyed = true;
+      }
+    }
+  }
+}
+
+u64 VRBSceneManager::getSortKey(f32 depth, u32 attribute, u32 group, u32 low) {
+  const u32 high = (attribute << 28) + (group << 12);
+  const u64 l = low & 0x1FFFFu;
+  const u64 key = static_cast<u64>(high) << 32;
+  if (attribute == 2) return key + (keyDepth((1.0f - depth) * 134217728.0f) << 17) + l;
+  return key + (l << 27) + keyDepth(depth * 134217728.0f);
 }
 
 VRBSceneManager::SViewportClearModeInfo* VRBSceneManager::getViewportClearModeInfo(int layer) {
@@ -114,3 +230,47 @@ VRBSceneManager::SViewportClearModeInfo* VRBSceneManager::getViewportClearModeIn
 VRBSceneManager::SPerfInfo* VRBSceneManager::getPerfInfo(int layer) {
   return validLayer(layer) ? &m_perfInfo[layer] : nullptr;
 }
+
+_sSceneManager* VRBSceneManager::menuLayer(void* arg, SViewportClearModeInfo** record) {
+  if (arg == nullptr || g_pSceneManager == nullptr) return nullptr;
+  const s32 layer = *static_cast<const s32*>(arg);
+  if (layer < 1 || layer >= kLayers) return nullptr;
+  *record = &g_pSceneManager->m_clearMode[layer];
+  return g_pSceneManager->m_pSceneManager[layer];
+}
+
+void VRBSceneManager::setViewportClearModeDM(void* arg) {
+  SViewportClearModeInfo* r = nullptr;
+  if (_sSceneManager* m = menuLayer(arg, &r)) m->setViewportClearMode(r->ucClearColor != 0, r->ucClearDepth != 0, r->color);
+}
+
+void VRBSceneManager::setAlphaTestETCDM(void* arg) {
+  SViewportClearModeInfo* r = nullptr;
+  _sSceneManager* m = menuLayer(arg, &r);
+  if (m == nullptr) return;
+  m->setDisableAlphaTestOpaque(r->ucDisableAlphaTestOpaque != 0);
+  m->setDisableAlphaTestPunchThrough(r->ucDisableAlphaTestPunchThrough != 0);
+  m->setDisableAlphaTestTransparent(r->ucDisableAlphaTestTransparent != 0);
+  m->setDisableDepthTestOpaque(r->ucDisableDepthTestOpaque != 0);
+  m->setDisableDepthTestPunchThrough(r->ucDisableDepthTestPunchThrough != 0);
+  m->setDisableDepthTestTransparent(r->ucDisableDepthTestTransparent != 0);
+  m->setDisableDepthWriteOpaque(r->ucDisableDepthWriteOpaque != 0);
+  m->setDisableDepthWritePunchThrough(r->ucDisableDepthWritePunchThrough != 0);
+}
+
+void VRBSceneManager::setForcedPunch(void* arg) {
+  SViewportClearModeInfo* r = nullptr;
+  if (_sSceneManager* m = menuLayer(arg, &r)) {
+    m->setEnableForcedPunchThrough(r->ucEnableForcedPunch != 0);
+    m->setForcedPunchThroughThresholdNumber(r->ucForcedPunchThreshold);
+  }
+}
+
+void vrbSMExecutePacketStartCallback(void*) {}
+
+void vrbSMExecutePacketEndCallback(void* sceneManager) {
+  const auto* m = static_cast<const _sSceneManager*>(sceneManager);
+  if (m != nullptr && m->ulNumber == static_cast<u32>(VRBSceneManager::kLayerMain)) FakeStageExecCallBack();
+}
+
+void postSceneCallback(void*) { FakeStageExecCallBack(); }

@@ -1,10 +1,15 @@
 #include "game/presentation/Shader.h"
 
+#include "engine/runtime/Camera.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/RenderLayers.h"
 
 acpShader* g_pShader = nullptr;
+ov::_sShader* g_pShaderWater = nullptr;
+ov::_sShader* g_pShaderWaterSR = nullptr;
+ov::_sShader* g_pShaderWater_spot = nullptr;
+ov::_sShader* g_pShaderWaterSR_spot = nullptr;
 
 namespace {
 
@@ -17,7 +22,13 @@ std::vector<ShadowStateCall> g_shadowStateCalls;
 
 acpShader::acpShader()
     : m_iRenderSizeX(static_cast<int>(ov::_sSystem::ulWindowSizeX)),
-      m_iRenderSizeY(static_cast<int>(ov::_sSystem::ulWindowSizeY)) {}
+      m_iRenderSizeY(static_cast<int>(ov::_sSystem::ulWindowSizeY)) {
+  const ov::_sSceneManager* layer2D =
+      g_pSceneManager != nullptr ? g_pSceneManager->m_pSceneManager[VRBSceneManager::kLayer2D] : nullptr;
+  if (layer2D != nullptr && layer2D->getAttachedCamera() != nullptr) {
+    m_mtxSaved2DProjection = layer2D->getAttachedCamera()->mtxProj;
+  }
+}
 
 int acpShader::initialize() {
   initFrameOffset();

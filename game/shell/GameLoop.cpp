@@ -2,6 +2,7 @@
 
 #include "engine/runtime/System.h"
 #include "game/player/Player.h"
+#include "game/screens/AdvLoop.h"
 #include "game/screens/GameParam.h"
 #include "game/shell/GameState.h"
 #include "platform/arcade/game/Backup.h"
@@ -114,5 +115,10 @@ bool WasPlayerInGame(int number) {
 int getDispDeco() { return g_pBackup != nullptr ? g_pBackup->getEEPROM_disp_deco() : 0; }
 
 bool IsOperationType() { return g_pBackup != nullptr && g_pBackup->getEEPROM_operation_type_ticket(); }
+
+bool IsAdvertiseSound() {
+  if (pAdvLoop != nullptr && pAdvLoop->m_bPreparing) return true;
+  return g_pBackup != nullptr && g_pBackup->getEEPROM_advertise_sound();
+}
 
 void set_game_start_time() { g_GameParam.m_iGameStartTime = static_cast<s32>(ov::_sSystem::getTime()); }

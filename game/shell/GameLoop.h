@@ -109,3 +109,8 @@ int getDispDeco();
 bool IsOperationType();
 // Game start time = now.
 void set_game_start_time();
+// Whether game sounds may play: true while the attract loop prepares a game
+// start, otherwise the settings image's attract-sound setting (false without
+// the persistent data). Stand-in: the coin handling's in-game flag, which
+// also makes it true, comes with the coin object.
+bool IsAdvertiseSound();

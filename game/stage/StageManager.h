@@ -10,13 +10,15 @@
 // put do nothing. Every stage's area table holds one area (the stand-in
 // area, whose part name is "standin") and that area is the current one,
 // unless a stage's own table was installed with setStageDataTbl (the stage
-// content will supply them). The fake stage of story scenes does nothing in
-// this system.
+// content will supply them). The ring of area slots holds only each slot's
+// offset matrix (identity until someone writes it). The fake stage of story
+// scenes does nothing in this system.
 //
 // Main thread only.
 #pragma once
 
 #include "base/platform/Types.h"
+#include "engine/math/Matrix.h"
 #include "game/shell/util/LinkList.h"
 
 namespace ov::_sSerial {
@@ -28,17 +30,17 @@ struct SM_EVENT_DATA_TBL;
 // One course area of the stage content.
 struct _sm_stage_data_tbl {
   struct Branch {
-    const char* spline;                // course spline file (.ixo)
-    const _sm_stage_data_tbl* next;    // the area it leads to; null ends the course
+    const char* spline;              // course spline file (.ixo)
+    const _sm_stage_data_tbl* next;  // the area it leads to; null ends the course
   };
-  const char* model;        // scene database file of the stage model
-  const char* partName;     // selects the area's skeletons; the area's name
-  s32 shadow;               // nonzero: the area's trees cast and receive shadows
-  const char* collision;    // ground collision grid file (.pvo)
-  SM_EVENT_DATA_TBL* event; // the area's event table
+  const char* model;         // scene database file of the stage model
+  const char* partName;      // selects the area's skeletons; the area's name
+  s32 shadow;                // nonzero: the area's trees cast and receive shadows
+  const char* collision;     // ground collision grid file (.pvo)
+  SM_EVENT_DATA_TBL* event;  // the area's event table
   s32 unused;
   Branch branch[4];
-  const void* lod;          // level-of-detail table or null
+  const void* lod;  // level-of-detail table or null
 };
 
 class VRBStageManager : public acpLinkListManager {
@@ -63,7 +65,20 @@ class VRBStageManager : public acpLinkListManager {
   // the caller keeps it alive while installed.
   static void setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas);
 
+  // One slot of the ring of eight that keeps the areas around the current
+  // one built.
+  struct AreaSlot {
+    ov::_sSerial::_sMatrix34 mtxOffset = ov::_sSerial::_sMatrix34::unit;  // the area's placement in the world
+  };
+  static constexpr int kAreaSlots = 8;
+
+  // The current slot's offset matrix: where the current area lies in the
+  // world.
+  const ov::_sSerial::_sMatrix34& getNowOffsetMatrix() const { return m_areaSlot[m_iNowSlot].mtxOffset; }
+
   const _sm_stage_data_tbl* m_pNowArea = nullptr;  // the current area
+  AreaSlot m_areaSlot[kAreaSlots];
+  int m_iNowSlot = 0;  // 0 to 7
   int m_iStage = 0;
   int m_iArea = 0;
 };

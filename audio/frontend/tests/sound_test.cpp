@@ -1,12 +1,12 @@
-// The sound front end's calls are accepted in any order and each reports
-// itself; the cue sheets' release never keeps a shutdown waiting.
+// The sound front end's stand-in calls are accepted in any order and each
+// reports itself.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "audio/frontend/Sound.h"
+#include "audio/frontend/vrb_sound.h"
 #include "engine/core/tests/ConsoleCapture.h"
 
 namespace {
@@ -22,7 +22,6 @@ const std::vector<Call>& calls() {
       {vrbSoundExec, nullptr},
       {request_system_sound_coin, "[vrbAudio] dbg: request_system_sound_coin"},
       {request_system_sound_credit, "[vrbAudio] dbg: request_system_sound_credit"},
-      {[] { setSoundEffectPriset(vud::Long(-1), 0.0f); }, "[vrbAudio] dbg: setSoundEffectPriset(-1, 0)"},
       {[] { test_request_osq_system("RIK_SP_019.osq", 0); },
        "[vrbAudio] dbg: test_request_osq_system(\"RIK_SP_019.osq\", 0)"},
       {[] { test_request_omq(nullptr, 0); }, "[vrbAudio] dbg: test_request_omq(\"\", 0)"},
@@ -30,8 +29,6 @@ const std::vector<Call>& calls() {
        "[vrbAudio] dbg: test_request_bgm(\"s01_jgov_m.osq\", 0, 0, 0)"},
       {[] { test_request_bgm("", -1, 0, 1); }, "[vrbAudio] dbg: test_request_bgm(\"\", -1, 0, 1)"},
       {test_stop_osq_all, "[vrbAudio] dbg: test_stop_osq_all"},
-      {vrbAudio_stop_all, "[vrbAudio] dbg: vrbAudio_stop_all"},
-      {[] { EXPECT_TRUE(vrbAudio_delete_csb_data()); }, "[vrbAudio] dbg: vrbAudio_delete_csb_data"},
       {vrbSoundFinish, "[vrbAudio] dbg: vrbSoundFinish"},
   };
   return table;

@@ -1,7 +1,8 @@
-// Tests on the engine's own graphics: a private Xvfb, the engine's 640 x 480
-// window with its primary frame buffer and main context, started once for
-// the test program (tests/scene_graphics_environment.cpp, linked into it)
-// and ended after the last test. Tests are skipped, with the reason, when
+// Tests on the engine's own graphics: a private Xvfb, the engine's window
+// (640 x 480 unless the test program asks for another size) with its primary
+// frame buffer and main context, started once for the test program
+// (tests/scene_graphics_environment.cpp, linked into it) and ended after the
+// last test. Tests are skipped, with the reason, when
 // either could not start. Each test finds the window current with no
 // framebuffer object bound, and must leave no GL error behind.
 #pragma once
@@ -23,6 +24,10 @@ namespace vrtest {
 
 // Empty when the graphics are up, else why they are not.
 const std::string& sceneGraphicsMissing();
+// The window size of the test program; takes effect only before the first
+// test starts, so a program calls it from a static initialiser (the screen
+// is 2048 x 768).
+void requestSceneGraphicsWindow(u32 width, u32 height);
 
 // The bound frame buffer's pixels of a width x height window, RGBA, top row
 // first.

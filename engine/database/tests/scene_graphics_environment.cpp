@@ -14,6 +14,8 @@ namespace vrtest {
 namespace {
 
 std::string g_missing = "the engine's graphics were not started";
+// Constant-initialised, so a request from any static initialiser holds.
+u32 g_windowWidth = 640, g_windowHeight = 480;
 
 class SceneGraphicsEnvironment : public testing::Environment {
  public:
@@ -26,8 +28,8 @@ class SceneGraphicsEnvironment : public testing::Environment {
     setenv("DISPLAY", m_server->display().c_str(), 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     ov::_sSystem::ulFlags = 0;
-    ov::_sSystem::ulWindowSizeX = 640;
-    ov::_sSystem::ulWindowSizeY = 480;
+    ov::_sSystem::ulWindowSizeX = g_windowWidth;
+    ov::_sSystem::ulWindowSizeY = g_windowHeight;
     ov::_sScene::initializeGraph(nullptr);
     if ((ov::_sSystem::ulFlags & ov::_sSystem::FLAG_GRAPHICS_READY) == 0) {
       g_missing = "the engine's graphics did not start";
@@ -57,5 +59,10 @@ class SceneGraphicsEnvironment : public testing::Environment {
 }  // namespace
 
 const std::string& sceneGraphicsMissing() { return g_missing; }
+
+void requestSceneGraphicsWindow(u32 width, u32 height) {
+  g_windowWidth = width;
+  g_windowHeight = height;
+}
 
 }  // namespace vrtest

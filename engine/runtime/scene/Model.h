@@ -162,6 +162,10 @@ class _sModel {
   _sLight::LIGHT_INFO& getLightInfo() { return lightInfo; }
   void setName(const char* name) { pName = name; }
   const char* getName() const { return pName; }
+  // A word the game stores beside its callbacks (its shadow role); the model
+  // only carries it.
+  void setUserData(void* data) { pUserData = data; }
+  void* getUserData() const { return pUserData; }
 
   // Instances: a new capacity releases the old matrices and, for n > 0,
   // makes n unit matrices. The number is the caller's to keep within it.
@@ -206,6 +210,7 @@ class _sModel {
   _sSerial::_sVector2d vUVScale[kUVSets] = {_sSerial::_sVector2d::one, _sSerial::_sVector2d::one};
   _sSerial::_sVector2d vUVOffset[kUVSets] = {_sSerial::_sVector2d::zero, _sSerial::_sVector2d::zero};
   const char* pName = nullptr;
+  void* pUserData = nullptr;
   u16 usSortGroup = 0;
   _sScene::BLEND_MODE eBlendMode = _sScene::BLEND_ADD;
   _sScene::BLEND_FACTOR eBlendFactorSrc = _sScene::BLEND_SRC_ALPHA;

@@ -3,6 +3,8 @@
 // (initialize); torn down in reverse, globals cleared. Header only.
 #pragma once
 
+#include "engine/runtime/Scene.h"
+#include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/LightManager.h"
 #include "game/presentation/RenderLayers.h"
@@ -46,6 +48,12 @@ struct PresentationStack {
     main.m_pLightManager->exec();
     g_pSceneManager->begin();
     g_pShader->execute();
+  }
+  // The engine's draw phase without drawing: every list emptied and the
+  // packet pool rewound.
+  void drawn() {
+    for (int n = 1; n < VRBSceneManager::kLayers; ++n) layer(n)->initializePacketList();
+    ov::_sScene::initializePacket();
   }
 
   acpMain main;

@@ -6,7 +6,11 @@
 
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
+#include "game/player/Player.h"
+#include "game/presentation/Shader.h"
 #include "game/shell/debug/Console.h"
+#include "game/shell/debug/SoftKey.h"
+#include "game/shell/debug/DatabaseCheck.h"
 
 using ov::_sScene;
 using ov::_sSystem;
@@ -101,6 +105,7 @@ void dbgUserPreInitialize(mtrLoopManager*) {
   g_ctxDebug.m_iMemoryGraphRight = graph->right;
   g_ctxDebug.m_bFrameWait = _sSystem::ulIntervalCount != 0;
   _sScene::setPreSceneCallBack(&dbgPreSceneCallback, nullptr);
+  DebugSoftKeyInit();
 }
 
 void dbgUserPostInitialize(mtrLoopManager*) {
@@ -111,15 +116,28 @@ void dbgUserPostInitialize(mtrLoopManager*) {
 void dbgUserExec(mtrLoopManager*) {
   _sScene::fTextureLODBiasBase = g_ctxDebug.m_fTextureLODBias;
   g_ctxDebug.m_bStep = false;
+  DebugSoftKeyExec();
 }
 
-void dbgUserTerminate(mtrLoopManager*) {}
+void dbgUserTerminate(mtrLoopManager*) { dbgDBDeleteDebugMenu(); }
 
 void dbgmInitVectorOne(void* vector) { setVector(vector, 1.0f, 1.0f, 1.0f); }
 void dbgmInitVectorZero(void* vector) { setVector(vector, 0.0f, 0.0f, 0.0f); }
 void dbgmInitVectorYOne(void* vector) { setVector(vector, 0.0f, 1.0f, 0.0f); }
 
 void toggleFrameWait(void*) { _sSystem::ulIntervalCount = g_ctxDebug.m_bFrameWait ? 1 : 0; }
+
+void dbgDamagePlayerRik(void*) {
+  if (g_pPlayer1 != nullptr) g_pPlayer1->decLife(g_ctxDebug.m_fDebugDamage, false);
+}
+
+void dbgDamagePlayerMirel(void*) {
+  if (g_pPlayer2 != nullptr) g_pPlayer2->decLife(g_ctxDebug.m_fDebugDamage, false);
+}
+
+void reconfigureBackBuffer(void*) {
+  if (g_pShader != nullptr) g_pShader->reconfigureBackBuffer();
+}
 
 void setBackBuffer(void*) {}
 void resizeBackBuffer(bool) {}

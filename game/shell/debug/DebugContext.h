@@ -142,13 +142,15 @@ extern CDebugContext g_ctxDebug;
 // Hooks of the main object; the loop manager argument is not used.
 // Start of acpMain::initialize: the console's init (and the development echo,
 // see Console.h), the window-dependent memory-bar values, m_bFrameWait from
-// the engine's frame interval and the pre-scene callback.
+// the engine's frame interval, the pre-scene callback and the soft keys'
+// start (SoftKey.h).
 void dbgUserPreInitialize(mtrLoopManager* manager);
 // End of acpMain::initialize.
 void dbgUserPostInitialize(mtrLoopManager* manager);
-// Every frame, early: the texture LOD bias to the engine; m_bStep cleared.
+// Every frame, early, after the inputs are read: the texture LOD bias to the
+// engine; m_bStep cleared; the soft keys (SoftKey.h).
 void dbgUserExec(mtrLoopManager* manager);
-// acpMain::terminate.
+// acpMain::terminate: the database tools' debug menu goes (there is none).
 void dbgUserTerminate(mtrLoopManager* manager);
 
 // Debug-menu callbacks; the argument is the menu item's data.
@@ -157,6 +159,13 @@ void dbgmInitVectorZero(void* vector);  // (0, 0, 0)
 void dbgmInitVectorYOne(void* vector);  // (0, 1, 0)
 // _sSystem::ulIntervalCount = 1 when m_bFrameWait is set, else 0.
 void toggleFrameWait(void* data);
+// Player 1 / player 2, when it exists, takes m_fDebugDamage off the shared
+// life (acpPlayer::decLife); otherwise nothing happens.
+void dbgDamagePlayerRik(void* data);
+void dbgDamagePlayerMirel(void* data);
+// acpShader::reconfigureBackBuffer on the game's shader object, when it
+// exists.
+void reconfigureBackBuffer(void* data);
 
 // The callbacks that do nothing in this game.
 void setBackBuffer(void* data);

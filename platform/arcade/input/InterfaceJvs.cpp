@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Debug.h"
+#include "platform/arcade/input/ButtonWords.h"
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/lib/am_clock.h"
 #include "platform/arcade/lib/am_credit.h"
@@ -427,13 +428,6 @@ constexpr std::array<std::array<_sInterfaceJvs::SwMapping, 32>, 3> makeSwMapping
   return t;
 }
 
-int lowestPort(unsigned long mask) {
-  for (int p = 0; p < 4; ++p) {
-    if (mask & (1ul << p)) return p;
-  }
-  return -1;
-}
-
 }  // namespace
 
 constexpr std::array<std::array<_sInterfaceJvs::SwMapping, 32>, 3> _sInterfaceJvs::JvsSwInputMapping =
@@ -519,22 +513,7 @@ void _sInterfaceJvs::setAnalogValue(DEVICE_KIND device, unsigned long channel,
 }
 
 void _sInterfaceJvs::createButton(__sDevInfo* d, unsigned long raw) {
-  d->repeat = 0;
-  u32 now = 0;
-  for (int i = 0; i < 32; ++i) {
-    if (d->buttonMap[i] & raw) {
-      ++d->hold[i];
-      now |= 1u << i;
-      const s64 held = static_cast<s64>(d->hold[i]) - d->repeatStart;
-      if (held >= 0 && d->repeatInterval != 0 && held % d->repeatInterval == 0) d->repeat |= 1u << i;
-    } else {
-      d->hold[i] = 0;
-    }
-  }
-  d->trigger = now & ~d->status;
-  d->release = d->status & ~now;
-  d->status = now;
-  d->repeat |= d->trigger;
+  arcade::stepButtons(*d, static_cast<u32>(raw));
 }
 
 void _sInterfaceJvs::clampAnalog(__sDevInfo* d, unsigned long channel, unsigned short& value) {
@@ -558,22 +537,7 @@ void _sInterfaceJvs::clampAnalog(__sDevInfo* d, unsigned long channel, unsigned 
 }
 
 void _sInterfaceJvs::clampAnalog(__sDevInfo* d, unsigned long channel, short& value) {
-  if (channel >= 32) {
-    value = 0;
-    return;
-  }
-  const s32 margin = static_cast<s32>(std::min<u32>(d->calibFirst[channel], 32767));
-  const s32 dead = static_cast<s32>(std::min<u32>(d->calibSecond[channel], 32767));
-  const s32 range = 32767 - dead - margin;
-  s32 magnitude = std::min<s32>(value < 0 ? -static_cast<s32>(value) : value, 32767 - margin);
-  // Thresholds that leave no range give 0 instead of dividing by it.
-  if (magnitude < dead || range <= 0) {
-    value = 0;
-    return;
-  }
-  magnitude -= dead;
-  const s32 scaled = static_cast<s32>(static_cast<float>(magnitude) * 32767.0f / static_cast<float>(range));
-  value = static_cast<short>(value < 0 ? -std::min(scaled, 32767) : std::min(scaled, 32767));
+  value = channel < 32 ? arcade::clampStick(value, d->calibFirst[channel], d->calibSecond[channel]) : 0;
 }
 
 void _sInterfaceJvs::createAnalog(__sDevInfo* d, unsigned long channel, unsigned short raw) {
@@ -587,7 +551,7 @@ void _sInterfaceJvs::createAnalog(__sDevInfo* d, unsigned long channel, unsigned
 }
 
 __sDevInfo* _sInterfaceJvs::getPortInfo(PORT_NUMBER port) {
-  const int p = lowestPort(port);
+  const int p = arcade::lowestPort(port, kPorts);
   return getDevInfo(p < 0 ? 0 : ulPortList[p]);
 }
 
@@ -624,24 +588,7 @@ void _sInterfaceJvs::updatePorts() {
   }
 }
 
-#define VR_CHECK(name, field, test)                                              \
-  bool _sInterfaceJvs::name(PORT_NUMBER port, unsigned long mask) {              \
-    const u32 w = getPortInfo(port)->field & static_cast<u32>(mask);            \
-    return test;                                                                 \
-  }
-VR_CHECK(checkStsOn, status, w != 0)
-VR_CHECK(checkStsOff, status, w == 0)
-VR_CHECK(checkStsAll, status, w == static_cast<u32>(mask))
-VR_CHECK(checkTrgOn, trigger, w != 0)
-VR_CHECK(checkTrgOff, trigger, w == 0)
-VR_CHECK(checkTrgAll, trigger, w == static_cast<u32>(mask))
-VR_CHECK(checkRelOn, release, w != 0)
-VR_CHECK(checkRelOff, release, w == 0)
-VR_CHECK(checkRelAll, release, w == static_cast<u32>(mask))
-VR_CHECK(checkRepOn, repeat, w != 0)
-VR_CHECK(checkRepOff, repeat, w == 0)
-VR_CHECK(checkRepAll, repeat, w == static_cast<u32>(mask))
-#undef VR_CHECK
+VR_INPUT_BUTTON_CHECKS(_sInterfaceJvs)
 
 s16 _sInterfaceJvs::getAnalog(PORT_NUMBER port, unsigned long channel) {
   if (channel >= 8) return 0;

@@ -11,10 +11,10 @@
 // would clash with their names.
 #include "platform/arcade/panel/DesktopPanel.h"
 #include "platform/arcade/panel/tests/RideRig.h"
+#include "testkit/XTestInput.h"
 #include "testkit/XvfbSuite.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -37,8 +37,7 @@ class DesktopPanelTest : public vrtest::XvfbSuite {
     if (IsSkipped()) return;
     m_display = XOpenDisplay(s_server->display().c_str());
     ASSERT_NE(m_display, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    ASSERT_TRUE(XTestQueryExtension(m_display, &event, &error, &major, &minor));
+    ASSERT_TRUE(input().available());
     m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), kWindowX, kWindowY,
                                    kWidth, kHeight, 0, 0, 0);
     XMapWindow(m_display, m_window);
@@ -66,18 +65,10 @@ class DesktopPanelTest : public vrtest::XvfbSuite {
     m_rig->setPanel(m_panel.get());
   }
   // Window coordinates.
-  void moveTo(int x, int y) {
-    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), kWindowX + x, kWindowY + y, 0);
-    XSync(m_display, False);
-  }
-  void key(KeySym sym, bool down) {
-    XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, sym), down, 0);
-    XSync(m_display, False);
-  }
-  void button(unsigned int number, bool down) {
-    XTestFakeButtonEvent(m_display, number, down, 0);
-    XSync(m_display, False);
-  }
+  vrtest::XTestInput input() const { return {m_display, kWindowX, kWindowY}; }
+  void moveTo(int x, int y) { input().moveTo(x, y); }
+  void key(KeySym sym, bool down) { input().key(sym, down); }
+  void button(unsigned int number, bool down) { input().button(number, down); }
   // A panel change reaches the game's ports two frames later (the node
   // answers the request sent at the end of the frame it changed in).
   void settle() { m_rig->frames(3); }

@@ -1,0 +1,3 @@
+#include "game/presentation/FakeStage.h"
+
+void FakeStageExecCallBack() {}

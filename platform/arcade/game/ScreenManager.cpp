@@ -1,0 +1,3 @@
+#include "platform/arcade/game/ScreenManager.h"
+
+vrbScreenManager* g_pScreenManager = nullptr;
