@@ -95,7 +95,8 @@ class Rig {
     m_files = std::make_unique<vrtest::FileLayer>(dir.path().c_str(), OSQM_FRAMEWORK_NOTHRD);
     EXPECT_TRUE(m_files->isReady());
 
-    g_pSound = &sound;
+    sound = std::make_unique<VRBSound>();
+    g_pSound = sound.get();
     g_pFNScene = &scene;
     adv.m_bPreparing = true;
     pAdvLoop = &adv;
@@ -117,6 +118,7 @@ class Rig {
     pAdvLoop = nullptr;
     g_pFNScene = nullptr;
     g_pSound = nullptr;
+    sound.reset();
     g_bContinuePause = false;
     setSoundEffectPriset(-1, 0.0f);
     m_files.reset();
@@ -180,7 +182,7 @@ class Rig {
   static AUPlayer& newest() { return test_sound->m_pHandleList->m_pPlayer[0]; }
 
   vrtest::TempDir dir{"cue"};
-  VRBSound sound;
+  std::unique_ptr<VRBSound> sound;  // its channels need the talk library
   vrbFNScene scene;
   usrAdvLoop adv;
   acpMain main;
