@@ -14,6 +14,8 @@
 
 #include <sched.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +26,7 @@
 #include "audio/middleware/osqm.h"
 #include "audio/middleware/osqt.h"
 #include "audio/platform/tests/vexa_rig.h"
+#include "audio/platform/vexa_wav.h"
 #include "audio/synth/csbbuild/csbbuild.h"
 #include "audio/synth/orvau.h"
 #include "engine/core/tests/ConsoleCapture.h"
@@ -71,6 +74,16 @@ inline const std::vector<std::vector<u8>>& Sheets() {
     return all;
   }();
   return sheets;
+}
+
+// The samples of a WAV file the sink wrote: six interleaved ports per frame.
+inline std::vector<s16> ReadWav(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<s16> samples;
+  for (size_t at = vexa::kWavHeaderSize; at + 1 < bytes.size(); at += 2)
+    samples.push_back(static_cast<s16>(bytes[at] | bytes[at + 1] << 8));
+  return samples;
 }
 
 struct Options {
