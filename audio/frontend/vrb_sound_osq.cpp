@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
+#include "audio/frontend/vrb_audio_local.h"
 #include "audio/frontend/vrb_sound.h"
 #include "audio/middleware/osqt.h"
 #include "game/shell/debug/Console.h"
@@ -17,6 +17,7 @@ using ov::_sSerial::_sVector4d;
 namespace {
 
 constexpr char kOsqDirectory[] = "data/osq/";
+static_assert(SoundOSQ::kNameSize == vrbaudio::DataPath::kNameSize);
 constexpr s32 kSilent = -960;
 constexpr s32 kCoinVolume = -20;
 constexpr s32 kCreditVolume = -20;
@@ -125,20 +126,14 @@ SoundOSQ::~SoundOSQ() {
 }
 
 bool SoundOSQ::play(const char* name, s32 tag, s32 spType, s32 volume, const _sVector3d* position) {
-  if (m_pTalk == nullptr || name == nullptr) return false;
-  const size_t length = strnlen(name, kNameSize);
-  if (length >= static_cast<size_t>(kNameSize)) {
-    g_dbgConsole.errPrintf("file name too long %.*s...\n", kNameSize - 1, name);
-    return false;
-  }
-  char path[sizeof kOsqDirectory + kNameSize];
-  std::snprintf(path, sizeof path, "%s%s", kOsqDirectory, name);
+  vrbaudio::DataPath path;
+  if (m_pTalk == nullptr || name == nullptr || !vrbaudio::dataPath(kOsqDirectory, name, path)) return false;
   // A start clears the continue pause's mark, so it lifts the pause too: the
   // next frame step pauses the new start again while the pause lasts.
   if (m_bPaused) OSQT_Pause(m_pTalk, 0);
-  OSQT_StartFname(m_pTalk, path);
+  OSQT_StartFname(m_pTalk, path.text);
   OSQT_SetOutVol(m_pTalk, volume);
-  std::memcpy(m_szName, name, length + 1);
+  std::memcpy(m_szName, name, path.nameLength + 1);
   m_iTag = tag;
   m_iSpType = spType;
   if (position != nullptr) m_vPos = *position;
