@@ -4,6 +4,7 @@
 #include <climits>
 #include <iterator>
 
+#include "audio/frontend/vrb_audio_local.h"
 #include "audio/frontend/vrb_sound.h"
 #include "audio/middleware/osqf.h"
 #include "engine/math/Random.h"
@@ -15,6 +16,9 @@
 
 using ov::_sRandom;
 using ov::_sSerial::_sVector3d;
+using vrbaudio::gates;
+using vrbaudio::sheetMismatch;
+using vrbaudio::sounding;
 
 testSound* test_sound = nullptr;
 s32 debug_limit_same_cue = 4;
@@ -50,20 +54,17 @@ constexpr GunBand kGunBands[] = {
 };
 constexpr u32 kGunBase[2] = {0x020A0600u, 0x020B1200u};  // sheets 6 and 18
 
-bool sounding(s32 status) { return status != 0 && status != 3; }
-
-void sheetMismatch(int sheet) { g_dbgConsole.errPrintf("no match [cuesheet_no:%3d]\n", sheet); }
-
 // The scene gate: forced requests pass, others only while a story-scene
 // player exists and is idle.
 bool sceneGate(bool force) { return force || (g_pFNScene != nullptr && g_pFNScene->m_bIdle); }
 
-// All three gates of a request, with the front end present.
-bool gates(bool force) {
+}  // namespace
+
+void vrbaudio::sheetMismatch(int sheet) { g_dbgConsole.errPrintf("no match [cuesheet_no:%3d]\n", sheet); }
+
+bool vrbaudio::gates(bool force) {
   return test_sound != nullptr && vrb_sound_debug_menu_se() && IsAdvertise_Sound() && sceneGate(force);
 }
-
-}  // namespace
 
 testSound::testSound() {
   for (SameCue& e : m_sameCue) e = {kCueNone, 0};
@@ -183,19 +184,23 @@ void testSound::append_same_cue(u32 id) {
   if (m_iSameCueNum < kSameCueMax) m_sameCue[m_iSameCueNum++] = {id, debug_limit_same_cue};
 }
 
-AudioHandle* testSound::admitted_handle(u32 id, u32* cue) {
+bool testSound::resolve_and_admit(u32 id, u32* cue) {
   const int sheet = cueSheetOf(id);
   if (sheet > kCueSheetLast) {
     sheetMismatch(sheet);
-    return nullptr;
+    return false;
   }
   *cue = get_random_cue(id);
   if (!admit(*cue)) {
     if (m_bDebugLog && g_pSound != nullptr && g_pSound->m_bDebugDisp)
       g_dbgConsole.printf("request limit. sorry[%08x:%08x]\n", id, *cue);
-    return nullptr;
+    return false;
   }
-  return create_handle(1);
+  return true;
+}
+
+AudioHandle* testSound::admitted_handle(u32 id, u32* cue) {
+  return resolve_and_admit(id, cue) ? create_handle(1) : nullptr;
 }
 
 bool testSound::request_add_base(u32 id) {

@@ -149,6 +149,25 @@ class testSound {
   // Stops the players of handles not released that play exactly this id.
   void stop_same_id(u32 id);
 
+  // Kept handles, after the gates: the new handle's id, or 0.
+  // A kept cue without position: no random resolution, admission, budget
+  // or same-cue entry; the cue byte of its sheet plays at once.
+  s32 request_keep_add_base(u32 id);
+  // An empty kept handle with a pan mode.
+  s32 keep_empty(s32 panMode);
+  // A footstep handle: a random group resolved now, once; with a step the
+  // sheet must be loaded. Nothing plays until the owner has moved a step.
+  s32 get3d_keep_with_cue(f32 step, u32 id);
+  // A positional cue on a live handle, re-panned by its pan mode: admitted,
+  // but neither counted against the budget nor locked; what the player
+  // sounded is stopped first.
+  bool request3d_id_add_base(s32 handle, u32 id, const ov::_sSerial::_sVector3d& position, bool track);
+  // The cue byte of the id on a live handle's player, pan untouched.
+  bool request_channel_add_base(s32 handle, u32 id);
+  // The handle's owner gives it up: it becomes released and one-shot, and
+  // its players stop unless they may finish. False for an id not live.
+  bool release_keep(s32 handle, bool letFinish);
+
   // Pans a player against the camera and the seat (local: its position as
   // listener coordinates) and hands the levels to its synthesiser player; 1.
   int calc_3d(AUPlayer* player, const __pan3d_data* pan, bool local);
@@ -198,6 +217,8 @@ class testSound {
   // resolution into *cue, the admission and a handle of one player; null
   // when any refuses.
   AudioHandle* admitted_handle(u32 id, u32* cue);
+  // The sheet check, the random resolution into *cue and the admission.
+  bool resolve_and_admit(u32 id, u32* cue);
   void append_same_cue(u32 id);
   // Plays the player's cue id again (a footstep).
   void replay(AUPlayer* player);
@@ -258,6 +279,52 @@ bool vrbAudio_request3d_add_base(vud::ULong id, vud::ULong, const ov::_sSerial::
 // of the shared generator on every call.
 void vrbAudio_request_add_gun_ics(int aim, int player);
 
+// Kept handles -------------------------------------------------------------
+//
+// Sounds an owner holds on to by a handle id: it moves them, plays further
+// cues on them, stops and finally releases them; the frame pass never frees
+// a kept handle. Every call that takes an id does nothing and returns 0 (or
+// false) for an id of 0 or below or one that names no live handle, and the
+// same when its gates are closed. Ids stop working after
+// vrbAudio_sound_restart.
+
+// A positional cue as vrbAudio_request3d_add_base whose handle is kept: its
+// id, or 0.
+int vrbAudio_request3d_keep_add_base(vud::ULong id, vud::ULong, const ov::_sSerial::_sVector3d& position,
+                                     bool force, bool track);
+// With reserve: an empty kept handle without pan. Otherwise a kept cue
+// without position (sheet loaded, no admission, budget or lock). Its id, or
+// 0.
+int vrbAudio_request_keep_add_base(vud::ULong id, vud::ULong, bool reserve, bool force);
+// An empty kept positional handle (attract-sound gate only): its id, or 0.
+int vrbAudio_get3d_keep_add_base();
+// A footstep handle that replays the cue each time its owner has moved
+// `step` (attract-sound gate only); a random group is resolved once, here.
+// Its id, or 0.
+int vrbAudio_get3d_keep_with_cue_add_base(float step, vud::ULong id);
+// Plays a positional cue on a kept handle at once, stopping what it played:
+// true when it started.
+bool vrbAudio_request3d_id_add_base(int handle, vud::ULong id, vud::ULong, const ov::_sSerial::_sVector3d& position,
+                                    bool force, bool track);
+// Plays the cue byte of the id on the handle's player, its pan untouched: 1
+// when it started.
+int vrbAudio_request_channel_add_base(int handle, vud::ULong id, vud::ULong, bool force);
+// Moves a kept sound (its pan follows at the next re-pan): 1.
+int vrbAudio_update3d_keep_add_base(int handle, const ov::_sSerial::_sVector3d& position);
+// Moves a footstep handle and sets the distance it moves each frame: 1.
+int vrbAudio_update3d_foot_add_base(int handle, const ov::_sSerial::_sVector3d& position, float distance);
+// Stops the handle's cue; the handle stays kept: 1.
+int vrbAudio_stop_keep_add_base(int handle);
+// Gives the handle up: stopped at once unless letFinish, freed by the frame
+// pass once silent: 1.
+int vrbAudio_release3d_keep_add_base(int handle, bool letFinish);
+int vrbAudio_release_keep_add_base(int handle, bool letFinish);
+// Pans the handle's position as listener coordinates from now on (no
+// gates): 1.
+int vrbAudio_change3d_id_type_3d_pan_local(int handle);
+// The handle's player is preparing or playing (no gates).
+bool vrbAudio_check_playing_handle(int handle);
+
 // Stops every cue player; handles keep their flags.
 void vrbAudio_stop_all();
 // Stops the players of this sheet and cue byte; kept handles only when asked.
@@ -277,6 +344,9 @@ void calc_volume_4ch_base(float angle, ov::_sSerial::_sVector4d& gains);
 // The distance law on four gains: the near spread below the near distance,
 // else the fade to the far level; returns the distance gain.
 float calc_volume_distance_base(float distance, const __pan3d_data& pan, ov::_sSerial::_sVector4d& gains);
+// A world position in the game camera's space (the camera looks down its -z
+// axis); without a camera the listener stands at the origin looking down -z.
+ov::_sSerial::_sVector3d calc_game_camera_position(const ov::_sSerial::_sVector3d& world);
 // The pan of a 3D OSQ channel for a camera-space position: the default warp
 // and parameters, no seat.
 void calcSpeakerVolumeForOSQ(const ov::_sSerial::_sVector3d& position, ov::_sSerial::_sVector4d& gains);

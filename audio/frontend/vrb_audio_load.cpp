@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/frontend/vrb_audio.h"
+#include "audio/frontend/vrb_audio_local.h"
 #include "audio/middleware/osqf.h"
 #include "base/platform/Platform.h"
 #include "game/shell/debug/Console.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr char kSheetDirectory[] = "data/csb/";
+static_assert(AUCuesheet::kNameSize == vrbaudio::DataPath::kNameSize);
 // The load buffer holds the file and one sector more; a file whose buffer
 // would not fit an int is not read.
 constexpr s64 kBufferMax = 0x7FFFFFFF - OSQF_SCT_LEN;
@@ -26,16 +28,22 @@ void AUCuesheet::clear() {
   *this = AUCuesheet{};
 }
 
-bool AUCuesheet::load_file_csb(_osq_fs*& fs, const char* name) {
-  fs = nullptr;
-  const size_t length = strnlen(name, kNameSize);
-  if (length >= static_cast<size_t>(kNameSize)) {
-    g_dbgConsole.errPrintf("file name too long %.*s...\n", kNameSize - 1, name);
+bool vrbaudio::dataPath(const char* directory, const char* name, DataPath& out) {
+  out.nameLength = strnlen(name, DataPath::kNameSize);
+  if (out.nameLength >= static_cast<size_t>(DataPath::kNameSize)) {
+    g_dbgConsole.errPrintf("file name too long %.*s...\n", DataPath::kNameSize - 1, name);
     return false;
   }
-  char path[sizeof kSheetDirectory + kNameSize];
-  std::snprintf(path, sizeof path, "%s%s", kSheetDirectory, name);
-  fs = OSQF_Open(path, 0);
+  const int written = std::snprintf(out.text, sizeof out.text, "%s%s", directory, name);
+  return written > 0 && static_cast<size_t>(written) < sizeof out.text;
+}
+
+bool AUCuesheet::load_file_csb(_osq_fs*& fs, const char* name) {
+  fs = nullptr;
+  vrbaudio::DataPath path;
+  if (!vrbaudio::dataPath(kSheetDirectory, name, path)) return false;
+  const size_t length = path.nameLength;
+  fs = OSQF_Open(path.text, 0);
   if (fs == nullptr) {
     g_dbgConsole.errPrintf("not found %s\n", name);
     return false;

@@ -24,9 +24,9 @@ constexpr f32 kPi = std::numbers::pi_v<f32>;
 constexpr f32 kQuarter = kPi / 4;
 constexpr f32 kHalf = kPi / 2;
 
-// Into the game camera's space (the camera looks down its -z axis). Without
-// a camera the listener stands at the origin looking down -z.
-_sVector3d toGameCamera(const _sVector3d& p) {
+}  // namespace
+
+_sVector3d calc_game_camera_position(const _sVector3d& p) {
   const acpCamera* camera = g_pAcpMain != nullptr && g_pAcpMain->m_pCameraManager != nullptr
                                 ? g_pAcpMain->m_pCameraManager->getCamera(acpCameraManager::CAMERA_GAME)
                                 : nullptr;
@@ -36,6 +36,8 @@ _sVector3d toGameCamera(const _sVector3d& p) {
           m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
           m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
 }
+
+namespace {
 
 // The direction of a camera-space point: 0 straight ahead, positive to the
 // left, +-pi behind.
@@ -98,7 +100,7 @@ void calcSpeakerVolumeForOSQ(const _sVector3d& position, _sVector4d& gains) {
 
 int testSound::calc_3d(AUPlayer* player, const __pan3d_data* pan, bool local) {
   player->m_dry = {};
-  const _sVector3d p = local ? player->m_vPos : toGameCamera(player->m_vPos);
+  const _sVector3d p = local ? player->m_vPos : calc_game_camera_position(player->m_vPos);
   _sVector4d gains;
   f32 distanceGain;
   if (isAllSpeakerCue(player->m_uCueId)) {

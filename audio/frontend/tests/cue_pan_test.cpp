@@ -3,12 +3,10 @@
 // ride board; the all-speaker cues; the re-pan of tracked players; and what
 // reaches the speakers in the WAV.
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <numbers>
 
 #include "audio/frontend/tests/cue_rig.h"
-#include "audio/platform/vexa_wav.h"
 #include "audio/synth/orvau_local.h"
 #include "platform/arcade/game/ScreenManager.h"
 #include "platform/arcade/game/tests/CbordTest.h"
@@ -278,15 +276,6 @@ std::vector<double> PortEnergy(const std::vector<s16>& mix) {
   return e;
 }
 
-std::vector<s16> ReadWav(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::vector<s16> samples;
-  for (size_t at = vexa::kWavHeaderSize; at + 1 < bytes.size(); at += 2)
-    samples.push_back(static_cast<s16>(bytes[at] | bytes[at + 1] << 8));
-  return samples;
-}
-
 TEST_F(SeatAngle, TheSpeakersOfTheWav) {
   constexpr u32 kFrames = 4800;  // 100 ms of each cue
   vrtest::TempDir out;
@@ -327,7 +316,7 @@ TEST_F(SeatAngle, TheSpeakersOfTheWav) {
     }
     g_pScreenManager = nullptr;
   }
-  const std::vector<s16> wav = ReadWav(path);
+  const std::vector<s16> wav = cuetest::ReadWav(path);
   ASSERT_EQ(starts.size(), std::size(cases));
   for (size_t i = 0; i < starts.size(); i++) {
     const Case& c = cases[i];

@@ -131,8 +131,8 @@ TEST(CueRequests, Gates) {
   const std::vector<Row> rows = {
       {"all open", [](Rig&) {}, true, true},
       {"no sound object", [](Rig&) { g_pSound = nullptr; }, false, false},
-      {"effects off", [](Rig& r) { r.sound.m_bEnableSE = 0; }, false, false},
-      {"master off", [](Rig& r) { r.sound.m_bEnable = 0; }, false, false},
+      {"effects off", [](Rig& r) { r.sound->m_bEnableSE = 0; }, false, false},
+      {"master off", [](Rig& r) { r.sound->m_bEnable = 0; }, false, false},
       {"bEvasin", [](Rig&) { bEvasin = true; }, false, false},
       {"attract sound off", [](Rig& r) { r.adv.m_bPreparing = false; }, false, false},
       {"no attract loop, no settings", [](Rig&) { pAdvLoop = nullptr; }, false, false},

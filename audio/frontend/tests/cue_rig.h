@@ -14,6 +14,8 @@
 
 #include <sched.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +26,7 @@
 #include "audio/middleware/osqm.h"
 #include "audio/middleware/osqt.h"
 #include "audio/platform/tests/vexa_rig.h"
+#include "audio/platform/vexa_wav.h"
 #include "audio/synth/csbbuild/csbbuild.h"
 #include "audio/synth/orvau.h"
 #include "engine/core/tests/ConsoleCapture.h"
@@ -73,6 +76,16 @@ inline const std::vector<std::vector<u8>>& Sheets() {
   return sheets;
 }
 
+// The samples of a WAV file the sink wrote: six interleaved ports per frame.
+inline std::vector<s16> ReadWav(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<s16> samples;
+  for (size_t at = vexa::kWavHeaderSize; at + 1 < bytes.size(); at += 2)
+    samples.push_back(static_cast<s16>(bytes[at] | bytes[at + 1] << 8));
+  return samples;
+}
+
 struct Options {
   vexa::OutputSettings output = vexatest::Manual();
   std::set<int> missing;  // sheets not written
@@ -95,7 +108,8 @@ class Rig {
     m_files = std::make_unique<vrtest::FileLayer>(dir.path().c_str(), OSQM_FRAMEWORK_NOTHRD);
     EXPECT_TRUE(m_files->isReady());
 
-    g_pSound = &sound;
+    sound = std::make_unique<VRBSound>();
+    g_pSound = sound.get();
     g_pFNScene = &scene;
     adv.m_bPreparing = true;
     pAdvLoop = &adv;
@@ -117,6 +131,7 @@ class Rig {
     pAdvLoop = nullptr;
     g_pFNScene = nullptr;
     g_pSound = nullptr;
+    sound.reset();
     g_bContinuePause = false;
     setSoundEffectPriset(-1, 0.0f);
     m_files.reset();
@@ -180,7 +195,7 @@ class Rig {
   static AUPlayer& newest() { return test_sound->m_pHandleList->m_pPlayer[0]; }
 
   vrtest::TempDir dir{"cue"};
-  VRBSound sound;
+  std::unique_ptr<VRBSound> sound;  // its channels need the talk library
   vrbFNScene scene;
   usrAdvLoop adv;
   acpMain main;

@@ -1,5 +1,5 @@
-// The sound front end's stand-in calls are accepted in any order and each
-// reports itself.
+// The sound front end's stand-in calls (start-up, frame, shutdown and music)
+// are accepted in any order and each reports itself.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,15 +20,10 @@ const std::vector<Call>& calls() {
   static const std::vector<Call> table = {
       {vrbSoundInit, "[vrbAudio] dbg: vrbSoundInit"},
       {vrbSoundExec, nullptr},
-      {request_system_sound_coin, "[vrbAudio] dbg: request_system_sound_coin"},
-      {request_system_sound_credit, "[vrbAudio] dbg: request_system_sound_credit"},
-      {[] { test_request_osq_system("RIK_SP_019.osq", 0); },
-       "[vrbAudio] dbg: test_request_osq_system(\"RIK_SP_019.osq\", 0)"},
       {[] { test_request_omq(nullptr, 0); }, "[vrbAudio] dbg: test_request_omq(\"\", 0)"},
       {[] { test_request_bgm("s01_jgov_m.osq", 0, 0, 0); },
        "[vrbAudio] dbg: test_request_bgm(\"s01_jgov_m.osq\", 0, 0, 0)"},
       {[] { test_request_bgm("", -1, 0, 1); }, "[vrbAudio] dbg: test_request_bgm(\"\", -1, 0, 1)"},
-      {test_stop_osq_all, "[vrbAudio] dbg: test_stop_osq_all"},
       {vrbSoundFinish, "[vrbAudio] dbg: vrbSoundFinish"},
   };
   return table;
