@@ -34,6 +34,16 @@ struct Environment {
   // with a reference rotation lets the reference pick the candidate. 0.0
   // switches the reference off.
   static inline float _invSlerpEpsilon = 0.0f;
+  // 0: an animation steps by its speed once per update (frame stepping);
+  // 1: by the frame time elapsed since its last step, in frames of
+  // _framePerSecond, times its speed.
+  static inline u32 _updateMode = 0;
+  static inline u16 _framePerSecond = 0;
+
+  // Switches every animation to time-based steps at fps frames per second;
+  // 0 means 60 over the engine's retraces per frame (_sSystem::
+  // ulIntervalCount, taken as 1 when 0). Returns the rate stored.
+  static u16 dependOnTime(u16 fps);
 };
 
 }  // namespace ixo

@@ -1,5 +1,6 @@
 #include "anim/SceneObject.h"
 
+#include "anim/Animation.h"
 #include "engine/database/SceneDatabase.h"
 #include "engine/runtime/scene/Tree.h"
 
@@ -49,6 +50,7 @@ SceneObject::SceneObject(ov::_sSceneManager* manager, ov::_sSerial::_sSceneDatab
 SceneObject::~SceneObject() { destroy(); }
 
 void SceneObject::destroy() {
+  _pPlayingAnimationMap.clear();
   _pBlendEntryCountArray.clear();
   _pBlendLayerArray.clear();
   for (u32 i = 0; i < _treeNumber; ++i) {
@@ -75,6 +77,15 @@ void SceneObject::addScene() {
 
 void SceneObject::setDefaultData() {
   for (u32 i = 0; i < _treeNumber; ++i) _pTreeArray[i]->setDefaultData();
+}
+
+void SceneObject::addPlayingAnimation(Animation* animation) {
+  if (animation != nullptr) _pPlayingAnimationMap[animation->_id] = animation;
+}
+
+void SceneObject::removePlayingAnimation(Animation* animation, u32 id) {
+  if (id == 0 && animation != nullptr) id = animation->_id;
+  _pPlayingAnimationMap.erase(id);
 }
 
 }  // namespace ixo

@@ -8,18 +8,25 @@
 //   object.addScene();   // each tree into its own scene manager
 //   ... object.destroy(); delete
 //
-// Stand-in: what it leaves out. No animation exists yet: the slots stay
-// empty, so update() only updates the trees and the play controls, blending
-// and cloning are not provided. The trees, the slot count, the blend layers
-// with their weight arrays and the per-bone weight count are as the scene
-// object keeps them, so game code reads the tree array and tree count as it
-// will later.
+// Animations (Animation.h) are made on the object and bind to its trees; they
+// reach it through the scene manager (whose camera their camera tracks
+// drive), the skeleton filter and the playing set, which start, stop,
+// suspend, restart and the end rules enter and leave.
+//
+// Stand-in: what it leaves out. The slots stay empty (nothing adds
+// animations to them yet), so update() only updates the trees and the play
+// controls, blending and cloning are not provided. The trees, the slot count,
+// the blend layers with their weight arrays and the per-bone weight count are
+// as the scene object keeps them, so game code reads the tree array and tree
+// count as it will later.
 //
 // Ownership: the trees, the slot array and the layers belong to the object
-// until destroy(); the scene manager and the database do not (the database
-// must outlive the trees). Main thread only.
+// until destroy(); the scene manager, the database, the skeleton filter and
+// the playing animations do not (the database must outlive the trees). Main
+// thread only.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "base/platform/Types.h"
@@ -35,6 +42,7 @@ class _sSceneDatabase;
 namespace ixo {
 
 class Animation;
+struct SkeletonFilter;
 
 class SceneObject {
  public:
@@ -61,6 +69,12 @@ class SceneObject {
   void addScene();
   void setDefaultData();
 
+  // The playing set, keyed by animation id: entering replaces the entry of
+  // the same id; removing takes the entry of `id`, or of the animation's own
+  // id when id is 0. Null does nothing.
+  void addPlayingAnimation(Animation* animation);
+  void removePlayingAnimation(Animation* animation, u32 id = 0);
+
   struct BlendEntry {
     Animation* animation = nullptr;
     f32 frame = 0.0f;
@@ -80,6 +94,8 @@ class SceneObject {
   u16 _blendRateNumber = 1;
   s32 _settingLayer = -1;
   bool _bBlendPerBone = false;
+  const SkeletonFilter* _pSkeletonFilter = nullptr;  // not owned
+  std::map<u32, Animation*> _pPlayingAnimationMap;
 };
 
 }  // namespace ixo

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "anim/ModelNodeProperty.h"
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
 
@@ -72,7 +73,7 @@ void append(palvoren::ObjectVector<T, true>& vec, s32 index, T* element) {
 }
 
 SceneNodeProperty* editorNode(const NodeTrack& track) {
-  auto* node = create<SceneNodeProperty>();
+  SceneNodeProperty* node = track.model ? create<ModelNodeProperty>() : create<SceneNodeProperty>();
   node->_name = track.name.c_str();
   node->_translation = track.translation;
   node->_scale = track.scale;

@@ -69,6 +69,7 @@ struct NodeTrack {
   std::array<Series, 4> rotationKeys;     // x, y, z, w
   std::array<Series, 3> scaleKeys;        // x, y, z
   u8 sameNameIndex = 0;  // compact form: which node of the name (the editor form numbers its own)
+  bool model = false;    // editor form: a model node's track (no shader names or colours)
 };
 
 struct MaterialTrack {
