@@ -1,13 +1,18 @@
 // acpVehicle: the ride vehicle that carries the players along the course.
 //
 // Stand-in: what it leaves out. No models, course splines, collision or
-// movement: init, exec and put do nothing. setWaterWave records its calls
-// and leaves the shader frame's water as it is.
+// movement: init, exec and put do nothing, and the fields the cameras read
+// keep what their writers (tests, for now) put there. setWaterWave records
+// its calls and leaves the shader frame's water as it is.
 //
 // Main thread only.
 #pragma once
 
 #include <vector>
+
+#include "engine/math/Matrix.h"
+#include "engine/math/Vector.h"
+#include "game/shell/util/Angle.h"
 
 class acpVehicle {
  public:
@@ -20,6 +25,18 @@ class acpVehicle {
   void exec() {}
   // Queues the vehicle's models.
   void put() {}
+
+  // The course point of this frame (world).
+  ov::_sSerial::_sVector3d m_vCoursePos = ov::_sSerial::_sVector3d::zero;
+  // The riders' eye in the world, recomputed every frame from the course
+  // point, the orientation and the eye offset.
+  ov::_sSerial::_sVector3d m_vEyePos = ov::_sSerial::_sVector3d::zero;
+  // Pitch, yaw and roll, 65536 units to a turn.
+  acpAngle m_angle = acpAngle::zero;
+  // The world orientation: rotation, zero translation.
+  ov::_sSerial::_sMatrix34 m_mtxWorld = ov::_sSerial::_sMatrix34::unit;
+  // The copy of the world orientation exec takes each frame.
+  ov::_sSerial::_sMatrix34 m_mtxReference = ov::_sSerial::_sMatrix34::unit;
 };
 
 extern acpVehicle* g_pVehicle;

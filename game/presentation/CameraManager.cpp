@@ -4,7 +4,13 @@
 
 #include "engine/runtime/System.h"
 #include "engine/runtime/scene/SceneManager.h"
+#include "game/presentation/CameraDebug.h"
+#include "game/presentation/CameraEvent.h"
+#include "game/presentation/CameraGame.h"
+#include "game/presentation/CameraSpline.h"
 #include "game/presentation/RenderLayers.h"
+#include "game/shell/GameState.h"
+#include "game/shell/Main.h"
 #include "game/shell/debug/DebugContext.h"
 #include "game/shell/util/Rotation.h"
 #include "platform/arcade/input/Interface.h"
@@ -242,3 +248,5 @@ void acpCameraManager::leaveDebug() {
 acpCamera* acpCameraManager::getCamera(s32 slot) const {
   return slot >= 0 && slot < CAMERA_NUM ? m_pCamera[slot] : nullptr;
 }
+
+acpCameraManager* acpCameraManager::getMain() { return g_pAcpMain != nullptr ? g_pAcpMain->m_pCameraManager : nullptr; }

@@ -18,11 +18,11 @@
 // camera active. select() does exactly that; code that writes the fields in
 // that order itself works the same.
 //
-// Stand-in: every camera but the base and the manager is a fixed camera at
-// the origin looking down -z (the default and story-scene cameras' real
-// behaviour); the shadow camera also makes itself active in its init. The
-// ride camera with its shakes, the path, action-event and debug cameras and
-// the shadow camera's projections come with their own code.
+// The cameras of the slots: acpCameraDebug (CameraDebug.h), acpCameraNorm
+// and acpCameraScene (fixed, below), acpCameraGame (CameraGame.h),
+// acpCameraSpline (CameraSpline.h), acpCameraGameEvent (CameraEvent.h).
+// Stand-in: the shadow camera is a fixed camera that makes itself active in
+// its init; its projections come with their own code.
 //
 // Units: angles in radians, distances in world units; screen results are
 // pixels of engine scene manager 1's viewport, origin top left, y down.
@@ -88,13 +88,10 @@ class acpCameraFixed : public acpCamera {
   void exec() override {}
 };
 
-// The seven camera classes by slot; until their own behaviour exists each is
-// the fixed camera.
-class acpCameraDebug : public acpCameraFixed {};
+// The default camera (slot 1, attract screens and menus) and the story-scene
+// camera (slot 5); while selected, camera animators of a scene played on
+// their layers move them.
 class acpCameraNorm : public acpCameraFixed {};
-class acpCameraGame : public acpCameraFixed {};
-class acpCameraSpline : public acpCameraFixed {};
-class acpCameraGameEvent : public acpCameraFixed {};
 class acpCameraScene : public acpCameraFixed {};
 // Makes itself active in init, so it runs after every manager init.
 class acpCameraShadow : public acpCameraFixed {
@@ -158,6 +155,9 @@ class acpCameraManager {
 
   // The camera of a slot, or null outside 0..6.
   acpCamera* getCamera(s32 slot) const;
+  // The main object's camera manager, or null without a main object or
+  // manager.
+  static acpCameraManager* getMain();
 
   s32 m_iPrevIndex = 0;     // the slot requested before the latest switch
   s32 m_iRequestIndex = 0;  // the slot the game selected

@@ -35,6 +35,9 @@ class EnemyProjection : public testing::Test {
     acpCamera* c = cameras.getCamera(slot);
     c->vPosition = eye;
     c->vTarget = target;
+    // The path camera takes its projection at its first exec in play; give
+    // every camera the stored perspective here.
+    c->setPerspective(c->m_fFovY, c->m_fAspect, c->m_fNear, c->m_fFar);
     c->setLookAt();
     c->m_iActive = 1;
     cameras.exec();

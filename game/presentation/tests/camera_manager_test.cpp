@@ -58,7 +58,10 @@ TEST_F(Cameras, InitSelectsTheDefaultCameraAndResetsEveryCamera) {
     EXPECT_EQ(c->m_mtxViewProj, _sMatrix44::unit);
     EXPECT_EQ(c->m_mtxViewProjInv, _sMatrix44::unit);
     EXPECT_FLOAT_EQ(c->m_fFar, 6000.0f);         // initParam ran
-    EXPECT_EQ(c->vTarget, (_sVector3d{0, 0, -50}));  // then the camera's init
+    // Then the camera's init; the path camera, and the event camera without
+    // a vehicle, keep the reset view until their first exec.
+    const bool keepsReset = slot == acpCameraManager::CAMERA_SPLINE || slot == acpCameraManager::CAMERA_GAME_EVENT;
+    EXPECT_EQ(c->vTarget, (keepsReset ? _sVector3d::unitNZ : _sVector3d{0, 0, -50}));
   }
   EXPECT_EQ(cameras.getCamera(7), nullptr);
   EXPECT_EQ(cameras.getCamera(-1), nullptr);
