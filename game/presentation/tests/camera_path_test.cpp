@@ -85,7 +85,9 @@ TEST_F(PathCamera, ShowsFrames0To98ThenReturnsOver51FramesAndHandsSlotTwoBack) {
     ASSERT_EQ(path().m_iState, shown == 0 ? acpCameraSpline::STATE_START : acpCameraSpline::STATE_PATH);
     frame();
     EXPECT_FLOAT_EQ(path().m_pathCamera.vPosition.x, static_cast<f32>(shown));
-    if (shown == 29) EXPECT_FLOAT_EQ(path().m_fBlend, 1.0000004f);
+    if (shown == 29) {
+      EXPECT_FLOAT_EQ(path().m_fBlend, 1.0000004f);
+    }
   }
   EXPECT_FLOAT_EQ(path().m_fBlend, 1.0000004f);
   EXPECT_EQ(path().m_iState, acpCameraSpline::STATE_RETURN);
