@@ -83,6 +83,7 @@ void BM_TextQueueExec128Entries(benchmark::State& state) {
       }
       state.counters["characters"] = vrbFont::kEntryNum * 60;
       state.counters["packets"] = layer.getPacketNumber();
+      state.counters["refused"] = queue->getFontManager().getOverflowCount();
       queue.reset();
     }
     g_pBankManager = nullptr;
