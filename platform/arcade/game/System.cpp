@@ -186,7 +186,7 @@ bool acpSystem::errorSeq() {
         g_pCbord->resetSendParam();
         g_pCbord->m_uLedOverride = kLedAllOff;
       }
-      _sArcadeManager::touchFile("/var/tmp/testhalt");
+      _sArcadeManager::touchFile(acpBackup::kTesthaltFile);
       slError_Mode = 2;
       return false;
     }
