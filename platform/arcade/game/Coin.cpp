@@ -111,8 +111,12 @@ void gsysCoin::init2D() {
 
 void gsysCoin::del2D() {
   gsysDisplay& d = gsysGetDisplay();
-  for (auto& kind : m_id) {
-    for (int& id : kind) {
+  for (int k = 0; k < kKinds; ++k) {
+    for (int i = 0; i < kInstances; ++i) {
+      int& id = m_id[k][i];
+      // The text entries would point into this object's buffers.
+      const int entry = textEntry(static_cast<Kind>(k), i);
+      if (id >= 0 && entry >= 0) d.setTextEntry(entry, nullptr);
       d.del(id);
       id = -1;
     }

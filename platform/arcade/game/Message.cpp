@@ -185,6 +185,7 @@ void gsysMessage::calc() {
 
 void gsysMessage::putTexts() const {
   gsysTextEntry text;
+  text.styled = true;
   text.scaleX = kTextScale;
   text.scaleY = kTextScale;
   text.align = kAlignCentre;

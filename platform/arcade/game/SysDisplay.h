@@ -13,13 +13,16 @@
 
 #include "base/platform/Types.h"
 
-// One entry of the text queue as these objects fill it. Coordinates are in
-// the queue's centred space; `align` 4 centres the text on (x, y).
+// One entry of the text queue as these objects fill it: a position in the
+// queue's pixel space, the four corner colours and the text. A styled entry
+// also sets priority, scale and alignment (4 centres the text); an unstyled
+// one keeps the queue's defaults for them.
 struct gsysTextEntry {
   f32 x = 0.0f;
   f32 y = 0.0f;
   u32 colour[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-  int priority = 249;
+  bool styled = false;
+  int priority = 0;
   f32 scaleX = 1.0f;
   f32 scaleY = 1.0f;
   int align = 0;

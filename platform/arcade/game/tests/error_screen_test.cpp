@@ -116,6 +116,7 @@ TEST_F(ErrorScreenTest, TheErrorStaysUntilASwitchThenTheGameEndsTwoFramesLater) 
       EXPECT_EQ(texts[0].text, c.name);
       EXPECT_EQ(texts[1].text, c.description);
       for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(texts[i].entry.styled);  // the queue's defaults
         EXPECT_EQ(texts[i].entry.x, 400.0f);
         EXPECT_EQ(texts[i].entry.y, i == 0 ? 300.0f : 320.0f);
         for (u32 colour : texts[i].entry.colour) EXPECT_EQ(colour, 0xFFFFFFFFU);

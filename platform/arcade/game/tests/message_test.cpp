@@ -135,6 +135,7 @@ TEST_F(MessageTest, TheErrorNoticeCarriesItsNumberWithinItsSlot) {
     EXPECT_EQ(e.x, expected[i].x);
     EXPECT_EQ(e.y, expected[i].y);
     EXPECT_EQ(e.priority, expected[i].priority);
+    EXPECT_TRUE(e.styled);
     EXPECT_EQ(e.align, 4);
     EXPECT_FLOAT_EQ(e.scaleX, 1.2f);
     EXPECT_FLOAT_EQ(e.scaleY, 1.2f);
