@@ -5,28 +5,59 @@
 // shell also reads which scene it plays in which layout slot, and whether a
 // story scene is being shown.
 //
-// Stand-in: what it leaves out. Everything of the player but these fields;
-// nothing requests a scene, creates the player or destroys it yet, so
-// g_pFNScene stays null, which readers take as showing no scene. The queue,
-// the scene tables, the layout table that owns the player and its
-// stage-event receivers come with the layouts in play.
+// The layout instance table (vrbFenwirth) creates the player when it
+// initialises and destroys it when it finishes; g_pFNScene is null outside
+// that span, which readers take as showing no scene.
+//
+// Stand-in: what it leaves out. The player is always idle: a requested scene
+// cannot start yet, so start and add return it to idle at once (scene number
+// and slot -1), and the per-frame steps do nothing. The queue, the scene
+// tables, the stage sets, the overlay and the stage-event receivers come
+// with the layouts in play.
 //
 // Main thread only.
 #pragma once
 
 class vrbFNScene {
  public:
+  static constexpr int kStateIdle = 3;
+
   vrbFNScene() = default;
+  virtual ~vrbFNScene() = default;
   vrbFNScene(const vrbFNScene&) = delete;
   vrbFNScene& operator=(const vrbFNScene&) = delete;
 
+  // Requests a scene (with the queue length the caller plans) or appends one
+  // to the queue. A scene that cannot start returns the player to idle.
+  void start(int scene, int queueLength);
+  void add(int scene);
+  // Ends the scene: back to idle.
+  void del() { toIdle(); }
+
+  // The frame's steps: camera mode before the cameras run, preparation
+  // before the lights, the step inside the layout table's exec, and the
+  // after-step and model drawing inside its draw.
+  void setCamMode() {}
+  void preexec() {}
+  void exec() {}
+  void postexec() {}
+  void putmodel() {}
+  // The game's start and end of play.
+  void game_on() {}
+  void game_off() {}
+
   bool m_bIdle = true;        // no scene requested or playing
   bool m_bSceneDisp = false;  // a story scene is being shown
+  int m_iState = kStateIdle;  // 3 idle, 0 requested, 1 playing
   int m_iSceneNo = -1;        // the current scene
   int m_iSlot = -1;           // its layout slot, -1 none
+
+ private:
+  void toIdle();
 };
 
 // The story-scene player, null when there is none.
 extern vrbFNScene* g_pFNScene;
-// Read by the scene player.
+// Set by the game loop: a starting scene asks for no direction script,
+// music or stream and shows no frame overlay.
 extern bool g_fnscene_fake;

@@ -2,10 +2,12 @@
 // the LED composition, the timers, the link watch and the usage counters.
 // The seat command queue is in CbordSeat.cpp.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "engine/math/Random.h"
+#include "game/shell/GameFont.h"
 #include "game/shell/GameState.h"
 #include "platform/arcade/game/BackupLocal.h"
 #include "platform/arcade/game/Cbord.h"
@@ -13,6 +15,8 @@
 #include "platform/arcade/input/InterfaceJvs.h"
 
 VRBCbord* g_pCbord = nullptr;
+int g_iDispSeatCommandCounter = 0;
+u8 g_uOldSeatCommand = 0;
 
 namespace {
 
@@ -302,7 +306,38 @@ void VRBCbord::set_send_data() {
 bool VRBCbord::send() {
   vrbRideSeal(&m_command);
   if (m_pSci == nullptr) return false;
-  return m_pSci->send(&m_command, sizeof m_command) == static_cast<int>(sizeof m_command);
+  const bool sent = m_pSci->send(&m_command, sizeof m_command) == static_cast<int>(sizeof m_command);
+  if (!g_bNotDispSeatCommand && g_pVRBFont != nullptr) queueSeatCode();
+  return sent;
+}
+
+void VRBCbord::queueSeatCode() {
+  // A new code shows blue and fades to white over 255 sends.
+  const u8 code = m_command.seat;
+  if (code != g_uOldSeatCommand) {
+    g_iDispSeatCommandCounter = 0;
+    g_uOldSeatCommand = code;
+  } else if (g_iDispSeatCommandCounter < 255) {
+    ++g_iDispSeatCommandCounter;
+  }
+  const u32 c = static_cast<u32>(g_iDispSeatCommandCounter);
+  struct Line {
+    s32 x;
+    s32 priority;
+    u32 colour;
+  };
+  // The coloured code over its black shadow.
+  const Line lines[2] = {{492, 255, 0xFF000000u | c << 16 | c << 8 | 0xFFu}, {495, 128, 0xFF000000u}};
+  for (const Line& line : lines) {
+    vrbFont::Entry* e = g_pVRBFont->add();
+    if (e == nullptr) return;
+    e->x = line.x;
+    e->y = 704;
+    e->scaleX = e->scaleY = 2.0f;
+    e->priority = line.priority;
+    for (u32& corner : e->colorTable[0]) corner = line.colour;
+    std::snprintf(e->text, sizeof e->text, "s:%02x", code);
+  }
 }
 
 void VRBCbord::set_hard_report_air() {

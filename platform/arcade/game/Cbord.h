@@ -180,7 +180,12 @@ class VRBCbord {
   // recv does after its read, for tests and the fuzz target.
   int recvBytes(const u8* bytes, int count);
   // Seals the command packet and writes it: true when all 7 bytes went.
+  // Unless g_bNotDispSeatCommand is set, the sent seat code also goes to
+  // the text queue.
   bool send();
+  // Queues the seat code "s:%02x" at (492, 704), doubled, over a black
+  // shadow 3 pixels right; a new code shows blue and fades to white.
+  void queueSeatCode();
   // The completion of the current seat command from the status.
   void check_seat_param();
   // Air timers and START lamp, the LED code, then set_seat_param.
@@ -277,3 +282,7 @@ class VRBCbord {
 };
 
 extern VRBCbord* g_pCbord;
+// The seat-code debug text: sends since the code last changed (at most 255)
+// and the code last sent.
+extern int g_iDispSeatCommandCounter;
+extern u8 g_uOldSeatCommand;

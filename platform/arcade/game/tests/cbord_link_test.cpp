@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "game/shell/GameFont.h"
 #include "platform/arcade/game/tests/CbordTest.h"
 #include "platform/arcade/serial/vrb_ride_sim.h"
 
@@ -169,3 +171,53 @@ TEST_F(CbordLinkTest, BoardErrorFirstThenSilence) {
 }
 
 }  // namespace
+
+// Each send queues the sent seat code twice: blue fading to white by the
+// sends since the code changed, over a black shadow.
+TEST_F(CbordLinkTest, EachSendQueuesTheSeatCodeUnlessSwitchedOff) {
+  vrbFont queue;
+  g_pVRBFont = &queue;
+  g_bNotDispSeatCommand = false;
+  g_uOldSeatCommand = 0;
+  VRBCbord& c = make();
+  ASSERT_NE(c.m_pSci, nullptr);
+  auto sendCode = [&](u8 code) {
+    queue.exec();
+    c.m_command.seat = code;
+    EXPECT_TRUE(c.send());
+  };
+  struct Row {
+    u8 code;
+    int sends;  // in a row
+    u32 colour;
+  };
+  for (const Row& r : {Row{0x35, 1, 0xFF0000FFu}, Row{0x35, 1, 0xFF0101FFu}, Row{0x35, 253, 0xFFFEFEFFu},
+                       Row{0x35, 5, 0xFFFFFFFFu}, Row{0x12, 1, 0xFF0000FFu}}) {
+    for (int i = 0; i < r.sends; ++i) sendCode(r.code);
+    SCOPED_TRACE(r.colour);
+    ASSERT_EQ(queue.getEntryNum(), 2);
+    char text[8];
+    std::snprintf(text, sizeof text, "s:%02x", r.code);
+    struct Want {
+      s32 x, priority;
+      u32 colour;
+    };
+    const Want want[2] = {{492, 255, r.colour}, {495, 128, 0xFF000000u}};
+    for (int i = 0; i < 2; ++i) {
+      const vrbFont::Entry& e = queue.getEntry(i);
+      EXPECT_EQ(e.x, want[i].x);
+      EXPECT_EQ(e.y, 704);
+      EXPECT_EQ(e.scaleX, 2.0f);
+      EXPECT_EQ(e.scaleY, 2.0f);
+      EXPECT_EQ(e.priority, want[i].priority);
+      for (u32 corner : e.colorTable[0]) EXPECT_EQ(corner, want[i].colour);
+      EXPECT_STREQ(e.text, text);
+    }
+  }
+  EXPECT_EQ(g_iDispSeatCommandCounter, 0);
+
+  g_bNotDispSeatCommand = true;
+  sendCode(0x40);
+  EXPECT_EQ(queue.getEntryNum(), 0);
+  g_pVRBFont = nullptr;
+}

@@ -1,0 +1,3 @@
+#include "game/layout/ActionSequence.h"
+
+vrbActionSequence* g_pActionSequence = nullptr;

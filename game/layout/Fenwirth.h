@@ -1,0 +1,129 @@
+// vrbFenwirth (g_pFenwirth): the game-wide table of running layouts. Game
+// code starts a layout by its data number (the bank manager's index of a
+// loaded ".fnd"/".fnr" pair), gets back a slot, steers the slot's fields
+// (visibility, scale, pause behaviour) and frees it; once per frame the main
+// object calls exec, which steps every running trunk, and draw.
+//
+//   const int data = g_pFenwirth->getDataNo("/ok_sp_game.fnr", 0);
+//   const int slot = g_pFenwirth->set(data);        // a negative data number comes back unchanged
+//   g_pFenwirth->m_slot[slot].bVisible = false;     // while slot is 0..254
+//   g_pFenwirth->del(slot);                         // -1 ignored
+//
+// Slots 0 to 244 are handed out; 245 to 254 are a reserve getNo never hands
+// out. With none free, getNo says "too much Fenwirth" and reuses the first
+// running game effect placed by value (move type 1, draw group 0); without
+// one it answers 255, no slot, and set starts nothing.
+//
+// The table creates the story-scene player g_pFNScene in init and destroys
+// it in finish; init also allocates every slot's trunk storage once, and
+// trunks are built and destroyed in place.
+//
+// Stand-in: what it leaves out. Placement by move type (positions,
+// directions, matrices, colour and scale handed to the trunk), owner checks,
+// the request list, the effect tables, life meters and sights, dialogue,
+// HUD text tables and virtual resources (preSetVirtualResource and
+// setVirtualResource do nothing), and the debug counters. Trunks are the
+// layout runtime's stand-in: they advance their time and never end.
+//
+// Main thread only; the main object owns the table.
+#pragma once
+
+#include "base/platform/Types.h"
+#include "game/shell/Loop.h"
+
+class FnkTrunk;
+class vrbFNScene;
+
+class vrbFenwirth : public mtrLoop {
+ public:
+  static constexpr int kSlotNum = 255;
+  static constexpr int kReserveFirst = 245;  // slots 245..254: never handed out by getNo
+  static constexpr int kNoSlot = 255;
+  static constexpr int kTextNum = 18;
+
+  enum MOVE_TYPE : s32 {
+    MOVE_NONE = 0,         // the trunk keeps its matrix (HUD pieces)
+    MOVE_POS_DIR = 1,      // position and direction by value
+    MOVE_POS_PDIR = 2,     // position by value, followed direction
+    MOVE_PPOS_DIR = 3,     // followed position, direction by value
+    MOVE_PPOS_PDIR = 4,    // both followed
+    MOVE_EULER = 5,        // position and Euler angles by value
+    MOVE_OWNER = 6,        // placed and stepped by its owner
+    MOVE_MATRIX = 7,       // a followed matrix
+    MOVE_SCENE = 8,        // story-scene layouts, placed by the scene player
+  };
+
+  enum STATE : s32 { STATE_FREE = 0, STATE_RESERVED = 1, STATE_RUNNING = 2, STATE_ENDED = 3 };
+
+  struct SSlot {
+    FnkTrunk* pTrunk;  // storage for one trunk, kept from init to finish
+    s32 iState;
+    MOVE_TYPE eMoveType;
+    s32 iDataNo;
+    s32 iTrunkNo;    // the trunk of the layout data handed to FnkTrunk::Start
+    s32 iDrawGroup;  // 1 HUD and screen pieces, 0 game effects
+    f32 fScale;
+    u8 color[4];  // blue, green, red, alpha
+    f32 fSpeed;   // the step handed to the trunk each frame
+    bool bPausable;  // stops during the continue and stage-score pauses
+    bool bVisible;
+    bool bKeep;  // an ended slot waits for its owner's del
+  };
+
+  // Runs init().
+  vrbFenwirth();
+  // Runs finish().
+  ~vrbFenwirth() override;
+
+  // Creates the story-scene player, allocates the trunk storage and frees
+  // every slot.
+  void init() override;
+  // The frame's step: the scene player's step, ended slots freed (unless
+  // kept or story-scene), running trunks stepped by their speed unless
+  // paused.
+  void exec() override;
+  // Destroys the story-scene player, frees every slot and releases the
+  // trunk storage; init must run again before the table is used.
+  void finish() override;
+  // Draws the running slots (HUD group first, then effects), marks the
+  // ended ones, then the scene player's after-step and models.
+  void draw();
+
+  // Starts a layout at the origin with move type 0 and trunk 0, or with the
+  // move type and trunk given. A negative data number comes back unchanged
+  // and starts nothing; 255 when no slot could be had.
+  int set(int dataNo);
+  int set(int dataNo, MOVE_TYPE moveType, int trunkNo);
+  // Reserves a slot (see above).
+  int getNo();
+  // Starts the layout on a reserved slot: the slot's trunk is built in place
+  // and started on the data's instance, the slot runs.
+  void makeTrunk(int slot, int dataNo, int moveType, int trunkNo);
+  // Frees a slot; negative (and past the last) numbers are ignored.
+  void del(int slot);
+  // Frees every running or ended game effect (draw group 0).
+  void effectDelete();
+  // The bank manager's data number of a loaded layout resource, or -1.
+  int getDataNo(const char* name, int mode);
+  // The slot trunk's elapsed time, truncated; 0 for -1 or a slot without a
+  // trunk.
+  int getNowTime(int slot) const;
+  void preSetVirtualResource(int) {}
+  void setVirtualResource(int) {}
+
+  SSlot m_slot[kSlotNum] = {};
+  // Texts that the layouts' text boxes show; the strings stay the callers'.
+  const char* m_pText[kTextNum] = {};
+
+ private:
+  void freeSlot(SSlot& slot);
+  bool hasTrunk(int slot) const;
+
+  vrbFNScene* m_pScene = nullptr;
+  bool m_bStorage = false;
+};
+
+// The table; null until the main object creates it.
+extern vrbFenwirth* g_pFenwirth;
+// Debug prints of slot starts and frees (off unless a debug tool sets it).
+extern bool g_bfn_debinfo;
