@@ -4,9 +4,9 @@
 // text entries, place the message panels, advance them, and queue a line of
 // text for the next draw.
 //
-// The game's start-up installs the display that drives the real table and
-// queue; until then (and in tests that install a recorder) the null display
-// starts no layout (every id stays -1) and drops the text.
+// By default the display drives the main object's layout table (g_pFenwirth)
+// and text queue (g_pVRBFont); while they do not exist no layout starts
+// (every id stays -1) and texts are dropped. Tests install a recorder.
 //
 // Main thread only.
 #pragma once
@@ -60,5 +60,5 @@ class gsysDisplay {
 
 // The display in use; never null.
 gsysDisplay& gsysGetDisplay();
-// Installs a display (null restores the null display). The caller keeps it.
+// Installs a display (null restores the default). The caller keeps it.
 void gsysSetDisplay(gsysDisplay* display);
