@@ -4,9 +4,14 @@
 #include <cstring>
 
 #include "engine/runtime/System.h"
+#include "game/presentation/Shader.h"
 #include "game/shell/GameState.h"
 #include "game/shell/debug/Console.h"
 #include "platform/arcade/game/Backup.h"
+#include "platform/arcade/game/Cbord.h"
+#include "platform/arcade/game/Coin.h"
+#include "platform/arcade/game/Message.h"
+#include "platform/arcade/game/SysDisplay.h"
 #include "platform/arcade/input/InterfaceJvs.h"
 #include "platform/arcade/manager/ArcadeManager.h"
 
@@ -50,6 +55,30 @@ constexpr u8 kMinPlayers = 2;
 
 // The creditMax of the game's configuration by platform region.
 u8 gameCreditMax(int region) { return region == 1 || region == 2 ? 24 : 9; }
+
+// The error screen: the error's name and description, by slError_.
+struct ErrorText {
+  int error;
+  const char* name;
+  const char* description;
+};
+constexpr ErrorText kErrorTexts[] = {
+    {acpSystem::ERROR_NO_JVS, "Error 11", "JVS I/O board is not connected to main board."},
+    {acpSystem::ERROR_JVS_UNFIT, "Error 12", "JVS I/O board does not fulfill the game spec."},
+};
+constexpr f32 kErrorTextX = 400.0f;
+constexpr f32 kErrorNameY = 300.0f;
+constexpr f32 kErrorDescriptionY = 320.0f;
+
+// The switches that leave the error screen: the test switch and the first
+// push switch of port 1.
+constexpr unsigned long kErrorLeaveSwitches = 0x1 | 0x2;
+// The ride board's LED override while the error shows (error stop), and
+// after it (all off).
+constexpr u8 kLedErrorStop = 4;
+constexpr u8 kLedAllOff = 255;
+// The shutdown state that ends the engine.
+constexpr int kShutdownEnd = 3;
 
 bool ticketOperation() { return g_pBackup != nullptr && g_pBackup->getEEPROM_operation_type_ticket(); }
 
@@ -109,6 +138,70 @@ void acpSystem::checkIOBoardInit() {
                    node->analog.channels >= kMinAnalogChannels && node->sw.present &&
                    node->sw.players >= kMinPlayers && node->sw.switches >= 1;
   if (!fit) setError(ERROR_JVS_UNFIT);
+}
+
+void acpSystem::execute() { checkIOBoard(); }
+
+void acpSystem::checkIOBoard() {
+  if (bError_seq_) return;
+  if (g_pCbord != nullptr && g_pCbord->m_iErrorCode != 0) return;
+  if (g_bJVSConnect && _sInterfaceJvsManager::_nDetectNodes == 0) setError(ERROR_NO_JVS);
+}
+
+void acpSystem::setError_seq() {
+  bError_seq_ = true;
+  _sInterfaceJvsManager::_bUseCredit = false;
+}
+
+bool acpSystem::errorSeq() {
+  switch (slError_Mode) {
+    case 0:
+      if (g_pShader != nullptr) {
+        g_pShader->setFrameClear(true);
+        g_pShader->setFlipDrawMode(true);
+      }
+      if (g_pCoin != nullptr) g_pCoin->OffAllAll();
+      if (g_pMessage != nullptr) g_pMessage->delMsg();
+      if (g_pCbord != nullptr) {
+        g_pCbord->m_uLedOverride = kLedErrorStop;
+        g_pCbord->m_uRequest = CBORD_REQ_ERROR_STOP;
+      }
+      slError_Mode = 1;
+      return false;
+    case 1: {
+      for (const ErrorText& e : kErrorTexts) {
+        if (e.error != slError_) continue;
+        gsysTextEntry text;
+        text.x = kErrorTextX;
+        text.y = kErrorNameY;
+        text.text = e.name;
+        gsysGetDisplay().putText(text);
+        text.y = kErrorDescriptionY;
+        text.text = e.description;
+        gsysGetDisplay().putText(text);
+      }
+      if (!_sInterfaceJvs::checkTrgOn(1, kErrorLeaveSwitches)) return false;
+      if (g_pCbord != nullptr) {
+        g_pCbord->m_uRequest = CBORD_REQ_TEST_STOPPED;
+        g_pCbord->resetSendParam();
+        g_pCbord->m_uLedOverride = kLedAllOff;
+      }
+      _sArcadeManager::touchFile(acpBackup::kTesthaltFile);
+      slError_Mode = 2;
+      return false;
+    }
+    case 2:
+      slError_Mode = 3;
+      return false;
+    case 3:
+      g_iSystemShutdown = kShutdownEnd;
+      g_bTestMode = false;
+      slError_ = 0;
+      slError_Mode = 4;
+      return true;
+    default:
+      return false;
+  }
 }
 
 void acpSystem::writeGameCreditConfig() {

@@ -43,6 +43,19 @@ class acpSystem {
   // input of more than 3 channels or switch input for 2 players, or two
   // nodes, is -2.
   static void checkIOBoardInit();
+  // Every frame: with a JVS board expected, no node found, no ride-board
+  // error and no error sequence running, error -1 (not in test mode).
+  // checkIOBoard makes the same test.
+  static void execute();
+  static void checkIOBoard();
+
+  // The error display: starts the sequence and stops credit counting.
+  static void setError_seq();
+  // One frame of the sequence: the error's name and description until the
+  // test switch or the first push switch, then the ride board's test-halt
+  // request; two frames later the shutdown's last state. True on the frame
+  // it ends.
+  static bool errorSeq();
 
   // Installs the game's credit configuration when it must be replaced
   // (bNeedOverwriteCreditConfig); setCreditInitData always. Both end with
