@@ -10,6 +10,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -285,6 +286,112 @@ TEST_F(GameShaderGL, WritersReadBackFromThePrograms) {
                "cpsSpotParam1");
   TEnemyBossFrog::s_vecWaterLevel[0] = TEnemyBossFrog::s_vecWaterLevel[1] = {0, 0, 0, 0};
   g_pShader->m_pLightScattering = nullptr;
+}
+
+// A textured quad for the pictures: 40 x 40 in its xy plane, the material's
+// texture of one texel colour (stored blue, green, red, alpha).
+std::vector<u8> quadDatabase(const int texel[3]) {
+  ov::sdb::SceneBuilder b("game_shader_quad");
+  auto* image = b.addImage("texel", ov::dds::pixelHeader(7, 4, 4, 1),
+                           {.solid = true, .rgba = {u8(texel[2]), u8(texel[1]), u8(texel[0]), 255}});
+  auto* texture = b.addTexture("texel", image, {.mipFilter = 3});
+  auto* material = b.addMaterial("quad", {.cullMode = 2,
+                                          .ambient = {255, 255, 255, 255},
+                                          .diffuse = {0, 0, 0, 255},
+                                          .specular = {0, 0, 0, 255},
+                                          .emission = {0, 0, 0, 255},
+                                          .textures = {texture}});
+  b.addShapeHeader("quad", {{b.addQuad("quad", {.format = "PNCT", .size = {40, 40, 0}}), material}});
+  return b.bytes();
+}
+
+// The sky program's formula (see the set's README) for a direction.
+f32 skyChannel(const vrbLightScattering& s, int ch, const f32 d[3], f32 cloud) {
+  const f32 c = -(d[0] * s.m_fSunDirection[0] + d[1] * s.m_fSunDirection[1] + d[2] * s.m_fSunDirection[2]);
+  const f32 rayleigh = 0.0596831f * (1 + c * c);
+  const f32 mie = s.m_fPhase[0] / std::pow(s.m_fPhase[1] - s.m_fPhase[2] * c, 1.5f);
+  const f32 t = s.m_fOutFactor / (std::max(d[1], 0.0f) + 0.1f);
+  const f32 ext = std::exp(-(s.m_fRayleighScaled[ch] + s.m_fMieScaled[ch]) * t);
+  const f32 ins = (s.m_fRayleighScaled[ch] * rayleigh + s.m_fMieScaled[ch] * mie) * s.m_fInvSum[ch] *
+                  s.m_fSunColor[ch] * (1 - ext) * s.m_fInFactor;
+  return std::clamp(ins + cloud * ext, 0.0f, 1.0f);
+}
+
+TEST_F(GameShaderGL, TheSkyShowsItsScatteringAndTheModelSitsWhereItsWorldViewPutsIt) {
+  GameShaders set;
+  ASSERT_TRUE(set.init());
+  const int cloud[3] = {64, 32, 16};
+  ov::_sSerial::_sSceneDatabase* database = vrtest::load(quadDatabase(cloud));
+  ASSERT_NE(database, nullptr);
+  vrtest::PresentationStack stack;
+  g_pShader->setFrameClearFinal(false);
+  g_pShader->initConstantTableParam();
+  stack.cameras().m_iRequestIndex = acpCameraManager::CAMERA_NORM;
+  const acpCamera* camera = stack.cameras().getCamera(acpCameraManager::CAMERA_NORM);
+
+  // Known terms: a sun at the zenith, g = 0.5.
+  vrbLightScattering scattering;
+  g_pShader->m_pLightScattering = &scattering;
+  const f32 r[3] = {0.5f, 0.6f, 0.8f}, m[3] = {0.3f, 0.3f, 0.3f}, sun[3] = {12, 10, 8};
+  for (int ch = 0; ch < 3; ++ch) {
+    scattering.m_fRayleighScaled[ch] = r[ch];
+    scattering.m_fMieScaled[ch] = m[ch];
+    scattering.m_fInvSum[ch] = 1 / (r[ch] + m[ch]);
+    scattering.m_fSunColor[ch] = sun[ch];
+    scattering.m_fSunDirection[ch] = ch == 1 ? -1.0f : 0.0f;
+  }
+  scattering.m_fPhase[0] = 0.75f / (4 * 3.14159265f);
+  scattering.m_fPhase[1] = 1.25f;
+  scattering.m_fPhase[2] = 1.0f;
+  scattering.m_fOutFactor = 0.1f;
+  scattering.m_fInFactor = 1.0f;
+  const f32 scroll[4] = {0.25f, 0.5f, 0, 0};
+  std::copy(scroll, scroll + 4, g_pShader->m_fSkyScroll);
+
+  ov::_sShaderManager& shaders = set.manager();
+  ov::_sSerial::_sState* state = database->getShapeHeaderByName("quad")->getShape(0)->state;
+  _sMatrix34 world = _sMatrix34::unit;
+  world.m[2][3] = -20;
+  ov::_sStandardModel quad;
+  quad.initialize(database->getShapeHeaderByName("quad"));
+  quad.entryWorldMatrix(&world);
+
+  // The sky: at the world point (4, 2, -20) the dome's direction is (4, 2, 0).
+  state->pShader = shaders.getShaderByName("VRB_LS_SkyDome_P");
+  setStateCallBackByModel(&quad, &procCallBackSkyDome, nullptr, nullptr);
+  frame(stack, [&] { stack.layer(8)->addModel(&quad); });
+  const int width = static_cast<int>(ov::_sSystem::ulWindowSizeX), height = static_cast<int>(ov::_sSystem::ulWindowSizeY);
+  vrtest::readFrame(width, height, std::string(VR_PICTURE_DIR) + "/game_shader_sky.png");
+  const ov::_sSerial::_sVector3d at{4, 2, -20};
+  ov::_sSerial::_sVector3d screen;
+  camera->getProject(&screen, &at, nullptr);
+  const f32 len = std::sqrt(20.0f), d[3] = {4 / len, 2 / len, 0};
+  int want[3];
+  for (int ch = 0; ch < 3; ++ch) want[ch] = static_cast<int>(255 * skyChannel(scattering, ch, d, cloud[ch] / 255.0f) + 0.5f);
+  EXPECT_TRUE(hasColour(static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y)), want));
+  expectFloats(uniform(state->pShader->getPixelShader(), "cpsSkyParam0", 1), {0.25f, 0.5f, 0, 0}, "sky scroll");
+
+  // The model: a 2 x 2 quad moved to (3, -2, -20), drawn through the ground
+  // callback, lies around the point its read-back world-view matrix gives.
+  g_pShader->m_pLightScattering = nullptr;  // no scattering: the lit texel alone
+  world = _sMatrix34::unit;
+  world.m[0][0] = world.m[1][1] = 0.05f;
+  world.m[0][3] = 3;
+  world.m[1][3] = -2;
+  world.m[2][3] = -20;
+  state->pShader = shaders.getShaderByName("VRB_baseTexture_HVC");
+  setStateCallBackByModel(&quad, &procCallBackNDLSG, nullptr, nullptr);
+  stack.drawn();
+  frame(stack, [&] { stack.layer(8)->addModel(&quad); });
+  vrtest::readFrame(width, height, std::string(VR_PICTURE_DIR) + "/game_shader_model.png");
+  const std::vector<f32> wv = matrixUniform(state->pShader->getVertexShader(), "mtxWorldView34");
+  const ov::_sSerial::_sVector3d centre{wv[12], wv[13], wv[14]};  // the camera's view is the identity
+  EXPECT_NEAR(centre.x, 3, 1e-5f);
+  camera->getProject(&screen, &centre, nullptr);
+  const int x = static_cast<int>(std::lround(screen.x)), y = static_cast<int>(std::lround(screen.y));
+  EXPECT_FALSE(hasColour(x, y, 0, 0, 0)) << x << ", " << y;
+  EXPECT_TRUE(hasColour(x + 100, y, 0, 0, 0)) << x << ", " << y;
+  EXPECT_TRUE(hasColour(x, y - 60, 0, 0, 0)) << x << ", " << y;
 }
 
 }  // namespace
