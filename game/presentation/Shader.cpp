@@ -30,6 +30,8 @@ acpShader::acpShader()
   }
 }
 
+acpShader::~acpShader() { terminateConstantTableParam(); }
+
 int acpShader::initialize() {
   initFrameOffset();
   return 1;

@@ -34,6 +34,8 @@ class _sSceneDatabase;
 }  // namespace _sSerial
 }  // namespace ov
 class vrbLightScattering;
+class acpShaderConstantParam;
+class acpShaderConstantParamList;
 
 class acpShader {
  public:
@@ -45,7 +47,8 @@ class acpShader {
   // exist (identity otherwise), so that the layers' begin never copies an
   // unset matrix before the layout runtime stores its own.
   acpShader();
-  virtual ~acpShader() = default;
+  // Releases the constant handles when they were built.
+  virtual ~acpShader();
   acpShader(const acpShader&) = delete;
   acpShader& operator=(const acpShader&) = delete;
 
@@ -72,6 +75,20 @@ class acpShader {
   void setMaxRenderSize();
   void setRenderSize(int width, int height);
   void reconfigureBackBuffer();
+
+  // The game shaders' constant handles (ShaderConstantParam.h). The rows:
+  // each shader of shader_param_top_list looked up by name with its block.
+  void initConstantTableParamList();
+  // The parameter array (every index -2), the rows, then every handle
+  // looked up: a shader the engine lacks leaves its entries at -1, said
+  // once per shader on the engine console.
+  void initConstantTableParam();
+  // The block of the first row whose shader is the given one; null when no
+  // row has it (or for null). By name: the engine's shader of that name.
+  acpShaderConstantParam* getShaderConstantParamTop(const ov::_sShader* shader) const;
+  acpShaderConstantParam* getShaderConstantParamTop(const char* name) const;
+  void terminateConstantTableParamList();
+  void terminateConstantTableParam();
 
   // Post effects: tone mapping, blur and glare.
   f32 m_fToneRate = 0.018f;  // written by the light parameters
@@ -109,6 +126,10 @@ class acpShader {
   f32 m_fSpotLengthStep = 0.0f;
   s32 m_iSpotFadeFrames = 0;
   vrbLightScattering* m_pLightScattering = nullptr;  // owned; none yet
+  // The constant handles: 16 post-effect entries, then the blocks; and the
+  // table's rows.
+  acpShaderConstantParam* m_pShaderConstantParam = nullptr;
+  acpShaderConstantParamList* m_pShaderConstantParamList = nullptr;
 
   bool m_bFrameClear = true;
   // Layer 1's projection before the frame offset's shift; the layout
