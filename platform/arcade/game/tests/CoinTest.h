@@ -1,15 +1,19 @@
 // Fixture of the coin handler and the system message: the cabinet booted
 // with one JVS node in coin operation, both players out, an attract loop that
 // shows the credit display, a recording display, and the coin handler and
-// system message created as the main object creates them.
+// system message created as the main object creates them, and a sound
+// object that echoes every system sound it is asked for on the debug console
+// ("OSQ:<file name>"), which the tests capture.
 #pragma once
 
 #include <memory>
 
+#include "audio/frontend/vrb_sound.h"
 #include "engine/math/Random.h"
 #include "game/player/Player.h"
 #include "game/screens/AdvLoop.h"
 #include "game/shell/GameLoop.h"
+#include "game/shell/debug/Console.h"
 #include "game/shell/debug/DebugContext.h"
 #include "platform/arcade/game/Coin.h"
 #include "platform/arcade/game/Message.h"
@@ -35,6 +39,10 @@ class CoinTest : public CabinetTest {
     new_Player();
     m_adv.m_bCreditDisplay = true;
     pAdvLoop = &m_adv;
+    m_sound = std::make_unique<VRBSound>();
+    m_sound->m_bEcho = 1;
+    g_pSound = m_sound.get();
+    *g_dbgConsole.getDebugOutFlag() = true;
     g_pCoin = new gsysCoin();
     g_pMessage = new gsysMessage();
   }
@@ -43,6 +51,9 @@ class CoinTest : public CabinetTest {
     g_pMessage = nullptr;
     delete g_pCoin;
     g_pCoin = nullptr;
+    *g_dbgConsole.getDebugOutFlag() = false;
+    g_pSound = nullptr;
+    m_sound.reset();
     pAdvLoop = nullptr;
     delete_Player();
     clearInputs();
@@ -72,6 +83,7 @@ class CoinTest : public CabinetTest {
 
   DisplayRecorder m_display;
   usrAdvLoop m_adv;
+  std::unique_ptr<VRBSound> m_sound;
 };
 
 }  // namespace cabinettest

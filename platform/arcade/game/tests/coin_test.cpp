@@ -4,8 +4,9 @@
 // and the credit display of the common and the per-player credit records.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/tests/ConsoleCapture.h"
 #include "platform/arcade/game/tests/CoinTest.h"
@@ -22,34 +23,31 @@ bool joinRequested(acpPlayer* player) {
   return player->m_iStatus == acpPlayer::STATUS_JOINING;
 }
 
-// The coin and credit sounds as the front end reports them.
-int soundLines(const std::vector<std::string>& lines, const std::string& name) {
-  return static_cast<int>(std::count(lines.begin(), lines.end(), "[vrbAudio] dbg: " + name));
-}
-
 TEST_F(CoinTest, SoundsKeepTheCreditTextForTheCountdownWhateverTheBlink) {
   struct Case {
     int code;
     const char* sound;
   };
-  for (const Case& c : {Case{1, "request_system_sound_coin"}, Case{2, "request_system_sound_credit"}}) {
+  for (const Case& c : {Case{1, "sys_se_coin_00.osq"}, Case{2, "sys_se_coin_01.osq"}}) {  // coin, credit
     coin().setDispCoinOnly();  // the credit text shows only during the countdown
     coin().setIngame();
     for (int i = 0; i < 2 * gsysCoin::kCountdown; ++i) coin().exec();  // any earlier countdown over
     ASSERT_FALSE(shown(K::KIND_CREDIT, gsysCoin::COMMON));
     amCreditSetSound(c.code);
     amCreditSetSound(7);  // an unknown code plays nothing
-    vrtest::ConsoleCapture console;
+    std::vector<std::pair<int, std::string>> heard;  // every console line, by frame
     int visible = 0;
     bool sawBothPhases[2] = {};
     for (int frame = 0; frame < 2 * gsysCoin::kCountdown; ++frame) {
+      vrtest::ConsoleCapture console;
       coin().exec();
+      for (const std::string& line : console.lines()) heard.emplace_back(frame, line);
       if (!shown(K::KIND_CREDIT, gsysCoin::COMMON)) continue;
       ++visible;
       sawBothPhases[coin().m_iBlink] = true;
     }
-    EXPECT_EQ(soundLines(console.lines(), c.sound), 1) << c.sound;
-    EXPECT_EQ(console.lines().size(), 1U);
+    const std::vector<std::pair<int, std::string>> expected = {{0, std::string("OSQ:") + c.sound + "\n"}};
+    EXPECT_EQ(heard, expected) << c.sound;
     // Set to 60 and counted down in the same frame: shown from the sound's
     // frame until the countdown reaches 0.
     EXPECT_EQ(visible, gsysCoin::kCountdown - 1) << c.sound;

@@ -169,7 +169,7 @@ TEST_F(MessageTest, SafetyAnnouncementsOnTheirFrames) {
       g_pMessage->calc();
       for (const std::string& line : console.lines()) heard.emplace_back(frame, line);
     }
-    auto line = [](const char* name) { return std::string("[vrbAudio] dbg: test_request_osq_system(\"") + name + "\", 0)"; };
+    auto line = [](const char* name) { return std::string("OSQ:") + name + "\n"; };
     const std::vector<std::pair<int, std::string>> expected = {{30, line(c.first)}, {c.laterFrame, line(c.later)}};
     EXPECT_EQ(heard, expected) << int{c.region} << " " << c.index;
   }
