@@ -81,8 +81,20 @@ TEST(SceneObjectSlots, CloneMapsASharedNameToTheLaterAnimation) {
   EXPECT_EQ(object.name2id("shared"), 1u);
 
   object._pAnimationArray[1]->start(Animation::PLAY_LOOP, 4.0f);
+  object.startAnimBlendSettingPerBone(object._pAnimationArray[0], 2.5f, 0);
+  object.setBlendRatePerBone(2, 0.75f, 1);
+  object.endAnimBlendSettingPerBone();
   SceneObject copy(&scene.manager, nullptr, true, ~0u, 1, 1, 1);
   object.clone(&copy);
+  // The frame's entries come along, on the copy's animations.
+  ASSERT_EQ(copy._pBlendEntryCountArray, std::vector<u16>{1});
+  const SceneObject::BlendEntry& entry = copy._pBlendLayerArray[0][0];
+  EXPECT_EQ(entry.animation, copy._pAnimationArray[0]);
+  EXPECT_EQ(entry.frame, 2.5f);
+  EXPECT_EQ(entry.offset, 7u);
+  EXPECT_EQ(entry.rate, object._pBlendLayerArray[0][0].rate);
+  object.clearBlendInfo();
+  copy.clearBlendInfo();
   EXPECT_EQ(copy.name2id("shared"), 2u);
   ASSERT_EQ(copy._treeNumber, 2u);
   ASSERT_EQ(copy._animationNumber, 4u);
