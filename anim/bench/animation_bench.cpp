@@ -4,8 +4,19 @@
 // fractional frame, mirrored or not, with or without a skeleton filter. The
 // "per_bone" counter is the time per bound bone per frame. Every run fails
 // when evaluation allocated anything.
+//
+// Scene objects on models of 30, 60 and 120 such bones (compact form):
+// - scene_object_blend: updateLocalMatrixOnly with one playing animation and
+//   a blend layer of 2 or 4 entries rebuilt each frame (the base and per-bone
+//   entries at weight 0.5); "per_object" the time of one call, "per_bone_entry"
+//   that time over bones times entries;
+// - scene_object_frame: 32, 64 or 128 objects of 60 bones each in a
+//   cross-fade (the previous animation the base, the next a per-bone entry),
+//   each with updateLocalMatrixOnly, updateAnimationState and the tree update,
+//   on one thread; "frame_share" the time over the 16.7 ms frame.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,27 +37,31 @@ constexpr int kFrames = 60;
 
 std::string boneName(int i) { return "bone" + std::to_string(i); }
 
-// A spine of 12 bones with four limbs of 12 hanging from bones 3, 5, 7 and 9.
-ov::sdb::SceneBuilder* rig() {
-  static ov::sdb::SceneBuilder* builder = [] {
-    auto* b = new ov::sdb::SceneBuilder("bench_rig");
-    auto* skeleton = b->addSkeleton("rig");
-    for (int i = 0; i < kBones; ++i) {
-      ov::sdb::BoneOptions options;
-      options.translation = {0.0f, 1.0f, 0.0f};
-      if (i > 0) options.parent = boneName(i < 12 ? i - 1 : (i % 12 == 0 ? 3 + 2 * (i / 12 - 1) : i - 1));
-      b->addBone(skeleton, boneName(i), options);
-    }
-    return b;
-  }();
+// A spine of 12 bones with limbs of 12 hanging from bones 3, 5, 7, 9, 3, ...
+// (60 bones: four limbs). Kept for the process.
+ov::sdb::SceneBuilder* rig(int bones = kBones) {
+  static std::map<int, ov::sdb::SceneBuilder*> builders;
+  ov::sdb::SceneBuilder*& builder = builders[bones];
+  if (builder != nullptr) return builder;
+  builder = new ov::sdb::SceneBuilder("bench_rig_" + std::to_string(bones));
+  auto* skeleton = builder->addSkeleton("rig");
+  for (int i = 0; i < bones; ++i) {
+    ov::sdb::BoneOptions options;
+    options.translation = {0.0f, 1.0f, 0.0f};
+    if (i > 0) options.parent = boneName(i < 12 ? i - 1 : (i % 12 == 0 ? 3 + 2 * ((i / 12 - 1) % 4) : i - 1));
+    builder->addBone(skeleton, boneName(i), options);
+  }
   return builder;
 }
 
-ixo::AnimDatabase* database(u8 form) {
-  ixo::writer::Animation a("bench_" + std::to_string(form), kFrames, form);
-  for (int n = 0; n < kBones; ++n) {
+// `variant` shifts the values so that animations of one bone count differ.
+ixo::AnimDatabase* database(u8 form, int bones = kBones, int variant = 0) {
+  ixo::writer::Animation a("bench_" + std::to_string(form) + "_" + std::to_string(bones) + "_" +
+                               std::to_string(variant),
+                           kFrames, form);
+  for (int n = variant; n < bones + variant; ++n) {
     ixo::writer::NodeTrack& node = a.nodes.emplace_back();
-    node.name = boneName(n);
+    node.name = boneName(n - variant);
     for (int c = 0; c < 3; ++c) {
       for (int k = 0; k < kFrames; k += 6) {
         node.translationKeys[static_cast<size_t>(c)].keys.push_back(
@@ -107,6 +122,84 @@ void updateArgs(benchmark::internal::Benchmark* b) {
   }
 }
 
+// The compact animation `variant` of a bone count, kept for the process.
+ixo::AnimDatabase* compact(int bones, int variant) {
+  static std::map<std::pair<int, int>, ixo::AnimDatabase*> made;
+  ixo::AnimDatabase*& database = made[{bones, variant}];
+  if (database == nullptr) database = ::database(ixo::writer::kCompact, bones, variant);
+  return database;
+}
+
+// A per-bone scene object of one tree with `animations` compact animations
+// (ids 1 up), each at its own frame.
+std::unique_ptr<ixo::SceneObject> blendObject(int bones, int animations) {
+  auto object = std::make_unique<ixo::SceneObject>(nullptr, rig(bones)->database(), true, ~0u, animations, 1, 8);
+  for (int i = 0; i < animations; ++i) {
+    object->addResource(compact(bones, i), 0, true, false);
+    object->_pAnimationArray[i]->_currentFrame = static_cast<f32>(7 * i) + 0.5f;
+  }
+  return object;
+}
+
+// Arguments: bones, entries of the layer.
+void BM_SceneObjectBlend(benchmark::State& state) {
+  bench::startLibrary();
+  const int bones = static_cast<int>(state.range(0));
+  const int entries = static_cast<int>(state.range(1));
+  std::unique_ptr<ixo::SceneObject> object = blendObject(bones, entries + 1);
+  ixo::Animation** slots = object->_pAnimationArray;
+  slots[0]->start(ixo::Animation::PLAY_LOOP, 3.5f);  // plays beside the layer
+  for (auto _ : state) {
+    object->addAnimBlend(slots[1], 1.0f);
+    for (int k = 2; k <= entries; ++k) {
+      object->startAnimBlendSettingPerBone(slots[k], slots[k]->_currentFrame, 0);
+      object->setBlendRateAllBone(0.5f, 0);
+      object->endAnimBlendSettingPerBone();
+    }
+    object->updateLocalMatrixOnly();
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_object"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_bone_entry"] = benchmark::Counter(static_cast<double>(state.iterations()) * bones * entries,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Argument: objects.
+void BM_SceneObjectFrame(benchmark::State& state) {
+  bench::startLibrary();
+  const int count = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<ixo::SceneObject>> objects;
+  for (int i = 0; i < count; ++i) objects.push_back(blendObject(kBones, 2));
+  int frame = 0;
+  for (auto _ : state) {
+    const f32 t = static_cast<f32>(frame++ % 30) / 30.0f;
+    for (const std::unique_ptr<ixo::SceneObject>& object : objects) {
+      ixo::Animation* previous = object->_pAnimationArray[0];
+      ixo::Animation* next = object->_pAnimationArray[1];
+      object->addAnimBlend(previous, 1.0f);
+      object->startAnimBlendSettingPerBone(next, next->_currentFrame, 0);
+      object->setBlendRateAllBone(t, 0);
+      object->setBlendRatePerBone(5, 1.0f, 0);
+      object->endAnimBlendSettingPerBone();
+      object->updateLocalMatrixOnly();
+      object->updateAnimationState();
+      object->toWorldMatrix();
+    }
+    benchmark::ClobberMemory();
+  }
+  // Seconds per frame over the 16.7 ms of a 60 Hz frame.
+  state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * (1.0 / 60.0),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SceneObjectBlend)
+    ->Name("scene_object_blend")
+    ->ArgNames({"bones", "entries"})
+    ->ArgsProduct({{30, 60, 120}, {2, 4}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneObjectFrame)->Name("scene_object_frame")->ArgName("objects")->Arg(32)->Arg(64)->Arg(128)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(BM_AnimationUpdate)->Name("animation_update")->Apply(updateArgs);
