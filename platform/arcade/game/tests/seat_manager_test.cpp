@@ -439,9 +439,10 @@ TEST_F(SeatManagerTest, StageEventsRunTheirRequests) {
       EXPECT_TRUE(m_console.lines().empty()) << testing::PrintToString(m_console.lines());
     }
   }
+  g_pSeatManager->terminate();  // the destructor after it does nothing twice
+  EXPECT_EQ(m_stage->head, nullptr) << "every receiver left the list";
   delete g_pSeatManager;
   g_pSeatManager = nullptr;
-  EXPECT_EQ(m_stage->head, nullptr) << "every receiver left the list";
   EXPECT_EQ(g_pScreenManager, nullptr);
   EXPECT_EQ(g_pAirManager, nullptr);
 }
