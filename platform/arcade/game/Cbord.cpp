@@ -252,6 +252,14 @@ void VRBCbord::set_recv_data() {
   }
 }
 
+void VRBCbord::setAir(u8 bits, int frames) {
+  for (int i = 0; i < kAirTimers; ++i) {
+    if ((bits & kAirTimerBits[i]) == 0) continue;
+    m_uAirFlags |= kAirTimerBits[i];
+    m_iAirTimer[i] = std::max(m_iAirTimer[i], frames);
+  }
+}
+
 void VRBCbord::set_param() {
   if (g_bTestMode) {
     // The test menu writes the LED code itself, unless a system error shows.

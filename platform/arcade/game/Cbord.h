@@ -164,6 +164,11 @@ class VRBCbord {
   // base type found (0: none).
   int setSeatParamBaseClear(int id);
 
+  // Switches blower bits (CBORD_AIR_FRONT_* / CBORD_AIR_REAR_*) on and
+  // raises the timers of those bits to at least `frames`, so an overlapping
+  // blow extends a running one and never shortens it. Other bits are ignored.
+  void setAir(u8 bits, int frames);
+
   // The LED life code from the players' shared life in percent.
   void setLEDLife(f32 percent);
   // A new random LED pattern 1-8.

@@ -28,6 +28,15 @@ class GameDisplay final : public gsysDisplay {
   void setVisible(int slot, bool visible) override {
     if (validSlot(slot)) g_pFenwirth->m_slot[slot].bVisible = visible;
   }
+  void setScale(int slot, f32 scale) override {
+    if (validSlot(slot)) g_pFenwirth->m_slot[slot].fScale = scale;
+  }
+  void startBranch(int slot, int branch, u32 restart) override {
+    if (FnkTrunk* t = trunk(slot)) t->StartBranch(branch, restart);
+  }
+  void sleepBranch(int slot, int branch) override {
+    if (FnkTrunk* t = trunk(slot)) t->SleepBranch(branch);
+  }
   void attachText(int slot) override {
     if (FnkTrunk* t = trunk(slot)) m_table.setUserData(&t->_status, m_values, kValues);
   }

@@ -1,6 +1,7 @@
-// What the coin handler, the system message and the error screen need of the
-// layout instance table and the game's text queue, in one place: start a
-// layout of a loaded file in a slot, show or hide it, attach and point its
+// What the coin handler, the system message, the error screen and the screen
+// manager need of the layout instance table and the game's text queue, in one
+// place: start a layout of a loaded file in a slot, show, hide or scale it,
+// start or pause its branches, attach and point its
 // text entries, place the message panels, advance them, and queue a line of
 // text for the next draw.
 //
@@ -40,6 +41,10 @@ class gsysDisplay {
   // Frees a slot; -1 is ignored.
   virtual void del(int slot) = 0;
   virtual void setVisible(int slot, bool visible) = 0;
+  virtual void setScale(int slot, f32 scale) = 0;
+  // Starts or pauses a branch of the slot's running trunk.
+  virtual void startBranch(int slot, int branch, u32 restart) = 0;
+  virtual void sleepBranch(int slot, int branch) = 0;
   // Attaches the layout text table to the slot, so its text boxes print the
   // entries of the text table.
   virtual void attachText(int slot) = 0;

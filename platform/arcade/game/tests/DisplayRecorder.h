@@ -1,7 +1,8 @@
-// A display that records what the coin handler, the system message and the
-// error screen ask of the layouts and the text queue: every started slot
-// with its visibility, placement and animation time, the layout text table,
-// and the texts queued since the last take. Installed for its lifetime.
+// A display that records what the coin handler, the system message, the
+// error screen and the screen manager ask of the layouts and the text queue:
+// every started slot with its visibility, scale, branch calls, placement and
+// animation time, the layout text table, and the texts queued since the last
+// take. Installed for its lifetime.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ class DisplayRecorder final : public gsysDisplay {
     f32 y = 0.0f;
     int alpha = -1;
     f32 time = 0.0f;
+    f32 scale = 1.0f;
+    std::vector<std::string> branches;  // "start 1", "sleep 0", in call order
   };
   struct Text {
     gsysTextEntry entry;
@@ -51,11 +54,21 @@ class DisplayRecorder final : public gsysDisplay {
   int set(int data, int moveType, int branch) override {
     if (data < 0) return -1;
     const int slot = m_next++;
-    m_slots[slot] = Slot{data, moveType, branch};
+    Slot& s = m_slots[slot] = Slot{};
+    s.data = data;
+    s.moveType = moveType;
+    s.branch = branch;
     return slot;
   }
   void del(int slot) override { m_slots.erase(slot); }
   void setVisible(int slot, bool visible) override { at(slot).visible = visible; }
+  void setScale(int slot, f32 scale) override { at(slot).scale = scale; }
+  void startBranch(int slot, int branch, u32) override {
+    at(slot).branches.push_back("start " + std::to_string(branch));
+  }
+  void sleepBranch(int slot, int branch) override {
+    at(slot).branches.push_back("sleep " + std::to_string(branch));
+  }
   void attachText(int slot) override { at(slot).textAttached = true; }
   void setTextEntry(int entry, const char* text) override { m_entries.at(entry) = text; }
   void restart(int slot) override { at(slot).restarts += 1; }
