@@ -339,6 +339,7 @@ int test_request_omq(const char* name, int volume);
 int test_stop_omq(int frames);
 int test_set_volume_omq(int volume);
 // Frames played (or the length) of a named file: an ".osq" name from the
-// music player or the highest channel playing it, an ".omq" name from the
-// multi-track player's first track; -1.
+// music player or the highest channel that played it last, an ".omq" name
+// from the multi-track player's first track while it starts or plays; -1 for
+// anything else and names of four characters or fewer.
 int test_get_playtime(const char* name, bool total);

@@ -270,8 +270,9 @@ int test_get_playtime(const char* name, bool total) {
   if (g_pSound == nullptr || name == nullptr) return -1;
   const size_t length = std::strlen(name);
   if (length <= 4) return -1;
+  // The extension's middle letter tells ".osq" from ".omq".
   const char kind = name[length - 2];
-  if (kind == 'D' || kind == 'd') {
+  if (kind == 'S' || kind == 's') {
     if (const SoundOSQCS* player = bgm(); player != nullptr && std::strcmp(name, player->m_szName) == 0)
       return talkFrames(OSQCS_GetActiveOsqt(player->m_hOsqcs), total);
     for (int i = VRBSound::kOsqChannels - 1; i >= 0; i--) {
@@ -280,7 +281,7 @@ int test_get_playtime(const char* name, bool total) {
     }
     return -1;
   }
-  if (kind == 'I' || kind == 'i') {
+  if (kind == 'M' || kind == 'm') {
     const SoundOMQ* player = omq();
     if (player == nullptr || std::strcmp(name, player->m_szName) != 0) return -1;
     const s32 s = player->state();

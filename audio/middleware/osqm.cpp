@@ -220,7 +220,9 @@ struct SetupLock {
 s32 OSQM_SetupFramework(s32 code, const OSQM_THRD_PRM* prm) {
   if (code < 0 || code > 3) return 0;
   SetupLock lock;
-  osqm.fw_count++;
+  // A framework already set up stays as it is: a later call only counts, so
+  // an early set-up (the program's file access) decides for later users.
+  if (osqm.fw_count++ > 0) return 1;
   if (code == 1) {
     osqm.framework.store(OSQM_FRAMEWORK_NOTHRD);
     return 1;
