@@ -137,7 +137,10 @@ void middlewareUp() {
   orvAu_SetupWarningCallback(warning_callback);
   orvAu_SetMaxProcessingTime_TALLFORGE(kMaxProcessingTime);
   OSQLINUX_SetupFileSystem(nullptr);
-  OSQM_SetupFramework(0, nullptr);
+  // A framework the program's file access set up earlier decides: the
+  // start-up only counts it (code 0 would add the threads to one without).
+  const s32 early = OSQM_GetFramework();
+  OSQM_SetupFramework(early == OSQM_FRAMEWORK_NOTHRD ? OSQM_FRAMEWORK_NOTHRD : 0, nullptr);
   OSQT_Init();
   OMQP_Init();
   OSQCS_Init();

@@ -220,9 +220,7 @@ struct SetupLock {
 s32 OSQM_SetupFramework(s32 code, const OSQM_THRD_PRM* prm) {
   if (code < 0 || code > 3) return 0;
   SetupLock lock;
-  // A framework already set up stays as it is: a later call only counts, so
-  // an early set-up (the program's file access) decides for later users.
-  if (osqm.fw_count++ > 0) return 1;
+  osqm.fw_count++;
   if (code == 1) {
     osqm.framework.store(OSQM_FRAMEWORK_NOTHRD);
     return 1;
@@ -241,6 +239,11 @@ s32 OSQM_ShutdownFramework() {
   while (osqm.init_level.load() > osqm.fw_count) osqm_ShutdownThrd();
   osqm.framework.store(-1);
   return 1;
+}
+
+s32 OSQM_GetFramework() {
+  SetupLock lock;
+  return osqm.fw_count > 0 ? osqm.framework.load() : -1;
 }
 
 s32 OSQM_SetupThrd(const s32* prm) {
