@@ -26,4 +26,8 @@ struct DataPath {
 // that does not fit (it is never cut: a cut name would open another file).
 bool dataPath(const char* directory, const char* name, DataPath& out);
 
+// A request's echo on the debug console, when the sound object's echo switch
+// is on.
+void echo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace vrbaudio

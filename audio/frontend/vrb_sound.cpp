@@ -1,16 +1,26 @@
-// The sound object: its creation with the fixed send levels, the channels'
-// part of the frame step, the gates of the OSQ requests, and the shell's
-// entry points (stand-ins).
+// The sound object: its creation with the fixed send levels and its frame
+// step, the gates of the OSQ requests; the shell's entry points that start,
+// step and stop the whole of the sound.
 #include "audio/frontend/vrb_sound.h"
 
 #include <cmath>
+#include <cstdio>
+#include <new>
 
+#include "audio/middleware/omqp.h"
+#include "audio/middleware/osq_linux.h"
+#include "audio/middleware/osqcs.h"
+#include "audio/middleware/osqm.h"
 #include "audio/middleware/osqt.h"
+#include "audio/synth/orv_heap.h"
+#include "audio/synth/orvau.h"
+#include "base/platform/Platform.h"
 #include "audio/platform/vexaapi.h"
 #include "engine/core/Debug.h"
 #include "game/layout/FNScene.h"
 #include "game/screens/AdvLoop.h"
 #include "game/shell/GameState.h"
+#include "game/shell/debug/Console.h"
 
 using ov::_sDebug;
 
@@ -26,11 +36,29 @@ constexpr f32 kOmqRearGain = 0.3f;
 constexpr f32 kOmqCentreToFrontGain = 1.0f;
 constexpr f32 kOsqVoiceGain = 0.8f;
 
-const char* text(const char* name) { return name != nullptr ? name : ""; }
+void* engineBlock(size_t alignment, size_t size) { return vud::Platform::raw_memalign(alignment, size); }
+VRBSoundAllocator s_allocate = engineBlock;
 
 }  // namespace
 
-VRBSound::VRBSound() { init(); }
+void vrbSoundSetAllocator(VRBSoundAllocator allocate) { s_allocate = allocate != nullptr ? allocate : engineBlock; }
+
+void* vrbSoundAllocate(size_t alignment, size_t size) { return s_allocate(alignment, size); }
+
+void vrbSoundFree(void* block) {
+  if (block != nullptr) vud::Platform::raw_free(block);
+}
+
+VRBSound::VRBSound() {
+  // The multi-track routing needs the levels init() stores later.
+  if (m_bgm.create()) m_omq.create(levelOf(kOmqRearGain), levelOf(kOmqCentreToFrontGain));
+  init();
+}
+
+VRBSound::~VRBSound() {
+  m_omq.destroy();
+  m_bgm.destroy();
+}
 
 void VRBSound::init() {
   const s32 preset = 0;
@@ -63,6 +91,8 @@ void VRBSound::exec() {
       ch.m_bPaused = 0;
     }
   }
+  m_omq.fade_step();
+  m_bDebugMenuLoaded = 1;
 }
 
 int VRBSound::lowest_free() const {
@@ -84,16 +114,122 @@ bool test_check_osq_fnscene(bool force) {
   return g_pFNScene == nullptr || g_pFNScene->m_bIdle;
 }
 
-void vrbSoundInit() { _sDebug::putConsole("[vrbAudio] dbg: vrbSoundInit"); }
+// Start-up, frame step and shutdown ------------------------------------------
 
-void vrbSoundExec() {}
+namespace {
 
-void vrbSoundFinish() { _sDebug::putConsole("[vrbAudio] dbg: vrbSoundFinish"); }
+constexpr size_t kHeapSize = 167772160;  // 160 MiB
+constexpr s32 kVoices = 32;
+constexpr s32 kVoiceBufferSize = 1572864;
+constexpr s32 kMaxProcessingTime = 6000;  // microseconds of synthesiser work a frame
 
-void test_request_omq(const char* name, int flag) {
-  _sDebug::putConsole("[vrbAudio] dbg: test_request_omq(\"%s\", %d)", text(name), flag);
+void* heap_ptr = nullptr;
+_orvheap_obj* heap = nullptr;
+bool s_running = false;
+
+// The middleware in the order it comes up, on the heap block.
+void middlewareUp() {
+  heap = orvHeap_Create(heap_ptr, static_cast<u32>(kHeapSize));
+  OrvAuInitParameter parameter = {heap, 0, kVoices, kVoiceBufferSize, 0, 0};
+  orvAu_SetupInitializeParameter_TALLFORGE(&parameter);
+  orvAu_Initialize();
+  orvAu_SetupErrCallback(err_callback);
+  orvAu_SetupWarningCallback(warning_callback);
+  orvAu_SetMaxProcessingTime_TALLFORGE(kMaxProcessingTime);
+  OSQLINUX_SetupFileSystem(nullptr);
+  // A framework the program's file access set up earlier decides: the
+  // start-up only counts it (code 0 would add the threads to one without).
+  const s32 early = OSQM_GetFramework();
+  OSQM_SetupFramework(early == OSQM_FRAMEWORK_NOTHRD ? OSQM_FRAMEWORK_NOTHRD : 0, nullptr);
+  OSQT_Init();
+  OMQP_Init();
+  OSQCS_Init();
+  OSQM_SetCbErr(ap_err_func, nullptr);
+  // The voice highlight of the music library.
+  OSQCS_SetVhlDecTime(30);
+  OSQCS_SetVhlIncTime(60);
+  OSQCS_SetVhlDecVol(120);
+  OSQCS_EnableVhl();
 }
 
-void test_request_bgm(const char* name, int fadeOut, int fadeIn, int value) {
-  _sDebug::putConsole("[vrbAudio] dbg: test_request_bgm(\"%s\", %d, %d, %d)", text(name), fadeOut, fadeIn, value);
+// The middleware down in the reverse order, and the heap block freed.
+void middlewareDown() {
+  OSQCS_Finish();
+  OMQP_Finish();
+  OSQT_Finish();
+  OSQM_ShutdownFramework();
+  OSQLINUX_ShutdownSound();
+  orvAu_Finalize();
+  OSQLINUX_ShutdownFileSystem();
+  orvHeap_Finalize();
+  heap = nullptr;
+  vrbSoundFree(heap_ptr);
+  heap_ptr = nullptr;
 }
+
+void destroySound(VRBSound* sound) {
+  if (sound == nullptr) return;
+  sound->~VRBSound();
+  vrbSoundFree(sound);
+}
+
+}  // namespace
+
+int vrbSoundInit() {
+  if (s_running) {
+    g_dbgConsole.errPrintf("sound: already started\n");
+    return 0;
+  }
+  orvHeap_Initialize();
+  heap_ptr = vrbSoundAllocate(64, kHeapSize);
+  if (heap_ptr == nullptr) {
+    orvHeap_Finalize();
+    vud::Platform::diagnosis(vud::EL_ERROR, "[vrbSound] err: no memory for the audio heap (%zu bytes); the sound is off.\n",
+                             kHeapSize);
+    return 0;
+  }
+  middlewareUp();
+  void* block = vrbSoundAllocate(alignof(VRBSound), sizeof(VRBSound));
+  VRBSound* sound = block != nullptr ? new (block) VRBSound : nullptr;
+  if (sound == nullptr || !sound->players_ready()) {
+    destroySound(sound);
+    middlewareDown();
+    vud::Platform::diagnosis(vud::EL_ERROR, "[vrbSound] err: no memory for the sound object; the sound is off.\n");
+    return 0;
+  }
+  g_pSound = sound;
+  s_running = true;
+  vrbAudioInit();
+  return vrbAudioSetLoadList(0, 0) ? 1 : 0;
+}
+
+void vrbSoundExec() {
+  if (g_pSound != nullptr) g_pSound->exec();
+  vrbAudioExec();
+  OSQM_ExecMain();
+  if (test_sound != nullptr) orvAu_ExecuteMain();
+}
+
+void vrbSoundFinish() {
+  // Only what start-up made: a sound object or front end a caller made
+  // itself stays the caller's.
+  if (!s_running) return;
+  if (g_pSound != nullptr) {
+    destroySound(g_pSound);
+    g_pSound = nullptr;
+  }
+  if (test_sound != nullptr) vrbAudioFinish();
+  middlewareDown();
+  s_running = false;
+}
+
+bool checkExecuteORVAudio() { return test_sound != nullptr; }
+
+void err_callback(s32 code) { std::fprintf(stderr, "err : %d", static_cast<int>(code)); }
+
+void warning_callback(s32 code) {
+  g_dbgConsole.errPrintf("ORV-AUDIO:WARNING %d\n", static_cast<int>(code));
+  std::fprintf(stderr, "ORV-AUDIO:WARNING %d\n", static_cast<int>(code));
+}
+
+void ap_err_func(void* /*object*/, const char* message) { std::puts(message != nullptr ? message : ""); }

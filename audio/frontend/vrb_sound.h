@@ -33,20 +33,30 @@
 // volumes in tenths of a decibel (0 full, -960 silent). A name of 64
 // characters or more is refused with a message.
 //
-// Stand-in: what it leaves out. The music and multi-track players, the sound
-// start-up and shutdown and the rest of the frame step: vrbSoundInit/Exec/
-// Finish, test_request_omq and test_request_bgm report themselves on the
-// engine console at debug level ("[vrbAudio] dbg: ...") and do nothing else;
-// vrbSoundExec reports nothing. Nothing creates the sound object yet: until a
-// caller (a test) creates one, every request is refused.
+// Music. The music player (SoundOSQCS) plays one OSQ file at a time and
+// cross-fades to the next request; the multi-track player (SoundOMQ) plays
+// OMQ streams of three stereo tracks: track 0 on the front pair, track 1 on
+// the rear pair at the rear level, track 2's first channel on both front
+// speakers and its second on the low-frequency speaker. Neither is touched by
+// the channel or cue stops, the cue restart or the continue pause.
+//
+// Start-up, frame step and shutdown: vrbSoundInit brings the middleware up on
+// a 160 MiB heap, creates the sound object and the cue front end and queues
+// every cue sheet; vrbSoundExec is one frame of sound work; the shell calls
+// vrbAudio_delete_csb_data each frame until it returns 1, then
+// vrbSoundFinish. A start-up that cannot get its memory says so once and
+// leaves the sound off: both globals stay null and every request is refused.
 //
 // Main thread only; the talk handles stream on the middleware's threads.
 #pragma once
+
+#include <cstddef>
 
 #include "audio/frontend/vrb_audio.h"
 #include "audio/frontend/vrb_sound_data.h"
 #include "base/platform/Types.h"
 #include "engine/math/Vector.h"
+#include "audio/middleware/osqcs.h"
 
 struct _osq_talk;
 class VRBSound;
@@ -118,27 +128,98 @@ class SoundOSQ {
   alignas(64) u8 m_work[kWorkSize];                                   // the talk's work area
 };
 
+// Where start-up takes its memory (the heap block, the sound object, the
+// players' work areas): aligned blocks of the engine allocator unless a test
+// puts a failing one in; null restores it.
+using VRBSoundAllocator = void* (*)(size_t alignment, size_t size);
+void vrbSoundSetAllocator(VRBSoundAllocator allocate);
+// A block of the allocator in use (null when it fails), and its return.
+void* vrbSoundAllocate(size_t alignment, size_t size);
+void vrbSoundFree(void* block);
+
+// The music player: two talks of the cue-sheet sound library that take turns,
+// cross-fading from one piece to the next.
+class SoundOSQCS {
+ public:
+  static const OSQCS_CPRM kCreation;
+  static constexpr int kNameSize = kSoundNameSize;
+
+  // The handle over a work area of the start-up allocator, with the game's
+  // fade times; false without memory or a free sound.
+  bool create();
+  void destroy();
+  // Starts "data/osq/" + name with the fades of the request; false (with a
+  // message) for a name that does not fit.
+  bool play(const char* name, s32 fadeOut, s32 fadeIn, s32 volume);
+  void stop();
+  // The library's state (0 stopped, 1 preparing, 2 playing, 3 ended, 4 error).
+  s32 state() const;
+
+  OSQCS m_hOsqcs = nullptr;
+  void* m_pWork = nullptr;
+  char m_szName[kNameSize] = {};  // the name started last, without "data/osq/"
+  s32 m_iVolume = 0;
+};
+
+// The multi-track player: three stereo tracks, each on a talk routed once.
+class SoundOMQ {
+ public:
+  static constexpr int kTracks = 3;
+  static constexpr s32 kWorkSize = 431468;
+  static constexpr int kNameSize = kSoundNameSize;
+
+  // The player over a work area of the start-up allocator, its track talks
+  // routed; false without memory or a handle.
+  bool create(s16 rearLevel, s16 centreToFrontLevel);
+  void destroy();
+  void set_volume_tallforge(s16 rearLevel, s16 centreToFrontLevel);
+  // Starts "data/osq/" + name at the volume and cancels a fade; false (with a
+  // message) for a name that does not fit.
+  bool play(const char* name, s32 volume);
+  void stop();
+  // One frame of the fade-out, when one runs.
+  void fade_step();
+  s32 state() const;
+
+  OMQP m_hOmqp = nullptr;
+  OSQT m_pTrack[kTracks] = {};
+  s32 m_iFadeCount = 0;           // frames of fade-out left, 0 none
+  char m_szName[kNameSize] = {};  // the name started last, without "data/osq/"
+  void* m_pWork = nullptr;
+  s32 m_iVolume = 0;
+};
+
 class VRBSound {
  public:
   static constexpr int kOsqChannels = 11;
 
-  // The channels, the switches (all on but the console echo), then init().
-  // Needs the talk library started for the channels to play.
+  // The channels, the music and multi-track players, the switches (all on
+  // but the console echo), then init(). Needs the talk library started for
+  // the channels to play, the cue-sheet sound library and the multi-track
+  // library for the players (without them a player stays absent and its
+  // requests are refused).
   VRBSound();
+  // The players, then the channels from 10 down to 0.
+  ~VRBSound();
   VRBSound(const VRBSound&) = delete;
   VRBSound& operator=(const VRBSound&) = delete;
 
   // Effect slot 0's preset becomes 0; the fixed send levels.
   void init();
-  // The channels' part of the frame step: routing and 3D pans, the end of
-  // system sounds, and the continue pause of the other channels.
+  // The sound object's frame step: the channels' routing and 3D pans, the
+  // end of system sounds and the continue pause of the other channels; the
+  // multi-track fade-out; the debug menu's mark on the first step.
   void exec();
+  // Both players were created (start-up needs them; a test may not).
+  bool players_ready() const { return m_bgm.m_hOsqcs != nullptr && m_omq.m_hOmqp != nullptr; }
 
   // The lowest and the highest free channel, -1 when none.
   int lowest_free() const;
   int highest_free() const;
 
   SoundOSQ m_osq[kOsqChannels];
+  SoundOSQCS m_bgm;
+  SoundOMQ m_omq;
 
   u8 m_bEnable = 1;       // every OSQ, music, OMQ and cue request
   u8 m_bEnableBGM = 1;    // background music
@@ -170,12 +251,25 @@ bool vrb_sound_debug_menu_se();
 // the story-scene player idle (no player counts as idle).
 bool test_check_osq_fnscene(bool force);
 
-// Starts the audio middleware and the cue front end.
-void vrbSoundInit();
-// The per-frame audio step.
+// Starts the middleware, the sound object and the cue front end, and queues
+// every cue sheet: 1 when queued; 0 when the sound stays off (no memory, or
+// already started).
+int vrbSoundInit();
+// One frame: the sound object's step, the cue front end's pass, the
+// middleware's main step and the synthesiser's.
 void vrbSoundExec();
-// Shuts audio down.
+// Stops and frees everything; the middleware goes down with it.
 void vrbSoundFinish();
+// True while the cue front end exists.
+bool checkExecuteORVAudio();
+
+// The middleware's reports: the synthesiser's errors ("err : %d" on standard
+// error, no line end) and warnings ("ORV-AUDIO:WARNING %d" through the debug
+// console and on standard error), the framework's messages (one line on
+// standard output).
+void err_callback(s32 code);
+void warning_callback(s32 code);
+void ap_err_func(void* object, const char* message);
 
 // OSQ channel requests ------------------------------------------------------
 
@@ -225,10 +319,27 @@ void request_system_sound_coin();
 void request_system_sound_credit();
 void request_system_sound_start();
 
-// Music (stand-ins) -------------------------------------------------------------
+// Music -------------------------------------------------------------------------
 
-// A multi-track stream; an empty name stops it.
-void test_request_omq(const char* name, int flag);
-// Background music "data/osq/<name>" with fade-out, fade-in and a third
-// value for the cue player; an empty name stops the music at once.
-void test_request_bgm(const char* name, int fadeOut, int fadeIn, int value);
+// Background music "data/osq/<name>": fade-out and fade-in in server runs
+// (negative: 60), volume 0 or below (a positive one plays at 0). An empty
+// name stops the music. 1, or 0 when refused.
+int test_request_bgm(const char* name, int fadeOut, int fadeIn, int volume);
+int test_stop_bgm();
+// The music's name while it starts or plays (1); otherwise "_" followed by
+// the last name, "_" alone without the sound object (0). `out` holds 66.
+int vrbGetBGMName(char* out);
+// Frames played, or the whole length in frames, of the piece that plays; -1.
+int test_get_playtime_osqcs(bool total);
+
+// A multi-track stream "data/osq/<name>" at a volume; an empty name stops it
+// at once. 1, or 0 when refused.
+int test_request_omq(const char* name, int volume);
+// Stops the stream after a fade of `frames` frames, at once for 0 or less.
+int test_stop_omq(int frames);
+int test_set_volume_omq(int volume);
+// Frames played (or the length) of a named file: an ".osq" name from the
+// music player or the highest channel that played it last, an ".omq" name
+// from the multi-track player's first track while it starts or plays; -1 for
+// anything else and names of four characters or fewer.
+int test_get_playtime(const char* name, bool total);

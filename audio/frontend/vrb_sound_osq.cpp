@@ -73,14 +73,7 @@ SoundOSQ* reservedAt(int index) {
   return ch != nullptr && ch->reserved() ? ch : nullptr;
 }
 
-void echo(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void echo(const char* format, ...) {
-  if (g_pSound == nullptr || !g_pSound->m_bEcho) return;
-  va_list args;
-  va_start(args, format);
-  g_dbgConsole.vprintf(format, args);
-  va_end(args);
-}
+using vrbaudio::echo;
 
 bool osqEnabled() { return g_pSound != nullptr && g_pSound->m_bEnable && g_pSound->m_bEnableOSQ; }
 
@@ -111,6 +104,14 @@ int requestLocked(int index, const char* name, int tag, int spType, int volume, 
 }
 
 }  // namespace
+
+void vrbaudio::echo(const char* format, ...) {
+  if (g_pSound == nullptr || !g_pSound->m_bEcho) return;
+  va_list args;
+  va_start(args, format);
+  g_dbgConsole.vprintf(format, args);
+  va_end(args);
+}
 
 // The channel ----------------------------------------------------------------
 

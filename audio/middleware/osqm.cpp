@@ -241,6 +241,11 @@ s32 OSQM_ShutdownFramework() {
   return 1;
 }
 
+s32 OSQM_GetFramework() {
+  SetupLock lock;
+  return osqm.fw_count > 0 ? osqm.framework.load() : -1;
+}
+
 s32 OSQM_SetupThrd(const s32* prm) {
   OSQM_THRD_PRM p = kDefaultPrm;
   if (prm) {

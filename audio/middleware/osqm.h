@@ -40,6 +40,8 @@ s32 OSQM_SetupFramework(s32 code, const OSQM_THRD_PRM* prm);
 // The matching shutdown; the threads stop on the last one. 1, or 0 when no
 // framework was set up.
 s32 OSQM_ShutdownFramework();
+// The framework in effect: 1 or 2 while one is set up, -1 before.
+s32 OSQM_GetFramework();
 
 // Six words; words 2 to 5 are the VSYNC, file-input, main and MWIDLE
 // priorities (null: the defaults). Counted; the new level.
