@@ -146,7 +146,11 @@ s32 _sFontManager::drawFonts() {
       a.bAlphaBlend = true;
       a.ulBlendMode = item.ulBlendMode;
       a.usSortGroup = item.slPriority == -1 ? usDefaultPriority : static_cast<u16>(item.slPriority);
+      // A glyph the scene has no room for (work buffer, attributes, packets)
+      // is dropped there and counted here with the batcher's own refusals.
+      const u32 queued = target->getPacketNumber();
       target->addPrimitive(&primitive);
+      if (target->getPacketNumber() == queued) countOverflow();
     }
     slot.ulItemNum = 0;
   }

@@ -103,8 +103,10 @@ class _sFontManager {
   // the slot's when the item names none: the page's texture, ulRenderMode as
   // the transform, alpha blending, the item's blend mode, and its priority
   // (usDefaultPriority for -1) as the sort group. An item with neither
-  // manager is dropped. Empties the lists and rewinds the vertex buffer; the
-  // primitives hold copies, drawn in the next draw phase. Returns 0.
+  // manager is dropped. An item the scene refuses for want of room is
+  // counted (getOverflowCount); the items after it are still queued. Empties
+  // the lists and rewinds the vertex buffer; the primitives hold copies,
+  // drawn in the next draw phase. Returns 0.
   virtual s32 drawFonts();
 
   // Reserves `units` units at pwstrBufferCur (the text written there); false,
@@ -112,7 +114,8 @@ class _sFontManager {
   bool reserveString(u32 units);
   // Units left in the string buffer at pwstrBufferCur.
   u32 getStringRoom() const;
-  // Requests refused for want of room since initialize.
+  // Requests refused for want of room since initialize, the batcher's own
+  // and the glyph primitives the scene refused in drawFonts.
   u32 getOverflowCount() const { return ulOverflowCount; }
   void countOverflow() { ++ulOverflowCount; }
 

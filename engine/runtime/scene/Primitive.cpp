@@ -96,6 +96,14 @@ void _sPrimitive::mulMatrix(const _sMatrix34* matrix) {
   for (u32 i = 0; i < ulVertexNumber; ++i, at += stride) transform(*matrix, reinterpret_cast<f32*>(at));
 }
 
+void _sPrimitive::release() {
+  if (pVertexList != nullptr) {
+    const u32 size = ulVertexNumber * getVertexSize(attribute.ulFormat);
+    if (static_cast<u8*>(pVertexList) + size == pVertexBuffer + uUsedVertexSize) uUsedVertexSize -= size;
+  }
+  pVertexList = nullptr;
+}
+
 _sAttribute* _sPrimitive::entryAttribute() {
   if (uUsedAttributeNumber >= uAttributeMaxNumber) {
     refuse("the attribute pool is", 1, 0);

@@ -121,6 +121,10 @@ class _sPrimitive {
   _sAttribute* entryAttribute();
   // Drops the vertex list (the primitive is queued).
   void terminate() { pVertexList = nullptr; }
+  // Drops the vertex list of a primitive that was not queued, giving its
+  // room back to the work buffer when it is the last taken there (as it is
+  // between setup and addPrimitive).
+  void release();
   void* getVertexList() const { return pVertexList; }
   u32 getVertexNumber() const { return ulVertexNumber; }
   _sScene::PRIMITIVE_TYPE getPrimitiveType() const { return ePrimitiveType; }

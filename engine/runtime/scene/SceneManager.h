@@ -248,7 +248,10 @@ class _sSceneManager {
   void addShapeList(_sModel* model, u32 first, u32 count, f32 depth, u32 sortClass);
   // The primitive being built (its vertices and attribute from the immediate
   // buffers): class 0 or 2 by blending, 3 or 5 in screen space, sorted by
-  // its first vertex; it ends queued (no vertex list).
+  // its first vertex; it ends queued (no vertex list). Refused when the list,
+  // the packet pool or the attribute pool is full: then it takes no attribute
+  // and gives its vertices' room back (_sPrimitive::release), so what a full
+  // list drops does not also crowd out the primitives after it.
   void addPrimitive(_sPrimitive* primitive);
   // A callback placed by type: 0 to 4 at the start of class layer 1 to 5,
   // 256 first of class 0, 257 first of class 2, 258 after the class-0 work of
@@ -341,6 +344,11 @@ class _sSceneManager {
   // The next pool packet appended to the list with its key and kind; null
   // (the packet dropped, the overflow flag set) when pool or list is full.
   scenePacket* appendPacket(u64 key, u32 kind);
+  // Whether appendPacket would succeed now.
+  bool hasPacketRoom() const;
+  // Sets the overflow flag and reports the first drop of a frame (unless the
+  // switch says otherwise).
+  void refusePacket() const;
   void computeOrthoScale();
   // The target height the viewport's y is measured against.
   s32 frameHeight() const;

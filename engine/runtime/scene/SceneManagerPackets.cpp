@@ -95,16 +95,24 @@ void _sSceneManager::enablePacketIgnore(scenePacket* packet, bool on) {
   if (packet != nullptr) packet->ignore = on ? 1 : 0;
 }
 
+bool _sSceneManager::hasPacketRoom() const {
+  return ulPacketCount < ulPacketCapacity && scenePacket::getUsedNumber() < scenePacket::kPoolSize;
+}
+
+void _sSceneManager::refusePacket() const {
+  if (!_sScene::bPacketOverflow && !_sScene::bPacketOverflowIgnore) {
+    _sDebug::putConsole("[_sSceneManager] err: manager %u drops packets this frame: its list holds %u of %u, the "
+                        "pool %u of %u.",
+                        ulNumber, ulPacketCount, ulPacketCapacity, scenePacket::getUsedNumber(),
+                        scenePacket::kPoolSize);
+  }
+  _sScene::bPacketOverflow = true;
+}
+
 scenePacket* _sSceneManager::appendPacket(u64 key, u32 kind) {
   scenePacket* p = ulPacketCount < ulPacketCapacity ? scenePacket::takePacket() : nullptr;
   if (p == nullptr) {
-    if (!_sScene::bPacketOverflow && !_sScene::bPacketOverflowIgnore) {
-      _sDebug::putConsole("[_sSceneManager] err: manager %u drops packets this frame: its list holds %u of %u, the "
-                          "pool %u of %u.",
-                          ulNumber, ulPacketCount, ulPacketCapacity, scenePacket::getUsedNumber(),
-                          scenePacket::kPoolSize);
-    }
-    _sScene::bPacketOverflow = true;
+    refusePacket();
     return nullptr;
   }
   p->kind = kind;
@@ -188,18 +196,27 @@ void _sSceneManager::addPrimitive(_sPrimitive* primitive) {
   }
   depth = clampDepth(depth, kDepthEpsilon, 1.0f - kDepthEpsilon);
   const u64 key = getSortKey(depth, (ulFlags & FLAG_NO_SORT_ATTR) != 0 ? 2 : sortClass, a.usSortGroup, 0);
-  _sAttribute* entry = primitive->entryAttribute();
+  // The packet's room is known before the attribute is taken: a refused
+  // primitive keeps neither an attribute nor its vertices' room.
+  _sAttribute* entry = nullptr;
+  if (hasPacketRoom()) {
+    entry = primitive->entryAttribute();
+  } else {
+    refusePacket();
+  }
   scenePacket* p = entry != nullptr ? appendPacket(key, scenePacket::kPrimitive) : nullptr;
-  if (p != nullptr) {
-    p->primitive.vertices = primitive->getVertexList();
-    p->primitive.attribute = entry;
-    p->primitive.type = static_cast<u16>(primitive->getPrimitiveType());
-    p->primitive.count = static_cast<u16>(primitive->getVertexNumber());
-    p->primitive.depth = depth;
-    if (bForcedPunchThrough) {
-      entry->bPunchThrough = true;
-      entry->ulThresholdNumber = ulForcedPunchThroughThreshold;
-    }
+  if (p == nullptr) {
+    primitive->release();
+    return;
+  }
+  p->primitive.vertices = primitive->getVertexList();
+  p->primitive.attribute = entry;
+  p->primitive.type = static_cast<u16>(primitive->getPrimitiveType());
+  p->primitive.count = static_cast<u16>(primitive->getVertexNumber());
+  p->primitive.depth = depth;
+  if (bForcedPunchThrough) {
+    entry->bPunchThrough = true;
+    entry->ulThresholdNumber = ulForcedPunchThroughThreshold;
   }
   primitive->terminate();
 }

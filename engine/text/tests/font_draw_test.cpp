@@ -154,15 +154,38 @@ TEST_F(FontDraw, ItemsWithoutAManagerOrRoomAreDropped) {
   EXPECT_EQ(manager.getSlot(0)->ulItemNum, 0u);
   EXPECT_EQ(_sPrimitive::getUsedVertexSize(), 0u) << "no work-buffer space taken for them";
 
-  // A work buffer of room for one quad: the second is refused and flagged.
-  _sPrimitive::initializeWorkBuffer(6 * sizeof(_sFontManager::Vertex), 256);
-  _sPrimitive::setBufferOverflowIgnore(true);
-  manager.setDatabase(0, s_font.get(), &layer);
-  put(u"AB");
-  manager.draw();
-  EXPECT_EQ(layer.getPacketNumber(), 1u);
-  EXPECT_TRUE(_sPrimitive::getBufferOverflow());
-  _sPrimitive::setBufferOverflowIgnore(false);
+  // What the scene has no room for is dropped glyph by glyph and counted
+  // with the batcher's refusals; the glyphs before it are drawn. Rows: room
+  // for one quad in the work buffer; a scene manager whose list holds one
+  // packet (which gives the refused glyph's room back).
+  const u32 quad = 6 * sizeof(_sFontManager::Vertex);
+  struct Row {
+    const char* name;
+    u32 workBuffer, listPackets;
+  };
+  for (const Row& r : {Row{"a full work buffer", quad, 1024}, Row{"a full packet list", 0x10000, 1}}) {
+    SCOPED_TRACE(r.name);
+    _sPrimitive::initializeWorkBuffer(r.workBuffer, 256);
+    _sPrimitive::setBufferOverflowIgnore(true);
+    _sScene::bPacketOverflowIgnore = true;
+    _sSceneManager target;
+    target.createPacketList(r.listPackets);
+    target.initialize(0);
+    target.attachCamera(&camera);
+    target.beginPacketList();
+    manager.setDatabase(0, s_font.get(), &target);
+    const u32 refused = manager.getOverflowCount();
+    put(u"ABA");
+    manager.draw();
+    EXPECT_EQ(target.getPacketNumber(), 1u);
+    EXPECT_EQ(manager.getOverflowCount() - refused, 2u);
+    EXPECT_EQ(_sPrimitive::getUsedVertexSize(), quad);
+    target.terminate();
+    _sScene::initializePacket();
+    _sScene::bPacketOverflow = false;
+    _sScene::bPacketOverflowIgnore = false;
+    _sPrimitive::setBufferOverflowIgnore(false);
+  }
 }
 
 }  // namespace

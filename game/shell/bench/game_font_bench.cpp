@@ -1,7 +1,8 @@
 // The text queue's frame: 128 entries of 60 characters each through their
 // text boxes and the font manager, on the recording GL driver. The queue's
-// font manager holds 2048 glyphs a frame, so the characters past them are
-// refused and counted, as a real overfull frame would.
+// font manager holds 2048 glyphs a frame and the layer's list 1024 packets,
+// so the glyphs past them are refused and counted, as in a real overfull
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -74,8 +75,11 @@ void BM_TextQueueExec128Entries(benchmark::State& state) {
       for (int i = 0; i < 60; ++i) line.push_back(static_cast<char>('!' + i % 90));
       for (auto _ : state) {
         state.PauseTiming();
+        // What the draw phase does between two frames: without rewinding the
+        // immediate buffers every frame after the first few would be refused.
         layer.initializePacketList();
         ov::_sScene::initializePacket();
+        ov::_sPrimitive::reset();
         layer.beginPacketList();
         for (int i = 0; i < vrbFont::kEntryNum; ++i) queue->puts(0, 6 * i, 0xFFFFFFFFu, line.c_str());
         state.ResumeTiming();
@@ -83,7 +87,9 @@ void BM_TextQueueExec128Entries(benchmark::State& state) {
       }
       state.counters["characters"] = vrbFont::kEntryNum * 60;
       state.counters["packets"] = layer.getPacketNumber();
-      state.counters["refused"] = queue->getFontManager().getOverflowCount();
+      // The manager counts since it was made: per frame is the average.
+      state.counters["refused"] =
+          benchmark::Counter(queue->getFontManager().getOverflowCount(), benchmark::Counter::kAvgIterations);
       queue.reset();
     }
     g_pBankManager = nullptr;

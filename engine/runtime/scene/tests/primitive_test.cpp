@@ -202,6 +202,39 @@ TEST_F(PrimitiveTest, TheBuffersAreChecked) {
   EXPECT_EQ(manager.getPacketNumber(), before + 8);
 }
 
+TEST_F(PrimitiveTest, WhatAFullListRefusesLeavesTheBuffersToTheOthers) {
+  // A layer whose list holds 2 packets is handed 6 primitives of 240 bytes,
+  // then the fixture's manager 2. The work buffer (0x400 bytes) holds 4 of
+  // them, so the second manager gets its 2 only if the ones the full list
+  // dropped kept neither their room nor an attribute.
+  _sSceneManager small;
+  small.createPacketList(2);
+  small.initialize(2);
+  small.attachCamera(&camera);
+  small.beginPacketList();
+  _sPrimitive::setBufferOverflowIgnore(true);
+  _sScene::bPacketOverflowIgnore = true;
+  const ov::_sPolyVertexP points[20] = {};
+  struct Step {
+    _sSceneManager* target;
+    int draws;
+    u32 packets, bytes, attributes;
+  };
+  const u32 before = manager.getPacketNumber();
+  for (const Step& s : {Step{&small, 6, 2, 2 * 240, 2}, Step{&manager, 2, before + 2, 4 * 240, 4}}) {
+    SCOPED_TRACE(s.target == &small ? "the full list" : "the manager after it");
+    _sPrimitive::pSceneManagerCurrent = s.target;
+    for (int i = 0; i < s.draws; ++i) _sPrimitive::drawPrimitive(points, 20, 0, _sScene::PRIM_POINTS, 1);
+    EXPECT_EQ(s.target->getPacketNumber(), s.packets);
+    EXPECT_EQ(_sPrimitive::getUsedVertexSize(), s.bytes);
+    EXPECT_EQ(_sPrimitive::getUsedAttributeNumber(), s.attributes);
+  }
+  EXPECT_TRUE(_sScene::bPacketOverflow);
+  _sScene::bPacketOverflow = false;
+  _sScene::bPacketOverflowIgnore = false;
+  small.terminate();
+}
+
 TEST_F(PrimitiveTest, BillboardsFaceTheCameraWithTheirTextureCoordinates) {
   // The camera turned a quarter about y: billboard x runs along world -z.
   camera.vPosition = {10, 0, 0};
