@@ -3,6 +3,7 @@
 #include "game/shell/BankManager.h"
 
 #include <cstring>
+#include <thread>
 
 #include "anim/AnimDatabase.h"
 #include "audio/middleware/osq_linux.h"
@@ -113,7 +114,19 @@ vrbBankManager::vrbBankManager()
       m_objectSlot{},
       m_dataSlot{},
       m_resourceSlot{},
-      m_pFile(nullptr) {
+      m_pFile(nullptr),
+      m_iRequestNum(0),
+      m_current{nullptr, -1, -1},
+      m_eStatus(STATUS_IDLE),
+      m_pReadBuffer(nullptr),
+      m_iInitSetFlag(0),
+      m_iLingerCount(0),
+      m_iStopHoldCount(0),
+      m_iWaitCount(0),
+      m_errorName{},
+      m_iErrorFrames(0) {
+  for (Request& request : m_request) request = {nullptr, -1, -1};
+  for (std::vector<LoadInfo*>& list : m_loadInfo) list.reserve(kLoadInfoReserve);
   // The file handles read through the audio middleware's file layer; its
   // set-up is counted, so a sound start-up that made it first keeps it.
   OSQLINUX_SetupFileAccess(nullptr, OSQM_FRAMEWORK_NOTHRD);
@@ -123,6 +136,8 @@ vrbBankManager::vrbBankManager()
 }
 
 vrbBankManager::~vrbBankManager() {
+  // No read or job may outlive the buffers and records they write.
+  destroyFileHandle();
   // Banks the shutdown order does not name, then whatever resident files
   // left in the slots: nothing outlives the manager.
   for (int bank = 0; bank < kBankNum; ++bank) closeFileXaf(bank);
@@ -131,14 +146,20 @@ vrbBankManager::~vrbBankManager() {
   for (u32 slot : kFontSlots) m_fontManager.unsetDatabase(slot);
   m_fontManager.terminate();
   for (int i = 1; i <= 6; ++i) m_fontDatabase[i].destroy();
-  destroyFileHandle();
   brevo::FileManager::destroy();
   OSQLINUX_ShutdownFileAccess();
 }
 
 void vrbBankManager::destroyFileHandle() {
-  if (m_pFile != nullptr) brevo::File::destroy(m_pFile);
+  if (m_pFile != nullptr) {
+    // A read in flight writes into the read buffer and the handle.
+    if (brevo::FileManager* files = brevo::FileManager::getInstance()) files->stopAll();
+    brevo::File::destroy(m_pFile);
+  }
   m_pFile = nullptr;
+  Platform::raw_free(m_pReadBuffer);
+  m_pReadBuffer = nullptr;
+  releaseRecords();
 }
 
 void vrbBankManager::releaseSlots() {
@@ -271,6 +292,18 @@ int vrbBankManager::getFlag(int bank, int index) const { return validFile(bank, 
 
 void vrbBankManager::load(const char* path, bool irregular) {
   if (path == nullptr) return;
+  if (m_eStatus != STATUS_IDLE && m_eStatus != STATUS_OPEN_FAILED) {
+    // A request is being worked on: the synchronous load finishes it first.
+    // Each state of the head ends (a read completes or fails, a job ends),
+    // so this loop ends.
+    int calls = 0;
+    while (m_eStatus != STATUS_IDLE && m_eStatus != STATUS_OPEN_FAILED) {
+      calc();
+      ++calls;
+      std::this_thread::yield();
+    }
+    g_dbgConsole.errPrintf("irregular load [ %s ]....(wait time %d)\n", path, calls);
+  }
   if (irregular) g_dbgConsole.printf("irregular load [ %s ]\n", path);
   const u32 length = patternLength(path);
   for (int bank = 0; bank < kBankNum; ++bank) {
@@ -332,45 +365,48 @@ int vrbBankManager::loadBankFile(int bank, int index) {
 
 int vrbBankManager::loadSceneDatabase(int bank, int index) {
   const char* name = m_name[bank][index];
-  int state = FILE_NONE;
-  if (readAuto(name)) {
-    _sSceneDatabase* db = _sSceneDatabase::createFromMemory(m_pFile->getBuffer(), m_pFile->getRealSize(), 0, 0);
-    if (db != nullptr) {
-      db->deleteTextureFile();
-      db->deleteVertexArray();
-      db->name.set(name);
-      state = FILE_LOADED;
-    }
-  }
+  const int state = readAuto(name) ? makeSceneDatabase(name, m_pFile->getBuffer(), m_pFile->getRealSize()) : FILE_NONE;
   freeAuto();
   return state;
 }
 
 int vrbBankManager::loadAnimDatabase(int bank, int index) {
   const char* name = m_name[bank][index];
-  int state = FILE_NONE;
-  if (readAuto(name)) {
-    ixo::AnimDatabase* db = ixo::AnimDatabase::createFromMemory(static_cast<const unsigned char*>(m_pFile->getBuffer()),
-                                                                m_pFile->getRealSize(), 0);
-    if (db != nullptr) {
-      if (db->_pSceneProperty != nullptr) db->_pSceneProperty->_animationName.set(name);
-      state = FILE_LOADED;
-    }
-  }
+  const int state = readAuto(name) ? makeAnimDatabase(name, m_pFile->getBuffer(), m_pFile->getRealSize()) : FILE_NONE;
   freeAuto();
   return state;
 }
 
 int vrbBankManager::loadObject(int bank, int index) {
   const char* name = m_name[bank][index];
-  if (!readAuto(name)) return FILE_NONE;
+  const int state = readAuto(name) ? makeObject(name, m_pFile->getBuffer(), m_pFile->getRealSize()) : FILE_NONE;
+  freeAuto();
+  return state;
+}
+
+int vrbBankManager::makeSceneDatabase(const char* name, const void* buffer, u32 size) {
+  _sSceneDatabase* db = _sSceneDatabase::createFromMemory(buffer, size, 0, 0);
+  if (db == nullptr) return FILE_NONE;
+  db->deleteTextureFile();
+  db->deleteVertexArray();
+  db->name.set(name);
+  return FILE_LOADED;
+}
+
+int vrbBankManager::makeAnimDatabase(const char* name, const void* buffer, u32 size) {
+  ixo::AnimDatabase* db = ixo::AnimDatabase::createFromMemory(static_cast<const unsigned char*>(buffer), size, 0);
+  if (db == nullptr) return FILE_NONE;
+  if (db->_pSceneProperty != nullptr) db->_pSceneProperty->_animationName.set(name);
+  return FILE_LOADED;
+}
+
+int vrbBankManager::makeObject(const char* name, const void* buffer, u32 size) {
   palvoren::Object* object;
   {
     palvoren::Serializer serializer;
-    object = serializer.deserializeFromMemory(static_cast<const unsigned char*>(m_pFile->getBuffer()),
-                                              m_pFile->getRealSize(), palvoren::Serializer::BUFFER_TYPE_BINARY);
+    object = serializer.deserializeFromMemory(static_cast<const unsigned char*>(buffer), size,
+                                              palvoren::Serializer::BUFFER_TYPE_BINARY);
   }
-  freeAuto();
   if (setPVOData(object, name) < 0) {
     // Every slot taken: the object is not kept, so the file is not loaded.
     if (object != nullptr) object->unlink();
@@ -418,10 +454,14 @@ u8* vrbBankManager::readWhole(const char* name, u32* size) {
 }
 
 int vrbBankManager::loadLayout(int bank, int index, bool resource) {
-  const char* name = m_name[bank][index];
   u32 size = 0;
-  u8* buffer = readWhole(name, &size);
+  u8* buffer = readWhole(m_name[bank][index], &size);
   if (buffer == nullptr) return FILE_NONE;
+  return storeLayout(bank, index, resource, buffer, size);
+}
+
+int vrbBankManager::storeLayout(int bank, int index, bool resource, u8* buffer, u32 size) {
+  const char* name = m_name[bank][index];
   int slot = -1;
   for (int i = 0; i < kSlotNum && slot < 0; ++i) {
     if ((resource ? m_resourceSlot[i].pBuffer : m_dataSlot[i].pBuffer) == nullptr) slot = i;

@@ -43,6 +43,24 @@
 // asynchronous loads. Bank-wide unloads skip files whose resident flag is
 // set; unloads by name do not look at it.
 //
+// Asynchronous loads (BankManagerAsync.cpp): loadRequest queues files (1024
+// at most) and calc, once a frame, works the queue one file at a time: it
+// opens the head, reads it through the file library (the completion,
+// procLoadEnd, runs inside FileManager::execute on the main thread), and
+// turns the bytes into an engine object, layouts at once, scene databases,
+// animations and reflected objects on the engine's pool. The main thread
+// polls the jobs, registers their results and finishes them (graphics
+// set-up, names) in the staged initialisation. isLoading tells whether
+// anything is still going on, stopLoad winds it down.
+//
+//   g_pBankManager->loadRequest("stage2/model/", false);   // the first file containing it
+//   ... every frame: g_pBankManager->calc();
+//   while (g_pBankManager->isLoading()) { ... frames ... }
+//
+// Per file: 0 -> 1 (queued) -> 2 (read) -> 3 (on the pool) or 4 (loaded)
+// -> 4 once finished; a file that cannot be read, stored or made goes back
+// to 0 with a console line and the queue goes on with the next.
+//
 // Failures go to the game's console (g_dbgConsole) in the messages the rest
 // of the game knows ("BANK:cannot open %s(%d)", "cannot find [ %s ]", ...);
 // nothing is thrown. Capacities are fixed: 1024 files a bank, full names of
@@ -50,10 +68,12 @@
 // them and loads that find every slot taken are refused with a console line
 // and leave the file unloaded.
 //
-// Thread rules: main thread only.
+// Thread rules: main thread only; the background jobs touch only their own
+// records, the main thread registers what they made.
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "base/platform/Types.h"
 // Before the GL headers the font manager brings: their X11 macros (None)
@@ -62,6 +82,9 @@
 #include "engine/text/FontDatabase.h"
 #include "engine/text/FontManager.h"
 
+namespace lumet {
+class WorkerThread;
+}  // namespace lumet
 namespace brevo {
 class File;
 class VolumeXAF;
@@ -120,6 +143,32 @@ class vrbBankManager {
     FILE_LOADED = 4,
   };
 
+  // Request status of the queue's head.
+  enum STATUS {
+    STATUS_IDLE = 0,             // the head may be started
+    STATUS_READING = 1,          // its read is in flight
+    STATUS_DESERIALIZING = 2,    // its bytes are being made into an object on the pool
+    STATUS_LOADED = 3,           // loaded; dropped once the wait count runs out
+    STATUS_OPEN_FAILED = 5,      // set only through setStatus
+  };
+  static constexpr int kRequestNum = 1024;
+  static constexpr int kLoadInfoReserve = 512;
+  // Frames the overlay shows a file that cannot be opened or read.
+  static constexpr int kErrorFrames = 300;
+
+  // A queued file: its name-table entry, bank and index; empty {null, -1, -1}.
+  struct Request {
+    const char* name;
+    int bank;
+    int index;
+  };
+  // The background records, one kind a list (defined in BankManagerAsync.cpp).
+  struct LoadInfo;
+  struct EfoLoadInfo;
+  struct IxoLoadInfo;
+  struct PvoLoadInfo;
+  enum LOAD_KIND { KIND_EFO = 0, KIND_IXO = 1, KIND_PVO = 2, KIND_NUM = 3 };
+
   struct ObjectSlot {
     palvoren::Object* pObject;  // null also for a file that did not read
     char name[kNameSize];       // empty: the slot is free
@@ -173,6 +222,64 @@ class vrbBankManager {
   // then lowest index) goes to *bank and *index, the others are reported.
   int searchBankFile(const char* pattern, int* bank, int* index);
 
+  // Asynchronous loads. loadRequest(path): the first name of any bank that
+  // contains the path is queued when it is not loaded (the walk ends at it
+  // in every case); loadRequest(name, bank, index): that file when its
+  // state is 0; loadRequestFileXaf: every file of the bank in state 0, in
+  // order (the second form opens the archive first when the bank is
+  // closed). A full queue refuses with a console line.
+  void loadRequest(const char* path, bool irregular);
+  void loadRequest(const char* name, int bank, int index);
+  void loadRequestFileXaf(int bank);
+  void loadRequestFileXaf(int bank, const char* archivePath);
+  // The per-frame step; also the synchronous load's wait.
+  void calc();
+  // The completion of the head's read (inside FileManager::execute).
+  static void procLoadEnd(void* buffer, vud::Long size, void* manager);
+  // The reflected-object job: reads the record's bytes into its result.
+  static void procPvoDeserialize(void* record, lumet::WorkerThread* worker);
+  // True while files are queued or jobs run, and for five calls after.
+  bool isLoading();
+  // Cancels what is queued and running; true once everything has settled.
+  // Poll it once a frame.
+  bool stopLoad();
+  // Finishes one background scene database per call (true) until none is
+  // left, then the rest of the staged initialisation (false).
+  bool isSetInitData();
+  void setInitData();
+  // Polls a list: frees the bytes of finished jobs, registers finished
+  // objects, and moves a finished head to status 3; the jobs still running.
+  int getInitEfo() { return pollList(KIND_EFO); }
+  int getInitIxo() { return pollList(KIND_IXO); }
+  int getInitPvo() { return pollList(KIND_PVO); }
+  int getInitData() { return getInitEfo() + getInitIxo() + getInitPvo(); }
+  // Finishes the first finished record of a list (true), or none (false).
+  bool isSetInitEfo() { return initFirst(KIND_EFO); }
+  bool isSetInitIxo() { return initFirst(KIND_IXO); }
+  bool isSetInitPvo() { return initFirst(KIND_PVO); }
+  // Finishes every finished record of a list and frees it; a record whose
+  // job still runs stays, cancelled, until it ends.
+  void setInitEfo() { initAll(KIND_EFO); }
+  void setInitIxo() { initAll(KIND_IXO); }
+  void setInitPvo() { initAll(KIND_PVO); }
+  void setStatus(STATUS status) { m_eStatus = status; }
+  // Drops the head as calc does once it is loaded.
+  void setNextRequest();
+
+  STATUS getStatus() const { return m_eStatus; }
+  int getRequestCount() const { return m_iRequestNum; }
+  const Request& getRequest(int i) const { return m_request[i]; }
+  const Request& getCurrentRequest() const { return m_current; }
+  int getWaitCount() const { return m_iWaitCount; }
+  void setWaitCount(int frames) { m_iWaitCount = frames; }
+  int getInitSetFlag() const { return m_iInitSetFlag; }
+  void setInitSetFlag(int flag) { m_iInitSetFlag = flag; }
+  // Records held in a list (running, finished or cancelled).
+  int getLoadInfoNum(LOAD_KIND kind) const { return static_cast<int>(m_loadInfo[kind].size()); }
+  // The file whose open or read failed last and the overlay frames left.
+  const char* getErrorName() const { return m_errorName; }
+  int getErrorFrames() const { return m_iErrorFrames; }
+
   // Lookups.
   // mode 0: on a miss one load, then as mode 1; mode 1: a miss says
   // "cannot find [ %s ]"; mode 2: silent.
@@ -204,6 +311,10 @@ class vrbBankManager {
   void destroyFNDataBank(int bank);
   void setFlag(int bank, int index, int value);
   int getFlag(int bank, int index) const;
+  // Per-file state, for the preload driver's guide swap.
+  void setState(int bank, int index, int state) {
+    if (validFile(bank, index)) m_iState[bank][index] = state;
+  }
 
   // The resident list: set_CommonFlag marks (1) or clears (0) the fixed
   // list's files and returns the hit count of its last name; load_Common
@@ -247,7 +358,8 @@ class vrbBankManager {
   const LayoutDataSlot& getLayoutDataSlot(int i) const { return m_dataSlot[i]; }
   const LayoutResourceSlot& getLayoutResourceSlot(int i) const { return m_resourceSlot[i]; }
   brevo::File* getFileHandle() const { return m_pFile; }
-  // The first step of the shutdown: no read happens after it.
+  // The first step of the shutdown: stops the file library's requests, so no
+  // read happens after it, and waits for the background jobs.
   void destroyFileHandle();
 
   // The three name rules. Lengths are the characters before the first NUL
@@ -269,6 +381,36 @@ class vrbBankManager {
   // kind's.
   void loadBankKind(int bank, const char* const* suffixes);
   void unloadBankKind(int bank, const char* const* suffixes);
+
+  // The suffix rules on bytes in memory (the buffer stays the caller's).
+  int makeSceneDatabase(const char* name, const void* buffer, u32 size);
+  int makeAnimDatabase(const char* name, const void* buffer, u32 size);
+  int makeObject(const char* name, const void* buffer, u32 size);
+  // Takes the buffer into the first free layout slot; FILE_NONE (buffer
+  // freed) when none is free.
+  int storeLayout(int bank, int index, bool resource, u8* buffer, u32 size);
+
+  // The queue.
+  bool appendRequest(const char* name, int bank, int index);
+  void startHead();
+  // The head cannot be opened or read: said on the console and the overlay,
+  // the file goes back to 0 and the head is dropped.
+  void failHead(const char* what);
+  void dropHead(int waitFrames);
+  // Applies a completed read of the current request; the file's new state.
+  int completeRead(u8* buffer, u32 size);
+  bool startJob(LOAD_KIND kind, u8* buffer, u32 size);
+  // The lists.
+  int pollList(LOAD_KIND kind);
+  bool initFirst(LOAD_KIND kind);
+  void initAll(LOAD_KIND kind);
+  // Finishes a record: claims its result (or discards it when cancelled)
+  // and sets its file's state.
+  void finishRecord(LoadInfo* info);
+  int runningJobs() const;
+  void cancelRecords();
+  // Waits for every job and frees every record (shutdown).
+  void releaseRecords();
 
   int loadSceneDatabase(int bank, int index);
   int loadAnimDatabase(int bank, int index);
@@ -307,6 +449,20 @@ class vrbBankManager {
   LayoutResourceSlot m_resourceSlot[kSlotNum];
 
   brevo::File* m_pFile;
+
+  int m_iRequestNum;
+  Request m_request[kRequestNum];
+  Request m_current;
+  STATUS m_eStatus;
+  u8* m_pReadBuffer;
+  std::vector<LoadInfo*> m_loadInfo[KIND_NUM];
+  int m_iInitSetFlag;
+  int m_iLingerCount;
+  int m_iStopHoldCount;
+  int m_iWaitCount;
+  char m_errorName[kNameSize];
+  int m_iErrorFrames;
+
   ov::_sFontManager m_fontManager;
   ov::_sFontDatabase m_fontDatabase[kFontDatabaseNum];
 };
@@ -320,9 +476,14 @@ extern const char* BankIDName[15];
 
 // Creates the manager in g_pBankManager, opens the banks and loads the start
 // set (outside test mode also bank "COMMON", the resident list and bank
-// "ARRANGE"). Missing archives and fonts are reported and skipped.
+// "ARRANGE", and the preload driver g_pLoadRequest). Missing archives and
+// fonts are reported and skipped.
 void new_BankManager(bool testMode);
-// Clears the resident list, closes the banks and destroys the manager.
+// Destroys the preload driver, stops the reads, clears the resident list,
+// closes the banks and destroys the manager.
 void delete_BankManager(bool);
+// Gives the effect models of the two shadow lists their shadow states for
+// the stage being played.
+void setStateShadow_EffectModel();
 // The loaded scene database of the same name as the buffer's, or null.
 ov::_sSerial::_sSceneDatabase* gCheckExistCheckFromMemory(void* data, vud::Long size);

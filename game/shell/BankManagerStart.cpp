@@ -9,6 +9,7 @@
 #include "game/shell/BankManager.h"
 #include "game/shell/Main.h"
 #include "game/shell/GameState.h"
+#include "game/shell/LoadRequest.h"
 #include "game/shell/debug/Console.h"
 #include "layout/Vud/VudFenwirthSystem.h"
 #include "platform/arcade/game/System.h"
@@ -203,6 +204,7 @@ int vrbBankManager::set_CommonFlag(int value) {
 
 void vrbBankManager::load_Common() {
   forCommonNames(kLoadOnly, [&](const char* name) { load(name, false); });
+  gLoadRequestGuide();
 }
 
 void vrbBankManager::initFenwirthSystem() {
@@ -255,11 +257,15 @@ void new_BankManager(bool testMode) {
   banks->load_Common();
   banks->set_CommonFlag(1);
   banks->loadFileXaf(vrbBankManager::BANK_ARRANGE);
+  g_pLoadRequest = new vrbLoadRequest();
 }
 
 void delete_BankManager(bool) {
   vrbBankManager* banks = g_pBankManager;
   if (banks == nullptr) return;
+  delete g_pLoadRequest;
+  g_pLoadRequest = nullptr;
+  // Stops the file library's reads before the handle goes.
   banks->destroyFileHandle();
   banks->set_CommonFlag(0);
   for (int bank : kCloseOrder) banks->closeFileXaf(bank);

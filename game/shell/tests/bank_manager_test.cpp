@@ -14,6 +14,7 @@
 #include "engine/text/tesmir/Database.h"
 #include "game/shell/Main.h"
 #include "game/shell/GameState.h"
+#include "game/shell/LoadRequest.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "game/stage/StageManager.h"
 #include "layout/kernel/FnkDataInst.h"
@@ -591,15 +592,22 @@ TEST_F(BankSuite, StartUpOpensTheBanksLoadsTheStartSetAndTheResidentList) {
       EXPECT_EQ(b->getState(kStage2, i), listed ? kLoaded : 0) << name;
     }
   }
-  // The guide is resident but not in the start set.
+  // The guide is resident, not in the start set's list: the guide step that
+  // ends it loads the plain guide (no display decoration) under its name.
   constexpr int kStage5 = vrbBankManager::BANK_STAGE5;
   EXPECT_EQ(b->getFlag(kStage5, 1), 1);
-  EXPECT_EQ(b->getState(kStage5, 1), 0);
+  EXPECT_EQ(b->getState(kStage5, 1), kLoaded);
+  EXPECT_NE(b->getSceneDatabase("stage5:stage5/model/char/si_guide/si_guide.efo", 2), nullptr);
   EXPECT_EQ(b->getState(kStage5, 0), kLoaded);
   EXPECT_EQ(b->set_CommonFlag(1), 1);  // the last name of the list is bank 7's grid
+  // Outside test mode the preload driver exists, with empty lists when the
+  // data directory has none.
+  ASSERT_NE(g_pLoadRequest, nullptr);
+  EXPECT_EQ(count("preload lists [ ./data/preload.txt ] not found"), 1);
 
   delete_BankManager(false);
   EXPECT_EQ(g_pBankManager, nullptr);
+  EXPECT_EQ(g_pLoadRequest, nullptr);
 }
 
 TEST_F(BankSuite, ArchiveEntriesPastTheTablesAreLeftOutWithALine) {
