@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+// Before any header that brings in X11 and its None macro.
+#include "engine/math/Vertex.h"
+
 #include "base/files/tools/XafWriter.h"
 #include "base/reflection/Serializer.h"
 #include "base/reflection/System.h"
@@ -106,3 +109,5 @@ void BM_FilesThroughTheQueue(benchmark::State& state) {
 BENCHMARK(BM_FilesThroughTheQueue)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
