@@ -108,7 +108,7 @@ class Rig {
   void frame(bool keep = false) {
     vrbSoundExec();
     if (!m_manual) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
       return;
     }
     for (int i = 0; i < 100000 && OSQSTM_GetNumBusy() > 0; i++) {
@@ -119,6 +119,7 @@ class Rig {
     vexa::RenderFrames(kFrameSamples, out.data());
     if (keep) mix.insert(mix.end(), out.begin(), out.end());
   }
+  bool manual() const { return m_manual; }
   void frames(int n, bool keep = false) {
     for (int i = 0; i < n; i++) frame(keep);
   }

@@ -112,8 +112,11 @@ class Script {
     windows.push_back({std::move(name), vexa::RenderedFrames(), static_cast<u32>(frames) * kFrameSamples});
     m_rig.frames(frames);
   }
+  // Steps until the condition holds: at most 4 s of game frames, or of
+  // real time with the game's threads.
   template <typename F>
-  bool until(F done, int limit = 240) {
+  bool until(F done) {
+    const int limit = m_rig.manual() ? 240 : 1000;
     for (int i = 0; i < limit && !done(); i++) m_rig.frame();
     return done();
   }
