@@ -77,14 +77,7 @@ inline const std::vector<std::vector<u8>>& Sheets() {
 }
 
 // The samples of a WAV file the sink wrote: six interleaved ports per frame.
-inline std::vector<s16> ReadWav(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::vector<s16> samples;
-  for (size_t at = vexa::kWavHeaderSize; at + 1 < bytes.size(); at += 2)
-    samples.push_back(static_cast<s16>(bytes[at] | bytes[at + 1] << 8));
-  return samples;
-}
+using vexatest::ReadWav;
 
 struct Options {
   vexa::OutputSettings output = vexatest::Manual();

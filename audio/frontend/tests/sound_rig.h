@@ -10,9 +10,11 @@
 
 #include <sched.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/frontend/dataset/sound_dataset.h"
@@ -68,10 +70,13 @@ inline double PortGain(const std::vector<s16>& mix, int port, size_t first, size
 
 class Rig {
  public:
-  explicit Rig(vexa::OutputSettings output = vexatest::Manual()) {
+  // Framework 0 gives the middleware its threads; the mixer then runs on
+  // its own clock unless the output asks for the manual one.
+  explicit Rig(vexa::OutputSettings output = vexatest::Manual(), s32 framework = OSQM_FRAMEWORK_NOTHRD)
+      : m_manual(output.clock == vexa::ClockKind::Manual && framework == OSQM_FRAMEWORK_NOTHRD) {
     const std::string& root = DataSet();
     EXPECT_TRUE(vexa::Configure(output));
-    m_files = std::make_unique<vrtest::FileLayer>(root.c_str(), OSQM_FRAMEWORK_NOTHRD);
+    m_files = std::make_unique<vrtest::FileLayer>(root.c_str(), framework);
     EXPECT_TRUE(m_files->isReady());
     g_pFNScene = &scene;
     adv.m_bPreparing = true;
@@ -98,9 +103,14 @@ class Rig {
 
   // One game frame of sound, the disk reads settled so that what the next
   // frame sees never depends on the disk worker's timing; then 1/60 s of
-  // the mix (kept when asked).
+  // the mix (kept when asked). With the game's threads the frame only
+  // yields a moment to them.
   void frame(bool keep = false) {
     vrbSoundExec();
+    if (!m_manual) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      return;
+    }
     for (int i = 0; i < 100000 && OSQSTM_GetNumBusy() > 0; i++) {
       sched_yield();
       OSQT_ExecFsSvr();
@@ -109,6 +119,7 @@ class Rig {
     vexa::RenderFrames(kFrameSamples, out.data());
     if (keep) mix.insert(mix.end(), out.begin(), out.end());
   }
+  bool manual() const { return m_manual; }
   void frames(int n, bool keep = false) {
     for (int i = 0; i < n; i++) frame(keep);
   }
@@ -140,6 +151,7 @@ class Rig {
   std::vector<s16> mix;  // six interleaved ports per frame
 
  private:
+  bool m_manual;
   std::unique_ptr<vrtest::FileLayer> m_files;
 };
 

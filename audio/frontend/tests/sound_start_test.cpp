@@ -1,8 +1,7 @@
 // The sound's start-up, frame step and shutdown called as the game shell
 // calls them: the middleware on the platform layer's call log, the effect
 // preset, the load list, the continue pause, requests outside the sound's
-// life, start-ups without memory, the middleware's reports, and a whole run
-// through the WAV sink.
+// life, start-ups without memory and the middleware's reports.
 #include <cstring>
 #include <functional>
 #include <string>

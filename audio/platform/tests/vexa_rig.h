@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "audio/platform/vexa_mix.h"
 #include "audio/platform/vexa_output.h"
+#include "audio/platform/vexa_wav.h"
 #include "base/platform/Platform.h"
 #include "testkit/TempDir.h"
 
@@ -72,6 +75,16 @@ inline std::vector<s16> Sine(double hz, double amplitude, u32 frames, u32 rate) 
   for (u32 i = 0; i < frames; i++)
     s[i] = (s16)std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate));
   return s;
+}
+
+// The samples of a WAV file the sink wrote (six interleaved ports per frame).
+inline std::vector<s16> ReadWav(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<s16> samples;
+  for (size_t at = vexa::kWavHeaderSize; at + 1 < bytes.size(); at += 2)
+    samples.push_back(static_cast<s16>(bytes[at] | bytes[at + 1] << 8));
+  return samples;
 }
 
 inline double Peak(const std::vector<s16>& s, size_t from = 0) {
