@@ -74,14 +74,28 @@ TEST_F(Presentation, FrameClearAndRenderSize) {
   g_pShader->setFrameClearFinal(false);
   EXPECT_FALSE(stack.layer(2)->isEnableClearColor());
 
-  EXPECT_EQ(g_pShader->m_iRenderSizeX, 2048);
+  // The render size lies within the back map (1024 x 768 on the 2048-wide
+  // window) and is at least 1 x 1.
+  EXPECT_EQ(FRONT_MAP_SIZE_X, 2048);
+  EXPECT_EQ(BACK_MAP_SIZE_X, 1024);
+  EXPECT_EQ(BACK_MAP_SIZE_Y, 768);
+  EXPECT_EQ(BACK_MAP_SIZE_X_NOW, 800);
+  EXPECT_EQ(BACK_MAP_SIZE_Y_NOW, 600);
+  struct Case {
+    int w, h, x, y;
+  };
+  const Case cases[] = {{640, 480, 640, 480}, {4096, 900, 1024, 768}, {0, -5, 1, 1}, {1024, 768, 1024, 768}};
+  for (const Case& c : cases) {
+    g_pShader->setRenderSize(c.w, c.h);
+    EXPECT_EQ(BACK_MAP_SIZE_X_NOW, c.x) << c.w;
+    EXPECT_EQ(BACK_MAP_SIZE_Y_NOW, c.y) << c.h;
+  }
   g_pShader->setGameRenderSize();
-  EXPECT_EQ(g_pShader->m_iRenderSizeX, 800);
-  EXPECT_EQ(g_pShader->m_iRenderSizeY, 600);
+  EXPECT_EQ(BACK_MAP_SIZE_X_NOW, 800);
   g_pShader->reconfigureBackBuffer();
+  EXPECT_EQ(BACK_MAP_SIZE_Y_NOW, 600);
   g_pShader->setMaxRenderSize();
-  EXPECT_EQ(g_pShader->m_iRenderSizeY, 768);
-  EXPECT_EQ(g_pShader->m_iRenderSizeCalls, 3);
+  EXPECT_EQ(BACK_MAP_SIZE_X_NOW, 1024);
 
   // Without the layers the clears change only the shader's own flag.
   delete g_pSceneManager;
@@ -110,7 +124,9 @@ TEST_F(Presentation, LightsAndStage) {
     EXPECT_TRUE(lights.m_pMainLight->bEnable);
     EXPECT_FALSE(lights.m_pSubLight[0]->bEnable);
     EXPECT_EQ(ov::_sLight::LightInfo.ucCount, 1);
-    EXPECT_EQ(lights.m_pMainLight->vDirection, _sVector3d::unitNY);
+    // The shader frame's daylight model turned the main light to its sun.
+    ASSERT_NE(g_pShader->m_pLightScattering, nullptr);
+    EXPECT_NEAR(ov::_sSerial::length(lights.m_pMainLight->vDirection), 1.0f, 1e-4f);
     EXPECT_EQ(lights.m_pMainLight->vDiffuse, ov::_sSerial::_sVector4d::one);
   }
   for (u32 slot = 1; slot <= 4; ++slot) EXPECT_EQ(ov::_sLight::get(slot), nullptr);
