@@ -125,11 +125,12 @@ enum : int {
   kToneKey = 15,
 };
 
-// An engine viewport (y downwards from the top) of the current layer, which
-// the direct render applies to its target.
+// An engine viewport (y downwards from the top of the reference height, here
+// the viewport's own height) set in GL and kept as the layer's.
 void setViewport(s32 x, s32 y, s32 w, s32 h) {
   const ov::_sViewport v = {x, y, w, h, w, h};
   if (ov::_sSceneManager* m = currentLayer()) m->setViewport(&v);
+  _sRender::setViewport(&v);
 }
 
 void clearTo(f32 r, f32 g, f32 b, f32 a) {
@@ -299,11 +300,7 @@ void procDrawFF(void*) {
 
 void procSetViewport(void*) {
   if (!hasTargets()) return;
-  if (ov::_sSceneManager* m = currentLayer()) {
-    const ov::_sViewport v = {0, 0, BACK_MAP_SIZE_X_NOW, BACK_MAP_SIZE_Y_NOW, BACK_MAP_SIZE_X_NOW,
-                              BACK_MAP_SIZE_Y_NOW};
-    m->setViewport(&v);
-  }
+  setViewport(0, 0, BACK_MAP_SIZE_X_NOW, BACK_MAP_SIZE_Y_NOW);
 }
 
 void procSpritePacketListStart(void*) {

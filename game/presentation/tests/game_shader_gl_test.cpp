@@ -28,6 +28,7 @@
 #include "game/presentation/LightScattering.h"
 #include "game/presentation/ShaderConstantParam.h"
 #include "game/shell/debug/Console.h"
+#include "game/presentation/tests/GameShaders.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -35,40 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace sp = shader_param;
 using ov::_sShaderManager;
+using vrtest::GameShaders;
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector4d;
-
-// A shader manager of its own with the engine's defaults, in place of the
-// suite's while it lives, and a private copy of the game's set.
-class GameShaders {
- public:
-  GameShaders() : m_dir("extra_shader") {
-    fs::copy(std::string(VR_DATA_DIR) + "/extraShader/Cg", m_dir.path(), fs::copy_options::recursive);
-    m_previous = ov::_sScene::pShaderManager;
-    m_manager = new _sShaderManager;
-    m_manager->initialize();
-    ov::_sScene::pShaderManager = m_manager;
-  }
-  ~GameShaders() {
-    ov::_sScene::pShaderManager = m_previous;
-    m_manager->terminate();
-    delete m_manager;
-  }
-  GameShaders(const GameShaders&) = delete;
-  GameShaders& operator=(const GameShaders&) = delete;
-
-  bool init() const { return ExtraShader::init(list().c_str(), vs().c_str(), ps().c_str()); }
-  std::string list() const { return m_dir.file("shaderList.txt"); }
-  std::string vs() const { return m_dir.file("vs"); }
-  std::string ps() const { return m_dir.file("ps"); }
-  const vrtest::TempDir& dir() const { return m_dir; }
-  _sShaderManager& manager() { return *m_manager; }
-
- private:
-  vrtest::TempDir m_dir;
-  _sShaderManager* m_manager = nullptr;
-  _sShaderManager* m_previous = nullptr;
-};
 
 std::vector<u8> bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
