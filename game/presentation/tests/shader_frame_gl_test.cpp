@@ -222,6 +222,55 @@ TEST_F(ShaderFrameGL, AFlatSceneIsComposedIntoTheHalfOfTheFrameOffset) {
   }
 }
 
+TEST_F(ShaderFrameGL, TheGlareHistoryFadesByItsPersistenceAndTheFrameClearRestartsIt) {
+  vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
+  flatScene(0);  // nothing bright: the new glare is black
+  frame(stack, [] {});
+  struct Row {
+    bool frameClear;
+    int glare;  // glare texture 2 after the frame, from 200 before
+  };
+  for (Row row : {Row{false, 196}, Row{true, 0}}) {
+    SCOPED_TRACE(row.frameClear);
+    if (row.frameClear) g_pShader->setFrameClear(true);
+    EXPECT_EQ(GlareInitFlag, !row.frameClear);
+    const std::vector<u8> fill(128 * 128 * 4, 200);
+    g_gl.glBindTexture(GL_TEXTURE_2D, g_pShader->m_pGlareTexture2->glTextureID);
+    g_gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, fill.data());
+    frame(stack, [] {});
+    EXPECT_TRUE(GlareInitFlag);
+    // The history took the old glare (or black), then faded into the new one.
+    const std::vector<float> history = texels(g_pShader->m_pGlareTexture3, 128, 128);
+    EXPECT_NEAR(red(history, 128, 64, 64) * 255.0f, row.frameClear ? 0.0f : 200.0f, 1.0f);
+    EXPECT_NEAR(history[(64 * 128 + 64) * 4 + 3], 1.0f, 1e-3f);
+    const std::vector<float> glare = texels(g_pShader->m_pGlareTexture2, 128, 128);
+    EXPECT_NEAR(red(glare, 128, 64, 64) * 255.0f, static_cast<float>(row.glare), 1.0f);
+  }
+}
+
+TEST_F(ShaderFrameGL, AStorySceneToneStandsStillAfterItsPermittedFrame) {
+  vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
+  std::vector<bool> toggles;
+  for (int i = 0; i < 2; ++i) {
+    frame(stack, [] {});
+    toggles.push_back(g_pShader->m_bToneToggle);
+  }
+  g_bTonePause = true;
+  g_iTonePauseFlag = 1;
+  for (int i = 0; i < 3; ++i) {
+    frame(stack, [] {});
+    toggles.push_back(g_pShader->m_bToneToggle);
+  }
+  g_bTonePause = false;
+  frame(stack, [] {});
+  toggles.push_back(g_pShader->m_bToneToggle);
+  // Alternating, one more flip while paused, standing, then alternating again.
+  const bool t = toggles[0];
+  EXPECT_EQ(toggles, (std::vector<bool>{t, !t, t, t, t, !t}));
+  EXPECT_EQ(g_iTonePauseFlag, 0);
+  EXPECT_EQ(g_pShader->m_pToneTexture, t ? g_pShader->m_pToneTextureA : g_pShader->m_pToneTextureB);
+}
+
 TEST_F(ShaderFrameGL, WithoutTheListThePassesAreSkippedAndSaidSoOnce) {
   std::filesystem::current_path(m_set->dir().path());  // no "./extraShader" here
   vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/database/Texture.h"
+#include "engine/runtime/System.h"
 #include "engine/runtime/gl/GLRecorder.h"
 #include "game/presentation/Shader.h"
 
@@ -105,6 +106,42 @@ TEST(TextureState, RenderTexturesMadeDirectly) {
     t->glTextureID = 0;  // the recorder's name is no real texture
     t->unlink();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The 2D layer's scissor follows the draw frame offset over half the window;
+// the shadow map's packets switch colour writes off and on.
+TEST(TextureState, SpriteScissorAndShadowMapColourWrites) {
+  GLRecorder recorder;
+  acpShader shader;
+  g_pShader = &shader;
+  const u32 width = ov::_sSystem::ulWindowSizeX, height = ov::_sSystem::ulWindowSizeY;
+  ov::_sSystem::ulWindowSizeY = 768;
+  struct Row {
+    u32 window;
+    f32 offset;
+    s32 x, w;
+  };
+  for (Row r : {Row{2048, 0, 0, 1024}, Row{2048, 1, 1024, 1024}, Row{2047, 1, 1023, 1023}, Row{2048, 0.5f, 512, 1024}}) {
+    ov::_sSystem::ulWindowSizeX = r.window;
+    shader.m_fDrawFrameOffset = r.offset;
+    recorder.calls.clear();
+    procSpritePacketListStart(nullptr);
+    EXPECT_EQ(recorder.count(GLRecorder::text("glScissor", r.x, 0, r.w, 768)), 1u) << r.window << " " << r.offset;
+    procSpritePacketListEnd(nullptr);
+    EXPECT_EQ(recorder.count(GLRecorder::text("glDisable", GL_SCISSOR_TEST)), 1u);
+  }
+  ov::_sSystem::ulWindowSizeX = width;
+  ov::_sSystem::ulWindowSizeY = height;
+  recorder.calls.clear();
+  procGenShadowMapStart(nullptr);
+  procGenShadowMapEnd(nullptr);
+  EXPECT_EQ(recorder.calls, (Calls{GLRecorder::text("glColorMask", GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE),
+                                   GLRecorder::text("glColorMask", GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE)}));
+  g_pShader = nullptr;
 }
 
 }  // namespace
