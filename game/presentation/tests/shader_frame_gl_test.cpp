@@ -195,6 +195,18 @@ TEST_F(ShaderFrameGL, TheFirstFrameClearsTheToneAtlasAndStartsTheAdaptedValueAtT
   const float grey = 128.0f / 255.0f;
   EXPECT_NEAR(red(atlas, 84, 10, 10), std::log(1e-4f + grey), 5e-3f);
   EXPECT_EQ(ToneInitFlag, 3);
+
+  // Frames 2 to 4 keep the key; frame 5 runs the final pass on level 2 of
+  // frame 4, which came from level 1 of frame 3 and level 0 of frame 2.
+  for (int i = 2; i <= 4; ++i) {
+    frame(stack, [] {});
+    EXPECT_NEAR(red(texels(g_pShader->m_pToneTexture, 84, 64), 84, 66, 28), key, 1e-3f) << i;
+  }
+  EXPECT_EQ(ToneInitFlag, 0);
+  frame(stack, [] {});
+  const float mean = 1e-4f + grey;  // exp of the mean log luminance of a flat scene
+  const float adapted = key + (mean - key) * g_pShader->m_fToneRate;
+  EXPECT_NEAR(red(texels(g_pShader->m_pToneTexture, 84, 64), 84, 66, 28), adapted, 2e-3f);
 }
 
 TEST_F(ShaderFrameGL, AFlatSceneIsComposedIntoTheHalfOfTheFrameOffset) {
