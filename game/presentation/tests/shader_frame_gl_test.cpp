@@ -213,6 +213,10 @@ TEST_F(ShaderFrameGL, AFlatSceneIsComposedIntoTheHalfOfTheFrameOffset) {
   vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
   const u8 grey = 128;
   flatScene(grey);
+  // Adapting at once, the adapted value is steady from frame 5 on, so the
+  // window (whose read-back may lag a swap behind) shows it.
+  ToneInitFlag = 4;
+  g_pShader->m_fToneRate = 1.0f;
   struct Row {
     f32 offset;
     int lit, dark;
