@@ -4,20 +4,17 @@
 // finished picture into one half of the wide window through its frame
 // offset: 0 the left half, 1 the right half.
 //
-// What works: the parameters with their defaults (below); the saved 2D
-// projection that the render layers' begin copies into layer 1's camera
-// every frame; the frame clear of layer 10 (setFrameClear) and the flip
-// drawing that stops layer 2's clear (setFlipDrawMode), both through the
-// layers' clear-mode records; the frame offset, which execute takes from its
-// target clamped to 0..1 or, while flip drawing, alternates between 0 and 1;
-// the render size the game asks for.
+// initialize (once, after the render layers): the render sizes from the
+// window, the game's extra shaders with the engine shaders they replace, the
+// 21 shader globals looked up by name, eleven render textures and eight
+// frame buffers (only while a GL context exists), each layer bound to its
+// target and viewport, the constant handles, the daylight model and light
+// row 0. execute (once per frame, after the layers' begin): the frame offset
+// step, the post effects queued as callback packets of their layers (drawn in
+// the next frame, PostEffects.cpp), the tone atlases' ping-pong, the daylight
+// model, the water phases, the sky scroll and the spot fade.
 //
-// Stand-in: what it leaves out. No render targets, shader variants, extra
-// shaders, post effects, light scattering or per-model constants: the
-// parameters are held but nothing draws with them yet, the shader globals
-// stay null, initialize only starts the frame-offset state, and the render
-// size calls record the size without resizing anything. The setters of the
-// shadow states record their calls only.
+// The setters of the shadow states record their calls only (their issue).
 //
 // Main thread only.
 #pragma once
@@ -36,27 +33,44 @@ class _sSceneDatabase;
 class vrbLightScattering;
 class acpShaderConstantParam;
 class acpShaderConstantParamList;
+namespace ov {
+class _sSceneFrameBuffer;
+namespace _sSerial {
+class _sTexture;
+}  // namespace _sSerial
+}  // namespace ov
+
+// The render sizes: the window-facing layers' size (the window after
+// initialize), the back buffer's allocated size, and the lower-left region of
+// it that the 3D layers draw into and the post effects read.
+extern s32 FRONT_MAP_SIZE_X;
+extern s32 FRONT_MAP_SIZE_Y;
+extern s32 BACK_MAP_SIZE_X;
+extern s32 BACK_MAP_SIZE_Y;
+extern s32 BACK_MAP_SIZE_X_NOW;
+extern s32 BACK_MAP_SIZE_Y_NOW;
 
 class acpShader {
  public:
   static constexpr u32 kGameRenderWidth = 800;
   static constexpr u32 kGameRenderHeight = 600;
 
-  // The parameters at their defaults, render size the maximum, and the
+  // The parameters at their defaults and the
   // saved 2D projection that of the camera on layer 1 when the render layers
   // exist (identity otherwise), so that the layers' begin never copies an
   // unset matrix before the layout runtime stores its own.
   acpShader();
-  // Releases the constant handles when they were built.
+  // terminate.
   virtual ~acpShader();
   acpShader(const acpShader&) = delete;
   acpShader& operator=(const acpShader&) = delete;
 
-  // The set-up of the shader frame; true.
+  // The set-up above; what setLightParams(0, true) returns.
   int initialize();
-  // Per frame: the draw frame offset takes the frame offset, then the frame
-  // offset steps (see above).
   void execute();
+  // Releases constant handles, textures, daylight model and frame buffers,
+  // each once; null ones are skipped.
+  void terminate();
   void initFrameOffset();
   void exeFrameOffset();
 
@@ -69,8 +83,10 @@ class acpShader {
   // 2's colour clear on, flip drawing inactive. Otherwise nothing.
   void setFlipDrawMode(bool on);
 
-  // The back buffer's render size: 800 x 600, the maximum, the given size,
-  // or unchanged.
+  // The back buffer's render size: 800 x 600, the back map's size, the given
+  // size, or unchanged; held to 1 x 1 .. the back map's size (a larger one
+  // would make the passes read outside the scene). Stored into the back
+  // colour and depth textures' sides.
   void setGameRenderSize();
   void setMaxRenderSize();
   void setRenderSize(int width, int height);
@@ -125,7 +141,7 @@ class acpShader {
   f32 m_fSpotLengthTarget = 100.0f;
   f32 m_fSpotLengthStep = 0.0f;
   s32 m_iSpotFadeFrames = 0;
-  vrbLightScattering* m_pLightScattering = nullptr;  // owned; none yet
+  vrbLightScattering* m_pLightScattering = nullptr;  // owned
   // The constant handles: 16 post-effect entries, then the blocks; and the
   // table's rows.
   acpShaderConstantParam* m_pShaderConstantParam = nullptr;
@@ -140,13 +156,94 @@ class acpShader {
   f32 m_fFrameOffsetTarget = 0;  // written by the screen manager and gun calibration
   bool m_bFlipDraw = false;
   bool m_bFlipPhase = true;
-  int m_iRenderSizeX = 0;
-  int m_iRenderSizeY = 0;
-  int m_iRenderSizeCalls = 0;  // render size requests so far
+
+  // Render textures and frame buffers (owned; null without a GL context).
+  ov::_sSerial::_sTexture* m_pBackDepthTexture = nullptr;
+  ov::_sSerial::_sTexture* m_pDepth128Texture = nullptr;
+  ov::_sSerial::_sTexture* m_pShadowDepthTexture = nullptr;
+  ov::_sSerial::_sTexture* m_pBackColorTexture = nullptr;
+  ov::_sSerial::_sTexture* m_pGlareTexture1 = nullptr;
+  ov::_sSerial::_sTexture* m_pGlareTexture2 = nullptr;
+  ov::_sSerial::_sTexture* m_pGlareTexture3 = nullptr;
+  ov::_sSerial::_sTexture* m_pShadowColorTexture = nullptr;
+  bool m_bToneToggle = true;
+  ov::_sSerial::_sTexture* m_pToneTextureA = nullptr;
+  ov::_sSerial::_sTexture* m_pToneTextureB = nullptr;
+  ov::_sSerial::_sTexture* m_pToneDepthTexture = nullptr;
+  ov::_sSerial::_sTexture* m_pToneTexture = nullptr;  // the current atlas
+  ov::_sSceneFrameBuffer* m_pFrameBufferMain = nullptr;
+  ov::_sSceneFrameBuffer* m_pFrameBufferGlare = nullptr;
+  ov::_sSceneFrameBuffer* m_pFrameBufferShadow = nullptr;
+  ov::_sSceneFrameBuffer* m_pFrameBufferBlurH = nullptr;
+  ov::_sSceneFrameBuffer* m_pFrameBufferBlurV = nullptr;
+  ov::_sSceneFrameBuffer* m_pFrameBufferGlareHistory = nullptr;
+  ov::_sSceneFrameBuffer* m_pFrameBufferToneA = nullptr;
+  ov::_sSceneFrameBuffer* m_pFrameBufferToneB = nullptr;
 
  private:
   static void setColorClear(int layer, bool on);
+  void createRenderTargets();
+  void bindLayers();
+  void storeRenderSize();
 };
+
+// Gives the engine shader `name` the vertex and pixel programs of the shader
+// `source`; when either is missing says "replaceShader: %s(%x) %s(%x)\n".
+void replaceShader(const char* name, const char* source);
+// The debug switch back to the previous programs.
+void dbgKeep60Shader();
+
+// The game's shader globals (null when the engine has no such shader).
+extern ov::_sShader* g_pShaderSCT;
+extern ov::_sShader* g_pShaderSC;
+extern ov::_sShader* g_pShaderSCTW2;
+extern ov::_sShader* g_pShaderSCW2;
+extern ov::_sShader* g_pShaderSCTW4;
+extern ov::_sShader* g_pShaderSCW4;
+extern ov::_sShader* g_pShaderToneInitial;
+extern ov::_sShader* g_pShaderToneIterative;
+extern ov::_sShader* g_pShaderToneFinal;
+extern ov::_sShader* g_pShaderSkyDome;
+extern ov::_sShader* g_pShaderSkyDomeN;
+extern ov::_sShader* g_pShaderAddFrameT2;
+extern ov::_sShader* g_pShaderGlare;
+extern ov::_sShader* g_pShaderTexCopy;
+extern ov::_sShader* g_pShaderTexClear;
+extern ov::_sShader* g_pShaderGaussianBlurH;
+extern ov::_sShader* g_pShaderGaussianBlurV;
+
+// The post effects (PostEffects.cpp), registered by execute as callback
+// packets; the user data is not read.
+extern s32 ToneInitFlag;  // 4 at start: the first frames clear the atlases
+extern bool GlareInitFlag;  // false: the next history pass clears to black
+extern bool g_bTonePause;  // story scenes: the tone toggle stands still
+extern s32 g_iTonePauseFlag;  // frames the toggle may still flip while paused
+void procDrawToneAll(void*);
+void procDrawGlare0(void*);
+void procDrawGlare(void*);
+void procDrawGBH(void*);
+void procDrawGBV(void*);
+void procDrawFF(void*);
+void procSetViewport(void*);
+void procSpritePacketListStart(void*);
+void procSpritePacketListEnd(void*);
+void procGenShadowMapStart(void*);
+void procGenShadowMapEnd(void*);
+// The blur's eight weights for sigma: exp(-(2i+1)^2 / (2 sigma^2)),
+// normalised so that both sides together sum to 1.
+void calcGaussianWeights(f32 sigma, f32 weights[8]);
+// Continue pause, stage-score pause or the debug pause.
+bool isGamePaused();
+
+// Texture state of the current GL texture (sampler codes of the engine).
+void VRBsetTexture(u32 unit, u32 target, u32 name);
+void VRBsetTextureMagFilter(u32 target, u32 index);
+int VRBsetTextureMinMipFilter(u32 target, u32 filter, u32 mip);
+void VRBsetTextureWrapModeUV(u32 target, u32 u, u32 v);
+void VRBsetTextureAnisoNum(u32 target, u32 n);
+void VRBsetTextureLODBias(u32 target, f32 bias);
+void VRBcreateRenderTexture(ov::_sSerial::_sTexture* texture, u32 width, u32 height, u32 internalFormat,
+                            u32 format, u32 type, u32 engineFormat);
 
 extern acpShader* g_pShader;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/runtime/Scene.h"
+#include "engine/runtime/gl/SceneFrameBuffer.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/LightManager.h"
@@ -15,7 +16,12 @@
 namespace vrtest {
 
 struct PresentationStack {
-  PresentationStack() {
+  // kWindow: the shader frame is set up as before a GL context exists, so it
+  // makes no render targets and the layers draw straight into the window
+  // (tests of what the layers draw). kRenderTargets: the real frame, the 3D
+  // layers into the back buffer and the post effects into the window.
+  enum Targets { kWindow, kRenderTargets };
+  explicit PresentationStack(Targets targets = kWindow) {
     g_pAcpMain = &main;
     main.m_pCameraManager = new acpCameraManager;
     main.m_pCameraManager->init();
@@ -23,7 +29,10 @@ struct PresentationStack {
     main.m_pLightManager->init();
     g_pSceneManager = new VRBSceneManager;
     g_pShader = new acpShader;
+    const GLXContext context = ov::g_hGLContext;
+    if (targets == kWindow) ov::g_hGLContext = nullptr;
     g_pShader->initialize();
+    ov::g_hGLContext = context;
   }
   ~PresentationStack() {
     delete g_pShader;

@@ -28,6 +28,7 @@
 #include "game/presentation/LightScattering.h"
 #include "game/presentation/ShaderConstantParam.h"
 #include "game/shell/debug/Console.h"
+#include "game/presentation/tests/GameShaders.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -35,40 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace sp = shader_param;
 using ov::_sShaderManager;
+using vrtest::GameShaders;
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector4d;
-
-// A shader manager of its own with the engine's defaults, in place of the
-// suite's while it lives, and a private copy of the game's set.
-class GameShaders {
- public:
-  GameShaders() : m_dir("extra_shader") {
-    fs::copy(std::string(VR_DATA_DIR) + "/extraShader/Cg", m_dir.path(), fs::copy_options::recursive);
-    m_previous = ov::_sScene::pShaderManager;
-    m_manager = new _sShaderManager;
-    m_manager->initialize();
-    ov::_sScene::pShaderManager = m_manager;
-  }
-  ~GameShaders() {
-    ov::_sScene::pShaderManager = m_previous;
-    m_manager->terminate();
-    delete m_manager;
-  }
-  GameShaders(const GameShaders&) = delete;
-  GameShaders& operator=(const GameShaders&) = delete;
-
-  bool init() const { return ExtraShader::init(list().c_str(), vs().c_str(), ps().c_str()); }
-  std::string list() const { return m_dir.file("shaderList.txt"); }
-  std::string vs() const { return m_dir.file("vs"); }
-  std::string ps() const { return m_dir.file("ps"); }
-  const vrtest::TempDir& dir() const { return m_dir; }
-  _sShaderManager& manager() { return *m_manager; }
-
- private:
-  vrtest::TempDir m_dir;
-  _sShaderManager* m_manager = nullptr;
-  _sShaderManager* m_previous = nullptr;
-};
 
 std::vector<u8> bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -92,7 +62,7 @@ TEST_F(GameShaderGL, TheFirstStartCompilesAndCachesTheNextCompilesNothing) {
     const u32 before = ov::cglayer::compiledProgramCount();
     ASSERT_TRUE(set.init());
     compiled = ov::cglayer::compiledProgramCount() - before;
-    EXPECT_EQ(compiled, 16u);  // eight vertex and eight pixel programs
+    EXPECT_EQ(compiled, 27u);  // eleven vertex and sixteen pixel programs
     EXPECT_EQ(consoleLinesWith("/vs/VRB_vs_model.cg was compiled\n"), 1);
     EXPECT_EQ(consoleLinesWith("/ps/VRB_ps_sky.cg was compiled.\n"), 1);
     EXPECT_TRUE(fs::exists(set.dir().file("vs/VRB_vs_model.asm_gl")));
@@ -167,10 +137,10 @@ TEST_F(GameShaderGL, HandlesOfTheTable) {
   g_pShader->initConstantTableParam();
   const acpShaderConstantParam* all = g_pShader->m_pShaderConstantParam;
   for (int i = 0; i < sp::kEntries; ++i) EXPECT_NE(all[i].m_param.index, -2) << i;
-  // The post-effect programs are not in this set: -1, one line per shader.
-  for (int i = 0; i < sp::kPostEffects; ++i) EXPECT_EQ(all[i].m_param.index, -1) << i;
-  EXPECT_EQ(consoleLinesWith("[acpShader] warning: shader[VRB_GaussianBlurH] is not registered"), 1);
-  EXPECT_EQ(consoleLinesWith("is not registered"), 8);
+  // The post-effect programs read their parameters (the blur's map size is
+  // not needed by its programs).
+  for (int i : {1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15}) EXPECT_GE(all[i].m_param.index, 0) << i;
+  EXPECT_EQ(consoleLinesWith("is not registered"), 0);
   struct Case {
     int row, position;
     bool present;
@@ -224,8 +194,7 @@ TEST_F(GameShaderGL, WritersReadBackFromThePrograms) {
   ASSERT_TRUE(set.init());
   vrtest::PresentationStack stack;
   g_pShader->initConstantTableParam();
-  vrbLightScattering scattering;
-  g_pShader->m_pLightScattering = &scattering;
+  vrbLightScattering& scattering = *g_pShader->m_pLightScattering;
   scattering.execute();
 
   // An identity rotation moved by (1, 2, 3), seen through a view that moves
@@ -285,7 +254,6 @@ TEST_F(GameShaderGL, WritersReadBackFromThePrograms) {
   expectFloats(uniform(ps, "cpsSpotParam1", 1), {f.m_fSpotLengthSub, f.m_fSpotLengthMul, 0, f.m_fSpotLengthPow},
                "cpsSpotParam1");
   TEnemyBossFrog::s_vecWaterLevel[0] = TEnemyBossFrog::s_vecWaterLevel[1] = {0, 0, 0, 0};
-  g_pShader->m_pLightScattering = nullptr;
 }
 
 // A textured quad for the pictures: 40 x 40 in its xy plane, the material's
@@ -330,8 +298,7 @@ TEST_F(GameShaderGL, TheSkyShowsItsScatteringAndTheModelSitsWhereItsWorldViewPut
   const acpCamera* camera = stack.cameras().getCamera(acpCameraManager::CAMERA_NORM);
 
   // Known terms: a sun at the zenith, g = 0.5.
-  vrbLightScattering scattering;
-  g_pShader->m_pLightScattering = &scattering;
+  vrbLightScattering& scattering = *g_pShader->m_pLightScattering;
   const f32 r[3] = {0.5f, 0.6f, 0.8f}, m[3] = {0.3f, 0.3f, 0.3f}, sun[3] = {12, 10, 8};
   for (int ch = 0; ch < 3; ++ch) {
     scattering.m_fRayleighScaled[ch] = r[ch];
@@ -347,6 +314,7 @@ TEST_F(GameShaderGL, TheSkyShowsItsScatteringAndTheModelSitsWhereItsWorldViewPut
   scattering.m_fInFactor = 1.0f;
   const f32 scroll[4] = {0.25f, 0.5f, 0, 0};
   std::copy(scroll, scroll + 4, g_pShader->m_fSkyScroll);
+  std::fill(g_pShader->m_fWaterWaveSpeed, g_pShader->m_fWaterWaveSpeed + 4, 0.0f);  // the scroll stands still
 
   ov::_sShaderManager& shaders = set.manager();
   ov::_sSerial::_sState* state = database->getShapeHeaderByName("quad")->getShape(0)->state;
@@ -373,7 +341,8 @@ TEST_F(GameShaderGL, TheSkyShowsItsScatteringAndTheModelSitsWhereItsWorldViewPut
 
   // The model: a 2 x 2 quad moved to (3, -2, -20), drawn through the ground
   // callback, lies around the point its read-back world-view matrix gives.
-  g_pShader->m_pLightScattering = nullptr;  // no scattering: the lit texel alone
+  delete g_pShader->m_pLightScattering;  // no scattering: the lit texel alone
+  g_pShader->m_pLightScattering = nullptr;
   world = _sMatrix34::unit;
   world.m[0][0] = world.m[1][1] = 0.05f;
   world.m[0][3] = 3;

@@ -37,8 +37,9 @@ std::vector<u8> greyPlaneDatabase() {
 
 // The shader frame's daylight model for the test's length.
 struct Daylight {
-  Daylight() { g_pShader->m_pLightScattering = &scattering; }
-  ~Daylight() { g_pShader->m_pLightScattering = nullptr; }
+  Daylight() : owned(g_pShader->m_pLightScattering) { g_pShader->m_pLightScattering = &scattering; }
+  ~Daylight() { g_pShader->m_pLightScattering = owned; }
+  vrbLightScattering* owned;  // the shader frame's
   vrbLightScattering scattering;
 };
 

@@ -259,7 +259,10 @@ struct ShaderFrame {
     g_pShader = &shader;
     shader.m_pLightScattering = &scattering;
   }
-  ~ShaderFrame() { g_pShader = nullptr; }
+  ~ShaderFrame() {
+    shader.m_pLightScattering = nullptr;  // the test's own, not the frame's
+    g_pShader = nullptr;
+  }
   acpShader shader;
   vrbLightScattering scattering;
 };

@@ -59,10 +59,12 @@ TEST_F(RenderLayers, TheLayerTable) {
     EXPECT_EQ(info->ucClearColor, row.colour);
     EXPECT_EQ(info->ucClearDepth, row.depth);
     EXPECT_EQ(info->color, row.clear);
-    EXPECT_EQ(m->pStartCallBack, &vrbSMExecutePacketStartCallback);
-    EXPECT_EQ(m->pEndCallBack, &vrbSMExecutePacketEndCallback);
-    EXPECT_EQ(m->pStartCallBackData, m);
-    EXPECT_EQ(m->pEndCallBackData, m);
+    // The shader frame gives layer 1 its sprite scissor instead.
+    const bool sprites = row.layer == 1;
+    EXPECT_EQ(m->pStartCallBack, sprites ? &procSpritePacketListStart : &vrbSMExecutePacketStartCallback);
+    EXPECT_EQ(m->pEndCallBack, sprites ? &procSpritePacketListEnd : &vrbSMExecutePacketEndCallback);
+    EXPECT_EQ(m->pStartCallBackData, sprites ? nullptr : m);
+    EXPECT_EQ(m->pEndCallBackData, sprites ? nullptr : m);
     if (row.camera >= 0) {
       EXPECT_EQ(m->getAttachedCamera(), stack.cameras().getCamera(row.camera));
     } else {
@@ -111,10 +113,11 @@ TEST_F(RenderLayers, BeginCountsThePacketsOfTheFrameBeforeAndBeginsTheLists) {
   stack.layer(1)->addCallBack(256, nothing, nullptr);
   stack.drawn();
   stack.frame();
-  EXPECT_EQ(g_pSceneManager->getPerfInfo(8)->ulPacketNumber, 300u);
+  // Layers 8 and 10 also hold the shader frame's viewport packet.
+  EXPECT_EQ(g_pSceneManager->getPerfInfo(8)->ulPacketNumber, 301u);
   EXPECT_EQ(g_pSceneManager->getPerfInfo(1)->ulPacketNumber, 1u);
-  EXPECT_EQ(g_pSceneManager->getPerfInfo(10)->ulPacketNumber, 0u);
-  EXPECT_EQ(stack.layer(8)->getPacketNumber(), 0u);
+  EXPECT_EQ(g_pSceneManager->getPerfInfo(10)->ulPacketNumber, 1u);
+  EXPECT_EQ(stack.layer(8)->getPacketNumber(), 1u);  // the new frame's viewport packet
   EXPECT_TRUE(stack.layer(1)->isEnableOrthoScale());
   EXPECT_EQ(stack.layer(1)->ulOrthoScaleWidth, 1360u);
   EXPECT_EQ(stack.layer(1)->ulOrthoScaleHeight, 768u);
@@ -282,20 +285,22 @@ TEST_F(EndOfFrame, WaterPacketsSortFirstAmongTheTransparentOnes) {
   ov::_sModel* lake = model({state(), waterState});
   ov::_sModel* rock = model({otherState});
   ov::_sModel* unset = model({state()});  // no shader at all
+  // After the shader frame's own packet of the frame.
+  const u32 first = stack->layer(8)->getPacketNumber();
   for (ov::_sModel* m : {lake, rock, unset}) stack->layer(8)->addModel(m);
-  const u64 before[3] = {stack->layer(8)->getPacket(0)->sortKey, stack->layer(8)->getPacket(1)->sortKey,
-                         stack->layer(8)->getPacket(2)->sortKey};
+  const u64 before[3] = {stack->layer(8)->getPacket(first + 0)->sortKey, stack->layer(8)->getPacket(first + 1)->sortKey,
+                         stack->layer(8)->getPacket(first + 2)->sortKey};
 
   // Before the shader frame found the water shaders nothing changes.
   g_pSceneManager->end();
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(stack->layer(8)->getPacket(i)->sortKey, before[i]) << i;
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(stack->layer(8)->getPacket(first + i)->sortKey, before[i]) << i;
 
   g_pShaderWater = &water;
   g_pSceneManager->end();
-  EXPECT_EQ(stack->layer(8)->getPacket(0)->sortKey, 0x2000000000000000ull);
-  EXPECT_EQ(stack->layer(8)->getPacket(1)->sortKey, before[1]);
-  EXPECT_EQ(stack->layer(8)->getPacket(2)->sortKey, before[2]);
-  EXPECT_LT(stack->layer(8)->getPacket(0)->sortKey, VRBSceneManager::getSortKey(0.99f, 2, 0, 0));
+  EXPECT_EQ(stack->layer(8)->getPacket(first + 0)->sortKey, 0x2000000000000000ull);
+  EXPECT_EQ(stack->layer(8)->getPacket(first + 1)->sortKey, before[1]);
+  EXPECT_EQ(stack->layer(8)->getPacket(first + 2)->sortKey, before[2]);
+  EXPECT_LT(stack->layer(8)->getPacket(first + 0)->sortKey, VRBSceneManager::getSortKey(0.99f, 2, 0, 0));
 }
 
 TEST_F(EndOfFrame, TheCasterListDropsModelsBeyondItsCapacityAndSaysSoOnce) {

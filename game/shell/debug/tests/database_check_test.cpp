@@ -221,13 +221,14 @@ TEST_F(DatabaseCheck, TheLegendHasOneSegmentPerLevelColour) {
   {
     vrtest::PresentationStack stack;
     stack.frame();
-    dbgDBDrawLODColor(10, 20, 30, 4);
     ov::_sSceneManager* layer = stack.layer(8);
-    ASSERT_EQ(layer->getPacketNumber(), 7u);
+    const u32 first = layer->getPacketNumber();  // after the shader frame's viewport packet
+    dbgDBDrawLODColor(10, 20, 30, 4);
+    ASSERT_EQ(layer->getPacketNumber(), first + 7u);
     for (u32 i = 0; i < 7; ++i) {
-      EXPECT_EQ(layer->getPacket(i)->primitive.attribute->ulColor, LODColor[i]) << i;
+      EXPECT_EQ(layer->getPacket(first + i)->primitive.attribute->ulColor, LODColor[i]) << i;
       // A vertical segment 4 wide from y = 20 + 30 i to 20 + 30 (i + 1).
-      const auto* v = static_cast<const ov::_sSerial::_sVertexP*>(layer->getPacket(i)->primitive.vertices);
+      const auto* v = static_cast<const ov::_sSerial::_sVertexP*>(layer->getPacket(first + i)->primitive.vertices);
       EXPECT_NEAR(v[0].position.x, 12, 1e-4);
       EXPECT_NEAR(v[0].position.y, 20 + 30.0 * i, 1e-4);
       EXPECT_NEAR(v[3].position.x, 8, 1e-4);

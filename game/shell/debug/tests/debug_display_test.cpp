@@ -186,9 +186,11 @@ TEST_F(DebugDisplay, DamageCallbacksLowerTheSharedLifeOnlyOfAPlayerThatExists) {
   dbgDamagePlayerRik(nullptr);
   EXPECT_EQ(acpPlayer::s_fLife, 50.0f);
 
-  const int calls = g_pShader->m_iRenderSizeCalls;
+  // The menu's back-buffer action keeps the render size.
+  g_pShader->setRenderSize(640, 480);
   reconfigureBackBuffer(nullptr);
-  EXPECT_EQ(g_pShader->m_iRenderSizeCalls, calls + 1);
+  EXPECT_EQ(BACK_MAP_SIZE_X_NOW, 640);
+  EXPECT_EQ(BACK_MAP_SIZE_Y_NOW, 480);
   acpShader* shader = g_pShader;
   g_pShader = nullptr;
   reconfigureBackBuffer(nullptr);

@@ -40,6 +40,10 @@ class LayerPacketTest : public testing::Test {
     ov::_sScene::initializePacket();
     ov::_sPrimitive::reset();
     stack.frame();
+    // Layer 8 begun again without the shader frame's viewport packet, so that
+    // the budget counts the test's own packets.
+    layer8().initializePacketList();
+    layer8().beginPacketList();
   }
   ov::_sSceneManager& layer8() { return *stack.layer(8); }
   u32 packets() { return layer8().getPacketNumber(); }

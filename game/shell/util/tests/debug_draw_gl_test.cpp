@@ -35,6 +35,7 @@ void drawMagentaQuad(void*) {
 
 TEST_F(DebugDrawGL, VerticesFromARenderCallbackReachTheWindow) {
   vrtest::PresentationStack stack;
+  frameOffset(0.5f);  // the sprite scissor over the middle of the window
   frame(stack, [&] { stack.layer(1)->addCallBack(256, &drawMagentaQuad, nullptr); });
   EXPECT_TRUE(hasColour(320, 240, 255, 0, 255));
   EXPECT_TRUE(hasColour(275, 195, 255, 0, 255));
