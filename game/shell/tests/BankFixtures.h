@@ -76,14 +76,18 @@ inline Bytes objectBytes(const vrtest::TempDir& dir, int seed, const std::string
   return bytes;
 }
 
-// A font of the printable ASCII codes, each glyph a solid 6 x 8 box.
-inline Bytes fontBytes(const std::string& name) {
+// A font of the given codes (the printable ASCII ones by default), each
+// glyph a solid 6 x 8 box.
+inline Bytes fontBytes(const std::string& name, std::vector<u32> codes = {}) {
+  if (codes.empty()) {
+    for (u32 code = 0x21; code < 0x7F; ++code) codes.push_back(code);
+  }
   ov::mfo::Face face;
   face.name = name;
   face.point = 8;
   face.ascent = 8;
   face.descent = 2;
-  for (u32 code = 0x21; code < 0x7F; ++code) {
+  for (u32 code : codes) {
     ov::mfo::FaceGlyph g;
     g.code = code;
     g.advance = 8;

@@ -11,40 +11,20 @@
 
 #include "engine/text/tesmir/tools/FontBuilder.h"
 #include "game/shell/BankManager.h"
+#include "game/shell/tests/BankFixtures.h"
 #include "game/shell/GameFont.h"
 
 namespace {
 
 using TextQueueGL = vrtest::PresentationGLSuite;
 
-// The letter A as a solid 6 x 8 box.
-std::vector<u8> solidFont() {
-  ov::mfo::Face face;
-  face.name = "solid";
-  face.point = 8;
-  face.ascent = 8;
-  face.descent = 2;
-  ov::mfo::FaceGlyph g;
-  g.code = 'A';
-  g.advance = 8;
-  g.width = 6;
-  g.height = 8;
-  g.pixels.assign(48, 1);
-  face.glyphs.push_back(g);
-  ov::mfo::FontOptions options;
-  options.name = face.name;
-  ov::mfo::FontBuilder builder;
-  std::string error;
-  EXPECT_TRUE(builder.build(face, options, &error)) << error;
-  return builder.bytes(false);
-}
-
 TEST_F(TextQueueGL, AQueuedTextIsDrawnOnLayerOne) {
   vrtest::PresentationStack stack;
   stack.main.m_pSceneManager1 = stack.layer(1);
   auto banks = std::make_unique<vrbBankManager>();
   g_pBankManager = banks.get();
-  const std::vector<u8> font = solidFont();
+  // The letter A as a solid 6 x 8 box.
+  const std::vector<u8> font = banktest::fontBytes("solid", {u32{'A'}});
   ASSERT_EQ(banks->getFontDatabase(1)->createFromMemory(font.data(), static_cast<u32>(font.size()), 0), 1);
   auto queue = std::make_unique<vrbFont>();
 

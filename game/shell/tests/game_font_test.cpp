@@ -22,29 +22,6 @@ using ov::_sFont;
 using ov::_sSceneManager;
 
 // The printable ASCII codes and the full-width A (U+FF21), solid boxes.
-banktest::Bytes queueFontBytes() {
-  ov::mfo::Face face;
-  face.name = "queue";
-  face.point = 8;
-  face.ascent = 8;
-  face.descent = 2;
-  for (u32 code : {0x21u, 0x41u, 0x42u, 0x73u, 0xFF21u}) {
-    ov::mfo::FaceGlyph g;
-    g.code = code;
-    g.advance = 8;
-    g.width = 6;
-    g.height = 8;
-    g.pixels.assign(48, 1);
-    face.glyphs.push_back(g);
-  }
-  ov::mfo::FontOptions options;
-  options.name = face.name;
-  ov::mfo::FontBuilder builder;
-  std::string error;
-  EXPECT_TRUE(builder.build(face, options, &error)) << error;
-  return builder.bytes(false);
-}
-
 class TextQueue : public banktest::BankSuite {
  protected:
   void SetUp() override {
@@ -75,7 +52,7 @@ class TextQueue : public banktest::BankSuite {
   // not.
   vrbFont& make(bool withFont) {
     if (withFont) {
-      const banktest::Bytes font = queueFontBytes();
+      const banktest::Bytes font = banktest::fontBytes("queue", {0x21u, 0x41u, 0x42u, 0x73u, 0xFF21u});
       EXPECT_EQ(banks->getFontDatabase(1)->createFromMemory(font.data(), static_cast<u32>(font.size()), 0), 1);
     }
     queue = std::make_unique<vrbFont>();
