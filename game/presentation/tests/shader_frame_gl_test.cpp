@@ -1,7 +1,7 @@
 // The shader frame under Xvfb on a 2048 x 768 window with the game's shader
 // set: its render targets and the layers bound to them, the tone atlas of
-// the first frame, and the composition of a flat scene into one half of the
-// window.
+// the first frame and its levels as the scene changes, the composition of a
+// flat scene into one half of the window, and layer 11 writing no colour.
 #include <gtest/gtest.h>
 
 // The suite first: its scene database headers must come before the window
@@ -207,6 +207,40 @@ TEST_F(ShaderFrameGL, TheFirstFrameClearsTheToneAtlasAndStartsTheAdaptedValueAtT
   const float mean = 1e-4f + grey;  // exp of the mean log luminance of a flat scene
   const float adapted = key + (mean - key) * g_pShader->m_fToneRate;
   EXPECT_NEAR(red(texels(g_pShader->m_pToneTexture, 84, 64), 84, 66, 28), adapted, 2e-3f);
+}
+
+TEST_F(ShaderFrameGL, EachToneLevelFollowsTheLevelBelowOneFrameBehindAsTheSceneChanges) {
+  vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
+  ToneInitFlag = 4;
+  frameOffset(0);
+  flatScene(128);
+  for (int i = 0; i < 5; ++i) frame(stack, [] {});  // past the clears: the final pass runs
+  // One texel of each level: 0 (64 x 64), 1 (16 x 16), 2 (4 x 4), 3 (adapted).
+  struct Texel {
+    int x, y;
+  };
+  constexpr Texel kLevels[4] = {{10, 10}, {70, 8}, {67, 21}, {66, 28}};
+  auto levels = [&] {
+    const std::vector<float> atlas = texels(g_pShader->m_pToneTexture, 84, 64);
+    std::array<float, 4> out{};
+    for (int n = 0; n < 4; ++n) out[static_cast<size_t>(n)] = red(atlas, 84, kLevels[n].x, kLevels[n].y);
+    return out;
+  };
+  std::array<float, 4> before = levels();
+  const float rate = g_pShader->m_fToneRate;
+  for (u8 grey : {128, 32, 32, 32, 230, 230, 128}) {
+    SCOPED_TRACE(static_cast<int>(grey));
+    flatScene(grey);
+    frame(stack, [] {});
+    const std::array<float, 4> now = levels();
+    // What the tone programs compute: ln(1e-4 + Y) of a flat scene, the mean
+    // of last frame's level below, and a + (exp(m) - a) * rate.
+    EXPECT_NEAR(now[0], std::log(1e-4f + static_cast<float>(grey) / 255.0f), 5e-3f);
+    EXPECT_NEAR(now[1], before[0], 5e-3f);
+    EXPECT_NEAR(now[2], before[1], 5e-3f);
+    EXPECT_NEAR(now[3], before[3] + (std::exp(before[2]) - before[3]) * rate, 2e-3f);
+    before = now;
+  }
 }
 
 TEST_F(ShaderFrameGL, AFlatSceneIsComposedIntoTheHalfOfTheFrameOffset) {
