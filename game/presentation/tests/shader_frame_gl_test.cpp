@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/database/Texture.h"
+#include "engine/runtime/gl/PolyVertex.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/shader/Shader.h"
@@ -295,6 +296,46 @@ TEST_F(ShaderFrameGL, TheGlareHistoryFadesByItsPersistenceAndTheFrameClearRestar
     EXPECT_NEAR(history[(64 * 128 + 64) * 4 + 3], 1.0f, 1e-3f);
     const std::vector<float> glare = texels(g_pShader->m_pGlareTexture2, 128, 128);
     EXPECT_NEAR(red(glare, 128, 64, 64) * 255.0f, static_cast<float>(row.glare), 1.0f);
+  }
+}
+
+TEST_F(ShaderFrameGL, LayerElevenWritesNoColourIntoTheShadowTarget) {
+  vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
+  // A green quad over the whole 1024 x 1024 shadow target, in screen pixels
+  // of the layer's viewport, in both windings.
+  const ov::_sPolyVertexP quad[12] = {{0, 0, 0.5f},    {1024, 0, 0.5f},    {0, 1024, 0.5f},
+                                      {1024, 0, 0.5f}, {1024, 1024, 0.5f}, {0, 1024, 0.5f},
+                                      {0, 0, 0.5f},    {0, 1024, 0.5f},    {1024, 0, 0.5f},
+                                      {1024, 0, 0.5f}, {0, 1024, 0.5f},    {1024, 1024, 0.5f}};
+  constexpr size_t kMiddle = 512 * 1024 + 512;
+  auto colour = [&] {
+    const std::vector<float> t = texels(g_pShader->m_pShadowColorTexture, 1024, 1024);
+    return std::array<float, 3>{t[kMiddle * 4], t[kMiddle * 4 + 1], t[kMiddle * 4 + 2]};
+  };
+  auto depthAt = [&] {
+    std::vector<float> depth(1024 * 1024);
+    g_gl.glBindTexture(GL_TEXTURE_2D, g_pShader->m_pShadowDepthTexture->glTextureID);
+    g_gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    return depth[kMiddle];
+  };
+  frame(stack, [] {});
+  const std::array<float, 3> empty = colour();
+  EXPECT_NEAR(depthAt(), 1.0f, 1e-3f);
+  ASSERT_NE(empty, (std::array<float, 3>{0, 1, 0}));
+  struct Row {
+    int layer;  // 9 shares layer 11's target without its colour mask
+    bool written;
+  };
+  for (Row row : {Row{9, true}, Row{11, false}}) {
+    SCOPED_TRACE(row.layer);
+    frame(stack, [&] {
+      ov::_sPrimitive::pSceneManagerCurrent = stack.layer(row.layer);
+      ov::_sPrimitive::uColorCurrent = 0xFF00FF00u;
+      ov::_sPrimitive::drawPrimitive(quad, 12, ov::_sAttribute::kScreen2D, ov::_sScene::PRIM_TRIANGLES, 0x1);
+    });
+    EXPECT_EQ(colour(), row.written ? (std::array<float, 3>{0, 1, 0}) : empty);
+    // The quad was drawn: its depth is there.
+    EXPECT_NEAR(depthAt(), 0.5f, 1e-3f);
   }
 }
 
