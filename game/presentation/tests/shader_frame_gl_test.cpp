@@ -1,7 +1,7 @@
 // The shader frame under Xvfb on a 2048 x 768 window with the game's shader
 // set: its render targets and the layers bound to them, the tone atlas of
-// the first frame, and the composition of a flat scene into one half of the
-// window.
+// the first frame and its levels as the scene changes, the composition of a
+// flat scene into one half of the window, and layer 11 writing no colour.
 #include <gtest/gtest.h>
 
 // The suite first: its scene database headers must come before the window
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/database/Texture.h"
+#include "engine/runtime/gl/PolyVertex.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/shader/Shader.h"
@@ -209,6 +210,40 @@ TEST_F(ShaderFrameGL, TheFirstFrameClearsTheToneAtlasAndStartsTheAdaptedValueAtT
   EXPECT_NEAR(red(texels(g_pShader->m_pToneTexture, 84, 64), 84, 66, 28), adapted, 2e-3f);
 }
 
+TEST_F(ShaderFrameGL, EachToneLevelFollowsTheLevelBelowOneFrameBehindAsTheSceneChanges) {
+  vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
+  ToneInitFlag = 4;
+  frameOffset(0);
+  flatScene(128);
+  for (int i = 0; i < 5; ++i) frame(stack, [] {});  // past the clears: the final pass runs
+  // One texel of each level: 0 (64 x 64), 1 (16 x 16), 2 (4 x 4), 3 (adapted).
+  struct Texel {
+    int x, y;
+  };
+  constexpr Texel kLevels[4] = {{10, 10}, {70, 8}, {67, 21}, {66, 28}};
+  auto levels = [&] {
+    const std::vector<float> atlas = texels(g_pShader->m_pToneTexture, 84, 64);
+    std::array<float, 4> out{};
+    for (int n = 0; n < 4; ++n) out[static_cast<size_t>(n)] = red(atlas, 84, kLevels[n].x, kLevels[n].y);
+    return out;
+  };
+  std::array<float, 4> before = levels();
+  const float rate = g_pShader->m_fToneRate;
+  for (u8 grey : {128, 32, 32, 32, 230, 230, 128}) {
+    SCOPED_TRACE(static_cast<int>(grey));
+    flatScene(grey);
+    frame(stack, [] {});
+    const std::array<float, 4> now = levels();
+    // What the tone programs compute: ln(1e-4 + Y) of a flat scene, the mean
+    // of last frame's level below, and a + (exp(m) - a) * rate.
+    EXPECT_NEAR(now[0], std::log(1e-4f + static_cast<float>(grey) / 255.0f), 5e-3f);
+    EXPECT_NEAR(now[1], before[0], 5e-3f);
+    EXPECT_NEAR(now[2], before[1], 5e-3f);
+    EXPECT_NEAR(now[3], before[3] + (std::exp(before[2]) - before[3]) * rate, 2e-3f);
+    before = now;
+  }
+}
+
 TEST_F(ShaderFrameGL, AFlatSceneIsComposedIntoTheHalfOfTheFrameOffset) {
   vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
   const u8 grey = 128;
@@ -261,6 +296,46 @@ TEST_F(ShaderFrameGL, TheGlareHistoryFadesByItsPersistenceAndTheFrameClearRestar
     EXPECT_NEAR(history[(64 * 128 + 64) * 4 + 3], 1.0f, 1e-3f);
     const std::vector<float> glare = texels(g_pShader->m_pGlareTexture2, 128, 128);
     EXPECT_NEAR(red(glare, 128, 64, 64) * 255.0f, static_cast<float>(row.glare), 1.0f);
+  }
+}
+
+TEST_F(ShaderFrameGL, LayerElevenWritesNoColourIntoTheShadowTarget) {
+  vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
+  // A green quad over the whole 1024 x 1024 shadow target, in screen pixels
+  // of the layer's viewport, in both windings.
+  const ov::_sPolyVertexP quad[12] = {{0, 0, 0.5f},    {1024, 0, 0.5f},    {0, 1024, 0.5f},
+                                      {1024, 0, 0.5f}, {1024, 1024, 0.5f}, {0, 1024, 0.5f},
+                                      {0, 0, 0.5f},    {0, 1024, 0.5f},    {1024, 0, 0.5f},
+                                      {1024, 0, 0.5f}, {0, 1024, 0.5f},    {1024, 1024, 0.5f}};
+  constexpr size_t kMiddle = 512 * 1024 + 512;
+  auto colour = [&] {
+    const std::vector<float> t = texels(g_pShader->m_pShadowColorTexture, 1024, 1024);
+    return std::array<float, 3>{t[kMiddle * 4], t[kMiddle * 4 + 1], t[kMiddle * 4 + 2]};
+  };
+  auto depthAt = [&] {
+    std::vector<float> depth(1024 * 1024);
+    g_gl.glBindTexture(GL_TEXTURE_2D, g_pShader->m_pShadowDepthTexture->glTextureID);
+    g_gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    return depth[kMiddle];
+  };
+  frame(stack, [] {});
+  const std::array<float, 3> empty = colour();
+  EXPECT_NEAR(depthAt(), 1.0f, 1e-3f);
+  ASSERT_NE(empty, (std::array<float, 3>{0, 1, 0}));
+  struct Row {
+    int layer;  // 9 shares layer 11's target without its colour mask
+    bool written;
+  };
+  for (Row row : {Row{9, true}, Row{11, false}}) {
+    SCOPED_TRACE(row.layer);
+    frame(stack, [&] {
+      ov::_sPrimitive::pSceneManagerCurrent = stack.layer(row.layer);
+      ov::_sPrimitive::uColorCurrent = 0xFF00FF00u;
+      ov::_sPrimitive::drawPrimitive(quad, 12, ov::_sAttribute::kScreen2D, ov::_sScene::PRIM_TRIANGLES, 0x1);
+    });
+    EXPECT_EQ(colour(), row.written ? (std::array<float, 3>{0, 1, 0}) : empty);
+    // The quad was drawn: its depth is there.
+    EXPECT_NEAR(depthAt(), 0.5f, 1e-3f);
   }
 }
 
