@@ -450,6 +450,10 @@ void setStateShadowCasterReceiver(ov::_sSerial::_sSceneDatabase* database, bool 
   g_shadowStateCalls.push_back({database, flag, true});
 }
 
+void setStateShadowCasterReceiver(ov::_sModel* model, bool flag) {
+  g_shadowStateCalls.push_back({nullptr, flag, true, model});
+}
+
 void setStateShadowReceiver(ov::_sSerial::_sSceneDatabase* database, bool flag) {
   g_shadowStateCalls.push_back({database, flag, false});
 }

@@ -26,6 +26,7 @@
 
 namespace ov {
 class _sShader;
+class _sModel;
 namespace _sSerial {
 class _sSceneDatabase;
 }  // namespace _sSerial
@@ -259,12 +260,14 @@ extern ov::_sShader* g_pShaderWaterSR_spot;
 // the light-scattering ground variant when the flag is set), or receiver
 // only. Stand-in: the calls are recorded, the states stay as they are.
 void setStateShadowCasterReceiver(ov::_sSerial::_sSceneDatabase* database, bool flag);
+void setStateShadowCasterReceiver(ov::_sModel* model, bool flag);
 void setStateShadowReceiver(ov::_sSerial::_sSceneDatabase* database, bool flag);
 
 struct ShadowStateCall {
   ov::_sSerial::_sSceneDatabase* database;
   bool flag;
   bool casterReceiver;  // false: receiver only
+  ov::_sModel* model = nullptr;  // the model form's model
 };
 // The calls so far, oldest first; clearShadowStateCalls empties the list.
 const std::vector<ShadowStateCall>& getShadowStateCalls();

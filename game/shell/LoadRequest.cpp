@@ -466,7 +466,7 @@ void setStateShadow_EffectModel() {
   ShadowUse b = kNone;
   if (g_pStage != nullptr) {
     if (stage3) {
-      a = g_pStage->m_iFlag != 0 ? kCasterReceiver : kReceiver;
+      a = g_pStage->m_bEffectShadow ? kCasterReceiver : kReceiver;
       b = a;
     }
   } else {

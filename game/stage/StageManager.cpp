@@ -62,17 +62,47 @@ int sh(const char* pattern, const char* text) {
   return -1;
 }
 
-int getShapeNo(ov::_sSerial::_sSceneDatabase* database, const char* pattern) {
-  if (database == nullptr) return -1;
+namespace {
+
+// Calls `hit` with the index of every shape header whose name contains the
+// pattern until it returns true.
+template <class Hit>
+void forEachShapeNamed(ov::_sSerial::_sSceneDatabase* database, const char* pattern, Hit hit) {
+  if (database == nullptr) return;
   const int count = database->getShapeHeaderNumber();
   for (int i = 0; i < count; ++i) {
     const ov::_sSerial::_sShapeHeader* header = database->getShapeHeader(i);
     if (header == nullptr) continue;
     const char* name = header->name.c_str();
-    if (sh(pattern, name != nullptr ? name : "") >= 0) return i;
+    if (sh(pattern, name != nullptr ? name : "") >= 0 && hit(i)) return;
   }
-  return -1;
 }
 
-void new_FakeStage() {}
-void delete_FakeStage() {}
+}  // namespace
+
+int getShapeNo(ov::_sSerial::_sSceneDatabase* database, const char* pattern) {
+  int first = -1;
+  forEachShapeNamed(database, pattern, [&](int i) {
+    first = i;
+    return true;
+  });
+  return first;
+}
+
+int getShapeNum(ov::_sSerial::_sSceneDatabase* database, const char* pattern) {
+  int n = 0;
+  forEachShapeNamed(database, pattern, [&](int) {
+    ++n;
+    return false;
+  });
+  return n;
+}
+
+void VRBStageManager::setDisp(int front, int back, bool far, bool sky) {
+  for (int n = 0; n < 4; ++n) {
+    m_bDisp[n] = n < front;
+    m_bDisp[kAreaSlots - 1 - n] = n < back;
+  }
+  m_bFarDisp = far;
+  m_bSkyDisp = sky;
+}

@@ -2,12 +2,13 @@
 // delivery of course events to the receivers (VRBEventModule) in its
 // receiver list, which the manager itself is.
 //
-// The free functions sh and getShapeNo find patterns in texts and in the
-// shape headers of a scene database.
+// The free functions sh, getShapeNo and getShapeNum find patterns in texts
+// and in the shape headers of a scene database.
 //
 // Stand-in: what it leaves out. No course, areas, models, collision,
 // branches or event delivery: init records the stage and the area, exec and
-// put do nothing. Every stage's area table holds one area (the stand-in
+// put do nothing; the display flags are only stored (the stage environment
+// reads the far and sky ones). Every stage's area table holds one area (the stand-in
 // area, whose part name is "standin") and that area is the current one,
 // unless a stage's own table was installed with setStageDataTbl (the stage
 // content will supply them). The ring of area slots holds only each slot's
@@ -19,6 +20,9 @@
 
 #include "base/platform/Types.h"
 #include "engine/math/Matrix.h"
+// The frame-buffer stage copy's entry points (new_FakeStage,
+// delete_FakeStage), which the play loop calls as a stage starts and ends.
+#include "game/presentation/FakeStage.h"
 #include "game/shell/util/LinkList.h"
 
 namespace ov::_sSerial {
@@ -65,6 +69,10 @@ class VRBStageManager : public acpLinkListManager {
   // the caller keeps it alive while installed.
   static void setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas);
 
+  // Which area slots are shown: offsets 0 to front-1 ahead and -1 to -back
+  // behind (counts 0 to 4; others clamp), the far models and the sky.
+  void setDisp(int front, int back, bool far, bool sky);
+
   // One slot of the ring of eight that keeps the areas around the current
   // one built.
   struct AreaSlot {
@@ -79,6 +87,11 @@ class VRBStageManager : public acpLinkListManager {
   const _sm_stage_data_tbl* m_pNowArea = nullptr;  // the current area
   AreaSlot m_areaSlot[kAreaSlots];
   int m_iNowSlot = 0;  // 0 to 7
+  bool m_bFarDisp = false;  // the stage environment's far models are queued
+  bool m_bSkyDisp = true;   // its sky is queued
+  // Slot display by offset from the current slot: 0 to 3 ahead, 4 to 7 for
+  // -4 to -1.
+  bool m_bDisp[kAreaSlots] = {true, true, true, false, false, false, true, true};
   int m_iStage = 0;
   int m_iArea = 0;
 };
@@ -92,6 +105,6 @@ int sh(const char* pattern, const char* text);
 // The index of the first shape header of the database whose name contains
 // the pattern (sh), or -1; -1 for a null database.
 int getShapeNo(ov::_sSerial::_sSceneDatabase* database, const char* pattern);
-
-void new_FakeStage();
-void delete_FakeStage();
+// The number of shape headers of the database whose names contain the
+// pattern; 0 for a null database.
+int getShapeNum(ov::_sSerial::_sSceneDatabase* database, const char* pattern);

@@ -110,7 +110,7 @@ TEST_F(Presentation, FrameClearAndRenderSize) {
   EXPECT_TRUE(g_pShader->m_bFlipDraw);
 
   clearShadowStateCalls();
-  setStateShadowCasterReceiver(nullptr, true);
+  setStateShadowCasterReceiver(static_cast<ov::_sSerial::_sSceneDatabase*>(nullptr), true);
   setStateShadowReceiver(nullptr, false);
   ASSERT_EQ(getShadowStateCalls().size(), 2u);
   EXPECT_TRUE(getShadowStateCalls()[0].casterReceiver && getShadowStateCalls()[0].flag);
@@ -140,7 +140,7 @@ TEST_F(Presentation, LightsAndStage) {
   acpStage stage;
   for (int s : {1, 3, 5}) {
     stage.init(s);
-    EXPECT_EQ(stage.m_iFlag, s == 3 ? 0 : 1) << s;
+    EXPECT_EQ(stage.m_bEffectShadow, s != 3) << s;
   }
 }
 
