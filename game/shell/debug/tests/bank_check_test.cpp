@@ -1,6 +1,6 @@
 // The bank check tools on the real task system, render layers and bank
 // manager: one viewer at a time, the texture viewer's mouse, fit and overlay
-// rows, the scene-object viewer's node list, bytes and axes, the collision
+// rows, the scene-object viewer's node list, bytes, axes and play, the collision
 // holder's object, and the surveys' counts and labels.
 #include <gtest/gtest.h>
 
@@ -298,7 +298,7 @@ TEST_F(BankCheck, TheTextureViewerMovesResizesFitsAndShowsItsRows) {
   EXPECT_FALSE(layer8().getPacket(0)->primitive.attribute->bAlphaBlend);
 }
 
-TEST_F(BankCheck, TheSceneObjectViewerListsItsNodesWritesTheirBytesAndDrawsTheSelectedAxes) {
+TEST_F(BankCheck, TheSceneObjectViewerListsItsNodesWritesTheirBytesDrawsTheSelectedAxesAndPlays) {
   _sSceneDatabase* db = loadDatabase(
       databaseBytes("walker", {}, {{"hip", ""}, {"spine", "hip"}, {"head", "spine"}, {"leg", "hip"}}));
   ASSERT_NE(db, nullptr);
@@ -342,6 +342,21 @@ TEST_F(BankCheck, TheSceneObjectViewerListsItsNodesWritesTheirBytesAndDrawsTheSe
     EXPECT_NEAR(lines[axis][1].y - lines[axis][0].y, 10 * head.m[1][axis], 1e-4) << axis;
   }
   EXPECT_NEAR(head.m[0][3], 0 + 1 + 2, 1e-4);  // the bones' offsets added up
+  // The instance plays what is added to it: every frame's update moves the
+  // hip by the animation's 0.1 a frame.
+  const Bytes walk = ixo::writer::bytes(walkAnimation());
+  ixo::AnimDatabase* anim = ixo::AnimDatabase::createFromMemory(walk.data(), static_cast<u32>(walk.size()), 0);
+  ASSERT_NE(anim, nullptr);
+  const u32 id = v->m_pSceneObject->addResource(anim, 0, true, false);
+  ASSERT_NE(id, 0u);
+  v->m_pSceneObject->_pAnimationArray[id - 1]->start(ixo::Animation::PLAY_LOOP, 0.0f);
+  const ov::_sSerial::_sMatrix34& hipWorld = static_cast<ov::_sSceneNode*>(v->getNode(0))->mtxW;
+  std::vector<f32> heights;
+  for (int f = 0; f < 4; ++f) {
+    frame();
+    heights.push_back(hipWorld.m[1][3]);
+  }
+  for (int f = 1; f < 4; ++f) EXPECT_NEAR(heights[f] - heights[f - 1], 0.1f, 1e-4) << f;
   // A node of another instance is never read.
   ixo::SceneObject other(nullptr, db, false, ~0u, 1, 1, 1);
   menuSetNodeID(other._pTreeArray[0]->getRoot());
