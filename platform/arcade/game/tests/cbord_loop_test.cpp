@@ -329,4 +329,22 @@ TEST_F(RideLoopTest, AShutdownEndsTheLoopOnceTheLoadsHaveStopped) {
   EXPECT_EQ(g_pCoin->m_iFrame, coinFrames);
 }
 
+// An error while the ride initialises is taken over by the loop itself.
+TEST_F(RideLoopTest, AnErrorDuringTheInitialisationStopsInTheErrorState) {
+  VRBCbord& b = start();
+  ASSERT_TRUE(runUntil([&] { return state() == usrCbordLoop::STATE_INITIALIZE; }, 10));
+  m_advLoop.m_bCreditDisplay = true;
+  b.setProcessMode(2);
+  m_sim.setErrorNumber(2);
+  ASSERT_TRUE(runUntil([&] { return g_iSystemErrorStop == 2; }, 10));
+  EXPECT_EQ(state(), usrCbordLoop::STATE_ERROR_SHOWN);
+  EXPECT_TRUE(msg(1, 5));
+  EXPECT_EQ(g_pMessage->m_iNumber, 202);
+  EXPECT_EQ(b.getProcessMode(), 0);
+  EXPECT_FALSE(m_advLoop.m_bCreditDisplay);
+  EXPECT_EQ(b.m_uRequest, CBORD_REQ_ERROR_STOP);
+  EXPECT_TRUE(m_manager.checkMode("cbord"));
+  EXPECT_EQ(m_manager.getPending(), nullptr);
+}
+
 }  // namespace
