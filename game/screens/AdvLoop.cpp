@@ -95,11 +95,15 @@ void usrAdvLoop::set(mtrLoopManager* manager) {
   bEvasin = false;
 }
 
-void usrAdvLoop::resetStartFlags() {
+void usrAdvLoop::clearStartFlags() {
   m_bPreparing = m_bBoardingReady = m_bAdvanceAllowed = m_bToPreparationReq = false;
   m_iVoiceOff = 0;
   m_iActionButtonState = 0;
   m_iVoiceDisplayCountdown = 0;
+}
+
+void usrAdvLoop::resetStartFlags() {
+  clearStartFlags();
   m_bCreditDisplay = true;
 }
 
@@ -246,7 +250,6 @@ bool usrAdvLoop::step() {
         stopSounds();
         vrbAudio_sound_restart();
       } else if (m_iStateCounter == 0) {
-        m_bDemoDataEntered = false;
         m_iPreparationCount = 0;
         m_iSkipLatch = 0;
         m_bPreparing = true;
@@ -368,10 +371,7 @@ void usrAdvLoop::handOver() {
     b->m_bStartLamp = true;
     b->m_bStartLampBlink = false;
   }
-  m_bPreparing = m_bBoardingReady = m_bAdvanceAllowed = m_bToPreparationReq = false;
-  m_iVoiceOff = 0;
-  m_iActionButtonState = 0;
-  m_iVoiceDisplayCountdown = 0;
+  clearStartFlags();
   bEvasin = false;
   m_iState = STATE_HANDED_OVER;
 }

@@ -128,6 +128,8 @@ class usrAdvLoop : public _acpLoop {
   // The state's step; false when the frame ends there (a shutdown's frames,
   // a wait for the loads).
   bool step();
+  // resetStartFlags without the credit display.
+  void clearStartFlags();
   void boarding();
   void handOver();
 };
