@@ -348,3 +348,36 @@ TEST_F(RideLoopTest, AnErrorDuringTheInitialisationStopsInTheErrorState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard's stand-ins for the operator (the Prior key for the board's
+// INITIALIZE answers, F1 for START), where the input layer has them on.
+TEST_F(RideLoopTest, TheOperatorKeysOfTheInputLayer) {
+  VRBCbord& b = start();
+  m_manager.exec();
+  struct Row {
+    int state;
+    unsigned long key;
+    int next;
+  };
+  const Row rows[] = {{usrCbordLoop::STATE_INITIALIZE, 0x4000UL, usrCbordLoop::STATE_START},
+                      {usrCbordLoop::STATE_START, 0x1000000UL, usrCbordLoop::STATE_HOMING},
+                      {usrCbordLoop::STATE_START, 0x4000UL, usrCbordLoop::STATE_START},
+                      {usrCbordLoop::STATE_HOMING, 0x4000UL, -1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.state);
+    b.m_status.status = 0;
+    m_cbordLoop.m_iState = r.state;
+    _sInterface::getPortInfo(1)->trigger = r.key;
+    m_manager.exec();
+    release();
+    if (r.next >= 0) {
+      EXPECT_EQ(state(), r.next);
+    } else {
+      EXPECT_TRUE(m_manager.checkNextMode("adv"));
+    }
+  }
+}
+
+}  // namespace
