@@ -3,12 +3,15 @@
 // the test program defines VR_DATA_DIR.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/shader/ShaderManager.h"
 #include "game/presentation/ExtraShader.h"
+#include "game/presentation/LightScattering.h"
 #include "testkit/TempDir.h"
 
 namespace vrtest {
@@ -68,5 +71,19 @@ class GameShaderRoot {
   vrtest::TempDir m_root;
   std::filesystem::path m_cwd;
 };
+
+// The sky program's formula (see the set's README) for a unit direction from
+// the dome's centre and the cloud layer's value; not clamped (the back
+// buffer holds it as it is, the window clamps it to 0..1).
+inline f32 skyChannel(const vrbLightScattering& s, int ch, const f32 d[3], f32 cloud) {
+  const f32 c = -(d[0] * s.m_fSunDirection[0] + d[1] * s.m_fSunDirection[1] + d[2] * s.m_fSunDirection[2]);
+  const f32 rayleigh = 0.0596831f * (1 + c * c);
+  const f32 mie = s.m_fPhase[0] / std::pow(s.m_fPhase[1] - s.m_fPhase[2] * c, 1.5f);
+  const f32 t = s.m_fOutFactor / (std::max(d[1], 0.0f) + 0.1f);
+  const f32 ext = std::exp(-(s.m_fRayleighScaled[ch] + s.m_fMieScaled[ch]) * t);
+  const f32 ins = (s.m_fRayleighScaled[ch] * rayleigh + s.m_fMieScaled[ch] * mie) * s.m_fInvSum[ch] *
+                  s.m_fSunColor[ch] * (1 - ext) * s.m_fInFactor;
+  return ins + cloud * ext;
+}
 
 }  // namespace vrtest

@@ -273,18 +273,6 @@ std::vector<u8> quadDatabase(const int texel[3]) {
   return b.bytes();
 }
 
-// The sky program's formula (see the set's README) for a direction.
-f32 skyChannel(const vrbLightScattering& s, int ch, const f32 d[3], f32 cloud) {
-  const f32 c = -(d[0] * s.m_fSunDirection[0] + d[1] * s.m_fSunDirection[1] + d[2] * s.m_fSunDirection[2]);
-  const f32 rayleigh = 0.0596831f * (1 + c * c);
-  const f32 mie = s.m_fPhase[0] / std::pow(s.m_fPhase[1] - s.m_fPhase[2] * c, 1.5f);
-  const f32 t = s.m_fOutFactor / (std::max(d[1], 0.0f) + 0.1f);
-  const f32 ext = std::exp(-(s.m_fRayleighScaled[ch] + s.m_fMieScaled[ch]) * t);
-  const f32 ins = (s.m_fRayleighScaled[ch] * rayleigh + s.m_fMieScaled[ch] * mie) * s.m_fInvSum[ch] *
-                  s.m_fSunColor[ch] * (1 - ext) * s.m_fInFactor;
-  return std::clamp(ins + cloud * ext, 0.0f, 1.0f);
-}
-
 TEST_F(GameShaderGL, TheSkyShowsItsScatteringAndTheModelSitsWhereItsWorldViewPutsIt) {
   GameShaders set;
   ASSERT_TRUE(set.init());
@@ -335,7 +323,7 @@ TEST_F(GameShaderGL, TheSkyShowsItsScatteringAndTheModelSitsWhereItsWorldViewPut
   camera->getProject(&screen, &at, nullptr);
   const f32 len = std::sqrt(20.0f), d[3] = {4 / len, 2 / len, 0};
   int want[3];
-  for (int ch = 0; ch < 3; ++ch) want[ch] = static_cast<int>(255 * skyChannel(scattering, ch, d, cloud[ch] / 255.0f) + 0.5f);
+  for (int ch = 0; ch < 3; ++ch) want[ch] = static_cast<int>(255 * std::clamp(vrtest::skyChannel(scattering, ch, d, cloud[ch] / 255.0f), 0.0f, 1.0f) + 0.5f);
   EXPECT_TRUE(hasColour(static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y)), want));
   expectFloats(uniform(state->pShader->getPixelShader(), "cpsSkyParam0", 1), {0.25f, 0.5f, 0, 0}, "sky scroll");
 
