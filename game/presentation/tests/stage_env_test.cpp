@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/runtime/ScenePacket.h"
+#include "engine/task/IdManager.h"
 #include "game/layout/FNScene.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/FakeStage.h"
@@ -20,8 +21,10 @@
 #include "game/presentation/tests/PresentationTest.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
+#include "game/shell/TaskSystem.h"
 #include "game/stage/StageManager.h"
 #include "platform/arcade/game/Coin.h"
+#include "testkit/TempDir.h"
 
 namespace {
 
@@ -405,6 +408,69 @@ TEST_F(StageEnv, TheStageCopyIsNeverCreatedAndItsHooksDoNothing) {
   EXPECT_EQ(TFakeStage::s_iTexTop, 0);
   EXPECT_EQ(TFakeStage::s_iTexWidth, 512);
   EXPECT_EQ(TFakeStage::s_iTexHeight, 256);
+}
+
+// What an instance would do, were one made: the copy request counts down
+// over two end-of-draw steps, calc raises it once or by period and builds
+// the quad around the unprojected centre, and dumps take the first free
+// name.
+TEST_F(StageEnv, AStageCopyMadeByHandCountsItsRequestDownAndBuildsItsQuad) {
+  ov::_sIdManager::initialize();
+  _acpTaskManager tasks;
+  tasks.initialize(0);
+  _acpTaskManager::setCurrentSystem(0);
+  TFakeStage* copy = new TFakeStage;
+  copy->init();
+  EXPECT_NE(copy->m_pTexture, nullptr);
+  EXPECT_EQ(copy->m_pFrameBuffer, nullptr);  // no render targets here
+  EXPECT_EQ(copy->m_vCenter.x, 400.0f);
+  EXPECT_EQ(copy->m_vCenter.y, 300.0f);
+  EXPECT_EQ(copy->m_fDepth, 600.0f);
+  g_pFakeStage = copy;
+
+  copy->setRequestCopyFrameBuffer(true);
+  EXPECT_TRUE(FakeStageIsRequestCopyFrameBuffer());
+  FakeStageExecCallBack();
+  EXPECT_TRUE(FakeStageIsRequestCopyFrameBuffer());
+  FakeStageExecCallBack();
+  EXPECT_FALSE(FakeStageIsRequestCopyFrameBuffer());
+
+  copy->m_bCopyOnce = true;
+  copy->calc();
+  EXPECT_TRUE(copy->isRequestCopyFrameBuffer());
+  EXPECT_FALSE(copy->m_bCopyOnce);
+  copy->setRequestCopyFrameBuffer(false);
+  copy->m_iCopyPeriod = 4;
+  for (u32 frame : {8u, 9u}) {
+    ov::_sSystem::ulCount = frame;
+    copy->calc();
+    EXPECT_EQ(copy->isRequestCopyFrameBuffer(), frame == 8) << frame;
+    copy->setRequestCopyFrameBuffer(false);
+  }
+  ov::_sSystem::ulCount = 0;
+
+  // The quad: 512 x 256 pixels of the ride camera's axes around the centre.
+  stack->cameras().select(acpCameraManager::CAMERA_GAME, true, true);
+  stack->frame();
+  copy->buildQuad(acpCameraManager::CAMERA_GAME);
+  ov::_sSerial::_sVector3d right, up;
+  getScreenAxisByZ(&right, &up, 600.0f, acpCameraManager::CAMERA_GAME);
+  const ov::_sSerial::_sVector3d width = copy->m_vertex[2].position - copy->m_vertex[0].position;
+  const ov::_sSerial::_sVector3d height = copy->m_vertex[0].position - copy->m_vertex[1].position;
+  EXPECT_NEAR(width.x, 512 * right.x, 1e-3f);
+  EXPECT_NEAR(height.y, 256 * up.y, 1e-3f);
+  EXPECT_EQ(copy->m_vertex[1].uv.y, 1.0f);
+  EXPECT_EQ(copy->m_vertex[2].uv.x, 1.0f);
+
+  // Dump names: the first free number.
+  vrtest::TempDir dumps("fake_stage_dumps");
+  banktest::WorkingDirectory in(dumps.path());
+  EXPECT_EQ(TFakeStage::dumpName("texture"), "texture000.dds");
+  dumps.write("texture000.dds", Bytes{1});
+  EXPECT_EQ(TFakeStage::dumpName("texture"), "texture001.dds");
+
+  copy->terminate();  // the task ends; its destructor lets go of the texture
+  EXPECT_EQ(g_pFakeStage, nullptr);
 }
 
 TEST_F(StageEnv, OnePixelAtADistanceIsTheCamerasRightAndUpAxesScaled) {
