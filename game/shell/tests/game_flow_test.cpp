@@ -22,6 +22,7 @@
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 #include "game/shell/PlayLoop.h"
+#include "game/shell/Print.h"
 #include "game/shell/TaskSystem.h"
 #include "game/stage/Direction.h"
 #include "game/stage/StageManager.h"
@@ -31,6 +32,8 @@
 #include "platform/arcade/game/SeatManager.h"
 #include "platform/arcade/game/tests/CabinetTest.h"
 #include "platform/arcade/input/InterfaceJvs.h"
+// Last: the bank manager brings the GL headers and their X11 macros.
+#include "game/shell/BankManager.h"
 
 namespace {
 
@@ -42,6 +45,19 @@ class RideLoop : public mtrLoop {
   void init() override {}
   void exec() override {}
   void finish() override {}
+};
+
+// A timed event that counts its frames and ends itself after three.
+class ThreeFrames : public mtrEventBase {
+ public:
+  explicit ThreeFrames(int* frames) : m_pFrames(frames) {}
+  void exec() override {
+    if (++*m_pFrames == 3) gEventManager.close(this);
+  }
+  void finish() override {}
+
+ private:
+  int* m_pFrames;
 };
 
 class GameFlowRun : public cabinettest::CabinetTest {
@@ -182,6 +198,25 @@ TEST_F(GameFlowRun, AFullGameTouresThreeStagesToTheGameOverScreen) {
   EXPECT_EQ(pGameLoopManager, nullptr);
   EXPECT_EQ(g_pScoreManager, nullptr);
   EXPECT_EQ(g_pCollisionManager, nullptr);
+}
+
+TEST_F(GameFlowRun, TheSceneWaitCountsOnlyFramesWithoutLoading) {
+  vrbBankManager banks;
+  g_pBankManager = &banks;
+  StageSelect::s_iRoute = 3;
+  startGame();
+  finishStage();
+  runUntil([] { return g_GameMode == 3 && pGameLoop->m_iStage == 2; });  // the route to stage 3 is chosen
+  banks.loadRequest("held.efo", 0, 0);  // a file in the queue until it is dropped
+  runUntil([] { return g_GameMode == 4; });
+  runFrames(10);
+  EXPECT_EQ(g_GameMode, 4);
+  EXPECT_EQ(g_iFNS_WAIT_TIME, 30);
+  EXPECT_FALSE(g_fnscene_fake);
+  banks.setNextRequest();
+  // Five frames of the queue's linger, then the 31 of the wait.
+  EXPECT_EQ(runUntil([] { return g_GameMode == 5; }), 5 + 31);
+  g_pBankManager = nullptr;
 }
 
 TEST_F(GameFlowRun, TheGameOverScreenEndsAfterItsTimeOrOnAHeldButton) {
@@ -539,6 +574,12 @@ TEST_F(GameFlowRun, ThePlayLoopBuildsOnItsFirstFrameAndTearsDownAtItsEnd) {
   g_bContinuePause = false;
   frame();
   EXPECT_EQ(g_pVehicle->m_iFrames, 2);
+  // The timed debug prints run with the play.
+  int printed = 0;
+  gEventManager.set(new ThreeFrames(&printed));
+  runFrames(5);
+  EXPECT_EQ(printed, 3);
+  EXPECT_TRUE(gEventManager.empty());
 
   // The stage ends: every stage object gone, the collision world made anew
   // in a fresh task manager that holds nothing else.
