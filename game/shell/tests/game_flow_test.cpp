@@ -14,6 +14,7 @@
 #include "game/player/AutoCamera.h"
 #include "game/player/Player.h"
 #include "game/player/Vehicle.h"
+#include "game/presentation/CameraManager.h"
 #include "game/presentation/Stage.h"
 #include "game/screens/AdvLoop.h"
 #include "game/screens/GameParam.h"
@@ -21,9 +22,11 @@
 #include "game/screens/Screens.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
+#include "game/shell/Main.h"
 #include "game/shell/PlayLoop.h"
 #include "game/shell/Print.h"
 #include "game/shell/TaskSystem.h"
+#include "game/shell/debug/Console.h"
 #include "game/stage/Direction.h"
 #include "game/stage/StageManager.h"
 #include "platform/arcade/game/Cbord.h"
@@ -32,8 +35,9 @@
 #include "platform/arcade/game/SeatManager.h"
 #include "platform/arcade/game/tests/CabinetTest.h"
 #include "platform/arcade/input/InterfaceJvs.h"
-// Last: the bank manager brings the GL headers and their X11 macros.
+// Last: the bank manager and the text queue bring the GL headers and their X11 macros.
 #include "game/shell/BankManager.h"
+#include "game/shell/GameFont.h"
 
 namespace {
 
@@ -71,6 +75,10 @@ class GameFlowRun : public cabinettest::CabinetTest {
     g_iSystemShutdown = g_iSystemEmergency = g_iSystemErrorStop = g_iSystemSafety = 0;
     g_bContinuePause = false;
     g_GameParam = _cGameParam{};
+    ov::_sSystem::ulWindowSizeY = 768;
+    m_main.m_pCameraManager = new acpCameraManager;
+    g_pAcpMain = &m_main;
+    *g_dbgConsole.getDebugOutFlag() = true;  // the console lines reach the capture
     ov::_sIdManager::initialize();
     m_base = new _acpTaskManager;
     m_base->initialize(0);
@@ -104,6 +112,10 @@ class GameFlowRun : public cabinettest::CabinetTest {
     g_pCoin = nullptr;
     delete_Player();
     delete m_base;
+    g_pAcpMain = nullptr;
+    delete m_main.m_pCameraManager;
+    *g_dbgConsole.getDebugOutFlag() = false;
+    g_VrbRegion = 0;
     StageSelect::s_iFrames = ResultStage::s_iFrames = ScoreOver::s_iFrames = 60;
     StageSelect::s_iRoute = 0;
     g_iSystemShutdown = g_iSystemEmergency = g_iSystemErrorStop = g_iSystemSafety = 0;
@@ -155,6 +167,7 @@ class GameFlowRun : public cabinettest::CabinetTest {
   }
   VrbStatsImage& stats() { return g_pBackup->stats(); }
 
+  acpMain m_main;
   _acpTaskManager* m_base = nullptr;
   RideLoop m_ride;
   Modes m_trace;
@@ -234,18 +247,61 @@ TEST_F(GameFlowRun, TheGameOverScreenEndsAfterItsTimeOrOnAHeldButton) {
       {"switch 0 bit 7 on player 1", 1, 0x80000000ul, 0, 2, "adv"},
       {"the board in status 18", 0, 0, 18, 1817, "cbord"},
   };
+  g_VrbRegion = 2;  // English voices
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     enterMode(16);
     boardStatus(r.status);
     if (r.port != 0) _sInterfaceJvs::getPortInfo(r.port)->status = static_cast<u32>(r.bits);
+    m_console.clear();
     const int frames = runUntil([&] { return pLoopManager->checkNextMode(r.next); });
+    EXPECT_TRUE(m_console.contains("voice RIK_SP_014.osq (life 1.219 s, after 6.000 s)"));
+    EXPECT_TRUE(m_console.contains("voice RIK_SP_020.osq (life 2.778 s, after 10.000 s)"));
     if (r.port != 0) _sInterfaceJvs::getPortInfo(r.port)->status = 0;
     EXPECT_EQ(frames, r.frames);
     EXPECT_EQ(g_pCbord->m_uRequest, r.status == 18 ? static_cast<u8>(CBORD_REQ_GAME_OVER_ECHO) : 0);
     EXPECT_EQ(pGameLoop->m_iGameOverSlot, -1);
     g_pCbord->m_uRequest = 0;
   }
+}
+
+TEST_F(GameFlowRun, TheGameOverVoicesOfRegion1) {
+  g_VrbRegion = 1;
+  enterMode(16);
+  m_console.clear();
+  frame();
+  EXPECT_EQ(g_GameMode, 17);
+  EXPECT_TRUE(m_console.contains("voice RIK_SP_014J.osq (life 1.275 s, after 6.000 s)"));
+  EXPECT_TRUE(m_console.contains("voice RIK_SP_015J.osq (life 1.673 s, after 7.500 s)"));
+  EXPECT_TRUE(m_console.contains("voice RIK_SP_020J.osq (life 2.428 s, after 9.500 s)"));
+}
+
+TEST_F(GameFlowRun, TheElapsedTimeOnTheTextQueue) {
+  vrbFont queue;
+  g_pVRBFont = &queue;
+  g_bNotDispTime = false;
+  enterMode(3);
+  const int before = queue.getEntryNum();
+  g_GameParam.m_iGameClockStart = static_cast<s32>(ov::_sSystem::getTime()) - (2 * 60000 + 5000 + 400);
+  frame();
+  ASSERT_EQ(queue.getEntryNum(), before + 2);
+  struct Copy {
+    s32 x, y;
+    u32 colour;
+    s32 priority;
+  };
+  const Copy copies[] = {{918, 80, 0xFFFFFFFFu, 255}, {924, 86, 0xFF000000u, 252}};
+  for (int i = 0; i < 2; ++i) {
+    const vrbFont::Entry& e = queue.getEntry(before + i);
+    EXPECT_STREQ(e.text, "02:05\n");
+    EXPECT_EQ(e.x, copies[i].x);
+    EXPECT_EQ(e.y, copies[i].y);
+    for (u32 corner : e.colorTable[0]) EXPECT_EQ(corner, copies[i].colour);
+    EXPECT_EQ(e.priority, copies[i].priority);
+    EXPECT_EQ(e.scaleX, 2.0f);
+    EXPECT_EQ(e.scaleY, 2.0f);
+  }
+  g_pVRBFont = nullptr;
 }
 
 TEST_F(GameFlowRun, GameOverInPlayThenTheSeatReturns) {
@@ -552,7 +608,25 @@ TEST_F(GameFlowRun, TheOutputsToTheBoards) {
 }
 
 TEST_F(GameFlowRun, ThePlayLoopBuildsOnItsFirstFrameAndTearsDownAtItsEnd) {
-  startGame();
+  acpCameraManager& cameras = *m_main.m_pCameraManager;
+  auto active = [&cameras] {
+    std::vector<int> on;
+    for (int slot = 0; slot < acpCameraManager::CAMERA_NUM; ++slot) {
+      if (cameras.getCamera(slot)->m_iActive == 1) on.push_back(slot);
+    }
+    return on;
+  };
+  // Entering the stage: the scene camera (the shadow camera makes itself
+  // active in every start).
+  g_pPlayer1->setStartReq();
+  pLoopManager->setMode("game");
+  runUntil([] { return g_GameMode == 5; });
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_SCENE);
+  EXPECT_EQ(active(), (std::vector<int>{acpCameraManager::CAMERA_SCENE, acpCameraManager::CAMERA_SHADOW}));
+  runUntil([] { return g_GameMode == 7; });
+  // Play: the game camera.
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_GAME);
+  EXPECT_EQ(active(), (std::vector<int>{acpCameraManager::CAMERA_GAME, acpCameraManager::CAMERA_SHADOW}));
   // The first frame of play built the stage and ran its drivers once.
   ASSERT_NE(g_pVehicle, nullptr);
   EXPECT_EQ(g_pVehicle->m_iFrames, 1);
@@ -595,6 +669,10 @@ TEST_F(GameFlowRun, ThePlayLoopBuildsOnItsFirstFrameAndTearsDownAtItsEnd) {
   EXPECT_NE(pGameLoop->getTaskManager(), manager);
   EXPECT_NE(g_pCollisionManager, nullptr);
   EXPECT_NE(g_pBodyCollisionManager, nullptr);
+  // Back to the normal camera, the game camera the previous one.
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_NORM);
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_GAME);
+  EXPECT_EQ(active(), (std::vector<int>{acpCameraManager::CAMERA_NORM}));
   // The next stage makes them again.
   runUntil([] { return g_GameMode == 7; });
   EXPECT_NE(g_pAutoCamera, nullptr);
