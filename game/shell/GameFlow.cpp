@@ -308,9 +308,6 @@ bool usrGameLoop::toCloseExec() {
 bool usrGameLoop::execStop(bool emergency) {
   if (g_GameSubMode == 0) {
     toCloseInit();
-    if (g_pFenwirth != nullptr && m_iGameOverSlot >= 0) g_pFenwirth->del(m_iGameOverSlot);
-    m_iGameOverSlot = -1;
-    g_bStageScorePause = false;
     if (g_pCoin != nullptr) g_pCoin->setDispOFF();
     m_iCountdown = -1;
     if (g_pMessage != nullptr) {

@@ -4,6 +4,7 @@
 #include "engine/runtime/System.h"
 #include "game/collision/CollisionManager.h"
 #include "game/layout/FNScene.h"
+#include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
 #include "game/screens/AdvLoop.h"
 #include "game/screens/GameParam.h"
@@ -270,6 +271,9 @@ void usrGameLoop::toCloseInit() {
   test_stop_osq_all();
   vrbAudio_stop_all();
   setSoundEffectPriset(-1, 0.0f);
+  if (g_pFenwirth != nullptr && m_iGameOverSlot >= 0) g_pFenwirth->del(m_iGameOverSlot);
+  m_iGameOverSlot = -1;
+  g_bStageScorePause = false;
 }
 
 void usrGameLoop::acpLoopRefresh() {

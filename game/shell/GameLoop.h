@@ -93,7 +93,8 @@ class usrGameLoop : public _acpLoop {
   // Stops the music, the story scenes and the preloads, deletes the
   // screens and finishes the loop.
   void toShutdown();
-  // The sound stop of a stop's first step, up to the coin display.
+  // A stop's first step up to the coin display: sounds stopped, the
+  // game-over layout freed, the stage-score pause off.
   void toCloseInit();
   // Restarts the loop's task manager.
   void acpLoopRefresh();

@@ -679,6 +679,18 @@ TEST_F(GameFlowRun, ThePlayLoopBuildsOnItsFirstFrameAndTearsDownAtItsEnd) {
   EXPECT_NE(g_pStageRatio, nullptr);
 }
 
+TEST_F(GameFlowRun, AGameLeftDuringPlayTakesThePlayDown) {
+  startGame();
+  ASSERT_NE(g_pSeatManager, nullptr);
+  pLoopManager->setMode("adv");
+  frame();
+  for (bool gone : {g_pVehicle == nullptr, g_pStageManager == nullptr, g_pSeatManager == nullptr,
+                    g_pEventGame == nullptr, pGameLoopManager == nullptr, pMainGameLoop == nullptr,
+                    g_pCollisionManager == nullptr, g_pScoreManager == nullptr}) {
+    EXPECT_TRUE(gone);
+  }
+}
+
 TEST_F(GameFlowRun, TheAttractDemoRefreshesTheAttractLoopsTasks) {
   pLoopManager->setMode("adv");
   frame();

@@ -90,8 +90,20 @@ TEST_F(GameLayouts, TheGameOverLayoutStartsTheBranchOfTheDisplayDecoration) {
     EXPECT_EQ(s.iState, vrbFenwirth::STATE_FREE);
     EXPECT_EQ(state(fnr), vrbBankManager::FILE_NONE);
   }
-  delete settings;
+  // An emergency on the screen frees its layout at once.
+  g_GameMode = 16;
+  game.m_iStep = 0;
+  game.exec();
+  const int slot = game.m_iGameOverSlot;
+  ASSERT_GE(slot, 0);
   g_pBackup = nullptr;
+  g_iSystemEmergency = 1;
+  game.exec();
+  EXPECT_EQ(g_GameMode, 18);
+  EXPECT_EQ(game.m_iGameOverSlot, -1);
+  EXPECT_EQ(m_table.m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+  g_iSystemEmergency = 0;
+  delete settings;
 }
 
 TEST_F(GameLayouts, TheRouteMapOfTheStageShowsAndIsReleased) {
