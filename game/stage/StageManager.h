@@ -6,10 +6,11 @@
 // and in the shape headers of a scene database.
 //
 // Stand-in: what it leaves out. No course, areas, models, collision,
-// branches or event delivery: init records the stage and the area, exec and
-// put do nothing; the display flags are only stored (the stage environment
-// reads the far and sky ones). Every stage's area table holds one area (the stand-in
-// area, whose part name is "standin") and that area is the current one,
+// branches or event delivery: init records the stage and the area, exec
+// counts its frames and put does nothing; the display flags are only stored
+// (the stage environment reads the far and sky ones). Every stage's area
+// table holds one area (the stand-in area, whose part name is "standin")
+// and that area is the current one,
 // unless a stage's own table was installed with setStageDataTbl (the stage
 // content will supply them). The ring of area slots holds only each slot's
 // offset matrix (identity until someone writes it). The fake stage of story
@@ -57,8 +58,9 @@ class VRBStageManager : public acpLinkListManager {
   VRBStageManager& operator=(const VRBStageManager&) = delete;
 
   void init(int stage, int area);
-  // Course position, branches and stage events per frame.
-  void exec() {}
+  // Course position, branches and stage events per frame; the stand-in
+  // only counts its frames.
+  void exec() { ++m_iFrames; }
   // Queues the areas' models.
   void put() {}
 
@@ -94,6 +96,7 @@ class VRBStageManager : public acpLinkListManager {
   bool m_bDisp[kAreaSlots] = {true, true, true, false, false, false, true, true};
   int m_iStage = 0;
   int m_iArea = 0;
+  int m_iFrames = 0;  // frames exec ran
 };
 
 extern VRBStageManager* g_pStageManager;
