@@ -1,6 +1,7 @@
 // Shadows drawn by the whole presentation under Xvfb: the caster programs a
 // caster binds, and a cube floating above a ground plane under the sun of
-// light row 0, seen in the shadow map (the frame is kept as a picture).
+// light row 0, seen in the shadow map and on screen (the frame is kept as a
+// picture).
 #include <gtest/gtest.h>
 
 // The suite first: its scene database headers must come before the window
@@ -29,6 +30,9 @@ using ov::_sSerial::_sState;
 using ov::_sSerial::_sVector3d;
 
 using ShadowGL = vrtest::PresentationGLSuite;
+
+// How much darker, of 255, the ground in the cube's shadow is at least.
+constexpr int kShadowMargin = 10;
 
 // A white 4 x 4 texture on a grey material of the given shader's kind; a
 // 6-unit box "cube" and a 200 x 200 quad "ground" (normal +z).
@@ -171,12 +175,29 @@ TEST_F(ShadowGL, ACubeShadowsTheGroundAlongTheSunOfRowZero) {
   EXPECT_LE(top, z + 2e-3f);
   EXPECT_FLOAT_EQ(texel(centre + _sVector3d{15, 3, 15}, &z), 1.0f);
 
-  // As a receiver only the cube casts nothing: the map stays clear.
+  // The screen: the left half shows the scene; getProject gives positions
+  // in the window-wide 2D layer, so x halves. The ground where the centre's
+  // shadow falls against ground well outside the shadow, in one frame.
+  auto pixel = [&](const _sVector3d& p) {
+    _sVector3d s;
+    camera.getProject(&s, &p, nullptr);
+    const int x = static_cast<int>(std::lround(s.x * 0.5f)), y = static_cast<int>(std::lround(s.y));
+    std::vector<u8> rgba(4);
+    ov::g_gl.glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return static_cast<int>(rgba[1]);
+  };
+  const _sVector3d outside = shadow + 20.0f * across;
+  const int shaded = pixel(shadow), lit = pixel(outside);
+  EXPECT_LE(shaded + kShadowMargin, lit) << "shadow " << shaded << ", outside " << lit;
+
+  // As a receiver only the cube casts nothing: the map stays clear and the
+  // ground is one level.
   setStateShadowReceiver(&cube, false);
   run();
   ov::g_gl.glBindTexture(GL_TEXTURE_2D, g_pShader->m_pShadowDepthTexture->glTextureID);
   ov::g_gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
   EXPECT_FLOAT_EQ(texel(centre + _sVector3d{0, 3, 0}, &z), 1.0f);
+  EXPECT_NEAR(pixel(shadow), pixel(outside), 2);
 }
 
 }  // namespace
