@@ -1,7 +1,8 @@
 // The shadow map: the two fits per call, and on Mesa under Xvfb at 2048 x
 // 768 a whole frame of 100 floating cubes over a ground plane with the
 // game's shader set, the cubes casting into the shadow map (layer 11) or
-// only receiving; the difference is the shadow-map pass.
+// only receiving; and the shadow-map pass alone, empty or with the 100
+// casters.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -171,6 +172,30 @@ void BM_ShadowFrame(benchmark::State& state) {
   state.SetLabel(state.range(0) == 1 ? "100 casters" : "100 receivers, no casters");
 }
 BENCHMARK(BM_ShadowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The shadow-map pass alone: layer 11 (its 1024 x 1024 depth clear, then
+// the casters drawn depth-only through the fitted camera) and nothing else:
+// 0 or the 100 cubes queued into it as casters.
+void BM_ShadowMapPass(benchmark::State& state) {
+  if (!context()->ready()) {
+    state.SkipWithError(context()->graphics.why().c_str());
+    return;
+  }
+  Scene scene;
+  scene.cast(true);
+  for (int i = 0; i < 8; ++i) scene.draw();
+  const int casters = static_cast<int>(state.range(0));
+  ov::_sSceneManager* layer = scene.stack->layer(VRBSceneManager::kLayerShadowMap);
+  for (auto _ : state) {
+    scene.stack->cameras().exec();
+    layer->beginPacketList();
+    for (int i = 0; i < casters; ++i) layer->addModel(&scene.cubes[i]);
+    ov::_sScene::execute();
+    ov::g_gl.glFinish();
+  }
+  state.SetLabel(casters != 0 ? "layer 11, 100 casters" : "layer 11, clear only");
+}
+BENCHMARK(BM_ShadowMapPass)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
