@@ -5,31 +5,24 @@
 // casters.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/Debug.h"
 #include "engine/database/tests/SceneDatabaseFixtures.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/scene/Model.h"
-#include "engine/runtime/scene/Primitive.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/shader/ShaderManager.h"
 #include "game/presentation/ShadowProjection.h"
 #include "game/presentation/ShadowStates.h"
 #include "game/presentation/tests/PresentationStack.h"
-#include "testkit/TempDir.h"
 // Last: it brings the window system's headers, whose macros clash with names above.
-#include "engine/database/bench/BenchGraphics.h"
+#include "game/presentation/bench/GameGraphics.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sMatrix44;
 using ov::_sSerial::_sVector3d;
@@ -64,16 +57,6 @@ void BM_OrthoProjection(benchmark::State& state) {
 }
 BENCHMARK(BM_OrthoProjection)->Unit(benchmark::kMicrosecond);
 
-struct Graphics {
-  Graphics() : graphics(2048, 768) { ov::_sDebug::setConsoleSink(nullptr); }
-  bool ready() const { return graphics.why().empty(); }
-  vrbench::BenchGraphics graphics;
-};
-Graphics* context() {
-  static std::unique_ptr<Graphics> g = std::make_unique<Graphics>();
-  return g.get();
-}
-
 std::vector<u8> sceneBytes() {
   ov::sdb::SceneBuilder b("shadow_bench");
   auto* image = b.addImage("white", ov::dds::pixelHeader(7, 4, 4, 1), {.solid = true, .rgba = {255, 255, 255, 255}});
@@ -93,13 +76,6 @@ std::vector<u8> sceneBytes() {
 class Scene {
  public:
   Scene() {
-    setenv("VUD_DIR", VR_DATA_DIR, 1);
-    fs::copy(std::string(VR_DATA_DIR) + "/extraShader", m_dir.file("extraShader"), fs::copy_options::recursive);
-    m_cwd = fs::current_path();
-    fs::current_path(m_dir.path());
-    ov::_sScene::initializeShader();
-    ov::_sScene::initialize();
-    ov::_sPrimitive::initializeWorkBuffer(0x40000, 0x8000);
     stack = std::make_unique<vrtest::PresentationStack>(vrtest::PresentationStack::kRenderTargets);
     g_pShader->m_fFrameOffset = g_pShader->m_fFrameOffsetTarget = 0;
     database = vrtest::load(sceneBytes());
@@ -122,11 +98,6 @@ class Scene {
   ~Scene() {
     stack.reset();
     ov::_sSerial::_sSceneDatabase::killOccupants();
-    ov::_sPrimitive::terminateWorkBuffer();
-    ov::_sPrimitive::resetCurrentState();
-    ov::_sScene::terminate();
-    ov::_sScene::terminateShader();
-    fs::current_path(m_cwd);
   }
   void cast(bool on) {
     for (auto& cube : cubes) {
@@ -147,22 +118,19 @@ class Scene {
     ov::g_gl.glFinish();
   }
 
+  vrbench::GameDirectory directory{"shadow_bench"};
   std::unique_ptr<vrtest::PresentationStack> stack;
   ov::_sSerial::_sSceneDatabase* database = nullptr;
   ov::_sStandardModel ground;
   ov::_sStandardModel cubes[100];
   _sMatrix34 worlds[100];
   _sMatrix34 groundWorld{{{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}}};
-
- private:
-  vrtest::TempDir m_dir{"shadow_bench"};
-  fs::path m_cwd;
 };
 
 // 0: the cubes receive only (no shadow-map pass); 1: they cast as well.
 void BM_ShadowFrame(benchmark::State& state) {
-  if (!context()->ready()) {
-    state.SkipWithError(context()->graphics.why().c_str());
+  if (!vrbench::gameGraphics()->ready()) {
+    state.SkipWithError(vrbench::gameGraphics()->graphics.why().c_str());
     return;
   }
   Scene scene;
@@ -177,8 +145,8 @@ BENCHMARK(BM_ShadowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRea
 // the casters drawn depth-only through the fitted camera) and nothing else:
 // 0 or the 100 cubes queued into it as casters.
 void BM_ShadowMapPass(benchmark::State& state) {
-  if (!context()->ready()) {
-    state.SkipWithError(context()->graphics.why().c_str());
+  if (!vrbench::gameGraphics()->ready()) {
+    state.SkipWithError(vrbench::gameGraphics()->graphics.why().c_str());
     return;
   }
   Scene scene;
