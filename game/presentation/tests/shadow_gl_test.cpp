@@ -15,6 +15,7 @@
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/SceneManager.h"
+#include "engine/runtime/shader/GpuProgram.h"
 #include "engine/runtime/shader/Shader.h"
 #include "engine/runtime/shader/ShaderManager.h"
 #include "game/presentation/CameraShadow.h"
@@ -101,6 +102,60 @@ TEST_F(ShadowGL, ACasterBindsTheDepthProgramOfItsKind) {
   _sRender::setCurrentModel(nullptr);
   _sRender::setCurrentState(nullptr);
   _sRender::setColorMask(true, true, true, true);
+}
+
+TEST_F(ShadowGL, AReceiverGetsTheShadowMatrixTimesItsWorldRowByRowAndTheMapOnUnitSeven) {
+  vrtest::GameShaders set;
+  ASSERT_TRUE(set.init());
+  vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
+  ov::sdb::SceneBuilder b("receiver");
+  _sState* state = b.addMaterial("state");
+  auto* header = b.addShapeHeader("quad", {{b.addQuad("quad"), state}});
+  header->initialize();
+  ov::_sStandardModel model;
+  model.initialize(header);
+  _sMatrix34 world{{{0, -1, 0, 4}, {1, 0, 0, -2}, {0, 0, 2, 7}}};
+  model.entryWorldMatrix(&world);
+  setStateShadowReceiver(&model, false);
+  _sMatrix44& texture = g_pShader->m_mtxShadowTexture;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) texture.m[r][c] = static_cast<f32>(r * 4 + c + 1) * (r == c ? 1.0f : 0.1f);
+  }
+  _sMatrix44 expected;
+  expected.setMul(texture, world);
+
+  auto draw = [&](const char* shader) {
+    state->pShader = set.manager().getShaderByName(shader);
+    _sRender::setCurrentModel(&model);
+    _sRender::setCurrentState(state);
+    procCallBackSR(nullptr);
+    _sRender::setCurrentModel(nullptr);
+    _sRender::setCurrentState(nullptr);
+    GLint bound = 0;
+    ov::g_gl.glActiveTextureARB(GL_TEXTURE7);
+    ov::g_gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    ov::g_gl.glActiveTextureARB(GL_TEXTURE0);
+    return static_cast<GLuint>(bound);
+  };
+  auto matrix = [&](const ov::_sShaderProgram* program) {
+    const GLuint gl = program->getGpuProgram()->getName();
+    f32 v[16] = {};
+    const GLint at = ov::g_gl.glGetUniformLocationARB(gl, "mtxShadowTexBias");
+    EXPECT_GE(at, 0);
+    if (at >= 0) ov::g_gl.glGetUniformfvARB(gl, at, v);
+    return std::vector<f32>(v, v + 16);
+  };
+  // A shader of the table: the matrix's rows arrive as the uniform's columns.
+  EXPECT_EQ(draw("VRB_baseTexture_HVC_SR"), g_pShader->m_pShadowDepthTexture->glTextureID);
+  const ov::_sShader* receiving = set.manager().getShaderByName("VRB_baseTexture_HVC_SR");
+  const std::vector<f32> got = matrix(receiving->getVertexShader());
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[r * 4 + c], expected.m[r][c], 1e-4f) << r << ", " << c;
+  }
+  // A shader of no row: the map is bound all the same, no matrix written.
+  texture = _sMatrix44::unit;
+  EXPECT_EQ(draw("s_L"), g_pShader->m_pShadowDepthTexture->glTextureID);
+  EXPECT_EQ(matrix(receiving->getVertexShader()), got);
 }
 
 TEST_F(ShadowGL, ACubeShadowsTheGroundAlongTheSunOfRowZero) {

@@ -214,6 +214,8 @@ TEST_F(ShadowStates, TheInstallersPutEachRoleOnStatesOrModels) {
       model.setCallBack(nullptr, nullptr);
       model.enableUserDraw(false);
       role.model(&model, flag);
+      EXPECT_EQ(model.pCallBack, fn);
+      EXPECT_EQ(model.pCallBackData, nullptr);
       EXPECT_EQ(model.getUserData(), role.descriptor);
       EXPECT_NE(model.ulFlags & ov::_sModel::FLAG_USER_DRAW, 0u);
       role.byName(nullptr, flag);  // nothing to find: nothing happens
