@@ -12,7 +12,7 @@
 #include "game/player/Vehicle.h"
 #include "game/presentation/LightManager.h"
 #include "game/presentation/RenderLayers.h"
-#include "game/presentation/Shader.h"
+#include "game/presentation/ShadowStates.h"
 #include "game/presentation/ShaderConstantParam.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"

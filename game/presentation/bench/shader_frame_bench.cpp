@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
@@ -13,13 +14,11 @@
 #include "game/presentation/tests/PresentationStack.h"
 #include "game/shell/debug/DebugContext.h"
 // Last: it brings the window system's headers, whose macros clash with names above.
-#include "game/presentation/bench/BenchFrame.h"
+#include "game/presentation/bench/GameGraphics.h"
 
 namespace {
 
-using vrbench::context;
-
-// The shader frame over a flat grey scene in its working directory.
+// The stack in the game's directory.
 class Frame {
  public:
   explicit Frame(vrtest::PresentationStack::Targets targets) {
@@ -42,15 +41,18 @@ class Frame {
     ov::g_gl.glFinish();
   }
 
-  vrbench::ShaderFrameDirectory directory{"shader_frame_bench"};  // before the stack
+ private:
+  vrbench::GameDirectory m_dir{"shader_frame_bench"};
+
+ public:
   std::unique_ptr<vrtest::PresentationStack> stack;
 };
 
 // 0: no render targets (the layers' clears into the window, no post
 // effects); 1: the post chain with the glare switch off; 2: with it on.
 void BM_FrameDrawn(benchmark::State& state) {
-  if (!context()->ready()) {
-    state.SkipWithError(context()->graphics.why().c_str());
+  if (!vrbench::gameGraphics()->ready()) {
+    state.SkipWithError(vrbench::gameGraphics()->graphics.why().c_str());
     return;
   }
   const int mode = static_cast<int>(state.range(0));
@@ -65,8 +67,8 @@ BENCHMARK(BM_FrameDrawn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)-
 // `execute` alone: frame offset, the callback packets, tone ping-pong, water,
 // sky and spot fade; the packet lists emptied outside the timing.
 void BM_ShaderExecute(benchmark::State& state) {
-  if (!context()->ready()) {
-    state.SkipWithError(context()->graphics.why().c_str());
+  if (!vrbench::gameGraphics()->ready()) {
+    state.SkipWithError(vrbench::gameGraphics()->graphics.why().c_str());
     return;
   }
   Frame frame(vrtest::PresentationStack::kRenderTargets);

@@ -17,6 +17,7 @@
 #include "game/player/Vehicle.h"
 #include "game/presentation/FakeStage.h"
 #include "game/presentation/ShaderConstantParam.h"
+#include "game/presentation/ShadowStates.h"
 #include "game/presentation/Stage.h"
 #include "game/presentation/tests/PresentationTest.h"
 #include "game/shell/GameLoop.h"
@@ -131,6 +132,13 @@ class StageEnv : public vrtest::PresentationTest {
   static std::string shapeName(ov::_sModel& model) {
     return model.getShapeHeader() != nullptr ? model.getShapeHeader()->name.c_str() : "";
   }
+  // The model's states cast and receive (the scattering ground form).
+  static bool castsAndReceives(ov::_sModel& model) {
+    const ov::_sSerial::_sShapeHeader* header = model.getShapeHeader();
+    if (header == nullptr || header->getShapeNumber() == 0) return false;
+    const ov::_sSerial::_sState* state = header->getShape(0)->state;
+    return state->pUserData == &SUD_SCSR && state->fpCallBack == &procCallBackSCSRLSG;
+  }
   static void expectRows(const M& m, const std::vector<std::array<f32, 4>>& rows) {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.m[r][c], rows[r][c], 1e-5f) << r << "," << c;
@@ -169,7 +177,6 @@ TEST_F(StageEnv, EachStageLoadsItsSkyAndFarModelsAndSetsTheEffectShadowFlag) {
       {-1, 1, "sky01_dome", 0, "", true},
   };
   for (const Row& row : rows) {
-    clearShadowStateCalls();
     acpStage& s = start(row.stage);
     EXPECT_EQ(s.m_iSkyType, row.skyType) << row.stage;
     EXPECT_EQ(shapeName(s.skyModel()), row.sky) << row.stage;
@@ -180,11 +187,8 @@ TEST_F(StageEnv, EachStageLoadsItsSkyAndFarModelsAndSetsTheEffectShadowFlag) {
       EXPECT_EQ(shapeName(s.farModel(0)), row.far0) << row.stage;
     }
     // Every far model that loaded casts and receives.
-    ASSERT_EQ(getShadowStateCalls().size(), static_cast<size_t>(row.farModels)) << row.stage;
-    for (int i = 0; i < row.farModels; ++i) {
-      EXPECT_EQ(getShadowStateCalls()[i].model, &s.farModel(i)) << row.stage;
-      EXPECT_TRUE(getShadowStateCalls()[i].casterReceiver && getShadowStateCalls()[i].flag);
-    }
+    for (int i = 0; i < row.farModels; ++i) EXPECT_TRUE(castsAndReceives(s.farModel(i))) << row.stage << " " << i;
+    EXPECT_EQ(s.skyModel().getShapeHeader()->getShape(0)->state->pUserData, nullptr) << row.stage;
   }
   // The consecutive shapes from the first match; past five, a message.
   acpStage& s3 = start(3);
@@ -315,15 +319,13 @@ TEST_F(StageEnv, FarModelsFollowTheVehicleOrKeepTheMatrixOfTheirEvent) {
 
   // After a change to sky type 4 the far sky replaces it, turned by north
   // through setFarModelMat, and follows the vehicle.
-  clearShadowStateCalls();
   stage->changeSky(4);
   EXPECT_EQ(stage->m_iSkyType, 4);
   EXPECT_EQ(stage->m_iFarModelNum, 1);
   EXPECT_TRUE(stage->m_bFarModelActive);
   EXPECT_EQ(shapeName(stage->farModel(0)), "sky04b_dome");
   EXPECT_EQ(shapeName(stage->skyModel()), "sky04_dome");
-  ASSERT_EQ(getShadowStateCalls().size(), 1u);
-  EXPECT_EQ(getShadowStateCalls()[0].model, &stage->farModel(0));
+  EXPECT_TRUE(castsAndReceives(stage->farModel(0)));
   stage->setFarModelMat(placed);
   expectRows(*stage->farModel(0).getWorldMatrix(), {{0, 0, 1, 6}, {0, 1, 0, 5}, {-1, 0, 0, -4}});
   // Without a light manager it is not turned.
