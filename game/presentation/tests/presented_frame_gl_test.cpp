@@ -1,0 +1,255 @@
+// The presented frame under Xvfb at 2048 x 768: the presentation set up in
+// the main object's order (camera manager, light manager, render layers,
+// shader frame) and run in its frame order for 120 frames, with the stand-in
+// vehicle moving along a line under the ride camera, the stage environment
+// of stage 1 (its sky from the bank) and a cube casting onto the ground. The
+// last frame is kept as a picture for a person to look at.
+#include <gtest/gtest.h>
+
+// The suite first: its scene database headers must come before the window
+// system's, which define names they use.
+#include "game/presentation/tests/PresentationGLSuite.h"
+// The bank fixtures before the input layer's headers (through the stage
+// environment's neighbours), whose window-system names collide with the
+// engine's.
+#include "game/shell/tests/BankFixtures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/scene/Model.h"
+#include "engine/runtime/scene/SceneManager.h"
+#include "engine/runtime/shader/ShaderManager.h"
+#include "game/player/Vehicle.h"
+#include "game/presentation/ShadowStates.h"
+#include "game/presentation/Stage.h"
+#include "game/presentation/tests/GameShaders.h"
+#include "game/shell/GameLoop.h"
+#include "game/shell/GameState.h"
+#include "game/stage/StageManager.h"
+
+namespace {
+
+using banktest::Bytes;
+using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sVector3d;
+
+constexpr int kWidth = 2048, kHeight = 768;
+[[maybe_unused]] const bool kWindow = (vrtest::requestSceneGraphicsWindow(kWidth, kHeight), true);
+
+constexpr int kFrames = 120;
+constexpr f32 kSkyHalf = 1000.0f;  // the sky box's half size
+constexpr f32 kEyeHeight = 3.0f;
+constexpr f32 kSpeed = 0.25f;      // units per frame along -z
+constexpr f32 kCubeHeight = 9.0f;  // of the cube's centre above the ground
+constexpr f32 kShadowAhead = 25.0f;
+constexpr int kShadowMargin = 10;          // of 255, at least
+constexpr u8 kCloud[3] = {140, 170, 230};  // the sky's cloud layer
+
+// A textured material of one texel colour on the given shader kind.
+ov::sdb::_sState* material(ov::sdb::SceneBuilder& b, const std::string& name, ov::sdb::_sColor8 texel,
+                           ov::sdb::_sColor8 colour) {
+  auto* image =
+      b.addImage(name, ov::dds::pixelHeader(7, 4, 4, 1), {.solid = true, .rgba = {texel.b, texel.g, texel.r, 255}});
+  return b.addMaterial(name, {.cullMode = 2,
+                              .ambient = colour,
+                              .diffuse = colour,
+                              .specular = {0, 0, 0, 255},
+                              .emission = {0, 0, 0, 255},
+                              .textures = {b.addTexture(name, image, {.mipFilter = 3})}});
+}
+
+// The bank: stage 1's sky, a box around the viewer with a cloud layer of
+// one colour, and the scene's cube and ground.
+std::map<std::string, Bytes> bankFiles() {
+  ov::sdb::SceneBuilder sky("sky01");
+  sky.addShapeHeader("sky01_dome",
+                     {{sky.addBox("dome", {.format = "PNCT", .size = {2 * kSkyHalf, 2 * kSkyHalf, 2 * kSkyHalf}}),
+                       material(sky, "cloud", {kCloud[0], kCloud[1], kCloud[2], 255}, {255, 255, 255, 255})}});
+  ov::sdb::SceneBuilder scene("presented");
+  const ov::sdb::_sColor8 grey{160, 160, 160, 255};
+  scene.addShapeHeader("cube", {{scene.addBox("cube", {.format = "PNCT", .size = {6, 6, 6}}),
+                                 material(scene, "cube", {255, 255, 255, 255}, grey)}});
+  scene.addShapeHeader("ground", {{scene.addQuad("ground", {.format = "PNCT", .size = {400, 400, 0}}),
+                                   material(scene, "ground", {255, 255, 255, 255}, grey)}});
+  return {{"system/model/sky01.efo", sky.bytes()}, {"system/model/presented.efo", scene.bytes()}};
+}
+
+_sVector3d unit(const _sVector3d& v) { return v / length(v); }
+
+class PresentedFrame : public vrtest::PresentationGLSuite {
+ protected:
+  void SetUp() override {
+    PresentationGLSuite::SetUp();
+    if (IsSkipped()) return;
+    m_root = std::make_unique<vrtest::GameShaderRoot>("presented_frame");
+    banks = std::make_unique<vrbBankManager>();
+    ASSERT_TRUE(
+        banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "system.xaf", bankFiles()).c_str()));
+    g_pBankManager = banks.get();
+    loop.m_iStage = 1;
+    pGameLoop = &loop;
+    g_pVehicle = &vehicle;
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      g_pStage = nullptr;
+      g_pVehicle = nullptr;
+      pGameLoop = nullptr;
+      g_pBankManager = nullptr;
+      banks.reset();
+      m_root.reset();
+    }
+    PresentationGLSuite::TearDown();
+  }
+
+  // The back buffer's colour (HDR, bottom row first) at a pixel of the
+  // render region, origin bottom left.
+  static std::vector<f32> backTexel(int x, int y) {
+    const ov::_sSerial::_sTexture* t = g_pShader->m_pBackColorTexture;
+    std::vector<f32> texels(static_cast<size_t>(BACK_MAP_SIZE_X) * BACK_MAP_SIZE_Y * 4);
+    ov::g_gl.glBindTexture(GL_TEXTURE_2D, t->glTextureID);
+    ov::g_gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+    const size_t at = (static_cast<size_t>(y) * BACK_MAP_SIZE_X + static_cast<size_t>(x)) * 4;
+    return {texels[at], texels[at + 1], texels[at + 2]};
+  }
+  // The window's green at (x, y), origin top left.
+  static int green(int x, int y) {
+    std::vector<u8> rgba(4);
+    ov::g_gl.glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba[1];
+  }
+  // Pixels of a coarse grid over one half of the window that are not black.
+  static int litPixels(const std::vector<u8>& frame, int half) {
+    int lit = 0;
+    for (int y = 8; y < kHeight; y += 16) {
+      for (int x = half * kWidth / 2 + 8; x < (half + 1) * kWidth / 2; x += 16) {
+        const u8* p = &frame[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+        lit += p[0] + p[1] + p[2] > 0;
+      }
+    }
+    return lit;
+  }
+
+  std::unique_ptr<vrtest::GameShaderRoot> m_root;
+  vrtest::TempDir dir{"presented_frame"};
+  std::unique_ptr<vrbBankManager> banks;
+  usrGameLoop loop;
+  acpVehicle vehicle;
+};
+
+TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf) {
+  vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
+  frameOffset(0);
+  VRBStageManager stageManager;
+  stack.cameras().select(acpCameraManager::CAMERA_GAME, true, true);
+  acpStage stage;
+  g_pStage = &stage;
+  stage.init(1);
+  ASSERT_NE(stage.skyModel().getShapeHeader(), nullptr);
+
+  ov::_sStandardModel cube, ground;
+  ASSERT_EQ(banks->initModel(&cube, "presented.efo", 0), 1);
+  ASSERT_EQ(banks->initModel(&ground, "presented.efo", 1), 1);
+  const ov::_sShader* receiving = m_root->set().manager().getShaderByName("VRB_baseTexture_HVC_SR");
+  ASSERT_NE(receiving, nullptr);
+  for (ov::_sModel* m : {&cube, &ground})
+    m->getShapeHeader()->getShape(0)->state->pShader = const_cast<ov::_sShader*>(receiving);
+  setStateShadowCasterReceiver(&cube, false);
+  setStateShadowReceiver(&ground, false);
+  _sMatrix34 groundWorld{{{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}}};  // the quad lying in y = 0
+  _sMatrix34 cubeWorld = _sMatrix34::unit;
+  ground.entryWorldMatrix(&groundWorld);
+  cube.entryWorldMatrix(&cubeWorld);
+
+  // The cube rides along, placed so that its centre's shadow falls on the
+  // ground ahead of the vehicle under the sun of this frame.
+  _sVector3d light{0, -1, 0}, shadow{};
+  for (int i = 0; i < kFrames; ++i) {
+    vehicle.m_vCoursePos = {0, 0, -kSpeed * static_cast<f32>(i)};
+    vehicle.m_vEyePos = vehicle.m_vCoursePos + _sVector3d{0, kEyeHeight, 0};
+    shadow = vehicle.m_vCoursePos + _sVector3d{0, 0, -kShadowAhead};
+    const _sVector3d centre = shadow - (kCubeHeight / -light.y) * light;
+    cubeWorld.m[0][3] = centre.x;
+    cubeWorld.m[1][3] = centre.y;
+    cubeWorld.m[2][3] = centre.z;
+    frame(stack, [&] {
+      stage.exec();  // as the play loop does, after the stage's own queueing
+      stack.layer(8)->addModel(&ground);
+      stack.layer(8)->addModel(&cube);
+    });
+    light = unit(stack.main.m_pLightManager->m_pMainLight->vDirection);
+    ASSERT_LT(light.y, -0.1f) << "the sun is above the horizon";
+  }
+  const std::vector<u8> picture =
+      vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/presented_frame.png");
+
+  // The picture in the left half, the right half black.
+  EXPECT_GT(litPixels(picture, 0), 64 * 48 * 9 / 10);
+  EXPECT_EQ(litPixels(picture, 1), 0);
+
+  // The sky above the horizon: the back buffer holds what the sky program
+  // gives for this frame's scattering terms along the direction from the
+  // dome's centre to the point seen.
+  const acpCamera& camera = *stack.cameras().getCamera(acpCameraManager::CAMERA_GAME);
+  const f32 ndcY = 0.7f;
+  const int bx = BACK_MAP_SIZE_X_NOW / 2,
+            by = static_cast<int>((ndcY + 1) * 0.5f * static_cast<f32>(BACK_MAP_SIZE_Y_NOW));
+  const f32 ndc[4] = {(static_cast<f32>(bx) + 0.5f) / static_cast<f32>(BACK_MAP_SIZE_X_NOW) * 2 - 1,
+                      (static_cast<f32>(by) + 0.5f) / static_cast<f32>(BACK_MAP_SIZE_Y_NOW) * 2 - 1, 0.5f, 1};
+  f32 p[4];
+  for (int r = 0; r < 4; ++r) {
+    p[r] = 0;
+    for (int c = 0; c < 4; ++c) p[r] += camera.m_mtxViewProjInv.m[r][c] * ndc[c];
+  }
+  const _sVector3d eye = camera.vPosition;
+  const _sVector3d ray = unit(_sVector3d{p[0] / p[3], p[1] / p[3], p[2] / p[3]} - eye);
+  // Where the ray leaves the sky box around the vehicle.
+  const _sVector3d fromCentre = eye - vehicle.m_vCoursePos;
+  f32 t = 1e30f;
+  const f32 o[3] = {fromCentre.x, fromCentre.y, fromCentre.z}, u[3] = {ray.x, ray.y, ray.z};
+  for (int a = 0; a < 3; ++a) {
+    if (std::fabs(u[a]) > 1e-6f) t = std::min(t, ((u[a] > 0 ? kSkyHalf : -kSkyHalf) - o[a]) / u[a]);
+  }
+  const _sVector3d dome = unit(fromCentre + t * ray);
+  const f32 d[3] = {dome.x, dome.y, dome.z};
+  const std::vector<f32> sky = backTexel(bx, by);
+  for (int ch = 0; ch < 3; ++ch) {
+    const f32 want = vrtest::skyChannel(*g_pShader->m_pLightScattering, ch, d, kCloud[ch] / 255.0f);
+    EXPECT_NEAR(sky[ch], want, 0.02f * want + 0.005f) << "channel " << ch;
+  }
+
+  // The ground where the cube's centre falls along the light is darker than
+  // the ground nearer the vehicle (getProject gives the window-wide 2D layer: x
+  // halves in the left half).
+  auto onScreen = [&](const _sVector3d& at) {
+    _sVector3d s;
+    camera.getProject(&s, &at, nullptr);
+    return std::pair<int, int>{static_cast<int>(std::lround(s.x * 0.5f)), static_cast<int>(std::lround(s.y))};
+  };
+  const auto [sx, sy] = onScreen(shadow);
+  const auto [bx2, by2] = onScreen(shadow + _sVector3d{0, 0, 8});  // nearer the vehicle, in the sun
+  const int shaded = green(sx, sy), beside = green(bx2, by2);
+  EXPECT_LE(shaded + kShadowMargin, beside)
+      << "shadow " << shaded << " at " << sx << "," << sy << ", beside " << beside;
+
+  // Offset 1: the picture moves to the right half.
+  frameOffset(1);
+  for (int i = 0; i < 3; ++i) {
+    frame(stack, [&] {
+      stage.exec();
+      stack.layer(8)->addModel(&ground);
+      stack.layer(8)->addModel(&cube);
+    });
+  }
+  const std::vector<u8> right =
+      vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/presented_frame_right.png");
+  EXPECT_EQ(litPixels(right, 0), 0);
+  EXPECT_GT(litPixels(right, 1), 64 * 48 * 9 / 10);
+}
+
+}  // namespace
