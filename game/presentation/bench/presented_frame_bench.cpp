@@ -15,9 +15,15 @@
 #include <string>
 #include <vector>
 
-// The bank fixtures first: the input layer's headers (through the stage
-// environment's neighbours) bring window-system names that collide with them.
-#include "game/shell/tests/BankFixtures.h"
+// The bank manager first: the input layer's headers (through the stage
+// environment's neighbours) bring window-system names that collide with it.
+#include "game/shell/BankManager.h"
+
+#include <cstdio>
+#include <map>
+
+#include "base/files/tools/XafWriter.h"
+#include "engine/database/tools/SceneBuilder.h"
 
 #include "engine/core/Debug.h"
 #include "engine/runtime/Scene.h"
@@ -40,7 +46,7 @@
 
 namespace {
 
-using banktest::Bytes;
+using Bytes = std::vector<u8>;
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
@@ -87,7 +93,13 @@ std::map<std::string, Bytes> bankFiles() {
 struct StageWorld {
   explicit StageWorld(int stageNo) {
     banks = std::make_unique<vrbBankManager>();
-    banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "system.xaf", bankFiles()).c_str());
+    for (const auto& [path, bytes] : bankFiles()) dir.write("bank/" + path, bytes);
+    char error[256] = {};
+    if (!brevo::xaf::packDirectory(dir.file("bank").c_str(), dir.file("system.xaf").c_str(), {}, error, sizeof error) ||
+        !banks->openFileXaf(vrbBankManager::BANK_SYSTEM, dir.file("system.xaf").c_str())) {
+      std::fprintf(stderr, "cannot make the bank: %s\n", error);
+      std::abort();
+    }
     g_pBankManager = banks.get();
     loop.m_iStage = stageNo;
     pGameLoop = &loop;
