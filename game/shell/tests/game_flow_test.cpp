@@ -178,6 +178,8 @@ TEST_F(GameFlowRun, AFullGameTouresThreeStagesToTheGameOverScreen) {
   const s32 gamesBefore = stats().gameCount;
   std::vector<int> stages;
   int sceneWait = 0, fakeScene = 0;
+  // What the board was asked on the game-over screen's first frame.
+  u8 overRequest = 0, overMotion = 0, overLed = 0;
   g_pPlayer1->setStartReq();
   pLoopManager->setMode("game");
   for (int n = 0; n < 20000 && !pLoopManager->checkNextMode("adv"); ++n) {
@@ -191,6 +193,11 @@ TEST_F(GameFlowRun, AFullGameTouresThreeStagesToTheGameOverScreen) {
     }
     if (before == 4 && pGameLoop->m_iStage == 3) ++sceneWait;
     if (g_GameMode == 4 && g_fnscene_fake) ++fakeScene;
+    if (g_GameMode == 17 && before != 17) {
+      overRequest = g_pCbord->m_uRequest;
+      overMotion = g_pCbord->m_uGameMotion;
+      overLed = g_pCbord->m_uLedMode;
+    }
   }
   EXPECT_EQ(m_trace, (Modes{3, 4, 5, 6, 7, 8, 9, 1, 3, 4, 5, 6, 7, 8, 9, 1, 3, 4, 5, 6, 7, 8, 9, 12, 14, 16, 17}));
   EXPECT_EQ(stages, (std::vector<int>{1, 3, 7}));
@@ -199,17 +206,25 @@ TEST_F(GameFlowRun, AFullGameTouresThreeStagesToTheGameOverScreen) {
   // the 25th, the stage entered on the 31st.
   EXPECT_EQ(sceneWait, 31);
   EXPECT_EQ(fakeScene, 24);
-  // The final score asked the board for the game over, between games.
-  EXPECT_EQ(g_pCbord->m_uRequest, CBORD_REQ_GAME_OVER);
-  EXPECT_EQ(g_pCbord->m_uGameMotion, VRBCbord::kNoGameMotion);
-  EXPECT_EQ(g_pCbord->m_uLedMode, 0xF0);
-  // The game-over screen counted the game and handed over to attract mode.
+  // The final score asked the board for the game over, between games; the
+  // game-over screen lit its lamps.
+  EXPECT_EQ(overRequest, CBORD_REQ_GAME_OVER);
+  EXPECT_EQ(overMotion, VRBCbord::kNoGameMotion);
+  EXPECT_EQ(overLed, 0xF0);
+  // The game-over screen counted the game and handed over to attract mode,
+  // whose switch answers the game over with its after-game request.
   EXPECT_TRUE(pLoopManager->checkNextMode("adv"));
   EXPECT_EQ(stats().gameCount, gamesBefore + 1);
   EXPECT_FALSE(g_pCoin->flag);
-  frame();  // "adv" starts: the game's play is gone
+  EXPECT_EQ(g_pCbord->m_uRequest, CBORD_REQ_ADV_AFTER_GAME_FREE);
+  EXPECT_EQ(g_pCbord->m_uGameMotion, VRBCbord::kNoGameMotion);
+  EXPECT_EQ(g_pCbord->m_uLedMode, 16);
+  ASSERT_NE(g_pScoreManager, nullptr);
+  EXPECT_EQ(g_pScoreManager->m_iPlayStageCount, 3);
+  frame();  // "adv" starts: the game's play is gone, the score manager is attract mode's own
   EXPECT_EQ(pGameLoopManager, nullptr);
-  EXPECT_EQ(g_pScoreManager, nullptr);
+  ASSERT_NE(g_pScoreManager, nullptr);
+  EXPECT_EQ(g_pScoreManager->m_iPlayStageCount, 0);
   EXPECT_EQ(g_pCollisionManager, nullptr);
 }
 
@@ -259,7 +274,9 @@ TEST_F(GameFlowRun, TheGameOverScreenEndsAfterItsTimeOrOnAHeldButton) {
     EXPECT_TRUE(m_console.contains("voice RIK_SP_020.osq (life 2.778 s, after 10.000 s)"));
     if (r.port != 0) _sInterfaceJvs::getPortInfo(r.port)->status = 0;
     EXPECT_EQ(frames, r.frames);
-    EXPECT_EQ(g_pCbord->m_uRequest, r.status == 18 ? static_cast<u8>(CBORD_REQ_GAME_OVER_ECHO) : 0);
+    // The ride's return keeps the echo; attract mode's switch asks for attract
+    // mode (no game over was asked: the screen was entered directly).
+    EXPECT_EQ(g_pCbord->m_uRequest, r.status == 18 ? CBORD_REQ_GAME_OVER_ECHO : CBORD_REQ_ADV_FREE);
     EXPECT_EQ(pGameLoop->m_iGameOverSlot, -1);
     g_pCbord->m_uRequest = 0;
   }
@@ -682,7 +699,9 @@ TEST_F(GameFlowRun, ThePlayLoopBuildsOnItsFirstFrameAndTearsDownAtItsEnd) {
 TEST_F(GameFlowRun, AGameLeftDuringPlayTakesThePlayDown) {
   startGame();
   ASSERT_NE(g_pSeatManager, nullptr);
-  pLoopManager->setMode("adv");
+  // Over to a loop that makes nothing of its own, so that all that is left
+  // is what the game's finish left.
+  pLoopManager->setMode("cbord");
   frame();
   for (bool gone : {g_pVehicle == nullptr, g_pStageManager == nullptr, g_pSeatManager == nullptr,
                     g_pEventGame == nullptr, pGameLoopManager == nullptr, pMainGameLoop == nullptr,
