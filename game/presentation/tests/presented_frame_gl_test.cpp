@@ -1,8 +1,10 @@
 // The presented frame under Xvfb at 2048 x 768: the presentation set up in
 // the main object's order (camera manager, light manager, render layers,
-// shader frame) and run in its frame order for 120 frames, with the stand-in
-// vehicle moving along a line under the ride camera, the stage environment
-// of stage 1 (its sky from the bank) and a cube casting onto the ground. The
+// shader frame) and run in its frame order for 120 frames, with the play
+// loop in the game's place: it builds stage 1 (stage manager, stand-in
+// vehicle, stage environment with its sky from the bank, seat and screen
+// managers, the ride camera) and runs its drivers every frame, while the
+// test moves the vehicle along a line and a cube casts onto the ground. The
 // last frame is kept as a picture for a person to look at.
 #include <gtest/gtest.h>
 
@@ -24,13 +26,18 @@
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/shader/ShaderManager.h"
+#include "engine/task/IdManager.h"
+#include "game/collision/CollisionManager.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/ShadowStates.h"
 #include "game/presentation/Stage.h"
 #include "game/presentation/tests/GameShaders.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
+#include "game/shell/PlayLoop.h"
+#include "game/shell/TaskSystem.h"
 #include "game/stage/StageManager.h"
+#include "platform/arcade/game/ScreenManager.h"
 
 namespace {
 
@@ -93,12 +100,18 @@ class PresentedFrame : public vrtest::PresentationGLSuite {
     g_pBankManager = banks.get();
     loop.m_iStage = 1;
     pGameLoop = &loop;
-    g_pVehicle = &vehicle;
+    // The main object's base task manager and the game loop's own, where the
+    // play loop's tasks live.
+    ov::_sIdManager::initialize();
+    base = std::make_unique<_acpTaskManager>();
+    base->initialize(0);
+    _acpTaskManager::setCurrentSystem(0);
+    loop.init();
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      g_pStage = nullptr;
-      g_pVehicle = nullptr;
+      loop.finish();
+      base.reset();
       pGameLoop = nullptr;
       g_pBankManager = nullptr;
       banks.reset();
@@ -138,19 +151,17 @@ class PresentedFrame : public vrtest::PresentationGLSuite {
   std::unique_ptr<vrtest::GameShaderRoot> m_root;
   vrtest::TempDir dir{"presented_frame"};
   std::unique_ptr<vrbBankManager> banks;
+  std::unique_ptr<_acpTaskManager> base;
   usrGameLoop loop;
-  acpVehicle vehicle;
 };
 
 TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf) {
   vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
   frameOffset(0);
-  VRBStageManager stageManager;
-  stack.cameras().select(acpCameraManager::CAMERA_GAME, true, true);
-  acpStage stage;
-  g_pStage = &stage;
-  stage.init(1);
-  ASSERT_NE(stage.skyModel().getShapeHeader(), nullptr);
+  // The play loop builds the stage on its first frame (stage manager,
+  // vehicle, stage environment, cameras) and runs its drivers every frame.
+  MainGameLoop play;
+  play.init();
 
   ov::_sStandardModel cube, ground;
   ASSERT_EQ(banks->initModel(&cube, "presented.efo", 0), 1);
@@ -167,24 +178,33 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
   cube.entryWorldMatrix(&cubeWorld);
 
   // The cube rides along, placed so that its centre's shadow falls on the
-  // ground ahead of the vehicle under the sun of this frame.
-  _sVector3d light{0, -1, 0}, shadow{};
+  // ground ahead of the vehicle under the sun of this frame. The stand-in
+  // vehicle moves along -z, its eye above its course point.
+  _sVector3d light{0, -1, 0}, shadow{}, course{};
+  auto game = [&] {
+    play.exec();
+    stack.layer(8)->addModel(&ground);
+    stack.layer(8)->addModel(&cube);
+  };
   for (int i = 0; i < kFrames; ++i) {
-    vehicle.m_vCoursePos = {0, 0, -kSpeed * static_cast<f32>(i)};
-    vehicle.m_vEyePos = vehicle.m_vCoursePos + _sVector3d{0, kEyeHeight, 0};
-    shadow = vehicle.m_vCoursePos + _sVector3d{0, 0, -kShadowAhead};
+    course = {0, 0, -kSpeed * static_cast<f32>(i)};
+    if (g_pVehicle != nullptr) {
+      g_pVehicle->m_vCoursePos = course;
+      g_pVehicle->m_vEyePos = course + _sVector3d{0, kEyeHeight, 0};
+    }
+    shadow = course + _sVector3d{0, 0, -kShadowAhead};
     const _sVector3d centre = shadow - (kCubeHeight / -light.y) * light;
     cubeWorld.m[0][3] = centre.x;
     cubeWorld.m[1][3] = centre.y;
     cubeWorld.m[2][3] = centre.z;
-    frame(stack, [&] {
-      stage.exec();  // as the play loop does, after the stage's own queueing
-      stack.layer(8)->addModel(&ground);
-      stack.layer(8)->addModel(&cube);
-    });
+    frame(stack, game);
     light = unit(stack.main.m_pLightManager->m_pMainLight->vDirection);
     ASSERT_LT(light.y, -0.1f) << "the sun is above the horizon";
   }
+  ASSERT_NE(g_pStage, nullptr);
+  EXPECT_EQ(g_pStage->m_iSkyType, 1);
+  ASSERT_NE(g_pStage->skyModel().getShapeHeader(), nullptr);
+  EXPECT_EQ(stack.cameras().m_iCurrentIndex, acpCameraManager::CAMERA_GAME);
   const std::vector<u8> picture =
       vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/presented_frame.png");
 
@@ -209,7 +229,7 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
   const _sVector3d eye = camera.vPosition;
   const _sVector3d ray = unit(_sVector3d{p[0] / p[3], p[1] / p[3], p[2] / p[3]} - eye);
   // Where the ray leaves the sky box around the vehicle.
-  const _sVector3d fromCentre = eye - vehicle.m_vCoursePos;
+  const _sVector3d fromCentre = eye - course;
   f32 t = 1e30f;
   const f32 o[3] = {fromCentre.x, fromCentre.y, fromCentre.z}, u[3] = {ray.x, ray.y, ray.z};
   for (int a = 0; a < 3; ++a) {
@@ -237,19 +257,22 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
   EXPECT_LE(shaded + kShadowMargin, beside)
       << "shadow " << shaded << " at " << sx << "," << sy << ", beside " << beside;
 
-  // Offset 1: the picture moves to the right half.
-  frameOffset(1);
-  for (int i = 0; i < 3; ++i) {
-    frame(stack, [&] {
-      stage.exec();
-      stack.layer(8)->addModel(&ground);
-      stack.layer(8)->addModel(&cube);
-    });
-  }
+  // The riders turn to the rear: the screen manager (made with the seat
+  // manager) moves the frame offset to 1, and the picture to the right half.
+  ASSERT_NE(g_pScreenManager, nullptr);
+  g_pScreenManager->m_iScreenState = 1;
+  for (int i = 0; i < 200 && g_pShader->m_fFrameOffset < 1.0f; ++i) frame(stack, game);
+  ASSERT_EQ(g_pShader->m_fFrameOffset, 1.0f);
+  for (int i = 0; i < 2; ++i) frame(stack, game);
   const std::vector<u8> right =
       vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/presented_frame_right.png");
   EXPECT_EQ(litPixels(right, 0), 0);
   EXPECT_GT(litPixels(right, 1), 64 * 48 * 9 / 10);
+
+  // The stage ends: the play loop takes its objects down.
+  play.finish();
+  EXPECT_EQ(g_pStage, nullptr);
+  delete_CollisionManager();
 }
 
 }  // namespace
