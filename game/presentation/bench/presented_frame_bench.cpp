@@ -24,6 +24,7 @@
 
 #include "base/files/tools/XafWriter.h"
 #include "engine/database/tools/SceneBuilder.h"
+#include "game/presentation/tests/StageScene.h"
 
 #include "engine/core/Debug.h"
 #include "engine/runtime/Scene.h"
@@ -50,42 +51,20 @@ using Bytes = std::vector<u8>;
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
-// A textured material of one texel colour.
-ov::sdb::_sState* material(ov::sdb::SceneBuilder& b, const std::string& name, u8 texel) {
-  auto* image = b.addImage(name, ov::dds::pixelHeader(7, 4, 4, 1), {.solid = true, .rgba = {texel, texel, texel, 255}});
-  const ov::sdb::_sColor8 grey{160, 160, 160, 255};
-  return b.addMaterial(name, {.cullMode = 2,
-                              .ambient = grey,
-                              .diffuse = grey,
-                              .specular = {0, 0, 0, 255},
-                              .emission = {0, 0, 0, 255},
-                              .textures = {b.addTexture(name, image, {.mipFilter = 3})}});
-}
-
-// Stage 1's sky, stage 6's database with five ocean shapes (the far models
-// that follow the vehicle) and the scene's cube and ground.
+// Stage 1's sky, stage 6's sky and database with five ocean shapes (the far
+// models that follow the vehicle) and the scene's cube and ground.
 std::map<std::string, Bytes> bankFiles() {
-  ov::sdb::SceneBuilder sky("sky01");
-  sky.addShapeHeader("sky01_dome",
-                     {{sky.addBox("dome", {.format = "PNCT", .size = {2000, 2000, 2000}}), material(sky, "cloud", 0)}});
-  ov::sdb::SceneBuilder sky3("sky03");
-  sky3.addShapeHeader("sky03_dome", {{sky3.addBox("dome", {.format = "PNCT", .size = {2000, 2000, 2000}}),
-                                      material(sky3, "cloud", 0)}});
   ov::sdb::SceneBuilder stage6("stage6");
   for (int i = 0; i < 5; ++i) {
     const std::string name = "ocean01_" + std::to_string(i);
-    stage6.addShapeHeader(
-        name, {{stage6.addQuad(name, {.format = "PNCT", .size = {100, 100, 0}}), material(stage6, name, 80)}});
+    stage6.addShapeHeader(name, {{stage6.addQuad(name, {.format = "PNCT", .size = {100, 100, 0}}),
+                                  vrtest::texelMaterial(stage6, name, {80, 80, 80, 255}, {160, 160, 160, 255})}});
   }
-  ov::sdb::SceneBuilder scene("presented");
-  scene.addShapeHeader("cube",
-                       {{scene.addBox("cube", {.format = "PNCT", .size = {6, 6, 6}}), material(scene, "cube", 255)}});
-  scene.addShapeHeader(
-      "ground", {{scene.addQuad("ground", {.format = "PNCT", .size = {400, 400, 0}}), material(scene, "ground", 255)}});
-  return {{"system/model/sky01.efo", sky.bytes()},
-          {"system/model/sky03.efo", sky3.bytes()},
+  const ov::sdb::_sColor8 cloud{140, 170, 230, 255};
+  return {{"system/model/sky01.efo", vrtest::skyDatabase("sky01", cloud)},
+          {"system/model/sky03.efo", vrtest::skyDatabase("sky03", cloud)},
           {"system/stage/stage6.efo", stage6.bytes()},
-          {"system/model/presented.efo", scene.bytes()}};
+          {"system/model/presented.efo", vrtest::casterScene()}};
 }
 
 // The bank, the game loop's stage, the stage manager, the stand-in vehicle

@@ -32,6 +32,7 @@
 #include "game/presentation/ShadowStates.h"
 #include "game/presentation/Stage.h"
 #include "game/presentation/tests/GameShaders.h"
+#include "game/presentation/tests/StageScene.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 #include "game/shell/PlayLoop.h"
@@ -49,7 +50,6 @@ constexpr int kWidth = 2048, kHeight = 768;
 [[maybe_unused]] const bool kWindow = (vrtest::requestSceneGraphicsWindow(kWidth, kHeight), true);
 
 constexpr int kFrames = 120;
-constexpr f32 kSkyHalf = 1000.0f;  // the sky box's half size
 constexpr f32 kEyeHeight = 3.0f;
 constexpr f32 kSpeed = 0.25f;      // units per frame along -z
 constexpr f32 kCubeHeight = 9.0f;  // of the cube's centre above the ground
@@ -57,33 +57,10 @@ constexpr f32 kShadowAhead = 25.0f;
 constexpr int kShadowMargin = 10;          // of 255, at least
 constexpr u8 kCloud[3] = {140, 170, 230};  // the sky's cloud layer
 
-// A textured material of one texel colour on the given shader kind.
-ov::sdb::_sState* material(ov::sdb::SceneBuilder& b, const std::string& name, ov::sdb::_sColor8 texel,
-                           ov::sdb::_sColor8 colour) {
-  auto* image =
-      b.addImage(name, ov::dds::pixelHeader(7, 4, 4, 1), {.solid = true, .rgba = {texel.b, texel.g, texel.r, 255}});
-  return b.addMaterial(name, {.cullMode = 2,
-                              .ambient = colour,
-                              .diffuse = colour,
-                              .specular = {0, 0, 0, 255},
-                              .emission = {0, 0, 0, 255},
-                              .textures = {b.addTexture(name, image, {.mipFilter = 3})}});
-}
-
-// The bank: stage 1's sky, a box around the viewer with a cloud layer of
-// one colour, and the scene's cube and ground.
+// The bank: stage 1's sky and the scene's cube and ground.
 std::map<std::string, Bytes> bankFiles() {
-  ov::sdb::SceneBuilder sky("sky01");
-  sky.addShapeHeader("sky01_dome",
-                     {{sky.addBox("dome", {.format = "PNCT", .size = {2 * kSkyHalf, 2 * kSkyHalf, 2 * kSkyHalf}}),
-                       material(sky, "cloud", {kCloud[0], kCloud[1], kCloud[2], 255}, {255, 255, 255, 255})}});
-  ov::sdb::SceneBuilder scene("presented");
-  const ov::sdb::_sColor8 grey{160, 160, 160, 255};
-  scene.addShapeHeader("cube", {{scene.addBox("cube", {.format = "PNCT", .size = {6, 6, 6}}),
-                                 material(scene, "cube", {255, 255, 255, 255}, grey)}});
-  scene.addShapeHeader("ground", {{scene.addQuad("ground", {.format = "PNCT", .size = {400, 400, 0}}),
-                                   material(scene, "ground", {255, 255, 255, 255}, grey)}});
-  return {{"system/model/sky01.efo", sky.bytes()}, {"system/model/presented.efo", scene.bytes()}};
+  return {{"system/model/sky01.efo", vrtest::skyDatabase("sky01", {kCloud[0], kCloud[1], kCloud[2], 255})},
+          {"system/model/presented.efo", vrtest::casterScene()}};
 }
 
 _sVector3d unit(const _sVector3d& v) { return v / length(v); }
@@ -233,7 +210,7 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
   f32 t = 1e30f;
   const f32 o[3] = {fromCentre.x, fromCentre.y, fromCentre.z}, u[3] = {ray.x, ray.y, ray.z};
   for (int a = 0; a < 3; ++a) {
-    if (std::fabs(u[a]) > 1e-6f) t = std::min(t, ((u[a] > 0 ? kSkyHalf : -kSkyHalf) - o[a]) / u[a]);
+    if (std::fabs(u[a]) > 1e-6f) t = std::min(t, ((u[a] > 0 ? vrtest::kSkyHalf : -vrtest::kSkyHalf) - o[a]) / u[a]);
   }
   const _sVector3d dome = unit(fromCentre + t * ray);
   const f32 d[3] = {dome.x, dome.y, dome.z};
