@@ -1,6 +1,6 @@
 // Whole programs on a private Xvfb: the probe program (the engine's main with
-// a reporting game) and the game program itself, closed the way a window
-// manager closes them, from a second X connection.
+// a reporting game) and the viewer program (the engine's picture check),
+// closed the way a window manager closes them, from a second X connection.
 #include <gtest/gtest.h>
 
 #include <limits.h>
@@ -173,8 +173,8 @@ bool near(const uint8_t* pixel, const int rgb[3], int tolerance) {
   return true;
 }
 
-TEST_F(ProgramTest, TheGameShowsItsSceneUnderTheOverlay) {
-  vrtest::ChildProcess game(VRRIDE_PATH, {}, displayEnv(), {});
+TEST_F(ProgramTest, TheViewerShowsItsSceneUnderTheOverlay) {
+  vrtest::ChildProcess game(ENGINE_SYSTEM_VIEWER_PATH, {}, displayEnv(), {});
   ASSERT_TRUE(game.started());
   WindowManager wm(s_server->display());
   ASSERT_NE(wm.display(), nullptr);
@@ -223,11 +223,11 @@ TEST_F(ProgramTest, TheGameShowsItsSceneUnderTheOverlay) {
   EXPECT_EQ(vrtest::occurrences(game.errors(), "get ClientMessage\n"), 1u) << game.errors();
 }
 
-TEST_F(ProgramTest, AnEmptyDataDirectoryIsReportedAndTheGameRunsOn) {
+TEST_F(ProgramTest, AnEmptyDataDirectoryIsReportedAndTheViewerRunsOn) {
   vrtest::TempDir empty("vrride_data");
   std::vector<std::string> env = displayEnv();
   env.push_back("VUD_DIR=" + empty.path());
-  vrtest::ChildProcess game(VRRIDE_PATH, {}, env, {});
+  vrtest::ChildProcess game(ENGINE_SYSTEM_VIEWER_PATH, {}, env, {});
   ASSERT_TRUE(game.started());
   WindowManager wm(s_server->display());
   ASSERT_NE(wm.display(), nullptr);
