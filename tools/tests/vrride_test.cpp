@@ -1,0 +1,77 @@
+// The program as a child process on a private Xvfb, in a temporary working
+// directory with an empty "./data": the emulated back-end under a root prefix
+// of its own, the simulated JVS node and ride board, the scripted panel, the
+// sound on the null sink. What is checked is what an operator sees of it: the
+// exit status, the markers it leaves and its standard error.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "testkit/ChildProcess.h"
+#include "testkit/TempDir.h"
+#include "testkit/XvfbServer.h"
+
+namespace {
+
+// Attempts are 100 ms apart; the program lingers 5 s after its shutdown.
+constexpr int kExitAttempts = 1200;
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+class ProgramRun : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_server = std::make_unique<vrtest::XvfbServer>(); }
+  static void TearDownTestSuite() { s_server.reset(); }
+  void SetUp() override {
+    if (!s_server->running()) GTEST_SKIP() << s_server->why();
+    m_dir.makeDirectory("work/data");
+  }
+
+  // Starts the program in the working directory with the panel script and
+  // the extra environment; its exit status (-1: did not end in time).
+  int run(const std::vector<std::string>& args, const std::string& script, std::vector<std::string> env = {}) {
+    m_dir.write("script.txt", std::vector<unsigned char>(script.begin(), script.end()));
+    env.insert(env.end(), {"DISPLAY=" + s_server->display(), "LIBGL_ALWAYS_SOFTWARE=1",
+                           "MESA_SHADER_CACHE_DISABLE=true", "VR_AUDIO=null", "VR_ROOT_PREFIX=" + root(""),
+                           "VR_NVRAM_DIR=" + m_dir.file("nvram"), "VR_PANEL_SCRIPT=" + m_dir.file("script.txt")});
+    std::string command = "cd '" + m_dir.file("work") + "' && exec '" VRRIDE_PATH "'";
+    for (const std::string& a : args) command += " " + a;
+    m_program = std::make_unique<vrtest::ChildProcess>("/bin/sh", std::vector<std::string>{"-c", command}, env,
+                                                       std::vector<std::string>{"DISPLAY", "VR_BACKEND"});
+    EXPECT_TRUE(m_program->started());
+    return m_program->waitExit(kExitAttempts);
+  }
+  std::string root(const std::string& platformPath) const { return m_dir.file("root") + platformPath; }
+  std::string errors() const { return m_program->errors(); }
+
+  // What every run leaves on standard error: the banks and fonts that are
+  // not there, and no report of the sanitizers.
+  void expectCleanStderr() {
+    const std::string e = errors();
+    EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open"), 9u) << e;
+    EXPECT_GE(vrtest::occurrences(e, "warning: cannot read font"), 1u) << e;
+    EXPECT_EQ(e.find("runtime error"), std::string::npos) << e;
+    EXPECT_EQ(e.find("AddressSanitizer"), std::string::npos) << e;
+    EXPECT_EQ(e.find("LeakSanitizer"), std::string::npos) << e;
+  }
+
+  static std::unique_ptr<vrtest::XvfbServer> s_server;
+  vrtest::TempDir m_dir{"vrride_run"};
+  std::unique_ptr<vrtest::ChildProcess> m_program;
+};
+
+std::unique_ptr<vrtest::XvfbServer> ProgramRun::s_server;
+
+TEST_F(ProgramRun, InTestModeExitEndsTheProcessWithTheExitMarker) {
+  EXPECT_EQ(run({"-t"}, "at 60 tap test\n"), 0) << errors();
+  EXPECT_TRUE(exists(root("/tmp/vexaboot/test")));
+  expectCleanStderr();
+}
+
+}  // namespace
