@@ -308,12 +308,46 @@ TEST_F(MainObject, TheCabinetMarkersAreReadIntoTheirFlags) {
   for (const CabinetMarker& m : kCabinetMarkers) EXPECT_TRUE(*m.flag) << m.file;
 }
 
+// A layout task that counts its calc and draw runs.
+struct LayoutTask : _acpTask<LayoutTask> {
+  LayoutTask() {
+    attachProc(_acpTaskManager::LEVEL_CALC, &LayoutTask::calc);
+    attachProc(_acpTaskManager::LEVEL_DRAW, &LayoutTask::draw);
+  }
+  void calc() { ++calcs; }
+  void draw() { ++draws; }
+  int calcs = 0;
+  int draws = 0;
+};
+
 TEST_F(MainObject, TheLayoutCalcRunsAloneWithTheDrawLevelMasked) {
   start();
-  _acpTaskManager* layouts = g_pAcpMain->m_pTaskManagerFenwirth;
+  _acpTaskManager::setCurrentSystem(1);
+  LayoutTask* task = new LayoutTask();
+  _acpTaskManager::setCurrentSystem(0);
   g_pAcpMain->calcFenwirthTask();
-  EXPECT_EQ(layouts->ulLevelDisable & 0x6u, 0u);
+  EXPECT_EQ(task->calcs, 1);
+  EXPECT_EQ(task->draws, 0);
+  EXPECT_EQ(g_pAcpMain->m_pTaskManagerFenwirth->ulLevelDisable & 0x6u, 0u);
   EXPECT_EQ(_acpTaskManager::getSystem(), 0);
+  // In the frame both levels run again.
+  frame();
+  EXPECT_EQ(task->calcs, 2);
+  EXPECT_EQ(task->draws, 1);
+}
+
+TEST_F(MainObject, AfterTheErrorDisplaySwitchedTestModeOnTheShutdownStillDeletesTheLoops) {
+  start();
+  frame();
+  g_bTestMode = true;  // as the error display does after a normal start
+  steps().clear();
+  stop();
+  ASSERT_GE(steps().size(), 2u);
+  EXPECT_EQ(steps()[0], "attract loop");
+  EXPECT_EQ(steps()[1], "game loop");
+  EXPECT_EQ(pAdvLoop, nullptr);
+  EXPECT_EQ(pGameLoop, nullptr);
+  g_bTestMode = false;
 }
 
 TEST(MainObjectAssert, TheReportGoesToStandardErrorBeforeTheAbort) {
