@@ -7,6 +7,7 @@
 #include "game/presentation/CameraDebug.h"
 #include "game/presentation/CameraEvent.h"
 #include "game/presentation/CameraGame.h"
+#include "game/presentation/CameraShadow.h"
 #include "game/presentation/CameraSpline.h"
 #include "game/presentation/RenderLayers.h"
 #include "game/shell/GameState.h"
@@ -150,11 +151,6 @@ void acpCameraFixed::init() {
   setPerspective(m_fFovY, m_fAspect, m_fNear, m_fFar);
   setLookAt();
   updateViewFrustum();
-}
-
-void acpCameraShadow::init() {
-  acpCameraFixed::init();
-  m_iActive = 1;
 }
 
 acpCameraManager::acpCameraManager() {

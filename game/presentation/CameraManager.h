@@ -20,9 +20,8 @@
 //
 // The cameras of the slots: acpCameraDebug (CameraDebug.h), acpCameraNorm
 // and acpCameraScene (fixed, below), acpCameraGame (CameraGame.h),
-// acpCameraSpline (CameraSpline.h), acpCameraGameEvent (CameraEvent.h).
-// Stand-in: the shadow camera is a fixed camera that makes itself active in
-// its init; its projections come with their own code.
+// acpCameraSpline (CameraSpline.h), acpCameraGameEvent (CameraEvent.h),
+// acpCameraShadow (CameraShadow.h).
 //
 // Units: angles in radians, distances in world units; screen results are
 // pixels of engine scene manager 1's viewport, origin top left, y down.
@@ -93,11 +92,6 @@ class acpCameraFixed : public acpCamera {
 // their layers move them.
 class acpCameraNorm : public acpCameraFixed {};
 class acpCameraScene : public acpCameraFixed {};
-// Makes itself active in init, so it runs after every manager init.
-class acpCameraShadow : public acpCameraFixed {
- public:
-  void init() override;
-};
 
 class acpCameraManager {
  public:

@@ -59,8 +59,6 @@ using ov::_sSerial::_sTexture;
 constexpr int kLayerFrame = 10;
 constexpr int kLayerFinal = 2;
 
-std::vector<ShadowStateCall> g_shadowStateCalls;
-
 ov::_sShader* findShader(const char* name) {
   return _sScene::pShaderManager != nullptr ? _sScene::pShaderManager->getShaderByName(name) : nullptr;
 }
@@ -445,15 +443,3 @@ void acpShader::storeRenderSize() {
     t->height = static_cast<u16>(BACK_MAP_SIZE_Y_NOW);
   }
 }
-
-void setStateShadowCasterReceiver(ov::_sSerial::_sSceneDatabase* database, bool flag) {
-  g_shadowStateCalls.push_back({database, flag, true});
-}
-
-void setStateShadowReceiver(ov::_sSerial::_sSceneDatabase* database, bool flag) {
-  g_shadowStateCalls.push_back({database, flag, false});
-}
-
-const std::vector<ShadowStateCall>& getShadowStateCalls() { return g_shadowStateCalls; }
-
-void clearShadowStateCalls() { g_shadowStateCalls.clear(); }

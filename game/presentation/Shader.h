@@ -14,12 +14,8 @@
 // the next frame, PostEffects.cpp), the tone atlases' ping-pong, the daylight
 // model, the water phases, the sky scroll and the spot fade.
 //
-// The setters of the shadow states record their calls only (their issue).
-//
 // Main thread only.
 #pragma once
-
-#include <vector>
 
 #include "base/platform/Types.h"
 #include "engine/math/Matrix.h"
@@ -254,18 +250,3 @@ extern ov::_sShader* g_pShaderWater;
 extern ov::_sShader* g_pShaderWaterSR;
 extern ov::_sShader* g_pShaderWater_spot;
 extern ov::_sShader* g_pShaderWaterSR_spot;
-
-// The shadow states of a database's render states: caster and receiver (with
-// the light-scattering ground variant when the flag is set), or receiver
-// only. Stand-in: the calls are recorded, the states stay as they are.
-void setStateShadowCasterReceiver(ov::_sSerial::_sSceneDatabase* database, bool flag);
-void setStateShadowReceiver(ov::_sSerial::_sSceneDatabase* database, bool flag);
-
-struct ShadowStateCall {
-  ov::_sSerial::_sSceneDatabase* database;
-  bool flag;
-  bool casterReceiver;  // false: receiver only
-};
-// The calls so far, oldest first; clearShadowStateCalls empties the list.
-const std::vector<ShadowStateCall>& getShadowStateCalls();
-void clearShadowStateCalls();

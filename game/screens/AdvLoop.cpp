@@ -1,18 +1,110 @@
 #include "game/screens/AdvLoop.h"
 
+#include "audio/frontend/vrb_audio.h"
+#include "audio/frontend/vrb_sound.h"
+#include "game/player/Player.h"
+#include "game/presentation/Shader.h"
+#include "game/screens/ScoreManager.h"
+#include "game/shell/BankManager.h"
+#include "game/shell/GameLoop.h"
+#include "game/shell/GameState.h"
+#include "game/shell/LoadRequest.h"
+#include "game/shell/TopLoops.h"
+#include "game/shell/debug/DebugContext.h"
+#include "platform/arcade/game/Backup.h"
+#include "platform/arcade/game/Cbord.h"
+#include "platform/arcade/game/Coin.h"
+#include "platform/arcade/game/Message.h"
+#include "platform/arcade/game/System.h"
+#include "platform/arcade/input/Interface.h"
+
 bool bEvasin = false;
 int g_IDRating = -1;
+
+namespace {
+
+// The operator's override of the boarding check: held on port 1 of the
+// engine input layer.
+constexpr unsigned long kKeyBoardingOverride = 0x4000UL;
+// The seat command of a game start.
+constexpr u8 kSeatGameStart = 33;
+constexpr u8 kLedModeAttract = 16;
+constexpr u8 kLedModePreparation = 32;
+constexpr u8 kJvsOutputAttract = 0x20;
+
+void frameClear() {
+  if (g_pShader != nullptr) g_pShader->setFrameClear(true);
+}
+
+int boardStatus() { return g_pCbord != nullptr ? g_pCbord->m_status.status : 0; }
+
+void setRequest(u8 code) {
+  if (g_pCbord != nullptr) g_pCbord->m_uRequest = code;
+}
+
+// The music, the stream, every channel but the system sounds, every cue.
+void stopSounds() {
+  test_request_bgm("", -1, 0, 0);
+  test_request_omq("", 0);
+  test_stop_osq_all();
+  vrbAudio_stop_all();
+}
+
+void playersOut() {
+  for (acpPlayer* p : {g_pPlayer1, g_pPlayer2}) {
+    if (p != nullptr) p->toOver();
+  }
+}
+
+// The bank manager has wound down every load (true without one).
+bool loadsStopped() { return g_pBankManager == nullptr || g_pBankManager->stopLoad(); }
+
+void switchToAdv(bool evasion) {
+  frameClear();
+  if (pLoopManager != nullptr) pLoopManager->setMode("adv");
+  acpSystem::setGameEnd(0);
+  acpSystem::setGameEnd(1);
+  if (g_pCoin != nullptr) {
+    g_pCoin->setDispON();
+    g_pCoin->setCoinCheckOFF();
+    g_pCoin->setStartCheckOFF();
+    for (int i = 0; i < gsysCoin::kInstances; ++i) g_pCoin->OffWait(i);
+    g_pCoin->m_uStartReq = 0;
+  }
+  if (VRBCbord* b = g_pCbord) {
+    // Status 7 is the board's stand-by; its request stays as it is.
+    if (b->m_status.status != 7) {
+      b->setGameStatusADV();
+      b->m_bBelt1Pending = b->m_bBelt2Pending = true;
+    }
+    b->m_uLedMode = kLedModeAttract;
+  }
+  if (pAdvLoop != nullptr) pAdvLoop->resetStartFlags();
+  bEvasin = evasion;
+}
+
+[[maybe_unused]] const bool kSwitchFilled = (g_topLoopSwitches.adv = switchToAdv, true);
+
+}  // namespace
 
 void usrAdvLoop::set(mtrLoopManager* manager) {
   _acpLoop::set(manager, "adv", 0);
   m_iDemoRowBase = -1;
   m_iDemoCycle = -1;
+  resetStartFlags();
+  bEvasin = false;
+}
+
+void usrAdvLoop::clearStartFlags() {
   m_bPreparing = m_bBoardingReady = m_bAdvanceAllowed = m_bToPreparationReq = false;
   m_iVoiceOff = 0;
   m_iActionButtonState = 0;
   m_iVoiceDisplayCountdown = 0;
+}
+
+void usrAdvLoop::resetStartFlags() {
+  clearStartFlags();
   m_bCreditDisplay = true;
-  bEvasin = false;
 }
 
 bool usrAdvLoop::checkGameStartWait() const {
@@ -22,4 +114,264 @@ bool usrAdvLoop::checkGameStartWait() const {
 void usrAdvLoop::acpLoopRefresh() {
   _acpLoop::finish();
   _acpLoop::init();
+}
+
+void usrAdvLoop::init() {
+  setJvsOutputOff(0xFF);
+  setJvsOutputOn(kJvsOutputAttract);
+  _acpLoop::init();
+  g_GameMode = 0;
+  g_GameStatus = 4;
+  g_bContinuePause = false;
+  usrGameLoop::initGameParamADV();
+  delete g_pScoreManager;
+  g_pScoreManager = new ScoreManager();
+  frameClear();
+  m_iStateCounter = 0;
+  m_iVoiceCountdown = 0;
+  m_bDemoDataEntered = false;
+  m_bRatingLoaded = false;
+  m_bStartDemoReq = false;
+  m_bDemoSceneRunning = false;
+  m_bTitleAfterCoinReq = false;
+  m_iState = STATE_CYCLE;
+  m_iSubState = 0;
+}
+
+void usrAdvLoop::finish() {
+  delete g_pScoreManager;
+  g_pScoreManager = nullptr;
+  _acpLoop::finish();
+}
+
+void usrAdvLoop::CheckToPreparation() {
+  VRBCbord* b = g_pCbord;
+  const int status = boardStatus();
+  if (b != nullptr) {
+    if (b->m_uRequest == CBORD_REQ_ADV_AFTER_GAME_CREDIT && status == 5) {
+      b->m_uRequest = CBORD_REQ_ADV_CREDIT;
+    } else if (b->m_uRequest == CBORD_REQ_ADV_AFTER_GAME_FREE && status == 6) {
+      b->m_uRequest = CBORD_REQ_ADV_FREE;
+    }
+  }
+  if (m_bToPreparationReq) return;
+  if (acpSystem::isFreePlay() || bEvasin) {
+    if (!g_bNotAutoPlayCheck || (status >= 8 && status <= 11)) m_bToPreparationReq = true;
+  } else if (acpSystem::checkCreditStatus(0) == 2) {
+    m_bToPreparationReq = true;
+  }
+}
+
+void usrAdvLoop::toCloseInit() {
+  stopSounds();
+  setSoundEffectPriset(-1, 0.0f);
+  if (g_pCoin != nullptr) g_pCoin->setDispOFF();
+}
+
+int usrAdvLoop::toCloseExec() {
+  if (!loadsStopped()) return 1;
+  playersOut();
+  acpPlayer::s_bInputBuffer = false;
+  frameClear();
+  return 0;
+}
+
+void usrAdvLoop::exec() {
+  // A shutdown: the loads and the cue sheets first, then four frames.
+  if (g_iSystemShutdown == 1 && m_iState < STATE_SHUTDOWN) {
+    const bool loads = loadsStopped();
+    const bool sheets = vrbAudio_delete_csb_data() == 1;
+    if (!loads || !sheets) return;
+    playersOut();
+    g_iSystemShutdown = 2;
+    m_iStateCounter = kShutdownFrames;
+    m_iState = STATE_SHUTDOWN;
+    return;
+  }
+  // Stops, unless a shutdown runs: it must reach its end.
+  if (g_iSystemShutdown == 0 && (g_iSystemErrorStop == 1 || g_iSystemEmergency == 1)) {
+    const bool error = g_iSystemErrorStop == 1;
+    m_iPrevState = m_iState;
+    m_iState = error ? STATE_ERROR : STATE_EMERGENCY;
+    m_iSubState = 0;
+    m_bCreditDisplay = false;
+    m_bBoardingReady = m_bPreparing = false;
+    if (g_pShader != nullptr) g_pShader->setFlipDrawMode(true);
+    (error ? g_iSystemErrorStop : g_iSystemEmergency) = 2;
+  }
+  if (!step()) return;
+  if (!g_ctxDebug.isUpdatePaused() && g_pCoin != nullptr) g_pCoin->exec();
+  // A start accepted while boarding: the countdown to the game.
+  if (m_iState == STATE_BOARDING && g_pCoin != nullptr && g_pCoin->GameStartReq() != 0) {
+    if (g_pCbord != nullptr) g_pCbord->m_bStartLamp = g_pCbord->m_bStartLampBlink = false;
+    m_iStateCounter = kCountdownFrames;
+    m_iState = STATE_COUNTDOWN;
+    stopSounds();
+    request_system_sound_start();
+    set_game_start_time();
+    m_bCreditDisplay = false;
+    g_pCoin->setDispCoinOnly();
+    m_iVoiceDisplayCountdown = 0;
+  }
+  _acpLoop::exec();
+}
+
+bool usrAdvLoop::step() {
+  VRBCbord* b = g_pCbord;
+  switch (m_iState) {
+    case STATE_CYCLE:
+      if (g_ctxDebug.isUpdatePaused()) break;
+      CheckToPreparation();
+      if (m_bToPreparationReq) {
+        if (m_bDemoDataEntered && !loadsStopped()) return false;
+        playersOut();
+        stopSounds();
+        frameClear();
+        m_iStateCounter = 1;
+        m_bStartDemoReq = false;
+        setRequest(CBORD_REQ_PREPARATION);
+        if (b != nullptr) b->m_uLedMode = kLedModePreparation;
+        m_iState = STATE_PREPARATION_START;
+        m_bCreditDisplay = true;
+        bEvasin = false;
+      } else if (m_bTitleAfterCoinReq) {
+        // No title screen to show: the request only drops the stage data.
+        if (m_bDemoDataEntered) {
+          if (!loadsStopped()) return false;
+          m_bDemoDataEntered = false;
+        }
+        m_bTitleAfterCoinReq = false;
+        m_bStartDemoReq = false;
+      }
+      break;
+    case STATE_PREPARATION_START:
+      if (m_iStateCounter >= 0) m_iStateCounter -= 1;
+      if (m_iStateCounter == 1) {
+        stopSounds();
+        vrbAudio_sound_restart();
+      } else if (m_iStateCounter == 0) {
+        m_iPreparationCount = 0;
+        m_iSkipLatch = 0;
+        m_bPreparing = true;
+        m_iVoiceOff = 0;
+        m_iActionButtonState = 0;
+        m_iVoiceDisplayCountdown = 0;
+        new_LoadRequestEvent(kPreloadEvent);
+        m_iState = STATE_PREPARATION_LOADING;
+        m_bDemoDataEntered = true;
+        if (pGameLoop != nullptr) {
+          pGameLoop->m_iStage = 1;
+          pGameLoop->m_iArea = 1;
+        }
+      }
+      break;
+    case STATE_PREPARATION_LOADING:
+      if (g_pBankManager == nullptr || (!g_pBankManager->isLoading() && !g_pBankManager->isSetInitData())) {
+        m_iState = STATE_BOARDING;
+        m_iSubState = 0;
+      }
+      break;
+    case STATE_BOARDING:
+      boarding();
+      break;
+    case STATE_COUNTDOWN:
+      if (m_iStateCounter >= 0) {
+        m_iStateCounter -= 1;
+      } else {
+        m_iStateCounter = 1;
+        m_iState = STATE_HANDOVER_WAIT;
+        m_bPreparing = false;
+        g_iSystemSafety = 0;
+        if (g_pCoin != nullptr) g_pCoin->Restart2D();
+      }
+      break;
+    case STATE_HANDOVER_WAIT:
+      if (--m_iStateCounter == 0) m_iState = STATE_HANDOVER;
+      break;
+    case STATE_HANDOVER:
+      handOver();
+      break;
+    case STATE_EMERGENCY:
+    case STATE_ERROR:
+      if (m_iSubState == 0) {
+        toCloseInit();
+        if (m_iState == STATE_EMERGENCY) {
+          const int cause = b != nullptr ? vrbCbordEmergencyCause(b->m_uSensorFlags) : -1;
+          if (b != nullptr) b->m_iEmergencyCause = cause;
+          if (g_pMessage != nullptr) g_pMessage->setMsg(2, cause, 0);
+        } else if (g_pMessage != nullptr) {
+          g_pMessage->setMsg(1, 5, b != nullptr ? b->m_iErrorCode : 0);
+        }
+        m_iSubState = 1;
+      } else if (m_iSubState == 1 && toCloseExec() == 0) {
+        m_iSubState = 2;
+        if (m_iState == STATE_EMERGENCY) {
+          gotoCbordLoop3();
+        } else {
+          gotoCbordLoop4();
+        }
+      }
+      break;
+    case STATE_SHUTDOWN:
+      if (--m_iStateCounter > 0) return false;
+      stopSounds();
+      setSoundEffectPriset(-1, 0.0f);
+      usrAdvLoop::finish();
+      m_bDemoDataEntered = false;
+      m_iState = STATE_ENDED;
+      g_iSystemShutdown = 3;
+      return false;
+    case STATE_ENDED:
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
+
+void usrAdvLoop::boarding() {
+  VRBCbord* b = g_pCbord;
+  const int status = boardStatus();
+  const bool beltsSeen = b != nullptr && !b->m_bBelt1Pending && !b->m_bBelt2Pending;
+  m_bBoardingReady = _sInterface::checkStsOn(1, kKeyBoardingOverride) || !g_bNotAutoPlayCheck ||
+                     ((status == 9 || status == 10) && beltsSeen) || status == 11;
+  if (m_bBoardingReady) {
+    setRequest(status == 11 ? CBORD_REQ_READY_STOP : status == 10 ? CBORD_REQ_READY_MILD : CBORD_REQ_READY_NORMAL);
+    if (b != nullptr && !b->m_bStartLampBlink) {
+      b->m_bStartLampBlink = true;
+      b->m_iStartLampCount = 0;
+    }
+    if (g_pCoin != nullptr) g_pCoin->setStartCheckON();
+  } else {
+    if (status >= 8 && status <= 10) setRequest(static_cast<u8>(status));
+    if (b != nullptr) b->m_bStartLamp = b->m_bStartLampBlink = false;
+    if (g_pCoin != nullptr) g_pCoin->setStartCheckOFF();
+  }
+  // The riders' stand-by (status 7) is answered by asking for boarding again.
+  if (status == 7) setRequest(CBORD_REQ_PREPARATION);
+  if (m_iPreparationCount > kSkipFrames) m_iSkipLatch = 1;
+  m_bAdvanceAllowed = m_iSkipLatch != 0;
+  m_iPreparationCount += 1;
+}
+
+void usrAdvLoop::handOver() {
+  m_bTitleAfterCoinReq = false;
+  if (pLoopManager != nullptr) pLoopManager->setMode("game");
+  if (g_pBackup != nullptr) g_pBackup->start_daily_harddata();
+  if (VRBCbord* b = g_pCbord) {
+    const u8 request = b->m_uRequest == CBORD_REQ_READY_STOP   ? CBORD_REQ_GAME_STOP
+                       : b->m_uRequest == CBORD_REQ_READY_MILD ? CBORD_REQ_GAME_MILD
+                                                               : CBORD_REQ_GAME_NORMAL;
+    b->m_uRequest = request;
+    b->m_command.request = request;
+    b->resetSendParam();
+    b->setSeatParam(kSeatGameStart, 0, 2);
+    b->setSeatParamBaseClear(0);
+    b->m_uLedMode = 0;
+    b->m_bStartLamp = true;
+    b->m_bStartLampBlink = false;
+  }
+  clearStartFlags();
+  bEvasin = false;
+  m_iState = STATE_HANDED_OVER;
 }

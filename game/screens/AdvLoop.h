@@ -8,10 +8,34 @@
 // (m_bBoardingReady) and the start-countdown flag (m_bPreparing), with
 // checkGameStartWait and acpLoopRefresh.
 //
-// Stand-in: what it leaves out. The loop's init, exec and finish are those
-// of _acpLoop (its own task manager only): no attract sub-loops, demo play,
-// preparation, how-to-play sequence, title or rating layouts, voices or
-// stops. set registers "adv" and resets the flags as the loop does.
+// What runs (the cabinet's part of the cycle between two plays):
+//   state 0   waits for a reason to prepare a game: enough credit for
+//             player 1 in coin operation; in free play (ticket operation
+//             counts as free play) or under stand-by avoidance, riders on
+//             the ride (board status 8 to 11) or no boarding check
+//             ("./dummy_autoplay"); then board request 8, LED mode 32
+//   3, 4      the preparation's start-up: preload event 36, the wait for
+//             the loads
+//   5         boarding: start buttons are accepted (board requests 9 to 11,
+//             START lamp blinking) once both belts were seen unlocked and
+//             are locked again, else request 8 to 10 by the status
+//   7, 8, 9   a start press: the 120-frame countdown, then "game" with
+//             request 12 (13 after status 10, 14 after 11), and the seat
+//             commands and lamps of a game
+//   10        handed over
+//   11, 12    an emergency / error stop: the message, the loads stopped,
+//             then back to "cbord" (gotoCbordLoop3 / gotoCbordLoop4)
+//   13, 14    a shutdown: loads and sound stopped, four frames, then the
+//             shutdown state 3
+// The coin handling runs every frame. Stops raised while a shutdown runs
+// are left to the shutdown.
+//
+// Stand-in: what it leaves out. The attract screens and their sub-loops,
+// the demo play (states 1 and 2), the story scenes and the how-to-play
+// sequence of the preparation (its sub-states), the title, rating and
+// preparation layouts, voices and music, stand-by avoidance on board
+// status 7 (status 7 only answers request 8), the voice chord, and freeing
+// the stage data the preparation requested (the mark is kept and cleared).
 //
 // Main thread only.
 #pragma once
@@ -20,7 +44,25 @@
 
 class usrAdvLoop : public _acpLoop {
  public:
-  enum : int { STATE_COUNTDOWN = 7, STATE_HANDOVER_WAIT = 8, STATE_HANDOVER = 9 };
+  enum : int {
+    STATE_CYCLE = 0,
+    STATE_PREPARATION_START = 3,
+    STATE_PREPARATION_LOADING = 4,
+    STATE_BOARDING = 5,
+    STATE_COUNTDOWN = 7,
+    STATE_HANDOVER_WAIT = 8,
+    STATE_HANDOVER = 9,
+    STATE_HANDED_OVER = 10,
+    STATE_EMERGENCY = 11,
+    STATE_ERROR = 12,
+    STATE_SHUTDOWN = 13,
+    STATE_ENDED = 14,
+  };
+  static constexpr int kCountdownFrames = 120;
+  static constexpr int kShutdownFrames = 4;
+  static constexpr int kPreloadEvent = 36;
+  // Preparation frames before a start tap may move the story on.
+  static constexpr int kSkipFrames = 1400;
 
   // Demo kind -1, both layout slots -1, everything else 0.
   usrAdvLoop() = default;
@@ -28,6 +70,28 @@ class usrAdvLoop : public _acpLoop {
   // Registers the loop as "adv"; demo row base and cycle index -1; the flag
   // reset of gotoAdvLoop on the loop; bEvasin false.
   void set(mtrLoopManager* manager);
+
+  // JVS outputs: all off, then 0x20; the own task manager; game mode 0,
+  // game status 4, continue pause off, the attract demo's game parameters;
+  // a new score manager; frame clear on; state 0.
+  void init() override;
+  // One frame (see above).
+  void exec() override;
+  // Deletes the score manager and the own task manager; again does nothing.
+  void finish() override;
+
+  // The board's attract handshake (request 24 with status 5 becomes 5, 25
+  // with 6 becomes 6), then raises the to-preparation request when a game
+  // may be prepared (see state 0 above).
+  void CheckToPreparation();
+  // Leaving for a stop: sound stopped, the effect send preset cleared, the
+  // credit display off.
+  void toCloseInit();
+  // 1 while the loads are still stopping; then both players out, input
+  // buffering off, frame clear on: 0.
+  int toCloseExec();
+  // The flags gotoAdvLoop and set reset.
+  void resetStartFlags();
   // True while the loop counts down to a game start (states 7 to 9).
   bool checkGameStartWait() const;
   // Finish and init of the loop's own task system (drops the demo's tasks).
@@ -59,6 +123,15 @@ class usrAdvLoop : public _acpLoop {
   int m_iVoiceOff = 0;
   int m_iVoiceDisplayCountdown = 0;
   int m_iActionButtonState = 0;
+
+ private:
+  // The state's step; false when the frame ends there (a shutdown's frames,
+  // a wait for the loads).
+  bool step();
+  // resetStartFlags without the credit display.
+  void clearStartFlags();
+  void boarding();
+  void handOver();
 };
 
 // The stand-by avoidance state.

@@ -8,6 +8,7 @@
 #include "engine/database/SceneDatabase.h"
 #include "game/layout/FNScene.h"
 #include "game/presentation/Shader.h"
+#include "game/presentation/ShadowStates.h"
 #include "game/presentation/Stage.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameLoop.h"

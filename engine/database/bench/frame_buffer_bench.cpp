@@ -22,18 +22,6 @@ using ov::_sSceneFrameBuffer;
 using ov::_sSystem;
 using ov::_sSerial::_sTexture;
 
-// Every GL call counted, then passed on to the driver's entry.
-ov::GLEntryPoints g_driver;
-u64 g_calls = 0;
-
-struct Counting {
-  template <ov::GLEntry E, typename R, typename... A>
-  static R call(A... args) {
-    ++g_calls;
-    return reinterpret_cast<R (*)(A...)>(ov::glEntryPointer(g_driver, E))(args...);
-  }
-};
-
 // A colour texture and a framebuffer-object target of its size.
 struct Target {
   Target(u32 width, u32 height) : texture(static_cast<_sTexture*>(_sTexture::getClassObject()->_create())) {
@@ -96,16 +84,17 @@ void BM_SwitchFrameBufferObjects(benchmark::State& state) {
     if (!a.made || !b.made) {
       state.SkipWithError("the framebuffer objects were not made");
     } else {
-      g_driver = ov::g_gl;
-      ov::g_gl = ov::makeGLStubTable<Counting>();
-      g_calls = 0;
-      for (auto _ : state) {
-        _sRender::setRenderTarget(&a.frameBuffer, false, true);
-        _sRender::setRenderTarget(&b.frameBuffer, false, true);
+      u64 calls = 0;
+      {
+        ov::GLCountingScope counting;
+        for (auto _ : state) {
+          _sRender::setRenderTarget(&a.frameBuffer, false, true);
+          _sRender::setRenderTarget(&b.frameBuffer, false, true);
+        }
+        calls = counting.calls();
       }
-      ov::g_gl = g_driver;
       const double switches = 2.0 * static_cast<double>(state.iterations());
-      state.counters["gl_calls_per_switch"] = static_cast<double>(g_calls) / switches;
+      state.counters["gl_calls_per_switch"] = static_cast<double>(calls) / switches;
       state.counters["seconds_per_switch"] =
           benchmark::Counter(switches, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
       _sRender::setRenderTarget(nullptr, false, true);

@@ -172,17 +172,7 @@ class ShaderSetCopy {
   vrtest::TempDir m_dir{"shader_bench"};
 };
 
-ov::GLEntryPoints g_real;
-u64 g_glCalls = 0;
 
-// Counts every call through the GL table and hands it on.
-struct Counting {
-  template <ov::GLEntry E, typename R, typename... A>
-  static R call(A... args) {
-    ++g_glCalls;
-    return reinterpret_cast<R (*)(A...)>(ov::glEntryPointer(g_real, E))(args...);
-  }
-};
 
 // The per-draw upload of a lit, textured, skinned shader: camera, matrices,
 // one light, UV animation, 30 blend matrices and fog.
@@ -206,12 +196,12 @@ void BM_ShaderConstantLoad(benchmark::State& state) {
   for (auto& m : block.blendMatrix) m = ov::_sSerial::_sMatrix34::unit;
   manager.loadShader(shader);
 
-  g_real = ov::g_gl;
-  ov::g_gl = ov::makeGLStubTable<Counting>();
-  g_glCalls = 0;
-  block.load(shader);
-  const u64 calls = g_glCalls;
-  ov::g_gl = g_real;
+  u64 calls = 0;
+  {
+    ov::GLCountingScope counting;
+    block.load(shader);
+    calls = counting.calls();
+  }
 
   for (auto _ : state) {
     block.load(shader);

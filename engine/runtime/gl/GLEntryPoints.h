@@ -66,6 +66,7 @@ namespace ov {
   X(glTexImage2D)            \
   X(glTexParameterf)         \
   X(glTexParameteri)         \
+  X(glTexParameterfv)        \
   X(glTexSubImage2D)         \
   X(glFogf)                  \
   X(glFogfv)                 \

@@ -40,6 +40,19 @@ struct GLCounting {
   }
 };
 
+// Counts the calls and hands each on to the table that was current when the
+// counting began (benchmarks count what a real driver is asked for).
+// GLCountingScope installs it and puts the driver's table back.
+struct GLCountingPassThrough {
+  static inline GLEntryPoints driver{};
+  static inline u64 calls = 0;
+  template <GLEntry E, typename R, typename... A>
+  static R call(A... args) {
+    ++calls;
+    return reinterpret_cast<R (*)(A...)>(glEntryPointer(driver, E))(args...);
+  }
+};
+
 // The table with every entry bound to Behaviour's stub, in member order.
 template <typename Behaviour>
 constexpr GLEntryPoints makeGLStubTable() {
@@ -52,5 +65,21 @@ constexpr GLEntryPoints makeGLStubTable() {
 #undef OV_STUB_3
   };
 }
+
+// While it lives every call through g_gl is counted and reaches the table
+// that was current when it was made. Not nestable.
+class GLCountingScope {
+ public:
+  GLCountingScope() {
+    GLCountingPassThrough::driver = g_gl;
+    GLCountingPassThrough::calls = 0;
+    g_gl = makeGLStubTable<GLCountingPassThrough>();
+  }
+  ~GLCountingScope() { g_gl = GLCountingPassThrough::driver; }
+  GLCountingScope(const GLCountingScope&) = delete;
+  GLCountingScope& operator=(const GLCountingScope&) = delete;
+
+  u64 calls() const { return GLCountingPassThrough::calls; }
+};
 
 }  // namespace ov

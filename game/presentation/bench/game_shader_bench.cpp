@@ -62,16 +62,7 @@ class SetCopy {
   vrtest::TempDir m_dir{"game_shader_bench"};
 };
 
-ov::GLEntryPoints g_real;
-u64 g_glCalls = 0;
 
-struct Counting {
-  template <ov::GLEntry E, typename R, typename... A>
-  static R call(A... args) {
-    ++g_glCalls;
-    return reinterpret_cast<R (*)(A...)>(ov::glEntryPointer(g_real, E))(args...);
-  }
-};
 
 void BM_ProcCallBackNDLSG(benchmark::State& state) {
   if (!context()->ready()) {
@@ -105,12 +96,12 @@ void BM_ProcCallBackNDLSG(benchmark::State& state) {
     ov::_sRender::setCurrentState(shape->state);
     ov::_sRender::setCurrentDisplayList(shape->displayList);
     procCallBackNDLSG(nullptr);
-    g_real = ov::g_gl;
-    ov::g_gl = ov::makeGLStubTable<Counting>();
-    g_glCalls = 0;
-    procCallBackNDLSG(nullptr);
-    const u64 calls = g_glCalls;
-    ov::g_gl = g_real;
+    u64 calls = 0;
+    {
+      ov::GLCountingScope counting;
+      procCallBackNDLSG(nullptr);
+      calls = counting.calls();
+    }
     for (auto _ : state) procCallBackNDLSG(nullptr);
     ov::g_gl.glFinish();
     state.counters["GL calls"] = static_cast<double>(calls);

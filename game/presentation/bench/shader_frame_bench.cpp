@@ -5,49 +5,23 @@
 // per-frame step alone.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "engine/core/Debug.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
-#include "engine/runtime/scene/Primitive.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/tests/PresentationStack.h"
 #include "game/shell/debug/DebugContext.h"
-#include "testkit/TempDir.h"
 // Last: it brings the window system's headers, whose macros clash with names above.
-#include "engine/database/bench/BenchGraphics.h"
+#include "game/presentation/bench/GameGraphics.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Graphics {
-  Graphics() : graphics(2048, 768) { ov::_sDebug::setConsoleSink(nullptr); }
-  bool ready() const { return graphics.why().empty(); }
-  vrbench::BenchGraphics graphics;
-};
-Graphics* context() {
-  static std::unique_ptr<Graphics> g = std::make_unique<Graphics>();
-  return g.get();
-}
-
-// The engine's set and the game's set where the shader frame looks for it
-// ("./extraShader/Cg"), the working directory there while the frame lives.
+// The stack in the game's directory.
 class Frame {
  public:
   explicit Frame(vrtest::PresentationStack::Targets targets) {
-    setenv("VUD_DIR", VR_DATA_DIR, 1);
-    fs::copy(std::string(VR_DATA_DIR) + "/extraShader", m_dir.file("extraShader"), fs::copy_options::recursive);
-    m_cwd = fs::current_path();
-    fs::current_path(m_dir.path());
-    ov::_sScene::initializeShader();
-    ov::_sScene::initialize();
-    ov::_sPrimitive::initializeWorkBuffer(0x40000, 0x8000);
     stack = std::make_unique<vrtest::PresentationStack>(targets);
     VRBSceneManager::SViewportClearModeInfo* info = g_pSceneManager->getViewportClearModeInfo(10);
     info->color.r = info->color.g = info->color.b = 128;
@@ -56,11 +30,6 @@ class Frame {
   }
   ~Frame() {
     stack.reset();
-    ov::_sPrimitive::terminateWorkBuffer();
-    ov::_sPrimitive::resetCurrentState();
-    ov::_sScene::terminate();
-    ov::_sScene::terminateShader();
-    fs::current_path(m_cwd);
     g_ctxDebug.m_bGlare = true;
   }
   // A game frame and the engine's draw of it, finished.
@@ -72,18 +41,18 @@ class Frame {
     ov::g_gl.glFinish();
   }
 
-  std::unique_ptr<vrtest::PresentationStack> stack;
-
  private:
-  vrtest::TempDir m_dir{"shader_frame_bench"};
-  fs::path m_cwd;
+  vrbench::GameDirectory m_dir{"shader_frame_bench"};
+
+ public:
+  std::unique_ptr<vrtest::PresentationStack> stack;
 };
 
 // 0: no render targets (the layers' clears into the window, no post
 // effects); 1: the post chain with the glare switch off; 2: with it on.
 void BM_FrameDrawn(benchmark::State& state) {
-  if (!context()->ready()) {
-    state.SkipWithError(context()->graphics.why().c_str());
+  if (!vrbench::gameGraphics()->ready()) {
+    state.SkipWithError(vrbench::gameGraphics()->graphics.why().c_str());
     return;
   }
   const int mode = static_cast<int>(state.range(0));
@@ -98,8 +67,8 @@ BENCHMARK(BM_FrameDrawn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)-
 // `execute` alone: frame offset, the callback packets, tone ping-pong, water,
 // sky and spot fade; the packet lists emptied outside the timing.
 void BM_ShaderExecute(benchmark::State& state) {
-  if (!context()->ready()) {
-    state.SkipWithError(context()->graphics.why().c_str());
+  if (!vrbench::gameGraphics()->ready()) {
+    state.SkipWithError(vrbench::gameGraphics()->graphics.why().c_str());
     return;
   }
   Frame frame(vrtest::PresentationStack::kRenderTargets);

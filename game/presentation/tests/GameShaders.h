@@ -45,4 +45,28 @@ class GameShaders {
   ov::_sShaderManager* m_previous = nullptr;
 };
 
+// The game's set where the shader frame looks for it ("./extraShader/Cg"):
+// a working directory of its own holding a link to a private copy of the
+// set, current while the object lives.
+class GameShaderRoot {
+ public:
+  explicit GameShaderRoot(const char* name) : m_root(name) {
+    std::filesystem::create_directories(m_root.file("extraShader"));
+    std::filesystem::create_directory_symlink(m_set.dir().path(), m_root.file("extraShader/Cg"));
+    m_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(m_root.path());
+  }
+  ~GameShaderRoot() { std::filesystem::current_path(m_cwd); }
+  GameShaderRoot(const GameShaderRoot&) = delete;
+  GameShaderRoot& operator=(const GameShaderRoot&) = delete;
+
+  GameShaders& set() { return m_set; }
+  const vrtest::TempDir& root() const { return m_root; }
+
+ private:
+  GameShaders m_set;
+  vrtest::TempDir m_root;
+  std::filesystem::path m_cwd;
+};
+
 }  // namespace vrtest

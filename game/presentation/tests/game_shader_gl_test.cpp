@@ -62,7 +62,7 @@ TEST_F(GameShaderGL, TheFirstStartCompilesAndCachesTheNextCompilesNothing) {
     const u32 before = ov::cglayer::compiledProgramCount();
     ASSERT_TRUE(set.init());
     compiled = ov::cglayer::compiledProgramCount() - before;
-    EXPECT_EQ(compiled, 27u);  // eleven vertex and sixteen pixel programs
+    EXPECT_EQ(compiled, 38u);  // sixteen vertex and twenty-two pixel programs
     EXPECT_EQ(consoleLinesWith("/vs/VRB_vs_model.cg was compiled\n"), 1);
     EXPECT_EQ(consoleLinesWith("/ps/VRB_ps_sky.cg was compiled.\n"), 1);
     EXPECT_TRUE(fs::exists(set.dir().file("vs/VRB_vs_model.asm_gl")));
@@ -79,7 +79,7 @@ TEST_F(GameShaderGL, TheFirstStartCompilesAndCachesTheNextCompilesNothing) {
     EXPECT_EQ(set.manager().getShaderNumber(), shaders);
     EXPECT_EQ(consoleLinesWith("is registered."), 0);
     EXPECT_EQ(consoleLinesWith("[ExtraShader] warning: shader[VRB_baseTexture_HVC] is already registered."), 1);
-    EXPECT_EQ(consoleLinesWith("[ExtraShader] warning: vertex shader[VRB_vs_model] is already registered."), 20);
+    EXPECT_EQ(consoleLinesWith("[ExtraShader] warning: vertex shader[VRB_vs_model] is already registered."), 11);
     // The next start of the program, from the caches.
     console.clear();
     GameShaders next;

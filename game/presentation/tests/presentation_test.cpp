@@ -108,13 +108,6 @@ TEST_F(Presentation, FrameClearAndRenderSize) {
   g_pShader->setFrameClear(false);
   g_pShader->setFlipDrawMode(true);
   EXPECT_TRUE(g_pShader->m_bFlipDraw);
-
-  clearShadowStateCalls();
-  setStateShadowCasterReceiver(nullptr, true);
-  setStateShadowReceiver(nullptr, false);
-  ASSERT_EQ(getShadowStateCalls().size(), 2u);
-  EXPECT_TRUE(getShadowStateCalls()[0].casterReceiver && getShadowStateCalls()[0].flag);
-  EXPECT_FALSE(getShadowStateCalls()[1].casterReceiver || getShadowStateCalls()[1].flag);
 }
 
 TEST_F(Presentation, LightsAndStage) {

@@ -7,7 +7,6 @@
 // system's, which define names they use.
 #include "game/presentation/tests/PresentationGLSuite.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "engine/database/Texture.h"
@@ -21,29 +20,16 @@ constexpr int kWidth = 640, kHeight = 480;
 
 class ShaderFrame640GL : public vrtest::PresentationGLSuite {
  protected:
-  // The game's set where the shader frame looks for it ("./extraShader/Cg").
   void SetUp() override {
     PresentationGLSuite::SetUp();
-    if (IsSkipped()) return;
-    m_set = std::make_unique<vrtest::GameShaders>();
-    m_root = std::make_unique<vrtest::TempDir>("shader_frame_640");
-    std::filesystem::create_directories(m_root->file("extraShader"));
-    std::filesystem::create_directory_symlink(m_set->dir().path(), m_root->file("extraShader/Cg"));
-    m_cwd = std::filesystem::current_path();
-    std::filesystem::current_path(m_root->path());
+    if (!IsSkipped()) m_root = std::make_unique<vrtest::GameShaderRoot>("shader_frame_640");
   }
   void TearDown() override {
-    if (!IsSkipped()) {
-      std::filesystem::current_path(m_cwd);
-      m_root.reset();
-      m_set.reset();
-    }
+    m_root.reset();
     PresentationGLSuite::TearDown();
   }
 
-  std::unique_ptr<vrtest::GameShaders> m_set;
-  std::unique_ptr<vrtest::TempDir> m_root;
-  std::filesystem::path m_cwd;
+  std::unique_ptr<vrtest::GameShaderRoot> m_root;
 };
 
 TEST_F(ShaderFrame640GL, TheBackMapAndTheRenderSizeTakeTheWindowsSize) {

@@ -41,18 +41,11 @@ class ShaderFrameGL : public vrtest::PresentationGLSuite {
     PresentationGLSuite::SetUp();
     if (IsSkipped()) return;
     *g_dbgConsole.getDebugOutFlag() = true;  // the debug console's lines reach the capture
-    m_set = std::make_unique<vrtest::GameShaders>();
-    m_root = std::make_unique<vrtest::TempDir>("shader_frame");
-    std::filesystem::create_directories(m_root->file("extraShader"));
-    std::filesystem::create_directory_symlink(m_set->dir().path(), m_root->file("extraShader/Cg"));
-    m_cwd = std::filesystem::current_path();
-    std::filesystem::current_path(m_root->path());
+    m_root = std::make_unique<vrtest::GameShaderRoot>("shader_frame");
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      std::filesystem::current_path(m_cwd);
       m_root.reset();
-      m_set.reset();
       *g_dbgConsole.getDebugOutFlag() = false;
     }
     PresentationGLSuite::TearDown();
@@ -75,9 +68,7 @@ class ShaderFrameGL : public vrtest::PresentationGLSuite {
     g_pShader->setFrameClear(true);
   }
 
-  std::unique_ptr<vrtest::GameShaders> m_set;
-  std::unique_ptr<vrtest::TempDir> m_root;
-  std::filesystem::path m_cwd;
+  std::unique_ptr<vrtest::GameShaderRoot> m_root;
 };
 
 TEST_F(ShaderFrameGL, InitializeMakesTheTargetsAndBindsTheLayers) {
@@ -165,7 +156,7 @@ TEST_F(ShaderFrameGL, InitializeMakesTheTargetsAndBindsTheLayers) {
   EXPECT_TRUE(s.m_bToneToggle);
 
   // The swaps and the post-effect shaders.
-  ov::_sShaderManager& shaders = m_set->manager();
+  ov::_sShaderManager& shaders = m_root->set().manager();
   EXPECT_EQ(shaders.getShaderByName("VRB_baseTexture_HVC")->getVertexShader(),
             shaders.getShaderByName("VRB_baseTexture_HVC_new")->getVertexShader());
   for (ov::_sShader* g : {g_pShaderToneInitial, g_pShaderToneIterative, g_pShaderToneFinal, g_pShaderTexClear,
@@ -363,7 +354,7 @@ TEST_F(ShaderFrameGL, AStorySceneToneStandsStillAfterItsPermittedFrame) {
 }
 
 TEST_F(ShaderFrameGL, WithoutTheListThePassesAreSkippedAndSaidSoOnce) {
-  std::filesystem::current_path(m_set->dir().path());  // no "./extraShader" here
+  std::filesystem::current_path(m_root->set().dir().path());  // no "./extraShader" here
   vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
   EXPECT_EQ(g_pShaderTexClear, nullptr);
   EXPECT_EQ(g_pShaderAddFrameT2, nullptr);

@@ -9,6 +9,7 @@
 #include "base/platform/Platform.h"
 #include "engine/runtime/System.h"
 #include "game/shell/LoadRequest.h"
+#include "game/shell/debug/BankCheck.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "game/stage/EventModule.h"
 #include "platform/arcade/game/Backup.h"
@@ -218,6 +219,23 @@ TEST_F(BankAsync, TheStagedFlagFinishesOneDatabaseAFrameBeforeTheHeadIsDropped) 
   EXPECT_EQ(banks->getRequestCount(), 0);
   EXPECT_EQ(banks->getLoadInfoNum(vrbBankManager::KIND_EFO), 0);
   EXPECT_NE(banks->getSceneDatabase("hud/solo.efo", 2), nullptr);
+}
+
+TEST_F(BankAsync, TheDatabaseSurveyFinishesTheStagedInitialisationFirst) {
+  openSystem();
+  g_pBankManager = banks.get();
+  banks->loadRequest("model/box.efo", false);
+  banks->loadRequest("hud/solo.efo", false);
+  ASSERT_GE(frames([&] { return banks->getRequestCount() == 0; }), 0);
+  ASSERT_EQ(banks->getLoadInfoNum(vrbBankManager::KIND_EFO), 2);
+  // Until then both wait as placeholders, which the survey does not count.
+  checkSceneDatabase();
+  EXPECT_EQ(count("CheckSceneDatabase NUM[0]"), 1);
+  makeDatabaseMenu(nullptr);
+  EXPECT_EQ(banks->getLoadInfoNum(vrbBankManager::KIND_EFO), 0);
+  EXPECT_EQ(state("other/fenwirth/hud/solo.efo"), kLoaded);
+  EXPECT_EQ(count("CheckSceneDatabase NUM[2]"), 1);
+  delDatabaseMenu(nullptr);
 }
 
 TEST_F(BankAsync, BackgroundAnimationsAreFoundByNameAndOneUnloadsByIt) {

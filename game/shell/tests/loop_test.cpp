@@ -10,7 +10,9 @@
 
 #include "engine/core/tests/ConsoleCapture.h"
 #include "game/shell/Counter.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Loop.h"
+#include "game/shell/TopLoops.h"
 #include "game/shell/debug/Console.h"
 
 namespace {
@@ -183,6 +185,36 @@ TEST(LoopManager, LongNamesAreCutTo31Characters) {
   EXPECT_EQ(std::string(loop.getName()), name.substr(0, 31));
   manager.setMode(name.c_str());
   EXPECT_TRUE(manager.checkNextMode(name.substr(0, 31).c_str()));
+}
+
+// A switch whose loop did not fill it only names the loop; a filled one is
+// called with its kind.
+TEST(TopLoops, SwitchesGoThroughTheLoopsOrByName) {
+  const TopLoopSwitches saved = g_topLoopSwitches;
+  LogLoop cbord("cbord"), adv("adv");
+  mtrLoopManager manager;
+  manager.set(&cbord, "cbord");
+  manager.set(&adv, "adv");
+  pLoopManager = &manager;
+  g_topLoopSwitches = TopLoopSwitches{};
+  gotoAdvLoop(false);
+  EXPECT_TRUE(manager.checkNextMode("adv"));
+  gotoCbordLoop3();
+  EXPECT_TRUE(manager.checkNextMode("cbord"));
+
+  static std::vector<int> kinds;
+  kinds.clear();
+  g_topLoopSwitches.cbord = [](int kind) { kinds.push_back(kind); };
+  g_topLoopSwitches.adv = [](bool evasion) { kinds.push_back(evasion ? 11 : 10); };
+  gotoCbordLoop();
+  gotoCbordLoop2();
+  gotoCbordLoop3();
+  gotoCbordLoop4();
+  gotoAdvLoop(true);
+  gotoAdvLoop(false);
+  EXPECT_EQ(kinds, (std::vector<int>{0, 2, 3, 4, 11, 10}));
+  g_topLoopSwitches = saved;
+  pLoopManager = nullptr;
 }
 
 struct CounterCase {

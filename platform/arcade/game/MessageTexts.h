@@ -17,3 +17,6 @@ extern const gsysMessageText gsysMessageTableS[5];
 extern const gsysMessageText gsysMessageTableG[3];
 // The start-wait banner.
 extern const gsysMessageText gsysMessageTableB[1];
+// The ride start-up loop's prompt lines: feet, armrest, belts, START,
+// INITIALIZE.
+extern const gsysMessageText gsysPromptTable[5];

@@ -12,7 +12,8 @@ import sys
 
 SLOT = 500
 TABLES = {"N": ("gsysMessageTableN", 8), "S": ("gsysMessageTableS", 5),
-          "G": ("gsysMessageTableG", 3), "B": ("gsysMessageTableB", 1)}
+          "G": ("gsysMessageTableG", 3), "B": ("gsysMessageTableB", 1),
+          "P": ("gsysPromptTable", 5)}
 
 
 def c_literal(data):
