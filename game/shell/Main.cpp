@@ -252,7 +252,8 @@ void acpMain::execute() {
 
   if (!g_ctxDebug.isUpdatePaused()) ++m_iFrameCount;
 
-  // This frame's outputs to the boards.
+  // This frame's outputs to the boards. The game loop's lamp and gun-motor
+  // output (sendJvsOutputLoop) joins here with the in-game flow.
   g_pCbord->exec();
   _sInterfaceJvs::executeReq();
 }

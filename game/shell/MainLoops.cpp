@@ -7,6 +7,8 @@
 #include "game/shell/GameState.h"
 #include "game/shell/Loop.h"
 #include "game/shell/Main.h"
+#include "game/shell/TopLoops.h"
+#include "platform/arcade/game/CbordLoop.h"
 
 void acpCreateTopLoops(bool testMode) {
   if (testMode) {
@@ -18,6 +20,9 @@ void acpCreateTopLoops(bool testMode) {
     pLoopManager->setMode("testmenu");
     return;
   }
+  acpMain::trace("ride start-up loop");
+  pCbordLoop = new usrCbordLoop();
+  pCbordLoop->set(pLoopManager);
   acpMain::trace("attract loop");
   pAdvLoop = new usrAdvLoop();
   pAdvLoop->set(pLoopManager);
@@ -26,8 +31,8 @@ void acpCreateTopLoops(bool testMode) {
   pGameLoop->set(pLoopManager);
   acpMain::trace("players");
   new_Player();
-  // Until the ride start-up loop exists the attract loop comes first.
-  pLoopManager->setMode("adv");
+  // The ride returns to its start position first.
+  gotoCbordLoop();
 }
 
 void acpDeleteTopLoops() {
@@ -37,6 +42,11 @@ void acpDeleteTopLoops() {
     acpMain::trace("test menu");
     delete g_pTestMenu;
     g_pTestMenu = nullptr;
+  }
+  if (pCbordLoop != nullptr) {
+    acpMain::trace("ride start-up loop");
+    delete pCbordLoop;
+    pCbordLoop = nullptr;
   }
   if (pAdvLoop != nullptr) {
     acpMain::trace("attract loop");

@@ -15,6 +15,7 @@
 #include "audio/platform/vexa_output.h"
 #include "engine/runtime/System.h"
 #include "game/shell/GameState.h"
+#include "game/shell/Loop.h"
 #include "game/shell/Main.h"
 #include "game/shell/debug/DebugContext.h"
 #include "platform/arcade/game/Cbord.h"
@@ -87,10 +88,35 @@ class MainRig : public cabinettest::CabinetTest {
   }
 
   // One engine frame: the game's frame hook, then the engine's frame count
-  // (frame n runs while the count is n).
+  // (frame n runs while the count is n). Once the shutdown's last state
+  // would end the engine, frames stop: the test owns the process's engine.
   void frame() {
+    if (g_iSystemShutdown == 3 && (acpSystem::slError_ == 0 || g_bTestMode)) {
+      m_bEngineEnds = true;
+      return;
+    }
     ov::_sSystem::userExecute();
     ++ov::_sSystem::ulCount;
+  }
+  bool engineEnds() const { return m_bEngineEnds; }
+
+  // A top loop of the test's own in place of the game's, so that what the
+  // main object does is seen without the loops' answers to it; onExec runs
+  // in the frame's loop step.
+  class QuietLoop : public mtrLoop {
+   public:
+    void init() override {}
+    void exec() override {
+      if (onExec) onExec();
+    }
+    void finish() override {}
+    void (*onExec)() = nullptr;
+  };
+  QuietLoop& quietTopLoop() {
+    pLoopManager->set(&m_quiet, "quiet");
+    pLoopManager->setMode("quiet");
+    frame();
+    return m_quiet;
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
@@ -126,6 +152,9 @@ class MainRig : public cabinettest::CabinetTest {
   }
 
   VRBCbord& board() { return *g_pCbord; }
+
+  QuietLoop m_quiet;
+  bool m_bEngineEnds = false;
 };
 
 }  // namespace maintest

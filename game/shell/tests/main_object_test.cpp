@@ -18,6 +18,7 @@
 #include "platform/arcade/game/Coin.h"
 #include "platform/arcade/game/Message.h"
 #include "platform/arcade/input/InterfaceJvs.h"
+#include "platform/arcade/lib/am_hardware.h"
 
 namespace {
 
@@ -26,20 +27,9 @@ using ov::_sSystem;
 
 class MainObject : public maintest::MainRig {};
 
-// A top loop of the test's own, run by the loop manager in the frame's
-// loop step.
-class ProbeLoop : public mtrLoop {
- public:
-  void init() override {}
-  void exec() override {
-    if (onExec) onExec();
-  }
-  void finish() override {}
-  void (*onExec)() = nullptr;
-};
-
 TEST_F(MainObject, TheTestSwitchAsksForTheOrderlyShutdownOnlyOnceTheFirstFramesHavePassed) {
   start();
+  quietTopLoop();
   // Seen in frame 30: too early.
   frameUntil(29);
   pressTestSwitch();
@@ -58,6 +48,7 @@ TEST_F(MainObject, TheTestSwitchAsksForTheOrderlyShutdownOnlyOnceTheFirstFramesH
 
 TEST_F(MainObject, WhileTheRideMovesTheTestSwitchWaitsForTheFrameAfterItStopped) {
   start();
+  quietTopLoop();
   frameUntil(40);
   const int busy[] = {4, 12, 13, 15, 16, 17, 18, 20, 21, 23};
   // Each busy code as the board's status and as the game's request.
@@ -89,6 +80,7 @@ TEST_F(MainObject, TheShutdownRequestOfTheTestSwitchDependsOnTheBoardsStatus) {
   };
   const Case cases[] = {{26, CBORD_REQ_TEST_STOPPED}, {5, CBORD_REQ_TEST}, {7, CBORD_REQ_TEST}, {0, CBORD_REQ_TEST}};
   start();
+  quietTopLoop();
   frameUntil(40);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "status " << int{c.status});
@@ -119,6 +111,7 @@ TEST_F(MainObject, InTestModeTheSwitchIsTheMenusAndTheMainObjectAsksNothing) {
 
 TEST_F(MainObject, ASystemErrorStopsTheRideAndEndsInTheErrorDisplay) {
   start();
+  quietTopLoop();
   frameUntil(5);
   acpSystem::slError_ = acpSystem::ERROR_NO_JVS;
   frame();
@@ -144,8 +137,31 @@ TEST_F(MainObject, ASystemErrorStopsTheRideAndEndsInTheErrorDisplay) {
   EXPECT_EQ(acpSystem::slError_, 0);
 }
 
+TEST_F(MainObject, WithoutTheIoBoardTheStopEndsInTheErrorDisplayThatTheBaseBoardsSwitchLeaves) {
+  g_bJVSConnect = true;  // no "./dummy_jvs": the board is required
+  start(false, 0);
+  // Error -1, the ride start-up loop's stop, then the error display.
+  for (int i = 0; i < 20 && g_iSystemShutdown != -1; ++i) frame();
+  EXPECT_EQ(acpSystem::slError_, acpSystem::ERROR_NO_JVS);
+  EXPECT_EQ(g_iSystemShutdown, -1);
+  EXPECT_TRUE(g_bTestMode);
+  frames(30);
+  EXPECT_EQ(g_iSystemShutdown, -1);
+  // No node, so no test switch: the base board's push switch confirms.
+  amEmuHardware::instance().setSwitches(0x01);
+  frames(2);
+  amEmuHardware::instance().setSwitches(0);
+  frames(4);
+  EXPECT_EQ(g_iSystemShutdown, 3);
+  EXPECT_FALSE(g_bTestMode);
+  EXPECT_EQ(acpSystem::slError_, 0);
+  frame();
+  EXPECT_TRUE(engineEnds());
+}
+
 TEST_F(MainObject, AWindowCloseStartsTheShutdownAtFrame31AndTheFlagStaysSet) {
   start();
+  quietTopLoop();
   frameUntil(10);
   _sSystem::ulFlags |= _sSystem::FLAG_QUIT_REQUESTED;
   frameUntil(31);
@@ -171,12 +187,11 @@ TEST_F(MainObject, AnEmergencyIsRaisedOnlyOutsideTheRideStartUpTestModeAndErrors
       {"system error", false, false, false, -1, 0},
   };
   start();
-  ProbeLoop cbord;
-  pLoopManager->set(&cbord, "cbord");
+  quietTopLoop();
   frameUntil(3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    pLoopManager->setMode(c.cbordCurrent ? "cbord" : "adv");
+    pLoopManager->setMode(c.cbordCurrent ? "cbord" : "quiet");
     frame();
     g_iSystemEmergency = 0;
     g_bTestMode = c.testMode;
@@ -188,18 +203,17 @@ TEST_F(MainObject, AnEmergencyIsRaisedOnlyOutsideTheRideStartUpTestModeAndErrors
     board().m_uRequest = 5;
     frame();
     EXPECT_EQ(g_iSystemEmergency, c.emergency);
-    EXPECT_EQ(board().m_uRequest, c.emergency == 1 ? 16 : 5);
+    EXPECT_EQ(board().m_uRequest == 16, c.emergency == 1);
     g_bTestMode = false;
     acpSystem::bError_seq_ = false;
     acpSystem::slError_ = 0;
     acpSystem::slError_Mode = 0;
   }
-  pLoopManager->setMode("adv");
-  frame();
 }
 
 TEST_F(MainObject, TheErrorStopIsLatchedOutsideTestMode) {
   start();
+  quietTopLoop();
   frame();
   board().m_iErrorCode = 205;
   g_bTestMode = true;
@@ -215,10 +229,8 @@ TEST_F(MainObject, TheErrorStopIsLatchedOutsideTestMode) {
 
 TEST_F(MainObject, TheFrameCountStandsStillInTheDebugPauseAndMovesOnAStep) {
   start();
-  ProbeLoop probe;
-  pLoopManager->set(&probe, "probe");
-  pLoopManager->setMode("probe");
-  frames(3);
+  QuietLoop& probe = quietTopLoop();
+  frames(2);
   EXPECT_EQ(g_pAcpMain->m_iFrameCount, 3);
   g_ctxDebug.m_bPause = true;
   frames(4);
@@ -237,6 +249,7 @@ TEST_F(MainObject, TheFrameCountStandsStillInTheDebugPauseAndMovesOnAStep) {
 
 TEST_F(MainObject, TheContinuePauseStartsTheFrameAfterItsRequestUnlessShuttingDown) {
   start();
+  quietTopLoop();
   frame();
   g_bContinuePauseReq = true;
   g_iSystemShutdown = 2;
@@ -261,19 +274,21 @@ std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std:
 
 TEST_F(MainObject, StartUpAndShutdownRunInTheirOrders) {
   start();
-  EXPECT_EQ(steps(), plus(kBuilt, {"attract loop", "game loop", "players"}));
+  EXPECT_EQ(steps(), plus(kBuilt, {"ride start-up loop", "attract loop", "game loop", "players"}));
   ASSERT_NE(pLoopManager, nullptr);
-  EXPECT_TRUE(pLoopManager->checkNextMode("adv"));
+  EXPECT_TRUE(pLoopManager->checkNextMode("cbord"));
   EXPECT_EQ(g_pAcpMain->m_pSceneManager8, g_pSceneManager->m_pSceneManager[8]);
   EXPECT_EQ(g_pAcpMain->m_pSceneManager11, g_pSceneManager->m_pSceneManager[11]);
   EXPECT_EQ(g_pAcpMain->m_iFrameCount, 0);
   frames(3);
   steps().clear();
   stop();
-  EXPECT_EQ(steps(), std::vector<std::string>({"attract loop", "game loop", "players", "shader frame", "coins",
-                                               "messages", "game tasks", "layout tasks", "layouts", "text queue",
-                                               "cameras", "lights", "banks", "layout runtime", "render layers",
-                                               "loop manager", "ride board", "backup", "sound"}));
+  EXPECT_EQ(
+      steps(),
+      std::vector<std::string>(
+          {"ride start-up loop", "attract loop",  "game loop",    "players",    "shader frame", "coins",  "messages",
+           "game tasks",         "layout tasks",  "layouts",      "text queue", "cameras",      "lights", "banks",
+           "layout runtime",     "render layers", "loop manager", "ride board", "backup",       "sound"}));
   EXPECT_EQ(pAdvLoop, nullptr);
   EXPECT_EQ(pLoopManager, nullptr);
   EXPECT_EQ(g_pCbord, nullptr);
@@ -342,9 +357,11 @@ TEST_F(MainObject, AfterTheErrorDisplaySwitchedTestModeOnTheShutdownStillDeletes
   g_bTestMode = true;  // as the error display does after a normal start
   steps().clear();
   stop();
-  ASSERT_GE(steps().size(), 2u);
-  EXPECT_EQ(steps()[0], "attract loop");
-  EXPECT_EQ(steps()[1], "game loop");
+  ASSERT_GE(steps().size(), 3u);
+  EXPECT_EQ(steps()[0], "ride start-up loop");
+  EXPECT_EQ(steps()[1], "attract loop");
+  EXPECT_EQ(steps()[2], "game loop");
+  EXPECT_EQ(pCbordLoop, nullptr);
   EXPECT_EQ(pAdvLoop, nullptr);
   EXPECT_EQ(pGameLoop, nullptr);
   g_bTestMode = false;
