@@ -2,6 +2,8 @@
 // Xvfb, in a temporary working directory with an empty "./data": the engine's
 // entry steps, the game's hooks and the program's simulated cabinet with a
 // scripted panel. A cabinet wrapper looks at the game's state between frames.
+// The engine runs once a process, so each run is a process of its own forked
+// from the test (a death-test child that reports what it saw).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -17,6 +19,7 @@
 #include "base/reflection/System.h"
 #include "engine/runtime/System.h"
 #include "engine/system/MainLoop.h"
+#include "game/screens/AdvLoop.h"
 #include "game/screens/TestMenu.h"
 #include "game/shell/GameFont.h"
 #include "game/shell/GameState.h"
@@ -24,21 +27,33 @@
 #include "game/shell/ProgramCabinet.h"
 #include "platform/arcade/game/Cbord.h"
 #include "testkit/TempDir.h"
+#include "testkit/WindowManager.h"
 #include "testkit/XvfbServer.h"
 // Last: the X headers define names (None) the others use.
 #include "engine/runtime/X11Window.h"
 
 namespace {
 
-// The program's cabinet, and a look at the game at one frame.
+// The program's cabinet, and a look at the game between frames.
 class Watcher final : public vrbProgramCabinet {
  public:
-  explicit Watcher(vrbProgramCabinet* cabinet) : m_cabinet(cabinet) {}
+  Watcher(vrbProgramCabinet* cabinet, const std::string& display) : m_cabinet(cabinet), m_display(display) {}
   void start() override { m_cabinet->start(); }
-  void stop() override { m_cabinet->stop(); }
+  void stop() override {
+    noteShutdown();  // the state that ended the engine
+    m_cabinet->stop();
+  }
   void frame() override {
     m_cabinet->frame();
-    if (++m_frames != kLookAt) return;
+    ++frames;
+    if (advFrame < 0 && pLoopManager != nullptr && pLoopManager->checkMode("adv")) advFrame = frames;
+    noteShutdown();
+    if (frames == closeAt) {
+      // A window manager's close, through the X server.
+      vrtest::WindowManager wm(m_display);
+      wm.requestClose(ov::g_hWin);
+    }
+    if (frames != kLookAt) return;
     testMenuCurrent = pLoopManager != nullptr && pLoopManager->checkMode("testmenu");
     request = g_pCbord != nullptr ? g_pCbord->m_uRequest : 0;
     if (g_pTestMenu != nullptr && g_pVRBFont != nullptr) {
@@ -49,70 +64,135 @@ class Watcher final : public vrbProgramCabinet {
   }
 
   static constexpr int kLookAt = 40;
+  int closeAt = -1;
+  int frames = 0;
+  int advFrame = -1;
+  std::vector<int> shutdowns;
   bool testMenuCurrent = false;
   int request = 0;
   std::vector<std::string> texts;
 
  private:
+  void noteShutdown() {
+    if (shutdowns.empty() || shutdowns.back() != g_iSystemShutdown) shutdowns.push_back(g_iSystemShutdown);
+  }
+
   vrbProgramCabinet* m_cabinet;
-  int m_frames = 0;
+  std::string m_display;
 };
+
+std::string listed(const std::vector<int>& v) {
+  std::string out;
+  for (int n : v) out += (out.empty() ? "" : ", ") + std::to_string(n);
+  return out;
+}
 
 bool has(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-TEST(ProgramInProcess, TestModeRunsTheMenuAndItsExitEndsTheEngine) {
-  vrtest::XvfbServer server;
-  if (!server.running()) GTEST_SKIP() << server.why();
-  vrtest::TempDir dir("vrride_inprocess");
-  dir.makeDirectory("work/data");
-  const std::string script = "at 80 tap test\n";
-  dir.write("script.txt", std::vector<unsigned char>(script.begin(), script.end()));
-  setenv("DISPLAY", server.display().c_str(), 1);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  setenv("VR_AUDIO", "null", 1);
-  setenv("VR_ROOT_PREFIX", dir.file("root").c_str(), 1);
-  setenv("VR_NVRAM_DIR", dir.file("nvram").c_str(), 1);
-  setenv("VR_PANEL_SCRIPT", dir.file("script.txt").c_str(), 1);
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir.file("work").c_str()), 0);
+class ProgramInProcess : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_server = std::make_unique<vrtest::XvfbServer>(); }
+  static void TearDownTestSuite() { s_server.reset(); }
+  void SetUp() override {
+    if (!s_server->running()) GTEST_SKIP() << s_server->why();
+    testing::FLAGS_gtest_death_test_style = "fast";
+    m_dir.makeDirectory("work/data");
+    m_dir.makeDirectory("root/var/tmp");
+  }
 
-  ASSERT_NE(vrbGetProgramCabinet(), nullptr);  // the program's own
-  Watcher watcher(vrbGetProgramCabinet());
-  vrbSetProgramCabinet(&watcher);
+  // In the child: the program as main runs it with the panel script and the
+  // arguments, watched; the test's checks follow in `check`, whose failures
+  // end the child with status 1.
+  void runProgram(const std::vector<std::string>& args, const std::string& script, Watcher& watcher) {
+    m_dir.write("script.txt", std::vector<unsigned char>(script.begin(), script.end()));
+    setenv("DISPLAY", s_server->display().c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("VR_AUDIO", "null", 1);
+    setenv("VR_ROOT_PREFIX", m_dir.file("root").c_str(), 1);
+    setenv("VR_NVRAM_DIR", m_dir.file("nvram").c_str(), 1);
+    setenv("VR_PANEL_SCRIPT", m_dir.file("script.txt").c_str(), 1);
+    if (chdir(m_dir.file("work").c_str()) != 0) fail("no working directory");
+    vrbSetProgramCabinet(&watcher);
+    std::vector<std::string> kept = {"vrride"};
+    kept.insert(kept.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : kept) argv.push_back(a.data());
+    palvoren::System::initializeSystem(0, nullptr);
+    ov::sWinProc_SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    ov::g_isUse_Joystick = ov::g_isUse_Keyboard = ov::g_isUse_Mouse = false;
+    ov::_sSystem::create();
+    ov::_sSystem::userInitialize();
+    ov::sWinProc_MainLoop();
+    // As the program does: the leak check before the display closes, which
+    // unloads the GL driver whose own allocations would read as leaks.
+    __lsan_do_leak_check();
+    ov::sWinProc_CloseWindow();
+    palvoren::System::terminateSystem();
+  }
+  // A check in the child: said on standard error, and the child's status.
+  void expect(bool holds, const std::string& what) {
+    if (holds) return;
+    std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
+    m_failed = true;
+  }
+  [[noreturn]] void fail(const char* why) {
+    std::fprintf(stderr, "CHECK FAILED: %s\n", why);
+    std::_Exit(1);
+  }
+  [[noreturn]] void finish() {
+    std::fflush(stderr);
+    std::_Exit(m_failed ? 1 : 0);
+  }
+  // What every run ends with: the engine ended by the shutdown's last state,
+  // the game gone, the boot loader's marker there.
+  void expectOrderlyEnd() {
+    expect(g_iSystemShutdown == 3, "shutdown state " + std::to_string(g_iSystemShutdown));
+    expect((ov::_sSystem::ulFlags & ov::_sSystem::FLAG_TERMINATED) != 0, "engine terminated");
+    expect(ov::_sSystem::slTerminateStatus == 0, "terminate status 0");
+    expect(g_pAcpMain == nullptr && pLoopManager == nullptr, "the game deleted");
+    struct stat info;
+    expect(stat(m_dir.file("root/tmp/vexaboot/test").c_str(), &info) == 0, "exit marker");
+  }
 
-  // The engine's entry, as main runs it.
-  char name[] = "vrride";
-  char testSwitch[] = "-t";
-  char* argv[] = {name, testSwitch};
-  palvoren::System::initializeSystem(0, nullptr);
-  ov::sWinProc_SetCommandLine(2, argv);
-  ov::g_isUse_Joystick = ov::g_isUse_Keyboard = ov::g_isUse_Mouse = false;
-  ov::_sSystem::create();
-  ov::_sSystem::userInitialize();
-  ov::sWinProc_MainLoop();
-  // As the program does: the leak check before the display closes, which
-  // unloads the GL driver whose own allocations would read as leaks.
-  __lsan_do_leak_check();
-  ov::sWinProc_CloseWindow();
-  palvoren::System::terminateSystem();
+  static std::unique_ptr<vrtest::XvfbServer> s_server;
+  vrtest::TempDir m_dir{"vrride_inprocess"};
+  bool m_failed = false;
+};
 
-  ASSERT_EQ(chdir(previous), 0);
-  EXPECT_TRUE(watcher.testMenuCurrent);
-  EXPECT_EQ(watcher.request, CBORD_REQ_TEST);
-  EXPECT_TRUE(has(watcher.texts, "GAME TEST MODE")) << watcher.texts.size();
-  EXPECT_TRUE(has(watcher.texts, "EXIT"));
-  // EXIT by the test switch: the shutdown's last state ended the engine,
-  // the game is gone and the boot loader's marker is there.
-  EXPECT_EQ(g_iSystemShutdown, 3);
-  EXPECT_NE(ov::_sSystem::ulFlags & ov::_sSystem::FLAG_TERMINATED, 0u);
-  EXPECT_EQ(ov::_sSystem::slTerminateStatus, 0);
-  EXPECT_EQ(g_pAcpMain, nullptr);
-  EXPECT_EQ(pLoopManager, nullptr);
-  struct stat info;
-  EXPECT_EQ(stat(dir.file("root/tmp/vexaboot/test").c_str(), &info), 0);
+std::unique_ptr<vrtest::XvfbServer> ProgramInProcess::s_server;
+
+TEST_F(ProgramInProcess, TestModeRunsTheMenuAndItsExitEndsTheEngine) {
+  auto scenario = [this] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    runProgram({"-t"}, "at 80 tap test\n", watcher);
+    expect(watcher.testMenuCurrent, "the test menu is the top loop");
+    expect(watcher.request == CBORD_REQ_TEST, "request 19, not " + std::to_string(watcher.request));
+    expect(has(watcher.texts, "GAME TEST MODE") && has(watcher.texts, "EXIT"), "the menu's texts");
+    // EXIT: straight from the request to the last state.
+    expect(watcher.shutdowns == std::vector<int>({0, 1, 3}), "shutdown states " + listed(watcher.shutdowns));
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
+
+TEST_F(ProgramInProcess, AttractModeAtOnceWithTheSeatAtHomeAndAWindowCloseStopsItInOrder) {
+  m_dir.write("root/var/tmp/seatini", {});
+  auto scenario = [this] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    watcher.closeAt = 60;
+    runProgram({}, "", watcher);
+    expect(watcher.advFrame > 0 && watcher.advFrame <= 3,
+           "attract mode from frame " + std::to_string(watcher.advFrame));
+    // The attract loop's own shutdown: requested, its work stopped, ended.
+    expect(watcher.shutdowns == std::vector<int>({0, 1, 2, 3}), "shutdown states " + listed(watcher.shutdowns));
+    expect(watcher.frames > 60, "frames after the close");
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
 }
 
 }  // namespace

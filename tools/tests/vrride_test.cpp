@@ -12,11 +12,13 @@
 
 #include "testkit/ChildProcess.h"
 #include "testkit/TempDir.h"
+#include "testkit/WindowManager.h"
 #include "testkit/XvfbServer.h"
 
 namespace {
 
 // Attempts are 100 ms apart; the program lingers 5 s after its shutdown.
+constexpr int kStartAttempts = 600;
 constexpr int kExitAttempts = 1200;
 
 bool exists(const std::string& path) {
@@ -34,8 +36,8 @@ class ProgramRun : public testing::Test {
   }
 
   // Starts the program in the working directory with the panel script and
-  // the extra environment; its exit status (-1: did not end in time).
-  int run(const std::vector<std::string>& args, const std::string& script, std::vector<std::string> env = {}) {
+  // the extra environment.
+  void launch(const std::vector<std::string>& args, const std::string& script, std::vector<std::string> env = {}) {
     m_dir.write("script.txt", std::vector<unsigned char>(script.begin(), script.end()));
     env.insert(env.end(), {"DISPLAY=" + s_server->display(), "LIBGL_ALWAYS_SOFTWARE=1",
                            "MESA_SHADER_CACHE_DISABLE=true", "VR_AUDIO=null", "VR_ROOT_PREFIX=" + root(""),
@@ -45,6 +47,10 @@ class ProgramRun : public testing::Test {
     m_program = std::make_unique<vrtest::ChildProcess>("/bin/sh", std::vector<std::string>{"-c", command}, env,
                                                        std::vector<std::string>{"DISPLAY", "VR_BACKEND"});
     EXPECT_TRUE(m_program->started());
+  }
+  // Its exit status (-1: did not end in time).
+  int run(const std::vector<std::string>& args, const std::string& script, std::vector<std::string> env = {}) {
+    launch(args, script, std::move(env));
     return m_program->waitExit(kExitAttempts);
   }
   std::string root(const std::string& platformPath) const { return m_dir.file("root") + platformPath; }
@@ -71,6 +77,30 @@ std::unique_ptr<vrtest::XvfbServer> ProgramRun::s_server;
 TEST_F(ProgramRun, InTestModeExitEndsTheProcessWithTheExitMarker) {
   EXPECT_EQ(run({"-t"}, "at 60 tap test\n"), 0) << errors();
   EXPECT_TRUE(exists(root("/tmp/vexaboot/test")));
+  expectCleanStderr();
+}
+
+TEST_F(ProgramRun, AWindowCloseEndsAttractModeInOrderWithTheExitMarker) {
+  // The seat is known to be at home: the ride start-up loop hands over to
+  // attract mode at once.
+  m_dir.write("root/var/tmp/seatini", {});
+  launch({}, "");
+  vrtest::WindowManager wm(s_server->display());
+  ASSERT_NE(wm.display(), nullptr);
+  const Window window = wm.waitFor("VRB", kStartAttempts);
+  ASSERT_NE(window, 0u) << errors();
+  wm.requestClose(window);
+  EXPECT_EQ(m_program->waitExit(kExitAttempts), 0) << errors();
+  EXPECT_TRUE(exists(root("/tmp/vexaboot/test")));
+  expectCleanStderr();
+}
+
+TEST_F(ProgramRun, WithoutTheIoBoardTheErrorScreenWaitsForTheOperatorThenTheProcessEnds) {
+  // No JVS node and no "./dummy_jvs": error -1, the orderly stop, the error
+  // screen in test mode; the operator confirms with the base board's switch.
+  EXPECT_EQ(run({}, "at 400 tap push1\n", {"VR_JVS_NODES=0"}), 0) << errors();
+  EXPECT_TRUE(exists(root("/tmp/vexaboot/test")));
+  EXPECT_TRUE(exists(root("/var/tmp/testhalt")));
   expectCleanStderr();
 }
 
