@@ -95,12 +95,6 @@ class acpMain {
   static void trace(const char* step) {
     if (s_trace != nullptr) s_trace(step);
   }
-
- private:
-  // Ride board request and LEDs of a shutdown the test switch asks for (and
-  // of test mode): 26 while the board reports 16 or 26, else 19; the send
-  // parameters reset, every LED off.
-  static void requestTestStop();
   // Deletes an object that exists, naming the step, and clears the pointer:
   // whether there was one.
   template <class T>
@@ -111,6 +105,12 @@ class acpMain {
     object = nullptr;
     return true;
   }
+
+ private:
+  // Ride board request and LEDs of a shutdown the test switch asks for (and
+  // of test mode): 26 while the board reports 16 or 26, else 19; the send
+  // parameters reset, every LED off.
+  static void requestTestStop();
 
   bool m_bBuilt = false;  // initialize ran and terminate has not finished
 

@@ -38,24 +38,8 @@ void acpCreateTopLoops(bool testMode) {
 void acpDeleteTopLoops() {
   // Whatever exists goes: the error display switches test mode on after a
   // normal start, so test mode alone does not say which loops were made.
-  if (g_pTestMenu != nullptr) {
-    acpMain::trace("test menu");
-    delete g_pTestMenu;
-    g_pTestMenu = nullptr;
-  }
-  if (pCbordLoop != nullptr) {
-    acpMain::trace("ride start-up loop");
-    delete pCbordLoop;
-    pCbordLoop = nullptr;
-  }
-  if (pAdvLoop != nullptr) {
-    acpMain::trace("attract loop");
-    delete pAdvLoop;
-    pAdvLoop = nullptr;
-  }
-  if (pGameLoop != nullptr) {
-    acpMain::trace("game loop");
-    delete pGameLoop;
-    pGameLoop = nullptr;
-  }
+  acpMain::destroyStep("test menu", g_pTestMenu);
+  acpMain::destroyStep("ride start-up loop", pCbordLoop);
+  acpMain::destroyStep("attract loop", pAdvLoop);
+  acpMain::destroyStep("game loop", pGameLoop);
 }
