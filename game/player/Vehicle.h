@@ -1,7 +1,7 @@
 // acpVehicle: the ride vehicle that carries the players along the course.
 //
 // Stand-in: what it leaves out. No models, course splines, collision or
-// movement: init, exec and put do nothing, and the fields the cameras read
+// movement: init and put do nothing, exec counts its frames, and the fields the cameras read
 // keep what their writers (tests, for now) put there. setWaterWave records
 // its calls and leaves the shader frame's water as it is.
 //
@@ -21,8 +21,8 @@ class acpVehicle {
 
   // Vehicle models and collision.
   void init() {}
-  // Moves along the course.
-  void exec() {}
+  // Moves along the course; the stand-in only counts its frames.
+  void exec() { ++m_iFrames; }
   // Queues the vehicle's models.
   void put() {}
 
@@ -37,6 +37,8 @@ class acpVehicle {
   ov::_sSerial::_sMatrix34 m_mtxWorld = ov::_sSerial::_sMatrix34::unit;
   // The copy of the world orientation exec takes each frame.
   ov::_sSerial::_sMatrix34 m_mtxReference = ov::_sSerial::_sMatrix34::unit;
+  // Frames the vehicle moved (the stand-in's only trace of its course).
+  int m_iFrames = 0;
 };
 
 extern acpVehicle* g_pVehicle;

@@ -363,7 +363,9 @@ void usrAdvLoop::handOver() {
                        : b->m_uRequest == CBORD_REQ_READY_MILD ? CBORD_REQ_GAME_MILD
                                                                : CBORD_REQ_GAME_NORMAL;
     b->m_uRequest = request;
-    b->m_command.request = request;
+    // The game motion status filters every seat command of the game (the
+    // start command below included) and is what a safety stop resumes to.
+    b->m_uGameMotion = request;
     b->resetSendParam();
     b->setSeatParam(kSeatGameStart, 0, 2);
     b->setSeatParamBaseClear(0);

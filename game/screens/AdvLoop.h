@@ -20,8 +20,9 @@
 //             START lamp blinking) once both belts were seen unlocked and
 //             are locked again, else request 8 to 10 by the status
 //   7, 8, 9   a start press: the 120-frame countdown, then "game" with
-//             request 12 (13 after status 10, 14 after 11), and the seat
-//             commands and lamps of a game
+//             request 12 (13 after status 10, 14 after 11), also the
+//             board's game motion status, and the seat commands and lamps
+//             of a game
 //   10        handed over
 //   11, 12    an emergency / error stop: the message, the loads stopped,
 //             then back to "cbord" (gotoCbordLoop3 / gotoCbordLoop4)

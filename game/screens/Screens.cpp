@@ -1,3 +1,13 @@
 #include "game/screens/Screens.h"
 
+#include "game/shell/GameLoop.h"
+#include "game/shell/GameState.h"
+
 acpRank* g_pRank = nullptr;
+
+void StageSelect::exec() {
+  step();
+  if (!isEnd() || s_iRoute == 0 || pGameLoop == nullptr || pGameLoop->m_iStage != 2) return;
+  pGameLoop->m_iStage = s_iRoute;
+  pGameLoop->m_iStageKey = s_iRoute * usrGameLoop::kStageKeyUnit;
+}

@@ -5,8 +5,9 @@
 // Stand-in: what it leaves out. Nothing is shown, chosen or scored: each of
 // the first three ends after a set number of exec calls (its class's
 // s_iFrames, 60 at start; at least 1). Route selection leaves the game loop's
-// stage as it is (stage 1 at a game start). The ranking and the ending only
-// exist to be deleted.
+// stage as it is at a game start (stage 1); before the second stage (stage 2
+// then) it writes the route its class's s_iRoute names (2, 3, 5 or 6; 0, the default, keeps
+// the stage). The ranking and the ending only exist to be deleted.
 //
 // Main thread only.
 #pragma once
@@ -30,7 +31,9 @@ class FramedScreen {
 
 class StageSelect : public FramedScreen<StageSelect> {
  public:
-  void exec() { step(); }
+  // On its last frame, the players' route (see above).
+  void exec();
+  static inline int s_iRoute = 0;
 };
 
 class ResultStage : public FramedScreen<ResultStage> {

@@ -6,8 +6,8 @@
 // shape headers of a scene database.
 //
 // Stand-in: what it leaves out. No course, areas, models, collision,
-// branches or event delivery: init records the stage and the area, exec and
-// put do nothing. Every stage's area table holds one area (the stand-in
+// branches or event delivery: init records the stage and the area, exec
+// counts its frames and put does nothing. Every stage's area table holds one area (the stand-in
 // area, whose part name is "standin") and that area is the current one,
 // unless a stage's own table was installed with setStageDataTbl (the stage
 // content will supply them). The ring of area slots holds only each slot's
@@ -53,8 +53,9 @@ class VRBStageManager : public acpLinkListManager {
   VRBStageManager& operator=(const VRBStageManager&) = delete;
 
   void init(int stage, int area);
-  // Course position, branches and stage events per frame.
-  void exec() {}
+  // Course position, branches and stage events per frame; the stand-in
+  // only counts its frames.
+  void exec() { ++m_iFrames; }
   // Queues the areas' models.
   void put() {}
 
@@ -81,6 +82,7 @@ class VRBStageManager : public acpLinkListManager {
   int m_iNowSlot = 0;  // 0 to 7
   int m_iStage = 0;
   int m_iArea = 0;
+  int m_iFrames = 0;  // frames exec ran
 };
 
 extern VRBStageManager* g_pStageManager;

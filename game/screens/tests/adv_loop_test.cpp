@@ -11,6 +11,8 @@ namespace {
 using cabinettest::RideLoopTest;
 
 constexpr unsigned long kJvsStart = 0x80000000UL;
+// The start button held, as the game-over screen reads it.
+constexpr u32 kJvsStartHeld = 0x400000U;
 
 class AdvLoopTest : public RideLoopTest {
  protected:
@@ -77,18 +79,31 @@ TEST_F(AdvLoopTest, TicketOperationStartsOnBoardingAndHandsOverByMotion) {
     startAndHandOver();
     VRBCbord& b = *g_pCbord;
     EXPECT_EQ(b.m_uRequest, r.game);
-    EXPECT_EQ(b.m_command.request, r.game);
+    EXPECT_EQ(b.m_uGameMotion, r.game);
     EXPECT_EQ(b.m_uLedMode, 0);
     EXPECT_TRUE(b.m_bStartLamp);
     EXPECT_FALSE(b.m_bStartLampBlink);
     EXPECT_FALSE(m_advLoop.m_bPreparing || m_advLoop.m_bBoardingReady || m_advLoop.m_bToPreparationReq);
     EXPECT_EQ(advState(), usrAdvLoop::STATE_HANDED_OVER);
+    ASSERT_NE(g_pScoreManager, nullptr);
+    g_pScoreManager->setPlayStage(1);  // a mark on attract mode's score manager
     frame();
     EXPECT_TRUE(m_manager.checkMode("game"));
-    EXPECT_EQ(g_pScoreManager, nullptr);  // attract mode's finish
-    // Back to attract mode as a game's end does.
-    gotoAdvLoop(false);
-    EXPECT_EQ(b.m_uRequest, CBORD_REQ_ADV_FREE);
+    // The game scores on a fresh score manager of its own.
+    ASSERT_NE(g_pScoreManager, nullptr);
+    EXPECT_EQ(g_pScoreManager->m_iPlayStageCount, 0);
+    // The game ends as games end: the final score asks the board for the
+    // game over, the game-over screen (cut short by a held start button)
+    // goes back to attract mode.
+    g_GameMode = 12;
+    ASSERT_TRUE(runUntil([] { return g_GameMode == 17; }, 200));
+    EXPECT_EQ(b.m_uRequest, CBORD_REQ_GAME_OVER);
+    EXPECT_EQ(b.m_uGameMotion, VRBCbord::kNoGameMotion);
+    _sInterfaceJvs::getPortInfo(1)->status = kJvsStartHeld;
+    ASSERT_TRUE(runUntil([&] { return m_manager.checkNextMode("adv"); }, 3));
+    _sInterfaceJvs::getPortInfo(1)->status = 0;
+    EXPECT_FALSE(g_pCoin->flag);
+    EXPECT_EQ(b.m_uRequest, CBORD_REQ_ADV_AFTER_GAME_FREE);
     frame();
     ASSERT_TRUE(m_manager.checkMode("adv"));
   }
