@@ -252,8 +252,8 @@ void acpMain::execute() {
 
   if (!g_ctxDebug.isUpdatePaused()) ++m_iFrameCount;
 
-  // This frame's outputs to the boards. The game loop's lamp and gun-motor
-  // output (sendJvsOutputLoop) joins here with the in-game flow.
+  // This frame's outputs to the boards.
+  sendJvsOutputLoop();
   g_pCbord->exec();
   _sInterfaceJvs::executeReq();
 }
