@@ -13,6 +13,7 @@
 #include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,12 @@
 #include "game/shell/Loop.h"
 #include "game/shell/ProgramCabinet.h"
 #include "platform/arcade/game/Cbord.h"
+#include "platform/arcade/input/Interface.h"
+#include "platform/arcade/input/InterfaceJvs.h"
+#include "platform/arcade/lib/am_credit.h"
 #include "testkit/TempDir.h"
 #include "testkit/WindowManager.h"
+#include "testkit/XTestInput.h"
 #include "testkit/XvfbServer.h"
 // Last: the X headers define names (None) the others use.
 #include "engine/runtime/X11Window.h"
@@ -48,11 +53,17 @@ class Watcher final : public vrbProgramCabinet {
     ++frames;
     if (advFrame < 0 && pLoopManager != nullptr && pLoopManager->checkMode("adv")) advFrame = frames;
     noteShutdown();
-    if (frames == closeAt) {
-      // A window manager's close, through the X server.
-      vrtest::WindowManager wm(m_display);
-      wm.requestClose(ov::g_hWin);
+    if (g_pCbord != nullptr && (requests.empty() || requests.back() != g_pCbord->m_uRequest)) {
+      requests.push_back(g_pCbord->m_uRequest);
     }
+    // The game's own keyboard and mouse stay off: the panel never reaches them.
+    const _sInterface::__sDevInfo* keys = _sInterface::getDevInfo(0);
+    if (keys->status != 0 || keys->trigger != 0 || _sInterface::getMousePosX() != 0 ||
+        _sInterface::getMousePosY() != 0 || _sInterface::getMouseVecX() != 0 || _sInterface::getMouseVecY() != 0) {
+      gameInputsQuiet = false;
+    }
+    if (onFrame) onFrame(*this);
+    if (frames == closeAt) closeWindow();
     if (frames != kLookAt) return;
     testMenuCurrent = pLoopManager != nullptr && pLoopManager->checkMode("testmenu");
     request = g_pCbord != nullptr ? g_pCbord->m_uRequest : 0;
@@ -63,7 +74,16 @@ class Watcher final : public vrbProgramCabinet {
     }
   }
 
+  // Asks the program's window to close, as a window manager does.
+  void closeWindow() {
+    vrtest::WindowManager wm(m_display);
+    wm.requestClose(ov::g_hWin);
+  }
+
   static constexpr int kLookAt = 40;
+  std::function<void(Watcher&)> onFrame;
+  bool gameInputsQuiet = true;
+  std::vector<int> requests;  // the ride board's request, once per run of equal codes
   int closeAt = -1;
   int frames = 0;
   int advFrame = -1;
@@ -105,14 +125,24 @@ class ProgramInProcess : public testing::Test {
   // In the child: the program as main runs it with the panel script and the
   // arguments, watched; the test's checks follow in `check`, whose failures
   // end the child with status 1.
-  void runProgram(const std::vector<std::string>& args, const std::string& script, Watcher& watcher) {
-    m_dir.write("script.txt", std::vector<unsigned char>(script.begin(), script.end()));
+  // A null script: the desktop panel.
+  void runProgram(const std::vector<std::string>& args, const char* script, Watcher& watcher,
+                  const std::vector<std::pair<const char*, const char*>>& env = {}) {
     setenv("DISPLAY", s_server->display().c_str(), 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("VR_AUDIO", "null", 1);
     setenv("VR_ROOT_PREFIX", m_dir.file("root").c_str(), 1);
     setenv("VR_NVRAM_DIR", m_dir.file("nvram").c_str(), 1);
-    setenv("VR_PANEL_SCRIPT", m_dir.file("script.txt").c_str(), 1);
+    if (script != nullptr) {
+      const std::string text = script;
+      m_dir.write("script.txt", std::vector<unsigned char>(text.begin(), text.end()));
+      setenv("VR_PANEL_SCRIPT", m_dir.file("script.txt").c_str(), 1);
+    } else {
+      unsetenv("VR_PANEL_SCRIPT");
+    }
+    unsetenv("VR_PANEL_CONFIG");
+    setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);  // no key map of the user's
+    for (const auto& [name, value] : env) setenv(name, value, 1);
     if (chdir(m_dir.file("work").c_str()) != 0) fail("no working directory");
     vrbSetProgramCabinet(&watcher);
     std::vector<std::string> kept = {"vrride"};
@@ -184,6 +214,7 @@ TEST_F(ProgramInProcess, AttractModeAtOnceWithTheSeatAtHomeAndAWindowCloseStopsI
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
     watcher.closeAt = 60;
     runProgram({}, "", watcher);
+    expect(watcher.gameInputsQuiet, "the game's keyboard and mouse records stayed unchanged");
     expect(watcher.advFrame > 0 && watcher.advFrame <= 3,
            "attract mode from frame " + std::to_string(watcher.advFrame));
     // The attract loop's own shutdown: requested, its work stopped, ended.
@@ -194,5 +225,127 @@ TEST_F(ProgramInProcess, AttractModeAtOnceWithTheSeatAtHomeAndAWindowCloseStopsI
   };
   EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
 }
+
+// Pointer and keys through the X test extension, on a connection of the
+// test's own, relative to the program's window.
+u32 coinTotal() {
+  u32 book[AM_CREDIT_BOOKKEEPING_WORDS] = {};
+  return amCreditLoadBookkeeping(book) == 0 ? book[AM_CREDIT_BOOK_COIN_TOTAL] : 0;
+}
+
+class DesktopHands {
+ public:
+  explicit DesktopHands(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {
+    int x = 0, y = 0;
+    Window child = 0;
+    if (m_display != nullptr) {
+      XTranslateCoordinates(m_display, ov::g_hWin, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    }
+    m_input = std::make_unique<vrtest::XTestInput>(m_display, x, y);
+  }
+  ~DesktopHands() {
+    if (m_display != nullptr) XCloseDisplay(m_display);
+  }
+  bool ready() const { return m_display != nullptr && m_input->available(); }
+  vrtest::XTestInput& input() { return *m_input; }
+
+ private:
+  Display* m_display;
+  std::unique_ptr<vrtest::XTestInput> m_input;
+};
+
+TEST_F(ProgramInProcess, TheDesktopPanelReachesTheGameAndF2StopsItInOrder) {
+  m_dir.write("root/var/tmp/seatini", {});
+  auto scenario = [this] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    std::unique_ptr<DesktopHands> hands;
+    std::vector<int> triggerFrames;
+    int startFrames = 0;
+    u32 coinsBefore = 0, coinsAfter = 0;
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 5) {
+        hands = std::make_unique<DesktopHands>(s_server->display());
+        if (!hands->ready()) fail("no X test extension");
+        hands->input().moveTo(200, 300);
+      }
+      if (_sInterfaceJvs::checkTrgOn(1, 0x2800000)) triggerFrames.push_back(w.frames);
+      if (_sInterfaceJvs::checkStsOn(1, 0x80000000)) ++startFrames;
+      switch (w.frames) {
+        case 20: hands->input().button(1, true); break;
+        case 24: hands->input().button(1, false); break;
+        case 30: hands->input().key(XK_1, true); break;
+        case 34: hands->input().key(XK_1, false); break;
+        case 35: coinsBefore = coinTotal(); break;
+        case 36: hands->input().key(XK_5, true); break;
+        case 39: hands->input().key(XK_5, false); break;
+        case 42: coinsAfter = coinTotal(); break;
+        case 45: hands->input().key(XK_F2, true); break;
+        case 48: hands->input().key(XK_F2, false); break;
+        default: break;
+      }
+      if (w.frames == 600) w.closeWindow();  // a fail-safe: F2 should have ended it
+    };
+    runProgram({}, nullptr, watcher);
+    expect(triggerFrames.size() == 1, "the trigger went on in " + listed(triggerFrames) + " frames");
+    expect(startFrames > 0, "START seen held");
+    expect(coinsAfter == coinsBefore + 1,
+           "key 5: one coin in the bookkeeping, " + std::to_string(coinsBefore) + " -> " + std::to_string(coinsAfter));
+    expect(watcher.frames < 600, "F2 ended the run by frame " + std::to_string(watcher.frames));
+    expect(watcher.shutdowns.size() >= 3 && watcher.shutdowns[1] == 1, "F2's shutdown: " + listed(watcher.shutdowns));
+    expect(watcher.gameInputsQuiet, "the game's keyboard and mouse records stayed unchanged");
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
+
+// From a fresh root prefix (no "/var/tmp/seatini") the ride's power-up
+// dialogue is passed by the automatic attendant, or with it off by the I
+// key and key 1; then attract mode runs and a window close ends it.
+class PowerUp : public ProgramInProcess {
+ protected:
+  void passTheDialogue(bool attendant) {
+    auto scenario = [this, attendant] {
+      Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+      std::unique_ptr<DesktopHands> hands;
+      int closedAt = -1;
+      watcher.onFrame = [&](Watcher& w) {
+        if (w.frames == 5) {
+          hands = std::make_unique<DesktopHands>(s_server->display());
+          if (!hands->ready()) fail("no X test extension");
+          hands->input().moveTo(200, 300);
+        }
+        if (!attendant && hands != nullptr && g_pCbord != nullptr) {
+          // The operator: INITIALIZE held while the ride waits for it, START
+          // pressed when it asks for the tower's START.
+          const int request = g_pCbord->m_uRequest;
+          hands->input().key(XK_i, request == 2);
+          hands->input().key(XK_1, request == 3 && w.frames % 20 < 2);
+        }
+        if (w.advFrame > 0 && closedAt < 0) {
+          closedAt = w.frames;
+          w.closeWindow();
+        }
+        if (w.frames == 5000 && closedAt < 0) w.closeWindow();  // fail-safe
+      };
+      runProgram({}, nullptr, watcher, {{"VR_ATTENDANT", attendant ? "on" : "off"}});
+      expect(watcher.advFrame > 3, "attract mode after the dialogue, frame " + std::to_string(watcher.advFrame));
+      // Power-up, INITIALIZE, the tower's START, the ride's start position,
+      // then attract mode (free play on a fresh settings image).
+      const std::vector<int>& r = watcher.requests;
+      const std::vector<int> dialogue = {1, 2, 3, 4};
+      expect(std::search(r.begin(), r.end(), dialogue.begin(), dialogue.end()) != r.end() &&
+                 std::find(r.begin(), r.end(), 6) != r.end(),
+             "board requests " + listed(r));
+      expect(watcher.shutdowns == std::vector<int>({0, 1, 2, 3}), "shutdown states " + listed(watcher.shutdowns));
+      expectOrderlyEnd();
+      finish();
+    };
+    EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+  }
+};
+
+TEST_F(PowerUp, TheAttendantPassesTheDialogue) { passTheDialogue(true); }
+TEST_F(PowerUp, WithoutTheAttendantTheIKeyAndKeyOnePassIt) { passTheDialogue(false); }
 
 }  // namespace
