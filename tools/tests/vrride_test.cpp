@@ -56,15 +56,28 @@ class ProgramRun : public testing::Test {
   std::string root(const std::string& platformPath) const { return m_dir.file("root") + platformPath; }
   std::string errors() const { return m_program->errors(); }
 
-  // What every run leaves on standard error: the banks and fonts that are
-  // not there, and no report of the sanitizers.
+  // What every run leaves on standard error: each archive and font that is
+  // not there named once, and no report of the sanitizers.
   void expectCleanStderr() {
     const std::string e = errors();
+    for (const char* bank :
+         {"system", "common", "stage1", "stage2", "stage3", "stage5", "stage6", "arrange", "extra"}) {
+      EXPECT_EQ(vrtest::occurrences(e, std::string("BANK:cannot open ./data/bank_") + bank + ".xaf"), 1u) << bank;
+    }
     EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open"), 9u) << e;
-    EXPECT_GE(vrtest::occurrences(e, "warning: cannot read font"), 1u) << e;
+    for (const char* font : {"0000", "0001", "0002", "0003", "video", "ThaiVRB"}) {
+      EXPECT_EQ(
+          vrtest::occurrences(e, std::string("cannot read font [ system:system/other/font/vrbFont_") + font + ".mfo ]"),
+          1u)
+          << font;
+    }
     EXPECT_EQ(e.find("runtime error"), std::string::npos) << e;
     EXPECT_EQ(e.find("AddressSanitizer"), std::string::npos) << e;
     EXPECT_EQ(e.find("LeakSanitizer"), std::string::npos) << e;
+  }
+  // Attract mode also looks for its preload list, once.
+  void expectPreloadListMissedOnce() {
+    EXPECT_EQ(vrtest::occurrences(errors(), "preload lists [ ./data/preload.txt ] not found"), 1u) << errors();
   }
 
   static std::unique_ptr<vrtest::XvfbServer> s_server;
@@ -93,6 +106,7 @@ TEST_F(ProgramRun, AWindowCloseEndsAttractModeInOrderWithTheExitMarker) {
   EXPECT_EQ(m_program->waitExit(kExitAttempts), 0) << errors();
   EXPECT_TRUE(exists(root("/tmp/vexaboot/test")));
   expectCleanStderr();
+  expectPreloadListMissedOnce();
 }
 
 TEST_F(ProgramRun, WithoutTheIoBoardTheErrorScreenWaitsForTheOperatorThenTheProcessEnds) {
