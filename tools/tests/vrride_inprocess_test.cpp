@@ -23,8 +23,10 @@
 #include "game/screens/AdvLoop.h"
 #include "game/screens/TestMenu.h"
 #include "game/shell/GameFont.h"
+#include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Loop.h"
+#include "game/shell/Main.h"
 #include "game/shell/ProgramCabinet.h"
 #include "platform/arcade/game/Cbord.h"
 #include "platform/arcade/input/Interface.h"
@@ -347,5 +349,50 @@ class PowerUp : public ProgramInProcess {
 
 TEST_F(PowerUp, TheAttendantPassesTheDialogue) { passTheDialogue(true); }
 TEST_F(PowerUp, WithoutTheAttendantTheIKeyAndKeyOnePassIt) { passTheDialogue(false); }
+
+// A game started in ticket operation (a fresh settings image): START in
+// attract mode, the attendant's riders boarding, START again; then a window
+// close in the middle of the game.
+TEST_F(ProgramInProcess, AWindowCloseInTheMiddleOfAGameStopsItInOrder) {
+  m_dir.write("root/var/tmp/seatini", {});
+  auto scenario = [this] {
+    static std::vector<std::string> log;
+    acpMain::setTrace([](const char* step) { log.push_back(step); });
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    int gameFrame = -1;
+    std::vector<int> modes;
+    watcher.onFrame = [&](Watcher& w) {
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      if (gameFrame > 0 && (modes.empty() || modes.back() != g_GameMode)) modes.push_back(g_GameMode);
+      if (gameFrame > 0 && w.frames == gameFrame + 60) w.closeWindow();
+      if (w.frames == 4000 && gameFrame < 0) w.closeWindow();  // fail-safe
+    };
+    std::string script;
+    for (int f = 60; f <= 1500; f += 90) script += "at " + std::to_string(f) + " tap start1\n";
+    runProgram({}, script.c_str(), watcher);
+    expect(gameFrame > 0, "the game started");
+    expect(std::find(watcher.requests.begin(), watcher.requests.end(), 12) != watcher.requests.end(),
+           "request 12: " + listed(watcher.requests));
+    // The game loop takes the request over in the frame it is made (1 to 2
+    // there), closes in mode 21 and ends in mode 22.
+    expect(std::find(modes.begin(), modes.end(), 21) != modes.end() && g_GameMode == 22,
+           "closing modes 21 then 22: " + listed(modes) + ", last " + std::to_string(g_GameMode));
+    expect(watcher.shutdowns == std::vector<int>({0, 2, 3}), "shutdown states " + listed(watcher.shutdowns));
+    // The main object's shutdown order.
+    const std::vector<std::string> shutdown = {
+        "ride start-up loop", "attract loop",  "game loop",    "players",    "shader frame", "coins",  "messages",
+        "game tasks",         "layout tasks",  "layouts",      "text queue", "cameras",      "lights", "banks",
+        "layout runtime",     "render layers", "loop manager", "ride board", "backup",       "sound"};
+    expect(log.size() >= shutdown.size() &&
+               std::equal(shutdown.begin(), shutdown.end(), log.end() - static_cast<long>(shutdown.size())),
+           "the shutdown order");
+    expectOrderlyEnd();
+    struct stat info;
+    expect(stat(m_dir.file("root/tmp/vexaboot/test").c_str(), &info) == 0 && info.st_size == 0,
+           "the exit marker is empty");
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
 
 }  // namespace

@@ -107,6 +107,19 @@ TEST_F(ProgramRun, AWindowCloseEndsAttractModeInOrderWithTheExitMarker) {
   EXPECT_TRUE(exists(root("/tmp/vexaboot/test")));
   expectCleanStderr();
   expectPreloadListMissedOnce();
+
+  // A new start on the same NVRAM directory finds its images unlocked and
+  // every record the game writes valid.
+  EXPECT_EQ(run({"-t"}, "at 60 tap test\n"), 0) << errors();
+  EXPECT_EQ(errors().find("cannot be locked"), std::string::npos) << errors();
+  vrtest::ChildProcess nvram(VRNVRAM_PATH, {m_dir.file("nvram")}, {}, {});
+  ASSERT_EQ(nvram.waitExit(kExitAttempts), 0) << nvram.output() << nvram.errors();
+  const std::string records = nvram.output();
+  EXPECT_NE(records.find("record.settings = good"), std::string::npos) << records;
+  EXPECT_NE(records.find("record.backup = good"), std::string::npos) << records;
+  // Only the factory's system record, which no emulated board has, reads broken.
+  EXPECT_EQ(vrtest::occurrences(records, "= broken"), vrtest::occurrences(records, "record.static = broken"))
+      << records;
 }
 
 TEST_F(ProgramRun, WithoutTheIoBoardTheErrorScreenWaitsForTheOperatorThenTheProcessEnds) {
