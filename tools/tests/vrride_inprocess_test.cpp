@@ -28,10 +28,13 @@
 #include "game/shell/Loop.h"
 #include "game/shell/Main.h"
 #include "game/shell/ProgramCabinet.h"
+#include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/Cbord.h"
+#include "platform/arcade/game/System.h"
 #include "platform/arcade/input/Interface.h"
 #include "platform/arcade/input/InterfaceJvs.h"
 #include "platform/arcade/lib/am_credit.h"
+#include "testkit/ChildProcess.h"
 #include "testkit/TempDir.h"
 #include "testkit/WindowManager.h"
 #include "testkit/XTestInput.h"
@@ -393,6 +396,62 @@ TEST_F(ProgramInProcess, AWindowCloseInTheMiddleOfAGameStopsItInOrder) {
     finish();
   };
   EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
+
+// The cabinet cycle in coin operation: power-up with the seat at home,
+// attract mode, a coin into chute 2 (one credit: five units a credit, rate
+// 5), the preparation and the riders' boarding, START, the countdown, the
+// game with player 1 joined by the trigger, the stand-in play to its end, the
+// game-over flow and the ride's return to attract mode; then a window close.
+TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
+  m_dir.write("root/var/tmp/seatini", {});
+  auto scenario = [this] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    std::vector<int> modes, statuses;
+    int gameFrame = -1, backFrame = -1;
+    u32 coinsBefore = 0, coinsAfter = 0;
+    int creditsAfter = 0;
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+      if (w.frames == 90) coinsBefore = coinTotal();
+      if (w.frames == 110) {
+        coinsAfter = coinTotal();
+        creditsAfter = g_CreditData[0].credit;
+      }
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      if (gameFrame > 0 && (modes.empty() || modes.back() != g_GameMode)) modes.push_back(g_GameMode);
+      const int status = g_pCbord->m_status.status;
+      if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
+      if (gameFrame > 0 && backFrame < 0 && pLoopManager->checkMode("adv")) backFrame = w.frames;
+      if (backFrame > 0 && w.frames == backFrame + 30) w.closeWindow();
+      if (w.frames == 30000) w.closeWindow();  // fail-safe
+    };
+    std::string script = "at 100 tap coin2\n";
+    for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
+    script += "on request 12 +30 tap trigger1\non request 12 +90 tap trigger1\n";
+    runProgram({}, script.c_str(), watcher);
+    expect(coinsAfter == coinsBefore + 1, "the coin in the bookkeeping");
+    expect(creditsAfter == 1, "one credit, not " + std::to_string(creditsAfter));
+    const std::vector<int>& r = watcher.requests;
+    auto has = [](const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); };
+    expect(has(r, 5) && has(r, 8) && has(r, 12) && has(r, 17), "requests 5, 8, 12, 17 in " + listed(r));
+    // The modes at the frames' starts, in order (13 begins and ends inside
+    // one frame of the flow).
+    const std::vector<int> flow = {19, 12, 14, 16, 17};
+    expect(std::search(modes.begin(), modes.end(), flow.begin(), flow.end()) != modes.end(),
+           "modes 19, 12, 14, 16, 17 in " + listed(modes));
+    expect(backFrame > gameFrame && gameFrame > 0, "back in attract mode after the game");
+    expect(has(statuses, 5), "status 5 in " + listed(statuses));
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+  // One more game in the statistics, with its play time.
+  vrtest::ChildProcess nvram(VRNVRAM_PATH, {m_dir.file("nvram")}, {}, {});
+  ASSERT_EQ(nvram.waitExit(600), 0) << nvram.errors();
+  const std::string records = nvram.output();
+  EXPECT_NE(records.find("statistics.games = 1\n"), std::string::npos) << records;
+  EXPECT_EQ(records.find("statistics.total_play_time_s = 0\n"), std::string::npos) << records;
 }
 
 }  // namespace
