@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,74 @@ TEST_F(ProgramRun, WithoutTheIoBoardTheErrorScreenWaitsForTheOperatorThenTheProc
   EXPECT_TRUE(exists(root("/tmp/vexaboot/test")));
   EXPECT_TRUE(exists(root("/var/tmp/testhalt")));
   expectCleanStderr();
+}
+
+// One value of vrnvram's output ("key = value"), or -1.
+long valueOf(const std::string& records, const std::string& key) {
+  const size_t at = records.find("\n" + key + " = ");
+  return at == std::string::npos ? -1 : std::strtol(records.c_str() + at + key.size() + 4, nullptr, 10);
+}
+
+// The settings lines of vrnvram's output.
+std::string settingsOf(const std::string& records) {
+  std::string out;
+  size_t at = 0;
+  while ((at = records.find("\nsettings.", at)) != std::string::npos) {
+    const size_t end = records.find('\n', at + 1);
+    out += records.substr(at, end - at);
+    at = end;
+  }
+  return out;
+}
+
+// Coins go in one by one while the test reads the bookkeeping from the image
+// files; the process is killed at an arbitrary instant, a few times. After
+// each kill every record reads valid (a torn copy repaired from its mirror),
+// the coin count is at least the last one read and at most the coins
+// inserted, and the settings are as they were.
+TEST_F(ProgramRun, AKilledCabinetKeepsItsBookkeepingAndSettings) {
+  m_dir.write("root/var/tmp/seatini", {});
+  std::string script;
+  constexpr int kCoins = 400;
+  for (int i = 0; i < kCoins; ++i) script += "at " + std::to_string(40 + 6 * i) + " tap coin1\n";
+  auto inspect = [&] {
+    vrtest::ChildProcess nvram(VRNVRAM_PATH, {m_dir.file("nvram")}, {}, {});
+    nvram.waitExit(kExitAttempts);
+    return nvram.output();
+  };
+  std::string settings;
+  long inserted = 0;  // at most: every coin of every run's script
+  long lastRead = 0;
+  unsigned seed = 20261212;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    launch({}, script);
+    inserted += kCoins;
+    // Once the coins are counted again, read while they go in, then kill
+    // after an arbitrary number of reads.
+    for (int i = 0; i < 600 && valueOf(inspect(), "backup.bookkeeping.total_coin_pulses") <= lastRead; ++i) {
+      usleep(100000);
+    }
+    seed = seed * 1103515245u + 12345u;
+    const int reads = 5 + static_cast<int>((seed >> 16) % 20);
+    for (int i = 0; i < reads; ++i) {
+      usleep(150000);
+      const long coins = valueOf(inspect(), "backup.bookkeeping.total_coin_pulses");
+      if (coins > lastRead) lastRead = coins;
+    }
+    m_program.reset();  // SIGKILL
+    const std::string records = inspect();
+    EXPECT_EQ(vrtest::occurrences(records, "= broken"), vrtest::occurrences(records, "record.static = broken"))
+        << records;
+    const long coins = valueOf(records, "backup.bookkeeping.total_coin_pulses");
+    EXPECT_GE(coins, lastRead) << records;
+    EXPECT_LE(coins, inserted) << records;
+    lastRead = coins;
+    if (round == 0) settings = settingsOf(records);
+    EXPECT_FALSE(settings.empty());
+    EXPECT_EQ(settingsOf(records), settings);
+  }
+  EXPECT_GT(lastRead, 0);
 }
 
 }  // namespace
