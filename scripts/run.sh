@@ -9,7 +9,7 @@ scripts/deps.sh
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target vrride -j 4
-program="$PWD/build/release/game/shell/vrride"
+program="$PWD/build/release/tools/vrride"
 # The engine reads its data (the shader set, and the compiled-program caches
 # it writes beside it) from the build's data directory, and runs there, so a
 # failed shader compile's dump "err.cg" lands there too.

@@ -1,19 +1,14 @@
-// The game's three engine hooks: the settings the game starts the engine
-// with, its per-frame step and its end.
-#include "engine/math/Vector.h"
+// The game's three engine hooks: the engine's start with the game's settings
+// and the building of the game, one frame of it, and its end.
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
-#include "engine/runtime/gl/Render.h"
-#include "engine/runtime/scene/Primitive.h"
-#include "engine/task/IdManager.h"
 #include "engine/text/Fix.h"
 #include "game/shell/GameState.h"
-#include "game/shell/SceneViewer.h"
-#include "game/shell/debug/DebugContext.h"
+#include "game/shell/Main.h"
+#include "game/shell/ProgramCabinet.h"
+#include "platform/arcade/game/System.h"
 
 using ov::_sFix;
-using ov::_sPrimitive;
-using ov::_sRender;
 using ov::_sScene;
 using ov::_sSystem;
 
@@ -22,21 +17,14 @@ namespace {
 constexpr u32 kEngineVersion = 0x04112904;
 constexpr u32 kWindowWidth = 2048;
 constexpr u32 kWindowHeight = 768;
-// The immediate primitives' per-frame work buffer and attribute pool.
-constexpr u32 kPrimitiveBufferBytes = 0x40000;
-constexpr u32 kPrimitiveAttributes = 0x8000;
-// Background of every frame until the render layers draw the stages.
-constexpr ov::_sSerial::_sColor8 kBackground{0x10, 0x20, 0x40, 0xFF};
-
-void clearWindow(void*) {
-  _sRender::setViewport(0, 0, _sSystem::ulWindowSizeX, _sSystem::ulWindowSizeY);
-  _sRender::clear(true, true, true, kBackground, 1.0f, 0);
-}
+constexpr int kShutdownEnd = 3;
+constexpr int kShutdownErrorDisplay = -1;
 
 }  // namespace
 
 void ov::_sSystem::userInitialize() {
   _sScene::setIsUseFBO(true);
+  acpSystem::initializeMem();
   _sScene::ulFSAASample = 0;
   _sSystem::strcpy(strTitleName, "VRB");
   ulWindowSizeX = kWindowWidth;
@@ -45,40 +33,43 @@ void ov::_sSystem::userInitialize() {
   ulFlags |= FLAG_FULL_SCREEN;
   enableIniFile(false);
   initialize(nullptr, kEngineVersion);
+  // An engine that did not start has said why and ends after one frame;
+  // there is no game to build.
+  if ((ulFlags & FLAG_INITIALIZED) == 0) return;
 
   _sFix::setEncoding(_sFix::FIX_ENCODING_EUC);
   ulFlags |= FLAG_SHARED_TEXTURES | FLAG_REUSE_DATABASES;
-  ov::_sIdManager::initialize();
-  // A frame's render packets and immediate primitives that do not fit are
-  // dropped quietly (the overflow flags still say so).
-  _sScene::bPacketOverflowIgnore = true;
-  _sPrimitive::setBufferOverflowIgnore(true);
-  _sPrimitive::initializeWorkBuffer(kPrimitiveBufferBytes, kPrimitiveAttributes);
   _sFix::initialize(false, nullptr);
 
-  // The debug settings and the game's console, which collects every shell
-  // message and, in a development run, echoes them through the engine
-  // console. Until the render layers clear the frame, the stand-in's own
-  // pre-scene callback replaces the debug one.
-  dbgUserPreInitialize(pLoopManager);
-  _sScene::setPreSceneCallBack(&clearWindow, nullptr);
-  dbgUserPostInitialize(pLoopManager);
-  // Until the main object arrives, the scene viewer shows the engine at work.
-  if ((ulFlags & FLAG_INITIALIZED) != 0) viewerInitialize();
+  acpMain::checkTallforgeCabinet();
+  vrbProgramCabinetStart();
+  acpSystem::initialize();
+  g_pAcpMain = new acpMain();
+  g_pAcpMain->initialize();
 }
 
 void ov::_sSystem::userExecute() {
-  dbgUserExec(pLoopManager);
-  viewerExecute();
-  // A window-manager close request ends the game; an engine that never
-  // started has already ended.
-  if ((ulFlags & FLAG_QUIT_REQUESTED) != 0 && (ulFlags & FLAG_TERMINATED) == 0) {
-    terminate();
+  if (g_pAcpMain == nullptr) return;
+  if (g_iSystemShutdown == kShutdownEnd) {
+    if (acpSystem::slError_ == 0 || g_bTestMode) {
+      terminate();
+      return;
+    }
+    // A system error outside test mode: after the orderly stop the error
+    // display runs in test mode until the operator confirms it.
+    g_bTestMode = true;
+    g_iSystemShutdown = kShutdownErrorDisplay;
+    acpSystem::setError_seq();
+    return;
   }
+  vrbProgramCabinetFrame();
+  g_pAcpMain->execute();
+  acpSystem::execute();
 }
 
 void ov::_sSystem::userTerminate() {
-  viewerTerminate();
-  dbgUserTerminate(pLoopManager);
-  _sPrimitive::terminateWorkBuffer();
+  delete g_pAcpMain;
+  g_pAcpMain = nullptr;
+  acpSystem::terminate();
+  vrbProgramCabinetStop();
 }

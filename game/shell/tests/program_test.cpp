@@ -1,6 +1,6 @@
 // Whole programs on a private Xvfb: the probe program (the engine's main with
-// a reporting game) and the game program itself, closed the way a window
-// manager closes them, from a second X connection.
+// a reporting game) and the viewer program (the engine's picture check),
+// closed the way a window manager closes them, from a second X connection.
 #include <gtest/gtest.h>
 
 #include <limits.h>
@@ -21,90 +21,10 @@
 #include "testkit/ChildProcess.h"
 #include "testkit/PngWriter.h"
 #include "testkit/TempDir.h"
+#include "testkit/WindowManager.h"
 #include "testkit/XvfbServer.h"
 
 namespace {
-
-// A second client of the server: finds the program's window and asks it to
-// close.
-class WindowManager {
- public:
-  explicit WindowManager(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
-  ~WindowManager() {
-    if (m_display != nullptr) XCloseDisplay(m_display);
-  }
-  Display* display() const { return m_display; }
-
-  // The top-level window with this title, or 0.
-  Window find(const char* title) {
-    Window root = DefaultRootWindow(m_display);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(m_display, root, &root, &parent, &children, &count) != 0) {
-      for (unsigned int i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
-        if (XFetchName(m_display, children[i], &name) != 0 && name != nullptr) {
-          if (std::strcmp(name, title) == 0) found = children[i];
-          XFree(name);
-        }
-      }
-      if (children != nullptr) XFree(children);
-    }
-    return found;
-  }
-
-  Window waitFor(const char* title, int attempts) {
-    for (int i = 0; i < attempts; ++i) {
-      if (Window w = find(title)) return w;
-      usleep(100000);
-    }
-    return 0;
-  }
-
-  void requestClose(Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_display, window, False, NoEventMask, &event);
-    XFlush(m_display);
-  }
-
-  // The window's pixels as RGBA, top row first; empty when it cannot be read.
-  std::vector<uint8_t> grab(Window window, unsigned width, unsigned height) {
-    XImage* image = XGetImage(m_display, window, 0, 0, width, height, AllPlanes, ZPixmap);
-    std::vector<uint8_t> rgba;
-    if (image == nullptr) return rgba;
-    rgba.reserve(static_cast<size_t>(width) * height * 4);
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-      int shift = 0;
-      while (mask != 0 && (mask & 1) == 0) {
-        mask >>= 1;
-        ++shift;
-      }
-      return static_cast<uint8_t>((pixel >> shift) & 0xFF);
-    };
-    for (unsigned y = 0; y < height; ++y) {
-      for (unsigned x = 0; x < width; ++x) {
-        unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
-        rgba.push_back(channel(pixel, image->red_mask));
-        rgba.push_back(channel(pixel, image->green_mask));
-        rgba.push_back(channel(pixel, image->blue_mask));
-        rgba.push_back(0xFF);
-      }
-    }
-    XDestroyImage(image);
-    return rgba;
-  }
-
- private:
-  Display* m_display;
-};
 
 class ProgramTest : public testing::Test {
  protected:
@@ -132,7 +52,7 @@ TEST_F(ProgramTest, RunsUntilTheWindowManagerClosesIt) {
   ASSERT_TRUE(probe.started());
   ASSERT_TRUE(probe.waitForOutput("frames 100", kStartAttempts)) << probe.output() << probe.errors();
 
-  WindowManager wm(s_server->display());
+  vrtest::WindowManager wm(s_server->display());
   ASSERT_NE(wm.display(), nullptr);
   Window window = wm.find("probe");
   ASSERT_NE(window, 0u);
@@ -159,8 +79,8 @@ TEST_F(ProgramTest, EndsCleanlyWithoutADisplay) {
   size_t at = out.find("flags=");
   ASSERT_NE(at, std::string::npos) << out;
   flags = static_cast<unsigned>(std::strtoul(out.c_str() + at + 6, nullptr, 16));
-  EXPECT_EQ(flags & 0xEu, 0xEu);      // quit requested, terminated, terminate now
-  EXPECT_EQ(flags & 0x101u, 0u);      // neither graphics nor engine up
+  EXPECT_EQ(flags & 0xEu, 0xEu);  // quit requested, terminated, terminate now
+  EXPECT_EQ(flags & 0x101u, 0u);  // neither graphics nor engine up
   EXPECT_NE(probe.errors().find("graphics start failed"), std::string::npos) << probe.errors();
   EXPECT_EQ(out.find("frames 100"), std::string::npos);
 }
@@ -173,10 +93,10 @@ bool near(const uint8_t* pixel, const int rgb[3], int tolerance) {
   return true;
 }
 
-TEST_F(ProgramTest, TheGameShowsItsSceneUnderTheOverlay) {
-  vrtest::ChildProcess game(VRRIDE_PATH, {}, displayEnv(), {});
+TEST_F(ProgramTest, TheViewerShowsItsSceneUnderTheOverlay) {
+  vrtest::ChildProcess game(ENGINE_SYSTEM_VIEWER_PATH, {}, displayEnv(), {});
   ASSERT_TRUE(game.started());
-  WindowManager wm(s_server->display());
+  vrtest::WindowManager wm(s_server->display());
   ASSERT_NE(wm.display(), nullptr);
   Window window = wm.waitFor("VRB", kStartAttempts);
   ASSERT_NE(window, 0u) << game.errors();
@@ -223,13 +143,13 @@ TEST_F(ProgramTest, TheGameShowsItsSceneUnderTheOverlay) {
   EXPECT_EQ(vrtest::occurrences(game.errors(), "get ClientMessage\n"), 1u) << game.errors();
 }
 
-TEST_F(ProgramTest, AnEmptyDataDirectoryIsReportedAndTheGameRunsOn) {
+TEST_F(ProgramTest, AnEmptyDataDirectoryIsReportedAndTheViewerRunsOn) {
   vrtest::TempDir empty("vrride_data");
   std::vector<std::string> env = displayEnv();
   env.push_back("VUD_DIR=" + empty.path());
-  vrtest::ChildProcess game(VRRIDE_PATH, {}, env, {});
+  vrtest::ChildProcess game(ENGINE_SYSTEM_VIEWER_PATH, {}, env, {});
   ASSERT_TRUE(game.started());
-  WindowManager wm(s_server->display());
+  vrtest::WindowManager wm(s_server->display());
   ASSERT_NE(wm.display(), nullptr);
   Window window = wm.waitFor("VRB", kStartAttempts);
   ASSERT_NE(window, 0u) << game.errors();

@@ -560,20 +560,23 @@ __sDevInfo* _sInterfaceJvs::getDevInfo(DEVICE_KIND device) {
 }
 
 u32 _sInterfaceJvs::rawWord(int port) {
+  // The push switches are the base board's, not the node's: they count
+  // without a node too, so an operator can still confirm the error screen of
+  // a missing I/O board.
+  u32 raw = 0;
+  if (Mgr::_nPushswData & 0x01) raw |= 2;
+  if (Mgr::_nPushswData & 0x02) raw |= 4;
   const PortBinding& b = JvsPort2Device[port];
   const JvsNodeEntry* e = Mgr::getNodeInfo(b.entry);
   if (e == nullptr || e->address == 0 || e->sw.systemResult < 0 || b.mapping < 0 || b.mapping > 2) {
-    return 0;
+    return raw;
   }
-  u32 raw = 0;
   for (const SwMapping& m : JvsSwInputMapping[b.mapping]) {
     if (m.outputBits != 0xFFFFFFFFu && (e->sw.player[b.player & 1][m.byteIndex & 3] & m.mask)) {
       raw |= m.outputBits;
     }
   }
   if (e->sw.system & 0x80) raw |= 1;
-  if (Mgr::_nPushswData & 0x01) raw |= 2;
-  if (Mgr::_nPushswData & 0x02) raw |= 4;
   return raw;
 }
 

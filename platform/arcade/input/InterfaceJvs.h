@@ -203,8 +203,8 @@ class _sInterfaceJvs {
   static bool checkRepAll(PORT_NUMBER port, unsigned long mask);
   static s16 getAnalog(PORT_NUMBER port, unsigned long channel);
 
-  // The raw button word of one port from its node (mapping, system switch,
-  // push switches).
+  // The raw button word of one port: the base board's push switches, and
+  // from its node the mapped switches and the system switch.
   static u32 rawWord(int port);
   static void updatePorts();
 

@@ -70,8 +70,7 @@ Environment processEnvironment() {
 bool runConfigFrom(const Environment& env, RunConfig* out, std::string* error) {
   RunConfig c;
   const char* backend = value(env, "VR_BACKEND");
-  c.backend = backend != nullptr && std::strcmp(backend, "real") == 0 ? AM_BACKEND_REAL
-                                                                      : AM_BACKEND_EMULATED;
+  c.backend = backend != nullptr && std::strcmp(backend, "real") == 0 ? AM_BACKEND_REAL : AM_BACKEND_EMULATED;
   const bool emulated = c.backend == AM_BACKEND_EMULATED;
 
   if (const char* root = value(env, "VR_ROOT_PREFIX")) {
@@ -111,6 +110,14 @@ bool runConfigFrom(const Environment& env, RunConfig* out, std::string* error) {
     const std::string base = userDirectory(env, "XDG_CONFIG_HOME", "/.config");
     const std::string file = base + kAppDir + "/panel.conf";
     if (!base.empty() && isFile(file)) c.panelConfig = file;
+  }
+
+  if (const char* nodes = value(env, "VR_JVS_NODES")) {
+    if (!emulated) return fail(error, "VR_JVS_NODES sets the simulated cabinet; the real back-end has its own");
+    if (std::strcmp(nodes, "0") != 0 && std::strcmp(nodes, "1") != 0 && std::strcmp(nodes, "2") != 0) {
+      return fail(error, std::string("VR_JVS_NODES is 0, 1 or 2, not \"") + nodes + "\"");
+    }
+    c.jvsNodes = nodes[0] - '0';
   }
 
   c.attendant = emulated;

@@ -24,6 +24,8 @@
 //                          default $XDG_CONFIG_HOME/vrride/panel.conf (else
 //                          $HOME/.config/vrride/panel.conf) when it exists
 //   VR_ATTENDANT=off|on    the automatic attendant (Attendant.h)
+//   VR_JVS_NODES=0|1|2     simulated JVS nodes on the base board (1; 0 is a
+//                          cabinet whose I/O board is missing)
 //
 // Thread rules: at start-up, before any board opens.
 #pragma once
@@ -37,12 +39,13 @@ namespace vrpanel {
 
 struct RunConfig {
   AM_BACKEND backend = AM_BACKEND_EMULATED;
-  std::string rootPrefix;  // "" none
-  std::string nvramDir;    // "" the platform library's default
+  std::string rootPrefix;   // "" none
+  std::string nvramDir;     // "" the platform library's default
   std::string panelScript;  // "" the desktop panel
   std::string panelConfig;  // "" the default mapping
   bool desktopPanel = true;
   bool attendant = true;
+  int jvsNodes = 1;
 };
 
 // An environment variable's value, or null when it is not set.

@@ -53,6 +53,7 @@ TEST_F(RunConfigTest, DefaultsLiveInTheUsersStateAndRuntimeDirectories) {
   EXPECT_EQ(c.rootPrefix, at("run/vrride/root"));
   EXPECT_TRUE(c.desktopPanel);
   EXPECT_TRUE(c.attendant);
+  EXPECT_EQ(c.jvsNodes, 1);
   EXPECT_EQ(c.panelConfig, "");  // no file there
   m_dir.write("config/vrride/panel.conf", {});
   EXPECT_EQ(read().panelConfig, at("config/vrride/panel.conf"));
@@ -75,8 +76,10 @@ TEST_F(RunConfigTest, SettingsOverrideTheDefaults) {
            {"VR_PANEL_SCRIPT", at("cycle.txt")},
            {"VR_PANEL_CONFIG", at("keys.conf")},
            {"VR_ATTENDANT", "off"},
+           {"VR_JVS_NODES", "0"},
            {"VR_BACKEND", "emulated"}};
   RunConfig c = read();
+  EXPECT_EQ(c.jvsNodes, 0);
   EXPECT_EQ(c.rootPrefix, at("cab"));
   EXPECT_EQ(c.nvramDir, at("nv"));
   EXPECT_EQ(c.panelScript, at("cycle.txt"));
@@ -100,12 +103,14 @@ TEST_F(RunConfigTest, UnusableSettingsAreRefused) {
     const char* error;
   };
   const Case cases[] = {
-      {{{"XDG_RUNTIME_DIR", "/run/x"}},
-       "no directory for the NVRAM images: set VR_NVRAM_DIR, XDG_STATE_HOME or HOME"},
+      {{{"XDG_RUNTIME_DIR", "/run/x"}}, "no directory for the NVRAM images: set VR_NVRAM_DIR, XDG_STATE_HOME or HOME"},
       {{{"HOME", "/h"}, {"VR_ATTENDANT", "maybe"}}, "VR_ATTENDANT is on or off, not \"maybe\""},
       {{{"VR_BACKEND", "real"}, {"VR_PANEL_SCRIPT", "/s"}},
        "the panels drive the simulated cabinet; the real back-end has its own"},
       {{{"VR_BACKEND", "real"}, {"VR_ATTENDANT", "on"}}, "the attendant serves the simulated cabinet only"},
+      {{{"HOME", "/h"}, {"VR_JVS_NODES", "3"}}, "VR_JVS_NODES is 0, 1 or 2, not \"3\""},
+      {{{"VR_BACKEND", "real"}, {"VR_JVS_NODES", "1"}},
+       "VR_JVS_NODES sets the simulated cabinet; the real back-end has its own"},
   };
   for (const Case& k : cases) {
     m_env = k.env;

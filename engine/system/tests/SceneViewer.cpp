@@ -1,9 +1,10 @@
-#include "game/shell/SceneViewer.h"
+#include "engine/system/tests/SceneViewer.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "base/platform/Platform.h"
 #include "engine/database/SceneDatabase.h"
 #include "engine/runtime/Camera.h"
 #include "engine/runtime/Light.h"
@@ -11,7 +12,6 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/scene/Tree.h"
 #include "engine/text/Fix.h"
-#include "game/shell/debug/Console.h"
 
 using ov::_sFix;
 using ov::_sSystem;
@@ -80,7 +80,8 @@ void viewerInitialize() {
   const std::string path = std::string(root != nullptr ? root : ".") + "/" + kViewerDatabase;
   v.database = _sSceneDatabase::createFromFile(path.c_str(), 0, 0);
   if (v.database == nullptr) {
-    g_dbgConsole.errPrintf("[viewer] the scene database %s did not load: the overlay shows alone.\n", path.c_str());
+    vud::Platform::diagnosis(vud::EL_ERROR, "[viewer] the scene database %s did not load: the overlay shows alone.\n",
+                             path.c_str());
     v.name = "none";
     return;
   }

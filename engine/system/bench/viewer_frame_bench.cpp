@@ -1,4 +1,4 @@
-// The stand-in game's whole frame on the software renderer: the viewer's
+// The viewer program's whole frame on the software renderer: the viewer's
 // game phase (the tree updated and queued, three overlay lines) and the draw
 // phase (the scene manager's packets and the overlay), then glFinish, in the
 // game's 2048 x 768 window. Starts its own Xvfb when no DISPLAY is set; the
@@ -13,7 +13,7 @@
 #include "engine/runtime/scene/Primitive.h"
 #include "engine/runtime/shader/ShaderManager.h"
 #include "engine/text/Fix.h"
-#include "game/shell/SceneViewer.h"
+#include "engine/system/tests/SceneViewer.h"
 // Last: the X headers define names (None) the records use.
 #include "engine/database/bench/BenchGraphics.h"
 

@@ -1,0 +1,93 @@
+// TestMenu (g_pTestMenu): the top loop "testmenu" of operator test mode, the
+// operator's menu of test and setting pages shown through the game's text
+// queue. EXIT (the test button on it) asks for the orderly shutdown, after
+// which the platform starts again.
+//
+// Buttons, JVS port 1: test is switch bit 0x1 or 0x2, service 0x40000000 or
+// 0x4; pressed means newly on this frame, held means on.
+//
+// Stand-in: what it leaves out. The pages themselves (input test, output
+// test, game assignments, ride turn test, gun calibration, control board
+// information, bookkeeping, backup data clear) are not built: the test button
+// on any item but EXIT does nothing, and the gun calibration is not copied
+// into the players. The menu, its cursor rules, the greyed items and the way
+// out are built.
+//
+// Main thread only.
+#pragma once
+
+#include "game/shell/Loop.h"
+
+class TestMenu : public mtrLoop {
+ public:
+  // Menu states.
+  enum : int { STATE_ENTER = 0, STATE_MENU = 1, STATE_PAGE = 2, STATE_LEAVING = 3 };
+  // Menu items, top to bottom.
+  enum : int {
+    ITEM_INPUT_TEST,
+    ITEM_OUTPUT_TEST,
+    ITEM_GAME_ASSIGNMENTS,
+    ITEM_RIDE_TURN_TEST,
+    ITEM_GUN_CALIBRATION,
+    ITEM_CONTROL_BD_INFORMATION,
+    ITEM_BOOKKEEPING,
+    ITEM_BACKUP_DATA_CLEAR,
+    ITEM_EXIT,
+    ITEM_COUNT,
+  };
+  static constexpr int kBaseLine = 4;
+  static constexpr int kExitLine = 14;
+  static constexpr int kLineHeight = 30;
+  static constexpr int kLabelX = 540;
+  static constexpr int kCursorX = 480;
+  static constexpr u32 kWhite = 0xFFFFFFFFu;
+  static constexpr u32 kGrey = 0xFF808080u;
+  // The cursor "―＞" in EUC-JP.
+  static constexpr const char* kCursor = "\xA1\xBD\xA1\xE4";
+
+  TestMenu() = default;
+  ~TestMenu() override = default;
+
+  // Registers the loop as "testmenu".
+  void set(mtrLoopManager* manager);
+
+  // The seat control when "/var/tmp/seatini" exists, the ride board's halt
+  // request (26) when "/var/tmp/testhalt" exists; menu state, page cursor
+  // and counters cleared, cursor on EXIT, game mode 7, the guns' analog
+  // range opened.
+  void init() override;
+  // One frame: the board flags; on a shutdown request the test-halt marker
+  // (board status 26) and shutdown state 3, nothing drawn; both players'
+  // step; the menu; the drawing.
+  void exec() override;
+  void finish() override {}
+  // The current screen into the text queue.
+  void draw();
+
+  static bool checkTestButton();
+  static bool checkServiceButton();
+  static bool checkTestNew();
+  static bool checkServiceNew();
+
+  int m_iState = STATE_ENTER;
+  int m_iCursor = ITEM_EXIT;
+  int m_iPageCursor = 0;
+  int m_iPageStep = 0;
+  int m_iPageCounter = 0;
+  int m_iCursorLine = kExitLine;
+  int m_iLabelColumn = 27;
+  int m_iBaseLine = kBaseLine;
+  int m_iCursorColumn = 24;
+  // The ride board's seat control is on and it latched no error.
+  bool m_bRideControl = false;
+  // The ride board's link is open, its status is not 0xFF and, on a special
+  // cabinet, it answers.
+  bool m_bBoardInformation = false;
+  bool m_bBodyKind = false;  // never set
+
+ private:
+  void updateBoardFlags();
+  void moveCursor();
+};
+
+extern TestMenu* g_pTestMenu;

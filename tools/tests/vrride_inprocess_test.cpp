@@ -1,0 +1,457 @@
+// The program's own start-up and main loop inside the test, on a private
+// Xvfb, in a temporary working directory with an empty "./data": the engine's
+// entry steps, the game's hooks and the program's simulated cabinet with a
+// scripted panel. A cabinet wrapper looks at the game's state between frames.
+// The engine runs once a process, so each run is a process of its own forked
+// from the test (a death-test child that reports what it saw).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sanitizer/lsan_interface.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/reflection/System.h"
+#include "engine/runtime/System.h"
+#include "engine/system/MainLoop.h"
+#include "game/screens/AdvLoop.h"
+#include "game/screens/TestMenu.h"
+#include "game/shell/GameFont.h"
+#include "game/shell/GameLoop.h"
+#include "game/shell/GameState.h"
+#include "game/shell/Loop.h"
+#include "game/shell/Main.h"
+#include "game/shell/ProgramCabinet.h"
+#include "platform/arcade/game/Backup.h"
+#include "platform/arcade/game/Cbord.h"
+#include "platform/arcade/game/System.h"
+#include "platform/arcade/input/Interface.h"
+#include "platform/arcade/input/InterfaceJvs.h"
+#include "platform/arcade/lib/am_credit.h"
+#include "testkit/ChildProcess.h"
+#include "testkit/TempDir.h"
+#include "testkit/WindowManager.h"
+#include "testkit/XTestInput.h"
+#include "testkit/XvfbServer.h"
+// Last: the X headers define names (None) the others use.
+#include "engine/runtime/X11Window.h"
+
+namespace {
+
+// The program's cabinet, and a look at the game between frames.
+class Watcher final : public vrbProgramCabinet {
+ public:
+  Watcher(vrbProgramCabinet* cabinet, const std::string& display) : m_cabinet(cabinet), m_display(display) {}
+  void start() override { m_cabinet->start(); }
+  void stop() override {
+    noteShutdown();  // the state that ended the engine
+    m_cabinet->stop();
+  }
+  void frame() override {
+    m_cabinet->frame();
+    ++frames;
+    if (advFrame < 0 && pLoopManager != nullptr && pLoopManager->checkMode("adv")) advFrame = frames;
+    noteShutdown();
+    if (g_pCbord != nullptr && (requests.empty() || requests.back() != g_pCbord->m_uRequest)) {
+      requests.push_back(g_pCbord->m_uRequest);
+    }
+    // The game's own keyboard and mouse stay off: the panel never reaches them.
+    const _sInterface::__sDevInfo* keys = _sInterface::getDevInfo(0);
+    if (keys->status != 0 || keys->trigger != 0 || _sInterface::getMousePosX() != 0 ||
+        _sInterface::getMousePosY() != 0 || _sInterface::getMouseVecX() != 0 || _sInterface::getMouseVecY() != 0) {
+      gameInputsQuiet = false;
+    }
+    if (onFrame) onFrame(*this);
+    if (frames == closeAt) closeWindow();
+    if (frames != kLookAt) return;
+    testMenuCurrent = pLoopManager != nullptr && pLoopManager->checkMode("testmenu");
+    request = g_pCbord != nullptr ? g_pCbord->m_uRequest : 0;
+    if (g_pTestMenu != nullptr && g_pVRBFont != nullptr) {
+      const int before = g_pVRBFont->getEntryNum();
+      g_pTestMenu->draw();
+      for (int i = before; i < g_pVRBFont->getEntryNum(); ++i) texts.push_back(g_pVRBFont->getEntry(i).text);
+    }
+  }
+
+  // Asks the program's window to close, as a window manager does.
+  void closeWindow() {
+    vrtest::WindowManager wm(m_display);
+    wm.requestClose(ov::g_hWin);
+  }
+
+  static constexpr int kLookAt = 40;
+  std::function<void(Watcher&)> onFrame;
+  bool gameInputsQuiet = true;
+  std::vector<int> requests;  // the ride board's request, once per run of equal codes
+  int closeAt = -1;
+  int frames = 0;
+  int advFrame = -1;
+  std::vector<int> shutdowns;
+  bool testMenuCurrent = false;
+  int request = 0;
+  std::vector<std::string> texts;
+
+ private:
+  void noteShutdown() {
+    if (shutdowns.empty() || shutdowns.back() != g_iSystemShutdown) shutdowns.push_back(g_iSystemShutdown);
+  }
+
+  vrbProgramCabinet* m_cabinet;
+  std::string m_display;
+};
+
+std::string listed(const std::vector<int>& v) {
+  std::string out;
+  for (int n : v) out += (out.empty() ? "" : ", ") + std::to_string(n);
+  return out;
+}
+
+bool has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+class ProgramInProcess : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_server = std::make_unique<vrtest::XvfbServer>(); }
+  static void TearDownTestSuite() { s_server.reset(); }
+  void SetUp() override {
+    if (!s_server->running()) GTEST_SKIP() << s_server->why();
+    testing::FLAGS_gtest_death_test_style = "fast";
+    m_dir.makeDirectory("work/data");
+    m_dir.makeDirectory("root/var/tmp");
+  }
+
+  // In the child: the program as main runs it with the panel script and the
+  // arguments, watched; the test's checks follow in `check`, whose failures
+  // end the child with status 1.
+  // A null script: the desktop panel.
+  void runProgram(const std::vector<std::string>& args, const char* script, Watcher& watcher,
+                  const std::vector<std::pair<const char*, const char*>>& env = {}) {
+    setenv("DISPLAY", s_server->display().c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("VR_AUDIO", "null", 1);
+    setenv("VR_ROOT_PREFIX", m_dir.file("root").c_str(), 1);
+    setenv("VR_NVRAM_DIR", m_dir.file("nvram").c_str(), 1);
+    if (script != nullptr) {
+      const std::string text = script;
+      m_dir.write("script.txt", std::vector<unsigned char>(text.begin(), text.end()));
+      setenv("VR_PANEL_SCRIPT", m_dir.file("script.txt").c_str(), 1);
+    } else {
+      unsetenv("VR_PANEL_SCRIPT");
+    }
+    unsetenv("VR_PANEL_CONFIG");
+    setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);  // no key map of the user's
+    for (const auto& [name, value] : env) setenv(name, value, 1);
+    if (chdir(m_dir.file("work").c_str()) != 0) fail("no working directory");
+    vrbSetProgramCabinet(&watcher);
+    std::vector<std::string> kept = {"vrride"};
+    kept.insert(kept.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : kept) argv.push_back(a.data());
+    palvoren::System::initializeSystem(0, nullptr);
+    ov::sWinProc_SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    ov::g_isUse_Joystick = ov::g_isUse_Keyboard = ov::g_isUse_Mouse = false;
+    ov::_sSystem::create();
+    ov::_sSystem::userInitialize();
+    ov::sWinProc_MainLoop();
+    // As the program does: the leak check before the display closes, which
+    // unloads the GL driver whose own allocations would read as leaks.
+    __lsan_do_leak_check();
+    ov::sWinProc_CloseWindow();
+    palvoren::System::terminateSystem();
+  }
+  // A check in the child: said on standard error, and the child's status.
+  void expect(bool holds, const std::string& what) {
+    if (holds) return;
+    std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
+    m_failed = true;
+  }
+  [[noreturn]] void fail(const char* why) {
+    std::fprintf(stderr, "CHECK FAILED: %s\n", why);
+    std::_Exit(1);
+  }
+  [[noreturn]] void finish() {
+    std::fflush(stderr);
+    std::_Exit(m_failed ? 1 : 0);
+  }
+  // What every run ends with: the engine ended by the shutdown's last state,
+  // the game gone, the boot loader's marker there.
+  void expectOrderlyEnd() {
+    expect(g_iSystemShutdown == 3, "shutdown state " + std::to_string(g_iSystemShutdown));
+    expect((ov::_sSystem::ulFlags & ov::_sSystem::FLAG_TERMINATED) != 0, "engine terminated");
+    expect(ov::_sSystem::slTerminateStatus == 0, "terminate status 0");
+    expect(g_pAcpMain == nullptr && pLoopManager == nullptr, "the game deleted");
+    struct stat info;
+    expect(stat(m_dir.file("root/tmp/vexaboot/test").c_str(), &info) == 0, "exit marker");
+  }
+
+  static std::unique_ptr<vrtest::XvfbServer> s_server;
+  vrtest::TempDir m_dir{"vrride_inprocess"};
+  bool m_failed = false;
+};
+
+std::unique_ptr<vrtest::XvfbServer> ProgramInProcess::s_server;
+
+TEST_F(ProgramInProcess, TestModeRunsTheMenuAndItsExitEndsTheEngine) {
+  auto scenario = [this] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    runProgram({"-t"}, "at 80 tap test\n", watcher);
+    expect(watcher.testMenuCurrent, "the test menu is the top loop");
+    expect(watcher.request == CBORD_REQ_TEST, "request 19, not " + std::to_string(watcher.request));
+    expect(has(watcher.texts, "GAME TEST MODE") && has(watcher.texts, "EXIT"), "the menu's texts");
+    // EXIT: straight from the request to the last state.
+    expect(watcher.shutdowns == std::vector<int>({0, 1, 3}), "shutdown states " + listed(watcher.shutdowns));
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
+
+TEST_F(ProgramInProcess, AttractModeAtOnceWithTheSeatAtHomeAndAWindowCloseStopsItInOrder) {
+  m_dir.write("root/var/tmp/seatini", {});
+  auto scenario = [this] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    watcher.closeAt = 60;
+    runProgram({}, "", watcher);
+    expect(watcher.gameInputsQuiet, "the game's keyboard and mouse records stayed unchanged");
+    expect(watcher.advFrame > 0 && watcher.advFrame <= 3,
+           "attract mode from frame " + std::to_string(watcher.advFrame));
+    // The attract loop's own shutdown: requested, its work stopped, ended.
+    expect(watcher.shutdowns == std::vector<int>({0, 1, 2, 3}), "shutdown states " + listed(watcher.shutdowns));
+    expect(watcher.frames > 60, "frames after the close");
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
+
+// Pointer and keys through the X test extension, on a connection of the
+// test's own, relative to the program's window.
+u32 coinTotal() {
+  u32 book[AM_CREDIT_BOOKKEEPING_WORDS] = {};
+  return amCreditLoadBookkeeping(book) == 0 ? book[AM_CREDIT_BOOK_COIN_TOTAL] : 0;
+}
+
+class DesktopHands {
+ public:
+  explicit DesktopHands(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {
+    int x = 0, y = 0;
+    Window child = 0;
+    if (m_display != nullptr) {
+      XTranslateCoordinates(m_display, ov::g_hWin, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    }
+    m_input = std::make_unique<vrtest::XTestInput>(m_display, x, y);
+  }
+  ~DesktopHands() {
+    if (m_display != nullptr) XCloseDisplay(m_display);
+  }
+  bool ready() const { return m_display != nullptr && m_input->available(); }
+  vrtest::XTestInput& input() { return *m_input; }
+
+ private:
+  Display* m_display;
+  std::unique_ptr<vrtest::XTestInput> m_input;
+};
+
+TEST_F(ProgramInProcess, TheDesktopPanelReachesTheGameAndF2StopsItInOrder) {
+  m_dir.write("root/var/tmp/seatini", {});
+  auto scenario = [this] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    std::unique_ptr<DesktopHands> hands;
+    std::vector<int> triggerFrames;
+    int startFrames = 0;
+    u32 coinsBefore = 0, coinsAfter = 0;
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 5) {
+        hands = std::make_unique<DesktopHands>(s_server->display());
+        if (!hands->ready()) fail("no X test extension");
+        hands->input().moveTo(200, 300);
+      }
+      if (_sInterfaceJvs::checkTrgOn(1, 0x2800000)) triggerFrames.push_back(w.frames);
+      if (_sInterfaceJvs::checkStsOn(1, 0x80000000)) ++startFrames;
+      switch (w.frames) {
+        case 20: hands->input().button(1, true); break;
+        case 24: hands->input().button(1, false); break;
+        case 30: hands->input().key(XK_1, true); break;
+        case 34: hands->input().key(XK_1, false); break;
+        case 35: coinsBefore = coinTotal(); break;
+        case 36: hands->input().key(XK_5, true); break;
+        case 39: hands->input().key(XK_5, false); break;
+        case 42: coinsAfter = coinTotal(); break;
+        case 45: hands->input().key(XK_F2, true); break;
+        case 48: hands->input().key(XK_F2, false); break;
+        default: break;
+      }
+      if (w.frames == 600) w.closeWindow();  // a fail-safe: F2 should have ended it
+    };
+    runProgram({}, nullptr, watcher);
+    expect(triggerFrames.size() == 1, "the trigger went on in " + listed(triggerFrames) + " frames");
+    expect(startFrames > 0, "START seen held");
+    expect(coinsAfter == coinsBefore + 1,
+           "key 5: one coin in the bookkeeping, " + std::to_string(coinsBefore) + " -> " + std::to_string(coinsAfter));
+    expect(watcher.frames < 600, "F2 ended the run by frame " + std::to_string(watcher.frames));
+    expect(watcher.shutdowns.size() >= 3 && watcher.shutdowns[1] == 1, "F2's shutdown: " + listed(watcher.shutdowns));
+    expect(watcher.gameInputsQuiet, "the game's keyboard and mouse records stayed unchanged");
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
+
+// From a fresh root prefix (no "/var/tmp/seatini") the ride's power-up
+// dialogue is passed by the automatic attendant, or with it off by the I
+// key and key 1; then attract mode runs and a window close ends it.
+class PowerUp : public ProgramInProcess {
+ protected:
+  void passTheDialogue(bool attendant) {
+    auto scenario = [this, attendant] {
+      Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+      std::unique_ptr<DesktopHands> hands;
+      int closedAt = -1;
+      watcher.onFrame = [&](Watcher& w) {
+        if (w.frames == 5) {
+          hands = std::make_unique<DesktopHands>(s_server->display());
+          if (!hands->ready()) fail("no X test extension");
+          hands->input().moveTo(200, 300);
+        }
+        if (!attendant && hands != nullptr && g_pCbord != nullptr) {
+          // The operator: INITIALIZE held while the ride waits for it, START
+          // pressed when it asks for the tower's START.
+          const int request = g_pCbord->m_uRequest;
+          hands->input().key(XK_i, request == 2);
+          hands->input().key(XK_1, request == 3 && w.frames % 20 < 2);
+        }
+        if (w.advFrame > 0 && closedAt < 0) {
+          closedAt = w.frames;
+          w.closeWindow();
+        }
+        if (w.frames == 5000 && closedAt < 0) w.closeWindow();  // fail-safe
+      };
+      runProgram({}, nullptr, watcher, {{"VR_ATTENDANT", attendant ? "on" : "off"}});
+      expect(watcher.advFrame > 3, "attract mode after the dialogue, frame " + std::to_string(watcher.advFrame));
+      // Power-up, INITIALIZE, the tower's START, the ride's start position,
+      // then attract mode (free play on a fresh settings image).
+      const std::vector<int>& r = watcher.requests;
+      const std::vector<int> dialogue = {1, 2, 3, 4};
+      expect(std::search(r.begin(), r.end(), dialogue.begin(), dialogue.end()) != r.end() &&
+                 std::find(r.begin(), r.end(), 6) != r.end(),
+             "board requests " + listed(r));
+      expect(watcher.shutdowns == std::vector<int>({0, 1, 2, 3}), "shutdown states " + listed(watcher.shutdowns));
+      expectOrderlyEnd();
+      finish();
+    };
+    EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+  }
+};
+
+TEST_F(PowerUp, TheAttendantPassesTheDialogue) { passTheDialogue(true); }
+TEST_F(PowerUp, WithoutTheAttendantTheIKeyAndKeyOnePassIt) { passTheDialogue(false); }
+
+// A game started in ticket operation (a fresh settings image): START in
+// attract mode, the attendant's riders boarding, START again; then a window
+// close in the middle of the game.
+TEST_F(ProgramInProcess, AWindowCloseInTheMiddleOfAGameStopsItInOrder) {
+  m_dir.write("root/var/tmp/seatini", {});
+  auto scenario = [this] {
+    static std::vector<std::string> log;
+    acpMain::setTrace([](const char* step) { log.push_back(step); });
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    int gameFrame = -1;
+    std::vector<int> modes;
+    watcher.onFrame = [&](Watcher& w) {
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      if (gameFrame > 0 && (modes.empty() || modes.back() != g_GameMode)) modes.push_back(g_GameMode);
+      if (gameFrame > 0 && w.frames == gameFrame + 60) w.closeWindow();
+      if (w.frames == 4000 && gameFrame < 0) w.closeWindow();  // fail-safe
+    };
+    std::string script;
+    for (int f = 60; f <= 1500; f += 90) script += "at " + std::to_string(f) + " tap start1\n";
+    runProgram({}, script.c_str(), watcher);
+    expect(gameFrame > 0, "the game started");
+    expect(std::find(watcher.requests.begin(), watcher.requests.end(), 12) != watcher.requests.end(),
+           "request 12: " + listed(watcher.requests));
+    // The game loop takes the request over in the frame it is made (1 to 2
+    // there), closes in mode 21 and ends in mode 22.
+    expect(std::find(modes.begin(), modes.end(), 21) != modes.end() && g_GameMode == 22,
+           "closing modes 21 then 22: " + listed(modes) + ", last " + std::to_string(g_GameMode));
+    expect(watcher.shutdowns == std::vector<int>({0, 2, 3}), "shutdown states " + listed(watcher.shutdowns));
+    // The main object's shutdown order.
+    const std::vector<std::string> shutdown = {
+        "ride start-up loop", "attract loop",  "game loop",    "players",    "shader frame", "coins",  "messages",
+        "game tasks",         "layout tasks",  "layouts",      "text queue", "cameras",      "lights", "banks",
+        "layout runtime",     "render layers", "loop manager", "ride board", "backup",       "sound"};
+    expect(log.size() >= shutdown.size() &&
+               std::equal(shutdown.begin(), shutdown.end(), log.end() - static_cast<long>(shutdown.size())),
+           "the shutdown order");
+    expectOrderlyEnd();
+    struct stat info;
+    expect(stat(m_dir.file("root/tmp/vexaboot/test").c_str(), &info) == 0 && info.st_size == 0,
+           "the exit marker is empty");
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
+
+// The cabinet cycle in coin operation: power-up with the seat at home,
+// attract mode, a coin into chute 2 (one credit: five units a credit, rate
+// 5), the preparation and the riders' boarding, START, the countdown, the
+// game with player 1 joined by the trigger, the stand-in play to its end, the
+// game-over flow and the ride's return to attract mode; then a window close.
+TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
+  m_dir.write("root/var/tmp/seatini", {});
+  auto scenario = [this] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    std::vector<int> modes, statuses;
+    int gameFrame = -1, backFrame = -1;
+    u32 coinsBefore = 0, coinsAfter = 0;
+    int creditsAfter = 0;
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+      if (w.frames == 90) coinsBefore = coinTotal();
+      if (w.frames == 110) {
+        coinsAfter = coinTotal();
+        creditsAfter = g_CreditData[0].credit;
+      }
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      if (gameFrame > 0 && (modes.empty() || modes.back() != g_GameMode)) modes.push_back(g_GameMode);
+      const int status = g_pCbord->m_status.status;
+      if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
+      if (gameFrame > 0 && backFrame < 0 && pLoopManager->checkMode("adv")) backFrame = w.frames;
+      if (backFrame > 0 && w.frames == backFrame + 30) w.closeWindow();
+      if (w.frames == 30000) w.closeWindow();  // fail-safe
+    };
+    std::string script = "at 100 tap coin2\n";
+    for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
+    script += "on request 12 +30 tap trigger1\non request 12 +90 tap trigger1\n";
+    runProgram({}, script.c_str(), watcher);
+    expect(coinsAfter == coinsBefore + 1, "the coin in the bookkeeping");
+    expect(creditsAfter == 1, "one credit, not " + std::to_string(creditsAfter));
+    const std::vector<int>& r = watcher.requests;
+    auto has = [](const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); };
+    expect(has(r, 5) && has(r, 8) && has(r, 12) && has(r, 17), "requests 5, 8, 12, 17 in " + listed(r));
+    // The modes at the frames' starts, in order (13 begins and ends inside
+    // one frame of the flow).
+    const std::vector<int> flow = {19, 12, 14, 16, 17};
+    expect(std::search(modes.begin(), modes.end(), flow.begin(), flow.end()) != modes.end(),
+           "modes 19, 12, 14, 16, 17 in " + listed(modes));
+    expect(backFrame > gameFrame && gameFrame > 0, "back in attract mode after the game");
+    expect(has(statuses, 5), "status 5 in " + listed(statuses));
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+  // One more game in the statistics, with its play time.
+  vrtest::ChildProcess nvram(VRNVRAM_PATH, {m_dir.file("nvram")}, {}, {});
+  ASSERT_EQ(nvram.waitExit(600), 0) << nvram.errors();
+  const std::string records = nvram.output();
+  EXPECT_NE(records.find("statistics.games = 1\n"), std::string::npos) << records;
+  EXPECT_EQ(records.find("statistics.total_play_time_s = 0\n"), std::string::npos) << records;
+}
+
+}  // namespace
