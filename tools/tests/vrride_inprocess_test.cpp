@@ -411,6 +411,7 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
     int gameFrame = -1, backFrame = -1;
     u32 coinsBefore = 0, coinsAfter = 0;
     int creditsAfter = 0;
+    bool beltsOpened = false, beltsClosedForTheGame = false;
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
       if (w.frames == 90) coinsBefore = coinTotal();
@@ -418,7 +419,11 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
         coinsAfter = coinTotal();
         creditsAfter = g_CreditData[0].credit;
       }
-      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      if (gameFrame < 0 && (g_pCbord->m_uSensorFlags & kRideSensorBelts) != 0) beltsOpened = true;
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) {
+        gameFrame = w.frames;
+        beltsClosedForTheGame = beltsOpened && (g_pCbord->m_uSensorFlags & kRideSensorBelts) == 0;
+      }
       if (gameFrame > 0 && (modes.empty() || modes.back() != g_GameMode)) modes.push_back(g_GameMode);
       const int status = g_pCbord->m_status.status;
       if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
@@ -440,6 +445,7 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
     const std::vector<int> flow = {19, 12, 14, 16, 17};
     expect(std::search(modes.begin(), modes.end(), flow.begin(), flow.end()) != modes.end(),
            "modes 19, 12, 14, 16, 17 in " + listed(modes));
+    expect(beltsClosedForTheGame, "the riders unbuckled and buckled in before the game");
     expect(backFrame > gameFrame && gameFrame > 0, "back in attract mode after the game");
     expect(has(statuses, 5), "status 5 in " + listed(statuses));
     expectOrderlyEnd();
