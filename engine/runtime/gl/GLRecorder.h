@@ -97,7 +97,14 @@ class GLRecorder {
     first = false;
     if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
       const auto address = reinterpret_cast<std::uintptr_t>(static_cast<const volatile void*>(value));
-      s += address == 0 ? "null" : address < kOffsetLimit ? "@" + std::to_string(address) : "ptr";
+      if (address == 0) {
+        s += "null";
+      } else if (address < kOffsetLimit) {
+        s += '@';
+        s += std::to_string(address);
+      } else {
+        s += "ptr";
+      }
     } else if constexpr (std::is_floating_point_v<T>) {
       char buffer[32];
       std::snprintf(buffer, sizeof(buffer), "%g", static_cast<double>(value));

@@ -53,7 +53,14 @@ bool fail(std::string* why, std::string text) {
   return false;
 }
 
-std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+std::string quoted(std::string_view word) {
+  std::string out;
+  out.reserve(word.size() + 2);
+  out += '"';
+  out += word;
+  out += '"';
+  return out;
+}
 
 // One line of the file, applied to `config`.
 bool configLine(const text::Words& w, PanelConfig* config, std::string* why) {
