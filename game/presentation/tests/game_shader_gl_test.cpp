@@ -62,7 +62,7 @@ TEST_F(GameShaderGL, TheFirstStartCompilesAndCachesTheNextCompilesNothing) {
     const u32 before = ov::cglayer::compiledProgramCount();
     ASSERT_TRUE(set.init());
     compiled = ov::cglayer::compiledProgramCount() - before;
-    EXPECT_EQ(compiled, 38u);  // sixteen vertex and twenty-two pixel programs
+    EXPECT_EQ(compiled, 44u);  // nineteen vertex and twenty-five pixel programs
     EXPECT_EQ(consoleLinesWith("/vs/VRB_vs_model.cg was compiled\n"), 1);
     EXPECT_EQ(consoleLinesWith("/ps/VRB_ps_sky.cg was compiled.\n"), 1);
     EXPECT_TRUE(fs::exists(set.dir().file("vs/VRB_vs_model.asm_gl")));
@@ -151,7 +151,8 @@ TEST_F(GameShaderGL, HandlesOfTheTable) {
       {4, sp::kLSDataPS + 4, true},    {4, sp::kSkyParam, true},       {4, sp::kWorldViewVS, false},
       {6, sp::kWaterWaveVS, true},     {6, sp::kWaterLevel, true},     {6, sp::kWaterWavePS + 1, true},
       {8, sp::kSpotParam0, true},      {8, sp::kWorldLightDir, true},  {22, 0, true},
-      {22, 3, true},                   {17, 0, false},
+      {22, 3, true},                   {17, 0, true},                  {17, 1, false},
+      {7, sp::kShadowTexBiasVS, true}, {6, sp::kShadowTexBiasVS, false},
   };
   for (const Case& c : cases) {
     const acpShaderConstantParam& h = g_pShader->m_pShaderConstantParamList[c.row].m_pTop[c.position];
