@@ -77,7 +77,11 @@ inline ::testing::AssertionResult nearColour(const u8* pixel, int x, int y, cons
 // `path` for a person to look at.
 inline std::vector<u8> readFrame(int width, int height, const std::string& path) {
   std::vector<u8> frame = readWindowPixels(width, height);
-  EXPECT_TRUE(writePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), frame)) << path;
+  // The window shows colour only: the picture for a person is opaque, or a
+  // cleared (alpha 0) half would look white in an image viewer.
+  std::vector<u8> shown = frame;
+  for (size_t i = 3; i < shown.size(); i += 4) shown[i] = 0xFF;
+  EXPECT_TRUE(writePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), shown)) << path;
   return frame;
 }
 
