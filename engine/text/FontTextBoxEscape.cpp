@@ -134,51 +134,51 @@ bool hasFlag(const Substitution& s, char lower) {
 // and the letter of the value's type. Widths and precisions above the work
 // area are cut to it: the text would be cut there anyway. False for any
 // other format or type.
-bool makeSpec(const Substitution& s, const Variant& value, char* spec, u32 size) {
+bool makeConversion(const Substitution& s, const Variant& value, char* conversion, u32 size) {
   static constexpr char kLetters[_sFontDef::kTYPE_MAX] = {'d', 'u', 'f', 's'};
   if (value.typeID < 0 || value.typeID >= _sFontDef::kTYPE_MAX) return false;
   u32 n = 0;
-  spec[n++] = '%';
+  conversion[n++] = '%';
   u32 i = 0;
   auto copyNumber = [&] {
-    while (i < s.formatLength && s.format[i] == '0') spec[n++] = s.format[i++];
+    while (i < s.formatLength && s.format[i] == '0') conversion[n++] = s.format[i++];
     u64 number = 0;
     u32 first = i;
     while (i < s.formatLength && s.format[i] >= '0' && s.format[i] <= '9') number = number * 10 + (s.format[i++] - '0');
     if (number >= _sFontTextBox::kValueBytes) {
-      n += static_cast<u32>(std::snprintf(spec + n, size - n, "%u", _sFontTextBox::kValueBytes - 1));
+      n += static_cast<u32>(std::snprintf(conversion + n, size - n, "%u", _sFontTextBox::kValueBytes - 1));
     } else {
-      for (u32 k = first; k < i; ++k) spec[n++] = s.format[k];
+      for (u32 k = first; k < i; ++k) conversion[n++] = s.format[k];
     }
   };
   while (i < s.formatLength && (s.format[i] == '-' || s.format[i] == '+' || s.format[i] == ' ' || s.format[i] == '#' ||
                                 s.format[i] == '0')) {
-    spec[n++] = s.format[i++];
+    conversion[n++] = s.format[i++];
   }
   copyNumber();
   if (i < s.formatLength && s.format[i] == '.') {
-    spec[n++] = s.format[i++];
+    conversion[n++] = s.format[i++];
     copyNumber();
   }
   if (i != s.formatLength) return false;
-  spec[n++] = kLetters[value.typeID];
-  spec[n] = 0;
+  conversion[n++] = kLetters[value.typeID];
+  conversion[n] = 0;
   return true;
 }
 
 // The value's text in UCS-2 with its flags applied, terminated, in `units`
 // (room kWorkUnits); false when the escape is dropped.
 bool formatValue(const Substitution& s, const Variant& value, u16* units) {
-  char spec[32];
-  if (!makeSpec(s, value, spec, sizeof spec)) return false;
+  char conversion[32];
+  if (!makeConversion(s, value, conversion, sizeof conversion)) return false;
   char bytes[_sFontTextBox::kValueBytes];
   int written = -1;
   switch (value.typeID) {
-    case _sFontDef::kTYPE_SIGNED_INTEGER: written = std::snprintf(bytes, sizeof bytes, spec, value.slValue); break;
-    case _sFontDef::kTYPE_UNSIGNED_INTEGER: written = std::snprintf(bytes, sizeof bytes, spec, value.ulValue); break;
-    case _sFontDef::kTYPE_FLOAT: written = std::snprintf(bytes, sizeof bytes, spec, static_cast<double>(value.fValue)); break;
+    case _sFontDef::kTYPE_SIGNED_INTEGER: written = std::snprintf(bytes, sizeof bytes, conversion, value.slValue); break;
+    case _sFontDef::kTYPE_UNSIGNED_INTEGER: written = std::snprintf(bytes, sizeof bytes, conversion, value.ulValue); break;
+    case _sFontDef::kTYPE_FLOAT: written = std::snprintf(bytes, sizeof bytes, conversion, static_cast<double>(value.fValue)); break;
     case _sFontDef::kTYPE_STRING:
-      written = std::snprintf(bytes, sizeof bytes, spec, value.pString != nullptr ? value.pString : "");
+      written = std::snprintf(bytes, sizeof bytes, conversion, value.pString != nullptr ? value.pString : "");
       break;
     default: break;
   }

@@ -198,21 +198,21 @@ TEST(Skeleton, DeepCopiesCloneTheBonesShallowOnesShareThem) {
 // A shape header over states of the given names and fill types, each state
 // with the given textures (null for an empty slot).
 struct HeaderFixture {
-  struct Spec {
+  struct StateRow {
     const char* state;
     u8 fillType;
     std::vector<const char*> textures;
   };
-  explicit HeaderFixture(const std::vector<Spec>& specs) {
+  explicit HeaderFixture(const std::vector<StateRow>& rows) {
     header = make<_sShapeHeader>();
-    header->createShape(static_cast<u32>(specs.size()));
-    for (size_t i = 0; i < specs.size(); ++i) {
-      _sState* state = named<_sState>(specs[i].state);
-      state->fillType = specs[i].fillType;
-      state->texture.setSize(static_cast<s32>(specs[i].textures.size()));
-      for (size_t j = 0; j < specs[i].textures.size(); ++j) {
-        if (specs[i].textures[j] == nullptr) continue;
-        _sTexture* t = named<_sTexture>(specs[i].textures[j]);
+    header->createShape(static_cast<u32>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      _sState* state = named<_sState>(rows[i].state);
+      state->fillType = rows[i].fillType;
+      state->texture.setSize(static_cast<s32>(rows[i].textures.size()));
+      for (size_t j = 0; j < rows[i].textures.size(); ++j) {
+        if (rows[i].textures[j] == nullptr) continue;
+        _sTexture* t = named<_sTexture>(rows[i].textures[j]);
         state->texture.set(static_cast<s32>(j), t);
         textures.push_back(t);
       }
