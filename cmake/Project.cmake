@@ -21,6 +21,20 @@ set(VR_FUZZ_RUNS 2000 CACHE STRING "inputs each fuzz target runs in the test com
 
 find_package(Threads REQUIRED)
 
+# Compiles go through ccache when it is installed. The repository is the base
+# directory and the build directory stays out of the hash, so a clone in
+# another folder (a CI checkout, a second work tree) reuses the objects the
+# developer's own builds made. The cache holds the three test flavours and the
+# release build together.
+find_program(VR_CCACHE ccache)
+if(VR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  get_filename_component(vr_ccache_base ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+  set(vr_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${vr_ccache_base} CCACHE_NOHASHDIR=1
+    CCACHE_MAXSIZE=25G ${VR_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${vr_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${vr_launcher})
+endif()
+
 set(VR_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 # The build's data directory: what the program reads at run time (the
 # engine's shader set, fixture data), put there by the build. The run command

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang-14 libclang-rt-14-dev
+  cmake ninja-build ccache g++ clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxtst-dev libxxf86vm-dev libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth
   libxerces-c-dev libasound2-dev libmpg123-dev zlib1g-dev python3
