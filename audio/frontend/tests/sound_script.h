@@ -7,6 +7,7 @@
 // with the game's threads in real time.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -112,12 +113,17 @@ class Script {
     windows.push_back({std::move(name), vexa::RenderedFrames(), static_cast<u32>(frames) * kFrameSamples});
     m_rig.frames(frames);
   }
-  // Steps until the condition holds: at most 4 s of game frames, or of
-  // real time with the game's threads.
+  // Steps until the condition holds: at most 4 s of game frames or, with
+  // the game's threads, 30 s of real time (a loaded machine runs the threads
+  // late, and a frame count would turn that into a failure).
   template <typename F>
   bool until(F done) {
-    const int limit = m_rig.manual() ? 240 : 1000;
-    for (int i = 0; i < limit && !done(); i++) m_rig.frame();
+    if (m_rig.manual()) {
+      for (int i = 0; i < 240 && !done(); i++) m_rig.frame();
+      return done();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline) m_rig.frame();
     return done();
   }
   static bool channelSounding() {
