@@ -70,10 +70,14 @@ TEST_F(ProgramTest, RunsUntilTheWindowManagerClosesIt) {
   EXPECT_EQ(wm.find("probe"), 0u);
 }
 
-TEST_F(ProgramTest, EndsCleanlyWithoutADisplay) {
+// A start that fails ends at once with a failure and one line saying why and
+// what to do.
+TEST_F(ProgramTest, WithoutADisplayTheStartFailsWithItsReason) {
   vrtest::ChildProcess probe(ENGINE_SYSTEM_PROBE_PATH, {}, {}, {"DISPLAY"});
   ASSERT_TRUE(probe.started());
-  EXPECT_EQ(probe.waitExit(kExitAttempts), 0) << probe.errors();
+  EXPECT_EQ(probe.waitExit(kExitAttempts), 1) << probe.errors();
+  EXPECT_EQ(vrtest::occurrences(probe.errors(), "engine_system_probe: cannot start: no window: check DISPLAY"), 1u)
+      << probe.errors();
   const std::string out = probe.output();
   unsigned flags = 0;
   size_t at = out.find("flags=");
