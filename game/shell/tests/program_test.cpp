@@ -89,6 +89,20 @@ TEST_F(ProgramTest, WithoutADisplayTheStartFailsWithItsReason) {
   EXPECT_EQ(out.find("frames 100"), std::string::npos);
 }
 
+// A driver without the shaders the engine needs: the same honest end.
+TEST_F(ProgramTest, WithoutUsableGlTheStartFailsWithItsReason) {
+  std::vector<std::string> env = displayEnv();
+  env.insert(env.end(), {"MESA_GL_VERSION_OVERRIDE=1.4",
+                         "MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_objects -GL_ARB_vertex_shader "
+                         "-GL_ARB_fragment_shader"});
+  vrtest::ChildProcess probe(ENGINE_SYSTEM_PROBE_PATH, {}, env, {});
+  ASSERT_TRUE(probe.started());
+  EXPECT_EQ(probe.waitExit(kExitAttempts), 1) << probe.errors();
+  EXPECT_EQ(vrtest::occurrences(probe.errors(), "engine_system_probe: cannot start: the driver offers no GLSL"), 1u)
+      << probe.errors();
+  EXPECT_EQ(probe.output().find("frames 100"), std::string::npos);
+}
+
 // Channels within this of rgb.
 bool near(const uint8_t* pixel, const int rgb[3], int tolerance) {
   for (int c = 0; c < 3; ++c) {
