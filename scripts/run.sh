@@ -2,7 +2,8 @@
 # Builds the program and starts it. With a display (DISPLAY set) the window
 # opens there; without one, the script starts Xvfb with a 2048x768x24 screen,
 # runs the program on it with Mesa's software renderer, and stops Xvfb after.
-# The program runs until its window is closed (or the script is interrupted).
+# The program runs until its window is closed (or the script is interrupted:
+# Ctrl-C ends it in order, a second Ctrl-C at once, and Xvfb only after it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -21,7 +22,9 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 numberFile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 2048x768x24 -nolisten tcp 3>"$numberFile" 2>/dev/null &
+# Xvfb and the program run in sessions of their own, so a Ctrl-C in the
+# terminal reaches only this script, which passes it on to the program alone.
+setsid Xvfb -displayfd 3 -screen 0 2048x768x24 -nolisten tcp 3>"$numberFile" 2>/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -f "$numberFile"' EXIT
 
@@ -35,9 +38,10 @@ display=":$(head -n1 "$numberFile")"
 echo "running on Xvfb $display (2048x768x24)"
 
 set +e
-DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true "$program" "$@" &
+DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true setsid "$program" "$@" &
 game=$!
-# An interrupted script takes the program (and then Xvfb) down with it.
+# An interrupted script ends the program in order (a second interruption at
+# once) and waits for it; Xvfb stops after it.
 trap 'kill -TERM "$game" 2>/dev/null' INT TERM
 while true; do
   wait "$game"

@@ -36,8 +36,10 @@ class ChildProcess {
   // attempts (100 ms apart) ran out. True when the text appeared.
   bool waitForOutput(const std::string& text, int attempts);
   // Waits for the end; the exit status, or -1 when it did not end in time
-  // (then it is killed) or was killed by a signal.
+  // or was killed by a signal.
   int waitExit(int attempts);
+  // The signal that ended the program, or 0 (still running, or it exited).
+  int endSignal() { return ended() ? m_signal : 0; }
 
   std::string output() const;
   std::string errors() const;
@@ -50,6 +52,7 @@ class ChildProcess {
   pid_t m_pid = -1;
   bool m_reaped = false;
   int m_status = -1;
+  int m_signal = 0;
   TempDir m_dir{"vrride-child"};
 };
 
@@ -86,9 +89,20 @@ inline ChildProcess::ChildProcess(const std::string& program, const std::vector<
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, m_dir.path().c_str());
-  if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+  // The program takes the quit signals as a program started from a terminal
+  // does, whatever the test runner ignores.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) {
     m_pid = -1;
   }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -120,6 +134,7 @@ inline bool ChildProcess::ended() {
   if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
     m_reaped = true;
     m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   return m_reaped;
 }

@@ -1,6 +1,9 @@
 // The WAV sink: the mix as a six-channel extensible WAV file. The header is
-// written with zero sizes at open and completed at close, so a file cut short
-// by a crash still holds its samples.
+// written with zero sizes at open, brought up to date after every second of
+// the mix and completed at close, so a file cut short by a kill reads as a
+// WAV of all but its last second.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,19 +38,30 @@ class WavSink final : public Sink {
       return;
     }
     m_dataBytes += bytes;
+    if (m_dataBytes - m_headerBytes >= kBytesPerSecond) updateHeader();
   }
 
   void close() override {
     if (m_fp == nullptr) return;
-    u8 header[kWavHeaderSize];
-    WavHeader(header, (u32)m_dataBytes);
-    if (std::fseek(m_fp, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, m_fp) != sizeof header)
-      report(std::strerror(errno));
+    updateHeader();
     if (std::fclose(m_fp) != 0) report(std::strerror(errno));
     m_fp = nullptr;
   }
 
  private:
+  static constexpr u64 kBytesPerSecond = (u64)kWavRate * kWavBlockAlign;
+
+  // The samples reach the file before the header that counts them, so the
+  // header never claims more than the file holds. Written at its offset,
+  // leaving the stream where the samples go on.
+  void updateHeader() {
+    m_headerBytes = m_dataBytes;
+    u8 header[kWavHeaderSize];
+    WavHeader(header, (u32)m_dataBytes);
+    if (std::fflush(m_fp) != 0 || pwrite(fileno(m_fp), header, sizeof header, 0) != (ssize_t)sizeof header)
+      report(std::strerror(errno));
+  }
+
   void report(const char* why) {
     if (m_failed) return;
     m_failed = true;
@@ -57,6 +71,7 @@ class WavSink final : public Sink {
   FILE* m_fp;
   std::string m_path;
   u64 m_dataBytes = 0;
+  u64 m_headerBytes = 0;  // the data size the file's header holds
   bool m_failed = false;
   std::vector<u8> m_bytes;
 };

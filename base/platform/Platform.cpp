@@ -1,9 +1,12 @@
 #include "base/platform/Platform.h"
+#include "base/platform/DiagnosisRepeats.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <emmintrin.h>
+#include <mutex>
+#include <string>
 
 namespace vud {
 
@@ -18,7 +21,38 @@ constexpr const char* kLevelNames[] = {"FATAL", "ERROR", "WARNING", "INFO"};
 constexpr unsigned kLevelCount = sizeof kLevelNames / sizeof kLevelNames[0];
 static_assert(kLevelCount == EL_INFO + 1, "every diagnosis level needs its name");
 
+std::mutex g_repeatMutex;
+std::string g_lastLine;
+unsigned long g_repeats = 0;
+
+void tellRepeats() {
+  if (g_repeats != 0) {
+    std::fprintf(stderr, "Platform : INFO : (the line above %lu more time%s)\n", g_repeats, g_repeats == 1 ? "" : "s");
+  }
+  g_repeats = 0;
+}
+
 }  // namespace
+
+void countingDiagnosisHandler(ErrorLevel level, const char* message) {
+  const unsigned index = static_cast<unsigned>(level);
+  std::string line = std::string("Platform : ") + (index < kLevelCount ? kLevelNames[index] : "ERROR") + " : " + message;
+  std::lock_guard<std::mutex> hold(g_repeatMutex);
+  // Only whole lines count: pieces of one line may well be alike.
+  if (!line.empty() && line.back() == '\n' && line == g_lastLine) {
+    ++g_repeats;
+    return;
+  }
+  tellRepeats();
+  std::fputs(line.c_str(), stderr);
+  g_lastLine = std::move(line);
+}
+
+void flushDiagnosisRepeats() {
+  std::lock_guard<std::mutex> hold(g_repeatMutex);
+  tellRepeats();
+  g_lastLine.clear();
+}
 
 void defaultDiagnosisHandler(ErrorLevel level, const char* message) {
   const unsigned index = static_cast<unsigned>(level);

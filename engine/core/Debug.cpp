@@ -1,4 +1,5 @@
 #include "engine/core/Debug.h"
+#include "engine/core/ConsoleLevel.h"
 
 #include <atomic>
 #include <cstdio>
@@ -31,7 +32,30 @@ void chooseConsoleSink(const char* text) {
   if (chosen != nullptr) chosen(text);
 }
 
+// -1 until the switch is read.
+std::atomic<int> g_verbose{-1};
+
 }  // namespace
+
+bool isConsoleVerbose() {
+  int verbose = g_verbose.load();
+  if (verbose < 0) {
+    const char* value = std::getenv("VRRIDE_CONSOLE");
+    verbose = value != nullptr && std::strcmp(value, "verbose") == 0 ? 1 : 0;
+    g_verbose.store(verbose);
+  }
+  return verbose != 0;
+}
+
+void setConsoleVerbose(bool on) { g_verbose.store(on ? 1 : 0); }
+
+void putVerbose(const char* format, ...) {
+  if (!isConsoleVerbose()) return;
+  va_list args;
+  va_start(args, format);
+  _sDebug::vputConsole(format, args);
+  va_end(args);
+}
 
 void _sDebug::vputConsole(const char* format, va_list args) {
   ConsoleSink sink = g_sink.load();

@@ -24,6 +24,9 @@ u8 g_ucX11ButtonTrgList[kMouseButtons] = {};
 
 namespace {
 
+EventObserver g_eventObserver = nullptr;
+void* g_eventObserverContext = nullptr;
+
 // Appends text to the command line, cutting it where the buffer ends.
 void appendCmdLine(u32& length, const char* text) {
   while (*text != 0 && length + 1 < kCmdLineSize) {
@@ -108,7 +111,13 @@ void sWinProc_SetCommandLine(int argc, char** argv) {
   }
 }
 
+void sWinProc_SetEventObserver(EventObserver observer, void* context) {
+  g_eventObserver = observer;
+  g_eventObserverContext = context;
+}
+
 void sWinProc_HandleEvent(XEvent* event) {
+  if (g_eventObserver != nullptr) g_eventObserver(event, g_eventObserverContext);
   switch (event->type) {
     case KeyPress:
     case KeyRelease:

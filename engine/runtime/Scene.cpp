@@ -57,6 +57,7 @@ void releasePrimaryFrameBuffer() {
 // has no window or display to take down.
 void failGraphicsStart(const char* why) {
   vud::Platform::diagnosis(vud::EL_ERROR, "[_sScene] err: graphics start failed: %s.\n", why);
+  g_pStartFailure = why;
   releasePrimaryFrameBuffer();
   if ((_sSystem::ulFlags & _sSystem::FLAG_FULL_SCREEN) != 0) {
     sWinProc_ChangeNormalScreen();
@@ -68,6 +69,7 @@ void failGraphicsStart(const char* why) {
 }  // namespace
 
 void _sScene::initializeGraph(_sSceneInitParam*) {
+  g_pStartFailure = nullptr;
   if (!sWinProc_MakeWindow()) {
     failGraphicsStart("no window");
     return;

@@ -1,10 +1,15 @@
 // The display, the window, full-screen switching and the X error hook.
 #include "engine/runtime/X11Window.h"
 
+#include <X11/Xatom.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "base/platform/Platform.h"
 #include "engine/core/Debug.h"
@@ -35,6 +40,8 @@ s32 g_DisplayPointerX = 0;
 s32 g_DisplayPointerY = 0;
 s32 g_GameModeSizeX = 0;
 s32 g_GameModeSizeY = 0;
+const char* g_pWindowTitle = nullptr;
+const char* g_pStartFailure = nullptr;
 
 namespace {
 
@@ -183,7 +190,7 @@ bool sWinProc_MakeWindowSub(XVisualInfo* visual) {
   g_atomWMProtocols = XInternAtom(g_pDisplay, "WM_PROTOCOLS", False);
   g_atomWMDeleteWindow = XInternAtom(g_pDisplay, "WM_DELETE_WINDOW", False);
 
-  char* title = _sSystem::strTitleName;
+  char* title = g_pWindowTitle != nullptr ? const_cast<char*>(g_pWindowTitle) : _sSystem::strTitleName;
   XTextProperty name{};
   XStringListToTextProperty(&title, 1, &name);
   XSizeHints* sizeHints = XAllocSizeHints();
@@ -200,7 +207,18 @@ bool sWinProc_MakeWindowSub(XVisualInfo* visual) {
     wmHints->flags = StateHint;
     wmHints->initial_state = NormalState;
   }
-  XSetWMProperties(g_pDisplay, g_hWin, &name, &name, nullptr, 0, sizeHints, wmHints, nullptr);
+  // The class names the program, so a desktop groups and finds its window.
+  const char* program = g_pCmdLineArray != nullptr && g_pCmdLineArray[0] != nullptr ? g_pCmdLineArray[0] : "";
+  const char* slash = std::strrchr(program, '/');
+  std::string instance = slash != nullptr ? slash + 1 : program;
+  if (instance.empty()) instance = "ov";
+  std::string className = instance;
+  className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+  XClassHint classHint{instance.data(), className.data()};
+  XSetWMProperties(g_pDisplay, g_hWin, &name, &name, nullptr, 0, sizeHints, wmHints, &classHint);
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+  XChangeProperty(g_pDisplay, g_hWin, XInternAtom(g_pDisplay, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
   if (name.value != nullptr) {
     XFree(name.value);
   }
@@ -213,7 +231,7 @@ bool sWinProc_MakeWindowSub(XVisualInfo* visual) {
 
   XSetWMProtocols(g_pDisplay, g_hWin, &g_atomWMDeleteWindow, 1);
   XMapWindow(g_pDisplay, g_hWin);
-  XStoreName(g_pDisplay, g_hWin, _sSystem::strTitleName);
+  XStoreName(g_pDisplay, g_hWin, title);
   return true;
 }
 

@@ -39,6 +39,13 @@ extern s32 g_DisplayPointerX;
 extern s32 g_DisplayPointerY;
 extern s32 g_GameModeSizeX;
 extern s32 g_GameModeSizeY;
+// The window's title when set, else _sSystem::strTitleName: a program names
+// itself for the desktop's task list. The window's class is the program's
+// name (argv[0] without its directory), and it carries the process id.
+extern const char* g_pWindowTitle;
+// Why the last graphics start failed ("no window", "no GL context on the
+// window", ...), or null: main tells it with what to do.
+extern const char* g_pStartFailure;
 
 // The arguments after the program name, joined by single blanks; cut to
 // kCmdLineSize - 1 characters when longer.
@@ -74,7 +81,12 @@ void sWinProc_SetCommandLine(int argc, char** argv);
 // else the current directory.
 void sWinProc_GuessExecPath(const char* programName);
 // Handles one X event (key and button tables, window-manager close request).
+// The event observer, when one is set, sees each event first.
 void sWinProc_HandleEvent(XEvent* event);
+// Sees every X event the program takes for its window (a desktop panel that
+// must not miss a press shorter than a frame); null for none.
+using EventObserver = void (*)(const XEvent* event, void* context);
+void sWinProc_SetEventObserver(EventObserver observer, void* context);
 // Closes the window and the display (when open).
 void sWinProc_CloseWindow();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/core/ConsoleLevel.h"
 #include "engine/core/Debug.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/shader/ShaderManager.h"
@@ -33,14 +34,14 @@ struct VertexStage {
                              const_cast<const char**>(ExtraShader::kIncludes), 0, text, length);
   }
   static void already(const ShaderSetting& row) {
-    _sDebug::putConsole("[ExtraShader] warning: vertex shader[%s] is already registered.", row.vertex.c_str());
+    ov::putVerbose("[ExtraShader] warning: vertex shader[%s] is already registered.", row.vertex.c_str());
   }
   static void failed(const ShaderSetting& row, const char* source) {
     _sDebug::putConsole("[ExtraShader] warning: can not create VS[%s,%s,%s].", row.vertex.c_str(), source,
                         row.reserved.c_str());
   }
   static void registered(const ShaderSetting& row, const char* source) {
-    _sDebug::putConsole("[ExtraShader] msg: VS[%s,%s,%s] is registered.", row.vertex.c_str(), source,
+    ov::putVerbose("[ExtraShader] msg: VS[%s,%s,%s] is registered.", row.vertex.c_str(), source,
                         row.reserved.c_str());
   }
   static void notCached() { _sDebug::putConsole("[ExtraShader] err: addVertexShader() can not write compile shader code."); }
@@ -59,13 +60,13 @@ struct PixelStage {
                             const_cast<const char**>(ExtraShader::kIncludes), 0, text, length);
   }
   static void already(const ShaderSetting& row) {
-    _sDebug::putConsole("[ExtraShader] warning: pixel shader[%s] is already registered.", row.pixel.c_str());
+    ov::putVerbose("[ExtraShader] warning: pixel shader[%s] is already registered.", row.pixel.c_str());
   }
   static void failed(const ShaderSetting& row, const char* source) {
     _sDebug::putConsole("[ExtraShader] warning: can not create PS[%s,%s].", row.pixel.c_str(), source);
   }
   static void registered(const ShaderSetting& row, const char* source) {
-    _sDebug::putConsole("[ExtraShader] msg: PS[%s,%s] is registered.", row.pixel.c_str(), source);
+    ov::putVerbose("[ExtraShader] msg: PS[%s,%s] is registered.", row.pixel.c_str(), source);
   }
   static void notCached() { _sDebug::putConsole("[ExtraShader] err: addPixelShader() can not write compile shader code."); }
   static void compiled(const char* source) { g_dbgConsole.printf("%s was compiled.\n", source); }
@@ -165,9 +166,9 @@ bool ExtraShader::addShader(const std::vector<ShaderSetting>& rows) {
   for (const ShaderSetting& row : rows) {
     const char* name = row.shader.c_str();
     if (manager->getShaderByName(name) != nullptr) {
-      _sDebug::putConsole("[ExtraShader] warning: shader[%s] is already registered.", name);
+      ov::putVerbose("[ExtraShader] warning: shader[%s] is already registered.", name);
     } else if (manager->addShader(name, row.vertex.c_str(), row.pixel.c_str())) {
-      _sDebug::putConsole("[ExtraShader] msg: shader[%s,%s,%s] is registered.", name, row.vertex.c_str(),
+      ov::putVerbose("[ExtraShader] msg: shader[%s,%s,%s] is registered.", name, row.vertex.c_str(),
                           row.pixel.c_str());
     } else {
       _sDebug::putConsole("[ExtraShader] warning: shader[%s,%s,%s] can not regist.", name, row.vertex.c_str(),

@@ -281,8 +281,12 @@ TEST_F(ProgramInProcess, TheDesktopPanelReachesTheGameAndF2StopsItInOrder) {
         case 30: hands->input().key(XK_1, true); break;
         case 34: hands->input().key(XK_1, false); break;
         case 35: coinsBefore = coinTotal(); break;
-        case 36: hands->input().key(XK_5, true); break;
-        case 39: hands->input().key(XK_5, false); break;
+        case 36:
+          // A tap of 5 ms between two frames: up again before the panel asks.
+          hands->input().key(XK_5, true);
+          usleep(5000);
+          hands->input().key(XK_5, false);
+          break;
         case 42: coinsAfter = coinTotal(); break;
         case 45: hands->input().key(XK_F2, true); break;
         case 48: hands->input().key(XK_F2, false); break;
@@ -294,7 +298,7 @@ TEST_F(ProgramInProcess, TheDesktopPanelReachesTheGameAndF2StopsItInOrder) {
     expect(triggerFrames.size() == 1, "the trigger went on in " + listed(triggerFrames) + " frames");
     expect(startFrames > 0, "START seen held");
     expect(coinsAfter == coinsBefore + 1,
-           "key 5: one coin in the bookkeeping, " + std::to_string(coinsBefore) + " -> " + std::to_string(coinsAfter));
+           "a tap of key 5: one coin in the bookkeeping, " + std::to_string(coinsBefore) + " -> " + std::to_string(coinsAfter));
     expect(watcher.frames < 600, "F2 ended the run by frame " + std::to_string(watcher.frames));
     expect(watcher.shutdowns.size() >= 3 && watcher.shutdowns[1] == 1, "F2's shutdown: " + listed(watcher.shutdowns));
     expect(watcher.gameInputsQuiet, "the game's keyboard and mouse records stayed unchanged");
@@ -451,7 +455,12 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
     expectOrderlyEnd();
     finish();
   };
-  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+  // Standard error follows the game: the coin, the credit, START, the game
+  // and its end.
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
+              "vrride: coin \\(1 in all\\).*vrride: credits 1.*vrride: START 1.*vrride: game start.*vrride: stage 1.*"
+              "vrride: game over")
+      << "see CHECK FAILED above";
   // One more game in the statistics, with its play time.
   vrtest::ChildProcess nvram(VRNVRAM_PATH, {m_dir.file("nvram")}, {}, {});
   ASSERT_EQ(nvram.waitExit(600), 0) << nvram.errors();

@@ -5,7 +5,11 @@
 // exit status, the markers it leaves and its standard error.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,11 +20,15 @@
 #include "testkit/WindowManager.h"
 #include "testkit/XvfbServer.h"
 
+// Last: the X headers define names (None) the others use.
+#include <X11/Xatom.h>
+
 namespace {
 
 // Attempts are 100 ms apart; the program lingers 5 s after its shutdown.
 constexpr int kStartAttempts = 600;
 constexpr int kExitAttempts = 1200;
+constexpr const char* kTitle = "VRB - two-player light-gun ride (vrride)";
 
 bool exists(const std::string& path) {
   struct stat info;
@@ -40,9 +48,16 @@ class ProgramRun : public testing::Test {
   // the extra environment.
   void launch(const std::vector<std::string>& args, const std::string& script, std::vector<std::string> env = {}) {
     m_dir.write("script.txt", std::vector<unsigned char>(script.begin(), script.end()));
-    env.insert(env.end(), {"DISPLAY=" + s_server->display(), "LIBGL_ALWAYS_SOFTWARE=1",
-                           "MESA_SHADER_CACHE_DISABLE=true", "VR_AUDIO=null", "VR_ROOT_PREFIX=" + root(""),
-                           "VR_NVRAM_DIR=" + m_dir.file("nvram"), "VR_PANEL_SCRIPT=" + m_dir.file("script.txt")});
+    // The test's own settings first; these fill in the rest.
+    for (const std::string& setting :
+         {"DISPLAY=" + s_server->display(), std::string("LIBGL_ALWAYS_SOFTWARE=1"),
+          std::string("MESA_SHADER_CACHE_DISABLE=true"), std::string("VR_AUDIO=null"), "VR_ROOT_PREFIX=" + root(""),
+          "VR_NVRAM_DIR=" + m_dir.file("nvram"), "VR_PANEL_SCRIPT=" + m_dir.file("script.txt")}) {
+      const std::string name = setting.substr(0, setting.find('=') + 1);
+      bool given = false;
+      for (const std::string& e : env) given = given || e.compare(0, name.size(), name) == 0;
+      if (!given) env.push_back(setting);
+    }
     std::string command = "cd '" + m_dir.file("work") + "' && exec '" VRRIDE_PATH "'";
     for (const std::string& a : args) command += " " + a;
     m_program = std::make_unique<vrtest::ChildProcess>("/bin/sh", std::vector<std::string>{"-c", command}, env,
@@ -101,7 +116,7 @@ TEST_F(ProgramRun, AWindowCloseEndsAttractModeInOrderWithTheExitMarker) {
   launch({}, "");
   vrtest::WindowManager wm(s_server->display());
   ASSERT_NE(wm.display(), nullptr);
-  const Window window = wm.waitFor("VRB", kStartAttempts);
+  const Window window = wm.waitFor(kTitle, kStartAttempts);
   ASSERT_NE(window, 0u) << errors();
   wm.requestClose(window);
   EXPECT_EQ(m_program->waitExit(kExitAttempts), 0) << errors();
@@ -130,6 +145,131 @@ TEST_F(ProgramRun, WithoutTheIoBoardTheErrorScreenWaitsForTheOperatorThenTheProc
   EXPECT_TRUE(exists(root("/tmp/vexaboot/test")));
   EXPECT_TRUE(exists(root("/var/tmp/testhalt")));
   expectCleanStderr();
+}
+
+// The data size a WAV file's header states and the sample bytes the file
+// holds; -1 for both while the file has no header yet.
+struct WavSizes {
+  long header = -1;
+  long data = -1;
+};
+constexpr long kWavHeaderBytes = 68;
+constexpr long kWavSecondBytes = 48000L * 12;
+
+WavSizes wavSizes(const std::string& path) {
+  const std::vector<unsigned char> f = vrtest::readFile(path);
+  WavSizes sizes;
+  if (f.size() < kWavHeaderBytes) return sizes;
+  sizes.header = static_cast<long>(f[64] | f[65] << 8 | f[66] << 16 | static_cast<unsigned long>(f[67]) << 24);
+  sizes.data = static_cast<long>(f.size()) - kWavHeaderBytes;
+  return sizes;
+}
+
+// Ctrl-C or a session's end: the same orderly end as a window close, the
+// marker left and the WAV output closed with its header; a second signal
+// while the first is taken ends the process at once, and the file it leaves
+// states its length to within a second.
+TEST_F(ProgramRun, QuitSignalsEndInOrderAndASecondOneAtOnce) {
+  m_dir.write("root/var/tmp/seatini", {});
+  std::string wav = m_dir.file("mix.wav");
+  auto waitForSeconds = [&](long seconds) {
+    for (int i = 0; i < kStartAttempts && wavSizes(wav).header < seconds * kWavSecondBytes; ++i) usleep(100000);
+    return wavSizes(wav).header >= seconds * kWavSecondBytes;
+  };
+
+  launch({}, "", {"VR_AUDIO=wav:" + wav});
+  // The desktop finds the window by its class and process.
+  vrtest::WindowManager wm(s_server->display());
+  ASSERT_NE(wm.display(), nullptr);
+  const Window window = wm.waitFor(kTitle, kStartAttempts);
+  ASSERT_NE(window, 0u) << errors();
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(wm.display(), window, &hint), 0);
+  EXPECT_STREQ(hint.res_name, "vrride");
+  EXPECT_STREQ(hint.res_class, "Vrride");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* pid = nullptr;
+  ASSERT_EQ(XGetWindowProperty(wm.display(), window, XInternAtom(wm.display(), "_NET_WM_PID", False), 0, 1, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &pid),
+            Success);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(*reinterpret_cast<unsigned long*>(pid), static_cast<unsigned long>(m_program->pid()));
+  XFree(pid);
+
+  ASSERT_TRUE(waitForSeconds(2)) << errors();
+  kill(m_program->pid(), SIGINT);
+  EXPECT_EQ(m_program->waitExit(kExitAttempts), 0) << errors();
+  EXPECT_TRUE(exists(root("/tmp/vexaboot/test")));
+  WavSizes sizes = wavSizes(wav);
+  EXPECT_EQ(sizes.header, sizes.data);
+  EXPECT_GE(sizes.data, 2 * kWavSecondBytes);
+  EXPECT_EQ(vrtest::occurrences(errors(), "SIGINT: ending in order"), 1u) << errors();
+  expectCleanStderr();
+
+  // A new file: the first one's header would answer at once.
+  wav = m_dir.file("mix2.wav");
+  launch({}, "", {"VR_AUDIO=wav:" + wav});
+  ASSERT_TRUE(waitForSeconds(2)) << errors();
+  kill(m_program->pid(), SIGTERM);
+  usleep(20000);
+  kill(m_program->pid(), SIGINT);
+  EXPECT_EQ(m_program->waitExit(20), -1);
+  EXPECT_EQ(m_program->endSignal(), SIGINT);
+  sizes = wavSizes(wav);
+  EXPECT_LE(sizes.header, sizes.data);
+  EXPECT_LT(sizes.data - sizes.header, kWavSecondBytes + kWavSecondBytes / 4);
+}
+
+// A simulated cabinet that cannot keep its memories, or cannot be set up,
+// ends before its window opens with one line saying why.
+TEST_F(ProgramRun, ACabinetThatCannotWorkEndsWithOneLine) {
+  m_dir.write("held/basebd_sram.bin", {});
+  const int held = open(m_dir.file("held/basebd_sram.bin").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  m_dir.write("short/mb_eeprom.bin", std::vector<unsigned char>(10));
+  m_dir.makeDirectory("folder/basebd_flash.bin");
+  m_dir.write("plain", {});
+  struct Case {
+    const char* name;
+    std::string setting;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"held by another instance", "VR_NVRAM_DIR=" + m_dir.file("held"), "basebd_sram.bin is in use by another instance"},
+      {"wrong size", "VR_NVRAM_DIR=" + m_dir.file("short"), "mb_eeprom.bin has 10 bytes instead of"},
+      {"not a file", "VR_NVRAM_DIR=" + m_dir.file("folder"), "basebd_flash.bin is not a file"},
+      {"directory under a file", "VR_NVRAM_DIR=" + m_dir.file("plain/nvram"), "plain is not a directory"},
+      {"bad node count", "VR_JVS_NODES=3", "VR_JVS_NODES is 0, 1 or 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run({}, "", {c.setting}), 1) << errors();
+    EXPECT_EQ(vrtest::occurrences(errors(), "\n"), 1u) << errors();
+    EXPECT_NE(errors().find(c.says), std::string::npos) << errors();
+    EXPECT_NE(errors().find("the program ends"), std::string::npos) << errors();
+  }
+  close(held);
+}
+
+// What the program says of its options: --help the usage on standard output,
+// an unknown option the same on standard error with a failure.
+TEST(ProgramOptions, HelpAndUnknownOptionsPrintTheUsage) {
+  vrtest::ChildProcess help(VRRIDE_PATH, {"--help"}, {}, {"DISPLAY"});
+  EXPECT_EQ(help.waitExit(kExitAttempts), 0);
+  for (const char* part : {"usage: vrride [-t]", "VR_NVRAM_DIR=DIR", "VR_AUDIO=", "key F2 = test", "button 1 = trigger1"}) {
+    EXPECT_NE(help.output().find(part), std::string::npos) << part << "\n" << help.output();
+  }
+  vrtest::ChildProcess unknown(VRRIDE_PATH, {"-t", "--fullscreen"}, {}, {"DISPLAY"});
+  EXPECT_EQ(unknown.waitExit(kExitAttempts), 2);
+  EXPECT_EQ(unknown.output(), "");
+  EXPECT_NE(unknown.errors().find("vrride: unknown option --fullscreen\nusage: vrride [-t]"), std::string::npos)
+      << unknown.errors();
 }
 
 // One value of vrnvram's output ("key = value"), or -1.

@@ -89,6 +89,23 @@ TEST(VexaSink, WavFileReadsBackInPortOrderAndUnityIsBitExact) {
   }
 }
 
+// A run killed before its close leaves a file whose header already counts
+// every whole second of the mix written so far, never more than the file holds.
+TEST(VexaSink, WavHeaderCountsEachSecondBeforeTheClose) {
+  TempDir dir;
+  std::string path = dir.file("mix.wav");
+  Rig rig(vexatest::Manual(vexa::SinkKind::Wav, path));
+  ASSERT_EQ(vexa::ActiveSink(), "wav");
+  vexa::RenderFrames(1000);
+  EXPECT_EQ(Le32(ReadFile(path), 64), 0u);
+  vexa::RenderFrames(47000);
+  vexa::RenderFrames(24000);
+  std::vector<u8> f = ReadFile(path);
+  ASSERT_GE(f.size(), vexa::kWavHeaderSize + 48000u * 12);
+  EXPECT_EQ(Le32(f, 64), 48000u * 12);
+  EXPECT_EQ(Le32(f, 4), vexa::kWavHeaderSize - 8 + 48000u * 12);
+}
+
 TEST(VexaSink, UnwritableWavPathFallsBackToNull) {
   vexatest::Reports reports;
   Rig rig(vexatest::Manual(vexa::SinkKind::Wav, "/nonexistent-dir/x.wav"));

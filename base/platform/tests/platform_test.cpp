@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/platform/Platform.h"
+#include "base/platform/DiagnosisRepeats.h"
 #include "testkit/CaptureOutput.h"
 
 // Huge requests must come back as null, not abort the sanitizer build.
@@ -124,6 +125,29 @@ TEST_F(PlatformState, DiagnosisBeforeAndAfterHandler) {
   for (const Case& c : cases) {
     EXPECT_EQ(captureStderr([&] { Platform::diagnosis(c.level, "value %d\n", 7); }), c.expect);
   }
+}
+
+// A report repeated every frame is counted, not repeated; a different report
+// or the end tells the count.
+TEST_F(PlatformState, TheCountingHandlerCountsRepeatedLines) {
+  Platform::setDiagnosisHandler(vud::countingDiagnosisHandler);
+  const std::string out = captureStderr([] {
+    for (int i = 0; i < 37; ++i) Platform::diagnosis(vud::EL_ERROR, "write ret=%d\n", -12);
+    Platform::diagnosis(vud::EL_INFO, "coin\n");
+    Platform::diagnosis(vud::EL_INFO, "coin\n");
+    Platform::diagnosis(vud::EL_INFO, "dot");
+    Platform::diagnosis(vud::EL_INFO, "dot");
+    Platform::diagnosis(vud::EL_INFO, "\n");
+    Platform::diagnosis(vud::EL_INFO, "credit\n");
+    vud::flushDiagnosisRepeats();
+  });
+  EXPECT_EQ(out,
+            "Platform : ERROR : write ret=-12\n"
+            "Platform : INFO : (the line above 36 more times)\n"
+            "Platform : INFO : coin\n"
+            "Platform : INFO : (the line above 1 more time)\n"
+            "Platform : INFO : dotPlatform : INFO : dotPlatform : INFO : \n"
+            "Platform : INFO : credit\n");
 }
 
 TEST_F(PlatformState, LongDiagnosisIsCutAtTheBuffer) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/platform/Platform.h"
+#include "engine/core/ConsoleLevel.h"
 #include "engine/core/Debug.h"
 #include "engine/core/tests/ConsoleCapture.h"
 
@@ -42,6 +43,22 @@ TEST(Console, DefaultSinkReportsOnThePlatformChannelWithOneLineEnd) {
   EXPECT_EQ(g_reports[0].first, vud::EL_INFO);
   EXPECT_EQ(g_reports[0].second, "file a.efo is missing.\n");
   EXPECT_EQ(g_reports[1].second, "already ended\n");
+}
+
+TEST(Console, ListingsPassOnlyAtTheVerboseLevel) {
+  _sDebug::ConsoleSink before = _sDebug::setConsoleSink(nullptr);
+  const bool wasVerbose = ov::isConsoleVerbose();
+  {
+    vrtest::ConsoleCapture console;
+    ov::setConsoleVerbose(false);
+    ov::putVerbose("GL_EXT_%s", "hidden");
+    _sDebug::putConsole("shown");
+    ov::setConsoleVerbose(true);
+    ov::putVerbose("GL_EXT_%s", "listed");
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{"shown", "GL_EXT_listed"}));
+  }
+  ov::setConsoleVerbose(wasVerbose);
+  _sDebug::setConsoleSink(before);
 }
 
 TEST(Console, NullSinkDiscards) {

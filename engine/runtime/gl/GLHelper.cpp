@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/ConsoleLevel.h"
 #include "engine/core/Debug.h"
 #include "engine/runtime/X11Window.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
@@ -114,7 +115,9 @@ void* findSlot(const Group* groups, unsigned groupCount, void* const* slots, con
 
 const char* orNull(const char* text) { return text != nullptr ? text : "NULL"; }
 
+// A listing of the verbose level.
 void printList(const char* title, const char* list) {
+  if (!isConsoleVerbose()) return;
   _sDebug::putConsole("%s\n", title);
   glh_util::putConsoleSeparate(list, ' ');
 }
@@ -214,15 +217,15 @@ void glh_helper_glx::destroy_glx() {
 
 void glh_helper_glx::init_glx_extensions() {
   const GLEntryPoints& gl = g_gl;
-  _sDebug::putConsole("OpenGL Server Vendor   string:\n  %s\n",
+  putVerbose("OpenGL Server Vendor   string:\n  %s\n",
                       orNull(gl.glXQueryServerString(g_pDisplay, g_Screen, GLX_VENDOR)));
-  _sDebug::putConsole("OpenGL Server Version  string:\n  %s\n",
+  putVerbose("OpenGL Server Version  string:\n  %s\n",
                       orNull(gl.glXQueryServerString(g_pDisplay, g_Screen, GLX_VERSION)));
   printList("OpenGL Server EXT string:",
             gl.glXQueryServerString(g_pDisplay, g_Screen, GLX_EXTENSIONS));
-  _sDebug::putConsole("OpenGL Client Vendor   string:\n  %s\n",
+  putVerbose("OpenGL Client Vendor   string:\n  %s\n",
                       orNull(gl.glXGetClientString(g_pDisplay, GLX_VENDOR)));
-  _sDebug::putConsole("OpenGL Client Version  string:\n  %s\n",
+  putVerbose("OpenGL Client Version  string:\n  %s\n",
                       orNull(gl.glXGetClientString(g_pDisplay, GLX_VERSION)));
   printList("OpenGL Client EXT string:", gl.glXGetClientString(g_pDisplay, GLX_EXTENSIONS));
   int major = 0, minor = 0;
@@ -241,7 +244,7 @@ void glh_helper_glx::init_glx_extensions() {
     bool all = resolveEntries(group, forms, 0, &m_slots[first]);
     m_flags[i] = forms != 0 && all;
     if (!m_flags[i]) {
-      _sDebug::putConsole("%s: not found\n", group.name);
+      putVerbose("%s: not found\n", group.name);
     }
     first += group.entryCount;
   }
@@ -285,12 +288,12 @@ void glh_helper::init_extensions() {
   if (hasExtensionName(m_extensions, "GL_EXT_separate_specular_color")) {
     gl.glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
   } else {
-    _sDebug::putConsole("separate_specular_color: not found\n");
+    putVerbose("separate_specular_color: not found\n");
   }
   if (hasExtensionName(m_extensions, "GL_EXT_secondary_color")) {
     gl.glEnable(GL_COLOR_SUM);
   } else {
-    _sDebug::putConsole("secondary_color: not found\n");
+    putVerbose("secondary_color: not found\n");
   }
 
 #define OV_FILL(name, group, listed) \
@@ -320,11 +323,11 @@ void glh_helper::reportMissing(unsigned index) const {
     unsigned first = glgroups::firstSlot(kGLGroups, index);
     for (u16 i = 0; i < group.entryCount; ++i) {
       if (m_slots[first + i] == nullptr) {
-        _sDebug::putConsole("%s: not found\n", group.entries[i]);
+        putVerbose("%s: not found\n", group.entries[i]);
       }
     }
   }
-  _sDebug::putConsole("%s: not found\n", group.name);
+  putVerbose("%s: not found\n", group.name);
 }
 
 void glh_helper::applyGroupExtras(GLCap cap) {
@@ -343,7 +346,7 @@ void glh_helper::applyGroupExtras(GLCap cap) {
       if (!has(cap)) {
         break;
       }
-      _sDebug::putConsole("texture_compression: found\n");
+      putVerbose("texture_compression: found\n");
       // The list is read only when it fits the buffer; a driver with more
       // formats would otherwise write past it.
       constexpr GLint kFormats = 1024;
@@ -356,7 +359,7 @@ void glh_helper::applyGroupExtras(GLCap cap) {
       std::memset(formats, 0, sizeof(formats));
       gl.glGetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, formats);
       for (GLint i = 0; i < kFormats && formats[i] != 0; ++i) {
-        _sDebug::putConsole(" texFormat: 0x%04x\n", static_cast<unsigned>(formats[i]));
+        putVerbose(" texFormat: 0x%04x\n", static_cast<unsigned>(formats[i]));
       }
       break;
     }
@@ -374,7 +377,7 @@ void glh_helper::applyGroupExtras(GLCap cap) {
     }
     case GLCap::texture_float: {
       if (has(cap) && !hasExtensionName(m_extensions, "GL_ARB_texture_float")) {
-        _sDebug::putConsole("texture_float: found. but GL_ATI_texture_float\n");
+        putVerbose("texture_float: found. but GL_ATI_texture_float\n");
       }
       break;
     }
@@ -393,7 +396,7 @@ void glh_helper::applyGroupExtras(GLCap cap) {
         m_maxAnisotropy = greatest;
         m_maxAnisotropyNumber = greatestNumber;
       } else {
-        _sDebug::putConsole("texture_filter_anisotropic: not found\n");
+        putVerbose("texture_filter_anisotropic: not found\n");
       }
       break;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/core/ConsoleLevel.h"
 #include "engine/core/Debug.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
@@ -232,7 +233,7 @@ bool _sShaderManager::addProgram(Table<Program> t, const char* name, const char*
     return false;
   }
   if (!quiet()) {
-    _sDebug::putConsole("[_sShaderManager] %s(%s:%s) start.", t.add, name, path != nullptr ? path : "");
+    putVerbose("[_sShaderManager] %s(%s:%s) start.", t.add, name, path != nullptr ? path : "");
   }
   Program* existing = findByName(t.list, *t.count, name);
   if (existing == nullptr && *t.count >= t.capacity) {
@@ -277,7 +278,7 @@ bool _sShaderManager::addProgram(Table<Program> t, const char* name, const char*
     *outLength = static_cast<u32>(length);
   }
   if (!quiet()) {
-    _sDebug::putConsole("[_sShaderManager] %s(%s:%s) finish.", t.add, name, path != nullptr ? path : "");
+    putVerbose("[_sShaderManager] %s(%s:%s) finish.", t.add, name, path != nullptr ? path : "");
   }
   return true;
 }
@@ -288,7 +289,7 @@ bool _sShaderManager::addProgramFromText(Table<Program> t, const char* name, con
     return false;
   }
   if (!quiet()) {
-    _sDebug::putConsole("[_sShaderManager] %s(%s) start.", t.add, name);
+    putVerbose("[_sShaderManager] %s(%s) start.", t.add, name);
   }
   Program* existing = findByName(t.list, *t.count, name);
   if (existing != nullptr) {
@@ -313,7 +314,7 @@ bool _sShaderManager::addProgramFromText(Table<Program> t, const char* name, con
   }
   clearShadowingShader();
   if (!quiet()) {
-    _sDebug::putConsole("[_sShaderManager] %s(%s) finish.", t.add, name);
+    putVerbose("[_sShaderManager] %s(%s) finish.", t.add, name);
   }
   return true;
 }

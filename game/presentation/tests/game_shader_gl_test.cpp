@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ConsoleLevel.h"
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/SceneManager.h"
@@ -55,7 +56,18 @@ class GameShaderGL : public vrtest::PresentationGLSuite {
   }
 };
 
+// The registrations' lines are listings of the verbose console level.
+class VerboseConsole {
+ public:
+  VerboseConsole() : m_was(ov::isConsoleVerbose()) { ov::setConsoleVerbose(true); }
+  ~VerboseConsole() { ov::setConsoleVerbose(m_was); }
+
+ private:
+  bool m_was;
+};
+
 TEST_F(GameShaderGL, TheFirstStartCompilesAndCachesTheNextCompilesNothing) {
+  VerboseConsole verbose;
   u32 compiled = 0;
   {
     GameShaders set;
@@ -93,6 +105,7 @@ TEST_F(GameShaderGL, TheFirstStartCompilesAndCachesTheNextCompilesNothing) {
 }
 
 TEST_F(GameShaderGL, RowsSkipWhatFailsAndKeepTheRest) {
+  VerboseConsole verbose;
   GameShaders set;
   set.dir().write("vs/VRB_broken.cg", bytes("void main() { gl_Position = undeclared; }\n"));
   set.dir().write("shaderList.txt", bytes("A VRB_broken VRB_ps_model main\n"

@@ -70,10 +70,14 @@ TEST_F(ProgramTest, RunsUntilTheWindowManagerClosesIt) {
   EXPECT_EQ(wm.find("probe"), 0u);
 }
 
-TEST_F(ProgramTest, EndsCleanlyWithoutADisplay) {
+// A start that fails ends at once with a failure and one line saying why and
+// what to do.
+TEST_F(ProgramTest, WithoutADisplayTheStartFailsWithItsReason) {
   vrtest::ChildProcess probe(ENGINE_SYSTEM_PROBE_PATH, {}, {}, {"DISPLAY"});
   ASSERT_TRUE(probe.started());
-  EXPECT_EQ(probe.waitExit(kExitAttempts), 0) << probe.errors();
+  EXPECT_EQ(probe.waitExit(kExitAttempts), 1) << probe.errors();
+  EXPECT_EQ(vrtest::occurrences(probe.errors(), "engine_system_probe: cannot start: no window: check DISPLAY"), 1u)
+      << probe.errors();
   const std::string out = probe.output();
   unsigned flags = 0;
   size_t at = out.find("flags=");
@@ -83,6 +87,20 @@ TEST_F(ProgramTest, EndsCleanlyWithoutADisplay) {
   EXPECT_EQ(flags & 0x101u, 0u);  // neither graphics nor engine up
   EXPECT_NE(probe.errors().find("graphics start failed"), std::string::npos) << probe.errors();
   EXPECT_EQ(out.find("frames 100"), std::string::npos);
+}
+
+// A driver without the shaders the engine needs: the same honest end.
+TEST_F(ProgramTest, WithoutUsableGlTheStartFailsWithItsReason) {
+  std::vector<std::string> env = displayEnv();
+  env.insert(env.end(), {"MESA_GL_VERSION_OVERRIDE=1.4",
+                         "MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_objects -GL_ARB_vertex_shader "
+                         "-GL_ARB_fragment_shader"});
+  vrtest::ChildProcess probe(ENGINE_SYSTEM_PROBE_PATH, {}, env, {});
+  ASSERT_TRUE(probe.started());
+  EXPECT_EQ(probe.waitExit(kExitAttempts), 1) << probe.errors();
+  EXPECT_EQ(vrtest::occurrences(probe.errors(), "engine_system_probe: cannot start: the driver offers no GLSL"), 1u)
+      << probe.errors();
+  EXPECT_EQ(probe.output().find("frames 100"), std::string::npos);
 }
 
 // Channels within this of rgb.

@@ -68,6 +68,7 @@ struct DesktopPanel::Connection {
   int pointerGun = 0;
   std::vector<KeyBinding> keys;
   std::vector<ButtonBinding> buttons;
+  SignalSet pressed;  // presses taken from events since the last poll
 
   ~Connection() {
     if (display != nullptr) XCloseDisplay(display);
@@ -124,8 +125,26 @@ bool DesktopPanel::windowGone() const { return m_x->gone; }
 int DesktopPanel::windowWidth() const { return m_x->width; }
 int DesktopPanel::windowHeight() const { return m_x->height; }
 
+void DesktopPanel::takeEvent(const XEvent& event) {
+  Connection& x = *m_x;
+  if (event.type == KeyPress) {
+    for (const KeyBinding& k : x.keys) {
+      if (k.code == event.xkey.keycode) x.pressed.set(static_cast<size_t>(k.signal));
+    }
+  } else if (event.type == ButtonPress && event.xbutton.button >= 1 &&
+             event.xbutton.button <= std::size(kButtonMasks)) {
+    for (const ButtonBinding& b : x.buttons) {
+      if (b.mask == kButtonMasks[event.xbutton.button - 1]) x.pressed.set(static_cast<size_t>(b.signal));
+    }
+  }
+}
+
 void DesktopPanel::poll(const CabinetView&, PanelInput* input) {
   Connection& x = *m_x;
+  // The window's own events went to its window: they count wherever the
+  // pointer is now.
+  input->down |= x.pressed;
+  x.pressed.reset();
   while (!x.gone && XPending(x.display) > 0) {
     XEvent event;
     XNextEvent(x.display, &event);

@@ -10,6 +10,10 @@
 // window does nothing to the cabinet; outside it the gun stays at the
 // nearest edge. The window's size is followed through its configure events.
 //
+// A press shorter than a frame falls between two askings: the program hands
+// the window's key and button events to takeEvent, and a press seen there
+// counts in the next poll even when the key is already up again.
+//
 // Thread rules: one thread (the one running the frames).
 #pragma once
 
@@ -18,6 +22,9 @@
 
 #include "platform/arcade/panel/Panel.h"
 #include "platform/arcade/panel/PanelConfig.h"
+
+union _XEvent;
+typedef union _XEvent XEvent;
 
 namespace vrpanel {
 
@@ -33,6 +40,9 @@ class DesktopPanel : public Panel {
   DesktopPanel& operator=(const DesktopPanel&) = delete;
 
   void poll(const CabinetView& view, PanelInput* input) override;
+  // A key or button press of the game window (other events are ignored):
+  // its signal is down in the next poll.
+  void takeEvent(const XEvent& event);
 
   // The window was destroyed; the panel gives no inputs any more.
   bool windowGone() const;

@@ -134,6 +134,24 @@ const Binding* PanelConfig::find(InputKind kind, u32 code) const {
   return nullptr;
 }
 
+std::string describeBindings(const PanelConfig& config) {
+  std::string out;
+  for (const Binding& b : config.bindings) {
+    if (b.kind == InputKind::Key) {
+      const char* name = XKeysymToString(static_cast<KeySym>(b.code));
+      if (name == nullptr) continue;  // only names read back
+      out += "key ";
+      out += name;
+    } else {
+      out += "button " + std::to_string(b.code);
+    }
+    out += " = ";
+    out += info(b.signal).name;
+    out += '\n';
+  }
+  return out;
+}
+
 bool readPanelConfig(std::string_view text, PanelConfig* config, std::string* error) {
   PanelConfig changed = *config;
   if (!text::forEachLine(text, error, [&](u32, const text::Words& w, std::string* why) {

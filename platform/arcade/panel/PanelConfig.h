@@ -55,6 +55,9 @@ struct PanelConfig {
 // Applies the lines of `text` to `config`. A bad line leaves `config` as it
 // was and gives false with "line N: why" in `error`.
 bool readPanelConfig(std::string_view text, PanelConfig* config, std::string* error);
+// The bindings as lines of the file ("key 5 = coin1"), one a line, in the
+// order they apply; reading them back gives the same bindings.
+std::string describeBindings(const PanelConfig& config);
 // The same for a file; its name heads the error.
 bool loadPanelConfig(const std::string& path, PanelConfig* config, std::string* error);
 

@@ -159,6 +159,29 @@ TEST_F(DesktopPanelTest, KeyFiveAddsOneCoinToTheBookkeeping) {
   EXPECT_EQ(amCreditGetStatus(0, 0), 2);
 }
 
+// A tap shorter than a frame, down and up between two frames, reaches the
+// panel through the window's events (the program hands them over, as the
+// test does here from its own connection): each tap one coin.
+TEST_F(DesktopPanelTest, ATapBetweenTwoFramesCountsOneCoin) {
+  XSelectInput(m_display, m_window, KeyPressMask | KeyReleaseMask);
+  XSync(m_display, False);
+  u32 before[AM_CREDIT_BOOKKEEPING_WORDS] = {};
+  ASSERT_EQ(amCreditLoadBookkeeping(before), 0);
+  for (int tap = 0; tap < 2; ++tap) {
+    key(XK_5, true);
+    key(XK_5, false);
+    while (XPending(m_display) > 0) {
+      XEvent event;
+      XNextEvent(m_display, &event);
+      m_panel->takeEvent(event);
+    }
+    settle();
+  }
+  u32 after[AM_CREDIT_BOOKKEEPING_WORDS] = {};
+  ASSERT_EQ(amCreditLoadBookkeeping(after), 0);
+  EXPECT_EQ(after[AM_CREDIT_BOOK_COIN_TOTAL], before[AM_CREDIT_BOOK_COIN_TOTAL] + 2);
+}
+
 TEST_F(DesktopPanelTest, ArrowKeysMovePlayerTwosSight) {
   settle();
   const u16 x = analog(2, 2);

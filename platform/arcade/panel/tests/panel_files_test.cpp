@@ -52,6 +52,25 @@ TEST(PanelConfigFile, DefaultsFollowTheCabinetKeyTable) {
   EXPECT_EQ(c.cabinet.gunHigh, 0xE800);
 }
 
+// The usage's key list is the defaults as file lines: read into an empty
+// mapping they give every default binding back, in order.
+TEST(PanelConfigFile, DescribedBindingsReadBackAsTheDefaults) {
+  const PanelConfig defaults = PanelConfig::defaults();
+  const std::string lines = describeBindings(defaults);
+  EXPECT_NE(lines.find("key F2 = test\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("button 1 = trigger1\n"), std::string::npos) << lines;
+  PanelConfig read = defaults;
+  read.bindings.clear();
+  std::string error;
+  ASSERT_TRUE(readPanelConfig(lines, &read, &error)) << error;
+  ASSERT_EQ(read.bindings.size(), defaults.bindings.size());
+  for (size_t i = 0; i < read.bindings.size(); ++i) {
+    EXPECT_EQ(read.bindings[i].kind, defaults.bindings[i].kind) << i;
+    EXPECT_EQ(read.bindings[i].code, defaults.bindings[i].code) << i;
+    EXPECT_EQ(read.bindings[i].signal, defaults.bindings[i].signal) << i;
+  }
+}
+
 TEST(PanelConfigFile, LinesReplaceBindingsAndSettings) {
   PanelConfig c = PanelConfig::defaults();
   std::string error;
