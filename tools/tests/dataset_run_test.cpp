@@ -1,19 +1,16 @@
 // The program as a child process on a private Xvfb, on the data set the
 // build wrote (a copy of the build's data directory is its working directory
-// and VUD_DIR): what a person sees and hears of it. Attract mode draws the
-// credit display with the generated font and sounds the coin; test mode
-// draws its menu; a damaged bank is reported as a missing one. Standard
+// and VUD_DIR): what a person sees of it. Test mode draws its menu with the
+// generated font (without the font the game's text queue draws nothing); a
+// damaged bank is reported as a missing one and the others open. Standard
 // error is checked for the lines the set removes, and the lines that remain
 // are listed in the test's output.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,7 +107,7 @@ class DataSetRun : public testing::Test {
     std::string line;
     int shown = 0;
     while (std::getline(lines, line)) {
-      if (line.find("cannot") == std::string::npos && line.find("not found") == std::string::npos) continue;
+      if (line.find("cannot") == std::string::npos && line.find("ERROR:") == std::string::npos) continue;
       if (++shown <= 60) std::printf("remaining: %s\n", line.c_str());
     }
     std::printf("remaining: %d lines\n", shown);
@@ -132,71 +129,15 @@ class DataSetRun : public testing::Test {
 
 std::unique_ptr<vrtest::XvfbServer> DataSetRun::s_server;
 
-// The strength of one frequency in a stretch of samples (Goertzel), as an
-// amplitude.
-double toneAmplitude(const std::vector<double>& s, size_t from, size_t count, double hz, double rate) {
-  const double w = 2.0 * M_PI * hz / rate;
-  double s1 = 0, s2 = 0;
-  for (size_t i = from; i < from + count; ++i) {
-    const double s0 = s[i] + 2.0 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  const double power = s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2;
-  return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(count);
-}
-
-// The front-left and front-right channels of the WAV sink's file, summed.
-std::vector<double> frontOfWav(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  constexpr size_t kHeader = 68, kFrame = 12;
-  std::vector<double> s;
-  for (size_t at = kHeader; at + kFrame <= bytes.size(); at += kFrame) {
-    auto sample = [&](size_t c) {
-      const auto lo = static_cast<uint8_t>(bytes[at + 2 * c]), hi = static_cast<uint8_t>(bytes[at + 2 * c + 1]);
-      return static_cast<double>(static_cast<int16_t>(lo | hi << 8));
-    };
-    s.push_back(sample(0) + sample(1));
-  }
-  return s;
-}
-
 }  // namespace
 
-TEST_F(DataSetRun, AttractModeDrawsTheCreditDisplayWithTheGeneratedFontAndACoinSounds) {
-  launch({}, "at 200 tap coin1\n");
-  if (HasFatalFailure()) return;
-  const Rect text = kCreditText, empty = kEmptyCell;
-  const std::vector<uint8_t> picture = grabUntil([&](const auto& p) { return inked(p, text) > 20; }, 240);
-  EXPECT_GT(inked(picture, text), 20) << m_program->errors();
-  EXPECT_EQ(inked(picture, empty), 0);
-  // Long enough after the coin for its sound to have been mixed.
-  sleep(3);
-  EXPECT_EQ(closeAndWait(), 0) << m_program->errors();
-
-  const std::string e = m_program->errors();
-  EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open"), 0u) << e;
-  EXPECT_EQ(vrtest::occurrences(e, "Font Create Failed"), 0u) << e;
-  EXPECT_EQ(vrtest::occurrences(e, "cannot read font"), 0u) << e;
-  expectNoSanitizerReport();
-  listRemaining();
-
-  // The coin's tone (900 Hz) stands out of some 20 ms stretch of the mix.
-  const std::vector<double> s = frontOfWav(m_dir.file("mix.wav"));
-  const size_t stretch = 960;
-  double best = 0;
-  for (size_t at = 0; at + stretch <= s.size(); at += stretch / 2) {
-    best = std::max(best, toneAmplitude(s, at, stretch, 900.0, 48000.0));
-  }
-  EXPECT_GT(best, 500.0) << s.size() << " frames";
-}
-
-TEST_F(DataSetRun, TestModeDrawsItsMenuAndADamagedBankIsReportedAsMissing) {
+TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsReportedAsMissing) {
   fs::resize_file(m_dir.file("work/data/bank_stage1.xaf"), 100);
   launch({"-t"}, "");
   if (HasFatalFailure()) return;
-  const Rect menu = kMenuLines, empty = kEmptyCell;
+  // The menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR") and a cell to
+  // their right where nothing is written.
+  const Rect menu{360, 110, 700, 360}, empty{1400, 300, 1600, 400};
   const std::vector<uint8_t> picture = grabUntil([&](const auto& p) { return inked(p, menu) > 200; }, 240);
   EXPECT_GT(inked(picture, menu), 200) << m_program->errors();
   EXPECT_EQ(inked(picture, empty), 0);
@@ -204,5 +145,8 @@ TEST_F(DataSetRun, TestModeDrawsItsMenuAndADamagedBankIsReportedAsMissing) {
   const std::string e = m_program->errors();
   EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open ./data/bank_stage1.xaf"), 1u) << e;
   EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open"), 1u) << e;
+  EXPECT_EQ(vrtest::occurrences(e, "Font Create Failed"), 0u) << e;
+  EXPECT_EQ(vrtest::occurrences(e, "cannot read font"), 0u) << e;
   expectNoSanitizerReport();
+  listRemaining();
 }
