@@ -9,10 +9,11 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target vrride -j 4
+cmake --build --preset release --target vrride vr_dataset -j 4
 program="$PWD/build/release/tools/vrride"
 # The engine reads its data (the shader set, and the compiled-program caches
-# it writes beside it) from the build's data directory, and runs there, so a
+# it writes beside it) and the game its banks, fonts and sounds (the data set,
+# docs/data-set.md) from the build's data directory, and runs there, so a
 # failed shader compile's dump "err.cg" lands there too.
 export VUD_DIR="$PWD/build/release/data"
 cd "$VUD_DIR"

@@ -13,7 +13,12 @@
 #include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -468,5 +473,61 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
   EXPECT_NE(records.find("statistics.games = 1\n"), std::string::npos) << records;
   EXPECT_EQ(records.find("statistics.total_play_time_s = 0\n"), std::string::npos) << records;
 }
+
+#ifdef VR_DATA_DIR
+// The strongest 20 ms stretch of one frequency in the front pair of the WAV
+// sink's file (six 16-bit channels after a 68-byte header), as an amplitude
+// (Goertzel).
+double strongestTone(const std::string& path, double hz) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  constexpr size_t kHeader = 68, kFrame = 12, kStretch = 960;
+  std::vector<double> s;
+  for (size_t at = kHeader; at + kFrame <= bytes.size(); at += kFrame) {
+    auto sample = [&](size_t c) {
+      const auto lo = static_cast<uint8_t>(bytes[at + 2 * c]), hi = static_cast<uint8_t>(bytes[at + 2 * c + 1]);
+      return static_cast<double>(static_cast<int16_t>(lo | hi << 8));
+    };
+    s.push_back(sample(0) + sample(1));
+  }
+  const double c = 2.0 * std::cos(2.0 * M_PI * hz / 48000.0);
+  double best = 0;
+  for (size_t from = 0; from + kStretch <= s.size(); from += kStretch / 2) {
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < from + kStretch; ++i) {
+      const double s0 = s[i] + c * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    best = std::max(best, 2.0 * std::sqrt(std::max(s1 * s1 + s2 * s2 - c * s1 * s2, 0.0)) / kStretch);
+  }
+  return best;
+}
+
+// On the data set the build wrote: in coin operation a coin in attract mode
+// plays the coin sound, whose 900 Hz tone is in the WAV sink's file.
+TEST_F(ProgramInProcess, OnTheDataSetACoinInAttractModeSoundsTheCoinTone) {
+  m_dir.write("root/var/tmp/seatini", {});
+  std::filesystem::copy(std::string(VR_DATA_DIR) + "/data", m_dir.file("work/data"),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const std::string wav = m_dir.file("mix.wav");
+  auto scenario = [&] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+    };
+    watcher.closeAt = 220;
+    runProgram({}, "at 100 tap coin1\n", watcher, {{"VR_AUDIO", ("wav:" + wav).c_str()}});
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+  const double coin = strongestTone(wav, 900.0), other = strongestTone(wav, 2500.0);
+  std::printf("coin tone %.0f, a tone of no sound %.0f\n", coin, other);
+  EXPECT_GT(coin, 1000.0);
+  // Against a tone no sound of the set has.
+  EXPECT_LT(other, 100.0);
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,249 @@
+#include "tools/dataset/DataSet.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "audio/frontend/dataset/sound_dataset.h"
+#include "base/files/tools/XafWriter.h"
+#include "engine/database/tools/SceneRecipe.h"
+#include "engine/text/tesmir/tools/BdfFace.h"
+#include "engine/text/tesmir/tools/FontBuilder.h"
+
+namespace dataset {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool readText(const fs::path& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return true;
+}
+
+bool writeBytes(const fs::path& path, const void* data, size_t size) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return static_cast<bool>(out);
+}
+
+// "FIRST-LAST" in hexadecimal.
+bool parseRange(const std::string& word, u32* first, u32* last) {
+  const size_t dash = word.find('-');
+  if (dash == std::string::npos) return false;
+  s64 a = 0, b = 0;
+  if (!ov::mfo::parseNumber("0x" + word.substr(0, dash), 0, 0xFFFF, &a) ||
+      !ov::mfo::parseNumber("0x" + word.substr(dash + 1), 0, 0xFFFF, &b) || a > b) {
+    return false;
+  }
+  *first = static_cast<u32>(a);
+  *last = static_cast<u32>(b);
+  return true;
+}
+
+std::string baseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string body = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = body.find('.');
+  return dot == std::string::npos ? body : body.substr(0, dot);
+}
+
+class Generator {
+ public:
+  Generator(const Inputs& in, const fs::path& out) : m_in(in), m_out(out), m_work(out / ".dataset-work") {}
+
+  bool run(std::string* error) {
+    std::error_code ec;
+    fs::remove_all(m_work, ec);
+    const fs::path recipe = fs::path(m_in.recipes) / "dataset.txt";
+    std::string text;
+    if (!readText(recipe, &text)) return fail(error, "can not read " + recipe.string());
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      ++m_line;
+      const size_t hash = line.find('#');
+      if (hash != std::string::npos) line.resize(hash);
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) w.push_back(word);
+      if (w.empty()) continue;
+      if (!command(w, line, error)) {
+        *error = recipe.filename().string() + ":" + std::to_string(m_line) + ": " + *error;
+        return false;
+      }
+    }
+    if (!m_bank.empty()) {
+      *error = recipe.filename().string() + ":" + std::to_string(m_line) + ": bank " + m_bank + " has no \"end\"";
+      return false;
+    }
+    fs::remove_all(m_work, ec);
+    return true;
+  }
+
+ private:
+  static bool fail(std::string* error, const std::string& why) {
+    *error = why;
+    return false;
+  }
+
+  fs::path target(const std::string& path) const {
+    return m_bank.empty() ? m_out / path : m_work / m_bank / path;
+  }
+
+  bool command(const std::vector<std::string>& w, const std::string& line, std::string* error) {
+    const std::string& verb = w[0];
+    if (verb == "bank") {
+      if (w.size() != 2) return fail(error, "bank takes one archive name");
+      if (!m_bank.empty()) return fail(error, "bank " + m_bank + " is still open");
+      m_bank = w[1];
+      return true;
+    }
+    if (verb == "end") {
+      if (m_bank.empty()) return fail(error, "\"end\" without a bank");
+      const fs::path archive = m_out / "data" / m_bank;
+      std::error_code ec;
+      fs::create_directories(archive.parent_path(), ec);
+      char message[1024] = {};
+      if (!brevo::xaf::packDirectory((m_work / m_bank).c_str(), archive.c_str(), brevo::xaf::PackOptions{}, message,
+                                     sizeof message)) {
+        return fail(error, message);
+      }
+      m_bank.clear();
+      return true;
+    }
+    if (verb == "font") return font(w, error);
+    if (verb == "scene") return scene(w, error);
+    if (verb == "text") {
+      if (w.size() < 2) return fail(error, "text needs a path");
+      const size_t at = line.find(w[1]) + w[1].size();
+      std::string body = line.substr(line.find_first_not_of(" \t", at) == std::string::npos
+                                         ? line.size()
+                                         : line.find_first_not_of(" \t", at));
+      body += '\n';
+      if (!writeBytes(target(w[1]), body.data(), body.size())) return fail(error, "can not write " + w[1]);
+      return true;
+    }
+    if (verb == "sounds") {
+      if (!m_bank.empty()) return fail(error, "the sound data set lies outside the banks");
+      std::string why;
+      if (!sounddata::write(m_out.string(), why)) return fail(error, "sounds: " + why);
+      return true;
+    }
+    return fail(error, "unknown command '" + verb + "'");
+  }
+
+  // Faces are read once a run: the same face serves several fonts.
+  const ov::mfo::Face* face(const std::string& name, std::string* error) {
+    auto found = m_faces.find(name);
+    if (found != m_faces.end()) return found->second.get();
+    const fs::path path = fs::path(m_in.faces) / name;
+    std::string text, why;
+    if (!readText(path, &text)) {
+      fail(error, "can not read the face " + path.string());
+      return nullptr;
+    }
+    auto read = std::make_unique<ov::mfo::Face>();
+    if (!ov::mfo::readBdf(text, read.get(), &why)) {
+      fail(error, path.string() + ": " + why);
+      return nullptr;
+    }
+    return m_faces.emplace(name, std::move(read)).first->second.get();
+  }
+
+  bool font(const std::vector<std::string>& w, std::string* error) {
+    if (w.size() < 5) return fail(error, "font needs a path, a face and codes");
+    const ov::mfo::Face* source = face(w[2], error);
+    if (source == nullptr) return false;
+    ov::mfo::FontOptions options;
+    options.name = baseName(w[1]);
+    std::vector<std::pair<u32, u32>> ranges;
+    size_t i = 3;
+    if (w[i] == "point") {
+      s64 point = 0;
+      if (i + 1 >= w.size() || !ov::mfo::parseNumber(w[i + 1], 1, 0xFFFF, &point)) {
+        return fail(error, "point takes a number");
+      }
+      options.point = static_cast<u32>(point);
+      i += 2;
+    }
+    if (i >= w.size() || w[i] != "codes") return fail(error, "font needs \"codes\" and its ranges");
+    for (++i; i < w.size(); ++i) {
+      u32 first = 0, last = 0;
+      if (!parseRange(w[i], &first, &last)) return fail(error, "'" + w[i] + "' is no FIRST-LAST range");
+      ranges.emplace_back(first, last);
+    }
+    if (ranges.empty()) return fail(error, "font needs at least one code range");
+    ov::mfo::Face chosen = *source;
+    chosen.glyphs.clear();
+    for (const ov::mfo::FaceGlyph& g : source->glyphs) {
+      for (const auto& [first, last] : ranges) {
+        if (g.code >= first && g.code <= last) {
+          chosen.glyphs.push_back(g);
+          break;
+        }
+      }
+    }
+    ov::mfo::FontBuilder builder;
+    std::string why;
+    if (!builder.build(chosen, options, &why)) return fail(error, w[1] + ": " + why);
+    const bool compressed = w[1].size() > 4 && w[1].compare(w[1].size() - 4, 4, ".mfz") == 0;
+    const std::vector<u8> bytes = builder.bytes(compressed);
+    if (bytes.empty() || !writeBytes(target(w[1]), bytes.data(), bytes.size())) {
+      return fail(error, "can not write " + w[1]);
+    }
+    return true;
+  }
+
+  bool scene(const std::vector<std::string>& w, std::string* error) {
+    if (w.size() < 3) return fail(error, "scene needs a path and a recipe");
+    const fs::path recipePath = fs::path(m_in.recipes) / w[2];
+    std::string text;
+    if (!readText(recipePath, &text)) return fail(error, "can not read " + recipePath.string());
+    for (size_t i = 3; i < w.size(); ++i) {
+      const size_t eq = w[i].find('=');
+      if (eq == std::string::npos) return fail(error, "'" + w[i] + "' is no KEY=VALUE");
+      const std::string key = "${" + w[i].substr(0, eq) + "}";
+      const std::string value = w[i].substr(eq + 1);
+      for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+        text.replace(at, key.size(), value);
+      }
+    }
+    if (text.find("${") != std::string::npos) {
+      return fail(error, w[2] + " keeps an unreplaced " + text.substr(text.find("${"), 12));
+    }
+    ov::sdb::SceneBuilder builder(baseName(w[1]));
+    std::string why;
+    if (!ov::sdb::buildRecipe(text, builder, &why)) return fail(error, w[2] + ": " + why);
+    const std::vector<u8> bytes = builder.bytes();
+    if (bytes.empty() || !writeBytes(target(w[1]), bytes.data(), bytes.size())) {
+      return fail(error, "can not write " + w[1]);
+    }
+    return true;
+  }
+
+  const Inputs& m_in;
+  fs::path m_out;
+  fs::path m_work;
+  std::string m_bank;
+  int m_line = 0;
+  std::map<std::string, std::unique_ptr<ov::mfo::Face>> m_faces;
+};
+
+}  // namespace
+
+bool generate(const Inputs& in, const std::string& out, std::string* error) {
+  return Generator(in, out).run(error);
+}
+
+}  // namespace dataset

@@ -1,0 +1,49 @@
+// The program's data set, made from the recipes in tools/dataset/recipes/
+// with the project's own writers: the game's banks (archives packed with the
+// archive writer, under "data/" as the bank manager opens them), the fonts in
+// them (font databases made by the font builder from BDF faces of Debian's
+// bitmap font packages), the stage skies (scene databases built from scene
+// recipes) and the sound data set. The build runs the vrdataset command into
+// its data directory; tests run it into temporary ones.
+//
+//   std::string error;
+//   dataset::Inputs in{"tools/dataset/recipes", "build/faces"};
+//   if (!dataset::generate(in, "build/asan/data", &error)) ...
+//
+// The set recipe ("dataset.txt" in the recipe folder), one command a line,
+// words separated by blanks, '#' starting a comment:
+//   bank ARCHIVE               starts a bank: the lines up to "end" are its
+//                              files, packed into data/ARCHIVE
+//   end                        ends the bank
+//   font PATH FACE [point N] codes FIRST-LAST...
+//                              a font database of the face's glyphs in the
+//                              code ranges (hexadecimal); ".mfz" compressed
+//   scene PATH RECIPE [KEY=VALUE]...
+//                              a scene database from the scene recipe, each
+//                              "${KEY}" of it replaced by VALUE; named after
+//                              the file's base name
+//   text PATH WORDS...         a file holding the rest of the line
+//   sounds                     the sound data set ("data/csb/", "data/osq/")
+// A PATH inside a bank is the file's name in the archive, whose first
+// directory is the bank's volume ("system/other/font/vrbFont_0000.mfo");
+// outside a bank it is relative to the output directory. FACE names a BDF
+// file of the face directory.
+//
+// Every run writes the same bytes for the same recipes and faces. Files the
+// set held before and no longer does are not removed.
+#pragma once
+
+#include <string>
+
+namespace dataset {
+
+struct Inputs {
+  std::string recipes;  // the recipe folder
+  std::string faces;    // the folder of the BDF faces the recipe names
+};
+
+// False, with "FILE:LINE: why" or the writer's message in *error, at the
+// first step that fails; what was written before stays.
+bool generate(const Inputs& in, const std::string& out, std::string* error);
+
+}  // namespace dataset

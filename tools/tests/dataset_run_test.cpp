@@ -1,0 +1,152 @@
+// The program as a child process on a private Xvfb, on the data set the
+// build wrote (a copy of the build's data directory is its working directory
+// and VUD_DIR): what a person sees of it. Test mode draws its menu with the
+// generated font (without the font the game's text queue draws nothing); a
+// damaged bank is reported as a missing one and the others open. Standard
+// error is checked for the lines the set removes, and the lines that remain
+// are listed in the test's output.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/ChildProcess.h"
+#include "testkit/TempDir.h"
+#include "testkit/WindowManager.h"
+#include "testkit/XvfbServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Attempts are 100 ms apart.
+constexpr int kStartAttempts = 900;
+constexpr int kExitAttempts = 1200;
+constexpr unsigned kWidth = 2048, kHeight = 768;
+
+struct Rect {
+  unsigned x0, y0, x1, y1;
+};
+
+class DataSetRun : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_server = std::make_unique<vrtest::XvfbServer>(); }
+  static void TearDownTestSuite() { s_server.reset(); }
+  void SetUp() override {
+    if (!s_server->running()) GTEST_SKIP() << s_server->why();
+    // The set without the caches earlier runs compiled beside the shaders.
+    fs::copy(VR_DATA_DIR, m_dir.file("work"), fs::copy_options::recursive);
+    for (const auto& e : fs::recursive_directory_iterator(m_dir.file("work"))) {
+      if (e.path().extension() == ".asm_gl") fs::remove(e.path());
+    }
+    m_dir.write("root/var/tmp/seatini", {});
+  }
+
+  void launch(const std::vector<std::string>& args, const std::string& script) {
+    m_dir.write("script.txt", std::vector<unsigned char>(script.begin(), script.end()));
+    const std::vector<std::string> env = {"DISPLAY=" + s_server->display(),
+                                          "LIBGL_ALWAYS_SOFTWARE=1",
+                                          "LP_NUM_THREADS=2",
+                                          "MESA_SHADER_CACHE_DISABLE=true",
+                                          "VR_AUDIO=wav:" + m_dir.file("mix.wav"),
+                                          "VUD_DIR=" + m_dir.file("work"),
+                                          "VR_ROOT_PREFIX=" + m_dir.file("root"),
+                                          "VR_NVRAM_DIR=" + m_dir.file("nvram"),
+                                          "VR_PANEL_SCRIPT=" + m_dir.file("script.txt")};
+    std::string command = "cd '" + m_dir.file("work") + "' && exec '" VRRIDE_PATH "'";
+    for (const std::string& a : args) command += " " + a;
+    m_program = std::make_unique<vrtest::ChildProcess>("/bin/sh", std::vector<std::string>{"-c", command}, env,
+                                                       std::vector<std::string>{"VR_BACKEND"});
+    ASSERT_TRUE(m_program->started());
+    m_wm = std::make_unique<vrtest::WindowManager>(s_server->display());
+    ASSERT_NE(m_wm->display(), nullptr);
+    m_window = m_wm->waitFor("VRB", kStartAttempts);
+    ASSERT_NE(m_window, 0u) << m_program->errors();
+  }
+
+  // Grabs the window until `drawn` holds for a picture (or the time is up);
+  // the last picture.
+  template <typename F>
+  std::vector<uint8_t> grabUntil(F drawn, int attempts) {
+    std::vector<uint8_t> picture;
+    for (int i = 0; i < attempts; ++i) {
+      picture = m_wm->grab(m_window, kWidth, kHeight);
+      if (!picture.empty() && drawn(picture)) break;
+      usleep(250000);
+    }
+    return picture;
+  }
+
+  int closeAndWait() {
+    m_wm->requestClose(m_window);
+    return m_program->waitExit(kExitAttempts);
+  }
+
+  // The pixels of the rectangle that differ from the cleared colour (the
+  // picture's top-left pixel).
+  static int inked(const std::vector<uint8_t>& p, const Rect& r) {
+    int n = 0;
+    for (unsigned y = r.y0; y < r.y1; ++y) {
+      for (unsigned x = r.x0; x < r.x1; ++x) {
+        const uint8_t* a = &p[(static_cast<size_t>(y) * kWidth + x) * 4];
+        n += a[0] != p[0] || a[1] != p[1] || a[2] != p[2];
+      }
+    }
+    return n;
+  }
+
+  // The lines of standard error that report something missing, for the
+  // test's output: what the set does not hold yet.
+  void listRemaining() const {
+    std::istringstream lines(m_program->errors());
+    std::string line;
+    int shown = 0;
+    while (std::getline(lines, line)) {
+      if (line.find("cannot") == std::string::npos && line.find("ERROR:") == std::string::npos) continue;
+      if (++shown <= 60) std::printf("remaining: %s\n", line.c_str());
+    }
+    std::printf("remaining: %d lines\n", shown);
+  }
+
+  void expectNoSanitizerReport() const {
+    const std::string e = m_program->errors();
+    EXPECT_EQ(e.find("runtime error"), std::string::npos) << e;
+    EXPECT_EQ(e.find("AddressSanitizer"), std::string::npos) << e;
+    EXPECT_EQ(e.find("LeakSanitizer"), std::string::npos) << e;
+  }
+
+  static std::unique_ptr<vrtest::XvfbServer> s_server;
+  vrtest::TempDir m_dir{"dataset_run"};
+  std::unique_ptr<vrtest::ChildProcess> m_program;
+  std::unique_ptr<vrtest::WindowManager> m_wm;
+  Window m_window = 0;
+};
+
+std::unique_ptr<vrtest::XvfbServer> DataSetRun::s_server;
+
+}  // namespace
+
+TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsReportedAsMissing) {
+  fs::resize_file(m_dir.file("work/data/bank_stage1.xaf"), 100);
+  launch({"-t"}, "");
+  if (HasFatalFailure()) return;
+  // The menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR") and a cell to
+  // their right where nothing is written.
+  const Rect menu{360, 110, 700, 360}, empty{1400, 300, 1600, 400};
+  const std::vector<uint8_t> picture = grabUntil([&](const auto& p) { return inked(p, menu) > 200; }, 240);
+  EXPECT_GT(inked(picture, menu), 200) << m_program->errors();
+  EXPECT_EQ(inked(picture, empty), 0);
+  EXPECT_EQ(closeAndWait(), 0) << m_program->errors();
+  const std::string e = m_program->errors();
+  EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open ./data/bank_stage1.xaf"), 1u) << e;
+  EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open"), 1u) << e;
+  EXPECT_EQ(vrtest::occurrences(e, "Font Create Failed"), 0u) << e;
+  EXPECT_EQ(vrtest::occurrences(e, "cannot read font"), 0u) << e;
+  expectNoSanitizerReport();
+  listRemaining();
+}

@@ -1,0 +1,157 @@
+// The data set generator: the set the build writes, made twice into
+// temporary directories from the repository's recipes and the build's faces,
+// and recipes with a fault in them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/middleware/osq_linux.h"
+#include "audio/middleware/osqm.h"
+#include "base/files/VolumeXAF.h"
+#include "base/reflection/System.h"
+#include "engine/text/tesmir/Database.h"
+#include "testkit/TempDir.h"
+#include "tools/dataset/DataSet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<char> readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every regular file under root by its relative path.
+std::map<std::string, std::vector<char>> filesUnder(const fs::path& root) {
+  std::map<std::string, std::vector<char>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = readAll(entry.path());
+  }
+  return files;
+}
+
+std::vector<std::string> archiveList(const std::string& path) {
+  std::vector<std::string> names;
+  brevo::VolumeXAF* volume = brevo::VolumeXAF::create();
+  if (volume != nullptr && volume->open(path.c_str(), 2048) && volume->createFileList()) {
+    for (u32 i = 0; i < volume->getFileCount(); ++i) names.emplace_back(volume->getFileList()[i]);
+    volume->destroyFileList();
+  }
+  brevo::VolumeXAF::destroy(volume);
+  return names;
+}
+
+class DataSet : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    palvoren::System::initializeSystem(0, nullptr);
+    // The archive reader reads through the file access layer.
+    s_fileAccess = OSQLINUX_SetupFileAccess(nullptr, OSQM_FRAMEWORK_NOTHRD) == 1;
+  }
+  static void TearDownTestSuite() {
+    if (s_fileAccess) OSQLINUX_ShutdownFileAccess();
+    palvoren::System::terminateSystem();
+  }
+  static bool s_fileAccess;
+
+  bool generate(const std::string& recipes, const std::string& out, std::string* error) {
+    return dataset::generate({recipes, VR_FACES_DIR}, out, error);
+  }
+  vrtest::TempDir m_dir{"dataset"};
+};
+
+bool DataSet::s_fileAccess = false;
+
+TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
+  std::string error;
+  ASSERT_TRUE(generate(VR_RECIPES_DIR, m_dir.file("a"), &error)) << error;
+  ASSERT_TRUE(generate(VR_RECIPES_DIR, m_dir.file("b"), &error)) << error;
+  const auto a = filesUnder(m_dir.file("a"));
+  const auto b = filesUnder(m_dir.file("b"));
+  ASSERT_EQ(a.size(), b.size());
+  size_t total = 0;
+  for (const auto& [name, bytes] : a) {
+    ASSERT_TRUE(b.count(name)) << name;
+    EXPECT_TRUE(bytes == b.at(name)) << name << " differs between two runs";
+    total += bytes.size();
+  }
+  EXPECT_LT(total, 20u << 20);
+  // No work files stay behind.
+  EXPECT_FALSE(fs::exists(m_dir.file("a/.dataset-work")));
+
+  for (const char* bank : {"system", "common", "stage1", "stage2", "stage3", "stage5", "stage6", "arrange", "extra"}) {
+    const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));
+    ASSERT_FALSE(names.empty()) << bank;
+    // The bank manager takes the volume name from the first entry's directory.
+    EXPECT_EQ(names[0].substr(0, names[0].find('/')), bank) << names[0];
+  }
+  const std::vector<std::string> system = archiveList(m_dir.file("a/data/bank_system.xaf"));
+  for (const char* font : {"0000", "0001", "0002", "0003", "video", "ThaiVRB"}) {
+    const std::string name = std::string("system/other/font/vrbFont_") + font + ".mfo";
+    EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << name;
+  }
+  // The sound data set where the sound start-up reads it.
+  int cueSheets = 0, sounds = 0;
+  for (const auto& [name, bytes] : a) {
+    cueSheets += name.rfind("data/csb/", 0) == 0;
+    sounds += name.rfind("data/osq/", 0) == 0;
+  }
+  EXPECT_EQ(cueSheets, 91);
+  EXPECT_EQ(sounds, 6);
+}
+
+TEST_F(DataSet, FontsHoldTheCodesTheRecipeNamesAndNoOthers) {
+  const std::string recipes = m_dir.file("recipes");
+  const std::string text =
+      "font fix/fix_pc_k.mfz unifont.bdf codes 20-7E FF61-FF9F\n"
+      "font thai.mfo unifont.bdf point 16 codes 20-7E E01-E5B\n";
+  m_dir.write("recipes/dataset.txt", std::vector<unsigned char>(text.begin(), text.end()));
+  std::string error;
+  ASSERT_TRUE(generate(recipes, m_dir.file("out"), &error)) << error;
+  struct Case {
+    const char* file;
+    u16 code;
+    bool held;
+  } const cases[] = {
+      {"out/fix/fix_pc_k.mfz", u'A', true},   {"out/fix/fix_pc_k.mfz", 0xFF71, true},
+      {"out/fix/fix_pc_k.mfz", 0x4E00, false}, {"out/fix/fix_pc_k.mfz", 0x0E01, false},
+      {"out/thai.mfo", 0x0E01, true},          {"out/thai.mfo", 0xFF71, false},
+  };
+  for (const Case& c : cases) {
+    tesmir::Database* font = tesmir::Database::createFromFile(m_dir.file(c.file).c_str());
+    ASSERT_NE(font, nullptr) << c.file;
+    EXPECT_EQ(font->getGlyphByUNICODE(c.code) != nullptr, c.held) << c.file << " " << std::hex << c.code;
+    font->destroy();
+  }
+}
+
+TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
+  struct Case {
+    const char* recipe;
+    const char* error;
+  } const cases[] = {
+      {"# a comment\nshine a.txt\n", "dataset.txt:2: unknown command 'shine'"},
+      {"bank b.xaf\ntext b/x.txt x\n", "dataset.txt:2: bank b.xaf has no \"end\""},
+      {"end\n", "dataset.txt:1: \"end\" without a bank"},
+      {"font f.mfo unifont.bdf codes 7E-20\n", "dataset.txt:1: '7E-20' is no FIRST-LAST range"},
+      {"font f.mfo none.bdf codes 20-7E\n", "dataset.txt:1: can not read the face"},
+      {"bank b.xaf\nsounds\nend\n", "dataset.txt:2: the sound data set lies outside the banks"},
+      {"scene s.efo missing.recipe\n", "dataset.txt:1: can not read"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.recipe;
+    m_dir.write("recipes/dataset.txt", std::vector<unsigned char>(text.begin(), text.end()));
+    std::string error;
+    EXPECT_FALSE(generate(m_dir.file("recipes"), m_dir.file("out"), &error)) << c.recipe;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+}  // namespace
