@@ -11,6 +11,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -96,6 +97,12 @@ TEST_F(GameShaderGL, TheFirstStartCompilesAndCachesTheNextCompilesNothing) {
     console.clear();
     GameShaders next;
     fs::copy(set.dir().path(), next.dir().path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The copy stamps each file with the time it was made, in directory
+    // order; on a slow machine a source can come out a second newer than its
+    // cache. Date the caches after the sources, as the first start left them.
+    const auto later = fs::file_time_type::clock::now() + std::chrono::seconds(2);
+    for (const auto& entry : fs::recursive_directory_iterator(next.dir().path()))
+      if (entry.path().extension() == ".asm_gl") fs::last_write_time(entry.path(), later);
     const u32 again = ov::cglayer::compiledProgramCount();
     ASSERT_TRUE(next.init());
     EXPECT_EQ(ov::cglayer::compiledProgramCount(), again);
