@@ -233,7 +233,7 @@ void dumpRecord(std::string* out, FndRecordKind kind, const u8* p, int depth, co
       if (n == 0 || block == nullptr) continue;
       line += " param=";
       for (u32 i = 0; i < n; ++i) {
-        char text[16];
+        char text[32];
         std::snprintf(text, sizeof(text), "%s0x%08" PRIX32, i == 0 ? "" : ",", block->words[i]);
         line += text;
       }
@@ -283,7 +283,7 @@ std::string dumpDescription(_fndHeader* fnd, _fnrHeader* fnr) {
     for (u32 i = 8; i + 4 <= length; i += 4) {
       u32 w;
       std::memcpy(&w, chunk + i, 4);
-      char text[16];
+      char text[32];
       std::snprintf(text, sizeof(text), "%s0x%08" PRIX32, i == 8 ? " words=" : ",", w);
       out += text;
     }
