@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/platform/Types.h"
+#include "layout/math/ZvBase.h"
 
 // A 32-bit pointer field of a layout record. Records are read in place, so
 // the field is never copied (a copy would point somewhere else).
@@ -61,11 +62,11 @@ s32 ZvPOF0_ManualClrAdrInfo(void* base, const void* list, u32 swap);
 std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset);
 
 // Writes the offset list for an image being built.
-class ZvChunkAddress {
+class ZvChunkAddress : public ZvBase {
  public:
   // Enabled for a non-null base (an empty list), disabled otherwise.
   explicit ZvChunkAddress(void* base);
-  virtual ~ZvChunkAddress() = default;
+  ~ZvChunkAddress() override = default;
   ZvChunkAddress(const ZvChunkAddress&) = delete;
   ZvChunkAddress& operator=(const ZvChunkAddress&) = delete;
 
