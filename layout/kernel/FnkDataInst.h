@@ -12,10 +12,7 @@
 #pragma once
 
 #include "base/platform/Types.h"
-
-// A layout or resource chunk as loaded from its file (the runtime's chunk
-// header comes with the layout runtime).
-struct ZvChunk;
+#include "layout/kernel/FnkDataFormat.h"
 
 class FnkDataInst {
  public:

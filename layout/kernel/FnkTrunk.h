@@ -17,34 +17,7 @@
 #include <vector>
 
 #include "base/platform/Types.h"
-#include "layout/math/ZvMatrix.h"
-
-class FnkDataInst;
-class FnkMomServer;
-class FnkLightServer;
-class QvObject3D;
-
-// The context a running trunk hands down its tree. Game code writes the
-// coordinate matrix (usually with ZvMatrixCopy) before ServerExec, and the
-// colour: override 1 and the four channels (a packed 0xAARRGGBB colour
-// divided by 255 per channel).
-struct _fnkTrunkStatus {
-  using MessageCallBack = void (*)(u32 kind, float time, s32 value1, s32 value2);
-
-  ZvMatrix _coordinate;  // identity at construction
-  FnkDataInst* _pDataInst = nullptr;
-  FnkLightServer* _pLightServer = nullptr;
-  FnkMomServer* _pMomServer = nullptr;
-  QvObject3D* _pCoordinateObject = nullptr;
-  MessageCallBack _pCallBack = nullptr;
-  float _timeBase = 1.0f;
-  float _frameStep = 1.0f;  // the last step given to ServerExec
-  s32 _colorOverride = 0;
-  float _colorR = 1.0f, _colorG = 1.0f, _colorB = 1.0f, _colorA = 1.0f;
-  s32 _relative = 0;
-  s32 _debugMode = 0;
-  u8 _cameraId = 0;
-};
+#include "layout/kernel/FnkStatus.h"
 
 class FnkTrunk {
  public:

@@ -1,0 +1,219 @@
+#include "layout/kernel/FnkDataFormat.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "layout/kernel/FnkDataFields.h"
+
+namespace {
+
+void error(const std::string& text) { std::printf("[Fnk][Err]%s\n", text.c_str()); }
+
+u32 load32(const u8* p) {
+  u32 v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Walks every record reachable from a solved header, each whole inside the
+// image. Records may be shared, but the number of visits is bounded by the
+// image's pointer fields, so a small image cannot make the walk run long.
+class Walker {
+ public:
+  Walker(const u8* base, size_t size, const char* chunkName)
+      : m_base(base), m_size(size), m_chunkName(chunkName), m_budget(size / 4 + 1) {}
+
+  // The chunk offset of the target of the pointer field at chunk offset
+  // `field`, when `bytes` from it lie inside the image and it is 4-aligned;
+  // -1 otherwise. The caller has checked that the field lies inside.
+  s64 target(u64 field, u64 bytes) const {
+    const s32 raw = static_cast<s32>(load32(m_base + field));
+    const s64 t = static_cast<s64>(field) + raw;
+    if (t < 0 || t % 4 != 0 || static_cast<u64>(t) > m_size || m_size - static_cast<u64>(t) < bytes) return -1;
+    return t;
+  }
+
+  bool fail(const std::string& what) {
+    error(std::string(m_chunkName) + " " + what + ".");
+    return false;
+  }
+
+  bool record(FndRecordKind kind, u64 at) {
+    const FndRecord& r = kFndRecords[kind];
+    if (m_budget == 0) return fail("records are shared past the walk's limit");
+    --m_budget;
+    if (at > m_size || m_size - at < r.size) return fail(std::string(r.name) + " runs past the chunk");
+    for (const FndField& f : r.fields) {
+      if (f.type != FndType::Array && f.type != FndType::Block) continue;
+      const u64 field = at + f.offset;
+      const u32 count = load32(m_base + at + f.countOffset);
+      if (load32(m_base + field) == 0) {
+        if (count != 0 && f.type == FndType::Array) return fail(std::string(r.name) + " " + f.name + " is NULL with a count");
+        continue;
+      }
+      const s64 t = target(field, 4 * static_cast<u64>(count));
+      if (t < 0) return fail(std::string(r.name) + " " + f.name + (f.type == FndType::Block ? " block" : " array") + " runs past the chunk");
+      if (f.type == FndType::Block) continue;
+      for (u32 i = 0; i < count; ++i) {
+        const u64 element = static_cast<u64>(t) + 4 * static_cast<u64>(i);
+        if (load32(m_base + element) == 0) return fail(std::string(r.name) + " " + f.name + " entry " + std::to_string(i) + " is NULL");
+        const s64 e = target(element, kFndRecords[f.target].size);
+        if (e < 0) return fail(std::string(kFndRecords[f.target].name) + " runs past the chunk");
+        if (!record(f.target, static_cast<u64>(e))) return false;
+      }
+    }
+    return true;
+  }
+
+  bool fnda() {
+    const u64 count = load32(m_base + offsetof(ZvChunk, count));
+    if (count > (m_size - sizeof(_fndHeader)) / sizeof(_fndTrunkEntry)) return fail("trunk table runs past the chunk");
+    for (u64 i = 0; i < count; ++i) {
+      const u64 entry = sizeof(_fndHeader) + i * sizeof(_fndTrunkEntry);
+      if (load32(m_base + entry) == 0) continue;
+      const s64 trunk = target(entry, sizeof(_fndTrunkChunk));
+      if (trunk < 0) return fail("trunk " + std::to_string(i) + " header runs past the chunk");
+      const u64 control = static_cast<u64>(trunk) + load32(m_base + trunk + offsetof(_fndTrunkChunk, controlOffset));
+      if (control % 4 != 0 || control > m_size || m_size - control < sizeof(_fndTrunkControl))
+        return fail("trunk " + std::to_string(i) + " header word 8 leaves the chunk");
+      if (!record(FND_TRUNK, control)) return false;
+    }
+    return true;
+  }
+
+  bool fnrs() {
+    const u64 count = load32(m_base + offsetof(ZvChunk, count));
+    if (count > (m_size - sizeof(_fnrHeader)) / sizeof(_fnrEntry)) return fail("resource table runs past the chunk");
+    for (u64 i = 0; i < count; ++i) {
+      const u64 entry = sizeof(_fnrHeader) + i * sizeof(_fnrEntry);
+      if (load32(m_base + entry) == 0) continue;
+      const s64 t = target(entry, 8);
+      if (t < 0 || FnkResourceChunkLength(m_base + t, m_size - static_cast<u64>(t)) == 0)
+        return fail("resource " + std::to_string(i) + " runs past the chunk");
+    }
+    return true;
+  }
+
+ private:
+  const u8* m_base;
+  size_t m_size;
+  const char* m_chunkName;
+  u64 m_budget;
+};
+
+// The steps the two solvers share; `fnda` selects the byte-order check, the
+// messages and the walk.
+ZvChunk* solve(ZvChunk* chunk, size_t size, bool fnda) {
+  const char* name = fnda ? "FNDA" : "FNRS";
+  const char* longName = fnda ? "FNDA(Fenwirth Native Data)" : "FNRS(Fenwirth Resource Data)";
+  if (chunk == nullptr) {
+    error(std::string(name) + " chunk is NULL.");
+    return nullptr;
+  }
+  if (size < 4 || std::memcmp(chunk->magic, name, 4) != 0) {
+    error(std::string(name) + " is wrong.");
+    return nullptr;
+  }
+  const size_t headerSize = fnda ? sizeof(_fndHeader) : sizeof(_fnrHeader);
+  if (size < headerSize || reinterpret_cast<uintptr_t>(chunk) % 4 != 0) {
+    error(std::string(name) + " header runs past the image.");
+    return nullptr;
+  }
+  u8* base = reinterpret_cast<u8*>(chunk);
+  Walker walker(base, size, name);
+  if ((chunk->state & kFnkChunkSolved) != 0) return (fnda ? walker.fnda() : walker.fnrs()) ? chunk : nullptr;
+
+  if (fnda) {
+    const _fndHeader* h = reinterpret_cast<const _fndHeader*>(chunk);
+    if (h->dataType == kFndDataType32 && std::memcmp(h->byteOrder, "BE", 2) != 0 &&
+        std::memcmp(h->byteOrder, "LE", 2) != 0) {
+      error(std::string(longName) + " Unknown Endian.");
+      return nullptr;
+    }
+    if (h->dataType == kFndDataType64) {
+      error(std::string(longName) + " Data Type is incorrect (must be 32-bit data).");
+      return nullptr;
+    }
+  }
+  if (chunk->version != kFnkChunkVersion) {
+    error(std::string(longName) + " Version is incorrect.");
+    std::printf("[Fnk][Err] -> Brisoln : Ver%8d R%d.\n", kFnkRuntimeVersion, kFnkRuntimeRevision);
+    std::printf("[Fnk][Err] -> %s    : Ver%8d R%d.\n", name, static_cast<s32>(chunk->version / 100),
+                static_cast<s32>(chunk->version % 100));
+    return nullptr;
+  }
+  const u64 pof0 = chunk->pof0Offset;
+  if (pof0 % 4 != 0 || pof0 > size || size - pof0 < sizeof(ZvPOF0Block) || std::memcmp(base + pof0, "POF0", 4) != 0) {
+    error("Not found POF0.");
+    return nullptr;
+  }
+  const u64 list = pof0 + load32(base + pof0 + offsetof(ZvPOF0Block, listOffset));
+  const std::string bad = ZvPOF0_Check(base, size, list > size ? size + 1 : list);
+  if (!bad.empty()) {
+    error(std::string(name) + " " + bad + ".");
+    return nullptr;
+  }
+  ZvPOF0_ManualInitialize(base, base + list, 0);
+  if (!(fnda ? walker.fnda() : walker.fnrs())) {
+    ZvPOF0_ManualClrAdrInfo(base, base + list, 0);
+    return nullptr;
+  }
+  chunk->state = fnda ? kFnkChunkSolved : static_cast<u16>(chunk->state | kFnkChunkSolved);
+  return chunk;
+}
+
+bool isChunk(const ZvChunk* chunk, const char* magic) {
+  return chunk != nullptr && std::memcmp(chunk->magic, magic, 4) == 0;
+}
+
+}  // namespace
+
+_fndHeader* FnkSolveChunkFNDA(ZvChunk* chunk, size_t size) {
+  return reinterpret_cast<_fndHeader*>(solve(chunk, size, true));
+}
+
+_fnrHeader* FnkSolveChunkFNRS(ZvChunk* chunk, size_t size) {
+  return reinterpret_cast<_fnrHeader*>(solve(chunk, size, false));
+}
+
+bool FnkVersionCheckFNDA(const ZvChunk* chunk) { return isChunk(chunk, "FNDA") && chunk->version == kFnkChunkVersion; }
+
+bool FnkVersionCheckFNRS(const ZvChunk* chunk) { return isChunk(chunk, "FNRS") && chunk->version == kFnkChunkVersion; }
+
+u32 FnkGetTrunkNum(_fndHeader* header) { return header != nullptr && isChunk(&header->chunk, "FNDA") ? header->chunk.count : 0; }
+
+_fndTrunkControl* FnkGetTrunkData(_fndHeader* header, u32 index) {
+  if (index >= FnkGetTrunkNum(header)) return nullptr;
+  _fndTrunkChunk* trunk = header->trunks()[index].chunk.get();
+  if (trunk == nullptr) return nullptr;
+  return reinterpret_cast<_fndTrunkControl*>(reinterpret_cast<u8*>(trunk) + trunk->controlOffset);
+}
+
+u32 FnkGetTrunkParam(_fndHeader* header, u32 index) {
+  return index < FnkGetTrunkNum(header) ? header->trunks()[index].param : 0;
+}
+
+u32 FnkGetResourceNum(_fnrHeader* header) { return header != nullptr && isChunk(&header->chunk, "FNRS") ? header->chunk.count : 0; }
+
+u8* FnkGetResourceData(_fnrHeader* header, u32 index) {
+  return index < FnkGetResourceNum(header) ? header->resources()[index].chunk.get() : nullptr;
+}
+
+u32 FnkGetVirtualResourceId(_fnrHeader* header, u32 index) {
+  return index < FnkGetResourceNum(header) ? header->resources()[index].virtualId : 0;
+}
+
+u64 FnkResourceChunkLength(const u8* p, size_t available) {
+  if (available < 8) return 0;
+  u64 length;
+  if (std::memcmp(p, "PALX", 4) == 0 || std::memcmp(p, "XLAP", 4) == 0) {
+    if (available < 12) return 0;
+    const u32 word = load32(p + 8);
+    length = 16 + static_cast<u64>(p[0] == 'X' ? __builtin_bswap32(word) : word);
+  } else {
+    length = load32(p + 4);
+    if (length < 8) return 0;
+  }
+  return length <= available ? length : 0;
+}
