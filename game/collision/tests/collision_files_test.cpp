@@ -14,6 +14,7 @@
 #include "base/reflection/PrimitiveOperator.h"
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
+#include "base/reflection/tests/ChunkAssembler.h"
 #include "game/collision/CollisionData.h"
 #include "game/collision/VRBPal.h"
 #include "game/collision/tools/CollisionWriter.h"
@@ -299,6 +300,72 @@ TEST(CollisionFiles, FilesInBothOrdersPlainAndCompressed) {
   g->unlink();
   model->unlink();
   pack->unlink();
+}
+
+// A 2 x 1 division of 8-unit cells whose first cell holds one ground
+// triangle and whose second is empty, assembled from the chunk layout and
+// the field tables.
+std::vector<u8> handDivision(const std::vector<s32>& block) {
+  const vrtest::FieldRow division[] = {{"m_fGridSizeX", 1, 4}, {"m_fGridSizeZ", 1, 4}, {"m_fGridStartX", 1, 4},
+                                       {"m_fGridStartZ", 1, 4}, {"m_iGridNumX", 1, 4},  {"m_iGridNumZ", 1, 4},
+                                       {"m_DataTbl", 1, 0}};
+  const vrtest::FieldRow cell[] = {{"m_vecAllmin", 1, 12}, {"m_vecAllmax", 1, 12}, {"m_uMatNum", 1, 4}, {"m_Data", 1, 0}};
+  vrtest::ChunkAssembler a;
+  a.begin("VRBPal::CollisionDivObject", "coldiv_hand_col",
+          {{"palvoren", static_cast<u32>(palvoren::Libpalvoren::getLibrary()->getVersion())}, {"VRBPal", 1000}});
+  a.classRecord("palvoren::Object", 0, nullptr, 0);
+  a.classRecord("VRBPal::CollisionDivObject", 1, division, std::size(division));
+  a.classRecord("VRBPal::CollisionObject", 1, cell, std::size(cell));
+  a.endClasses();
+  a.s16v(2);
+  a.object(2, [&] {
+    for (f32 f : {8.0f, 8.0f, 0.0f, 0.0f}) a.f32v(f);
+    a.u32v(2);
+    a.u32v(1);
+    a.links({1, -1});
+  });
+  a.object(3, [&] {
+    for (f32 f : {0.0f, 0.0f, 0.0f, 4.0f, 0.0f, 4.0f}) a.f32v(f);
+    a.u32v(1);
+    a.sized([&] {
+      a.u32v(static_cast<u32>(block.size()));
+      for (s32 w : block) a.u32v(static_cast<u32>(w));
+    });
+  });
+  return a.finish();
+}
+
+TEST(CollisionFiles, TheWriterSavesTheAssembledDivision) {
+  vrtest::TempDir dir("collision_hand");
+  BlockBuilder b;
+  b.group(vrbColliTools::kColourGround).triangle({0, 0, 0}, {4, 0, 0}, {0, 0, 4});
+  const std::vector<u8> hand = handDivision(b.words());
+  DivisionBuilder d(0, 0, 8, 8, 2, 1);
+  d.triangle(vrbColliTools::kColourGround, {0, 0, 0}, {4, 0, 0}, {0, 0, 4});
+  VRBPal::CollisionDivObject* division = d.build();
+  const std::string path = dir.file("coldiv_hand_col.pvo");
+  ASSERT_TRUE(vrbColliTools::saveObject(division, path));
+  division->unlink();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<u8> written;
+  for (int c; (c = std::fgetc(f)) != EOF;) written.push_back(static_cast<u8>(c));
+  std::fclose(f);
+  EXPECT_EQ(written, hand);
+
+  palvoren::Serializer reader;
+  palvoren::Object* root =
+      reader.deserializeFromMemory(hand.data(), static_cast<u32>(hand.size()), palvoren::Serializer::BUFFER_TYPE_DETECT);
+  auto* back = VRBPal::CollisionDivObject::dynamicCast(root);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_iGridNumX, 2);
+  EXPECT_EQ(back->m_fGridSizeZ, 8.0f);
+  ASSERT_EQ(back->m_DataTbl.getSize(), 2);
+  EXPECT_EQ(back->m_DataTbl[1], nullptr);
+  ASSERT_NE(back->m_DataTbl[0], nullptr);
+  EXPECT_EQ(back->m_DataTbl[0]->m_Data.getSize(), 29);
+  EXPECT_EQ(back->m_DataTbl[0]->m_Data[14], static_cast<s32>(vrbColliTools::kColourGround));
+  root->unlink();
 }
 
 int runTool(const std::string& arguments, std::string* output) {
