@@ -5,6 +5,10 @@
 
 using namespace vrbColli;
 
+#ifdef VR_COLLISION_TEST_COUNTER
+unsigned long long vrbColli::g_polygonTests = 0;
+#endif
+
 tagNL_COLLI_RESULT s_nlColliResult = {0, 0, 0, {0, 0, 0}, {0, 0, 0}, 0, kNoLength, nullptr, 0};
 
 namespace {

@@ -7,6 +7,11 @@
 
 namespace vrbColli {
 
+#ifdef VR_COLLISION_TEST_COUNTER
+// Polygon tests made since start (benchmark build only).
+extern unsigned long long g_polygonTests;
+#endif
+
 inline const BlockHeader* blockHeader(const s32* block) { return reinterpret_cast<const BlockHeader*>(block); }
 inline const unsigned char* firstGroup(const s32* block) {
   return reinterpret_cast<const unsigned char*>(block) + sizeof(BlockHeader);

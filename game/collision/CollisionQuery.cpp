@@ -13,6 +13,13 @@ namespace {
 
 int s_nlDoubleSide = 0;
 
+// Polygon tests made, counted only in the benchmark build.
+#ifdef VR_COLLISION_TEST_COUNTER
+inline void countTest() { ++vrbColli::g_polygonTests; }
+#else
+inline void countTest() {}
+#endif
+
 // The incremental search.
 const s32* s_searchData = nullptr;
 const GroupHeader* s_lastColliBlock = nullptr;
@@ -68,6 +75,7 @@ struct Segment {
            min.y > std::max(end.y, start.y) || std::min(end.z, start.z) > max.z || min.z > std::max(end.z, start.z);
   }
   bool test(const tagNL_COLLI_PLANE& p, Contact* c) const {
+    countTest();
     f32 a = dot(p.nrm, end) + p.d;
     f32 b = dot(p.nrm, start) + p.d;
     if (a > 0) {
@@ -94,6 +102,7 @@ struct Vertical {
     return point.x < min.x || point.x > max.x || point.z < min.z || point.z > max.z || min.y > point.y;
   }
   bool test(const tagNL_COLLI_PLANE& p, Contact* c) const {
+    countTest();
     const f32 ny = p.nrm.y;
     if (!(ny > 0) && !(ny < 0 && s_nlDoubleSide != 0)) return false;
     const f32 h = -(p.nrm.x * point.x + p.nrm.z * point.z + p.d) / ny;
@@ -114,6 +123,7 @@ struct Sphere {
            min.y > centre.y + radius || centre.z - radius > max.z || min.z > centre.z + radius;
   }
   bool test(const tagNL_COLLI_PLANE& p, Contact* c) const {
+    countTest();
     const f32 r2 = radius * radius;
     const f32 k = dot(p.nrm, centre) + p.d;
     const f32 planeDistance2 = k * k / length2(p.nrm);
@@ -167,6 +177,7 @@ struct Circle {
            min.z > centre.z + radius || centre.y < min.y || centre.y > max.y;
   }
   bool test(const tagNL_COLLI_PLANE& p, Contact* c) const {
+    countTest();
     if (s_nlDoubleSide == 0 && !(dot(p.nrm, centre) + p.d >= 0)) return false;
     const f32 h[3] = {p.vtx[0].y - centre.y, p.vtx[1].y - centre.y, p.vtx[2].y - centre.y};
     const f32 lo = std::min({h[0], h[1], h[2]});
