@@ -15,7 +15,9 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
 #include "base/reflection/tests/ChunkAssembler.h"
+#include "base/files/tools/XafWriter.h"
 #include "game/collision/CollisionData.h"
+#include "game/shell/BankManager.h"
 #include "game/collision/VRBPal.h"
 #include "game/collision/tools/CollisionWriter.h"
 #include "testkit/CaptureOutput.h"
@@ -80,8 +82,8 @@ TEST(CollisionFiles, TheGridClassAndItsFields) {
   // A loaded object is taken as a grid only when its class is one.
   VRBPal::CollisionObject* model = make<VRBPal::CollisionObject>();
   VRBPal::CollisionDivObject* division = make<VRBPal::CollisionDivObject>();
-  EXPECT_TRUE(division->getClassObject()->isSubClassOf(cls));
-  EXPECT_FALSE(model->getClassObject()->isSubClassOf(cls));
+  EXPECT_TRUE(division->getClass()->isSubClassOf(cls));
+  EXPECT_FALSE(model->getClass()->isSubClassOf(cls));
   model->unlink();
   division->unlink();
 }
@@ -302,6 +304,15 @@ TEST(CollisionFiles, FilesInBothOrdersPlainAndCompressed) {
   pack->unlink();
 }
 
+std::vector<u8> fileBytes(const std::string& path) {
+  std::vector<u8> out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<u8>(c));
+    std::fclose(f);
+  }
+  return out;
+}
+
 // A 2 x 1 division of 8-unit cells whose first cell holds one ground
 // triangle and whose second is empty, assembled from the chunk layout and
 // the field tables.
@@ -346,12 +357,7 @@ TEST(CollisionFiles, TheWriterSavesTheAssembledDivision) {
   const std::string path = dir.file("coldiv_hand_col.pvo");
   ASSERT_TRUE(vrbColliTools::saveObject(division, path));
   division->unlink();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  std::vector<u8> written;
-  for (int c; (c = std::fgetc(f)) != EOF;) written.push_back(static_cast<u8>(c));
-  std::fclose(f);
-  EXPECT_EQ(written, hand);
+  EXPECT_EQ(fileBytes(path), hand);
 
   palvoren::Serializer reader;
   palvoren::Object* root =
@@ -366,6 +372,46 @@ TEST(CollisionFiles, TheWriterSavesTheAssembledDivision) {
   EXPECT_EQ(back->m_DataTbl[0]->m_Data.getSize(), 29);
   EXPECT_EQ(back->m_DataTbl[0]->m_Data[14], static_cast<s32>(vrbColliTools::kColourGround));
   root->unlink();
+}
+
+// A stage bank: an archive holding a pack and a division, the pack taken as
+// the bank's file list.
+TEST(CollisionFiles, TheBankManagerHandsOutADivision) {
+  vrtest::TempDir dir("collision_bank");
+  VRBPal::CollisionDivObject* g = grid();
+  const std::string divisionPath = dir.file("src/stage1/coldiv_grid_col.pvo");
+  dir.makeDirectory("src/stage1");
+  ASSERT_TRUE(vrbColliTools::saveObject(g, divisionPath));
+  g->unlink();
+  VRBPal::FilePackObject* pack = vrbColliTools::makePack({{"stage1/coldiv_grid_col.pvo", {}}, {"stage1/b.efo", {1, 2}}});
+  const std::string packPath = dir.file("bank_stage00.pvz");
+  ASSERT_TRUE(vrbColliTools::saveObject(pack, packPath));
+  ASSERT_TRUE(vrbColliTools::saveObject(pack, dir.file("src/stage1/bank_stage00.pvz")));
+  pack->unlink();
+  const std::string archive = dir.file("stage1.xaf");
+  char error[256] = {};
+  ASSERT_TRUE(brevo::xaf::packDirectory(dir.file("src").c_str(), archive.c_str(), {}, error, sizeof error)) << error;
+
+  vrbBankManager banks;
+  constexpr int kBank = vrbBankManager::BANK_STAGE1;
+  ASSERT_TRUE(banks.openFileXaf(kBank, archive.c_str()));
+  const std::string printed = vrtest::captureStdout([&] { banks.loadFilePack(kBank, packPath.c_str()); });
+  EXPECT_EQ(printed,
+            "FilePackObject :\n"
+            "[  0/  2]FileObject :\n DataName: stage1/coldiv_grid_col.pvo\n dataSize:0\n"
+            "[  1/  2]FileObject :\n DataName: stage1/b.efo\n dataSize:2\n");
+  EXPECT_TRUE(banks.checkFilePack(kBank));
+  palvoren::Object* object = banks.getPalvorenObject("coldiv_grid_col.pvo", 2);
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(object->getClass()->isSubClassOf(VRBPal::CollisionDivObject::__pClassObject));
+  auto* division = VRBPal::CollisionDivObject::dynamicCast(object);
+  ASSERT_NE(division, nullptr);
+  EXPECT_EQ(division->m_iGridNumX, 3);
+  EXPECT_EQ(division->m_DataTbl[4], nullptr);
+  VRBPal::CollisionObject* model = make<VRBPal::CollisionObject>();
+  EXPECT_FALSE(model->getClass()->isSubClassOf(VRBPal::CollisionDivObject::__pClassObject));
+  model->unlink();
+  banks.closeFileXaf(kBank);
 }
 
 int runTool(const std::string& arguments, std::string* output) {
