@@ -29,6 +29,15 @@ PALVOREN_DEFINE_CLASS(CollisionObject, "VRBPal::CollisionObject", LibVRBPal,
                       PALVOREN_VALUE(m_uMatNum, "int", 1, 0),
                       PALVOREN_ARRAY(m_Data, "int", 1))
 
+PALVOREN_DEFINE_CLASS(CollisionDivObject, "VRBPal::CollisionDivObject", LibVRBPal,
+                      PALVOREN_VALUE(m_fGridSizeX, "float", 1, 0.0f),
+                      PALVOREN_VALUE(m_fGridSizeZ, "float", 1, 0.0f),
+                      PALVOREN_VALUE(m_fGridStartX, "float", 1, 0.0f),
+                      PALVOREN_VALUE(m_fGridStartZ, "float", 1, 0.0f),
+                      PALVOREN_VALUE(m_iGridNumX, "int", 1, 0),
+                      PALVOREN_VALUE(m_iGridNumZ, "int", 1, 0),
+                      PALVOREN_LINKS(m_DataTbl, "CollisionObject", 1))
+
 namespace {
 
 const char* text(const palvoren::String& s) { return s.c_str() != nullptr ? s.c_str() : ""; }
@@ -75,6 +84,26 @@ void CollisionObject::print() const {
   Platform::printf(" max:%f %f %f\n", m_vecAllmax.x, m_vecAllmax.y, m_vecAllmax.z);
   Platform::printf(" matNum: %d\n", m_uMatNum);
   Platform::printf(" dataSize:%d\n", m_Data.getSize());
+}
+
+void CollisionDivObject::print() const {
+  Platform::printf("CollisionDivObject :\n");
+  Platform::printf(" startXZ:%f %f\n", m_fGridStartX, m_fGridStartZ);
+  Platform::printf(" sizeXZ:%f %f\n", m_fGridSizeX, m_fGridSizeZ);
+  Platform::printf(" gridNum:%d %d\n", m_iGridNumX, m_iGridNumZ);
+  // In 64 bits: counts read from a file may overflow a 32-bit product.
+  int n = m_DataTbl.getSize();
+  if (static_cast<long long>(m_iGridNumX) * m_iGridNumZ != n) {
+    Platform::printf("Error??? m_DataTbl.size != gridX*gridZ\n");
+  }
+  for (int i = 0; i < n; ++i) {
+    Platform::printf("[%3d/%3d]", i, n);
+    if (const CollisionObject* cell = m_DataTbl[i]) {
+      cell->print();
+    } else {
+      Platform::printf(" <NULL>\n");
+    }
+  }
 }
 
 }  // namespace VRBPal

@@ -2,14 +2,15 @@
 // library read from ".pvo" files: file packs (a bank's file list, looked up
 // by name) and collision models.
 //
-// What works: the library "VRBPal" (version 1000, reads exactly 1000), the
-// value type Vector3f (three floats), FileObject, FilePackObject (getNo,
-// print) and CollisionObject (print), registered at start-up with their
-// fields in file order.
+// The library "VRBPal" (version 1000, reads exactly 1000), the value type
+// Vector3f (three floats), FileObject, FilePackObject (getNo, print),
+// CollisionObject (a model's polygon block, see CollisionData.h) and
+// CollisionDivObject (a ground grid of such blocks), registered at start-up
+// with their fields in file order. Registering a class registers its library
+// and the class its table holds, so any order gives the same classes.
 //
-// Stand-in: what it leaves out. The ground-grid class CollisionDivObject and
-// everything that reads the polygon blocks come with the collision
-// subsystem.
+// Array indices are not checked here: whoever reads these objects checks the
+// counts before it indexes (a block goes through nlCheckColliData).
 //
 // The printers write on standard output (vud::Platform::printf). Objects are
 // reference counted (palvoren::Object). Registration runs on the main thread
@@ -84,6 +85,26 @@ class CollisionObject : public palvoren::Object {
 
   // "CollisionObject :", " min:x y z", " max:x y z", " matNum: n",
   // " dataSize:<count>".
+  void print() const;
+};
+
+// A ground grid: m_iGridNumX x m_iGridNumZ cells from (m_fGridStartX,
+// m_fGridStartZ), each m_fGridSizeX x m_fGridSizeZ; the cell in column cx and
+// row cz is entry cx + cz * m_iGridNumX of m_DataTbl, null when empty.
+class CollisionDivObject : public palvoren::Object {
+  PALVOREN_CLASS(CollisionDivObject, palvoren::Object)
+ public:
+  f32 m_fGridSizeX;
+  f32 m_fGridSizeZ;
+  f32 m_fGridStartX;
+  f32 m_fGridStartZ;
+  s32 m_iGridNumX;
+  s32 m_iGridNumZ;
+  palvoren::ObjectVector<CollisionObject, true> m_DataTbl;
+
+  // "CollisionDivObject :", " startXZ:x z", " sizeXZ:x z", " gridNum:x z",
+  // then per cell "[  i/  n]" and the cell's lines (or " <NULL>"). A table
+  // whose size is not gridNumX * gridNumZ is reported and its real size used.
   void print() const;
 };
 
