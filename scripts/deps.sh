@@ -2,14 +2,26 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 
+# Each package with what needs it, so that one nothing needs any more shows.
 packages=(
-  cmake ninja-build ccache g++ clang-14 libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxext-dev libxtst-dev libxxf86vm-dev libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth
-  libxerces-c-dev libasound2-dev libmpg123-dev zlib1g-dev python3
-  # The data set's fonts: the unifont bitmap face, shipped as PCF, and pcf2bdf
-  # to turn it into the BDF the font builder reads (tools/dataset).
-  xfonts-unifont pcf2bdf
+  cmake ninja-build          # the build (CMakePresets.json: Ninja)
+  ccache                     # compiles shared between builds and clones (cmake/Project.cmake)
+  g++                        # the asan, tsan and release flavours
+  clang-14 libclang-rt-14-dev  # the fuzz flavour: libFuzzer and clang's sanitizer runtimes
+  libgtest-dev libgmock-dev  # every test program (vr_test links GTest::gtest and GTest::gmock)
+  libbenchmark-dev           # the benchmarks of the release flavour (vr_benchmark)
+  libx11-dev                 # the engine's window, the desktop panel, the shell and tools (X11::X11)
+  libxext-dev                # linked by the X test and video-mode extensions (X11::Xtst, X11::Xxf86vm)
+  libxtst-dev                # tests and tools that press keys and move the pointer (X11::Xtst)
+  libxxf86vm-dev             # the engine's window: the display's video mode (engine/runtime)
+  libgl-dev                  # the engine's drawing (OpenGL::GLX in engine/runtime)
+  libgl1-mesa-dri            # Mesa's software renderer, for drawing under Xvfb
+  xvfb                       # drawing tests and benchmarks (testkit/XvfbServer.h), scripts/run.sh with no display
+  libasound2-dev             # the sound output (ALSA in audio/platform)
+  libmpg123-dev              # the reference decoder the audio encoder's tests check frames with (audio/middleware)
+  zlib1g-dev                 # the reference the compressed stream's benchmark measures against (base/reflection)
+  python3                    # writes the system messages at build time (platform/arcade/game)
+  xfonts-unifont pcf2bdf     # the data set's fonts: unifont's PCF face, turned into BDF for the font builder (tools/dataset)
 )
 
 missing=()
