@@ -189,12 +189,13 @@ bool EndCode(OSQSJD d) {
   return true;
 }
 
+// An OWQ stream decodes to its total like every other format, without
+// stopping 576 samples short of it: that margin would cut the last granule's
+// samples off every OWQ sound. The OWQ decoder itself stops at its total or
+// its end block (DecodeStep).
 bool DecodeOn(OSQSJD d, s32 fmt) {
-  const s32 total = OSQB_GetTotalNumSmpl(d->dec);
   if (fmt == OSQB_FMT_WAV && d->endless) return true;
-  // The OWQ decoder stops at its own total or end block (DecodeStep).
-  if (fmt == OSQB_FMT_OWQ) return d->dec_pos < total;
-  return d->dec_pos < total;
+  return d->dec_pos < OSQB_GetTotalNumSmpl(d->dec);
 }
 
 void PrepareBatch(OSQSJD d, s32 fmt) {
@@ -255,6 +256,11 @@ void DecodeStep(OSQSJD d) {
     if (OSQB_GetStat(d->dec) == OSQB_STAT_STOP) return;
   }
   const bool owq = IsOwqFamily(fmt);
+  // Up to four runs of the base decoder per step, not one: a run moves its
+  // batch one state on (the first sets the batch up, a later one decodes and
+  // ends it), so one run per step would hand the rings a batch only every few
+  // server passes. Running until the batch ends gives a batch per step; the
+  // bound keeps a step short when the decoder stalls.
   for (s32 i = 0; i < kExecPerStep && OSQB_GetStat(d->dec) != OSQB_STAT_END; i++) {
     OSQB_ExecHndl(d->dec);
     if (!owq) continue;
