@@ -239,7 +239,10 @@ void inspectRecord(Text& text, const VrbNvramRecord& entry, const u8* image, siz
   const char* verdict = "broken";
   if (pCheck == 0) {
     read = p;
-    verdict = mCheck != 0 ? "repaired" : std::memcmp(p, m, primary.size) != 0 ? "good, copies differ" : "good";
+    // Nothing rewrites a damaged mirror on a read: the record's next write does.
+    verdict = mCheck != 0                                    ? "mirror damaged, the record's next write rewrites it"
+              : std::memcmp(p, m, primary.size) != 0 ? "good, copies differ"
+                                                     : "good";
   } else if (mCheck == 0 && !(entry.idMismatchFinal && pCheck == kIdMismatch)) {
     read = m;
     verdict = "repaired";

@@ -9,7 +9,10 @@
 // program reads it with:
 //   good      both copies good (", copies differ" when a write was cut
 //             between the mirror and the primary: the primary is read);
-//   repaired  one good copy the program reads, rewriting the other;
+//   repaired  a good mirror the program reads, rewriting the primary;
+//   mirror damaged, the record's next write rewrites it
+//             a good primary the program reads; nothing rewrites the mirror
+//             until the record is written again;
 //   broken    no copy the program takes: it starts from the defaults.
 // The copy the program reads is then decoded: system data, credit
 // configuration, credit records and bookkeeping, the game's settings, its

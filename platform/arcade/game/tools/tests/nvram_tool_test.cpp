@@ -245,7 +245,8 @@ TEST_F(NvramToolTest, TornAndForeignCopiesAndTheProgramsRepair) {
         "statistics = not decoded: no good copy"}},
       {"credit configuration: torn mirror",
        [&] { tear(VRB_NVRAM_EEPROM, amSysDataRecord_Credit[1].start + 40); },
-       {"record.credit_config = repaired (primary 0x0100 good, mirror 0x0300 crc error)",
+       {"record.credit_config = mirror damaged, the record's next write rewrites it (primary 0x0100 good, "
+        "mirror 0x0300 crc error)",
         "credit_config.coins_per_credit = 5"}},
       {"statistics: a write cut after the mirror",
        [&] {
