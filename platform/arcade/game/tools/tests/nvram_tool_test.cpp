@@ -88,11 +88,10 @@ class NvramToolTest : public CabinetTest {
 };
 
 // The records of fresh images: the board's static record is factory data
-// the program never writes, so it reads as broken and the program runs on
-// its defaults.
+// the program never writes; the emulated board has none, both copies are
+// erased, and the program runs on the platform's defaults.
 const Lines kFreshRecords = {
-    "record.static = broken (primary 0x0000 crc error, mirror 0x0200 crc error)",
-    "static = not decoded: no good copy",
+    "record.static = not written (platform defaults used)",
     "record.network_type = good (primary 0x00A0 good, mirror 0x02A0 good)",
     "record.eth0 = good (primary 0x00B0 good, mirror 0x02B0 good)",
     "record.eth1 = good (primary 0x00D0 good, mirror 0x02D0 good)",
