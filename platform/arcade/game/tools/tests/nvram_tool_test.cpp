@@ -313,6 +313,12 @@ TEST_F(NvramToolTest, ImagesThatCannotBeReadAreSaidAndTheOthersDecoded) {
     }));
     EXPECT_EQ(decoded, 2) << c.name;
   }
+  // Without an argument and without VR_NVRAM_DIR: the program's own default,
+  // under the user's state directory.
+  const std::string state = m_dir.file("state");
+  const Run fallback = runTool({}, {"XDG_STATE_HOME=" + state, "VR_BACKEND=emulated"});
+  ASSERT_FALSE(fallback.lines.empty());
+  EXPECT_EQ(fallback.lines[0], "# NVRAM directory " + state + "/vrride/nvram");
   EXPECT_EQ(runTool({"a", "b"}).status, 2);
   EXPECT_EQ(runTool({m_dir.file("nowhere")}).lines,
             (Lines{"# NVRAM directory " + m_dir.file("nowhere"), "# mb_eeprom.bin: error: missing",
