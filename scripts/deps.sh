@@ -7,6 +7,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libxtst-dev libxxf86vm-dev libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth
   libxerces-c-dev libasound2-dev libmpg123-dev zlib1g-dev python3
+  # The DDS tests: ImageMagick reads the files ddstool writes, and writes
+  # files the engine's loader reads back.
+  imagemagick
 )
 
 missing=()
