@@ -256,10 +256,16 @@ function(vr_fuzzer name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY VR_TEST_TARGETS ${name})
+  # Every run of a tree gives the same result: a fixed seed; the seeds named
+  # in one list sorted by name rather than read in the directory's order
+  # (libFuzzer only sorts them by size); no periodic reload of the working
+  # directory, which depends on the clock; and fixed addresses (setarch -R),
+  # since coverage of code that hashes or orders by address follows them.
+  # New inputs go to a fresh working directory.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
-      sh -c "rm -rf '${work}' && mkdir -p '${work}' && cp -r '${A_CORPUS}/.' '${work}/' && exec '$<TARGET_FILE:${name}>' -runs=${A_RUNS} -max_len=65536 -rss_limit_mb=2048 -seed=1 '${work}'")
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 LC_ALL=C
+      sh -c "rm -rf '${work}' && mkdir -p '${work}' && find '${A_CORPUS}' -type f | sort | paste -sd, - > '${work}.list' && exec setarch -R '$<TARGET_FILE:${name}>' -runs=${A_RUNS} -max_len=65536 -rss_limit_mb=2048 -seed=1 -reload=0 -seed_inputs=@'${work}.list' '${work}'")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
 

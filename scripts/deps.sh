@@ -21,6 +21,7 @@ packages=(
   libmpg123-dev              # the reference decoder the audio encoder's tests check frames with (audio/middleware)
   zlib1g-dev                 # the reference the compressed stream's benchmark measures against (base/reflection)
   python3                    # writes the system messages at build time (platform/arcade/game)
+  imagemagick                # the DDS tests check that other image tools read what ddstool writes (engine/runtime)
   xfonts-unifont pcf2bdf     # the data set's fonts: unifont's PCF face, turned into BDF for the font builder (tools/dataset)
 )
 

@@ -165,12 +165,23 @@ void DropLinkZeros(OSQSJD d) {
 
 // The end code of an OSQ stream: 0x80 0x01 and the footer behind it.
 // Returns false when the footer is not whole yet: the chunk goes back and
-// the step waits for more input.
+// the step waits for more input. Once the supply has ended, a footer that can
+// no longer complete (the file cut inside it, or a length past the end) ends
+// the stream all the same, with what was decoded before the end code; the
+// input left is used up.
 bool EndCode(OSQSJD d) {
   s32 footlen = 0;
   if (OSQ_DecodeFooter(d->inck.data, d->inck.len, &footlen) < 0 || d->inck.len < footlen) {
     Unget(d->in, SJ_LIN_DATA, &d->inck);
-    return false;
+    if (!d->supply_ended) return false;
+    d->stat = OSQSJD_STAT_END;
+    for (;;) {
+      SJ_GetChunk(d->in, SJ_LIN_DATA, kAll, &d->inck);
+      if (d->inck.len <= 0) break;
+      Consume(d->in, &d->inck, d->inck.len);
+    }
+    Unget(d->in, SJ_LIN_DATA, &d->inck);
+    return true;
   }
   d->stat = OSQSJD_STAT_END;
   Consume(d->in, &d->inck, footlen);
@@ -178,12 +189,13 @@ bool EndCode(OSQSJD d) {
   return true;
 }
 
+// An OWQ stream decodes to its total like every other format, without
+// stopping 576 samples short of it: that margin would cut the last granule's
+// samples off every OWQ sound. The OWQ decoder itself stops at its total or
+// its end block (DecodeStep).
 bool DecodeOn(OSQSJD d, s32 fmt) {
-  const s32 total = OSQB_GetTotalNumSmpl(d->dec);
   if (fmt == OSQB_FMT_WAV && d->endless) return true;
-  // The OWQ decoder stops at its own total or end block (DecodeStep).
-  if (fmt == OSQB_FMT_OWQ) return d->dec_pos < total;
-  return d->dec_pos < total;
+  return d->dec_pos < OSQB_GetTotalNumSmpl(d->dec);
 }
 
 void PrepareBatch(OSQSJD d, s32 fmt) {
@@ -193,7 +205,8 @@ void PrepareBatch(OSQSJD d, s32 fmt) {
     return;
   }
   SJ_GetChunk(d->in, SJ_LIN_DATA, kAll, &d->inck);
-  if (fmt == OSQB_FMT_OSQ && d->inck.len >= 4 && d->inck.data[0] == OSQ_MAGIC0 && d->inck.data[1] == OSQ_MAGIC1_END) {
+  if (fmt == OSQB_FMT_OSQ && (d->inck.len >= 4 || (d->supply_ended && d->inck.len >= 2)) &&
+      d->inck.data[0] == OSQ_MAGIC0 && d->inck.data[1] == OSQ_MAGIC1_END) {
     EndCode(d);
     return;
   }
@@ -243,6 +256,11 @@ void DecodeStep(OSQSJD d) {
     if (OSQB_GetStat(d->dec) == OSQB_STAT_STOP) return;
   }
   const bool owq = IsOwqFamily(fmt);
+  // Up to four runs of the base decoder per step, not one: a run moves its
+  // batch one state on (the first sets the batch up, a later one decodes and
+  // ends it), so one run per step would hand the rings a batch only every few
+  // server passes. Running until the batch ends gives a batch per step; the
+  // bound keeps a step short when the decoder stalls.
   for (s32 i = 0; i < kExecPerStep && OSQB_GetStat(d->dec) != OSQB_STAT_END; i++) {
     OSQB_ExecHndl(d->dec);
     if (!owq) continue;
@@ -335,6 +353,7 @@ void OSQSJD_Start(OSQSJD d) {
   d->trap_cnt = d->trap_dtlen = d->hdrlen = 0;
   d->ins = d->drop = 0;
   d->end_on_empty = 0;
+  d->supply_ended = 0;
   d->max_dec = kAll;
   d->trap_num = kTrapOff;
   d->stat = OSQSJD_STAT_PREP;
@@ -390,5 +409,7 @@ void OSQSJD_SetMaxDecSmpl(OSQSJD d, s32 nsmpl) {
 }
 
 void OSQSJD_TermSupply(OSQSJD d) {
-  if (d != nullptr) OSQB_OwqTermSupply(d->dec);
+  if (d == nullptr) return;
+  d->supply_ended = 1;
+  OSQB_OwqTermSupply(d->dec);
 }

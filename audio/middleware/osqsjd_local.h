@@ -9,6 +9,8 @@ struct OSQSJD_OBJ {
   u8 stat;
   u8 nch;
   u8 end_on_empty;
+  // Set by OSQSJD_TermSupply: what the input ring holds is all that comes.
+  u8 supply_ended;
   OSQB dec;
   SJ in;
   SJ out[2];

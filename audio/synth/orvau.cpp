@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/synth/orvau_local.h"
+#include "base/platform/Platform.h"
 
 OrvAuInitParameter OrvAu_iprm;
 s32 OrvAuInitCounter = 0;
@@ -135,7 +136,11 @@ s32 orvAu_Initialize() {
   OrvAuWork& w = orvauwk;
   for (s32 i = 0; i < ORVAU_MESSAGE_COUNT; i++) orvauList_Append(w.freeMessages, &w.messages[i]);
   w.voiceCount = OrvAu_iprm.voiceCount > 0 ? OrvAu_iprm.voiceCount : ORVAU_DEFAULT_VOICES;
-  if (w.voiceCount > ORVAU_MAX_VOICES) w.voiceCount = ORVAU_MAX_VOICES;
+  if (w.voiceCount > ORVAU_MAX_VOICES) {
+    vud::Platform::diagnosis(vud::EL_WARNING, "orvAu: %d voices asked for; %d are used\n", (int)w.voiceCount,
+                             (int)ORVAU_MAX_VOICES);
+    w.voiceCount = ORVAU_MAX_VOICES;
+  }
   if (s32 r = setupPool(); r != 0) return failStart(r);
   for (s32 i = 0; i < ORVAU_MEMSYNTH_COUNT; i++) {
     w.memsynths[i].index = i;

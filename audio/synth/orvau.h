@@ -22,7 +22,7 @@ struct _orvaucuesheet_obj;
 struct OrvAuInitParameter {
   _orvheap_obj* heap;
   s32 resetFlag;
-  s32 voiceCount;
+  s32 voiceCount;  // 0: 64 voices without buffers; above 64: 64, reported on the console
   s32 voiceBufferSize;
   s32 pcmPoolSize;
   s32 tmpPcmSize;

@@ -326,7 +326,10 @@ void orvauMemSynth_Start(_orvaucuesheet_obj* sheet, _orvauply_obj* player, const
   OrvAuWork& w = orvauwk;
   // A part of an interactive-control synth that sounds already follows the
   // new values instead of starting again. A part noted off is not followed:
-  // it is on its way out, and the part is started anew.
+  // it is on its way out, and the part is started anew. The assign-group
+  // limit below is not applied to such an update: the part already holds its
+  // place in the group, and counting it against the limit would let a full
+  // group steal the part (or a neighbour) for a mere change of value.
   if (b->icsId != 0) {
     for (_orvaumemsynth_obj* m = w.activeMemsynths.first; m; m = m->next) {
       if (m->icsId != b->icsId || m->partNumber != b->partNumber || m->state == 3) continue;

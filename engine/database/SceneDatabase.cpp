@@ -86,6 +86,7 @@ void _sSceneDatabase::createUserFile(s32 n) {
 }
 
 const char* _sSceneDatabase::getUserFileName(s32 i) const {
+  if (i < 0 || i >= userFileName.getSize()) return nullptr;
   const palvoren::String& name = userFileName[i];
   return name.length() != 0 ? name.c_str() : nullptr;
 }
@@ -97,6 +98,13 @@ bool _sSceneDatabase::checkAcceptance() const {
   }
   if (platform != kPlatform) {
     _sDebug::putConsole("[_sSceneDatabase] err: platform don't match.");
+    return false;
+  }
+  // Each user file has its name at the same index: a file with fewer names
+  // than files would leave files without one.
+  if (userFile.getSize() != userFileName.getSize()) {
+    _sDebug::putConsole("[_sSceneDatabase] err: %d user files but %d user-file names.",
+                        static_cast<int>(userFile.getSize()), static_cast<int>(userFileName.getSize()));
     return false;
   }
   return true;

@@ -181,7 +181,7 @@ class _sSceneDatabase : public _sResource {
   void createUserFile(s32 n);
   s32 getUserFileNumber() const { return userFile.getSize(); }
   _sFile* getUserFile(s32 i) { return &userFile[i]; }
-  // Null when the name is empty.
+  // Null when the name is empty or i is outside the name list.
   const char* getUserFileName(s32 i) const;
   void setUserFileName(s32 i, const char* text) { userFileName[i].set(text); }
 

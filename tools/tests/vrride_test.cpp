@@ -133,9 +133,10 @@ TEST_F(ProgramRun, AWindowCloseEndsAttractModeInOrderWithTheExitMarker) {
   const std::string records = nvram.output();
   EXPECT_NE(records.find("record.settings = good"), std::string::npos) << records;
   EXPECT_NE(records.find("record.backup = good"), std::string::npos) << records;
-  // Only the factory's system record, which no emulated board has, reads broken.
-  EXPECT_EQ(vrtest::occurrences(records, "= broken"), vrtest::occurrences(records, "record.static = broken"))
-      << records;
+  // No record reads broken; the factory's system record, which no emulated
+  // board has, reads as not written.
+  EXPECT_EQ(vrtest::occurrences(records, "= broken"), 0u) << records;
+  EXPECT_EQ(vrtest::occurrences(records, "record.static = not written (platform defaults used)"), 1u) << records;
 }
 
 TEST_F(ProgramRun, WithoutTheIoBoardTheErrorScreenWaitsForTheOperatorThenTheProcessEnds) {
@@ -327,8 +328,7 @@ TEST_F(ProgramRun, AKilledCabinetKeepsItsBookkeepingAndSettings) {
     }
     m_program.reset();  // SIGKILL
     const std::string records = inspect();
-    EXPECT_EQ(vrtest::occurrences(records, "= broken"), vrtest::occurrences(records, "record.static = broken"))
-        << records;
+    EXPECT_EQ(vrtest::occurrences(records, "= broken"), 0u) << records;
     const long coins = valueOf(records, "backup.bookkeeping.total_coin_pulses");
     EXPECT_GE(coins, lastRead) << records;
     EXPECT_LE(coins, inserted) << records;

@@ -46,7 +46,8 @@ void OSQ_GetCoefficient(s32 cutoff, s32 sfreq, s16* k1, s16* k2) {
   s16 r1 = -32768, r2 = -32768;
   if (sfreq > 0) {
     const f32 sqrt2 = (f32)std::sqrt(2.0);
-    f32 a = sqrt2 - std::cos((f32)(2.0 * M_PI * cutoff / sfreq));
+    // The cosine in double precision, its result rounded to single.
+    f32 a = sqrt2 - (f32)std::cos(2.0 * M_PI * cutoff / sfreq);
     f32 b = sqrt2 - 1.0f;
     f32 c = (a - std::sqrt((a + b) * (a - b))) / b;
     f32 v1 = c * 2.0f * 4096.0f;

@@ -1,7 +1,7 @@
 // The cue-sheet sound: the fader's table, the cross-fade with the game's
 // settings run pass by pass (each framework-1 main step runs the sound's
-// server once), the Part's cases, the voice highlight, OMQ mode, work sizes
-// and errors.
+// server once), the start, stop and pause cases, the voice highlight, OMQ
+// mode, work sizes and errors.
 #include <functional>
 #include <set>
 
@@ -221,7 +221,8 @@ TEST(CueSheetSound, CrossFadeInTheMix) {
   EXPECT_LT(energy(300, cross + 10), energy(300, cross > 10 ? cross - 10 : 0)) << "A falls";
 }
 
-// The Part's cases, each from a fresh sound.
+// Starts over a playing or fading piece, offsets, stops and pauses, each from
+// a fresh sound.
 TEST(CueSheetSound, Cases) {
   CsRig rig;
   const Bytes a = Long(300), b = Long(700), c = Long(900);

@@ -295,6 +295,39 @@ TEST(StreamJointDecoder, EndCodeFooterAndLink) {
   }
 }
 
+// A stream whose footer never completes (cut inside it, or with a footer
+// length past what remains) waits while more input may come, and ends with
+// the samples before its end code once the supply is known to be over.
+TEST(StreamJointDecoder, AFooterThatNeverCompletesEndsWithTheInput) {
+  const Bytes a = OsqStream(1, 1000, 1);
+  Sjd whole(1);
+  whole.run(a);
+  ASSERT_EQ(OSQSJD_GetStat(whole.d), OSQSJD_STAT_END);
+  // The end code is the last 0x80 0x01 whose length covers the rest.
+  size_t end = a.size();
+  for (size_t i = a.size() - 4; i > 0 && end == a.size(); i -= 2)
+    if (a[i] == 0x80 && a[i + 1] == 0x01 && ((a[i + 2] << 8) | a[i + 3]) + 4 + i == a.size()) end = i;
+  ASSERT_LT(end, a.size());
+  Bytes cut(a.begin(), a.begin() + (long)end + 6);
+  Bytes bogus = a;
+  bogus[end + 2] = 0x7f;
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {{"cut inside the footer", cut}, {"footer longer than the rest", bogus}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sjd s(1);
+    s.run(c.file);
+    EXPECT_EQ(OSQSJD_GetStat(s.d), OSQSJD_STAT_EXEC) << "more input may still come";
+    OSQSJD_TermSupply(s.d);
+    s.run(Bytes{}, 0, 100);
+    EXPECT_EQ(OSQSJD_GetStat(s.d), OSQSJD_STAT_END);
+    EXPECT_EQ(s.ch[0], whole.ch[0]);
+    EXPECT_EQ(s.in.data(), 0) << "the rest of the input is used up";
+  }
+}
+
 // The containers decode through the rings as the base decoder decodes them;
 // an AU stream ends when its input runs dry.
 TEST(StreamJointDecoder, Containers) {

@@ -151,6 +151,31 @@ TEST(OrvAuDispatch, InteractiveControlPartsFollowTheControlValue) {
   EXPECT_EQ(Part(2), nullptr);
 }
 
+// A live update of a sounding part is not a start: its assign group's limit
+// is not applied again, so a group of one never steals the part from itself.
+TEST(OrvAuDispatch, ALiveUpdateKeepsAPartInAFullAssignGroup) {
+  Rig rig;
+  csbbuild::Sheet sheet = Sheet();
+  sheet.assignGroups = {{0, 1, 0}};
+  sheet.synths[kPartA].assignGroup = 1;
+  _orvaucuesheet_obj* s = Rig::load(sheet);
+  _orvauply_obj* p = orvAuPly_Create(nullptr);
+  orvAuPly_SetControlIcs(p, 10);
+  orvAuPly_PlayCue(p, s, kControl);
+  orvAu_ExecuteMain();
+  const _orvaumemsynth_obj* a = Part(1);
+  ASSERT_NE(a, nullptr);
+  const void* voice = a->voice[0];
+  Rig::run(1, 480);
+  orvAuPly_SetControlIcs(p, 50);
+  orvAu_ExecuteMain();
+  EXPECT_EQ(Part(1), a);
+  EXPECT_EQ(a->voice[0], voice);
+  EXPECT_EQ(a->voice[0]->synthParam[0], 145) << "the new value is followed";
+  EXPECT_EQ(orvauwk.activeMemsynths.count, 1);
+  EXPECT_TRUE(Warnings().empty());
+}
+
 TEST(OrvAuDispatch, RefusedKinds) {
   Rig rig;
   _orvaucuesheet_obj* s = Rig::load(Sheet());

@@ -1,8 +1,11 @@
 // The synthesiser's frame against the platform library's call log: start-up,
 // the voice cache, effects, the frame budget and shutdown.
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "audio/synth/tests/synth_rig.h"
+#include "testkit/CaptureOutput.h"
 
 namespace {
 
@@ -65,6 +68,21 @@ TEST(OrvAuStart, VoiceCountZeroGivesSixtyFourVoicesWithoutBuffers) {
   EXPECT_EQ(orvauwk.voiceCount, 64);
   EXPECT_EQ(orvauwk.freeVoices.count, 64);
   for (s32 i = 0; i < 64; i++) EXPECT_EQ(orvauwk.voices[i].buffer, nullptr);
+}
+
+// More voices than the synthesiser has: it starts with 64 and says so once.
+TEST(OrvAuStart, AVoiceCountAboveSixtyFourIsCutAndReported) {
+  for (s32 asked : {64, 65, 200}) {
+    SCOPED_TRACE(asked);
+    std::unique_ptr<Rig> rig;
+    const std::string printed = vrtest::captureStderr([&] { rig = std::make_unique<Rig>(asked); });
+    ASSERT_EQ(rig->started(), 0);
+    EXPECT_EQ(orvauwk.voiceCount, 64);
+    const std::string line = "orvAu: " + std::to_string(asked) + " voices asked for; 64 are used";
+    size_t count = 0;
+    for (size_t at = printed.find(line); at != std::string::npos; at = printed.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, asked > 64 ? 1u : 0u) << printed;
+  }
 }
 
 TEST(OrvAuStart, RefusedParameters) {

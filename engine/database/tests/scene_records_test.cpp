@@ -389,6 +389,26 @@ TEST(SceneDatabase, UserFiles) {
   db->unlink();
 }
 
+// A file can hold fewer names than user files: a name outside the list is
+// null, and such a database is refused at load.
+TEST(SceneDatabase, UserFileNamesShorterThanTheFilesAreRefused) {
+  vrtest::ConsoleCapture console;
+  auto* db = make<_sSceneDatabase>();
+  db->setVersion(0x04112904)->setPlatform(1);
+  db->createUserFile(3);
+  db->userFileName.setSize(1);
+  db->setUserFileName(0, "a");
+  EXPECT_STREQ(db->getUserFileName(0), "a");
+  EXPECT_EQ(db->getUserFileName(1), nullptr);
+  EXPECT_EQ(db->getUserFileName(2), nullptr);
+  EXPECT_EQ(db->getUserFileName(-1), nullptr);
+  EXPECT_FALSE(db->checkAcceptance());
+  EXPECT_TRUE(console.contains("[_sSceneDatabase] err: 3 user files but 1 user-file names."));
+  db->createUserFile(3);
+  EXPECT_TRUE(db->checkAcceptance());
+  db->unlink();
+}
+
 TEST(SceneDatabase, AcceptanceAndWriting) {
   vrtest::ConsoleCapture console;
   auto* db = make<_sSceneDatabase>();

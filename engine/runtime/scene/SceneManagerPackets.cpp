@@ -75,7 +75,8 @@ f32 viewZ(const _sMatrix34& view, const _sMatrix34& world, f32 x, f32 y, f32 z) 
 
 u64 _sSceneManager::getSortKey(f32 depth, u32 sortClass, u32 group, u32 state) {
   const bool reversed = backToFront(sortClass);
-  // In single precision, as the Part computes it; outside 0..1 (the adders
+  // In single precision, so the keys and their order match on every machine;
+  // outside 0..1 (the adders
   // clamp, callbacks use 0 and 1) and NaN are kept to 0..2^27.
   const f32 scaled = (reversed ? 1.0f - depth : depth) * 134217728.0f;
   const u64 d = static_cast<u64>(std::floor(clampDepth(scaled, 0.0f, 134217728.0f)));

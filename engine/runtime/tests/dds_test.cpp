@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -37,12 +38,17 @@ void putWord(std::vector<u8>& bytes, size_t offset, u32 value) {
 std::vector<u8> handDxt1Header() {
   std::vector<u8> h(128, 0);
   h[0] = 'D', h[1] = 'D', h[2] = 'S', h[3] = ' ';
-  h[8 + 2] = 0x02;               // flags 0x20000: the mip count is valid
+  h[4] = 124;                    // the header's size
+  h[8] = 0x07, h[9] = 0x10;      // flags: caps, height, width, pixel format,
+  h[10] = 0x0A;                  // the mip count (0x20000), the linear size (0x80000)
   h[12] = 64;                    // height
   h[16] = 0x00, h[17] = 0x01;    // width 256
+  h[20] = 0x00, h[21] = 0x20;    // linear size: 8192 bytes of level 0
   h[28] = 9;                     // mip count
+  h[76] = 32;                    // the pixel format's size
   h[80] = 4;                     // pixel-format flags: a code
   h[84] = 'D', h[85] = 'X', h[86] = 'T', h[87] = '1';
+  h[108] = 0x08, h[109] = 0x10, h[110] = 0x40;  // caps: complex, texture, mip map
   return h;
 }
 
@@ -85,22 +91,26 @@ TEST(DdsFormat, HandAssembledHeaderMatchesTheWriterAndReadsBack) {
   // An uncompressed row: masks and sizes at their offsets.
   std::vector<u8> argb(128, 0);
   argb[0] = 'D', argb[1] = 'D', argb[2] = 'S', argb[3] = ' ';
-  putWord(argb, 8, 0x20000);
+  putWord(argb, 4, 124);
+  putWord(argb, 8, 0x2100F);  // caps, height, width, pitch, pixel format, mip count
   putWord(argb, 12, 2);
   putWord(argb, 16, 3);
+  putWord(argb, 20, 12);  // pitch: 3 pixels of 4 bytes
   putWord(argb, 28, 1);
+  putWord(argb, 76, 32);
   putWord(argb, 80, 0x41);
   putWord(argb, 88, 32);
   putWord(argb, 92, 0xFF0000);
   putWord(argb, 96, 0xFF00);
   putWord(argb, 100, 0xFF);
   putWord(argb, 104, 0xFF000000);
+  putWord(argb, 108, 0x1000);  // caps: texture
   const std::vector<u8> argbWritten = dds::writeImage(dds::pixelHeader(7, 3, 2, 1));
   EXPECT_EQ(std::vector<u8>(argbWritten.begin(), argbWritten.begin() + 128), argb);
   EXPECT_EQ(argbWritten.size(), 128u + 24);
 
   std::vector<u8> cube = dds::writeImage(dds::dxtHeader('5', 8, 8, 2, true));
-  EXPECT_EQ(cube[113], 0x02);  // caps2 0x200 at byte 112
+  EXPECT_EQ(cube[113], 0xFE);  // caps2 at byte 112: a cube map (0x200) with all six faces (0xFC00)
   EXPECT_EQ(cube.size(), 128u + 6 * (64 + 16));
 }
 
@@ -396,6 +406,36 @@ TEST(DdsTool, WritesWhatTheLibraryWrites) {
       std::ifstream in(out, std::ios::binary);
       const std::vector<u8> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       EXPECT_EQ(got, c.expected) << c.args;
+    }
+  }
+}
+
+// Other image tools read what ddstool writes: ImageMagick's identify names
+// the format and size of every block and pixel format. (The version Debian 12
+// has reads no float formats at all, whatever their header says.)
+TEST(DdsTool, ImageMagickIdentifiesEveryFileItMakes) {
+  if (std::system("identify -version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ImageMagick is not installed (scripts/deps.sh installs it)";
+  }
+  vrtest::TempDir dir("ddstool");
+  std::vector<std::string> formats = {"DXT1", "DXT3", "DXT5"};
+  for (u32 row = 0; row < dds::kPixelRowCount; ++row) formats.push_back("row:" + std::to_string(row));
+  for (const std::string& format : formats) {
+    for (const char* shape : {"--size 8x4 --levels 2", "--size 5x5 --levels 2 --cube"}) {
+      const std::string what = format + " " + shape;
+      const std::string out = dir.file("out.dds");
+      std::remove(out.c_str());
+      const std::string make = std::string(DDSTOOL_PATH) + " " + out + " --format " + format + " " + shape;
+      if (std::system((make + " >/dev/null 2>&1").c_str()) != 0) continue;  // a row the tool refuses
+      FILE* pipe = popen(("identify " + out + " 2>&1").c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string said;
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
+      const int status = pclose(pipe);
+      EXPECT_EQ(status, 0) << what << ": " << said;
+      const std::string size = std::string(shape).substr(7, 3);
+      EXPECT_NE(said.find("DDS " + size + " "), std::string::npos) << what << ": " << said;
     }
   }
 }

@@ -17,6 +17,30 @@ Header baseHeader(u32 width, u32 height, u32 levels, bool cube) {
   return h;
 }
 
+void putWord(u8* at, u32 v) {
+  for (u32 i = 0; i < 4; ++i) at[i] = static_cast<u8>(v >> (8 * i));
+}
+
+// The words the engine's loader does not read but other image tools do: the
+// two structure sizes, the fields the header holds, the first level's pitch or
+// size, and the capabilities. Written as the published layout has them, so
+// that the files ddstool makes open elsewhere too.
+void publishWords(const Header& header, const Format& format, u8* out) {
+  constexpr u32 kHeaderSize = 124, kPixelFormatSize = 32;
+  constexpr u32 kCaps = 0x1, kHeight = 0x2, kWidth = 0x4, kPitch = 0x8, kPixelFormat = 0x1000,
+                kLinearSize = 0x80000;
+  constexpr u32 kCapsComplex = 0x8, kCapsTexture = 0x1000, kCapsMipMap = 0x400000, kCaps2AllFaces = 0xFC00;
+  const Level first = levelOf(format, header.width, header.height, 0);
+  const u32 levels = levelCount(header);
+  const bool cube = isCubeMap(header);
+  putWord(out + 4, kHeaderSize);
+  putWord(out + 8, header.flags | kCaps | kHeight | kWidth | kPixelFormat | (format.compressed ? kLinearSize : kPitch));
+  putWord(out + 20, format.compressed ? first.dataBytes : header.width * format.bytesPerPixel);
+  putWord(out + 76, kPixelFormatSize);
+  putWord(out + 108, kCapsTexture | (levels > 1 ? kCapsComplex | kCapsMipMap : 0u) | (cube ? kCapsComplex : 0u));
+  if (cube) putWord(out + 112, header.caps2 | kCaps2AllFaces);
+}
+
 u8 patternByte(u32 seed, u32 face, u32 level, u32 i) {
   u32 x = seed * 0x9E3779B1u ^ face * 0x85EBCA77u ^ level * 0xC2B2AE3Du ^ i * 0x27D4EB2Fu;
   x ^= x >> 15;
@@ -128,6 +152,7 @@ std::vector<u8> writeImage(const Header& header, const Content& content) {
   if (!describable(header, &format)) {
     return out;
   }
+  publishWords(header, format, out.data());
   const u32 levels = levelCount(header);
   const bool cube = isCubeMap(header);
   out.resize(kHeaderBytes + imageBytes(format, header.width, header.height, levels, cube));

@@ -529,8 +529,11 @@ void _sInterfaceJvs::clampAnalog(__sDevInfo* d, unsigned long channel, unsigned 
   const u32 v = std::min<u32>(value, hi);
   u32 s = 0;
   // Equal ends give no range to scale over: the low end of the direction.
+  // The integer part of the exact ratio, in integers: single-precision steps
+  // round (v - lo) * 65535 and lose one on 512 raw values, so ends 0 and 65535
+  // would not pass the gun's raw value through unchanged.
   if (v >= lo && hi != lo) {
-    s = static_cast<u32>(static_cast<float>(v - lo) * 65535.0f / static_cast<float>(hi - lo));
+    s = static_cast<u32>(static_cast<u64>(v - lo) * 65535u / (hi - lo));
   }
   s = std::min<u32>(s, 65535);
   value = static_cast<unsigned short>(reversed ? 65535 - s : s);

@@ -245,9 +245,11 @@ int amBackupRecordReadDup_(const AM_BACKUP_RECORD* pair, void* buffer) {
 int amBackupRecordWriteDup(void* buffer, const AM_BACKUP_RECORD* pair) {
   if (pair == nullptr || buffer == nullptr) return kNullArgument;
   // Mirror first: a write cut short leaves the primary whole, and the next
-  // read finds one good copy either way.
+  // read finds one good copy either way. A mirror write that fails in any way
+  // leaves the primary as it was and returns the mirror's code, so the caller
+  // keeps the record to write again rather than holding a single good copy.
   const int result = amBackupRecordWrite(buffer, &pair[1]);
-  if (amBackupIsDeviceError(result)) return result;
+  if (result != 0) return result;
   return amBackupRecordWrite(buffer, &pair[0]);
 }
 

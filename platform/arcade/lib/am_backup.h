@@ -78,6 +78,8 @@ int amBackupRecordReadDup(const AM_BACKUP_RECORD* pair, void* buffer);
 // As amBackupRecordReadDup, but an id mismatch on the primary is returned at
 // once, without trying the mirror.
 int amBackupRecordReadDup_(const AM_BACKUP_RECORD* pair, void* buffer);
+// Writes the mirror, then the primary. When the mirror write fails the
+// primary is not touched and the mirror's code is returned.
 int amBackupRecordWriteDup(void* buffer, const AM_BACKUP_RECORD* pair);
 int amBackupRecordCopy(const AM_BACKUP_RECORD* source, const AM_BACKUP_RECORD* destination);
 // Copies at most size-1 characters, each one that is not printable as '?',

@@ -519,6 +519,7 @@ const char* amCreditGetCreditString(int player) {
 int amCreditLoadConfig(AM_CREDIT_CONFIG* out) {
   if (out == nullptr) return -1;
   CreditLock lock;
+  if (!lock.ok()) return -1;
   *out = amCreditInfo.config;
   return 0;
 }
@@ -526,6 +527,7 @@ int amCreditLoadConfig(AM_CREDIT_CONFIG* out) {
 int amCreditLoadData(AM_CREDIT_RECORD* out) {
   if (out == nullptr) return -1;
   CreditLock lock;
+  if (!lock.ok()) return -1;
   std::memcpy(out, amCreditInfo.records, config().playerNum * sizeof *out);
   return 0;
 }
@@ -533,6 +535,7 @@ int amCreditLoadData(AM_CREDIT_RECORD* out) {
 int amCreditLoadBookkeeping(u32* out) {
   if (out == nullptr) return -1;
   CreditLock lock;
+  if (!lock.ok()) return -1;
   std::memcpy(out, amCreditInfo.bookkeeping, sizeof amCreditInfo.bookkeeping);
   return 0;
 }

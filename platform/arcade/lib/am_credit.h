@@ -156,6 +156,8 @@ const AM_CREDIT_EVENT* amCreditGetEvent();
 int amCreditSetEvent(int kind, int a, int b, int c);
 // Module-owned text, valid until the next call; null in free play.
 const char* amCreditGetCreditString(int player);
+// The three loads copy the module's state into out and return 0; -1 for a
+// null out or before amCreditInit (after amCreditExit), out left alone.
 int amCreditLoadConfig(AM_CREDIT_CONFIG* out);
 // playerNum records.
 int amCreditLoadData(AM_CREDIT_RECORD* out);

@@ -105,7 +105,7 @@ int amEmuEeprom::ioctl(int fd, unsigned long request, unsigned long argument) {
       m_slave = static_cast<u32>(argument);
       return 0;
     case AM_I2C_FLUSH_REQUEST:
-      m_log.push_back({Op::Flush, m_pointer, 0, now});
+      record({Op::Flush, m_pointer, 0, now});
       return 0;
     case I2C_SMBUS:
       return smbus(*reinterpret_cast<const i2c_smbus_ioctl_data*>(argument), now);
@@ -121,7 +121,7 @@ bool amEmuEeprom::acknowledges(s64 now) {
 
 int amEmuEeprom::smbus(const i2c_smbus_ioctl_data& request, s64 now) {
   if (!acknowledges(now) || request.data == nullptr) {
-    m_log.push_back({Op::NoAck, m_pointer, 0, now});
+    record({Op::NoAck, m_pointer, 0, now});
     errno = ENXIO;
     return -1;
   }
@@ -132,7 +132,7 @@ int amEmuEeprom::smbus(const i2c_smbus_ioctl_data& request, s64 now) {
       errno = EIO;
       return -1;
     }
-    m_log.push_back({Op::ReadByte, m_pointer, 1, now});
+    record({Op::ReadByte, m_pointer, 1, now});
     m_pointer = (m_pointer + 1) % kSize;
     return 0;
   }
@@ -144,13 +144,13 @@ int amEmuEeprom::smbus(const i2c_smbus_ioctl_data& request, s64 now) {
     case I2C_SMBUS_BYTE_DATA:
       // Only the two address bytes: the pointer moves, nothing is written.
       m_pointer = (high | data.byte) % kSize;
-      m_log.push_back({Op::Seek, m_pointer, 0, now});
+      record({Op::Seek, m_pointer, 0, now});
       return 0;
     case I2C_SMBUS_WORD_DATA: {
       // The word goes out low byte first: the address low byte, then the value.
       const u8 value = static_cast<u8>(data.word >> 8);
       const u32 address = (high | (data.word & 0xFF)) % kSize;
-      m_log.push_back({Op::WriteByte, address, 1, now});
+      record({Op::WriteByte, address, 1, now});
       return store(address, &value, 1, now);
     }
     case I2C_SMBUS_I2C_BLOCK_BROKEN:
@@ -161,7 +161,7 @@ int amEmuEeprom::smbus(const i2c_smbus_ioctl_data& request, s64 now) {
         return -1;
       }
       const u32 address = (high | data.block[1]) % kSize;
-      m_log.push_back({Op::WritePage, address, count - 1, now});
+      record({Op::WritePage, address, count - 1, now});
       return store(address, data.block + 2, count - 1, now);
     }
     default:
@@ -224,7 +224,12 @@ void amEmuEeprom::setWriteBudget(s64 bytes) {
 
 std::vector<amEmuEeprom::Transaction> amEmuEeprom::log() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return m_log;
+  return std::vector<Transaction>(m_log.begin(), m_log.end());
+}
+
+void amEmuEeprom::record(const Transaction& transaction) {
+  if (m_log.size() == kLogSize) m_log.pop_front();
+  m_log.push_back(transaction);
 }
 
 void amEmuEeprom::clearLog() {

@@ -12,6 +12,7 @@
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ class amEmuEeprom : public amI2c {
   // Everything the driver asks for, the I2C block read included.
   static constexpr u32 kAllFunctions = 0x20000 | 0x100000 | 0x400000 | 0x8000000 | 0x4000000;
 
+  // The log keeps the latest transactions only: room for a whole-chip read
+  // byte by byte with its seeks.
+  static constexpr size_t kLogSize = 2 * kSize;
+
   enum class Op { Seek, ReadByte, WriteByte, WritePage, Flush, NoAck };
   struct Transaction {
     Op op;
@@ -86,6 +91,7 @@ class amEmuEeprom : public amI2c {
   void reset();
 
   // --- observation
+  // The latest kLogSize transactions, oldest first.
   std::vector<Transaction> log();
   void clearLog();
   bool isOpen();
@@ -97,6 +103,8 @@ class amEmuEeprom : public amI2c {
   bool acknowledges(s64 now);
   int smbus(const i2c_smbus_ioctl_data& request, s64 now);
   int store(u32 address, const u8* data, u32 length, s64 now);
+  // Appends to the log, dropping its oldest entry when full; lock held.
+  void record(const Transaction& transaction);
 
   std::mutex m_mutex;
   amNvramImage m_image;
@@ -112,5 +120,5 @@ class amEmuEeprom : public amI2c {
   s64 m_silentUntil;
   s64 m_budget;
   u32 m_pointer;
-  std::vector<Transaction> m_log;
+  std::deque<Transaction> m_log;
 };

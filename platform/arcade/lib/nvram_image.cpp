@@ -1,6 +1,7 @@
 #include "platform/arcade/lib/nvram_image.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,27 @@ void amNvramSyncDirectory(const std::string& directory) {
   }
 }
 
+// Removes the temporary images of this name that a kill during creation left
+// behind. Only those whose creator no longer runs: another instance may be
+// writing its own at this moment (its link will find the image in place).
+void amNvramRemoveLeftovers(const std::string& directory, const char* name) {
+  const std::string prefix = std::string(name) + ".new.";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path& path = it->path();
+    const std::string file = path.filename().string();
+    if (file.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = file.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t creator = static_cast<pid_t>(std::stol(digits));
+    if (creator == getpid() || creator <= 0 || kill(creator, 0) == 0 || errno != ESRCH) continue;
+    if (unlink(path.c_str()) == 0) {
+      vud::Platform::diagnosis(vud::EL_WARNING, "NVRAM image %s: removed %s, left by an interrupted start\n",
+                               name, file.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 bool amNvramImage::fail(const char* format, ...) {
@@ -70,19 +92,26 @@ bool amNvramImage::open(const std::string& directory, const char* name, u32 size
   struct stat st;
   if (stat(m_path.c_str(), &st) != 0) {
     if (errno != ENOENT) return fail("NVRAM image %s: %s", m_path.c_str(), std::strerror(errno));
-    // A fresh image: written whole under a private name, then renamed into
-    // place, so no reader ever sees a partial image.
+    // A fresh image: written whole under a private name, then linked into
+    // place, so no reader ever sees a partial image. A link never replaces a
+    // file: when two instances create the image together, one link wins and
+    // the other opens the winner's file below, where the lock refuses one of
+    // them. (A rename would put the second file over the first, leaving its
+    // holder locked on an unlinked file whose writes nobody reads.)
     std::string temporary = m_path + ".new." + std::to_string(getpid());
     int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("NVRAM image %s cannot be created: %s", temporary.c_str(), std::strerror(errno));
     std::vector<u8> bytes(size, fill);
     bool written = amNvramWriteAll(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
     ::close(fd);
-    if (!written || rename(temporary.c_str(), m_path.c_str()) != 0) {
-      int error = errno;
-      unlink(temporary.c_str());
-      return fail("NVRAM image %s cannot be created: %s", m_path.c_str(), std::strerror(error));
+    int error = 0;
+    if (!written) {
+      error = errno;
+    } else if (link(temporary.c_str(), m_path.c_str()) != 0 && errno != EEXIST) {
+      error = errno;
     }
+    unlink(temporary.c_str());
+    if (error != 0) return fail("NVRAM image %s cannot be created: %s", m_path.c_str(), std::strerror(error));
     amNvramSyncDirectory(directory);
   }
 
@@ -98,6 +127,7 @@ bool amNvramImage::open(const std::string& directory, const char* name, u32 size
     return fail("NVRAM image %s has %lld bytes instead of %u; it is left as it is", m_path.c_str(),
                 static_cast<long long>(st.st_size), size);
   }
+  amNvramRemoveLeftovers(directory, name);
   return true;
 }
 

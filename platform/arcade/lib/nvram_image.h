@@ -2,7 +2,9 @@
 // emulated boards' battery-backed SRAM, flash sector and EEPROM.
 //
 // - The file is created once, filled with a given byte, through a temporary
-//   file and a rename, so a crash never leaves a short image behind.
+//   file ("<name>.new.<pid>") linked into place, so a crash never leaves a
+//   short image behind and two instances creating it together agree on one
+//   file. A temporary whose creator was killed is removed at the next open.
 // - It is locked for the lifetime of the open image; a second instance on the
 //   same file (in this process or another) is refused with a clear message.
 // - Every write is synced to disk before it returns, so a write that has

@@ -72,6 +72,9 @@ TEST(OsqAdpcm, CoefficientsFromCutOffAndRate) {
   } rows[] = {
       {500, 44100, 7334, -3283}, {500, 48000, 7400, -3342}, {500, 22050, 6569, -2634},
       {0, 44100, 8192, -4096},   {500, 0, -32768, -32768},
+      // The cosine's result is rounded to single precision, not its
+      // argument: rounding the argument gives 986 here.
+      {3349, 11025, 985, -59},
   };
   for (auto r : rows) {
     s16 k1, k2;

@@ -19,8 +19,8 @@ namespace {
 using ov::_sRender;
 
 // What every drawn shape pays for its material when nothing changed: a
-// state with 16 textures, each on its own image, loaded again. The Part's
-// every-call work is one select, enable and bind per unit; "extra_gl_calls"
+// state with 16 textures, each on its own image, loaded again. The work that
+// every call must do is one select, enable and bind per unit; "extra_gl_calls"
 // counts the calls beyond those (expected 0). Reported per loadState.
 void BM_LoadStateUnchanged(benchmark::State& state) {
   palvoren::System::initializeSystem(0, nullptr);

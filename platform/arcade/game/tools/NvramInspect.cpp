@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -235,11 +236,25 @@ void inspectRecord(Text& text, const VrbNvramRecord& entry, const u8* image, siz
   const int pCheck = amBackupRecordCheckValid(&primary, p);
   const int mCheck = amBackupRecordCheckValid(&mirror, m);
 
+  // Both copies erased: the record was never written (the factory's record
+  // on a board that has none); the program runs on its defaults.
+  const auto erased = [](const u8* bytes, u32 size) {
+    return std::all_of(bytes, bytes + size, [](u8 b) { return b == 0xFF; });
+  };
+  if (entry.unwritten != nullptr && erased(p, primary.size) && erased(m, mirror.size)) {
+    text.setPrefix("record");
+    text.item(entry.key, "not written (%s)", entry.unwritten);
+    return;
+  }
+
   const u8* read = nullptr;
   const char* verdict = "broken";
   if (pCheck == 0) {
     read = p;
-    verdict = mCheck != 0 ? "repaired" : std::memcmp(p, m, primary.size) != 0 ? "good, copies differ" : "good";
+    // Nothing rewrites a damaged mirror on a read: the record's next write does.
+    verdict = mCheck != 0                                    ? "mirror damaged, the record's next write rewrites it"
+              : std::memcmp(p, m, primary.size) != 0 ? "good, copies differ"
+                                                     : "good";
   } else if (mCheck == 0 && !(entry.idMismatchFinal && pCheck == kIdMismatch)) {
     read = m;
     verdict = "repaired";
@@ -307,16 +322,17 @@ bool readImage(const std::string& path, u32 expected, std::vector<u8>& bytes, st
 }  // namespace
 
 const VrbNvramRecord kVrbNvramRecords[] = {
-    {"static", VRB_NVRAM_EEPROM, amSysDataRecord_Static, false, decodeStatic},
-    {"network_type", VRB_NVRAM_EEPROM, amSysDataRecord_NetworkType, false, nullptr},
-    {"eth0", VRB_NVRAM_EEPROM, amSysDataRecord_Eth0, false, decodeNetwork},
-    {"eth1", VRB_NVRAM_EEPROM, amSysDataRecord_Eth1, false, decodeNetwork},
-    {"credit_config", VRB_NVRAM_EEPROM, amSysDataRecord_Credit, false, decodeCreditConfig},
-    {"boot_id_crc", VRB_NVRAM_EEPROM, amSysDataRecord_BootIdCrc, false, decodeBootIdCrc},
-    {"settings", VRB_NVRAM_EEPROM, kVrbSettingsRecord, true, decodeSettingsRecord},
-    {"backup", VRB_NVRAM_SRAM, amSysDataRecord_Backup, false, decodeBackup},
-    {"backup_copy", VRB_NVRAM_SRAM, amUserDataRecord_Backup, false, decodeBackup},
-    {"statistics", VRB_NVRAM_SRAM, kVrbStatisticsRecord, false, decodeStatisticsRecord},
+    {"static", VRB_NVRAM_EEPROM, amSysDataRecord_Static, false, decodeStatic,
+     "platform defaults used"},
+    {"network_type", VRB_NVRAM_EEPROM, amSysDataRecord_NetworkType, false, nullptr, nullptr},
+    {"eth0", VRB_NVRAM_EEPROM, amSysDataRecord_Eth0, false, decodeNetwork, nullptr},
+    {"eth1", VRB_NVRAM_EEPROM, amSysDataRecord_Eth1, false, decodeNetwork, nullptr},
+    {"credit_config", VRB_NVRAM_EEPROM, amSysDataRecord_Credit, false, decodeCreditConfig, nullptr},
+    {"boot_id_crc", VRB_NVRAM_EEPROM, amSysDataRecord_BootIdCrc, false, decodeBootIdCrc, nullptr},
+    {"settings", VRB_NVRAM_EEPROM, kVrbSettingsRecord, true, decodeSettingsRecord, nullptr},
+    {"backup", VRB_NVRAM_SRAM, amSysDataRecord_Backup, false, decodeBackup, nullptr},
+    {"backup_copy", VRB_NVRAM_SRAM, amUserDataRecord_Backup, false, decodeBackup, nullptr},
+    {"statistics", VRB_NVRAM_SRAM, kVrbStatisticsRecord, false, decodeStatisticsRecord, nullptr},
 };
 const int kVrbNvramRecordCount = sizeof kVrbNvramRecords / sizeof kVrbNvramRecords[0];
 

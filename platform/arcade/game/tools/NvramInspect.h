@@ -9,8 +9,14 @@
 // program reads it with:
 //   good      both copies good (", copies differ" when a write was cut
 //             between the mirror and the primary: the primary is read);
-//   repaired  one good copy the program reads, rewriting the other;
-//   broken    no copy the program takes: it starts from the defaults.
+//   repaired  a good mirror the program reads, rewriting the primary;
+//   mirror damaged, the record's next write rewrites it
+//             a good primary the program reads; nothing rewrites the mirror
+//             until the record is written again;
+//   broken    no copy the program takes: it starts from the defaults;
+//   not written (...)
+//             both copies erased, for a record the program never writes
+//             (the board's factory record), with what the program uses.
 // The copy the program reads is then decoded: system data, credit
 // configuration, credit records and bookkeeping, the game's settings, its
 // statistics with the histograms, the daily records and both rankings. The
@@ -67,6 +73,10 @@ struct VrbNvramRecord {
   // Writes the items of a good copy (all its bytes); null: nothing beyond
   // the record's state.
   void (*decode)(nvram_detail::Text& text, const u8* record);
+  // What the program does when both copies are erased, never written (the
+  // factory's record on a board that has none); null: such a record is
+  // broken like any other.
+  const char* unwritten;
 };
 extern const VrbNvramRecord kVrbNvramRecords[];
 extern const int kVrbNvramRecordCount;

@@ -162,6 +162,52 @@ TEST_F(InterfaceJvsTest, AnalogChannelsScaleBetweenCalibrationEnds) {
   EXPECT_EQ(v, 65535);
 }
 
+TEST(InterfaceJvsScaling, FullEndsPassEveryRawValueThrough) {
+  // Guns set their ends to 0 and 65535 and apply their own adjustment, so
+  // each of the 65536 raw values must arrive as it left the node.
+  __sDevInfo dev{};
+  for (u32 raw = 0; raw <= 65535; ++raw) {
+    dev.calibFirst[0] = 0;
+    dev.calibSecond[0] = 65535;
+    unsigned short v = static_cast<unsigned short>(raw);
+    _sInterfaceJvs::clampAnalog(&dev, 0, v);
+    ASSERT_EQ(v, raw);
+    dev.calibFirst[0] = 65535;
+    dev.calibSecond[0] = 0;
+    v = static_cast<unsigned short>(raw);
+    _sInterfaceJvs::clampAnalog(&dev, 0, v);
+    ASSERT_EQ(v, 65535 - raw);
+  }
+}
+
+TEST(InterfaceJvsScaling, OtherEndsGiveTheIntegerPartOfTheExactRatio) {
+  struct Case {
+    const char* name;
+    u16 first, second, raw, want;
+  };
+  const Case cases[] = {
+      {"gun block low end", 0x1800, 0xE800, 0x1800, 0},
+      {"gun block one step in", 0x1800, 0xE800, 0x1801, 1},
+      {"gun block middle", 0x1800, 0xE800, 0x8000, 32767},  // 65535 / 2 exactly
+      {"gun block high end", 0x1800, 0xE800, 0xE800, 65535},
+      {"gun block above", 0x1800, 0xE800, 0xFFFF, 65535},
+      {"gun block reversed middle", 0xE800, 0x1800, 0x8000, 32768},
+      {"gun block reversed below", 0xE800, 0x1800, 0x0100, 65535},
+      {"three steps", 10, 13, 12, 43690},  // 2 * 65535 / 3
+      {"full but one", 1, 65535, 259, 258},  // 258 * 65535 / 65534 = 258.0039
+      {"equal ends", 700, 700, 700, 65535},
+      {"equal ends below", 700, 700, 699, 65535},
+  };
+  for (const Case& c : cases) {
+    __sDevInfo dev{};
+    dev.calibFirst[3] = c.first;
+    dev.calibSecond[3] = c.second;
+    unsigned short v = c.raw;
+    _sInterfaceJvs::clampAnalog(&dev, 3, v);
+    EXPECT_EQ(v, c.want) << c.name;
+  }
+}
+
 TEST(InterfaceJvsStick, SignedRuleUsesTheEndsAsMarginAndDeadZone) {
   struct Case {
     u32 margin, dead;

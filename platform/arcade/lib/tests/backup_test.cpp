@@ -140,23 +140,19 @@ TEST_F(BackupTest, DeviceErrorsStopAtThePrimaryOthersFallBack) {
   }
 }
 
-TEST_F(BackupTest, DuplicatedWriteKeepsThePrimaryWhenTheMirrorDeviceFails) {
+// Whatever way the mirror write fails (device, transfer, address), the
+// primary keeps the last good record and the mirror's code comes back, so the
+// caller keeps the record dirty and writes again rather than trusting one copy.
+TEST_F(BackupTest, DuplicatedWriteKeepsThePrimaryWhenTheMirrorWriteFails) {
   const AM_BACKUP_RECORD pair[2] = {memoryRecord(0), memoryRecord(256)};
-  struct Case {
-    int mirrorWrite;
-    int result;
-    bool primaryWritten;
-  };
-  const Case cases[] = {{-1, -1, false}, {-5, -5, false}, {-9, -9, false},
-                        {-10, 0, true},  {-12, 0, true},  {-13, 0, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mirrorWrite);
+  for (int mirrorWrite : {-1, -5, -9, -10, -12, -13}) {
+    SCOPED_TRACE(mirrorWrite);
     MemoryDevice::reset();
-    MemoryDevice::writeFailure = {{256, c.mirrorWrite}};
+    MemoryDevice::writeFailure = {{256, mirrorWrite}};
     u8 record[32] = {};
     record[30] = 1;
-    EXPECT_EQ(amBackupRecordWriteDup(record, pair), c.result);
-    EXPECT_EQ(MemoryDevice::at(0, 32) != Bytes(32, 0), c.primaryWritten);
+    EXPECT_EQ(amBackupRecordWriteDup(record, pair), mirrorWrite);
+    EXPECT_EQ(MemoryDevice::at(0, 32), Bytes(32, 0));
   }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -92,6 +93,29 @@ TEST_F(CreditTest, CallsBeforeStartUpDoNothingAndDoNotBlock) {
   EXPECT_EQ(amCreditSetSound(1), -1);
   EXPECT_EQ(amCreditGetEvent(), nullptr);
   EXPECT_EQ(amCreditUpdate(0, 0, nullptr, 0), -1);
+}
+
+// After amCreditExit the loads refuse and leave the caller's copy alone, so a
+// late caller cannot take zeros for the stored configuration or totals.
+TEST_F(CreditTest, LoadsAfterExitRefuseAndLeaveTheOutputAlone) {
+  start(defaultConfig());
+  amCreditExit();
+  AM_CREDIT_CONFIG config;
+  std::memset(&config, 0xA5, sizeof config);
+  AM_CREDIT_RECORD records[4];
+  std::memset(records, 0xA5, sizeof records);
+  u32 words[AM_CREDIT_BOOKKEEPING_WORDS];
+  std::memset(words, 0xA5, sizeof words);
+  EXPECT_EQ(amCreditLoadConfig(&config), -1);
+  EXPECT_EQ(amCreditLoadData(records), -1);
+  EXPECT_EQ(amCreditLoadBookkeeping(words), -1);
+  const auto untouched = [](const void* data, size_t size) {
+    const u8* bytes = static_cast<const u8*>(data);
+    return std::all_of(bytes, bytes + size, [](u8 b) { return b == 0xA5; });
+  };
+  EXPECT_TRUE(untouched(&config, sizeof config));
+  EXPECT_TRUE(untouched(records, sizeof records));
+  EXPECT_TRUE(untouched(words, sizeof words));
 }
 
 TEST_F(CreditTest, JvsCounterReadingsCountModulo256) {

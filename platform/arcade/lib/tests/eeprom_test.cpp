@@ -99,6 +99,20 @@ TEST_F(Eeprom, PagesSplitAtSixteenByteBoundariesAndReadBack) {
   EXPECT_TRUE(logOf(Op::Flush).empty());
 }
 
+// A cabinet runs for days: the transaction log keeps the latest entries only.
+TEST_F(Eeprom, TheLogKeepsItsLatestEntriesOnly) {
+  for (size_t i = 0; i < amEmuEeprom::kLogSize + 100; ++i) {
+    ASSERT_EQ(chip().ioctl(amEepromContext.fd, AM_I2C_FLUSH_REQUEST, 0), 0);
+  }
+  const Bytes data = random(4, 5);
+  ASSERT_EQ(amEepromM24CxxWritePage(amEepromContext.fd, 0x40, 4, data.data()), 0);
+  const auto log = chip().log();
+  ASSERT_EQ(log.size(), amEmuEeprom::kLogSize);
+  EXPECT_EQ(log.front().op, Op::Flush);
+  EXPECT_EQ(log.back().op, Op::WritePage);
+  EXPECT_EQ(log.back().address, 0x40u);
+}
+
 TEST_F(Eeprom, ByteWritesEachFollowedByTheSleep) {
   amEepromSetWorkaround("enablepagewrite", 0);
   amEepromSetWorkaround("i2csleep", 5000);

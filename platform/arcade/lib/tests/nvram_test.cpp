@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -52,6 +55,77 @@ TEST(NvramImage, WrongSizeAndSecondInstanceAreRefused) {
   first.close();
   EXPECT_TRUE(second.open(dir.file("nv"), "x.bin", 16, 0));
   testing::internal::GetCapturedStderr();
+}
+
+// Two processes starting together on a fresh NVRAM directory: exactly one
+// holds the image, the other is refused by its lock. Each child keeps what it
+// opened until both have answered, so a loser holding an unlinked file would
+// show as two successes.
+TEST(NvramImage, TwoProcessesCreatingTogetherNeverBothOpen) {
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    vrtest::TempDir dir;
+    const std::string nvram = dir.file("nv");
+    int go[2], results[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(results), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int quiet = ::open("/dev/null", O_WRONLY);
+        dup2(quiet, 2);
+        close(go[1]);
+        close(results[0]);
+        close(done[1]);
+        char byte;
+        (void)!read(go[0], &byte, 1);  // released when the parent closes its end
+        amNvramImage image;
+        byte = image.open(nvram, "eeprom.bin", 256, 0xFF) ? 'y' : 'n';
+        (void)!write(results[1], &byte, 1);
+        (void)!read(done[0], &byte, 1);
+        _exit(0);
+      }
+    }
+    close(go[0]);
+    close(results[1]);
+    close(done[0]);
+    close(go[1]);
+    int opened = 0;
+    char byte;
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(read(results[0], &byte, 1), 1);
+      opened += byte == 'y';
+    }
+    close(done[1]);
+    close(results[0]);
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(vrtest::readFile(nvram + "/eeprom.bin").size(), 256u);
+  }
+}
+
+// A kill during the first start can leave the temporary image behind; the
+// next open removes it, but never one whose creator is still running.
+TEST(NvramImage, TemporaryOfAKilledCreatorIsRemovedAtTheNextOpen) {
+  vrtest::TempDir dir;
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string left = "nv/sram.bin.new." + std::to_string(gone);
+  const std::string running = "nv/sram.bin.new." + std::to_string(getppid());
+  const std::string other = "nv/flash.bin.new." + std::to_string(gone);
+  for (const std::string& name : {left, running, other}) dir.write(name, std::vector<unsigned char>(5, 1));
+
+  amNvramImage image;
+  ASSERT_TRUE(image.open(dir.file("nv"), "sram.bin", 32, 0));
+  struct stat st;
+  EXPECT_NE(stat(dir.file(left).c_str(), &st), 0);
+  EXPECT_EQ(stat(dir.file(running).c_str(), &st), 0);
+  EXPECT_EQ(stat(dir.file(other).c_str(), &st), 0) << "another image's leftover waits for its own open";
 }
 
 }  // namespace

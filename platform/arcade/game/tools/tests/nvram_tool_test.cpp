@@ -88,11 +88,10 @@ class NvramToolTest : public CabinetTest {
 };
 
 // The records of fresh images: the board's static record is factory data
-// the program never writes, so it reads as broken and the program runs on
-// its defaults.
+// the program never writes; the emulated board has none, both copies are
+// erased, and the program runs on the platform's defaults.
 const Lines kFreshRecords = {
-    "record.static = broken (primary 0x0000 crc error, mirror 0x0200 crc error)",
-    "static = not decoded: no good copy",
+    "record.static = not written (platform defaults used)",
     "record.network_type = good (primary 0x00A0 good, mirror 0x02A0 good)",
     "record.eth0 = good (primary 0x00B0 good, mirror 0x02B0 good)",
     "record.eth1 = good (primary 0x00D0 good, mirror 0x02D0 good)",
@@ -245,7 +244,8 @@ TEST_F(NvramToolTest, TornAndForeignCopiesAndTheProgramsRepair) {
         "statistics = not decoded: no good copy"}},
       {"credit configuration: torn mirror",
        [&] { tear(VRB_NVRAM_EEPROM, amSysDataRecord_Credit[1].start + 40); },
-       {"record.credit_config = repaired (primary 0x0100 good, mirror 0x0300 crc error)",
+       {"record.credit_config = mirror damaged, the record's next write rewrites it (primary 0x0100 good, "
+        "mirror 0x0300 crc error)",
         "credit_config.coins_per_credit = 5"}},
       {"statistics: a write cut after the mirror",
        [&] {
@@ -313,6 +313,12 @@ TEST_F(NvramToolTest, ImagesThatCannotBeReadAreSaidAndTheOthersDecoded) {
     }));
     EXPECT_EQ(decoded, 2) << c.name;
   }
+  // Without an argument and without VR_NVRAM_DIR: the program's own default,
+  // under the user's state directory.
+  const std::string state = m_dir.file("state");
+  const Run fallback = runTool({}, {"XDG_STATE_HOME=" + state, "VR_BACKEND=emulated"});
+  ASSERT_FALSE(fallback.lines.empty());
+  EXPECT_EQ(fallback.lines[0], "# NVRAM directory " + state + "/vrride/nvram");
   EXPECT_EQ(runTool({"a", "b"}).status, 2);
   EXPECT_EQ(runTool({m_dir.file("nowhere")}).lines,
             (Lines{"# NVRAM directory " + m_dir.file("nowhere"), "# mb_eeprom.bin: error: missing",
