@@ -26,6 +26,8 @@
 // is a level-1 (or, for values, level-2) diagnosis and a null database.
 #pragma once
 
+#include <vector>
+
 #include "base/reflection/ChunkProcessor.h"
 #include "base/reflection/MemoryStream.h"
 
@@ -44,6 +46,18 @@ class ChunkProcessorBinary : public ChunkProcessor {
   struct FieldTag {
     const FieldObject* field;  // null when the program's class lacks it
     s32 storageSize;           // as recorded in the file
+  };
+
+  // One field record of a class's plan: what the file holds there and how
+  // it is read into objects of the class.
+  // The first of `count` contiguous elements of an array field read in
+  // bulk; null when they are not contiguous.
+  using BulkElements = void* (*)(const FieldObject* field, Object* object, s32 count);
+  struct FieldStep {
+    const FieldObject* field;  // null: the bytes are passed over
+    s32 storageSize;           // as recorded in the file; 0 when it leads the value
+    s32 bulkSize;              // element bytes of an array read in bulk, else 0
+    BulkElements bulkElements;
   };
 
   explicit ChunkProcessorBinary(ENDIAN endian = ENDIAN_DEFAULT) : _endian(endian) {}
@@ -76,7 +90,13 @@ class ChunkProcessorBinary : public ChunkProcessor {
   void addFieldToClassTag(s32 classTag, const FieldObject* field, s32 storageSize);
   bool processHeader();
   bool buildObjects();
+  // Reads an object's field records: through the class's plan, made once per
+  // class and file, with arrays of plain numbers copied in bulk; or, as its
+  // plain twin, walking the class levels and reading value by value.
   bool processField(Object* object, s32 classTag);
+  bool processFieldPlain(Object* object, s32 classTag);
+  // Selects the plain walk for every record (the same objects either way).
+  void setPlainFieldWalk(bool plain) { _bPlainFieldWalk = plain; }
 
   // Set once at start-up (System::initializeSystem), read by every parse.
   static bool _verifyClass;      // check the file's libraries and versions
@@ -95,6 +115,14 @@ class ChunkProcessorBinary : public ChunkProcessor {
   bool readArrayCount(s32& count, s32 bytesPerElement);
   bool shortRead();
   MemoryStream* body() const { return _pBody; }
+  // The plan of a class tag's records, made on its first record.
+  const std::vector<FieldStep>& planOf(s32 classTag);
+  // Reads one field's value; an array in bulk when the step says so.
+  bool readField(Object* object, const FieldObject* field, const FieldStep* bulk);
+  // Reads count elements of `size` bytes straight into `to`, swapped to the
+  // host's order.
+  bool readBulk(void* to, s32 count, s32 size);
+  bool finishObject(Object* object);
 
   // Writing.
   // Refuses the write when the text does not fit its count.
@@ -114,6 +142,10 @@ class ChunkProcessorBinary : public ChunkProcessor {
   Extensible<unsigned char, 64u> _vecVerifyBuffer;
   MemoryStream* _pBody = nullptr;
   bool _bVerifiedCopy = false;
+  bool _bBigEndian = false;  // the file's byte order
+  bool _bPlainFieldWalk = false;
+  std::vector<std::vector<FieldStep>> _plans;  // by class tag
+  std::vector<bool> _planned;
   s32 _posHeaderSize = 0;
   s32 _posObjectSize = 0;
   s32 _posFieldSize = 0;

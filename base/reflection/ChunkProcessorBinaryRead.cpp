@@ -1,9 +1,11 @@
 // Reading binary object files.
 #include <cstring>
+#include <utility>
 
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/LibraryBase.h"
 #include "base/reflection/ObjectSystem.h"
+#include "base/reflection/PrimitiveField.h"
 #include "base/reflection/PrimitiveOperator.h"
 
 namespace palvoren {
@@ -21,6 +23,33 @@ constexpr u32 kToTheEnd = 0xFFFFFFFFu;
 
 const char* textOf(const String& s) { return s.c_str() != nullptr ? s.c_str() : ""; }
 
+// The value types whose operators move the value's own bytes in the file's
+// byte order: arrays of them are copied whole and swapped in place.
+#define PALVOREN_BULK_VALUE_TYPES(X) \
+  X(vud::Long) X(vud::ULong) X(s32) X(u32) X(s16) X(u16) X(s8) X(u8) X(float)
+
+template <typename T>
+void* contiguousElements(const FieldObject* field, Object* object, s32 count) {
+  static_assert(sizeof(T) == ValueTypeInfo<T>::kStorageSize);
+  const auto* array = static_cast<const ArrayField<T>*>(field);
+  T* first = array->getByIndex(object, 0);
+  return array->getByIndex(object, count - 1) == first + (count - 1) ? first : nullptr;
+}
+
+// Marks a step of an array field of such a type for the bulk read.
+void setBulk(ChunkProcessorBinary::FieldStep& step) {
+  const ClassObject* kind = step.field->getClass();
+#define PALVOREN_BULK_CASE(T)                                                                   \
+  if (const ClassObject* instance = ArrayField<T>::getClassObject();                            \
+      instance != nullptr && kind != nullptr && (kind == instance || kind->isSubClassOf(instance))) { \
+    step.bulkSize = static_cast<s32>(sizeof(T));                                                \
+    step.bulkElements = &contiguousElements<T>;                                                 \
+    return;                                                                                     \
+  }
+  PALVOREN_BULK_VALUE_TYPES(PALVOREN_BULK_CASE)
+#undef PALVOREN_BULK_CASE
+}
+
 }  // namespace
 
 bool ChunkProcessorBinary::isMagicNumber(u32 value) { return value == kMagicLittle || value == kMagicBig; }
@@ -32,6 +61,7 @@ void ChunkProcessorBinary::preParsing() {
   if (_pStream != nullptr && _pStream->read(bytes, 4) == 4) std::memcpy(&magic, bytes, 4);
   delete _pOperator;
   _pOperator = nullptr;
+  _bBigEndian = magic == kMagicBig;
   if (magic == kMagicLittle) {
     _pOperator = createPrimitiveOperator(ENDIAN_LITTLE);
   } else if (magic == kMagicBig) {
@@ -181,6 +211,8 @@ bool ChunkProcessorBinary::readClasses() {
   ObjectSystem* system = Object::getObjectSystem();
   _vecClassTag.trunc();
   _vecFieldTag.trunc();
+  _plans.clear();
+  _planned.clear();
   addClassTag(0, nullptr);  // no class
   for (s32 k = 1;; ++k) {
     String name;
@@ -354,10 +386,59 @@ bool ChunkProcessorBinary::buildObjects() {
   return resolveLocalObjectChain() && registExportList();
 }
 
+// The field records a record of the class holds, in file order, each with
+// its field when the program reads it. The levels are read from the object's
+// own class upwards; a level is read only when its class is a proper super
+// class of the last level read, so no member is read twice and none belongs
+// to another class.
+const std::vector<ChunkProcessorBinary::FieldStep>& ChunkProcessorBinary::planOf(s32 classTag) {
+  const u32 at = static_cast<u32>(classTag);
+  if (_plans.size() <= at) {
+    _plans.resize(_vecClassTag.getSize());
+    _planned.resize(_vecClassTag.getSize(), false);
+  }
+  std::vector<FieldStep>& plan = _plans[at];
+  if (_planned[at]) return plan;
+  _planned[at] = true;
+  const ClassObject* last = nullptr;
+  for (s32 t = classTag; t != 0; t = _vecClassTag[static_cast<u32>(t)].superTag) {
+    const ClassTag& tag = _vecClassTag[static_cast<u32>(t)];
+    const bool readLevel =
+        tag.classObject != nullptr &&
+        (last == nullptr ? t == classTag : tag.classObject->isSuperClassOf(last));
+    if (readLevel) last = tag.classObject;
+    for (s32 f = tag.firstFieldTag; f < tag.firstFieldTag + tag.numFieldTags; ++f) {
+      const FieldTag& ft = _vecFieldTag[static_cast<u32>(f)];
+      FieldStep step{readLevel ? ft.field : nullptr, ft.storageSize, 0, nullptr};
+      if (step.field != nullptr && step.field->getKind() == FieldObject::KIND_ARRAY) setBulk(step);
+      plan.push_back(step);
+    }
+  }
+  return plan;
+}
+
 bool ChunkProcessorBinary::processField(Object* object, s32 classTag) {
-  // The levels are read from the object's own class upwards; a level is read
-  // only when its class is a proper super class of the last level read, so
-  // no member is read twice and none belongs to another class.
+  // The plan takes the record's class for the object's; an object of
+  // another class is read by the walk.
+  if (_bPlainFieldWalk || object->getClass() != _vecClassTag[static_cast<u32>(classTag)].classObject) {
+    return processFieldPlain(object, classTag);
+  }
+  for (const FieldStep& step : planOf(classTag)) {
+    s32 size = step.storageSize;
+    if (size == 0) {
+      *_pOperator >> size;
+      if (shortRead()) return false;
+    }
+    if (step.field == nullptr) {
+      if (!skip(size)) return false;
+    } else if (!readField(object, step.field, &step)) {
+      return false;
+    }
+  }
+  return finishObject(object);
+}
+
+bool ChunkProcessorBinary::processFieldPlain(Object* object, s32 classTag) {
   const ClassObject* last = nullptr;
   for (s32 t = classTag; t != 0; t = _vecClassTag[static_cast<u32>(t)].superTag) {
     const ClassTag& tag = _vecClassTag[static_cast<u32>(t)];
@@ -376,63 +457,94 @@ bool ChunkProcessorBinary::processField(Object* object, s32 classTag) {
         if (!skip(size)) return false;
         continue;
       }
-      const FieldObject* field = ft.field;
-      switch (field->getKind()) {
-        case FieldObject::KIND_PRIMITIVE:
-          dprintf(4, "  restoring primitive field [%s]\n", field->getFieldName());
-          if (!static_cast<const PrimitiveFieldAbstract*>(field)->restore(object, *_pOperator)) {
-            diagnosis(vud::EL_WARNING, "failed restoring from binary");
-            return false;
-          }
-          break;
-        case FieldObject::KIND_OBJECT: {
-          dprintf(4, "  restoring object field [%s]\n", field->getFieldName());
-          s16 link = 0;
-          *_pOperator >> link;
-          if (shortRead()) return false;
-          if (!resolveObjectField(object, static_cast<const ObjectFieldAbstract*>(field), link)) return false;
-          break;
-        }
-        case FieldObject::KIND_ARRAY: {
-          dprintf(4, "  restoring primitive array field [%s]\n", field->getFieldName());
-          const auto* array = static_cast<const ArrayFieldAbstract*>(field);
-          s32 count = 0;
-          if (!readArrayCount(count, array->getElementStorageSize())) return false;
-          array->setArraySize(object, count);
-          if (array->getArraySize(object) != count) {
-            diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
-            return false;
-          }
-          for (s32 i = 0; i < count; ++i) {
-            if (!array->restoreByIndex(object, i, *_pOperator)) {
-              diagnosis(vud::EL_WARNING, "failed restoring from text");
-              return false;
-            }
-          }
-          break;
-        }
-        case FieldObject::KIND_OBJECT_ARRAY: {
-          dprintf(4, "  restoring object array field [%s]\n", field->getFieldName());
-          const auto* array = static_cast<const ObjectArrayFieldAbstract*>(field);
-          s32 count = 0;
-          if (!readArrayCount(count, 2)) return false;
-          array->setArraySize(object, count);
-          if (array->getArraySize(object) != count) {
-            diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
-            return false;
-          }
-          for (s32 i = 0; i < count; ++i) {
-            s16 link = 0;
-            *_pOperator >> link;
-            if (shortRead()) return false;
-            if (!resolveObjectField(object, array, i, link)) return false;
-          }
-          break;
-        }
-        case FieldObject::KIND_NONE: break;
-      }
+      if (!readField(object, ft.field, nullptr)) return false;
     }
   }
+  return finishObject(object);
+}
+
+bool ChunkProcessorBinary::readBulk(void* to, s32 count, s32 size) {
+  const u32 bytes = static_cast<u32>(count) * static_cast<u32>(size);
+  auto* at = static_cast<unsigned char*>(to);
+  if (_pBody->read(at, bytes) != bytes) {
+    diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : unexpected end of data.\n");
+    return false;
+  }
+  if (!_bBigEndian) return true;
+  if (size == 2) {
+    for (u32 i = 0; i < bytes; i += 2) std::swap(at[i], at[i + 1]);
+  } else if (size == 4) {
+    for (u32 i = 0; i < bytes; i += 4) {
+      u32 word;
+      std::memcpy(&word, at + i, 4);
+      word = __builtin_bswap32(word);
+      std::memcpy(at + i, &word, 4);
+    }
+  }
+  return true;
+}
+
+bool ChunkProcessorBinary::readField(Object* object, const FieldObject* field, const FieldStep* bulk) {
+  switch (field->getKind()) {
+    case FieldObject::KIND_PRIMITIVE:
+      dprintf(4, "  restoring primitive field [%s]\n", field->getFieldName());
+      if (!static_cast<const PrimitiveFieldAbstract*>(field)->restore(object, *_pOperator)) {
+        diagnosis(vud::EL_WARNING, "failed restoring from binary");
+        return false;
+      }
+      return true;
+    case FieldObject::KIND_OBJECT: {
+      dprintf(4, "  restoring object field [%s]\n", field->getFieldName());
+      s16 link = 0;
+      *_pOperator >> link;
+      if (shortRead()) return false;
+      return resolveObjectField(object, static_cast<const ObjectFieldAbstract*>(field), link);
+    }
+    case FieldObject::KIND_ARRAY: {
+      dprintf(4, "  restoring primitive array field [%s]\n", field->getFieldName());
+      const auto* array = static_cast<const ArrayFieldAbstract*>(field);
+      s32 count = 0;
+      if (!readArrayCount(count, array->getElementStorageSize())) return false;
+      array->setArraySize(object, count);
+      if (array->getArraySize(object) != count) {
+        diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
+        return false;
+      }
+      if (bulk != nullptr && bulk->bulkSize > 0 && count > 0) {
+        if (void* to = bulk->bulkElements(field, object, count)) return readBulk(to, count, bulk->bulkSize);
+      }
+      for (s32 i = 0; i < count; ++i) {
+        if (!array->restoreByIndex(object, i, *_pOperator)) {
+          diagnosis(vud::EL_WARNING, "failed restoring from text");
+          return false;
+        }
+      }
+      return true;
+    }
+    case FieldObject::KIND_OBJECT_ARRAY: {
+      dprintf(4, "  restoring object array field [%s]\n", field->getFieldName());
+      const auto* array = static_cast<const ObjectArrayFieldAbstract*>(field);
+      s32 count = 0;
+      if (!readArrayCount(count, 2)) return false;
+      array->setArraySize(object, count);
+      if (array->getArraySize(object) != count) {
+        diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
+        return false;
+      }
+      for (s32 i = 0; i < count; ++i) {
+        s16 link = 0;
+        *_pOperator >> link;
+        if (shortRead()) return false;
+        if (!resolveObjectField(object, array, i, link)) return false;
+      }
+      return true;
+    }
+    case FieldObject::KIND_NONE: return true;
+  }
+  return true;
+}
+
+bool ChunkProcessorBinary::finishObject(Object* object) {
   const ClassObject* cls = object->getClass();
   // The file's version of the library is known only when it was checked;
   // listing the object put the program's own version in the table.

@@ -210,6 +210,7 @@ void vrbBankManager::fillNameTable(int bank, char** list, u32 count) {
     m_nameLength[bank][i] = static_cast<u8>(patternLength(name));
   }
   m_iFileNum[bank] = static_cast<int>(count);
+  m_nameIndex[bank].build(&m_name[bank][0][0], sizeof m_name[bank][0], m_nameLength[bank], m_iFileNum[bank]);
 }
 
 bool vrbBankManager::openFileXaf(int bank, const char* archivePath) {
@@ -254,6 +255,7 @@ void vrbBankManager::closeFileXaf(int bank) {
     brevo::VolumeXAF::destroy(m_pVolume[bank]);
     m_pVolume[bank] = nullptr;
   }
+  m_nameIndex[bank].clear();
   // The pack's reference goes with the bank.
   if (m_pFilePack[bank] != nullptr) m_pFilePack[bank]->unlink();
   m_pFilePack[bank] = nullptr;
@@ -305,15 +307,10 @@ void vrbBankManager::load(const char* path, bool irregular) {
     g_dbgConsole.errPrintf("irregular load [ %s ]....(wait time %d)\n", path, calls);
   }
   if (irregular) g_dbgConsole.printf("irregular load [ %s ]\n", path);
-  const u32 length = patternLength(path);
-  for (int bank = 0; bank < kBankNum; ++bank) {
-    if (m_pVolume[bank] == nullptr) continue;
-    for (int i = 0; i < m_iFileNum[bank]; ++i) {
-      if (m_iState[bank][i] == FILE_LOADED || m_name[bank][i][0] == '\0') continue;
-      if (!contains(m_name[bank][i], m_nameLength[bank][i], path, length)) continue;
-      loadBankFile(bank, i);
-    }
-  }
+  forEachContaining(path, true, [this](int bank, int i) {
+    if (m_iState[bank][i] != FILE_LOADED) loadBankFile(bank, i);
+    return true;
+  });
 }
 
 void vrbBankManager::loadFileXaf(int bank) {
@@ -533,15 +530,10 @@ void vrbBankManager::releaseInstancesOf(const u8* data) {
 
 void vrbBankManager::del(const char* path) {
   if (path == nullptr) return;
-  const u32 length = patternLength(path);
-  for (int bank = 0; bank < kBankNum; ++bank) {
-    if (m_pVolume[bank] == nullptr) continue;
-    for (int i = 0; i < m_iFileNum[bank]; ++i) {
-      if (m_iState[bank][i] != FILE_LOADED) continue;
-      if (!contains(m_name[bank][i], m_nameLength[bank][i], path, length)) continue;
-      unloadBankFile(bank, i, false);
-    }
-  }
+  forEachContaining(path, true, [this](int bank, int i) {
+    if (m_iState[bank][i] == FILE_LOADED) unloadBankFile(bank, i, false);
+    return true;
+  });
 }
 
 void vrbBankManager::unloadBankFile(int bank, int index, bool bankWide) {

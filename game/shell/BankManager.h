@@ -76,6 +76,7 @@
 #include <vector>
 
 #include "base/platform/Types.h"
+#include "game/shell/BankNameIndex.h"
 // Before the GL headers the font manager brings: their X11 macros (None)
 // would clash with the vertex formats' names.
 #include "engine/math/Vertex.h"
@@ -221,6 +222,9 @@ class vrbBankManager {
   // The number of names containing the pattern; the first (lowest bank,
   // then lowest index) goes to *bank and *index, the others are reported.
   int searchBankFile(const char* pattern, int* bank, int* index);
+  // The same answers from a walk over every name of every bank, without the
+  // banks' name indexes.
+  int searchBankFilePlain(const char* pattern, int* bank, int* index);
 
   // Asynchronous loads. loadRequest(path): the first name of any bank that
   // contains the path is queued when it is not loaded (the walk ends at it
@@ -431,6 +435,12 @@ class vrbBankManager {
   void releaseSlots();
   bool setVolumeName(int bank, const char* firstEntry);
   void fillNameTable(int bank, char** list, u32 count);
+  // Calls fn(bank, index) for every named entry of a bank with a volume
+  // whose name contains the pattern, banks in order and each bank's entries
+  // in table order, until fn returns false. `indexed` finds them through the
+  // banks' name indexes, otherwise every name is examined.
+  template <class Fn>
+  void forEachContaining(const char* pattern, bool indexed, Fn fn);
   // The file-pack entry's bytes, or null.
   const VRBPal::FileObject* packEntry(int index, int bank, u32* size);
 
@@ -441,6 +451,8 @@ class vrbBankManager {
   int m_iFileNum[kBankNum];
   char m_name[kBankNum][kFileNum][kNameSize];
   u8 m_nameLength[kBankNum][kFileNum];  // characters before the first NUL or line feed
+  BankNameIndex m_nameIndex[kBankNum];   // built when the bank opens
+  static_assert(kFileNum <= 65536, "a name index lists entries as u16");
   int m_iState[kBankNum][kFileNum];
   int m_iResident[kBankNum][kFileNum];
 
@@ -466,6 +478,28 @@ class vrbBankManager {
   ov::_sFontManager m_fontManager;
   ov::_sFontDatabase m_fontDatabase[kFontDatabaseNum];
 };
+
+template <class Fn>
+void vrbBankManager::forEachContaining(const char* pattern, bool indexed, Fn fn) {
+  const u32 length = patternLength(pattern);
+  for (int bank = 0; bank < kBankNum; ++bank) {
+    if (m_pVolume[bank] == nullptr) continue;
+    const auto visit = [&](int i) {
+      return m_name[bank][i][0] == '\0' || !contains(m_name[bank][i], m_nameLength[bank][i], pattern, length) ||
+             fn(bank, i);
+    };
+    const auto list = indexed ? m_nameIndex[bank].candidates(pattern, length) : std::nullopt;
+    if (list) {
+      for (const u16 i : *list) {
+        if (!visit(i)) return;
+      }
+    } else {
+      for (int i = 0; i < m_iFileNum[bank]; ++i) {
+        if (!visit(i)) return;
+      }
+    }
+  }
+}
 
 extern vrbBankManager* g_pBankManager;
 // Selects background deserialization for the asynchronous loads; nothing

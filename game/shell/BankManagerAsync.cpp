@@ -125,16 +125,11 @@ bool vrbBankManager::appendRequest(const char* name, int bank, int index) {
 void vrbBankManager::loadRequest(const char* path, bool irregular) {
   if (path == nullptr) return;
   if (irregular) g_dbgConsole.printf("irregular load [ %s ]\n", path);
-  const u32 length = patternLength(path);
-  for (int bank = 0; bank < kBankNum; ++bank) {
-    if (m_pVolume[bank] == nullptr) continue;
-    for (int i = 0; i < m_iFileNum[bank]; ++i) {
-      if (m_name[bank][i][0] == '\0' || !contains(m_name[bank][i], m_nameLength[bank][i], path, length)) continue;
-      // The walk ends at the first name in every case.
-      if (m_iState[bank][i] == FILE_NONE) appendRequest(m_name[bank][i], bank, i);
-      return;
-    }
-  }
+  forEachContaining(path, true, [this](int bank, int i) {
+    // The walk ends at the first name in every case.
+    if (m_iState[bank][i] == FILE_NONE) appendRequest(m_name[bank][i], bank, i);
+    return false;
+  });
 }
 
 void vrbBankManager::loadRequest(const char* name, int bank, int index) {

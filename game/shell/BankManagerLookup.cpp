@@ -119,24 +119,40 @@ int vrbBankManager::getFNNativeNo(const char* path, int mode) {
 
 bool vrbBankManager::isSceneDatabase(const char* path) { return getSceneDatabase(path, 2) != nullptr; }
 
+namespace {
+
+// Counts the hits of a search, keeping the first and reporting the others.
+struct SearchHits {
+  const char* pattern;
+  int* bank;
+  int* index;
+  int hits = 0;
+
+  bool operator()(const char* name, int b, int i) {
+    if (++hits == 1) {
+      if (bank != nullptr) *bank = b;
+      if (index != nullptr) *index = i;
+    } else {
+      g_dbgConsole.errPrintf("search data HIT NUM = %d [ %s ] -> [ %s ]\n", hits, pattern, name);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 int vrbBankManager::searchBankFile(const char* pattern, int* bank, int* index) {
   if (pattern == nullptr) return 0;
-  const u32 length = patternLength(pattern);
-  int hits = 0;
-  for (int b = 0; b < kBankNum; ++b) {
-    if (m_pVolume[b] == nullptr) continue;
-    for (int i = 0; i < m_iFileNum[b]; ++i) {
-      const char* name = m_name[b][i];
-      if (name[0] == '\0' || !contains(name, m_nameLength[b][i], pattern, length)) continue;
-      if (++hits == 1) {
-        if (bank != nullptr) *bank = b;
-        if (index != nullptr) *index = i;
-      } else {
-        g_dbgConsole.errPrintf("search data HIT NUM = %d [ %s ] -> [ %s ]\n", hits, pattern, name);
-      }
-    }
-  }
-  return hits;
+  SearchHits hits{pattern, bank, index};
+  forEachContaining(pattern, true, [&](int b, int i) { return hits(m_name[b][i], b, i); });
+  return hits.hits;
+}
+
+int vrbBankManager::searchBankFilePlain(const char* pattern, int* bank, int* index) {
+  if (pattern == nullptr) return 0;
+  SearchHits hits{pattern, bank, index};
+  forEachContaining(pattern, false, [&](int b, int i) { return hits(m_name[b][i], b, i); });
+  return hits.hits;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The file library's costs: whole-file loads against a plain read(), decodes
-// on the pool against decodes in the caller, the latency of stop(), opening
+// on the pool against decodes in the caller, an entry LZW cannot shrink from
+// an LZW archive against read() of its bytes, the latency of stop(), opening
 // a large archive, a deep lookup among many siblings, and execute() per
 // frame.
 #include <benchmark/benchmark.h>
@@ -175,6 +176,68 @@ void BM_DecodeOnThePool(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * CompressedEntry::kSize);
 }
 BENCHMARK(BM_DecodeOnThePool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 8 MB of bytes LZW cannot shrink (as a bank's vertex and float data),
+// packed with LZW asked for: the writer stores them plainly, so the load
+// costs what a plain entry's does. "stored/plain" is the entry's stored size
+// over its bytes (at most 1); the anchor reads the same bytes with read().
+struct IncompressibleEntry {
+  brevo::VolumeXAF volume;
+  std::string plain;
+  static constexpr size_t kSize = 8u << 20;
+  IncompressibleEntry() {
+    library();
+    plain = workspace().write("noise_in/n/noise.bin", vrtest::random(kSize, 9));
+    const std::string in = workspace().file("noise_in");
+    brevo::xaf::PackOptions options;
+    options.lzw = true;
+    char error[256];
+    const std::string archive = workspace().file("noise.xaf");
+    if (!brevo::xaf::packDirectory(in.c_str(), archive.c_str(), options, error, sizeof(error)) ||
+        !volume.open(archive.c_str(), 2048) || !brevo::FileManager::getInstance()->registerVolume(&volume, "noise")) {
+      std::abort();
+    }
+  }
+};
+
+IncompressibleEntry& incompressible() {
+  static IncompressibleEntry e;
+  return e;
+}
+
+void BM_IncompressibleEntryFromAnLzwArchive(benchmark::State& state) {
+  IncompressibleEntry& entry = incompressible();
+  brevo::File file;
+  for (auto _ : state) {
+    if (!file.loadAuto("noise:n/noise.bin")) state.SkipWithError("loadAuto failed");
+    benchmark::DoNotOptimize(file.getBuffer());
+    file.freeAutoBuffer();
+  }
+  brevo::File::ATTR_INFO a{};
+  if (!entry.volume.getFileAttribute("n/noise.bin", &a)) std::abort();
+  state.counters["stored/plain"] = static_cast<double>(a.nStoredSize) / static_cast<double>(a.nSize);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * IncompressibleEntry::kSize);
+}
+BENCHMARK(BM_IncompressibleEntryFromAnLzwArchive)->Unit(benchmark::kMillisecond);
+
+void BM_IncompressibleEntryPlainRead(benchmark::State& state) {
+  const std::string& path = incompressible().plain;
+  for (auto _ : state) {
+    u8* buffer = static_cast<u8*>(std::malloc(IncompressibleEntry::kSize));
+    const int fd = open(path.c_str(), O_RDONLY);
+    size_t done = 0;
+    while (done < IncompressibleEntry::kSize) {
+      const ssize_t n = read(fd, buffer + done, IncompressibleEntry::kSize - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+    benchmark::DoNotOptimize(buffer);
+    std::free(buffer);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * IncompressibleEntry::kSize);
+}
+BENCHMARK(BM_IncompressibleEntryPlainRead)->Unit(benchmark::kMillisecond);
 
 // From stop() on a decoding file to its return.
 void BM_StopLatency(benchmark::State& state) {

@@ -51,6 +51,11 @@ const char* const kListed[] = {
 constexpr size_t kCount = sizeof(kListed) / sizeof(kListed[0]);
 static_assert(sizeof(kFiles) / sizeof(kFiles[0]) == kCount);
 
+// The inputs LZW makes smaller: the longer texts.
+bool compresses(const std::string& path) {
+  return path.ends_with(".ixo") || path.ends_with(".fnd") || path.ends_with(".fnr");
+}
+
 const Bytes& contentOf(const std::string& path) {
   for (const InputFile& f : kFiles) {
     if (path == f.path) return f.content;
@@ -110,7 +115,14 @@ TEST_F(PackTest, EveryVariantReadsBackItsInput) {
           << list[i];
       File::ATTR_INFO a{};
       ASSERT_TRUE(volume->getFileAttribute(list[i], &a));
-      EXPECT_EQ(a.nCompressionMethod, v.options.lzw ? 1 : 0);
+      // LZW only where it makes the entry smaller: the text files, never
+      // the random bytes or the empty file.
+      EXPECT_EQ(a.nCompressionMethod, v.options.lzw && compresses(list[i]) ? 1 : 0) << list[i];
+      if (a.nCompressionMethod == 0) {
+        EXPECT_EQ(a.nStoredSize, a.nSize) << list[i];
+      } else {
+        EXPECT_LT(a.nStoredSize, a.nSize) << list[i];
+      }
       holders.insert(a.pVolume);
     }
     // The split variants place their files in several volume files.
@@ -198,7 +210,10 @@ TEST_F(PackTest, ToolPacksAndLists) {
   ASSERT_EQ(runTool("list " + m_dir.file("tool_be.xaf"), &out), 0) << out;
   size_t lines = 0;
   for (size_t at = out.find("\tlzw\t"); at != std::string::npos; at = out.find("\tlzw\t", at + 1)) ++lines;
-  EXPECT_EQ(lines, kCount) << out;
+  size_t compressing = 0;
+  for (const char* path : kListed) compressing += compresses(path) ? 1 : 0;
+  EXPECT_EQ(lines, compressing) << out;
+  EXPECT_NE(out.find("\tstored\tbank/stage1/sector.bin\n"), std::string::npos) << out;
   EXPECT_FALSE(vrtest::readFile(m_dir.file("tool_beb.xaf")).empty());
 
   // An archive written elsewhere with a backslash in a name: the lookup

@@ -213,9 +213,11 @@ bool Writer::pack(const char* directory, const char* archivePath) {
     }
     if (!readWhole(e.hostPath.c_str(), content)) return false;
     const Bytes* data = &content;
+    // An entry LZW would not make smaller is stored as it is: reading it
+    // then costs a copy, not a decode of more bytes.
     if (m_options.lzw) {
       if (!compress(content, stored)) return false;
-      data = &stored;
+      if (stored.getSize() < content.getSize()) data = &stored;
     }
     const u64 dataBytes = (static_cast<u64>(data->getSize()) + kSectorSize - 1) / kSectorSize * kSectorSize;
     if (m_options.volumeLimit != 0 && volumeDataBytes != 0 && volumeDataBytes + dataBytes > m_options.volumeLimit) {
@@ -230,7 +232,7 @@ bool Writer::pack(const char* directory, const char* archivePath) {
       }
       volumeDataBytes = 0;
     }
-    r.kindWord = makeKindWord(KIND_FILE, m_options.lzw ? METHOD_LZW : METHOD_STORED, 0);
+    r.kindWord = makeKindWord(KIND_FILE, data == &stored ? METHOD_LZW : METHOD_STORED, 0);
     r.size = content.getSize();
     r.storedSize = data->getSize();
     if (volumeSectors[volume] > 0xFFFFFFFFull) return fail("archive too large");

@@ -15,7 +15,9 @@ namespace brevo::xaf {
 
 struct PackOptions {
   bool bigEndian = false;
-  // Store every file as an LZW-compressed stream.
+  // Store every file as an LZW-compressed stream, except those the stream
+  // would not make smaller, which are stored plainly (their kind words say
+  // which).
   bool lzw = false;
   // Data bytes per volume file; when the next file's data would pass the
   // limit it goes to the next sub-volume file. 0: one file.

@@ -2,7 +2,7 @@
 //
 //   xaftool pack [-b] [-z] [-v bytes] <directory> <archive.xaf>
 //     -b  big-endian archive (default little-endian)
-//     -z  store every file LZW-compressed
+//     -z  store files LZW-compressed where that makes them smaller
 //     -v  data bytes per volume file: files that would pass it go to the
 //         sub-volume files (<archive>b.xaf, <archive>c.xaf, ...)
 //   xaftool list <archive.xaf>

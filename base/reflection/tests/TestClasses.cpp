@@ -50,6 +50,19 @@ PALVOREN_DEFINE_CLASS(Everything, "test::Everything", LibTest,
   PALVOREN_LINKS(m_weakNodes, "test::Node", 1),
   PALVOREN_LINK(m_other, palvoren::WEAK, 1))
 
+PALVOREN_DEFINE_CLASS(Numbers, "test::Numbers", LibTest,
+  PALVOREN_ARRAY(m_longs, "long", 1),
+  PALVOREN_ARRAY(m_ulongs, "unsigned long", 1),
+  PALVOREN_ARRAY(m_s32s, "s32", 1),
+  PALVOREN_ARRAY(m_u32s, "u32", 1),
+  PALVOREN_ARRAY(m_s16s, "s16", 1),
+  PALVOREN_ARRAY(m_u16s, "u16", 1),
+  PALVOREN_ARRAY(m_s8s, "s8", 1),
+  PALVOREN_ARRAY(m_u8s, "u8", 1),
+  PALVOREN_ARRAY(m_floats, "float", 1),
+  PALVOREN_ARRAY(m_bools, "bool", 1),
+  PALVOREN_ARRAY(m_points, "test::Vec2", 1))
+
 PALVOREN_DEFINE_CLASS(Ten, "test::Ten", LibTest,
   PALVOREN_VALUE(m_a, "s32", 1, 0),
   PALVOREN_VALUE(m_b, "s32", 1, 1),

@@ -119,6 +119,23 @@ class Everything : public palvoren::Object {
   Everything* m_other;  // weak
 };
 
+// Arrays of every number type and two that are not read in bulk.
+class Numbers : public palvoren::Object {
+  PALVOREN_CLASS(Numbers, palvoren::Object)
+ public:
+  palvoren::Vector<vud::Long> m_longs;
+  palvoren::Vector<vud::ULong> m_ulongs;
+  palvoren::Vector<s32> m_s32s;
+  palvoren::Vector<u32> m_u32s;
+  palvoren::Vector<s16> m_s16s;
+  palvoren::Vector<u16> m_u16s;
+  palvoren::Vector<s8> m_s8s;
+  palvoren::Vector<u8> m_u8s;
+  palvoren::Vector<float> m_floats;
+  palvoren::Vector<bool> m_bools;
+  palvoren::Vector<Vec2> m_points;
+};
+
 // Ten value fields, for the creation benchmark.
 class Ten : public palvoren::Object {
   PALVOREN_CLASS(Ten, palvoren::Object)

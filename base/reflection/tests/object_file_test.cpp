@@ -38,10 +38,11 @@ Bytes writeGraph(Object* root, const char* name = "db",
   return write(&db, endian);
 }
 
-ObjectDatabase* read(const Bytes& file) {
+ObjectDatabase* read(const Bytes& file, bool plainWalk = false) {
   MemoryStream in;
   in.initializeReadBuffer(file.data(), static_cast<u32>(file.size()));
   ChunkProcessorBinary processor;
+  processor.setPlainFieldWalk(plainWalk);
   return processor.parse(&in);
 }
 
@@ -266,6 +267,92 @@ TEST(ObjectFile, SchemaEvolution) {
   EXPECT_EQ(out,
             "Platform : ERROR : in class [test::EvoS] : storage size not match.\n"
             "field [palvoren::PrimitiveField<u16>] : 2 != 4.\n");
+}
+
+// The bulk array reads and per-class field plans against the plain walk,
+// value by value: files of both byte orders read into the same objects, bit
+// for bit (a NaN's payload and a negative zero included), and so write the
+// same file again.
+TEST(ObjectFile, BulkArraysAndFieldPlansReadAsThePlainWalk) {
+  ObjectDatabase out;
+  std::vector<test::Numbers*> made;
+  for (int k = 0; k < 3; ++k) {
+    auto* n = make<test::Numbers>();
+    const int count = k == 1 ? 0 : 37 + k;  // an object with every array empty
+    n->m_longs.setSize(count);
+    n->m_ulongs.setSize(count);
+    n->m_s32s.setSize(count);
+    n->m_u32s.setSize(count);
+    n->m_s16s.setSize(count);
+    n->m_u16s.setSize(count);
+    n->m_s8s.setSize(count);
+    n->m_u8s.setSize(count);
+    n->m_floats.setSize(count);
+    n->m_bools.setSize(count);
+    n->m_points.setSize(count);
+    for (int i = 0; i < count; ++i) {
+      const u32 bits = 0x9E3779B9u * static_cast<u32>(i + 1) + static_cast<u32>(k);
+      n->m_longs[i] = static_cast<s32>(bits);
+      n->m_ulongs[i] = bits ^ 0xFFu;
+      n->m_s32s[i] = -static_cast<s32>(bits >> 1);
+      n->m_u32s[i] = bits;
+      n->m_s16s[i] = static_cast<s16>(bits);
+      n->m_u16s[i] = static_cast<u16>(bits >> 16);
+      n->m_s8s[i] = static_cast<s8>(bits);
+      n->m_u8s[i] = static_cast<u8>(bits >> 24);
+      std::memcpy(&n->m_floats[i], &bits, 4);  // NaNs with payloads among them
+      n->m_bools[i] = (bits & 4) != 0;
+      n->m_points[i] = {static_cast<float>(i), -0.0f};
+    }
+    out.addObjectRecursive(n);
+    made.push_back(n);
+  }
+  // A bulk array on a sub class, its super class's fields before it.
+  auto* derived = make<test::Derived>();
+  derived->m_count = 9;
+  derived->m_name = "derived";
+  derived->m_values.setSize(5);
+  for (s32 i = 0; i < 5; ++i) derived->m_values[i] = static_cast<u16>(0x1234 * (i + 1));
+  out.addObjectRecursive(derived);
+  u32 nan = 0x7FC01234u;
+  std::memcpy(&made[0]->m_floats[0], &nan, 4);
+  const Bytes expected = write(&out);
+  for (const auto endian : {ChunkProcessorBinary::ENDIAN_LITTLE, ChunkProcessorBinary::ENDIAN_BIG}) {
+    SCOPED_TRACE(endian);
+    const Bytes file = write(&out, endian);
+    ObjectDatabase* planned = read(file);
+    ObjectDatabase* plain = read(file, true);
+    ASSERT_NE(planned, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(write(planned), expected);
+    EXPECT_EQ(write(plain), expected);
+    auto* first = test::Numbers::dynamicCast(planned->getObject(0));
+    ASSERT_NE(first, nullptr);
+    u32 bits = 0;
+    std::memcpy(&bits, &first->m_floats[0], 4);
+    EXPECT_EQ(bits, nan);
+    delete planned;
+    delete plain;
+  }
+  out.clear();
+  for (test::Numbers* n : made) n->unlink();
+  derived->unlink();
+
+  // A file of another version of a class: its dropped fields are passed over
+  // alike.
+  auto* w = make<test::EvoW>();
+  w->m_kept = 5;
+  w->m_dropText = "text";
+  const Bytes evolved = writeGraph(w);
+  w->unlink();
+  const Bytes file = renamed(evolved, "test::EvoR");
+  ObjectDatabase* planned = read(file);
+  ObjectDatabase* plain = read(file, true);
+  ASSERT_NE(planned, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(write(planned), write(plain));
+  delete planned;
+  delete plain;
 }
 
 TEST(ObjectFile, ImportsStayOpenUntilResolvedAgainstAnExporter) {

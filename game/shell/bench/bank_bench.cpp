@@ -1,6 +1,7 @@
-// The bank manager's linear scans: a load walking the full name tables of 13
-// banks of 1024 files, the start-up cost of resolving a preload table of
-// 1,690 names, and a scene-database lookup over the 512 engine slots.
+// The bank manager's lookups: a load of a path no name holds over 13 banks of
+// 1024 files, the start-up cost of resolving a preload table of 1,690 names
+// (indexed, and the plain walk as its anchor), and a scene-database lookup
+// over the 512 engine slots.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -61,15 +62,16 @@ World& world() {
 }
 
 // A path that no name contains: every name of every bank is examined.
-void BM_LoadWalksEveryName(benchmark::State& state) {
+void BM_LoadOfAPathNoNameHolds(benchmark::State& state) {
   vrbBankManager& banks = *world().banks;
   for (auto _ : state) banks.load("kw_arm_oar_9999.ixo", false);
   state.counters["names"] = vrbBankManager::kBankNum * vrbBankManager::kFileNum;
 }
-BENCHMARK(BM_LoadWalksEveryName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadOfAPathNoNameHolds)->Unit(benchmark::kMicrosecond);
 
-// 1,690 names spread over all banks, each resolved to its bank and index.
-void BM_ResolvePreloadTable(benchmark::State& state) {
+// 1,690 names spread over all banks, each resolved to its bank and index
+// through the banks' name indexes; the plain walk over every name beside it.
+void resolvePreloadTable(benchmark::State& state, bool indexed) {
   vrbBankManager& banks = *world().banks;
   std::vector<std::string> names;
   for (int n = 0; n < kPreloadNames; ++n) {
@@ -80,12 +82,16 @@ void BM_ResolvePreloadTable(benchmark::State& state) {
     int found = 0;
     for (const std::string& name : names) {
       int bank, index;
-      found += banks.searchBankFile(name.c_str(), &bank, &index);
+      found += indexed ? banks.searchBankFile(name.c_str(), &bank, &index)
+                       : banks.searchBankFilePlain(name.c_str(), &bank, &index);
     }
     benchmark::DoNotOptimize(found);
   }
 }
+void BM_ResolvePreloadTable(benchmark::State& state) { resolvePreloadTable(state, true); }
+void BM_ResolvePreloadTablePlainWalk(benchmark::State& state) { resolvePreloadTable(state, false); }
 BENCHMARK(BM_ResolvePreloadTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResolvePreloadTablePlainWalk)->Unit(benchmark::kMillisecond);
 
 // 511 databases in the engine's slots; the lookup finds the last one.
 void BM_GetSceneDatabase(benchmark::State& state) {

@@ -657,6 +657,49 @@ TEST_F(BankSuite, ArchiveEntriesPastTheTablesAreLeftOutWithALine) {
   EXPECT_STREQ(banks->getName(kSystem, 1023), "system:system/f11023.txt");
 }
 
+// The name indexes built when a bank opens give the answers, the first hit
+// and the lines of a walk over every name, for patterns of every kind.
+TEST_F(BankSuite, IndexedSearchesAnswerAsTheWalkOverEveryName) {
+  banks = std::make_unique<vrbBankManager>();
+  std::map<std::string, Bytes> system, stage;
+  for (int i = 0; i < vrbBankManager::kFileNum; ++i) system["system/f" + std::to_string(10000 + i) + ".txt"] = {};
+  for (int i = 0; i < 40; ++i) stage["stage1/f" + std::to_string(10000 + i * 3) + ".txt"] = {};
+  stage["stage1/model/f10005.txt.efo"] = {};
+  ASSERT_TRUE(banks->openFileXaf(kSystem, pack(dir, "system.xaf", system).c_str()));
+  ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_STAGE1, pack(dir, "stage1.xaf", stage).c_str()));
+  const char* const patterns[] = {
+      "",           "s",       "f1",         "f10005.txt",      "system:system/f10020.txt", "f10020.txt\nrest",
+      "0.t",        "m/f",     "1:stage1/f", "f10005.txt.efo", "stage1/model/",            "nothing",
+      "f11023.txt", "f11024",  "10003",      ".txt",            "txt\n",                   "\nsystem",
+  };
+  auto compare = [&] {
+    for (const char* pattern : patterns) {
+      int bank = -1, index = -1, plainBank = -1, plainIndex = -1;
+      console.clear();
+      const int hits = banks->searchBankFile(pattern, &bank, &index);
+      const std::vector<std::string> lines = console.lines();
+      console.clear();
+      EXPECT_EQ(hits, banks->searchBankFilePlain(pattern, &plainBank, &plainIndex)) << pattern;
+      EXPECT_EQ(lines, console.lines()) << pattern;
+      EXPECT_EQ(bank, plainBank) << pattern;
+      EXPECT_EQ(index, plainIndex) << pattern;
+    }
+  };
+  compare();
+  int bank = -1, index = -1;
+  EXPECT_EQ(banks->searchBankFile("f10005.txt", &bank, &index), 2);
+  EXPECT_EQ(bank, kSystem);
+  EXPECT_EQ(index, 5);
+  // A bank closed and opened on another archive is searched by its new names.
+  banks->closeFileXaf(vrbBankManager::BANK_STAGE1);
+  EXPECT_EQ(banks->searchBankFile("stage1/", nullptr, nullptr), 0);
+  stage.clear();
+  stage["stage1/f10007.txt"] = {};
+  ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_STAGE1, pack(dir, "stage1b.xaf", stage).c_str()));
+  compare();
+  EXPECT_EQ(banks->searchBankFile("f10007.txt", nullptr, nullptr), 2);
+}
+
 TEST_F(BankSuite, AnObjectLoadWithEverySlotTakenReleasesTheObjectAndLeavesTheFileUnloaded) {
   openSystem();
   for (int i = 0; i < vrbBankManager::kSlotNum; ++i) {
