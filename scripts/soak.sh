@@ -273,7 +273,9 @@ echo
 echo "soak: $flavour, $elapsed min, $runs process run(s), ${played:-0} games counted," \
   "script cycles of $cycle_frames frames"
 echo "RSS (run, seconds since the soak began, seconds since the run began, kB):"
-awk 'NR == 1 || $3 % 300 < 10 {print "  " $0} END {print "  " $0 " (last)"}' "$out/rss.txt"
+# The first sample of each run's every five minutes, and the last.
+awk '{ b = $1 " " int($3 / 300) } !(b in seen) { seen[b] = 1; print "  " $0 } END { print "  " $0 " (last)" }' \
+  "$out/rss.txt"
 if [ -n "$verdict" ]; then
   echo "soak: FAILED: $verdict"
   first=$(grep -nE "$report_pattern" "$log" | head -n1 | cut -d: -f1)
