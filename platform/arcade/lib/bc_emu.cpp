@@ -146,7 +146,7 @@ void bcEmuBoard::setHostAreaBusy(bool busy) {
 
 std::vector<bcEmuRequest> bcEmuBoard::requests() const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return m_log;
+  return {m_log.begin(), m_log.end()};
 }
 
 void bcEmuBoard::clearRequests() {
@@ -210,7 +210,15 @@ bool bcEmuBoard::flashWrite(u32 offset, const void* buffer, u32 length) {
   return m_flash.write(offset, buffer, length);
 }
 
-void bcEmuBoard::log(u32 request, u32 detail) { m_log.push_back({request, detail}); }
+void bcEmuBoard::log(u32 request, u32 detail) {
+  const bool poll = request == BC_IOCTL_POLL_ACK || request == BC_IOCTL_READ_TARGET_COMMAND;
+  if (poll && !m_log.empty() && m_log.back().request == request) {
+    ++m_log.back().times;
+    return;
+  }
+  if (m_log.size() == kRequestLogSize) m_log.pop_front();
+  m_log.push_back({request, detail});
+}
 
 int bcEmuBoard::request(Node& node, u32 code, uintptr_t argument) {
   std::lock_guard<std::mutex> lock(m_mutex);

@@ -5,6 +5,9 @@
 // information record, the JVS commands handed to a pluggable bus, and
 // success for the EEPROM, log, test, cheat and debug commands.
 //
+// Every request is logged (the last kRequestLogSize entries, so a board that
+// runs for days keeps its memory; a run of acknowledgement polls is one entry).
+//
 // Failures can be injected: a refused request, a command that never
 // completes, an SRAM transfer error, a busy host command area.
 //
@@ -14,6 +17,7 @@
 // call back into the board.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,10 +46,12 @@ class bcEmuJvsBus {
 };
 
 // One request the board received: the request code and, for commands, the
-// command code, for SRAM transfers the length.
+// command code, for SRAM transfers the length. Polls for an acknowledgement
+// that follow each other are one entry, `times` the polls.
 struct bcEmuRequest {
   u32 request;
   u32 detail;
+  u32 times = 1;
 };
 
 class bcEmuBoard {
@@ -81,6 +87,8 @@ class bcEmuBoard {
   void reset();
 
   // --- observation
+  static constexpr size_t kRequestLogSize = 4096;
+  // The last kRequestLogSize requests, oldest first.
   std::vector<bcEmuRequest> requests() const;
   void clearRequests();
   u32 readableWaits() const;
@@ -135,6 +143,6 @@ class bcEmuBoard {
   std::map<u32, Pending> m_pending;  // 0.15 interface, by id
   std::vector<Pending> m_targets;    // old interface, in arrival order
   u32 m_nextId = 1;
-  std::vector<bcEmuRequest> m_log;
+  std::deque<bcEmuRequest> m_log;
   u32 m_readableWaits = 0;
 };

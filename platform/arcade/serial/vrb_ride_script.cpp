@@ -135,10 +135,10 @@ bool vrbRideScriptLine(vrbRideBoardSim& sim, const std::string& line, std::strin
   if (verb == "wait" && args.size() == 1 && number(args[0], 1000000, false, &value)) {
     size_t until = value;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sim.log().size() < until && std::chrono::steady_clock::now() < end) {
+    while (sim.received() < until && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (sim.log().size() < until) return fail(reply, "waited 10 seconds for the game");
+    if (sim.received() < until) return fail(reply, "waited 10 seconds for the game");
     return true;
   }
   if (verb == "reset" && args.empty()) {

@@ -102,7 +102,9 @@ int vrbRideBoardSim::pumpLocked(int* received) {
         ++answered;
       }
     }
+    if (m_log.size() == kLogSize) m_log.pop_front();
     m_log.push_back(entry);
+    ++m_received;
     if (m_logStream != nullptr) {
       std::fprintf(m_logStream, "%s\n", vrbRideFormatLogEntry(entry).c_str());
       std::fflush(m_logStream);
@@ -228,12 +230,18 @@ void vrbRideBoardSim::setLogStream(FILE* stream) {
 
 std::vector<vrbRideLogEntry> vrbRideBoardSim::log() const {
   std::lock_guard<std::mutex> hold(m_lock);
-  return m_log;
+  return {m_log.begin(), m_log.end()};
+}
+
+u64 vrbRideBoardSim::received() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_received;
 }
 
 void vrbRideBoardSim::clearLog() {
   std::lock_guard<std::mutex> hold(m_lock);
   m_log.clear();
+  m_received = 0;
 }
 
 vrbRideBoard vrbRideBoardSim::board() const {

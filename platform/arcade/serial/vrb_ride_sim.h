@@ -1,8 +1,9 @@
 // The simulated ride control board on the master side of a pseudo-terminal.
 //
 // It reads 7-byte command packets, answers each accepted one with a 22-byte
-// status packet from vrbRideBoard, and keeps a log of every command received
-// (accepted or not). The operator panel and the faults are set from any
+// status packet from vrbRideBoard, and keeps a log of the commands received
+// (accepted or not): the last kLogSize of them, so a board that runs for days
+// keeps its memory, and the count of all of them. The operator panel and the faults are set from any
 // thread; the wire is served either by the caller (`pump`, deterministic, for
 // tests) or by a thread of its own (`start` / `stop`).
 //
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -88,7 +90,11 @@ class vrbRideBoardSim {
 
   // Every line of the log is also printed here when set (null: none).
   void setLogStream(FILE* stream);
+  static constexpr size_t kLogSize = 4096;
+  // The last kLogSize commands, oldest first.
   std::vector<vrbRideLogEntry> log() const;
+  // Every command received since the start or the last clearLog.
+  u64 received() const;
   void clearLog();
 
   // A copy of the board's state, for looking at it.
@@ -108,7 +114,8 @@ class vrbRideBoardSim {
   vrbPty m_pty;
   vrbRideBoard m_board;
   vrbRideCommandReader m_reader;
-  std::vector<vrbRideLogEntry> m_log;
+  std::deque<vrbRideLogEntry> m_log;
+  u64 m_received = 0;
   FILE* m_logStream = nullptr;
 
   bool m_silent = false;

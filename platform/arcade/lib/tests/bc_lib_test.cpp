@@ -338,4 +338,19 @@ TEST(BcTime, SubTvAndLog) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "(BC):shown 5\n(BC):[bcWaitAck] ID=FFFFFFFF\n");
 }
 
+// A board that runs for days keeps the newest requests only.
+TEST_F(BcLib, RequestLogKeepsTheLastRequests) {
+  open(kV014);
+  const u32 word = 0x12345678;
+  const size_t total = bcEmuBoard::kRequestLogSize + 50;
+  for (size_t i = 0; i < total; ++i) ASSERT_EQ(bcSramCopyTo(4 * static_cast<u32>(i % 8 + 1), &word, 4), 4);
+  u32 back = 0;
+  EXPECT_EQ(bcSramCopyFrom(&back, 0x4, 4), 4);
+  EXPECT_EQ(back, word);
+  const std::vector<bcEmuRequest> log = board().requests();
+  ASSERT_EQ(log.size(), bcEmuBoard::kRequestLogSize);
+  EXPECT_EQ(log.back().request, static_cast<u32>(BC_IOCTL_SRAM_READ));
+  EXPECT_EQ(log[log.size() - 2].request, static_cast<u32>(BC_IOCTL_SRAM_WRITE));
+}
+
 }  // namespace

@@ -211,6 +211,24 @@ TEST_F(RideDialogueTest, LogShowsEveryCommandInOrder) {
   EXPECT_EQ(m_sim.board().lastCommand().lamps, 0x20);
 }
 
+// A board that runs for days keeps the newest commands and the count of all.
+TEST_F(RideDialogueTest, LogKeepsTheLastCommandsAndCountsAll) {
+  const size_t total = (vrbRideBoardSim::kLogSize / 100 + 3) * 100;
+  for (size_t sent = 0; sent < total; sent += 100) {
+    for (size_t i = sent; i < sent + 100; ++i) send(static_cast<u8>(i % 100));
+    ASSERT_EQ(m_sim.pumpFor(100, 2000), 100);
+    readWire(100 * sizeof(vrbRideStatus), 50);
+  }
+  const std::vector<vrbRideLogEntry> log = m_sim.log();
+  ASSERT_EQ(log.size(), vrbRideBoardSim::kLogSize);
+  EXPECT_EQ(log.front().command.request, (total - vrbRideBoardSim::kLogSize) % 100);
+  EXPECT_EQ(log.back().command.request, (total - 1) % 100);
+  EXPECT_EQ(m_sim.received(), total);
+  m_sim.clearLog();
+  EXPECT_TRUE(m_sim.log().empty());
+  EXPECT_EQ(m_sim.received(), 0u);
+}
+
 class RideFaultTest : public ridetest::RideLinkTest {};
 
 TEST_F(RideFaultTest, ErrorNumberAndFirmwareReport) {
