@@ -65,7 +65,7 @@ class DataSetRun : public testing::Test {
     ASSERT_TRUE(m_program->started());
     m_wm = std::make_unique<vrtest::WindowManager>(s_server->display());
     ASSERT_NE(m_wm->display(), nullptr);
-    m_window = m_wm->waitFor("VRB", kStartAttempts);
+    m_window = m_wm->waitFor("VRB - two-player light-gun ride (vrride)", kStartAttempts);
     ASSERT_NE(m_window, 0u) << m_program->errors();
   }
 
