@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -440,6 +441,24 @@ TEST(CollisionFiles, TheWriterToolWritesAndPrintsADivision) {
   EXPECT_EQ(runTool("division " + path + " 0 1 8", &out), 1);
   EXPECT_EQ(runTool("print " + dir.file("missing.pvo"), &out), 1);
   EXPECT_NE(out.find("cannot read"), std::string::npos);
+}
+
+// Writes the seed corpus of the file fuzz target into the folder named by
+// COLLISION_FUZZ_CORPUS, and only then; the seeds in the source tree were
+// made this way.
+TEST(CollisionFiles, WriteFuzzCorpus) {
+  const char* dir = std::getenv("COLLISION_FUZZ_CORPUS");
+  if (dir == nullptr) GTEST_SKIP() << "COLLISION_FUZZ_CORPUS names no folder";
+  const auto save = [dir](palvoren::Object* root, const char* name) {
+    EXPECT_TRUE(vrbColliTools::saveObject(root, std::string(dir) + "/" + name)) << name;
+    root->unlink();
+  };
+  BlockBuilder coloured;
+  coloured.group(vrbColliTools::kColourWall, true).triangle({0, 0, 0}, {0, 4, 0}, {4, 0, 0}, 0x11, 0x22, 0x33);
+  coloured.group(vrbColliTools::kColourGround).triangle({0, 0, 0}, {4, 0, 0}, {0, 0, 4});
+  save(vrbColliTools::makeCollisionObject(coloured.words(), 2), "model_le.pvo");
+  save(vrbColliTools::makePack({{"one", {1}}, {"two", {2, -2}}, {"three", {}}}), "pack_be.pvb");
+  save(vrbColliTools::makePack({{"stage1/coldiv_grid_col.pvo", {}}, {"stage1/b.efo", {1, 2}}}), "pack_compressed.pvz");
 }
 
 }  // namespace
