@@ -6,8 +6,6 @@ using vud::Platform;
 
 namespace VRBPal {
 
-PALVOREN_DEFINE_LIBRARY(LibVRBPal)
-
 palvoren::PrimitiveOperator& operator<<(palvoren::PrimitiveOperator& op, const Vector3f& v) {
   return op << v.x << v.y << v.z;
 }
@@ -15,21 +13,21 @@ palvoren::PrimitiveOperator& operator>>(palvoren::PrimitiveOperator& op, Vector3
   return op >> v.x >> v.y >> v.z;
 }
 
-PALVOREN_DEFINE_CLASS(FileObject, "VRBPal::FileObject", LibVRBPal,
+PALVOREN_DEFINE_CLASS_MEMBERS(FileObject, "VRBPal::FileObject", LibVRBPal,
                       PALVOREN_VALUE(m_DataName, "palvoren::String", 1, ""),
                       PALVOREN_ARRAY(m_Data, "int", 1))
 
-PALVOREN_DEFINE_CLASS(FilePackObject, "VRBPal::FilePackObject", LibVRBPal,
+PALVOREN_DEFINE_CLASS_MEMBERS(FilePackObject, "VRBPal::FilePackObject", LibVRBPal,
                       PALVOREN_VALUE(m_uDataNum, "int", 1, 0),
                       PALVOREN_LINKS(m_DataTbl, "FileObject", 1))
 
-PALVOREN_DEFINE_CLASS(CollisionObject, "VRBPal::CollisionObject", LibVRBPal,
+PALVOREN_DEFINE_CLASS_MEMBERS(CollisionObject, "VRBPal::CollisionObject", LibVRBPal,
                       PALVOREN_VALUE(m_vecAllmin, "Vector3f", 1, Vector3f{}),
                       PALVOREN_VALUE(m_vecAllmax, "Vector3f", 1, Vector3f{}),
                       PALVOREN_VALUE(m_uMatNum, "int", 1, 0),
                       PALVOREN_ARRAY(m_Data, "int", 1))
 
-PALVOREN_DEFINE_CLASS(CollisionDivObject, "VRBPal::CollisionDivObject", LibVRBPal,
+PALVOREN_DEFINE_CLASS_MEMBERS(CollisionDivObject, "VRBPal::CollisionDivObject", LibVRBPal,
                       PALVOREN_VALUE(m_fGridSizeX, "float", 1, 0.0f),
                       PALVOREN_VALUE(m_fGridSizeZ, "float", 1, 0.0f),
                       PALVOREN_VALUE(m_fGridStartX, "float", 1, 0.0f),
@@ -37,6 +35,14 @@ PALVOREN_DEFINE_CLASS(CollisionDivObject, "VRBPal::CollisionDivObject", LibVRBPa
                       PALVOREN_VALUE(m_iGridNumX, "int", 1, 0),
                       PALVOREN_VALUE(m_iGridNumZ, "int", 1, 0),
                       PALVOREN_LINKS(m_DataTbl, "CollisionObject", 1))
+
+// Constructed in this order at start-up; the object system runs them newest
+// first, which registers the same classes.
+LibVRBPalRegister __gLibVRBPalRegister;
+FileObjectRegister __gFileObjectRegister;
+FilePackObjectRegister __gFilePackObjectRegister;
+CollisionObjectRegister __gCollisionObjectRegister;
+CollisionDivObjectRegister __gCollisionDivObjectRegister;
 
 namespace {
 

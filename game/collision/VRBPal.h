@@ -6,8 +6,12 @@
 // Vector3f (three floats), FileObject, FilePackObject (getNo, print),
 // CollisionObject (a model's polygon block, see CollisionData.h) and
 // CollisionDivObject (a ground grid of such blocks), registered at start-up
-// with their fields in file order. Registering a class registers its library
-// and the class its table holds, so any order gives the same classes.
+// with their fields in file order by five named registrars (the library's,
+// then the four classes'). Registering a class registers its library and the
+// class its table holds, so any order gives the same classes. The class
+// objects are the kit's typed class objects; each field's class is named
+// "VRBPal::<member>Field" (the two m_Data fields share a name, as do the two
+// m_DataTbl fields) under its template's class.
 //
 // Array indices are not checked here: whoever reads these objects checks the
 // counts before it indexes (a block goes through nlCheckColliData).
@@ -33,6 +37,7 @@ struct Vector3f {
   float x = 0, y = 0, z = 0;
   bool operator==(const Vector3f&) const = default;
 };
+static_assert(sizeof(Vector3f) == 12, "three floats, as the objects hold them");
 palvoren::PrimitiveOperator& operator<<(palvoren::PrimitiveOperator& op, const Vector3f& v);
 palvoren::PrimitiveOperator& operator>>(palvoren::PrimitiveOperator& op, Vector3f& v);
 
@@ -107,5 +112,21 @@ class CollisionDivObject : public palvoren::Object {
   // whose size is not gridNumX * gridNumZ is reported and its real size used.
   void print() const;
 };
+
+// The class objects and the registrars, in start-up order.
+using FileObjectClass = palvoren::TypedClassObject;
+using FilePackObjectClass = palvoren::TypedClassObject;
+using CollisionObjectClass = palvoren::TypedClassObject;
+using CollisionDivObjectClass = palvoren::TypedClassObject;
+using LibVRBPalRegister = palvoren::LibraryRegister<LibVRBPal>;
+using FileObjectRegister = palvoren::ClassRegister<FileObject>;
+using FilePackObjectRegister = palvoren::ClassRegister<FilePackObject>;
+using CollisionObjectRegister = palvoren::ClassRegister<CollisionObject>;
+using CollisionDivObjectRegister = palvoren::ClassRegister<CollisionDivObject>;
+extern LibVRBPalRegister __gLibVRBPalRegister;
+extern FileObjectRegister __gFileObjectRegister;
+extern FilePackObjectRegister __gFilePackObjectRegister;
+extern CollisionObjectRegister __gCollisionObjectRegister;
+extern CollisionDivObjectRegister __gCollisionDivObjectRegister;
 
 }  // namespace VRBPal

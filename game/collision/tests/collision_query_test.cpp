@@ -450,7 +450,9 @@ TEST_F(CollisionQuery, TheBlockCheckCutsWhatDoesNotFit) {
     if (row.poison >= 0) block[static_cast<size_t>(row.poison)] = floatWord(INFINITY);
     m_console.clear();
     EXPECT_EQ(nlCheckColliData(block.data(), row.words), row.usable);
-    if (row.words >= 7) EXPECT_EQ(block[6], row.groups);
+    if (row.words >= 7) {
+      EXPECT_EQ(block[6], row.groups);
+    }
     const bool reported = !row.usable || row.groups != 3;
     EXPECT_EQ(count("ERROR:"), reported ? 1 : 0);
   }
