@@ -1,10 +1,12 @@
 // The bank manager over fixture archives: opening and naming banks, loads by
 // name, lookups and their on-demand loads, unloading with and without the
-// resident flags, capacities, file packs, start-up and fonts.
+// resident flags, capacities, file packs, start-up and fonts, and the shadow
+// roles of the effect models by the stage.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "anim/AnimDatabase.h"
 #include "base/files/FileManager.h"
@@ -12,9 +14,13 @@
 #include "engine/database/tests/RecordCompare.h"
 #include "engine/runtime/scene/Model.h"
 #include "engine/text/tesmir/Database.h"
-#include "game/shell/Main.h"
+#include "game/presentation/ShaderConstantParam.h"
+#include "game/presentation/ShadowStates.h"
+#include "game/presentation/Stage.h"
+#include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 #include "game/shell/LoadRequest.h"
+#include "game/shell/Main.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "game/stage/StageManager.h"
 #include "layout/kernel/FnkDataInst.h"
@@ -763,6 +769,71 @@ TEST_F(BankSuite, AFilePackBankHandsOutItsEntries) {
   banks->closeFileXaf(kPack);
   EXPECT_FALSE(banks->checkFilePack(kPack));
   EXPECT_EQ(banks->getFileObject(0, kPack), nullptr);
+}
+
+
+// The effect models that layouts bring in get their shadow roles by the
+// stage: list A always casts and receives, then the stage environment and
+// the stage decide what lists A and B become. Databases not loaded are
+// skipped.
+TEST_F(BankSuite, EffectModelsTakeTheirShadowRolesByTheStage) {
+  g_pBankManager = openSystem();
+  // Databases named as the layouts' resources name them: one of list A only,
+  // one of list B only, one of both, one of neither.
+  const char* const names[] = {"ny_rock_p01", "ny_coinjar01_p01_spot", "ny_drumcan_p01", "ny_other"};
+  std::vector<Bytes> files;
+  std::vector<_sSceneDatabase*> dbs;
+  for (const char* name : names) {
+    files.push_back(sceneBytes(name));
+    dbs.push_back(_sSceneDatabase::createFromMemory(files.back().data(), static_cast<u32>(files.back().size()), 0, 0));
+    ASSERT_NE(dbs.back(), nullptr) << name;
+    ASSERT_EQ(g_pBankManager->getSceneDatabase(name, 2), dbs.back()) << name;
+  }
+  enum Env { kNoStage, kEffectShadow, kNoEffectShadow };
+  const ShadowUserData* const cr = &SUD_SCSR;
+  const ShadowUserData* const r = &SUD_NDSR;
+  struct Row {
+    const char* name;
+    Env env;
+    int stage;
+    const ShadowUserData* listA;
+    const ShadowUserData* listB;
+    const ShadowUserData* both;
+  };
+  const Row rows[] = {
+      {"stage environment with effect shadows, stage 3", kEffectShadow, 3, cr, cr, cr},
+      {"stage environment without effect shadows, stage 3", kNoEffectShadow, 3, r, r, r},
+      {"stage environment, stage 1", kEffectShadow, 1, cr, nullptr, cr},
+      {"no stage environment, stage 3", kNoStage, 3, cr, r, r},
+      {"no stage environment, stage 1", kNoStage, 1, cr, nullptr, cr},
+  };
+  usrGameLoop loop;
+  pGameLoop = &loop;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (_sSceneDatabase* db : dbs) {
+      for (s32 i = 0; i < db->getStateNumber(); ++i) {
+        db->getState(i)->pUserData = nullptr;
+        db->getState(i)->fpCallBack = nullptr;
+      }
+    }
+    acpStage stage;
+    stage.m_bEffectShadow = row.env == kEffectShadow;
+    g_pStage = row.env == kNoStage ? nullptr : &stage;
+    loop.m_iStage = row.stage;
+    setStateShadow_EffectModel();
+    const ShadowUserData* const expected[] = {row.listA, row.listB, row.both, nullptr};
+    for (size_t d = 0; d < dbs.size(); ++d) {
+      ASSERT_GT(dbs[d]->getStateNumber(), 0);
+      const ov::_sSerial::_sState* s = dbs[d]->getState(0);
+      EXPECT_EQ(s->pUserData, expected[d]) << names[d];
+      const acpCallBack fn = expected[d] == cr ? procCallBackSCSRLSG : expected[d] == r ? procCallBackSRLSG : nullptr;
+      EXPECT_EQ(s->fpCallBack, fn) << names[d];
+    }
+  }
+  g_pStage = nullptr;
+  pGameLoop = nullptr;
+  g_pBankManager = nullptr;
 }
 
 }  // namespace

@@ -247,6 +247,54 @@ TEST_F(GameFlowRun, TheSceneWaitCountsOnlyFramesWithoutLoading) {
   g_pBankManager = nullptr;
 }
 
+// The stage result waits while a story scene holds a layout slot, unless the
+// stage-score pause lets it run; when it has ended the scene is ended too,
+// except scenes 20 to 22, which the flow waits out before the next stage.
+TEST_F(GameFlowRun, TheStageResultWaitsWhileAStorySceneHoldsASlot) {
+  struct Row {
+    const char* name;
+    int scene;  // -1: the player idle
+    int slot;
+    bool pause;
+    int leaves;           // the frame on which the flow leaves the result
+    bool resultEndedBy10;  // the result screen ended within the first ten frames
+  };
+  // The scene ends itself after the tenth frame.
+  const Row rows[] = {
+      {"no scene", -1, -1, false, 3, true},
+      {"a scene without a slot", 40, -1, false, 3, true},
+      {"a scene in a slot", 40, 2, false, 13, false},
+      {"a scene in a slot, the pause set", 40, 2, true, 3, true},
+      {"scene 20 in a slot, the pause set", 20, 2, true, 11, true},
+      {"scene 22 in a slot", 22, 2, false, 13, false},
+  };
+  vrbFNScene* const previous = g_pFNScene;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    vrbFNScene scene;
+    enterMode(9);
+    pResultStage = new ResultStage;
+    pResultStage->init();
+    g_pFNScene = &scene;
+    scene.m_iSceneNo = r.scene;
+    scene.m_iSlot = r.slot;
+    scene.m_bIdle = r.scene < 0;
+    g_bStageScorePause = r.pause;
+    int leaves = -1;
+    for (int n = 1; n <= 40 && leaves < 0; ++n) {
+      frame();
+      if (g_GameMode != 9) leaves = n;
+      if (n != 10) continue;
+      EXPECT_EQ(pResultStage == nullptr || pResultStage->isEnd(), r.resultEndedBy10);
+      scene.del();
+    }
+    EXPECT_EQ(leaves, r.leaves);
+    EXPECT_EQ(pResultStage, nullptr);
+    EXPECT_FALSE(g_bStageScorePause);
+    g_pFNScene = previous;
+  }
+}
+
 TEST_F(GameFlowRun, TheGameOverScreenEndsAfterItsTimeOrOnAHeldButton) {
   struct Row {
     const char* name;

@@ -1,6 +1,7 @@
 // The coin handler on the emulated cabinet: sounds and the credit text's
 // countdown, the bookkeeping's SRAM copy, the display switches, starts from
-// the attract screen, joins in game and in automatic play, the start lamps
+// the attract screen, the attract screens' wake on a coin and in automatic
+// play, joins in game and in automatic play, the start lamps
 // and the credit display of the common and the per-player credit records.
 #include <gtest/gtest.h>
 
@@ -183,6 +184,66 @@ TEST_F(CoinTest, AutomaticPlayJoinsPlayerTwoAboutOncePer700Frames) {
     EXPECT_LT(joins, 130) << marker;
     EXPECT_EQ(coin().m_iCountdown, marker ? gsysCoin::kCountdown : 0);
   }
+}
+
+// The attract loop is woken by a coin or credit sound while the coin checks
+// are on, and on every frame of automatic play while the start checks are
+// on; never in game or in the attract avoidance state.
+TEST_F(CoinTest, CoinsAndAutomaticPlayWakeTheAttractScreens) {
+  struct Row {
+    const char* name;
+    bool coinCheck;
+    int sound;  // queued credit sound code, 0 none
+    bool evasion;
+    bool inGame;
+    bool startCheck;
+    bool autoPlay;
+    bool coinDebug;
+    bool freePlay;
+    bool wake;
+  };
+  const Row rows[] = {
+      {"coin sound", true, 1, false, false, false, false, false, false, true},
+      {"credit sound", true, 2, false, false, false, false, false, false, true},
+      {"unknown sound code", true, 7, false, false, false, false, false, false, false},
+      {"no sound", true, 0, false, false, true, false, false, false, false},
+      {"coin checks off", false, 1, false, false, true, false, false, false, false},
+      {"coin in avoidance", true, 1, true, false, false, false, false, false, false},
+      {"coin in game", true, 1, false, true, false, false, false, false, false},
+      {"coin in free play", true, 1, false, false, false, false, false, true, false},
+      {"automatic play", false, 0, false, false, true, true, false, false, true},
+      {"automatic play, start checks off", false, 0, false, false, false, true, false, false, false},
+      {"automatic play in avoidance", true, 1, true, false, true, true, false, false, false},
+      {"automatic play in game", true, 1, false, true, true, true, false, false, false},
+      {"coin debug is no automatic play", false, 0, false, false, true, false, true, false, false},
+  };
+  ov::_sRandom::initRandMT(11);
+  for (const Row& r : rows) {
+    m_adv.m_bTitleAfterCoinReq = false;
+    g_pBackup->setEEPROM_operation_type_ticket(r.freePlay);
+    ASSERT_EQ(acpSystem::isFreePlay(), r.freePlay) << r.name;
+    r.coinCheck ? coin().setCoinCheckON() : coin().setCoinCheckOFF();
+    r.startCheck ? coin().setStartCheckON() : coin().setStartCheckOFF();
+    bEvasin = r.evasion;
+    coin().flag = r.inGame;
+    g_bNotAutoPlayCheck = !r.autoPlay;
+    g_ctxDebug.m_bCoinDebug = r.coinDebug;
+    if (r.sound != 0) amCreditSetSound(r.sound);
+    vrtest::ConsoleCapture console;  // the sounds are not this test's concern
+    coin().exec();
+    EXPECT_EQ(m_adv.m_bTitleAfterCoinReq, r.wake) << r.name;
+    // Leave nothing queued (free play takes no sound) for the next row.
+    while (acpSystem::getCreditSound() != 0) {
+    }
+  }
+  // The attract loop itself clears the request; the coin handler never does.
+  m_adv.m_bTitleAfterCoinReq = true;
+  g_pBackup->setEEPROM_operation_type_ticket(false);
+  bEvasin = false;
+  coin().flag = false;
+  g_bNotAutoPlayCheck = true;
+  coin().exec();
+  EXPECT_TRUE(m_adv.m_bTitleAfterCoinReq);
 }
 
 // The common attract display by credit status, in the blink-on phase.
