@@ -152,7 +152,7 @@ void VRBSceneManager::begin() {
   for (int layer = 1; layer < kLayers; ++layer) {
     _sSceneManager* m = m_pSceneManager[layer];
     if (m == nullptr) continue;
-    m_perfInfo[layer].ulPacketNumber = m->getPacketNumber();
+    m_perfInfo[layer].ulPacketNumber = m->getQueuedPacketNumber();
     m->beginPacketList();
   }
 }

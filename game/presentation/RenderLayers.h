@@ -66,7 +66,8 @@ class VRBSceneManager {
     ov::_sSerial::_sColor8 color;
   };
 
-  // The packets a layer held at the end of the frame before.
+  // The packets queued into a layer in the frame before; the pass markers
+  // its draw added are not counted.
   struct SPerfInfo {
     u32 ulPacketNumber;
   };

@@ -3,7 +3,9 @@
 // that do not fit.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "audio/synth/csb_fmt.h"
 #include "audio/synth/tests/synth_rig.h"
 
 namespace {
@@ -145,6 +147,48 @@ TEST(OrvAuMemSynth, AnAssignGroupOfOneNotesOffItsSynthWhichKeepsItsVoiceUntilThe
   EXPECT_EQ(orvAu_GetNumPlayingVoice_TALLFORGE(), 1);
   EXPECT_TRUE(Warnings().empty());
   EXPECT_TRUE(Cancelled().empty());
+}
+
+// A configuration blob whose hardware voice groups 1, 2, ... have the given
+// voice limits.
+std::vector<u8> VoiceGroupConfig(const std::vector<u32>& limits) {
+  std::vector<u8> blob(16 + 12 + 4 * limits.size() + 8, 0);
+  csb::store32(&blob[8], 0x5100);  // version
+  csb::store32(&blob[12], (u32)blob.size());  // walk limit
+  std::memcpy(&blob[16], "HWVG", 4);
+  csb::store32(&blob[20], 4 + 4 * (u32)limits.size());
+  csb::store32(&blob[24], (u32)limits.size());
+  for (size_t i = 0; i < limits.size(); i++) csb::store32(&blob[28 + 4 * i], limits[i]);
+  return blob;
+}
+
+TEST(OrvAuMemSynth, AHardwareVoiceGroupSoundsUpToItsConfiguredLimit) {
+  // Twelve starts of equal priority into hardware voice group 2 with eight
+  // voices: past the group's limit, or with no voice free, each start takes
+  // the voices of the oldest synth sounding. Group 1's limit, the entry
+  // before group 2's, plays no part.
+  constexpr int kStarts = 12;
+  struct Row {
+    u32 limit;
+    int sounding;
+  };
+  const Row rows[] = {{1, 1}, {3, 3}, {7, 7}, {8, 8}, {0x102, 8}, {64, 8}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.limit);
+    Rig rig(8);
+    const std::vector<u8> config = VoiceGroupConfig({5, row.limit});
+    ASSERT_EQ(orvAu_BeginConfig(config.data()), 0);
+    csbbuild::Sheet sheet = PrioritySheet();
+    sheet.assignGroups = {{2, 0, 0}};
+    for (csbbuild::Synth& m : sheet.synths) m.assignGroup = 1;
+    _orvaucuesheet_obj* s = Rig::load(sheet);
+    std::vector<_orvauply_obj*> players = Fill(s, kStarts, [](int) { return 0; });
+    EXPECT_EQ(orvAu_GetNumPlayingVoice_TALLFORGE(), row.sounding);
+    EXPECT_EQ(Cancelled().size(), (size_t)(kStarts - row.sounding));
+    for (int i = 0; i < kStarts; i++) EXPECT_EQ(Sounds(players[i]), i >= kStarts - row.sounding) << i;
+    EXPECT_TRUE(Warnings().empty());
+    EXPECT_EQ(orvAu_EndConfig(), 0);
+  }
 }
 
 TEST(OrvAuMemSynth, ALoopKeepsItsVoiceUntilStopAndRelease) {

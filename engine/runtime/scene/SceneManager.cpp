@@ -104,11 +104,13 @@ void _sSceneManager::destroyPacketList() {
   pPacketList = nullptr;
   ulPacketCapacity = 0;
   ulPacketCount = 0;
+  ulMarkerCount = 0;
 }
 
 void _sSceneManager::beginPacketList() {
   for (u32 i = 0; i < ulPacketCapacity; ++i) pPacketList[i] = nullptr;
   ulPacketCount = 0;
+  ulMarkerCount = 0;
   if (isBeginPacketList()) {
     _sDebug::putConsole("warning: _sSceneManager::beginPacketList() unnecessary call.");
     return;

@@ -134,6 +134,9 @@ class _sSceneManager {
   // Clears the begun flag (after drawing).
   void initializePacketList() { ulFlags &= ~FLAG_BEGUN; }
   u32 getPacketNumber() const { return ulPacketCount; }
+  // The packets queued since the list began, without the pass markers the
+  // draw appended to it.
+  u32 getQueuedPacketNumber() const { return ulPacketCount - ulMarkerCount; }
   u32 getPacketCapacity() const { return ulPacketCapacity; }
 
   void attachCamera(_sCamera* camera) { pCamera = camera; }
@@ -296,6 +299,7 @@ class _sSceneManager {
   scenePacket** pPacketList = nullptr;
   u32 ulPacketCapacity = 0;
   u32 ulPacketCount = 0;
+  u32 ulMarkerCount = 0;  // of ulPacketCount: the draw's pass markers
   _sSerial::_sTexture* pColorBuffer = nullptr;
   _sSerial::_sTexture* pDepthBuffer = nullptr;
   _sSceneFrameBuffer* pFrameBuffer = nullptr;

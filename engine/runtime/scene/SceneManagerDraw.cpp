@@ -80,10 +80,13 @@ void _sSceneManager::executePacketList() {
     return;
   }
   // The transparent pass runs from the start of class 2 to the start of
-  // class 3.
+  // class 3. The markers are counted apart from the queued packets (a full
+  // list refuses some of them).
+  const u32 queued = ulPacketCount;
   addCallBack(256, &callbackOpaqueProc, nullptr);
   addCallBack(257, &callbackTransparentProc, nullptr);
   addCallBack(0, &callbackOpaqueProc, nullptr);
+  ulMarkerCount += ulPacketCount - queued;
   if ((ulFlags & FLAG_NO_SORT) == 0) sortPacket();
   if ((ulFlags & FLAG_NO_EXECUTE) != 0) {
     endQuery();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/runtime/Scene.h"
+#include "engine/runtime/System.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/CameraManager.h"
@@ -63,6 +64,15 @@ struct PresentationStack {
   void drawn() {
     for (int n = 1; n < VRBSceneManager::kLayers; ++n) layer(n)->initializePacketList();
     ov::_sScene::initializePacket();
+  }
+  // The engine's own draw phase over the do-nothing GL: every begun layer
+  // executes its packets (the draw adds its pass markers to the list) and
+  // ends its list, and the packet pool is rewound.
+  void draw() {
+    const u32 flags = ov::_sSystem::ulFlags;
+    ov::_sSystem::ulFlags |= ov::_sSystem::FLAG_GRAPHICS_READY;
+    ov::_sScene::execute();
+    ov::_sSystem::ulFlags = flags;
   }
 
   acpMain main;

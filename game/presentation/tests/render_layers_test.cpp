@@ -111,12 +111,20 @@ TEST_F(RenderLayers, BeginCountsThePacketsOfTheFrameBeforeAndBeginsTheLists) {
   auto nothing = [](void*) {};
   for (int i = 0; i < 300; ++i) stack.layer(8)->addCallBack(256, nothing, nullptr);
   stack.layer(1)->addCallBack(256, nothing, nullptr);
-  stack.drawn();
+  // Layer 3 holds 16: 15 queued leave room for one of the draw's three pass
+  // markers.
+  while (stack.layer(3)->getPacketNumber() < 15) stack.layer(3)->addCallBack(256, nothing, nullptr);
+  stack.draw();
+  // The draw added its markers to the lists it executed.
+  EXPECT_EQ(stack.layer(8)->getPacketNumber(), 304u);
+  EXPECT_EQ(stack.layer(3)->getPacketNumber(), 16u);
   stack.frame();
-  // Layers 8 and 10 also hold the shader frame's viewport packet.
+  // The counts are the game's own packets; layers 8 and 10 also hold the
+  // shader frame's viewport packet.
   EXPECT_EQ(g_pSceneManager->getPerfInfo(8)->ulPacketNumber, 301u);
   EXPECT_EQ(g_pSceneManager->getPerfInfo(1)->ulPacketNumber, 1u);
   EXPECT_EQ(g_pSceneManager->getPerfInfo(10)->ulPacketNumber, 1u);
+  EXPECT_EQ(g_pSceneManager->getPerfInfo(3)->ulPacketNumber, 15u);
   EXPECT_EQ(stack.layer(8)->getPacketNumber(), 1u);  // the new frame's viewport packet
   EXPECT_TRUE(stack.layer(1)->isEnableOrthoScale());
   EXPECT_EQ(stack.layer(1)->ulOrthoScaleWidth, 1360u);
