@@ -528,6 +528,74 @@ TEST_F(ProgramInProcess, OnTheDataSetACoinInAttractModeSoundsTheCoinTone) {
   // Against a tone no sound of the set has.
   EXPECT_LT(other, 100.0);
 }
+
+// The mean colour of a rectangle of a grabbed picture (RGBA rows of `width`).
+struct Mean {
+  double r = 0, g = 0, b = 0;
+};
+Mean meanColour(const std::vector<uint8_t>& p, unsigned width, unsigned x0, unsigned y0, unsigned x1, unsigned y1) {
+  Mean m;
+  double n = 0;
+  for (unsigned y = y0; y < y1; ++y) {
+    for (unsigned x = x0; x < x1; ++x) {
+      const uint8_t* a = &p[(static_cast<size_t>(y) * width + x) * 4];
+      m.r += a[0], m.g += a[1], m.b += a[2], n += 1;
+    }
+  }
+  if (n > 0) m.r /= n, m.g /= n, m.b /= n;
+  return m;
+}
+
+// On the data set the build wrote, a game bought with a coin shows stage 1's
+// blue sky in player 1's half of the window. The sky shader is one of the
+// game's extra shaders, found beside the data in VUD_DIR.
+TEST_F(ProgramInProcess, OnTheDataSetAGameShowsStageOnesSky) {
+  m_dir.write("root/var/tmp/seatini", {});
+  namespace fs = std::filesystem;
+  constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+  for (const char* dir : {"data", "shader", "extraShader"}) {
+    fs::copy(std::string(VR_DATA_DIR) + "/" + dir, m_dir.file(std::string("work/") + dir), kCopy);
+  }
+  constexpr unsigned kWidth = 2048, kHeight = 768;
+  auto scenario = [&] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    int gameFrame = -1;
+    std::vector<uint8_t> picture;
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      if (gameFrame > 0 && w.frames == gameFrame + 150) {
+        vrtest::WindowManager wm(s_server->display());
+        picture = wm.grab(ov::g_hWin, kWidth, kHeight);
+        w.closeWindow();
+      }
+      if (w.frames == 6000 && gameFrame < 0) w.closeWindow();  // fail-safe
+    };
+    std::string script = "at 100 tap coin2\n";
+    for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
+    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
+    expect(gameFrame > 0, "the game started");
+    expect(picture.size() == static_cast<size_t>(kWidth) * kHeight * 4, "the window grabbed");
+    if (picture.size() == static_cast<size_t>(kWidth) * kHeight * 4) {
+      // Player 1's half: overhead the dome's blue, towards the horizon (a
+      // band above it, in the lower part of the half) the paler end of its
+      // gradient. Without the sky the half stays the cleared black.
+      const Mean top = meanColour(picture, kWidth, 300, 0, 700, 64);
+      const Mean low = meanColour(picture, kWidth, 300, 480, 700, 560);
+      auto said = [](const Mean& m) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f)", m.r, m.g, m.b);
+        return std::string(text);
+      };
+      expect(top.b > 50 && top.b > top.r + 20 && top.b > top.g + 10, "stage 1's blue overhead: " + said(top));
+      expect(low.b > low.r && low.r > top.r + 10 && low.g > top.g + 10,
+             "paler towards the horizon: " + said(low) + " below " + said(top));
+    }
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
 #endif
 
 }  // namespace

@@ -8,7 +8,7 @@
 //
 //   version HEX | platform N | magic HEX
 //   image NAME [ddstool options: --format F --size WxH --levels N --cube
-//              --solid RRGGBBAA --seed N ...] [--separate] [--pad N]
+//              --solid RRGGBBAA --gradient RRGGBBAA --seed N ...] [--separate] [--pad N]
 //              [--file FILENAME] [--max-level N]
 //   texture NAME IMAGE [wrap U V] [filter MIN MAG MIP] [aniso N]
 //              [lodbias F] [uvset N] [uvscale U V] [uvoffset U V] [format N]

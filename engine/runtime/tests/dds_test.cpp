@@ -410,6 +410,39 @@ TEST(DdsTool, WritesWhatTheLibraryWrites) {
   }
 }
 
+// A vertical gradient: the --solid colour in the top row, the --gradient
+// colour in the last, even steps between; a block format gives each block
+// row the colour of its first pixel row.
+TEST(DdsTool, GradientRunsFromTheTopRowToTheBottomRow) {
+  const char* argv[] = {"ddstool", "out.dds", "--format", "row:7",      "--size",
+                        "2x5",     "--solid", "00408000", "--gradient", "8040FFFF"};
+  dds::ToolOptions options;
+  std::string error;
+  ASSERT_TRUE(dds::parseToolOptions(10, argv, &options, &error)) << error;
+  const std::vector<u8> level = dds::levelBytes(options.header, options.content, 0, 0);
+  ASSERT_EQ(level.size(), 2u * 5u * 4u);
+  const u8 rows[5][4] = {{0x00, 0x40, 0x80, 0x00},
+                         {0x20, 0x40, 0xA0, 0x40},
+                         {0x40, 0x40, 0xC0, 0x80},
+                         {0x60, 0x40, 0xDF, 0xBF},
+                         {0x80, 0x40, 0xFF, 0xFF}};
+  for (u32 y = 0; y < 5; ++y) {
+    for (u32 x = 0; x < 2; ++x) {
+      for (u32 c = 0; c < 4; ++c) EXPECT_EQ(level[(y * 2 + x) * 4 + c], rows[y][c]) << y << " " << x << " " << c;
+    }
+  }
+
+  dds::Content content = options.content;
+  const std::vector<u8> blocks = dds::levelBytes(dds::dxtHeader('1', 8, 8, 1), content, 0, 0);
+  ASSERT_EQ(blocks.size(), 4u * 8u);
+  EXPECT_EQ(std::vector<u8>(blocks.begin(), blocks.begin() + 8),
+            std::vector<u8>(blocks.begin() + 8, blocks.begin() + 16));
+  EXPECT_NE(std::vector<u8>(blocks.begin(), blocks.begin() + 8),
+            std::vector<u8>(blocks.begin() + 16, blocks.begin() + 24));
+  content.gradient = false;
+  EXPECT_EQ(dds::levelBytes(dds::dxtHeader('1', 8, 8, 1), content, 0, 0)[0], blocks[0]);
+}
+
 // Other image tools read what ddstool writes: ImageMagick's identify names
 // the format and size of every block and pixel format. (The version Debian 12
 // has reads no float formats at all, whatever their header says.)

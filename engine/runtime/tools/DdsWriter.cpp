@@ -72,8 +72,19 @@ void solidBlock(const Format& format, const u8 rgba[4], u8* out) {
   std::memset(colour + 4, 0, 4);
 }
 
-void fillLevel(const Format& format, const Level& level, const Content& content, u32 face, u32 index,
-               u8* out) {
+// The colour of pixel row y of a solid level of the given height.
+void rowColour(const Content& content, u32 y, u32 height, u8 rgba[4]) {
+  for (int c = 0; c < 4; ++c) {
+    if (!content.gradient || height < 2) {
+      rgba[c] = content.rgba[c];
+      continue;
+    }
+    const u32 top = content.rgba[c], bottom = content.bottom[c], last = height - 1;
+    rgba[c] = static_cast<u8>((top * (last - y) + bottom * y + last / 2) / last);
+  }
+}
+
+void fillLevel(const Format& format, const Level& level, const Content& content, u32 face, u32 index, u8* out) {
   std::memset(out, 0, level.storedBytes);
   if (!content.solid) {
     for (u32 i = 0; i < level.dataBytes; ++i) {
@@ -82,15 +93,25 @@ void fillLevel(const Format& format, const Level& level, const Content& content,
     return;
   }
   if (format.compressed) {
-    u8 block[16];
-    solidBlock(format, content.rgba, block);
-    for (u32 i = 0; i < level.dataBytes; i += format.blockBytes) {
-      std::memcpy(out + i, block, format.blockBytes);
+    const u32 blockRows = (level.height + 3) / 4;
+    const u32 rowBytes = blockRows != 0 ? level.dataBytes / blockRows : 0;
+    for (u32 row = 0; row < blockRows; ++row) {
+      u8 rgba[4], block[16];
+      rowColour(content, row * 4, level.height, rgba);
+      solidBlock(format, rgba, block);
+      for (u32 i = 0; i < rowBytes; i += format.blockBytes) {
+        std::memcpy(out + row * rowBytes + i, block, format.blockBytes);
+      }
     }
     return;
   }
-  for (u32 i = 0; i < level.dataBytes; ++i) {
-    out[i] = content.rgba[(i % format.bytesPerPixel) % 4];
+  const u32 rowBytes = level.height != 0 ? level.dataBytes / level.height : 0;
+  for (u32 row = 0; row < level.height; ++row) {
+    u8 rgba[4];
+    rowColour(content, row, level.height, rgba);
+    for (u32 i = 0; i < rowBytes; ++i) {
+      out[row * rowBytes + i] = rgba[(i % format.bytesPerPixel) % 4];
+    }
   }
 }
 
@@ -212,12 +233,14 @@ bool parseToolOptions(int argc, const char* const* argv, ToolOptions* options, s
       if (arg == "--truncate") options->truncate = n;
       if (arg == "--mip-count") haveMipCount = true, mipCount = n;
       ++i;
-    } else if (arg == "--solid" && hasValue) {
+    } else if ((arg == "--solid" || arg == "--gradient") && hasValue) {
       if (!number((std::string("0x") + value).c_str(), &n) || std::strlen(value) != 8) {
         return fail("bad colour (RRGGBBAA): " + std::string(value));
       }
-      for (int b = 0; b < 4; ++b) options->content.rgba[b] = static_cast<u8>(n >> (24 - 8 * b));
+      u8* colour = arg == "--solid" ? options->content.rgba : options->content.bottom;
+      for (int b = 0; b < 4; ++b) colour[b] = static_cast<u8>(n >> (24 - 8 * b));
       options->content.solid = true;
+      options->content.gradient = options->content.gradient || arg == "--gradient";
       ++i;
     } else if (arg == "--word" && hasValue) {
       u32 offset = 0, word = 0;

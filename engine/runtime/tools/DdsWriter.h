@@ -18,11 +18,16 @@ namespace ov::dds {
 // What the levels hold. Patterned bytes are a deterministic function of the
 // seed, the face, the level and the byte's position; a solid image repeats
 // one colour (block formats: one block that decodes to it; pixel formats: the
-// colour's first bytes, as many as a pixel has, in every pixel).
+// colour's first bytes, as many as a pixel has, in every pixel). A solid
+// image with a gradient runs from rgba in its top row to bottom in its last,
+// the rows between blended evenly (block formats: a block row takes the
+// colour of its first pixel row).
 struct Content {
   bool solid = false;
   u8 rgba[4] = {0xFF, 0x80, 0x40, 0xFF};
   u32 seed = 1;
+  bool gradient = false;
+  u8 bottom[4] = {};
 };
 
 // Headers with the mip-count flag set and `levels` as the count.

@@ -2,12 +2,15 @@
 //
 //   ddstool OUT.dds [--format DXT1|DXT3|DXT5|q|t|row:N] [--size WxH]
 //           [--levels N] [--cube] [--bits N] [--solid RRGGBBAA] [--seed N]
+//           [--gradient RRGGBBAA]
 //           [--no-mip-flag] [--mip-count N] [--word OFFSET=VALUE]
 //           [--truncate BYTES]
 //
-// row:N is a row of the uncompressed format table. --word overwrites one
-// header word after the others are set, --truncate cuts the file: both make
-// the damaged files that readers must refuse.
+// --gradient gives the bottom row's colour of a vertical gradient from the
+// --solid colour in the top row. row:N is a row of the uncompressed format
+// table. --word overwrites one header word after the others are set,
+// --truncate cuts the file: both make the damaged files that readers must
+// refuse.
 #include <cstdio>
 #include <string>
 
