@@ -327,7 +327,11 @@ void vrbSetAssert(const char* file, long line, const char* format, ...) {
   char message[4096];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format != nullptr ? format : "", args);
+  if (format != nullptr) {
+    std::vsnprintf(message, sizeof message, format, args);
+  } else {
+    message[0] = '\0';
+  }
   va_end(args);
   char report[4096];
   // Both parts are cut so the line always fits the report buffer.
