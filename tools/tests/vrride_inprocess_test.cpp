@@ -525,8 +525,9 @@ TEST_F(ProgramInProcess, OnTheDataSetACoinInAttractModeSoundsTheCoinTone) {
   const double coin = strongestTone(wav, 900.0), other = strongestTone(wav, 2500.0);
   std::printf("coin tone %.0f, a tone of no sound %.0f\n", coin, other);
   EXPECT_GT(coin, 1000.0);
-  // Against a tone no sound of the set has.
-  EXPECT_LT(other, 100.0);
+  // Against a tone no sound of the set has: the coin sound's start and end
+  // spread a little over every frequency, so the bound is relative to it.
+  EXPECT_LT(other, coin / 20);
 }
 
 // The mean colour of a rectangle of a grabbed picture (RGBA rows of `width`).
