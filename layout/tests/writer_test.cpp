@@ -13,6 +13,7 @@
 #include "layout/tests/ChunkFixtures.h"
 #include "layout/tools/FnkLayoutText.h"
 #include "layout/tools/FnkLayoutWriter.h"
+#include "testkit/RunTool.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -171,16 +172,9 @@ TEST(LayoutWriter, DescriptionErrorsNameTheLine) {
   }
 }
 
+// Runs the tool with the arguments; its exit status and output.
 int runTool(const std::string& arguments, std::string* output) {
-  const std::string command = std::string(FNKTOOL_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  output->clear();
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return vrtest::runTool(FNKTOOL_PATH, arguments, output);
 }
 
 TEST(LayoutWriter, ToolWritesAndDumpsAPair) {

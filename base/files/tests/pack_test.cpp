@@ -13,6 +13,7 @@
 #include "base/files/tests/FilesTest.h"
 #include "base/files/tests/RawArchive.h"
 #include "base/files/tools/XafWriter.h"
+#include "testkit/RunTool.h"
 
 namespace brevo::test {
 namespace {
@@ -179,17 +180,9 @@ TEST_F(PackTest, RefusedInputs) {
                                   sizeof(error)));
 }
 
-// Runs the tool with the arguments; its exit status and standard output.
+// Runs the tool with the arguments; its exit status and output.
 int runTool(const std::string& arguments, std::string* output) {
-  const std::string command = std::string(XAFTOOL_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  output->clear();
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return vrtest::runTool(XAFTOOL_PATH, arguments, output);
 }
 
 TEST_F(PackTest, ToolPacksAndLists) {

@@ -22,6 +22,7 @@
 #include "game/collision/VRBPal.h"
 #include "game/collision/tools/CollisionWriter.h"
 #include "testkit/CaptureOutput.h"
+#include "testkit/RunTool.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -415,16 +416,9 @@ TEST(CollisionFiles, TheBankManagerHandsOutADivision) {
   banks.closeFileXaf(kBank);
 }
 
+// Runs the tool with the arguments; its exit status and output.
 int runTool(const std::string& arguments, std::string* output) {
-  const std::string command = std::string(COLWRITE_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  output->clear();
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return vrtest::runTool(COLWRITE_PATH, arguments, output);
 }
 
 TEST(CollisionFiles, TheWriterToolWritesAndPrintsADivision) {
