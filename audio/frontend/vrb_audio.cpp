@@ -6,6 +6,7 @@
 
 #include "audio/frontend/vrb_audio_local.h"
 #include "audio/frontend/vrb_sound.h"
+#include "audio/frontend/vrb_request_log.h"
 #include "audio/middleware/osqf.h"
 #include "engine/math/Random.h"
 #include "game/layout/FNScene.h"
@@ -393,6 +394,7 @@ void vrbAudioExec() {
 bool IsAdvertise_Sound() { return !bEvasin && IsAdvertiseSound(); }
 
 bool vrbAudio_request_add_base(vud::ULong id, vud::ULong, bool force) {
+  vrbRequestLog_cue("vrbAudio_request_add_base", static_cast<u32>(id));
   const u32 cue = id;
   if (test_sound == nullptr) return false;
   if (isAllSpeakerCue(cue)) {
@@ -406,11 +408,13 @@ bool vrbAudio_request_add_base(vud::ULong id, vud::ULong, bool force) {
 }
 
 bool vrbAudio_request3d_add_base(vud::ULong id, vud::ULong, const _sVector3d& position, bool force, bool track) {
+  vrbRequestLog_cue("vrbAudio_request3d_add_base", static_cast<u32>(id), &position);
   if (!gates(force)) return false;
   return test_sound->request3d_add_base(id, position, false, AU_PAN_3D, track) != 0;
 }
 
 void vrbAudio_request_add_gun_ics(int aim, int player) {
+  vrbRequestLog_cue("vrbAudio_request_add_gun_ics", static_cast<u32>(aim));
   const u32 drawn = _sRandom::getRandMT_U32() & 1;
   if (player == 0 && !IsAdvertise_Sound()) return;
   const GunBand* band = kGunBands;

@@ -3,6 +3,7 @@
 // footstep replays themselves run in the frame pass (vrb_audio.cpp).
 #include "audio/frontend/vrb_audio.h"
 #include "audio/frontend/vrb_audio_local.h"
+#include "audio/frontend/vrb_request_log.h"
 
 using ov::_sSerial::_sVector3d;
 using vrbaudio::gates;
@@ -112,11 +113,13 @@ bool testSound::release_keep(s32 handle, bool letFinish) {
 
 int vrbAudio_request3d_keep_add_base(vud::ULong id, vud::ULong, const _sVector3d& position, bool force,
                                      bool track) {
+  vrbRequestLog_cue("vrbAudio_request3d_keep_add_base", static_cast<u32>(id), &position);
   if (!gates(force)) return 0;
   return test_sound->request3d_add_base(static_cast<u32>(id), position, true, AU_PAN_3D, track);
 }
 
 int vrbAudio_request_keep_add_base(vud::ULong id, vud::ULong, bool reserve, bool force) {
+  vrbRequestLog_cue("vrbAudio_request_keep_add_base", static_cast<u32>(id));
   if (!gates(force)) return 0;
   return reserve ? test_sound->keep_empty(AU_PAN_NONE) : test_sound->request_keep_add_base(static_cast<u32>(id));
 }
@@ -133,11 +136,13 @@ int vrbAudio_get3d_keep_with_cue_add_base(float step, vud::ULong id) {
 
 bool vrbAudio_request3d_id_add_base(int handle, vud::ULong id, vud::ULong, const _sVector3d& position, bool force,
                                     bool track) {
+  vrbRequestLog_cue("vrbAudio_request3d_id_add_base", static_cast<u32>(id), &position);
   if (handle <= 0 || !gates(force)) return false;
   return test_sound->request3d_id_add_base(handle, static_cast<u32>(id), position, track);
 }
 
 int vrbAudio_request_channel_add_base(int handle, vud::ULong id, vud::ULong, bool force) {
+  vrbRequestLog_cue("vrbAudio_request_channel_add_base", static_cast<u32>(id));
   if (handle <= 0 || !gates(force)) return 0;
   return test_sound->request_channel_add_base(handle, static_cast<u32>(id)) ? 1 : 0;
 }

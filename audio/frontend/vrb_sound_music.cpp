@@ -4,6 +4,7 @@
 
 #include "audio/frontend/vrb_audio_local.h"
 #include "audio/frontend/vrb_sound.h"
+#include "audio/frontend/vrb_request_log.h"
 #include "audio/middleware/omqp.h"
 #include "audio/middleware/osqcs.h"
 #include "audio/middleware/osqt.h"
@@ -238,6 +239,7 @@ int test_get_playtime_osqcs(bool total) {
 }
 
 int test_request_omq(const char* name, int volume) {
+  vrbRequestLog_file("test_request_omq", name);
   if (g_pSound == nullptr) return 0;
   if (empty(name)) {
     if (SoundOMQ* player = omq()) player->stop();

@@ -8,6 +8,7 @@
 
 #include "audio/frontend/vrb_audio_local.h"
 #include "audio/frontend/vrb_sound.h"
+#include "audio/frontend/vrb_request_log.h"
 #include "audio/middleware/osqt.h"
 #include "game/shell/debug/Console.h"
 
@@ -215,12 +216,14 @@ void SoundOSQ::set_pan_3d(f32 rearFactor) {
 // Requests ----------------------------------------------------------------------
 
 int test_request_osq(const char* name, int tag, int spType, int volume, bool force) {
+  vrbRequestLog_file("test_request_osq", name);
   if (!osqGates(force) || empty(name)) return 0;
   echo("OSQ:%s\n", name);
   return requestOnLowest(name, tag, spType, volume, nullptr);
 }
 
 int test_request_osq_check_voice(const char* name, int tag, int spType, int volume, bool force) {
+  vrbRequestLog_file("test_request_osq_check_voice", name);
   if (g_pSound == nullptr || !g_pSound->m_bEnable || !g_pSound->m_bEnableVoice) return 0;
   if (!osqGates(force) || empty(name)) return 0;
   echo("OSQ:%s\n", name);
@@ -228,6 +231,7 @@ int test_request_osq_check_voice(const char* name, int tag, int spType, int volu
 }
 
 int test_request3d_osq(const char* name, int tag, int volume, bool force, const _sVector3d& position) {
+  vrbRequestLog_file("test_request3d_osq", name, &position);
   if (!osqGates(force) || empty(name)) return 0;
   echo("OSQ(3D):%s\n", name);
   return requestOnLowest(name, tag, OSQ_SP_3D, volume, &position);
@@ -249,11 +253,13 @@ int test_release_osq_handle(int index) {
 }
 
 int test_request_osq_locked(int index, const char* name, int tag, int spType, int volume, bool force) {
+  vrbRequestLog_file("test_request_osq_locked", name);
   return requestLocked(index, name, tag, spType, volume, force, nullptr);
 }
 
 int test_request3d_osq_locked(int index, const char* name, int tag, int volume, bool force,
                               const _sVector3d& position) {
+  vrbRequestLog_file("test_request3d_osq_locked", name, &position);
   return requestLocked(index, name, tag, OSQ_SP_3D, volume, force, &position);
 }
 
@@ -319,6 +325,7 @@ void test_stop_osq_all() {
 }
 
 int test_request_osq_system(const char* name, int volume) {
+  vrbRequestLog_file("test_request_osq_system", name);
   if (!osqEnabled() || empty(name)) return 0;
   echo("OSQ:%s\n", name);
   const int index = g_pSound->highest_free();

@@ -1,24 +1,37 @@
-// acpPlayer: the two players (g_pPlayer1, g_pPlayer2), their status, their
-// sight, and the life the two share (s_fLife).
+// acpPlayer: one gun position of the cabinet (g_pPlayer1, g_pPlayer2), alive
+// for the whole run. Each frame exec() reads the light gun on the JVS board
+// (input), walks the status machine that the game status and the story
+// scenes drive (StatusManage), fires the current weapon while the trigger is
+// held and drives the gun's recoil motor bit of g_uJvsOutput.
 //
-// Status word: 0 out, 1 joining, 2 leaving, 3 in play, 4 another in-game
-// state, 5 waiting to continue. A start request (setStartReq, from the coin
-// handling) makes an out player join on its next exec (1), and play on the
-// one after (3, setStart). While a player plays, calcUnifiedLife takes the
-// shared life down by a set amount each frame; once it is 0 the players in
-// play go out on their next exec, and isNoPlayerGameOverOK holds once no
-// player has played for more than 120 frames with the life at 0.
+// Status (`status`): 0 out, 1 joining, 2 leaving (ends the credit the next
+// frame), 3 in play, 4 held by a story scene or the game status, 5 waiting
+// to continue. Gun modes (`gunMode`): 0 empty hands, 1 machine gun, 2 oar,
+// 3 slingshot, 4 nothing in hand, 5 the guide map; a request
+// (changeGmodeReq) applies at the start of the next frame, modes 0 to 3 are
+// remembered in g_DefaultGunMode for a player who joins later.
 //
-// Stand-in: what it leaves out. No inputs, guns, shots, combo, HUD,
-// continue countdown, gauge layouts, damage pacing or statistics; the
-// output byte (g_uJvsOutput) is left alone. How long a play lasts is the
-// stand-in's own setting, setPlayFrames (the frames one full life lasts;
-// 3600 at start). decLife lowers the life at once.
+// Layout slots (members ending in Slot/Slots) are slots of g_pFenwirth; any
+// negative value means no slot: nothing is shown, hidden or freed for it.
 //
-// Main thread only.
+// Still stand-ins here, each to be filled where its work lies: the arm
+// animators, setKamae, UdeExec and put_sight do nothing; the combo payment
+// only clears the combo; the HUD steps and LastShootExec do nothing. Life
+// keeps its least form: joining (setStart) goes to status 1 at full hp; the
+// shared life drains while a player plays (setPlayFrames: the frames one
+// full life lasts, 3600 at start) and, once it is 0, the players in play go
+// out on their next frame; decLife lowers the shared life at once.
+//
+// Main thread only; player 1 is stepped before player 2 in every frame.
 #pragma once
 
+#include <list>
+
 #include "base/platform/Types.h"
+#include "engine/math/Vector.h"
+#include "game/player/UdeAnimMod.h"
+
+struct acpCollisionData;
 
 class acpPlayer {
  public:
@@ -30,73 +43,252 @@ class acpPlayer {
     STATUS_IN_GAME = 4,
     STATUS_CONTINUE = 5,
   };
+  enum : int { GMODE_NONE = 0, GMODE_GUN = 1, GMODE_OAR = 2, GMODE_PACHINKO = 3, GMODE_EMPTY = 4, GMODE_MAP = 5 };
   static constexpr float kFullLife = 100.0f;
   static constexpr int kNoPlayerOverFrames = 120;
+  static constexpr int kRaiseLength = 20;
+  // JVS switch bits of a player port.
+  static constexpr unsigned long kTriggerBits = 0x2800000;
+  static constexpr unsigned long kStartBit = 0x400000;
+  static constexpr unsigned long kOffScreenBit = 0x1000000;
+  // The keyboard-and-mouse port's mouse button.
+  static constexpr unsigned long kMouseBit = 0x20000000;
+  // Cue ids of the cartridge falling after a machine-gun burst.
+  static constexpr u32 kShellCues[4] = {0x620501, 0x620502, 0x631101, 0x631102};
 
-  // Player 0 (port mask 1) or 1 (port mask 2); out, sight at the origin.
-  explicit acpPlayer(int number);
-  virtual ~acpPlayer() = default;
+  // Player 0 (port 1, channels 0 and 1) or 1 (port 2, channels 2 and 3);
+  // calibration set A from the EEPROM image (the defaults without one),
+  // every slot -1, status 0; then init().
+  explicit acpPlayer(int index);
+  ~acpPlayer();
   acpPlayer(const acpPlayer&) = delete;
   acpPlayer& operator=(const acpPlayer&) = delete;
 
-  // A new game: out, sight at the origin; a pending start request stays.
+  // A new game: HP gauge and score slots freed, hp 100, status 0, gun mode
+  // 0, calibration set A reloaded, score and combo cleared.
   void init();
-  void initStage() {}
-  void initScore() {}
-  // The per-frame step: calc.
-  void exec() { calc(); }
-  // Joining, playing and going out (see above).
-  void calc();
-  // Game over for the player: out, its start request dropped.
+  // A stage starts: machine gun, gun offset, arms prepared (udeReady).
+  void initStage();
+  void initScore();
+  void setStartReq() { startReq = true; }
+  void ToNextStage();
+  // Status 3 and 4 go to 1 (the next stage joins through 1); 5 stays.
+  void ToResultStage();
+  // Game over for this player: arms finished, every slot freed, status 0.
   void toOver();
-  void ToResultStage() {}
-  void ToNextStage() {}
-  void Totals() {}
-  void LastStageContinueStop() {}
+  // End-of-play bookkeeping in status 1 or 3 (play time, play counters).
+  void Totals();
+  // In status 5 ends the continue at the next frame.
+  void LastStageContinueStop();
 
-  // The join request; taken by the next exec of an out player.
-  void setStartReq() { m_bStartReq = true; }
-  // Into play; clears the continue pause.
+  // The per-frame entry: calc (unless the continue pause holds outside a
+  // running game), then the sight and arms in status 1, 3 or 4.
+  void exec();
+  void calc();
+  void draw();
+  bool getGunPut() const { return gunPut != 0; }
+
+  void changeGmodeReq(int mode, bool force);
+  void changeGmode(int mode, bool force);
+  void setGunOffset(int kind);
+
+  // Gun input (PlayerInput.cpp).
+  void input();
+  void autoPlayer() {}
+  u16 plgetStickX() const;
+  u16 plgetStickY() const;
+  void plsetStickX(short v) { bufStickX = v; }
+  void plsetStickY(short v) { bufStickY = v; }
+  void plsetShotB(bool b) { bufShot = b; }
+  void plsetInputBuffer(bool b) { inputBuffer = b; }
+  bool plcheckStsOnShotB(bool force) const;
+  bool plcheckTrgOnShotB(bool force) const;
+  bool plcheckTrgOnStartB(bool force) const;
+  bool plcheckStsOnStartB(bool force) const;
+
+  // Life (least form, see above).
   void setStart();
-  // Takes damage off the shared life (not below 0); the flag is the
-  // damage handling's and changes nothing here.
-  void decLife(float damage, bool flag);
-
-  // The shared life at the start of a game: 100 and 10 more for each step of
-  // the operator's add-life setting; the no-player count cleared.
+  void decLife(float damage, bool keepAlive);
   static void initUnifiedLife();
-  // Per frame after both players' exec: the drain while a player plays, and
-  // the frames without a player once the life is 0.
   static void calcUnifiedLife();
   static void finishUnifiedLife() {}
-  // The shared life is 0 and no player has played for more than 120 frames.
   static bool isNoPlayerGameOverOK();
-  // The frames the life of a game's start lasts while a player plays (the
-  // stand-in's drain); at least 1.
   static void setPlayFrames(int frames);
 
-  int getNumber() const { return m_iNumber; }
-  bool isInPlay() const { return m_iStatus == STATUS_PLAY || m_iStatus == STATUS_IN_GAME; }
+  // Arms and sight (stand-ins).
+  void setKamae() {}
+  void UdeExec() {}
+  void put_sight() {}
+  void LastShootExec() {}
+  // Combo and HUD: resetCombo only clears the combo for now; the slot
+  // helpers work on the slots as they are.
+  void resetCombo();
+  void initCombo();
+  void calcComboBonus2D() {}
+  void calcCombo2D() {}
+  void calcScore2D() {}
+  void calcKidnap2D() {}
+  void OnHpGauge();
+  void OffHpGauge();
+  void delHpGauge();
+  void OnScore2D();
+  void OffScore2D();
+  void delScore2D();
+  void delCombo2D();
+  void delComboBonus2D();
+  void delXShot2D();
+  void delKidnap2D();
 
-  int m_iStatus = STATUS_OUT;
-  float m_fSightX = 0.0f;  // the sight on the screen
-  float m_fSightY = 0.0f;
+  // The manager's list of live shots (nothing without a manager): add at
+  // the front; del removes every entry equal to p.
+  static void addList(acpCollisionData* p);
+  static void delList(acpCollisionData* p);
+
+  bool isInPlay() const { return status == STATUS_PLAY || status == STATUS_IN_GAME; }
+  // The recoil motor bit (0x08, 0x40) and the start lamp bit (0x80, 0x10).
+  u8 motorBit() const { return index == 0 ? 0x08 : 0x40; }
+
+  // Identity and status
+  s32 index = 0;
+  s32 status = STATUS_OUT;
+  u8 startReq = 0;
+  u8 sightOn = 0;
+  u8 armed = 0;
+  u8 poseCtrl = 0;
+  u8 gunPut = 0;
+  s32 raiseCount = 0;
+  s32 raiseLength = 0;
+  s32 lowerCount = 0;
+  acpUdeAnimMod udeMods[3];
+  // Arm animation state
+  s32 udeMode = 0;
+  s32 udeModeReq = 0;
+  s32 udeReqParam[3] = {};
+  s32 udePhase = 0;
+  s32 aimBlend = 0;
+  u8 aimFollow = 0;
+  u8 udeReady = 0;
+  // Finale, gun mode and countdowns
+  s32 lastShootPhase = 0;
+  s32 lastShootSlot = -1;
+  s32 gunMode = 0;
+  s32 gunModeReq = -1;
+  u8 gunModeForce = 0;
+  s32 lastShootFrame = 0;
+  s32 rearmCount = 0;
+  s32 continueCount = 0;
+  s32 leaveCount = 0;
+  s32 comboShotId = 0;
+  s32 shellCount = 0;
+  u8 shellDue = 0;
+  // Gun and input
+  f32 screenX = 0, screenY = 0;  // window pixels, y downwards
+  f32 gunX = 0, gunY = 0;        // calibrated, -1..1
+  u8 offScreen = 0;
+  s32 adjXPlus = 0, adjXMinus = 0, adjXCentre = 0, adjYPlus = 0, adjYMinus = 0, adjYCentre = 0;
+  u8 inputBuffer = 0;
+  s16 bufStickX = 0, bufStickY = 0;
+  u8 bufShot = 0;
+  s32 shotCount = 0;
+  f32 gunOffset[3] = {};
+  f32 aimAngles[3] = {};
+  s32 checkFlag = 0;
+  s32 jvsPort = 0;
+  u8 trigger = 0;
+  // Life, score and combo
+  f32 hp = 0;
+  s32 damagePause = 0;
+  s32 voicePause = 0;
+  s32 score = 0;
+  s32 carriedScore = 0;
+  s32 combo = 0;
+  s32 comboMissShots = 0;
+  s32 comboTimer = 0;
+  f32 techScoreCut = 0;
+  // Sight and HUD slots
+  s32 sightType = 0;
+  s32 sightTypeShown = 0;
+  s32 sightSlot = -1;
+  ov::_sSerial::_sVector3d sightPos = ov::_sSerial::_sVector3d::zero;
+  ov::_sSerial::_sVector3d sightDir = ov::_sSerial::_sVector3d::zero;
+  u8 hpGaugeHidden = 0;
+  s32 hpGaugeSlots[4] = {-1, -1, -1, -1};
+  u8 hpGaugeOn = 0;
+  s32 continueSlots[2] = {-1, -1};
+  s32 comboCountSlot = -1, comboLabelSlot = -1;
+  s32 comboShown = 0;
+  s32 comboBonusSlot = -1;
+  s32 comboBonusPoints = 0, comboBonusCount = 0;
+  char comboBonusText[20] = {};
+  s32 scoreSlot = -1;
+  char scoreText[20] = {};
+  s32 kidnap2DSlot = -1;
+  s32 kidnap2DDelay = 0;
+  u8 kidnapped = 0;
+  s32 xShotSlots[2] = {-1, -1};
+  // Attract auto-play
+  s32 autoFireCount = 0;
+  s32 autoAimCount = 0;
+  u8 autoStart = 0;
+  f32 autoGoalX = 0, autoGoalY = 0;
+  s32 autoActionCount = 0;
 
   static float s_fLife;
   static int s_iNoPlayerOverCount;
-  static bool s_bInputBuffer;
 
  private:
-  int m_iNumber;
-  bool m_bStartReq = false;
+  // Loads one calibration set (0 A, 1 B) of this player from the EEPROM
+  // image.
+  void loadCalibration(int set);
+  void StatusManage();
+  void statusJoin();
+  void takeUpGun();
+  // The in-play step; true when a weapon fired or stayed busy this frame.
+  bool inPlayStep();
+  // The firing step; true when a weapon fired or stayed busy this frame.
+  bool fireStep();
+  bool fireSpecial(int udeReq);
+  void sightTypeStep();
+  void hudStep();
+  // Life ran out in status 3, or in status 4 (held: the music stops too).
+  void runOutOfLife(bool held);
+  void motor(bool on);
+  acpPlayer* other() const;
+};
+
+class acpPlayerManager {
+ public:
+  // Creates player 1 into g_pPlayer1, then player 2 into g_pPlayer2.
+  acpPlayerManager();
+  // Deletes player 1 then player 2 (clearing the globals), then the list.
+  virtual ~acpPlayerManager();
+  acpPlayerManager(const acpPlayerManager&) = delete;
+  acpPlayerManager& operator=(const acpPlayerManager&) = delete;
+
+  // The live shot segments, newest first.
+  std::list<acpCollisionData*> m_shotList;
 };
 
 extern acpPlayer* g_pPlayer1;
 extern acpPlayer* g_pPlayer2;
+extern acpPlayer** const PlayerAddr[2];
+extern acpPlayerManager* g_pPlayerManager;
+extern s32 g_DefaultGunMode;
+extern u8 g_PlayerBossMode;
+extern f32 g_fSpeed;
+extern f32 g_fGanOffset;
+extern f32 gan_v[2][3];
+extern u8 g_bSightDisp;
 
-// Both players (g_pPlayer1, g_pPlayer2); again while they exist does nothing.
+// The manager and both players; again while they exist does nothing.
 void new_Player();
 // Deletes them; safe when they do not exist.
 void delete_Player();
-// Input buffering for both players (off: live inputs).
-void setPlayerInputBuffer(bool on);
+
+// Button queries over both players (n: 0 or 1; false for a missing player).
+bool checkPlayerTrgOnStartB(int n);
+bool checkPlayerTrgOnShotB(int n);
+bool checkPlayerTrgOnStartBHarrok();
+bool checkPlayerTrgOnStartBAlways(int n);
+// Input buffering for both players; bufStickX and bufShot cleared.
+void setPlayerInputBuffer(bool b);

@@ -171,7 +171,7 @@ void usrAdvLoop::toCloseInit() {
 int usrAdvLoop::toCloseExec() {
   if (!loadsStopped()) return 1;
   playersOut();
-  acpPlayer::s_bInputBuffer = false;
+  setPlayerInputBuffer(false);
   frameClear();
   return 0;
 }

@@ -35,3 +35,9 @@ int ScoreManager::getCompatibilityAverageAllStage() const {
   }
   return sum / m_iPlayStageCount;
 }
+
+void ScoreManager::initCompatibility() {
+  m_iCompatibilityMax = 100;
+  m_fCompatibility = 50.0f;
+  m_iCompatibilityLast = 0;
+}

@@ -29,6 +29,8 @@ class ScoreManager {
   // The mean teamwork percentage of the stages played (integer division),
   // 0 with none.
   int getCompatibilityAverageAllStage() const;
+  // The teamwork values of a new stage: maximum 100, current 50, last 0.
+  void initCompatibility();
 
   s32 m_iKillScore[kStages][kPlayers] = {};
   s32 m_iActionScore[kStages][kPlayers] = {};
@@ -40,6 +42,9 @@ class ScoreManager {
   s32 m_iGrandTotal = 0;
   s32 m_iAverageRank[kPlayers] = {};
   s32 m_iAchievement = 0;
+  f32 m_fCompatibility = 0;         // the stage's teamwork value
+  s32 m_iCompatibilityMax = 0;      // its maximum
+  s32 m_iCompatibilityLast = 0;     // the last result
 };
 
 extern ScoreManager* g_pScoreManager;

@@ -115,11 +115,11 @@ void forPlayers(F f) {
 // Out for the game-over test: no status, or joining with no life left.
 bool playerOut(const acpPlayer* p) {
   if (p == nullptr) return true;
-  return p->m_iStatus == acpPlayer::STATUS_OUT || (p->m_iStatus == acpPlayer::STATUS_JOINING && acpPlayer::s_fLife == 0.0f);
+  return p->status == acpPlayer::STATUS_OUT || (p->status == acpPlayer::STATUS_JOINING && acpPlayer::s_fLife == 0.0f);
 }
 
 bool playerWaits(const acpPlayer* p) {
-  return p != nullptr && (p->m_iStatus == acpPlayer::STATUS_CONTINUE || p->m_iStatus == acpPlayer::STATUS_LEAVING);
+  return p != nullptr && (p->status == acpPlayer::STATUS_CONTINUE || p->status == acpPlayer::STATUS_LEAVING);
 }
 
 void shaderFrameClear(bool on) {

@@ -54,7 +54,7 @@ constexpr f32 kSaverStart = 4.0f;
 acpPlayer* player(int number) { return number == 0 ? g_pPlayer1 : (number == 1 ? g_pPlayer2 : nullptr); }
 
 bool inPlay(const acpPlayer* p) {
-  return p != nullptr && (p->m_iStatus == acpPlayer::STATUS_PLAY || p->m_iStatus == acpPlayer::STATUS_IN_GAME);
+  return p != nullptr && (p->status == acpPlayer::STATUS_PLAY || p->status == acpPlayer::STATUS_IN_GAME);
 }
 
 // What a game and the attract demo share: counters, saver, stamps, flags.
@@ -133,7 +133,7 @@ bool IsBothPlayerInGame() { return (g_GameParam.m_ucPlayMode & 2) != 0; }
 
 bool IsPlayerInGame(int number) {
   const acpPlayer* p = player(number);
-  return p != nullptr && p->m_iStatus != acpPlayer::STATUS_OUT;
+  return p != nullptr && p->status != acpPlayer::STATUS_OUT;
 }
 
 bool WasPlayerInGame(int number) {

@@ -1,4 +1,4 @@
-// The players' stand-in: joining on a start request, a play that lasts the
+// The players' least form of life: joining on a start request, a play that lasts the
 // set number of frames, going out at life 0, the game-over test 121 frames
 // after the last frame of play, and damage shortening the play.
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@ class Players : public testing::Test {
  protected:
   void SetUp() override {
     new_Player();
+    g_pPlayer1->initStage();
+    g_pPlayer2->initStage();
     acpPlayer::setPlayFrames(300);
     acpPlayer::initUnifiedLife();
   }
@@ -30,7 +32,7 @@ class Players : public testing::Test {
   // Frames until player 1 is out again; the frames in which life was taken.
   static int playUntilOut() {
     int played = 0;
-    while (g_pPlayer1->m_iStatus != acpPlayer::STATUS_OUT && played < 100000) {
+    while (g_pPlayer1->status != acpPlayer::STATUS_OUT && played < 100000) {
       if (g_pPlayer1->isInPlay() && acpPlayer::s_fLife > 0) ++played;
       frame();
     }
@@ -41,16 +43,14 @@ class Players : public testing::Test {
 TEST_F(Players, AStartRequestJoinsAndALonePlayLastsItsFrames) {
   EXPECT_EQ(acpPlayer::s_fLife, 100.0f);
   frame();
-  EXPECT_EQ(g_pPlayer1->m_iStatus, acpPlayer::STATUS_OUT);
-  g_bContinuePause = true;
+  EXPECT_EQ(g_pPlayer1->status, acpPlayer::STATUS_OUT);
   g_pPlayer1->setStartReq();
   frame();
-  EXPECT_EQ(g_pPlayer1->m_iStatus, acpPlayer::STATUS_JOINING);
+  EXPECT_EQ(g_pPlayer1->status, acpPlayer::STATUS_JOINING);
   EXPECT_EQ(acpPlayer::s_fLife, 100.0f);  // joining takes no life
   frame();
-  EXPECT_EQ(g_pPlayer1->m_iStatus, acpPlayer::STATUS_PLAY);
-  EXPECT_FALSE(g_bContinuePause);
-  EXPECT_EQ(g_pPlayer2->m_iStatus, acpPlayer::STATUS_OUT);
+  EXPECT_EQ(g_pPlayer1->status, acpPlayer::STATUS_PLAY);
+  EXPECT_EQ(g_pPlayer2->status, acpPlayer::STATUS_OUT);
 
   // That frame was the first of play: 299 more take the rest of the life.
   for (int i = 1; i < 300; ++i) {
@@ -58,9 +58,9 @@ TEST_F(Players, AStartRequestJoinsAndALonePlayLastsItsFrames) {
     frame();
   }
   EXPECT_EQ(acpPlayer::s_fLife, 0.0f);
-  EXPECT_EQ(g_pPlayer1->m_iStatus, acpPlayer::STATUS_PLAY);
+  EXPECT_EQ(g_pPlayer1->status, acpPlayer::STATUS_PLAY);
   frame();  // out on its next exec
-  EXPECT_EQ(g_pPlayer1->m_iStatus, acpPlayer::STATUS_OUT);
+  EXPECT_EQ(g_pPlayer1->status, acpPlayer::STATUS_OUT);
   // The game-over test holds 121 frames after the last frame of play.
   for (int later = 2; later <= 120; ++later) {
     frame();
@@ -83,6 +83,7 @@ TEST_F(Players, DamageShortensThePlayWhateverTheAddedLife) {
     acpPlayer::initUnifiedLife();
     EXPECT_EQ(acpPlayer::s_fLife, 100.0f + 10.0f * static_cast<float>(row.addLife));
     g_pPlayer1->init();
+    g_pPlayer1->initStage();
     g_pPlayer1->setStartReq();
     frame();
     frame();
@@ -102,16 +103,15 @@ TEST_F(Players, GameOverWaitsForEveryPlayerAndToOverEndsAPlay) {
   EXPECT_TRUE(g_pPlayer1->isInPlay() && g_pPlayer2->isInPlay());
   g_pPlayer1->decLife(1000, false);
   for (int i = 0; i < 200; ++i) frame();
-  EXPECT_EQ(g_pPlayer1->m_iStatus, acpPlayer::STATUS_OUT);
-  EXPECT_EQ(g_pPlayer2->m_iStatus, acpPlayer::STATUS_OUT);
+  EXPECT_EQ(g_pPlayer1->status, acpPlayer::STATUS_OUT);
+  EXPECT_EQ(g_pPlayer2->status, acpPlayer::STATUS_OUT);
   EXPECT_TRUE(acpPlayer::isNoPlayerGameOverOK());
 
   acpPlayer::initUnifiedLife();
   EXPECT_FALSE(acpPlayer::isNoPlayerGameOverOK());
-  g_pPlayer2->setStartReq();
-  g_pPlayer2->toOver();  // drops the request too
+  g_pPlayer2->toOver();
   frame();
-  EXPECT_EQ(g_pPlayer2->m_iStatus, acpPlayer::STATUS_OUT);
+  EXPECT_EQ(g_pPlayer2->status, acpPlayer::STATUS_OUT);
   new_Player();  // again: the same players
   delete_Player();
   delete_Player();

@@ -52,10 +52,10 @@ bool sightPointer(int player, Pointer* p) {
   const acpPlayer* who = player == 0 ? g_pPlayer1 : g_pPlayer2;
   if (who == nullptr) return false;
   const unsigned long port = 1ul << player;
-  *p = {who->m_fSightX, who->m_fSightY, who->m_fSightX - s_prevSightX, who->m_fSightY - s_prevSightY,
+  *p = {who->screenX, who->screenY, who->screenX - s_prevSightX, who->screenY - s_prevSightY,
         _sInterfaceJvs::checkStsOn(port, 0x2000000), _sInterfaceJvs::checkStsOn(port, 0x1000000)};
-  s_prevSightX = who->m_fSightX;
-  s_prevSightY = who->m_fSightY;
+  s_prevSightX = who->screenX;
+  s_prevSightY = who->screenY;
   return true;
 }
 

@@ -371,7 +371,7 @@ TEST_F(GameFlowRun, TheElapsedTimeOnTheTextQueue) {
 
 TEST_F(GameFlowRun, GameOverInPlayThenTheSeatReturns) {
   startGame();
-  ASSERT_EQ(g_pPlayer1->m_iStatus, acpPlayer::STATUS_PLAY);
+  ASSERT_EQ(g_pPlayer1->status, acpPlayer::STATUS_PLAY);
   const VrbStatsImage before = stats();
   g_pPlayer1->decLife(1000.0f, false);
   // Out at once, then the 120-frame rule with nobody in play.
@@ -380,7 +380,7 @@ TEST_F(GameFlowRun, GameOverInPlayThenTheSeatReturns) {
   EXPECT_LE(frames, acpPlayer::kNoPlayerOverFrames + 3);
   EXPECT_TRUE(pGameLoopManager->checkMode("sonota"));
   EXPECT_EQ(g_uJvsOutput, 0x04);
-  EXPECT_EQ(g_pPlayer1->m_iStatus, acpPlayer::STATUS_OUT);
+  EXPECT_EQ(g_pPlayer1->status, acpPlayer::STATUS_OUT);
   // The game's statistics reached the image: a one-player game today and
   // its total score.
   EXPECT_NE(std::memcmp(before.daily, stats().daily, sizeof before.daily), 0);
@@ -455,8 +455,8 @@ TEST_F(GameFlowRun, TheGameOverTest) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     enterMode(7);
-    g_pPlayer1->m_iStatus = r.one;
-    g_pPlayer2->m_iStatus = r.two;
+    g_pPlayer1->status = r.one;
+    g_pPlayer2->status = r.two;
     acpPlayer::s_fLife = r.life;
     acpPlayer::s_iNoPlayerOverCount = r.noPlayerFrames;
     frame();
@@ -548,7 +548,7 @@ TEST_F(GameFlowRun, AShutdownDuringPlayWaitsForThePlayLoop) {
   EXPECT_EQ(g_GameMode, 21);
   EXPECT_TRUE(pGameLoopManager->checkMode("sonota"));
   EXPECT_EQ(g_pVehicle, nullptr);
-  EXPECT_EQ(g_pPlayer1->m_iStatus, acpPlayer::STATUS_OUT);
+  EXPECT_EQ(g_pPlayer1->status, acpPlayer::STATUS_OUT);
 }
 
 TEST_F(GameFlowRun, SafetyStopsAndTheirMessages) {

@@ -25,8 +25,8 @@ class GameFlow : public testing::Test {
     g_uJvsOutput = 0;
   }
   static void statuses(int one, int two) {
-    g_pPlayer1->m_iStatus = one;
-    g_pPlayer2->m_iStatus = two;
+    g_pPlayer1->status = one;
+    g_pPlayer2->status = two;
   }
 };
 

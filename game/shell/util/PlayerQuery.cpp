@@ -4,7 +4,7 @@
 
 acpPlayer* getPlayerInPlay() {
   if (g_pPlayer1 == nullptr || g_pPlayer2 == nullptr) return nullptr;
-  if (g_pPlayer1->m_iStatus == acpPlayer::STATUS_PLAY) return g_pPlayer1;
-  if (g_pPlayer2->m_iStatus == acpPlayer::STATUS_PLAY) return g_pPlayer2;
+  if (g_pPlayer1->status == acpPlayer::STATUS_PLAY) return g_pPlayer1;
+  if (g_pPlayer2->status == acpPlayer::STATUS_PLAY) return g_pPlayer2;
   return nullptr;
 }

@@ -66,7 +66,7 @@ acpPlayer* player(int p) { return p == 0 ? g_pPlayer1 : g_pPlayer2; }
 // The player's play state, -1 without a player.
 int playerState(int p) {
   const acpPlayer* pl = player(p);
-  return pl != nullptr ? pl->m_iStatus : -1;
+  return pl != nullptr ? pl->status : -1;
 }
 
 // Out of play or waiting to continue: a start joins, and the lamp may show.

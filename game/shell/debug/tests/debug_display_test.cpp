@@ -112,8 +112,8 @@ TEST_F(DebugDisplay, RectanglesOneAndTwoFollowTheSightsWithThePlayersSwitches) {
   };
   for (const Step& s : steps) {
     _sInterfaceJvs::devList[0].status = s.switches;
-    one.m_fSightX = s.sightX;
-    one.m_fSightY = s.sightY;
+    one.screenX = s.sightX;
+    one.screenY = s.sightY;
     dbgUserRectCalc();
     EXPECT_EQ(rect(1).m_iX, s.wantX) << s.switches;
     EXPECT_EQ(rect(1).m_iY, s.wantY) << s.switches;

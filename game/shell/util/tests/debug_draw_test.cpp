@@ -212,13 +212,13 @@ TEST(PlayerInPlay, TheFirstPlayerInPlay) {
   };
   new_Player();
   for (Row r : {Row{3, 3, 1}, {4, 3, 2}, {0, 3, 2}, {1, 0, 0}, {4, 4, 0}}) {
-    g_pPlayer1->m_iStatus = r.one;
-    g_pPlayer2->m_iStatus = r.two;
+    g_pPlayer1->status = r.one;
+    g_pPlayer2->status = r.two;
     acpPlayer* want = r.chosen == 1 ? g_pPlayer1 : (r.chosen == 2 ? g_pPlayer2 : nullptr);
     EXPECT_EQ(getPlayerInPlay(), want) << r.one << "," << r.two;
   }
   // Without both player objects there is no answer.
-  g_pPlayer1->m_iStatus = 3;
+  g_pPlayer1->status = 3;
   acpPlayer* two = g_pPlayer2;
   g_pPlayer2 = nullptr;
   EXPECT_EQ(getPlayerInPlay(), nullptr);

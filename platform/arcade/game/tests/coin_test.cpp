@@ -21,7 +21,7 @@ using K = gsysCoin::Kind;
 // An out player with a join request joins on its next frame.
 bool joinRequested(acpPlayer* player) {
   player->exec();
-  return player->m_iStatus == acpPlayer::STATUS_JOINING;
+  return player->status == acpPlayer::STATUS_JOINING;
 }
 
 TEST_F(CoinTest, SoundsKeepTheCreditTextForTheCountdownWhateverTheBlink) {
@@ -137,7 +137,7 @@ TEST_F(CoinTest, AStartPressWithCreditWhileTheAttractLoopAcceptsStarts) {
 TEST_F(CoinTest, ATriggerOfAPlayerWhoIsOutJoinsInGame) {
   coin().setStartCheckON();
   acpSystem::setGameStart(0);
-  g_pPlayer1->m_iStatus = acpPlayer::STATUS_PLAY;
+  g_pPlayer1->status = acpPlayer::STATUS_PLAY;
   g_uJvsOutput = 0x10;
   // Out of game the trigger does nothing.
   pressJvs(2, 0x2000000UL);
@@ -326,7 +326,7 @@ TEST_F(CoinTest, InGamePromptsAndLampsForPlayersWhoAreOut) {
   coin().setIngame();
   credit().credit = 1;
   acpSystem::setGameStart(0);
-  g_pPlayer1->m_iStatus = acpPlayer::STATUS_PLAY;
+  g_pPlayer1->status = acpPlayer::STATUS_PLAY;
   coin().OnWait(1);
   runToBlink(1);
   coin().exec();

@@ -61,8 +61,8 @@ class StatsTest : public CabinetTest {
   // Players 1 and 2 with the given status words.
   static void players(int status1, int status2) {
     new_Player();
-    g_pPlayer1->m_iStatus = status1;
-    g_pPlayer2->m_iStatus = status2;
+    g_pPlayer1->status = status1;
+    g_pPlayer2->status = status2;
   }
 
   usrGameLoop m_game;
