@@ -3,6 +3,10 @@
 VRBCollisionManager* g_pCollisionManager = nullptr;
 VRBBodyCollisionManager* g_pBodyCollisionManager = nullptr;
 
+VRBCollisionManager::VRBCollisionManager(const VRBCollisionContext& context) : VRBCollisionManagerBase(context) {
+  createHeads(m_iGridNum + 1);
+}
+
 VRBCollisionManager::~VRBCollisionManager() {
   if (g_pCollisionManager == this) g_pCollisionManager = nullptr;
 }

@@ -4,20 +4,30 @@
 // they start and delete them when they finish, so every play starts with an
 // empty collision world.
 //
-// Stand-in: what it leaves out. Both are empty tasks: no grid, no modules,
-// no queries, no push-out. They join the current task manager of the game
-// task system and die with it.
+// The ground collision manager owns the grid of CollisionManagerContext
+// with its 400 cells and the land cell (index 400); collision modules link
+// into it.
+//
+// Stand-in: what it leaves out. No queries, no centre following, no body
+// grid and no push-out: the body manager is an empty task. Both join the
+// current task manager of the game task system and die with it.
 //
 // Main thread only.
 #pragma once
 
+#include "game/collision/CollisionGrid.h"
 #include "game/shell/TaskSystem.h"
 
-class VRBCollisionManager : public _acpTask<VRBCollisionManager> {
+class VRBCollisionManager : public _acpTask<VRBCollisionManager>, public VRBCollisionManagerBase {
  public:
-  VRBCollisionManager() = default;
+  // The grid of the context with its cells and the land cell.
+  explicit VRBCollisionManager(const VRBCollisionContext& context = CollisionManagerContext);
   // Clears g_pCollisionManager when it names this task.
   ~VRBCollisionManager() override;
+
+  // The cell count: the land cell follows the cells.
+  int getGridIDLand() const override { return m_iGridNum; }
+  VRBCollisionLink* getLandLink() override { return m_pHead[m_iGridNum].m_pNext; }
 };
 
 class VRBBodyCollisionManager : public _acpTask<VRBBodyCollisionManager> {
