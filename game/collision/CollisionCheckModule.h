@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/platform/Types.h"
+#include "engine/math/Vector.h"
 
 class VRBCollisionModule;
 
@@ -16,6 +17,14 @@ class VRBCollisionCheckModule {
   static constexpr s32 FLAG_REPORT = 1;   // report hits to the bodies hit
   static constexpr s32 FLAG_PLAYER1 = 2;  // the asker is player 1
   static constexpr s32 FLAG_PLAYER2 = 4;  // the asker is player 2
+
+  // The collision manager's queries with this module (CollisionManager.h);
+  // 0, or nothing, without a collision manager.
+  int getCollisionL(const ov::_sSerial::_sVector3d& end, const ov::_sSerial::_sVector3d& start) const;
+  int getCollisionV(const ov::_sSerial::_sVector3d& point) const;
+  int getCollisionSSearchNext(const ov::_sSerial::_sVector3d& centre, f32 radius) const;
+  int getCollisionCCHSearchNext(const ov::_sSerial::_sVector3d& centre, f32 radius) const;
+  void getCollisionSearchInit() const;
 
   VRBCollisionModule* m_pModule = nullptr;  // the asker's own body, skipped by segment and vertical queries
   s32 m_iType = -1;                         // collision type mask; -1 all

@@ -103,6 +103,26 @@ int VRBCollisionManager::getColPolNum(const VRBPal::CollisionObject* object) {
   return polygons;
 }
 
+int VRBCollisionCheckModule::getCollisionL(const Vec3& end, const Vec3& start) const {
+  return g_pCollisionManager != nullptr ? g_pCollisionManager->getCollisionL(this, end, start) : 0;
+}
+
+int VRBCollisionCheckModule::getCollisionV(const Vec3& point) const {
+  return g_pCollisionManager != nullptr ? g_pCollisionManager->getCollisionV(this, point) : 0;
+}
+
+int VRBCollisionCheckModule::getCollisionSSearchNext(const Vec3& centre, f32 radius) const {
+  return g_pCollisionManager != nullptr ? g_pCollisionManager->getCollisionSSearchNext(this, centre, radius) : 0;
+}
+
+int VRBCollisionCheckModule::getCollisionCCHSearchNext(const Vec3& centre, f32 radius) const {
+  return g_pCollisionManager != nullptr ? g_pCollisionManager->getCollisionCCHSearchNext(this, centre, radius) : 0;
+}
+
+void VRBCollisionCheckModule::getCollisionSearchInit() const {
+  if (g_pCollisionManager != nullptr) g_pCollisionManager->getCollisionSearchInit();
+}
+
 int vrbGetCollisionL(const Vec3& end, const Vec3& start, int mask) {
   if (g_pCollisionManager == nullptr) return 0;
   g_pCollisionManager->m_CheckModule.m_iType = mask;

@@ -166,12 +166,12 @@ TEST_F(CollisionManagerQueries, WhoIsSkippedAndWhoRecords) {
   VRBCollisionCheckModule check;
   check.m_iFlags = 1;
   check.m_pModule = &own;
-  EXPECT_EQ(g_pCollisionManager->getCollisionL(&check, V3{100, 0, 0}, V3{0, 0, 0}), kEnemy);
+  EXPECT_EQ(check.getCollisionL(V3{100, 0, 0}, V3{0, 0, 0}), kEnemy);
   EXPECT_EQ(reportedModules(), (std::vector<const VRBCollisionModule*>{&other}));
   EXPECT_FALSE(own.m_bHit);
   EXPECT_TRUE(other.m_bHit);
   g_reports.clear();
-  EXPECT_EQ(g_pCollisionManager->getCollisionV(&check, V3{3, 50, 0}), 0);
+  EXPECT_EQ(check.getCollisionV(V3{3, 50, 0}), 0);
   EXPECT_TRUE(g_reports.empty());
 
   // The free functions' flags are 0: the hook runs, nothing is recorded.
@@ -218,7 +218,7 @@ TEST_F(CollisionManagerQueries, SearchesStepThroughTheModulesThenTheLand) {
   VRBCollisionCheckModule check;
   check.m_iFlags = 1;
   check.m_pModule = &a;  // searches do not skip
-  g_pCollisionManager->getCollisionSearchInit();
+  check.getCollisionSearchInit();
   std::vector<const VRBCollisionModule*> found;
   for (int i = 0; i < 10; ++i) {
     if (g_pCollisionManager->getCollisionSSearchNext(&check, V3{2, 0.5f, 2}, 2) == 0) break;
@@ -280,6 +280,12 @@ TEST_F(CollisionManagerQueries, TheFreeFunctionsAnswerNothingWithoutAManager) {
   EXPECT_EQ(vrbGetCollisionSSearchNext(V3{0, 0, 0}, 1, -1), 0);
   EXPECT_EQ(vrbGetCollisionCCHSearchNext(V3{0, 0, 0}, 1, -1), 0);
   vrbGetCollisionSearchInit();
+  const VRBCollisionCheckModule check;
+  EXPECT_EQ(check.getCollisionL(V3{1, 0, 0}, V3{0, 0, 0}), 0);
+  EXPECT_EQ(check.getCollisionV(V3{0, 0, 0}), 0);
+  EXPECT_EQ(check.getCollisionSSearchNext(V3{0, 0, 0}, 1), 0);
+  EXPECT_EQ(check.getCollisionCCHSearchNext(V3{0, 0, 0}, 1), 0);
+  check.getCollisionSearchInit();
   EXPECT_EQ(delete_CollisionManager(), 0);
   EXPECT_EQ(vrbGetColliPosRef(), &s_nlColliResult.pos);
   EXPECT_EQ(&vrbGetColliNrmRef()->nrm, &s_nlColliResult.nrm);
