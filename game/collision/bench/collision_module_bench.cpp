@@ -5,6 +5,12 @@
 // cell, beside plain code that files N pointers into per-cell vectors.
 // Clustered relinking grows with N squared (every append walks to the tail
 // of the one list); spread, it grows with N.
+//
+// The collision manager's segment and vertical queries among N sphere or
+// model modules spread over the grid (a query meets about N/400 of them) or
+// all in one cell (it meets all N), beside plain code testing N spheres
+// against the segment; and the body collision pass over 16 to 256 bodies
+// spread over the body grid or crowded into one cell.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +19,7 @@
 
 #include "base/reflection/System.h"
 #include "engine/task/IdManager.h"
+#include "game/collision/BodyCollision.h"
 #include "game/collision/CollisionGridModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/BlockBuilder.h"
@@ -118,6 +125,115 @@ void BM_AnchorFileIntoVectors(benchmark::State& state) {
   }
   state.counters["N"] = n;
 }
+
+// N modules at place(i, spread), linked; a floor object for the models.
+struct World {
+  std::vector<M34> matrices;
+  std::vector<std::unique_ptr<VRBCollisionGridModule>> modules;
+  VRBPal::CollisionObject* object = nullptr;
+  World(int n, bool spread, bool models) : matrices(static_cast<size_t>(n)) {
+    if (models) object = ground();
+    for (int i = 0; i < n; ++i) {
+      const V3 p = place(i, spread);
+      matrices[static_cast<size_t>(i)] = M34{{{1, 0, 0, p.x - 4}, {0, 1, 0, p.y}, {0, 0, 1, p.z - 4}}};
+      if (models) {
+        auto m = std::make_unique<VRBCollisionModelModule>(1);
+        m->initObject(object, 0);
+        modules.push_back(std::move(m));
+      } else {
+        auto s = std::make_unique<VRBCollisionNoModelModule>();
+        s->init({4, 0x400});
+        modules.push_back(std::move(s));
+      }
+      modules.back()->initMatrixPtr(&matrices[static_cast<size_t>(i)], 0);
+      modules.back()->calc();
+    }
+  }
+  ~World() {
+    modules.clear();
+    if (object != nullptr) object->unlink();
+  }
+};
+
+void query(benchmark::State& state, bool spread, bool models, bool vertical) {
+  startWorld();
+  const int n = static_cast<int>(state.range(0));
+  World world(n, spread, models);
+  // Beside the first module, through the cell it shares with the others.
+  const V3 at = place(0, spread);
+  const V3 top{at.x + 1, 20, at.z + 1}, bottom{at.x + 2, -20, at.z + 2};
+  VRBCollisionCheckModule check;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vertical ? g_pCollisionManager->getCollisionV(&check, top)
+                                      : g_pCollisionManager->getCollisionL(&check, bottom, top));
+  }
+  state.counters["N"] = n;
+}
+
+void BM_SegmentSpheresSpread(benchmark::State& s) { query(s, true, false, false); }
+void BM_SegmentSpheresOneCell(benchmark::State& s) { query(s, false, false, false); }
+void BM_SegmentModelsSpread(benchmark::State& s) { query(s, true, true, false); }
+void BM_SegmentModelsOneCell(benchmark::State& s) { query(s, false, true, false); }
+void BM_VerticalSpheresSpread(benchmark::State& s) { query(s, true, false, true); }
+void BM_VerticalSpheresOneCell(benchmark::State& s) { query(s, false, false, true); }
+void BM_VerticalModelsSpread(benchmark::State& s) { query(s, true, true, true); }
+void BM_VerticalModelsOneCell(benchmark::State& s) { query(s, false, true, true); }
+
+// The anchor: the nearest point of a segment to each of N sphere centres.
+void BM_AnchorSegmentAgainstSpheres(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<V3> centres;
+  for (int i = 0; i < n; ++i) centres.push_back(place(i, false));
+  const V3 a{1, 20, 1}, d{1, -40, 1};
+  const f32 dd = d.x * d.x + d.y * d.y + d.z * d.z;
+  for (auto _ : state) {
+    int hits = 0;
+    for (const V3& c : centres) {
+      f32 t = ((c.x - a.x) * d.x + (c.y - a.y) * d.y + (c.z - a.z) * d.z) / dd;
+      t = t < 0 ? 0 : (t > 1 ? 1 : t);
+      const f32 x = a.x + d.x * t - c.x, y = a.y + d.y * t - c.y, z = a.z + d.z * t - c.z;
+      hits += x * x + y * y + z * z < 16 ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["N"] = n;
+}
+
+// The body pass: every body's calc, then the manager's pairing.
+void bodies(benchmark::State& state, bool spread) {
+  startWorld();
+  const int n = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<VRBBodyCollisionModule>> list;
+  for (int i = 0; i < n; ++i) {
+    auto b = std::make_unique<VRBBodyCollisionModule>();
+    b->initSphere(4);
+    // Spread: one body per 50-unit cell; crowded: all within one cell.
+    b->m_vecPos = spread ? V3{static_cast<f32>(i % 20 - 9) * 50, 0, static_cast<f32>(i / 20 % 20 - 9) * 50}
+                         : V3{static_cast<f32>(i % 7) * 3 - 9, 0, static_cast<f32>(i % 5) * 3 - 6};
+    list.push_back(std::move(b));
+  }
+  for (auto _ : state) {
+    for (auto& b : list) b->calc();
+    g_pBodyCollisionManager->calc();
+  }
+  state.counters["N"] = n;
+}
+
+void BM_BodyPassSpread(benchmark::State& s) { bodies(s, true); }
+void BM_BodyPassOneCell(benchmark::State& s) { bodies(s, false); }
+
+#define QUERY_SIZES RangeMultiplier(4)->Range(50, 3200)
+BENCHMARK(BM_AnchorSegmentAgainstSpheres)->QUERY_SIZES;
+BENCHMARK(BM_SegmentSpheresSpread)->QUERY_SIZES;
+BENCHMARK(BM_SegmentSpheresOneCell)->QUERY_SIZES;
+BENCHMARK(BM_SegmentModelsSpread)->QUERY_SIZES;
+BENCHMARK(BM_SegmentModelsOneCell)->QUERY_SIZES;
+BENCHMARK(BM_VerticalSpheresSpread)->QUERY_SIZES;
+BENCHMARK(BM_VerticalSpheresOneCell)->QUERY_SIZES;
+BENCHMARK(BM_VerticalModelsSpread)->QUERY_SIZES;
+BENCHMARK(BM_VerticalModelsOneCell)->QUERY_SIZES;
+BENCHMARK(BM_BodyPassSpread)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BodyPassOneCell)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_ModelSegmentNoMatrix);
 BENCHMARK(BM_ModelSegmentRotatedScaled);
