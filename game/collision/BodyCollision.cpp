@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "engine/math/Math2.h"
+#include "engine/runtime/scene/SceneManager.h"
 #include "game/collision/CollisionLocal.h"
+#include "game/presentation/CameraManager.h"
 #include "game/shell/debug/Console.h"
+#include "game/shell/util/DebugDraw.h"
 
 using vrbColli::Vec3;
 using Body = VRBBodyCollisionModule;
@@ -104,6 +107,45 @@ void VRBBodyCollisionModule::calc() {
     }
   }
   m_iState = STATE_LINK;
+}
+
+void VRBBodyCollisionModule::draw() const {
+  constexpr int kLayer = 8;
+  constexpr int kSegments = 10;
+  if (!m_bEnable) return;
+  const ov::_sSceneManager* scene = ov::_sSceneManager::get(kLayer);
+  const auto* camera = scene != nullptr ? dynamic_cast<const acpCamera*>(scene->getAttachedCamera()) : nullptr;
+  if (camera == nullptr) return;
+  const ov::_sSerial::_sColor8 colour = m_iState == STATE_LINK ? ov::_sSerial::_sColor8::yellow : ov::_sSerial::_sColor8::red;
+  const f32 r = getRadius();
+  const Vec3 start = getPos();
+  auto circle = [&](const Vec3& at) {
+    Mat34 facing = camera->m_mtxViewInv;
+    facing.m[0][3] = at.x;
+    facing.m[1][3] = at.y;
+    facing.m[2][3] = at.z;
+    putCircle3D(facing, r, kSegments, colour, kLayer);
+  };
+  circle(start);
+  if (m_iShape == SHAPE_CAPSULE) {
+    const Vec3 end = vrbColli::add(start, getDirSeg());
+    circle(end);
+    // Across the view: perpendicular to the axis and to the camera's z.
+    const Vec3 view{camera->m_mtxViewInv.m[0][2], camera->m_mtxViewInv.m[1][2], camera->m_mtxViewInv.m[2][2]};
+    const Vec3 across = crossOf(getDirSeg(), view);
+    const f32 l = length(across);
+    if (l > 0) {
+      const Vec3 side = vrbColli::scale(across, r / l);
+      putLine3D(vrbColli::add(start, side), vrbColli::add(end, side), colour, Mat34::unit, kLayer);
+      putLine3D(vrbColli::sub(start, side), vrbColli::sub(end, side), colour, Mat34::unit, kLayer);
+    }
+  }
+  // The camera looks down its -z.
+  const Vec3 eye{camera->m_mtxViewInv.m[0][3], camera->m_mtxViewInv.m[1][3], camera->m_mtxViewInv.m[2][3]};
+  const Vec3 back{camera->m_mtxViewInv.m[0][2], camera->m_mtxViewInv.m[1][2], camera->m_mtxViewInv.m[2][2]};
+  if (vrbColli::dot(vrbColli::sub(start, eye), back) < 0) {
+    putLine3D(start, vrbColli::add(start, m_vecLastCorrect), ov::_sSerial::_sColor8::white, Mat34::unit, kLayer);
+  }
 }
 
 VRBBodyCollisionManager::VRBBodyCollisionManager(const VRBCollisionContext& context)

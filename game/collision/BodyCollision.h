@@ -68,6 +68,13 @@ class VRBBodyCollisionModule {
   // Once a frame by the owner: unlinks, clears the state and the count and,
   // when enabled, numbers the body and links it into the cells under it.
   void calc();
+  // Debug view of an enabled body on render layer 8, facing the camera
+  // attached to that layer (nothing without one): a circle of 10 segments
+  // per sphere, one at each end of a capsule joined by two lines at the
+  // radius across the view; yellow while linked, red otherwise; and, when
+  // the centre is in front of the camera, a white line along the last
+  // correction.
+  void draw() const;
 
   Vec3 m_vecPos = {0, 0, 0};
   const Mat34* m_pMatrix = nullptr;
