@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/collision/CollisionGridModule.h"
 #include "game/collision/CollisionLocal.h"
 
 using Vec3 = ov::_sSerial::_sVector3d;
@@ -75,10 +76,10 @@ int VRBCollisionManager::getIndexRangeLColObj(const VRBPal::CollisionObject* obj
   }
   const int cells = getIndexRangeMinMax(
       VRBSRange{std::min(a.x, b.x), std::min(a.z, b.z), std::max(a.x, b.x), std::max(a.z, b.z)}, range);
-  if (cells <= 4) return cells;
+  if (cells <= VRBCollisionGridModule::MAX_LINK) return cells;
   range->m_iMaxX = range->m_iMinX;
   range->m_iMaxZ = range->m_iMinZ;
-  return 4;
+  return VRBCollisionGridModule::MAX_LINK;
 }
 
 int VRBCollisionManager::getColPolNum(const VRBPal::CollisionObject* object) {

@@ -69,22 +69,12 @@ int VRBCollisionModelModule::getCollisionCCHSearchNext(const VRBCollisionCheckMo
 }
 
 int VRBCollisionModelModule::getIndexRange(void* object, const Mat34* matrix, VRBSIndexRange* range) {
-  const VRBCollisionManagerBase* grid = collisionGrid();
-  const auto* model = static_cast<const VRBPal::CollisionObject*>(object);
-  if (grid == nullptr || model == nullptr) return 0;
-  Vec3 a{model->m_vecAllmin.x, model->m_vecAllmin.y, model->m_vecAllmin.z};
-  Vec3 b{model->m_vecAllmax.x, model->m_vecAllmax.y, model->m_vecAllmax.z};
-  if (matrix != nullptr) {
-    a = vrbColli::mulPoint(*matrix, a);
-    b = vrbColli::mulPoint(*matrix, b);
-  }
-  const VRBSRange box{std::min(a.x, b.x), std::min(a.z, b.z), std::max(a.x, b.x), std::max(a.z, b.z)};
-  const int cells = grid->getIndexRangeMinMax(box, range);
-  if (cells <= MAX_LINK) return cells;
-  // A large body stays in one cell, so that no cell's list grows long.
-  range->m_iMaxX = range->m_iMinX;
-  range->m_iMaxZ = range->m_iMinZ;
-  return MAX_LINK;
+  // A large body stays in one cell (counted as four), so that no cell's
+  // list grows long.
+  return g_pCollisionManager != nullptr
+             ? g_pCollisionManager->getIndexRangeLColObj(static_cast<const VRBPal::CollisionObject*>(object), matrix,
+                                                         range)
+             : 0;
 }
 
 void VRBCollisionModelModule::reportHit(const VRBCollisionCheckModule* check, const Vec3& direction, void* data) {
