@@ -1,8 +1,10 @@
 // Private to the collision data code: walking a block in place.
 #pragma once
 
+#include <cmath>
 #include <cstring>
 
+#include "engine/math/Matrix.h"
 #include "game/collision/CollisionData.h"
 
 namespace vrbColli {
@@ -11,6 +13,24 @@ namespace vrbColli {
 // Polygon tests made since start (benchmark build only).
 extern unsigned long long g_polygonTests;
 #endif
+
+inline f32 dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 scale(const Vec3& a, f32 s) { return {a.x * s, a.y * s, a.z * s}; }
+inline f32 length2(const Vec3& a) { return dot(a, a); }
+inline bool finite(const Vec3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+
+// A point through the whole matrix, a direction through its 3x3 part.
+inline Vec3 mulPoint(const ov::_sSerial::_sMatrix34& m, const Vec3& p) {
+  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
+          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
+          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
+}
+inline Vec3 mulDir(const ov::_sSerial::_sMatrix34& m, const Vec3& d) {
+  return {m.m[0][0] * d.x + m.m[0][1] * d.y + m.m[0][2] * d.z, m.m[1][0] * d.x + m.m[1][1] * d.y + m.m[1][2] * d.z,
+          m.m[2][0] * d.x + m.m[2][1] * d.y + m.m[2][2] * d.z};
+}
 
 inline const BlockHeader* blockHeader(const s32* block) { return reinterpret_cast<const BlockHeader*>(block); }
 inline const unsigned char* firstGroup(const s32* block) {

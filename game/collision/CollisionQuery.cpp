@@ -30,10 +30,6 @@ size_t s_lastPlaneSize = 0;
 u32 s_lastVtxColFlag = 0;
 u32 s_lastTypeMaskFlag = 0;
 
-f32 dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-f32 length2(const Vec3& a) { return dot(a, a); }
-
 struct Contact {
   Vec3 pos;
   f32 length;

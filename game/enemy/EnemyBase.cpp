@@ -4,6 +4,7 @@
 
 #include "engine/runtime/System.h"
 #include "engine/runtime/scene/SceneManager.h"
+#include "game/collision/CollisionModule.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
@@ -88,4 +89,8 @@ void VRBEnemyBase::getUnProjectXYZ(_sVector3d* out, float x, float y, float dept
 
 void VRBEnemyBase::getUnProjectXYZ(_sVector3d* out, const _sVector3d* in, int camera, const _sMatrix34* m) {
   getUnProjectXYZ(out, in->x, in->y, in->z, camera, m);
+}
+
+float VRBEnemyBase::getMatrixScaleLength(const ov::_sSerial::_sMatrix34* matrix) {
+  return vrbGetMatrixScaleLength(*matrix);
 }

@@ -10,7 +10,8 @@
 // camera when it is 3 or 5, else camera 2).
 //
 // Stand-in: what it leaves out. Everything of the enemy framework but these
-// projections: no modules, hooks, life, attacks or arrangement.
+// projections and the matrix scale: no modules, hooks, life, attacks or
+// arrangement.
 //
 // Main thread only.
 #pragma once
@@ -38,4 +39,6 @@ class VRBEnemyBase {
                               const ov::_sSerial::_sMatrix34* m);
   // That camera of the camera manager (-1: the current game camera), or null.
   static acpCamera* getCamera(int camera);
+  // The mean length of the matrix's three axis columns.
+  static float getMatrixScaleLength(const ov::_sSerial::_sMatrix34* matrix);
 };

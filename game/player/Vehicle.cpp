@@ -1,6 +1,14 @@
 #include "game/player/Vehicle.h"
 
+#include "game/collision/CollisionManager.h"
+
 acpVehicle* g_pVehicle = nullptr;
+
+acpVehicle::acpVehicle() { vrbSetCollisionCenterSource(&m_vEyePos); }
+
+acpVehicle::~acpVehicle() {
+  if (vrbGetCollisionCenterSource() == &m_vEyePos) vrbSetCollisionCenterSource(nullptr);
+}
 
 namespace {
 

@@ -16,8 +16,11 @@
 
 class acpVehicle {
  public:
-  acpVehicle() = default;
-  virtual ~acpVehicle() = default;
+  // The collision grid's centre follows m_vEyePos while the vehicle exists.
+  acpVehicle();
+  virtual ~acpVehicle();
+  acpVehicle(const acpVehicle&) = delete;
+  acpVehicle& operator=(const acpVehicle&) = delete;
 
   // Vehicle models and collision.
   void init() {}

@@ -1,13 +1,15 @@
 // Arbitrary bytes read as an object file of the collision schema, then used
 // as the game uses what it loads: a division's cells (within both its grid
 // counts and its table), a collision object's block checked against its
-// words, converted and queried in place, a pack's files looked up by name.
+// words, converted and queried in place, then taken in by a model module and
+// queried under a turned and scaled matrix, a pack's files looked up by name.
 #include <cstddef>
 #include <cstdint>
 
 #include "base/reflection/Serializer.h"
 #include "base/reflection/fuzz/FuzzLibrary.h"
 #include "game/collision/CollisionData.h"
+#include "game/collision/CollisionGridModule.h"
 #include "game/collision/CollisionModule.h"
 #include "game/collision/VRBPal.h"
 
@@ -27,6 +29,23 @@ void useBlock(VRBPal::CollisionObject* object) {
   nlCollisionSearchInit(block);
   for (int i = 0; i < 64 && nlTypeCollisionSSearchNext(&bottom, 2, -1) != 0; ++i) {
   }
+  nlCollisionSearchInit(nullptr);
+
+  // A module checks the block again (already cut) and queries it in its
+  // matrix's space.
+  static const ov::_sSerial::_sMatrix34 turned{{{0, 0, 2, 5}, {0, 2, 0, -3}, {-2, 0, 0, 1}}};
+  VRBCollisionModelModule model(1);
+  model.initObject(object, 0);
+  model.initMatrixPtr(&turned, 0);
+  void* entry = &model.m_pData[0];
+  model.getCollisionL(nullptr, bottom, top, entry);
+  model.getCollisionV(nullptr, top, entry);
+  for (int i = 0; i < 64 && model.getCollisionCCHSearchNext(nullptr, bottom, 2, entry, i != 0) != 0; ++i) {
+  }
+  // The object's own box as a grid range (no collision manager here).
+  const VRBCollisionManagerBase grid(CollisionManagerContext);
+  VRBSIndexRange range;
+  grid.getIndexRangeMinMax(NLVec{lo.x, lo.y, lo.z}, NLVec{hi.x, hi.y, hi.z}, &range);
   nlCollisionSearchInit(nullptr);
 }
 

@@ -1,0 +1,263 @@
+// A model module tests its block in its matrix's space: over random
+// rotations, translations and uniform scales its segment and vertical hits
+// must be those of a brute-force test of the transformed triangles in world
+// space (seeded, so every run sees the same cases). Then the cases the
+// transform decides by itself: a mirroring matrix and the extended result.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "game/collision/CollisionGridModule.h"
+#include "game/collision/tests/CollisionWorld.h"
+#include "game/collision/tools/CollisionWriter.h"
+
+namespace {
+
+using vrbColliTools::BlockBuilder;
+using vrtest::M34;
+using vrtest::V3;
+
+struct D3 {
+  double x, y, z;
+};
+D3 d3(const V3& v) { return {v.x, v.y, v.z}; }
+D3 operator-(const D3& a, const D3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3 operator+(const D3& a, const D3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D3 operator*(const D3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double dot(const D3& a, const D3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+D3 cross(const D3& a, const D3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+D3 unit(const D3& a) { return a * (1 / std::sqrt(dot(a, a))); }
+D3 apply(const M34& m, const D3& p, double w) {
+  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3] * w,
+          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3] * w,
+          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3] * w};
+}
+
+using Triangle = std::array<D3, 3>;
+
+struct Hit {
+  D3 pos, normal;
+  double t;
+};
+
+// The nearest front-side crossing of the ray p + t d (t from 0 to tMax) with
+// the triangles, whose normal is (V2 - V0) x (V1 - V0). Empty when nothing
+// is hit, or when the answer is too close to call (an edge, a plane at an
+// end, two crossings at one distance): the caller then draws another case.
+std::optional<std::optional<Hit>> bruteForce(const std::vector<Triangle>& world, const D3& p, const D3& d,
+                                             double tMax) {
+  std::optional<Hit> best;
+  std::vector<double> ts;
+  for (const Triangle& tri : world) {
+    const D3 n = unit(cross(tri[2] - tri[0], tri[1] - tri[0]));
+    const double facing = dot(n, d);
+    if (facing > -1e-6) continue;
+    const double t = dot(n, tri[0] - p) / facing;
+    if (t < -1e-6 || t > tMax + 1e-6) continue;
+    const D3 at = p + d * t;
+    double margin = 1e30;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+      const D3& a = tri[i];
+      const D3& b = tri[(i + 1) % 3];
+      const double side = dot(cross(b - a, at - a), n) / std::sqrt(dot(b - a, b - a));
+      margin = std::min(margin, std::fabs(side));
+      inside = inside && side <= 0;
+    }
+    if (margin < 1e-3) return std::nullopt;
+    if (!inside) continue;
+    if (t < 1e-4 || t > tMax - 1e-4) return std::nullopt;
+    ts.push_back(t);
+    if (!best || t < best->t) best = Hit{at, n, t};
+  }
+  for (double t : ts) {
+    if (best && t != best->t && std::fabs(t - best->t) < 1e-4) return std::nullopt;
+  }
+  return best;
+}
+
+M34 randomPlacement(std::mt19937& rng) {
+  std::normal_distribution<double> g;
+  double q[4];
+  double n = 0;
+  for (double& c : q) {
+    c = g(rng);
+    n += c * c;
+  }
+  n = std::sqrt(n);
+  const double x = q[0] / n, y = q[1] / n, z = q[2] / n, w = q[3] / n;
+  const double s = std::uniform_real_distribution<double>(0.5, 3)(rng);
+  std::uniform_real_distribution<double> t(-500, 500);
+  const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                          {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                          {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+  M34 m;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m.m[i][j] = static_cast<f32>(r[i][j] * s);
+    m.m[i][3] = static_cast<f32>(t(rng));
+  }
+  return m;
+}
+
+class CollisionModelSpace : public vrtest::CollisionWorld {};
+
+TEST_F(CollisionModelSpace, HitsUnderAMatrixAreTheTransformedTrianglesHits) {
+  std::mt19937 rng(20261213);
+  std::uniform_real_distribution<f32> coord(-10, 10);
+  std::uniform_real_distribution<double> bary(0.15, 1), along(1, 30);
+  std::normal_distribution<double> g;
+  int checkedL = 0, checkedV = 0;
+  for (int placement = 0; placement < 40; ++placement) {
+    BlockBuilder b;
+    b.group(vrbColliTools::kColourGround);
+    std::vector<std::array<V3, 3>> local;
+    while (local.size() < 6) {
+      const std::array<V3, 3> tri{V3{coord(rng), coord(rng), coord(rng)}, V3{coord(rng), coord(rng), coord(rng)},
+                                  V3{coord(rng), coord(rng), coord(rng)}};
+      const D3 c = cross(d3(tri[2]) - d3(tri[0]), d3(tri[1]) - d3(tri[0]));
+      if (dot(c, c) < 4) continue;  // too thin
+      // Every other triangle faces up, so that vertical queries find some.
+      if ((local.size() % 2 == 0) != (c.y > 0)) continue;
+      local.push_back(tri);
+      b.triangle(tri[0], tri[1], tri[2]);
+    }
+    VRBPal::CollisionObject* object = vrbColliTools::makeCollisionObject(b.words());
+    const M34 m = randomPlacement(rng);
+    VRBCollisionModelModule model(1);
+    model.initObject(object, 0);
+    model.initMatrixPtr(&m, 0);
+    void* entry = &model.m_pData[0];
+    std::vector<Triangle> world;
+    for (const auto& tri : local) world.push_back({apply(m, d3(tri[0]), 1), apply(m, d3(tri[1]), 1), apply(m, d3(tri[2]), 1)});
+    const D3 down = unit(apply(m, {0, -1, 0}, 0));
+
+    for (int query = 0; query < 30; ++query) {
+      const Triangle& target = world[static_cast<size_t>(query) % world.size()];
+      double w[3] = {bary(rng), bary(rng), bary(rng)};
+      const double sum = w[0] + w[1] + w[2];
+      const D3 aim = target[0] * (w[0] / sum) + target[1] * (w[1] / sum) + target[2] * (w[2] / sum);
+      const bool vertical = query % 2 == 1;
+      D3 start, dir;
+      double tMax = 1;
+      if (vertical) {
+        dir = down;
+        start = aim - down * along(rng);
+        tMax = 1e9;
+      } else {
+        const D3 n = unit(cross(target[2] - target[0], target[1] - target[0]));
+        D3 u = unit(D3{g(rng), g(rng), g(rng)});
+        if (dot(u, n) < 0.2) u = unit(u + n * (0.2 - dot(u, n) + 0.5));
+        start = aim + u * along(rng);
+        const D3 end = aim - u * along(rng);
+        dir = end - start;
+      }
+      const auto expected = bruteForce(world, start, dir, tMax);
+      if (!expected) continue;
+      const V3 fs{static_cast<f32>(start.x), static_cast<f32>(start.y), static_cast<f32>(start.z)};
+      const D3 endD = start + dir;
+      const V3 fe{static_cast<f32>(endD.x), static_cast<f32>(endD.y), static_cast<f32>(endD.z)};
+      // The rounding of the float inputs may move a case across an edge:
+      // only cases well inside every triangle are compared (bruteForce).
+      const int hit = vertical ? model.getCollisionV(nullptr, fs, entry) : model.getCollisionL(nullptr, fe, fs, entry);
+      ASSERT_EQ(hit != 0, expected->has_value()) << placement << "/" << query;
+      if (hit == 0) continue;
+      (vertical ? checkedV : checkedL) += 1;
+      const Hit& want = **expected;
+      const tagNL_COLLI_RESULT& r = s_nlColliResult;
+      const double tol = 2e-3 * (1 + std::sqrt(dot(want.pos, want.pos)) / 10);
+      EXPECT_NEAR(r.pos.x, want.pos.x, tol) << placement << "/" << query;
+      EXPECT_NEAR(r.pos.y, want.pos.y, tol) << placement << "/" << query;
+      EXPECT_NEAR(r.pos.z, want.pos.z, tol) << placement << "/" << query;
+      EXPECT_GT(dot(unit(d3(r.nrm)), want.normal), 0.9999) << placement << "/" << query;
+      const double length2 = dot(want.pos - start, want.pos - start);
+      EXPECT_NEAR(r.length2, length2, 1e-3 * length2 + 1e-2) << placement << "/" << query;
+      EXPECT_EQ(g_vrbColliResult.m_pModule, &model);
+      EXPECT_EQ(g_vrbColliResult.m_pMatrix, &m);
+    }
+    object->unlink();
+  }
+  // Enough cases were decided to mean something.
+  EXPECT_GT(checkedL, 200);
+  EXPECT_GT(checkedV, 100);
+}
+
+TEST_F(CollisionModelSpace, AMirroringMatrixIsUndoneAsATranslationOnly) {
+  BlockBuilder b;
+  b.group(vrbColliTools::kColourGround).triangle({0, 0, 0}, {4, 0, 0}, {0, 0, 4});
+  VRBPal::CollisionObject* object = vrbColliTools::makeCollisionObject(b.words());
+  const M34 mirror{{{-1, 0, 0, 10}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  VRBCollisionModelModule model(1);
+  model.initObject(object, 0);
+  model.initMatrixPtr(&mirror, 0);
+  // World x 11 is local x 1 (a true inverse would give -1 and miss); the
+  // answer goes back through the mirror: x 9.
+  ASSERT_EQ(model.getCollisionL(nullptr, V3{11, -1, 1}, V3{11, 1, 1}, &model.m_pData[0]), 0x101);
+  EXPECT_EQ(s_nlColliResult.pos, (V3{9, 0, 1}));
+  EXPECT_EQ(g_vrbColliResult.m_Result.pos, (V3{1, 0, 1}));  // as found, in the matrix's space
+  EXPECT_EQ(model.getCollisionL(nullptr, V3{9, -1, 1}, V3{9, 1, 1}, &model.m_pData[0]), 0);
+  object->unlink();
+}
+
+TEST_F(CollisionModelSpace, TheExtendedResultNamesTheModuleAndTheMatrix) {
+  BlockBuilder b;
+  b.group(vrbColliTools::kColourGround).triangle({0, 0, 0}, {4, 0, 0}, {0, 0, 4});
+  VRBPal::CollisionObject* object = vrbColliTools::makeCollisionObject(b.words());
+  const M34 up = placed(2, 0, 5, 0);
+  VRBCollisionModelModule model(2);
+  model.initObject(object, 0);
+  model.initObject(object, 1);
+  model.initMatrixPtr(&up, 1);
+  VRBCollisionCheckModule walls;
+  walls.m_iType = 0x200;
+  const struct {
+    const char* name;
+    int entry;
+    const VRBCollisionCheckModule* check;
+    bool vertical;
+    int hit;
+    const M34* matrix;
+    V3 pos;
+    f32 length2;
+  } rows[] = {
+      {"segment, no matrix", 0, nullptr, false, 0x101, &M34::unit, {1, 0, 1}, 100},
+      {"segment, scaled and raised", 1, nullptr, false, 0x101, &up, {1, 5, 1}, 25},
+      {"vertical, no matrix: the drop", 0, nullptr, true, 0x101, &M34::unit, {1, 0, 1}, 10},
+      {"vertical, scaled and raised: squared", 1, nullptr, true, 0x101, &up, {1, 5, 1}, 25},
+      {"a mask of walls", 1, &walls, false, 0, nullptr, {}, 0},
+  };
+  for (const auto& row : rows) {
+    g_vrbColliResult.m_pModule = nullptr;
+    void* entry = &model.m_pData[row.entry];
+    const int hit = row.vertical ? model.getCollisionV(row.check, V3{1, 10, 1}, entry)
+                                 : model.getCollisionL(row.check, V3{1, -10, 1}, V3{1, 10, 1}, entry);
+    EXPECT_EQ(hit, row.hit) << row.name;
+    if (hit == 0) {
+      EXPECT_EQ(g_vrbColliResult.m_pModule, nullptr) << row.name;
+      continue;
+    }
+    EXPECT_EQ(g_vrbColliResult.m_pModule, &model) << row.name;
+    EXPECT_EQ(g_vrbColliResult.m_pMatrix, row.matrix) << row.name;
+    EXPECT_EQ(s_nlColliResult.pos, row.pos) << row.name;
+    EXPECT_EQ(s_nlColliResult.length2, row.length2) << row.name;
+  }
+  // The searches name the unit matrix without one and measure from the
+  // centre.
+  ASSERT_EQ(model.getCollisionSSearchNext(nullptr, V3{1, 1, 1}, 2, &model.m_pData[0], false), 0x101);
+  EXPECT_EQ(g_vrbColliResult.m_pMatrix, &M34::unit);
+  EXPECT_EQ(s_nlColliResult.length2, 1);
+  EXPECT_EQ(model.getCollisionSSearchNext(nullptr, V3{1, 1, 1}, 2, &model.m_pData[0], true), 0);
+  // Under a matrix the radius is not scaled: 2 reaches the plane 0.5 below
+  // in the matrix's space.
+  ASSERT_EQ(model.getCollisionSSearchNext(nullptr, V3{1, 6, 1}, 2, &model.m_pData[1], false), 0x101);
+  EXPECT_EQ(g_vrbColliResult.m_pMatrix, &up);
+  EXPECT_EQ(s_nlColliResult.pos, (V3{1, 5, 1}));
+  EXPECT_EQ(s_nlColliResult.length2, 1);
+  EXPECT_EQ(model.getCollisionSSearchNext(nullptr, V3{1, 6, 1}, 0.4f, &model.m_pData[1], false), 0);
+  object->unlink();
+}
+
+}  // namespace
