@@ -76,7 +76,7 @@ void BM_DivisionLoad(benchmark::State& state) {
   state.counters["file MB"] = static_cast<double>(w.bytes) / 1e6;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * w.bytes);
 }
-BENCHMARK(BM_DivisionLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DivisionLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The anchor: read() of the division file's bytes into a new buffer.
 void BM_ReadOfTheSameFile(benchmark::State& state) {
@@ -96,7 +96,7 @@ void BM_ReadOfTheSameFile(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * w.bytes);
 }
-BENCHMARK(BM_ReadOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 
