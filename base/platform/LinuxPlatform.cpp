@@ -8,6 +8,23 @@ namespace vud {
 
 pthread_mutex_t gMutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 
+namespace {
+
+// The program keeps the memory it has had. A large block freed (a bank
+// file's image, an object's arrays) is taken again by the next load instead
+// of going back to the system and being faulted in afresh page by page: on a
+// virtual machine a fresh page costs tens of microseconds, so a 16 MB object
+// loaded through two fresh buffers spent 0.3-0.6 s in faults against about
+// 2 ms of copying. No block gets a mapping of its own, and the heap's top is
+// never trimmed. Set before main, so every allocation follows one rule.
+const bool g_heapKept = [] {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, -1);
+  return true;
+}();
+
+}  // namespace
+
 void* Platform::raw_malloc(size_t size) { return raw_memalign(16, size); }
 
 void* Platform::raw_memalign(size_t alignment, size_t size) {

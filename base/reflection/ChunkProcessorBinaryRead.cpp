@@ -466,7 +466,10 @@ bool ChunkProcessorBinary::processFieldPlain(Object* object, s32 classTag) {
 bool ChunkProcessorBinary::readBulk(void* to, s32 count, s32 size) {
   const u32 bytes = static_cast<u32>(count) * static_cast<u32>(size);
   auto* at = static_cast<unsigned char*>(to);
-  if (_pBody->read(at, bytes) != bytes) {
+  const u32 got = _pBody->read(at, bytes);
+  if (got != bytes) {
+    // The elements the file lacks read as zero, as fresh elements do.
+    std::memset(at + got, 0, bytes - got);
     diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : unexpected end of data.\n");
     return false;
   }
@@ -505,13 +508,26 @@ bool ChunkProcessorBinary::readField(Object* object, const FieldObject* field, c
       const auto* array = static_cast<const ArrayFieldAbstract*>(field);
       s32 count = 0;
       if (!readArrayCount(count, array->getElementStorageSize())) return false;
-      array->setArraySize(object, count);
+      // A bulk read writes every element (or zeroes what the file lacks), so
+      // its array is not set to zero first.
+      const bool inBulk = bulk != nullptr && bulk->bulkSize > 0 && count > 0;
+      if (inBulk) {
+        array->setArraySizeForOverwrite(object, count);
+      } else {
+        array->setArraySize(object, count);
+      }
       if (array->getArraySize(object) != count) {
         diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
         return false;
       }
-      if (bulk != nullptr && bulk->bulkSize > 0 && count > 0) {
+      if (inBulk) {
         if (void* to = bulk->bulkElements(field, object, count)) return readBulk(to, count, bulk->bulkSize);
+        // Not contiguous: fresh elements for the walk below.
+        array->setArraySize(object, count);
+        if (array->getArraySize(object) != count) {
+          diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : out of memory.\n");
+          return false;
+        }
       }
       for (s32 i = 0; i < count; ++i) {
         if (!array->restoreByIndex(object, i, *_pOperator)) {

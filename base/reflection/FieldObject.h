@@ -89,6 +89,9 @@ class ArrayFieldAbstract : public FieldObject {
   // Replaces the array by `count` fresh elements (none for count <= 0). When
   // memory runs out the array is left empty.
   virtual void setArraySize(Object* object, int count) const = 0;
+  // As setArraySize for a caller that then writes all `count` elements: an
+  // array of plain values may leave them unset until then.
+  virtual void setArraySizeForOverwrite(Object* object, int count) const { setArraySize(object, count); }
   virtual bool dumpByIndex(const Object* object, int index, PrimitiveOperator& op) const = 0;
   virtual bool restoreByIndex(Object* object, int index, PrimitiveOperator& op) const = 0;
 

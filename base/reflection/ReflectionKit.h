@@ -134,6 +134,9 @@ class ArrayMember final : public ArrayField<T> {
   int getFieldRequirement() const override { return pDesc->requirement; }
   int getArraySize(const Object* object) const override { return vec(object)->getSize(); }
   void setArraySize(Object* object, int count) const override { vec(object)->setSize(count); }
+  void setArraySizeForOverwrite(Object* object, int count) const override {
+    vec(object)->setSizeForOverwrite(count);
+  }
   const T* getByIndex(const Object* object, int index) const override { return &(*vec(object))[index]; }
   T* getByIndex(Object* object, int index) const override { return &(*vec(object))[index]; }
   void setByIndex(Object* object, int index, const T& value) const override { (*vec(object))[index] = value; }

@@ -35,18 +35,22 @@ class Vector : public Core {
 
   // Returns false (and leaves the vector empty) when memory ran out.
   bool setSize(s32 n) {
-    release();
-    slCount = n;
-    if (n <= 0) return true;
-    u64 bytes = static_cast<u64>(n) * sizeof(T);
-    void* block = bytes <= 0x7FFFFFFFull ? raw_malloc(static_cast<size_t>(bytes)) : nullptr;
-    if (block == nullptr) {
-      slCount = 0;
-      return false;
-    }
-    pItems = static_cast<T*>(block);
-    for (s32 i = 0; i < n; ++i) ::new (pItems + i) T();
+    if (!allocate(n)) return false;
+    for (s32 i = 0; i < slCount; ++i) ::new (pItems + i) T();
     return true;
+  }
+
+  // As setSize, for a caller that writes every element at once (a file
+  // reader copying a whole array in): elements of a trivially copyable type
+  // are left unset rather than set to zero first, which for a large array
+  // costs as much as the copy itself. Other types are constructed as by
+  // setSize.
+  bool setSizeForOverwrite(s32 n) {
+    if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>) {
+      return allocate(n);
+    } else {
+      return setSize(n);
+    }
   }
 
   // Resizes to the other's count and copies each element.
@@ -57,6 +61,21 @@ class Vector : public Core {
   }
 
  private:
+  // Releases the old elements and takes raw storage for n.
+  bool allocate(s32 n) {
+    release();
+    slCount = n;
+    if (n <= 0) return true;
+    u64 bytes = static_cast<u64>(n) * sizeof(T);
+    void* block = bytes <= 0x7FFFFFFFull ? raw_malloc(static_cast<size_t>(bytes)) : nullptr;
+    if (block == nullptr) {
+      slCount = 0;
+      return false;
+    }
+    pItems = static_cast<T*>(block);
+    return true;
+  }
+
   void release() {
     if constexpr (!std::is_trivially_destructible_v<T>) {
       for (s32 i = 0; i < slCount && pItems != nullptr; ++i) pItems[i].~T();

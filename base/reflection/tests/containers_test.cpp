@@ -6,12 +6,37 @@
 #include "base/reflection/Extensible.h"
 #include "base/reflection/String.h"
 #include "base/reflection/Tree.h"
+#include "base/reflection/Vector.h"
 
 using palvoren::Extensible;
 using palvoren::String;
 using palvoren::Tree;
+using palvoren::Vector;
 
 namespace {
+
+// Sizing for overwrite gives the count and storage of setSize; elements with
+// a constructor are still constructed, and a count of 0 is empty.
+TEST(Vector, SizingForOverwriteGivesTheStorageOfSetSize) {
+  Vector<int> values;
+  values.setSize(3);
+  values[0] = 7;
+  ASSERT_TRUE(values.setSizeForOverwrite(5000));
+  ASSERT_EQ(values.getSize(), 5000);
+  ASSERT_NE(values.data(), nullptr);
+  for (int i = 0; i < 5000; ++i) values[i] = i * 3;
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(values[i], i * 3);
+  ASSERT_TRUE(values.setSizeForOverwrite(0));
+  EXPECT_EQ(values.getSize(), 0);
+  EXPECT_EQ(values.data(), nullptr);
+
+  struct Counted {
+    int value = 42;
+  };
+  Vector<Counted> records;
+  ASSERT_TRUE(records.setSizeForOverwrite(4));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(records[i].value, 42) << i;
+}
 
 TEST(Extensible, GrowthFollowsTheBlockSizeAndDoubling) {
   Extensible<int, 64u> a;
