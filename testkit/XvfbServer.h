@@ -1,5 +1,6 @@
 // A private X server for tests and benchmarks: Xvfb on a display number it
-// picks itself, with one 2048 x 768 x 24 screen. Stopped when the object dies.
+// picks itself, with one screen (2048 x 768 x 24 unless another is given, as
+// "WIDTHxHEIGHTxDEPTH"). Stopped when the object dies.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -20,7 +21,7 @@ namespace vrtest {
 
 class XvfbServer {
  public:
-  XvfbServer();
+  explicit XvfbServer(const char* screen = "2048x768x24");
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
@@ -63,15 +64,15 @@ inline std::string readDisplayNumber(int fd) {
 
 }  // namespace detail
 
-inline XvfbServer::XvfbServer() {
+inline XvfbServer::XvfbServer(const char* screen) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {
     m_why = "pipe failed";
     return;
   }
   std::string fd = std::to_string(pipeFds[1]);
-  const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
-                        "2048x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+                        nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);

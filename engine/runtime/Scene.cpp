@@ -11,6 +11,7 @@
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/gl/Render.h"
+#include "engine/runtime/gl/ScaledWindow.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
 #include "engine/runtime/shader/ShaderManager.h"
 
@@ -47,6 +48,7 @@ void releasePrimaryFrameBuffer() {
   if (_sScene::_pPrimaryFrameBuffer == nullptr) {
     return;
   }
+  endScaledWindow();
   _sScene::_pPrimaryFrameBuffer->terminate();
   delete _sScene::_pPrimaryFrameBuffer;
   _sScene::_pPrimaryFrameBuffer = nullptr;
@@ -94,6 +96,13 @@ void _sScene::initializeGraph(_sSceneInitParam*) {
 
   g_glh_helper.init_extensions();
   _sRender::initializeRenderStatus();
+  // A window smaller than the frame shows it scaled; the engine draws at the
+  // frame's size all the same.
+  if (!beginScaledWindow(_sSystem::ulWindowSizeX, _sSystem::ulWindowSizeY, static_cast<u32>(g_WindowWidth),
+                         static_cast<u32>(g_WindowHeight))) {
+    failGraphicsStart("no way to scale the picture into a window that fits the screen");
+    return;
+  }
 
   const GLEntryPoints& gl = g_gl;
   const bool stencilClear = (_sSystem::ulFlags & _sSystem::FLAG_NO_STENCIL_CLEAR) == 0;

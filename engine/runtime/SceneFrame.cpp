@@ -7,6 +7,7 @@
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/gl/Render.h"
+#include "engine/runtime/gl/ScaledWindow.h"
 
 namespace ov {
 
@@ -31,6 +32,7 @@ void _sScene::waitFrame() {
   ++_sSystem::ulCount;
   _sSystem::ulPrevCPUTime = _sSystem::getTimeHighPrec() - _sSystem::ulWaitFrameEndTime;
   waitMain();
+  presentScaledWindow();
   g_gl.glXSwapBuffers(g_pDisplay, g_hWin);
   _sSystem::ulPrevGPUTime = _sSystem::getTimeHighPrec() - _sSystem::ulWaitFrameEndTime;
   _sSystem::ulWaitFrameEndTime = _sSystem::getTimeHighPrec();

@@ -40,6 +40,9 @@ s32 g_DisplayPointerX = 0;
 s32 g_DisplayPointerY = 0;
 s32 g_GameModeSizeX = 0;
 s32 g_GameModeSizeY = 0;
+bool g_bDesktopWindow = false;
+s32 g_WindowWidth = 0;
+s32 g_WindowHeight = 0;
 const char* g_pWindowTitle = nullptr;
 const char* g_pStartFailure = nullptr;
 
@@ -134,7 +137,13 @@ bool sWinProc_MakeWindow() {
     sWinProc_CloseWindow();
     return false;
   }
-  bool made = (_sSystem::ulFlags & _sSystem::FLAG_FULL_SCREEN) != 0
+  g_WindowWidth = static_cast<s32>(_sSystem::ulWindowSizeX);
+  g_WindowHeight = static_cast<s32>(_sSystem::ulWindowSizeY);
+  if (g_bDesktopWindow) {
+    sWinProc_FitToScreen(g_WindowWidth, g_WindowHeight, g_ScreenWidth, g_ScreenHeight, &g_WindowWidth,
+                         &g_WindowHeight);
+  }
+  bool made = (_sSystem::ulFlags & _sSystem::FLAG_FULL_SCREEN) != 0 && !g_bDesktopWindow
                   ? sWinProc_ChangeFullScreen(visual)
                   : sWinProc_MakeWindowSub(visual);
   XFree(visual);
@@ -180,8 +189,9 @@ bool sWinProc_MakeWindowSub(XVisualInfo* visual) {
   attributes.border_pixel = 0;
   attributes.colormap = colormap;
   attributes.event_mask = kWindowEventMask;
-  g_hWin = XCreateWindow(g_pDisplay, g_hRootWin, 0, 0, _sSystem::ulWindowSizeX,
-                         _sSystem::ulWindowSizeY, 0, visual->depth, InputOutput, visual->visual,
+  const unsigned width = static_cast<unsigned>(g_WindowWidth);
+  const unsigned height = static_cast<unsigned>(g_WindowHeight);
+  g_hWin = XCreateWindow(g_pDisplay, g_hRootWin, 0, 0, width, height, 0, visual->depth, InputOutput, visual->visual,
                          CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   if (g_hWin == 0) {
     return false;
@@ -198,10 +208,16 @@ bool sWinProc_MakeWindowSub(XVisualInfo* visual) {
   if (sizeHints != nullptr) {
     sizeHints->x = 0;
     sizeHints->y = 0;
-    sizeHints->width = static_cast<int>(_sSystem::ulWindowSizeX);
-    sizeHints->height = static_cast<int>(_sSystem::ulWindowSizeY);
+    sizeHints->width = static_cast<int>(width);
+    sizeHints->height = static_cast<int>(height);
     sizeHints->flags =
         (_sSystem::ulFlags & _sSystem::FLAG_FULL_SCREEN) != 0 ? (USPosition | USSize) : 0;
+    if (g_bDesktopWindow) {
+      // The picture is drawn for this size only: the window keeps it.
+      sizeHints->min_width = sizeHints->max_width = sizeHints->width;
+      sizeHints->min_height = sizeHints->max_height = sizeHints->height;
+      sizeHints->flags |= PMinSize | PMaxSize;
+    }
   }
   if (wmHints != nullptr) {
     wmHints->flags = StateHint;
@@ -215,10 +231,12 @@ bool sWinProc_MakeWindowSub(XVisualInfo* visual) {
   std::string className = instance;
   className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
   XClassHint classHint{instance.data(), className.data()};
-  XSetWMProperties(g_pDisplay, g_hWin, &name, &name, nullptr, 0, sizeHints, wmHints, &classHint);
+  // The process id goes first: a desktop that finds the window by its name
+  // finds the id with it.
   const unsigned long pid = static_cast<unsigned long>(getpid());
   XChangeProperty(g_pDisplay, g_hWin, XInternAtom(g_pDisplay, "_NET_WM_PID", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  XSetWMProperties(g_pDisplay, g_hWin, &name, &name, nullptr, 0, sizeHints, wmHints, &classHint);
   if (name.value != nullptr) {
     XFree(name.value);
   }
@@ -232,6 +250,7 @@ bool sWinProc_MakeWindowSub(XVisualInfo* visual) {
   XSetWMProtocols(g_pDisplay, g_hWin, &g_atomWMDeleteWindow, 1);
   XMapWindow(g_pDisplay, g_hWin);
   XStoreName(g_pDisplay, g_hWin, title);
+  XFlush(g_pDisplay);
   return true;
 }
 
@@ -310,7 +329,7 @@ bool sWinProc_ChangeFullScreen(XVisualInfo* visual) {
 }
 
 bool sWinProc_ChangeNormalScreen() {
-  if (g_pDisplay == nullptr) {
+  if (g_pDisplay == nullptr || g_bDesktopWindow) {
     return true;
   }
   XUngrabPointer(g_pDisplay, CurrentTime);
@@ -323,6 +342,28 @@ bool sWinProc_ChangeNormalScreen() {
   XF86VidModeSetViewPort(g_pDisplay, g_Screen, g_DisplayViewPortX, g_DisplayViewPortY);
   XFlush(g_pDisplay);
   return true;
+}
+
+void sWinProc_FitToScreen(s32 gameWidth, s32 gameHeight, s32 screenWidth, s32 screenHeight, s32* width,
+                          s32* height) {
+  *width = gameWidth;
+  *height = gameHeight;
+  if (gameWidth <= 0 || gameHeight <= 0 || screenWidth <= 0 || screenHeight <= 0 ||
+      (screenWidth >= gameWidth && screenHeight >= gameHeight)) {
+    return;
+  }
+  // The side the screen limits more is filled; the other follows the aspect.
+  const s64 byWidth = static_cast<s64>(screenWidth) * gameHeight;
+  const s64 byHeight = static_cast<s64>(screenHeight) * gameWidth;
+  if (byWidth <= byHeight) {
+    *width = screenWidth;
+    *height = static_cast<s32>(byWidth / gameWidth);
+  } else {
+    *width = static_cast<s32>(byHeight / gameHeight);
+    *height = screenHeight;
+  }
+  if (*width < 1) *width = 1;
+  if (*height < 1) *height = 1;
 }
 
 int sHookXErrorHandler(Display* display, XErrorEvent* event) {

@@ -39,6 +39,17 @@ extern s32 g_DisplayPointerX;
 extern s32 g_DisplayPointerY;
 extern s32 g_GameModeSizeX;
 extern s32 g_GameModeSizeY;
+// A desktop program's window rather than the cabinet's screen (set before the
+// engine starts, off the cabinet): a full-screen start neither switches the
+// display mode nor grabs the pointer and keyboard, and on a screen smaller
+// than the game's size the window is made to fit the screen, showing the
+// game's picture scaled (gl/ScaledWindow.h); the game still draws at its own
+// size. False: the cabinet's full screen.
+extern bool g_bDesktopWindow;
+// The window's size on the screen: the game's size (_sSystem::ulWindowSizeX
+// and Y), or less for a desktop window scaled to fit a smaller screen.
+extern s32 g_WindowWidth;
+extern s32 g_WindowHeight;
 // The window's title when set, else _sSystem::strTitleName: a program names
 // itself for the desktop's task list. The window's class is the program's
 // name (argv[0] without its directory), and it carries the process id.
@@ -60,18 +71,23 @@ extern u8 g_ucX11KeyTrgList[kKeyTableSize];
 extern u8 g_ucX11ButtonTrgList[kMouseButtons];
 
 // Opens the default display and creates the window (full screen when
-// _sSystem::FLAG_FULL_SCREEN is set). False when the display does not open or the window
+// _sSystem::FLAG_FULL_SCREEN is set, unless it is a desktop window). False when the display does not open or the window
 // cannot be made; then nothing of the X layer stays open.
 bool sWinProc_MakeWindow();
 // The GLX visual for the current settings, or null; the caller frees it.
 XVisualInfo* fgChooseVisual();
-// Creates and maps the window on a visual.
+// Creates and maps the window of g_WindowWidth x g_WindowHeight on a visual.
 bool sWinProc_MakeWindowSub(XVisualInfo* visual);
 // Switches the display to the window size (when the display-mode extension
 // is there), creates the window, takes pointer and keyboard.
 bool sWinProc_ChangeFullScreen(XVisualInfo* visual);
-// Gives pointer and keyboard back and restores the display mode.
+// Gives pointer and keyboard back and restores the display mode (nothing for
+// a desktop window, which took neither).
 bool sWinProc_ChangeNormalScreen();
+// The largest size of the game's aspect that fits a screen, when the screen
+// is smaller than the game in either direction; else the game's size.
+void sWinProc_FitToScreen(s32 gameWidth, s32 gameHeight, s32 screenWidth, s32 screenHeight, s32* width,
+                          s32* height);
 int sHookXErrorHandler(Display* display, XErrorEvent* event);
 
 // main, step by step.

@@ -31,6 +31,10 @@ const char* remedyFor(const char* why) {
   if (std::strcmp(why, "no window") == 0) {
     return "check DISPLAY, or unset it so that scripts/run.sh starts its own Xvfb";
   }
+  if (std::strstr(why, "scale") != nullptr) {
+    return "use a screen of at least 2048 x 768 or a driver with framebuffer objects and blits, or unset DISPLAY "
+           "so that scripts/run.sh starts its own Xvfb";
+  }
   return "use a display with OpenGL shaders (Mesa's software renderer has them: LIBGL_ALWAYS_SOFTWARE=1), "
          "or unset DISPLAY so that scripts/run.sh starts its own Xvfb";
 }

@@ -45,7 +45,7 @@ struct VertexStage {
                         row.reserved.c_str());
   }
   static void notCached() { _sDebug::putConsole("[ExtraShader] err: addVertexShader() can not write compile shader code."); }
-  static void compiled(const char* source) { g_dbgConsole.printf("%s was compiled\n", source); }
+  static void compiled(const char* source) { g_dbgConsole.listPrintf("%s was compiled\n", source); }
 };
 
 struct PixelStage {
@@ -69,7 +69,7 @@ struct PixelStage {
     ov::putVerbose("[ExtraShader] msg: PS[%s,%s] is registered.", row.pixel.c_str(), source);
   }
   static void notCached() { _sDebug::putConsole("[ExtraShader] err: addPixelShader() can not write compile shader code."); }
-  static void compiled(const char* source) { g_dbgConsole.printf("%s was compiled.\n", source); }
+  static void compiled(const char* source) { g_dbgConsole.listPrintf("%s was compiled.\n", source); }
 };
 
 template <class Stage>

@@ -7,6 +7,9 @@
 #include "game/shell/Main.h"
 #include "game/shell/ProgramCabinet.h"
 #include "platform/arcade/game/System.h"
+#include "platform/arcade/lib/am_backend.h"
+// Last: the X headers define names (None) the others use.
+#include "engine/runtime/X11Window.h"
 
 using ov::_sFix;
 using ov::_sScene;
@@ -31,6 +34,9 @@ void ov::_sSystem::userInitialize() {
   ulWindowSizeY = kWindowHeight;
   ulIntervalCount = 1;
   ulFlags |= FLAG_FULL_SCREEN;
+  // Off the cabinet the screen is a desktop's: a window that fits it, no
+  // mode switch, no grabs.
+  ov::g_bDesktopWindow = !amBackendIsReal();
   enableIniFile(false);
   initialize(nullptr, kEngineVersion);
   // An engine that did not start has said why and ends after one frame;

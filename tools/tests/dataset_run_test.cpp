@@ -150,3 +150,29 @@ TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsRepo
   expectNoSanitizerReport();
   listRemaining();
 }
+
+// A first development run on the data set (no compiled shaders cached yet)
+// says on standard error what a person needs: up to attract mode's start and
+// a few seconds of it (the first ten seconds of a run on a desktop) a few
+// dozen lines (the banners, what is missing, the cabinet's state), not the
+// listings of the shaders it compiles or of the driver's formats, which the
+// verbose level keeps.
+TEST_F(DataSetRun, AFirstRunsStandardErrorKeepsToAFewDozenLinesInItsFirstTenSeconds) {
+  launch({}, "");
+  if (HasFatalFailure()) return;
+  // Attract mode looks for its preload list when it starts.
+  for (int i = 0; i < kStartAttempts && m_program->errors().find("preload lists") == std::string::npos; ++i) {
+    usleep(100000);
+  }
+  sleep(3);
+  const std::string early = m_program->errors();
+  EXPECT_EQ(closeAndWait(), 0) << m_program->errors();
+  EXPECT_NE(early.find("preload lists"), std::string::npos) << early;
+  const size_t lines = vrtest::occurrences(early, "\n");
+  std::printf("standard error up to attract mode and 3 s of it: %zu lines\n%s", lines, early.c_str());
+  EXPECT_LE(lines, 48u) << early;
+  for (const char* listing : {"was compiled", "texFormat", "is registered", "is already registered"}) {
+    EXPECT_EQ(vrtest::occurrences(early, listing), 0u) << listing;
+  }
+  expectNoSanitizerReport();
+}

@@ -597,6 +597,107 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsStageOnesSky) {
   };
   EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
 }
+
+// A desktop screen smaller than the game's 2048 x 768: the window fits it
+// (1920 x 720, the game's aspect), the picture is the game's frame scaled into
+// it, and the pointer's place in the window is the gun's place in the frame.
+// Nothing is grabbed: another client can take the pointer and keyboard.
+class ProgramOnASmallScreen : public ProgramInProcess {
+ protected:
+  static void SetUpTestSuite() { s_server = std::make_unique<vrtest::XvfbServer>("1920x1080x24"); }
+};
+
+TEST_F(ProgramOnASmallScreen, TheWindowFitsTheScreenWithTheFrameScaledAndThePointerAimsThroughTheScale) {
+  namespace fs = std::filesystem;
+  constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+  for (const char* dir : {"data", "shader", "extraShader"}) {
+    fs::copy(std::string(VR_DATA_DIR) + "/" + dir, m_dir.file(std::string("work/") + dir), kCopy);
+  }
+  constexpr int kWidth = 1920, kHeight = 720;
+  constexpr double kScale = 1920.0 / 2048.0;
+  auto scenario = [&] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    std::unique_ptr<DesktopHands> hands;
+    std::unique_ptr<vrtest::WindowManager> wm;
+    // Window positions and the raw gun values they give: the gun's ends
+    // (0x1800 and 0xE800) at the window's edges, whatever its size.
+    struct Aim {
+      int x, y;
+    };
+    const Aim aims[] = {{0, 0}, {kWidth - 1, kHeight - 1}, {kWidth / 4, kHeight / 2}, {kWidth * 3 / 4, kHeight / 8}};
+    auto raw = [](int at, int size) {
+      return static_cast<int>(std::lround(0x1800 + (0xE800 - 0x1800) * static_cast<double>(at) / (size - 1)));
+    };
+    size_t aim = 0;
+    std::vector<uint8_t> picture;
+    bool grabbed = true;
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 5) {
+        wm = std::make_unique<vrtest::WindowManager>(s_server->display());
+        XWindowAttributes a{};
+        XGetWindowAttributes(wm->display(), ov::g_hWin, &a);
+        expect(a.width == kWidth && a.height == kHeight && a.x + a.width <= 1920 && a.y + a.height <= 1080,
+               "a window of " + std::to_string(a.width) + " x " + std::to_string(a.height) + " at " +
+                   std::to_string(a.x) + ", " + std::to_string(a.y));
+        // Another client takes the pointer and keyboard: the program holds
+        // neither.
+        grabbed = XGrabPointer(wm->display(), DefaultRootWindow(wm->display()), False, ButtonPressMask,
+                               GrabModeAsync, GrabModeAsync, None, None, CurrentTime) != GrabSuccess ||
+                  XGrabKeyboard(wm->display(), DefaultRootWindow(wm->display()), False, GrabModeAsync,
+                                GrabModeAsync, CurrentTime) != GrabSuccess;
+        XUngrabPointer(wm->display(), CurrentTime);
+        XUngrabKeyboard(wm->display(), CurrentTime);
+        XSync(wm->display(), False);
+        hands = std::make_unique<DesktopHands>(s_server->display());
+        if (!hands->ready()) fail("no X test extension");
+      }
+      // Each aim is held for five frames and read in the last.
+      if (w.frames >= 10 && aim < std::size(aims)) {
+        const Aim& a = aims[aim];
+        if (w.frames % 5 == 0) hands->input().moveTo(a.x, a.y);
+        if (w.frames % 5 == 4) {
+          const JvsNodeEntry* node = _sInterfaceJvsManager::getNodeInfo(0);
+          const int x = node->analog.values[0], y = node->analog.values[1];
+          expect(std::abs(x - raw(a.x, kWidth)) <= 1 && std::abs(y - raw(a.y, kHeight)) <= 1,
+                 "the pointer at " + std::to_string(a.x) + ", " + std::to_string(a.y) + " gives the gun " +
+                     std::to_string(x) + ", " + std::to_string(y));
+          ++aim;
+        }
+      }
+      if (w.frames == 80) {
+        picture = wm->grab(ov::g_hWin, kWidth, kHeight);
+        w.closeWindow();
+      }
+    };
+    runProgram({"-t"}, nullptr, watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
+    expect(!grabbed, "another client could grab the pointer and keyboard");
+    expect(aim == std::size(aims), "every aim read");
+    expect(ov::g_WindowWidth == kWidth && ov::g_WindowHeight == kHeight, "the window's size as the engine has it");
+    expect(picture.size() == static_cast<size_t>(kWidth) * kHeight * 4, "the window grabbed");
+    if (picture.size() == static_cast<size_t>(kWidth) * kHeight * 4) {
+      // The test menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR", at 360 to
+      // 700 and 110 to 360 in the frame) at their scaled place, and nothing
+      // in a cell to their right, nor below the frame's scaled bottom.
+      auto inked = [&](double x0, double y0, double x1, double y1) {
+        int n = 0;
+        for (int y = static_cast<int>(y0 * kScale); y < static_cast<int>(y1 * kScale); ++y) {
+          for (int x = static_cast<int>(x0 * kScale); x < static_cast<int>(x1 * kScale); ++x) {
+            const uint8_t* p = &picture[(static_cast<size_t>(y) * kWidth + x) * 4];
+            n += p[0] != picture[0] || p[1] != picture[1] || p[2] != picture[2];
+          }
+        }
+        return n;
+      };
+      const int menu = inked(360, 110, 700, 360);
+      expect(menu > 150, "the menu drawn at its scaled place: " + std::to_string(menu) + " pixels");
+      expect(inked(1400, 300, 1600, 400) == 0, "nothing to the menu's right");
+      // The frame's right edge, scaled: the menu does not reach past its place.
+      expect(inked(760, 110, 2040, 360) == 0, "nothing right of the menu's lines");
+    }
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
 #endif
 
 }  // namespace

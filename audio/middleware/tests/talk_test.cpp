@@ -91,6 +91,61 @@ TEST(TalkHandle, ASoundShorterThanThePrepThresholdStillPlays) {
   EXPECT_GE(Find(rig.port(0), ref.ch[0]), 0);
 }
 
+// A stream cut inside its footer, or with a footer length past what
+// remains, plays to its end from a file and from memory: once the input is
+// over, the handle goes through the decoder's end to the play end, with
+// every sample before the end code played and no error.
+TEST(TalkHandle, AStreamWhoseFooterNeverCompletesStillReachesThePlayEnd) {
+  const Bytes whole = Encode(Osq(1), Tone(1, 6000));
+  const osq_test::Decoded ref = Decode(whole, 1);
+  ASSERT_EQ(ref.ch[0].size(), 6000u);
+  // The end code is the last 0x80 0x01 whose length covers the rest.
+  size_t end = whole.size();
+  for (size_t i = whole.size() - 4; i > 0 && end == whole.size(); i -= 2) {
+    if (whole[i] == 0x80 && whole[i + 1] == 0x01 && ((whole[i + 2] << 8) | whole[i + 3]) + 4 + i == whole.size()) {
+      end = i;
+    }
+  }
+  ASSERT_LT(end, whole.size());
+  const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(end) + 6);
+  Bytes bogus = whole;
+  bogus[end + 2] = 0x7f;
+  const struct {
+    const char* name;
+    const Bytes& file;
+    bool fromMemory;
+  } cases[] = {
+      {"cut inside the footer, from a file", cut, false},
+      {"cut inside the footer, from memory", cut, true},
+      {"footer longer than the rest, from a file", bogus, false},
+      {"footer longer than the rest, from memory", bogus, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.file("cut.osq", c.file);
+    OSQT h = rig.make();
+    ASSERT_NE(h, nullptr);
+    OSQT_SetOutPan(h, 0, -15);
+    if (c.fromMemory) {
+      OSQT_StartMem2(h, c.file.data(), static_cast<s32>(c.file.size()));
+    } else {
+      OSQT_StartFname(h, "cut.osq");
+    }
+    const std::vector<s32> seen = rig.run(h);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], OSQT_STAT_DECEND);
+    EXPECT_EQ(seen.back(), OSQT_STAT_PLAYEND);
+    EXPECT_TRUE(OSQT_IsCompleted(h));
+    EXPECT_EQ(OSQT_GetStat(h), OSQT_STAT_PLAYEND);
+    s32 n = 0, rate = 0;
+    OSQT_GetTime(h, &n, &rate);
+    EXPECT_EQ(n, 6000) << "every sample before the end code played";
+    EXPECT_GE(Find(rig.port(0), ref.ch[0]), 0) << "front left is the whole stream's decode";
+    EXPECT_EQ(rig.errors.count(), 0u) << rig.errors.last();
+  }
+}
+
 // A stream with more channels than the handle reports the two numbers and
 // leaves the handle stopped. The WAV reader refuses a three-channel file
 // outright, which is a decode error.

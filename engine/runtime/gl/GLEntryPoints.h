@@ -98,6 +98,7 @@ namespace ov {
   X(glDeleteFramebuffersEXT, framebuffer_object, glDeleteFramebuffers)   \
   X(glFramebufferTexture2DEXT, framebuffer_object, glFramebufferTexture2D) \
   X(glGenFramebuffersEXT, framebuffer_object, glGenFramebuffers)         \
+  X(glBlitFramebufferEXT, framebuffer_object, glBlitFramebuffer)         \
   X(glCompressedTexImage2DARB, texture_compression, glCompressedTexImage2D) \
   X(glCompressedTexSubImage2DARB, texture_compression, glCompressedTexSubImage2D) \
   X(glGetCompressedTexImageARB, texture_compression, glGetCompressedTexImage) \

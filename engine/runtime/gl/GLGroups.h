@@ -116,7 +116,8 @@ inline constexpr const char* kFramebufferObject[] = {"glIsRenderbuffer", "glBind
     "glGetRenderbufferParameteriv", "glIsFramebuffer", "glBindFramebuffer",
     "glDeleteFramebuffers", "glGenFramebuffers", "glCheckFramebufferStatus",
     "glFramebufferTexture1D", "glFramebufferTexture2D", "glFramebufferTexture3D",
-    "glFramebufferRenderbuffer", "glGetFramebufferAttachmentParameteriv", "glGenerateMipmap"};
+    "glFramebufferRenderbuffer", "glGetFramebufferAttachmentParameteriv", "glGenerateMipmap",
+    "glBlitFramebuffer"};
 inline constexpr const char* kNVFence[] = {"glDeleteFencesNV", "glGenFencesNV", "glIsFenceNV",
     "glTestFenceNV", "glGetFenceivNV", "glFinishFenceNV", "glSetFenceNV"};
 inline constexpr const char* kNVVertexProgram[] = {"glProgramParameters4fvNV"};

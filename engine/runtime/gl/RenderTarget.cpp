@@ -8,6 +8,7 @@
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/gl/Render.h"
+#include "engine/runtime/gl/ScaledWindow.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
 
 namespace ov {
@@ -60,7 +61,7 @@ void _sRender::setRenderTarget(_sSceneFrameBuffer* target, bool, bool reinitiali
     return;
   }
   if (bk_fb != 0) {
-    g_gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    g_gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, windowFrameBuffer());
     bk_fb = 0;
   }
   const _sSceneFrameBuffer::Drawable& record = *owner->getDrawable();

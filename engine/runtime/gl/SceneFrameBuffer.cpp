@@ -15,6 +15,7 @@
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/GLHelper.h"
 #include "engine/runtime/gl/Render.h"
+#include "engine/runtime/gl/ScaledWindow.h"
 
 namespace ov {
 
@@ -183,7 +184,7 @@ bool _sSceneFrameBuffer::createFrameBuffer(const Param& param) {
   const bool complete = checkFrameBufferStatus();
   // Back to the object the render-target cache says is bound (none unless a
   // framebuffer-object target is current), so the cache stays true.
-  g_gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, _sRender::bk_fb);
+  g_gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, boundFrameBuffer(_sRender::bk_fb));
   return complete;
 }
 
@@ -348,7 +349,7 @@ void _sSceneFrameBuffer::releaseFrameBuffer() {
   if (_sRender::bk_fb == m_fbo) {
     _sRender::bk_fb = 0;
   }
-  g_gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, _sRender::bk_fb);
+  g_gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, boundFrameBuffer(_sRender::bk_fb));
   g_gl.glDeleteFramebuffersEXT(1, &m_fbo);
   m_fbo = 0;
 }

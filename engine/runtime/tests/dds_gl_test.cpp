@@ -3,8 +3,12 @@
 // of failed programs is checked on the recording driver.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -136,6 +140,80 @@ TEST_F(DdsGLTest, CubeMapUploadsSixFaces) {
                                       got.data());
       EXPECT_EQ(got, want) << face << "/" << level;
     }
+  }
+}
+
+// Files another tool writes read back through the loader with their
+// pixels: ImageMagick's uncompressed, DXT1 and DXT5 DDS files of an 8 x 8
+// image, with the mip levels it adds. The block formats get four blocks of
+// one colour each (which both codes keep exactly, alpha too in DXT5); the
+// uncompressed file gets a different colour in every pixel.
+TEST_F(DdsGLTest, ImageMagicksFilesReadBackWithTheirPixels) {
+  if (std::system("convert -version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/deps.sh installs it)";
+  }
+  if (!s3tc()) GTEST_SKIP() << "the driver has no S3TC";
+  constexpr int kSide = 8;
+  using Pixel = std::array<u8, 4>;  // red, green, blue, alpha
+  auto gradient = [](int x, int y) -> Pixel {
+    return {static_cast<u8>(x * 31), static_cast<u8>(y * 29 + 3), static_cast<u8>((x + y) * 15),
+            static_cast<u8>(255 - x * 17 - y * 5)};
+  };
+  auto blocks = [](bool alpha) {
+    return [alpha](int x, int y) -> Pixel {
+      const Pixel kBlocks[4] = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {255, 255, 255, 255}};
+      Pixel p = kBlocks[(y / 4) * 2 + x / 4];
+      if (!alpha) p[3] = 255;
+      return p;
+    };
+  };
+  struct Case {
+    const char* compression;
+    std::function<Pixel(int, int)> image;
+    GLint lastLevel;  // the block formats' levels stop at 4 x 4
+  };
+  const Case cases[] = {
+      {"none", gradient, 3},
+      {"dxt1", blocks(false), 1},
+      {"dxt5", blocks(true), 1},
+  };
+  vrtest::TempDir dir("dds_imagemagick");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.compression);
+    std::string pam = "P7\nWIDTH 8\nHEIGHT 8\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        for (u8 channel : c.image(x, y)) pam += static_cast<char>(channel);
+      }
+    }
+    dir.write("in.pam", std::vector<unsigned char>(pam.begin(), pam.end()));
+    const std::string out = dir.file(std::string(c.compression) + ".dds");
+    const std::string make = "convert " + dir.file("in.pam") + " -define dds:compression=" + c.compression + " " + out;
+    ASSERT_EQ(std::system((make + " >/dev/null 2>&1").c_str()), 0) << make;
+    std::ifstream in(out, std::ios::binary);
+    const std::vector<u8> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    unsigned target = 0, name = 0;
+    ASSERT_TRUE(sGetGLU().createTextureFromMem(bytes.data(), static_cast<u32>(bytes.size()), 0, 0, target, name));
+    EXPECT_EQ(target, static_cast<unsigned>(GL_TEXTURE_2D));
+    EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), kSide);
+    EXPECT_EQ(maxLevel(GL_TEXTURE_2D), c.lastLevel);
+    std::vector<u8> back(kSide * kSide * 4);
+    g_gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const Pixel want = c.image(x, y);
+        for (int channel = 0; channel < 4; ++channel) {
+          const int got = back[(y * kSide + x) * 4 + channel];
+          if (got != want[channel] && ++wrong <= 4) {
+            ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << channel << ": " << got << ", not "
+                          << int{want[channel]};
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 

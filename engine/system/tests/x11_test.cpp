@@ -285,3 +285,23 @@ TEST_F(X11Test, FullScreenWithoutModeSwitching) {
 }
 
 }  // namespace
+
+// A desktop window on a screen smaller than the game: the largest size of the
+// game's aspect that fits, filling the side the screen limits more.
+TEST(X11Fit, AWindowOfTheGamesAspectFitsTheScreen) {
+  struct Case {
+    int screenWidth, screenHeight, width, height;
+  };
+  const Case cases[] = {
+      {2560, 1440, 2048, 768},  // large enough: the game's size
+      {2048, 768, 2048, 768},   {1920, 1080, 1920, 720}, {1366, 768, 1366, 512},
+      {2048, 600, 1600, 600},   // the height limits
+      {1, 1, 1, 1},             // never empty
+  };
+  for (const Case& c : cases) {
+    s32 width = 0, height = 0;
+    ov::sWinProc_FitToScreen(2048, 768, c.screenWidth, c.screenHeight, &width, &height);
+    EXPECT_EQ(width, c.width) << c.screenWidth << "x" << c.screenHeight;
+    EXPECT_EQ(height, c.height) << c.screenWidth << "x" << c.screenHeight;
+  }
+}

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/ConsoleLevel.h"
 #include "engine/core/Debug.h"
 #include "engine/runtime/System.h"
 #include "engine/text/Fix.h"
@@ -66,7 +67,16 @@ void dbgConsole::printf(const char* fmt, ...) {
 void dbgConsole::vprintf(const char* fmt, va_list args) {
   std::lock_guard<std::mutex> hold(m_lock);
   format(m_format, sizeof m_format, "", fmt, args);
-  print(m_format);
+  print(m_format, m_bDebugOut);
+}
+
+void dbgConsole::listPrintf(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::lock_guard<std::mutex> hold(m_lock);
+  format(m_format, sizeof m_format, "", fmt, args);
+  va_end(args);
+  print(m_format, m_bDebugOut && ov::isConsoleVerbose());
 }
 
 void dbgConsole::colorPrintf(_sColor8 color, const char* fmt, ...) {
@@ -88,7 +98,7 @@ void dbgConsole::printInColor(_sColor8 color, const char* prefix, const char* fm
   const _sColor8 saved = m_color;
   m_color = color;
   format(m_format, sizeof m_format, prefix, fmt, args);
-  print(m_format);
+  print(m_format, m_bDebugOut);
   m_color = saved;
 }
 
@@ -107,8 +117,8 @@ void dbgConsole::newLine() {
   }
 }
 
-void dbgConsole::print(const char* text) {
-  if (m_bDebugOut) _sDebug::putConsole("%s", text);
+void dbgConsole::print(const char* text, bool echo) {
+  if (echo) _sDebug::putConsole("%s", text);
   if (m_iFirstLine > m_iCursorLine) m_iFirstLine = m_iCursorLine;
   for (const char* p = text; *p != 0; ++p) {
     if (*p == '\n') {

@@ -58,6 +58,11 @@ class dbgConsole {
 
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void vprintf(const char* format, va_list args);
+  // A listing line (what was compiled, what was registered): on the screen as
+  // printf, and echoed to the engine console only at its verbose level
+  // (ov::isConsoleVerbose), so that a development run's standard error keeps
+  // to what a person needs.
+  void listPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // In the given colour; the current colour is back afterwards.
   void colorPrintf(ov::_sSerial::_sColor8 color, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // "ERROR:" and the text on one line in kErrorColor (the caller's format
@@ -95,7 +100,7 @@ class dbgConsole {
  private:
   // Prints prefix and the formatted text in colour, then restores the colour.
   void printInColor(ov::_sSerial::_sColor8 color, const char* prefix, const char* format, va_list args);
-  void print(const char* text);
+  void print(const char* text, bool echo);
   void scrollUp();
   void newLine();
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ConsoleLevel.h"
 #include "engine/core/Debug.h"
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/runtime/System.h"
@@ -208,6 +209,30 @@ TEST(ConsoleEcho, ErrPrintfReachesStandardErrorOnlyWithTheDevelopmentSetting) {
     }
     EXPECT_EQ(lineText(*console, 0), "ERROR:missing bank.xaf");
   }
+}
+
+// A listing line is on the screen always, and echoed to standard error only
+// at the engine console's verbose level; other prints are echoed at either.
+TEST(ConsoleEcho, ListingLinesReachStandardErrorOnlyAtTheVerboseLevel) {
+  const _sDebug::ConsoleSink before = _sDebug::setConsoleSink(&_sDebug::reportConsole);
+  const bool wasVerbose = ov::isConsoleVerbose();
+  for (bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose);
+    ov::setConsoleVerbose(verbose);
+    auto console = std::make_unique<dbgConsole>();
+    console->init();
+    console->setDevelopmentEcho();
+    const std::string err = vrtest::captureStderr([&] {
+      console->listPrintf("%s was compiled\n", "vs/model.cg");
+      console->printf("bank %s\n", "ready");
+    });
+    EXPECT_EQ(err.find("vs/model.cg was compiled") != std::string::npos, verbose) << err;
+    EXPECT_NE(err.find("bank ready"), std::string::npos) << err;
+    EXPECT_EQ(lineText(*console, 0), "vs/model.cg was compiled");
+    EXPECT_EQ(lineText(*console, 1), "bank ready");
+  }
+  ov::setConsoleVerbose(wasVerbose);
+  _sDebug::setConsoleSink(before);
 }
 
 }  // namespace
