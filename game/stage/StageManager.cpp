@@ -11,7 +11,7 @@ namespace {
 
 const _sm_stage_data_tbl kStandInArea = {"", "standin", 0, "", nullptr, 0, {}, nullptr};
 const _sm_stage_data_tbl* const kStandInStage[] = {&kStandInArea, nullptr};
-constexpr int kStageTables = 8;
+constexpr int kStageTables = 9;  // stage indices 0-8
 const _sm_stage_data_tbl* const* s_stageTables[kStageTables] = {};
 
 // The length of a text up to its first NUL or line feed.
@@ -52,6 +52,10 @@ VRBStageManager::~VRBStageManager() {
 }
 
 void VRBStageManager::init(int stage, int area) {
+  if (getStageDataTbl(stage) == nullptr) {
+    g_dbgConsole.errPrintf("stage %d refused: stages are 0-8\n", stage);
+    return;
+  }
   m_iStage = stage;
   m_iArea = area;
   m_pStageDataTbl = getStageDataTbl(stage);
@@ -109,8 +113,8 @@ void VRBStageManager::takeDisp() {
 }
 
 const _sm_stage_data_tbl* const* VRBStageManager::getStageDataTbl(int stage) {
-  if (stage >= 0 && stage < kStageTables && s_stageTables[stage] != nullptr) return s_stageTables[stage];
-  return kStandInStage;
+  if (stage < 0 || stage >= kStageTables) return nullptr;
+  return s_stageTables[stage] != nullptr ? s_stageTables[stage] : kStandInStage;
 }
 
 void VRBStageManager::setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas) {

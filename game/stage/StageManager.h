@@ -66,9 +66,10 @@ class VRBStageManager : public acpLinkListManager {
   VRBStageManager(const VRBStageManager&) = delete;
   VRBStageManager& operator=(const VRBStageManager&) = delete;
 
-  // Sets up a stage: its area list, the current area (entry `area` of the
-  // list; the first one for an index outside it), every record of every area
-  // armed (init_tbl), the window 0 and no waits.
+  // Sets up a stage 0-8 (another is refused on the console): its area list,
+  // the current area (entry `area` of the list; the first one for an index
+  // outside it), every record of every area armed (init_tbl), the window 0,
+  // no waits, no hold and no branch request.
   void init(int stage, int area);
   // One frame while the game is not paused: the window (see
   // setCourseWindow), the stage events (event_manager), then the commands of
@@ -106,10 +107,12 @@ class VRBStageManager : public acpLinkListManager {
   // Arms every record of every area of the stage's list: state = kind.
   void init_tbl();
 
-  // The stage's list of area descriptors, ended by a null entry; an area's
-  // index in it is its area number.
+  // The list of area descriptors of stage 0-8, ended by a null entry (an
+  // area's index in it is its area number); null for another stage.
   static const _sm_stage_data_tbl* const* getStageDataTbl(int stage);
-  // Installs the area table of a stage 0-7 (null: the stand-in table again);
+  // n for 0-7, else -1.
+  static int getStageID(int n) { return n >= 0 && n < kAreaSlots ? n : -1; }
+  // Installs the area table of a stage 0-8 (null: the stand-in table again);
   // the caller keeps it alive while installed.
   static void setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas);
 

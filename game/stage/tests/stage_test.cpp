@@ -85,12 +85,15 @@ TEST(StageManager, ReceiversAreWalkedInOrderAndUnlinkedByTheirDestructors) {
 TEST(StageManager, OneAreaIsTheStageAndTheCurrentArea) {
   VRBStageManager stage;
   stage.init(3, 2);
-  for (int s : {0, 1, 7, -1}) {
+  for (int s : {0, 1, 7, 8}) {
     const _sm_stage_data_tbl* const* areas = VRBStageManager::getStageDataTbl(s);
+    ASSERT_NE(areas, nullptr);
     ASSERT_NE(areas[0], nullptr);
     EXPECT_EQ(areas[1], nullptr);
     EXPECT_EQ(areas[0], stage.m_pNowArea);
   }
+  for (int s : {-1, 9}) EXPECT_EQ(VRBStageManager::getStageDataTbl(s), nullptr) << s;
+  for (int n : {-1, 0, 7, 8}) EXPECT_EQ(VRBStageManager::getStageID(n), n >= 0 && n < 8 ? n : -1) << n;
   EXPECT_STREQ(stage.m_pNowArea->partName, "standin");
   EXPECT_EQ(stage.m_iStage, 3);
   EXPECT_EQ(stage.m_iArea, 2);
@@ -98,11 +101,21 @@ TEST(StageManager, OneAreaIsTheStageAndTheCurrentArea) {
   // A stage's own table replaces the stand-in one until it is taken back.
   const _sm_stage_data_tbl own = {"", "own", 0, "", nullptr, 0, {}, nullptr};
   const _sm_stage_data_tbl* const table[] = {&own, nullptr};
-  VRBStageManager::setStageDataTbl(4, table);
-  EXPECT_EQ(VRBStageManager::getStageDataTbl(4), table);
+  VRBStageManager::setStageDataTbl(8, table);
+  EXPECT_EQ(VRBStageManager::getStageDataTbl(8), table);
   EXPECT_NE(VRBStageManager::getStageDataTbl(3), table);
-  VRBStageManager::setStageDataTbl(4, nullptr);
-  EXPECT_EQ(VRBStageManager::getStageDataTbl(4)[0], stage.m_pNowArea);
+  stage.init(8, 0);
+  EXPECT_EQ(stage.m_pNowArea, &own);
+  // A stage outside 0-8 is refused: the stage set up before stays.
+  vrtest::ConsoleCapture console;
+  *g_dbgConsole.getDebugOutFlag() = true;
+  stage.init(9, 0);
+  *g_dbgConsole.getDebugOutFlag() = false;
+  EXPECT_TRUE(console.contains("stage 9 refused"));
+  EXPECT_EQ(stage.m_iStage, 8);
+  EXPECT_EQ(stage.m_pNowArea, &own);
+  VRBStageManager::setStageDataTbl(8, nullptr);
+  EXPECT_EQ(VRBStageManager::getStageDataTbl(8)[0], VRBStageManager::getStageDataTbl(0)[0]);
 }
 
 TEST(PatternSearch, ShTable) {
