@@ -77,6 +77,11 @@ elseif(VR_FLAVOUR STREQUAL "fuzz")
   set(VR_BUILD_FUZZ ON)
 endif()
 
+# Programs that check code allocates nothing count the allocator's calls
+# (engine/task/tests/AllocationCounter.cpp).
+set(VR_COUNT_ALLOCATIONS
+  -Wl,--wrap=malloc -Wl,--wrap=calloc -Wl,--wrap=realloc -Wl,--wrap=posix_memalign)
+
 if(VR_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -1,8 +1,9 @@
 // The enemy framework's start-up and its manager.
 //
 // Stand-in: what it leaves out. The enemy manager with its set-up,
-// arrangement and arranged-object tasks is not built: both calls do
-// nothing, as does the screen-dependent tuning.
+// arrangement and arranged-object tasks is not built: new and delete only
+// mark whether a manager exists, and the screen-dependent tuning does
+// nothing. The number of live enemies is the count tests set.
 //
 // Main thread only.
 #pragma once
@@ -13,3 +14,8 @@ void VRBEnemyStaticValueInit();
 // none exists.
 void new_EnemyManager();
 void delete_EnemyManager();
+
+// Live enemies: 0 without a manager, else the count set last (0 at first).
+int gEnemyManager_getEnemyNumAlive();
+// Test seam of the stand-in: the number of live enemies the manager reports.
+void gEnemyManager_setEnemyNumAlive(int count);

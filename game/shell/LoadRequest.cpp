@@ -15,7 +15,6 @@
 #include "game/shell/GameState.h"
 #include "game/shell/debug/Console.h"
 #include "game/stage/EventModule.h"
-#include "game/stage/StageManager.h"
 #include "platform/arcade/game/Coin.h"
 #include "platform/arcade/game/System.h"
 
@@ -177,24 +176,13 @@ vrbLoadRequest::vrbLoadRequest(const char* listPath) {
 vrbLoadRequest::~vrbLoadRequest() { game_off(); }
 
 void vrbLoadRequest::game_on() {
-  for (VRBEventModule** slot : {&m_pRequest, &m_pCheck}) {
-    if (*slot != nullptr) continue;
-    auto* module = new VRBEventModule;
-    if (g_pStageManager != nullptr) g_pStageManager->add(module);
-    module->name = slot == &m_pRequest ? "vrbLoadRequest" : "vrbLoadCheck";
-    module->reply = VRBEventModule::IDLE;
-    module->command = VRBEventModule::IDLE;
-    module->ownerState = 0;
-    *slot = module;
-  }
+  if (m_pRequest == nullptr) m_pRequest = new_EventModule("vrbLoadRequest");
+  if (m_pCheck == nullptr) m_pCheck = new_EventModule("vrbLoadCheck");
 }
 
 void vrbLoadRequest::game_off() {
-  // Each receiver leaves the stage manager's list in its destructor.
-  delete m_pRequest;
-  delete m_pCheck;
-  m_pRequest = nullptr;
-  m_pCheck = nullptr;
+  delete_EventModule(m_pRequest);
+  delete_EventModule(m_pCheck);
 }
 
 void vrbLoadRequest::calc() {

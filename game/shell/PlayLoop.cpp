@@ -21,6 +21,7 @@
 #include "game/shell/util/DeleteGlobal.h"
 #include "game/stage/Direction.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/StageRatio.h"
 #include "platform/arcade/game/SeatManager.h"
 
 mtrEventManager* g_pEventGame = nullptr;

@@ -1,7 +1,6 @@
 // The course's scripted direction: timed direction tasks (TDirection) with
 // their voice form (TDirectionSound), the direction manager and the object
-// event manager with their stage-event receivers, and the stage-ratio task
-// (g_pStageRatio) that follows the course progress.
+// event manager with their stage-event receivers.
 //
 // Stand-in: what it leaves out. The tasks are empty (they join the current
 // task manager of the game task system when created and die with it); the
@@ -46,18 +45,6 @@ class VrbObjEventManager {
   void calc() {}
 };
 
-class VRBStageRatio : public _acpTask<VRBStageRatio> {
- public:
-  // Stores itself in g_pStageRatio.
-  VRBStageRatio();
-  // Clears g_pStageRatio when it names this task.
-  ~VRBStageRatio() override;
-
-  float m_fRatio = 0.0f;
-  int m_iProgress = 0;
-};
-
-extern VRBStageRatio* g_pStageRatio;
 // The play's direction and object event managers, set by the play loop's
 // build; null outside play.
 extern VrbDirectionManager* g_pDirectionManager;

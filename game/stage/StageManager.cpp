@@ -1,6 +1,8 @@
 #include "game/stage/StageManager.h"
 
 #include "engine/database/SceneDatabase.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/shell/debug/Console.h"
 #include "game/stage/EventModule.h"
 
 VRBStageManager* g_pStageManager = nullptr;
@@ -9,7 +11,7 @@ namespace {
 
 const _sm_stage_data_tbl kStandInArea = {"", "standin", 0, "", nullptr, 0, {}, nullptr};
 const _sm_stage_data_tbl* const kStandInStage[] = {&kStandInArea, nullptr};
-constexpr int kStageTables = 8;
+constexpr int kStageTables = 9;  // stage indices 0-8
 const _sm_stage_data_tbl* const* s_stageTables[kStageTables] = {};
 
 // The length of a text up to its first NUL or line feed.
@@ -21,30 +23,98 @@ int lineLength(const char* text) {
 
 }  // namespace
 
-VRBEventModule::VRBEventModule() { initLink(); }
-
-VRBEventModule::~VRBEventModule() {
-  if (g_pStageManager != nullptr && state == STATE_LINKED) g_pStageManager->del(this);
-}
-
 VRBStageManager::VRBStageManager() {
   m_pNowArea = kStandInStage[0];
+  m_pStageDataTbl = kStandInStage;
   g_pStageManager = this;
+  m_pEventStageManager = new_EventModule("vrbStageManager");
+  m_pEventStageDisp = new_EventModule("vrbStageDisp");
+  m_pEventCourseNext = new_EventModule("vrbStageCourseNext");
 }
 
 VRBStageManager::~VRBStageManager() {
-  if (g_pStageManager == this) g_pStageManager = nullptr;
+  VRBStageManager* const current = g_pStageManager;
+  // The receivers and entries unlink themselves from g_pStageManager's lists.
+  g_pStageManager = this;
+  delete_EventModule(m_pEventStageManager);
+  delete_EventModule(m_pEventStageDisp);
+  delete_EventModule(m_pEventCourseNext);
+  while (m_waitList.head != nullptr) delete static_cast<VRBWaitEventList*>(m_waitList.head);
+  // An owner that outlives the manager must find its receiver unlinked, not
+  // linked into a list that is gone.
+  while (head != nullptr) {
+    auto* receiver = static_cast<VRBEventModule*>(head);
+    g_dbgConsole.errPrintf("receiver [ %s ] still linked as the stage manager ends: unlinked\n",
+                           receiver->name != nullptr ? receiver->name : "");
+    del(receiver);
+  }
+  g_pStageManager = current == this ? nullptr : current;
 }
 
 void VRBStageManager::init(int stage, int area) {
+  if (getStageDataTbl(stage) == nullptr) {
+    g_dbgConsole.errPrintf("stage %d refused: stages are 0-8\n", stage);
+    return;
+  }
   m_iStage = stage;
   m_iArea = area;
-  m_pNowArea = kStandInStage[0];
+  m_pStageDataTbl = getStageDataTbl(stage);
+  int areas = 0;
+  while (m_pStageDataTbl[areas] != nullptr) ++areas;
+  m_pNowArea = m_pStageDataTbl[area >= 0 && area < areas ? area : 0];
+  m_fNowDist = m_fOldDist = m_fNowPer = m_fOldPer = 0.0f;
+  m_iWaitCount = 0;
+  m_iCourseNextHold = 0;
+  m_iCourseReq = -1;
+  init_tbl();
+}
+
+void VRBStageManager::exec() {
+  ++m_iFrames;
+  event_manager();
+  eventCourseChange();
+  takeDisp();
+}
+
+void VRBStageManager::course_change(int branch) {
+  if (branch < 0 || branch > 3) {
+    g_dbgConsole.errPrintf("course branch %d refused: branches are 0-3\n", branch);
+    return;
+  }
+  m_iCourseReq = branch;
+}
+
+void VRBStageManager::eventCourseChange() {
+  const s32 command = m_pEventCourseNext->command;
+  m_pEventCourseNext->command = VRBEventModule::IDLE;
+  if (command == VRBEventModule::COMMAND_FIRE) m_iCourseNextHold = m_pEventCourseNext->p[0];
+}
+
+void VRBStageManager::calcCourseChangeByNextArea() {
+  if (m_iCourseNextHold <= 0) return;
+  const s32 was = m_iCourseNextHold--;
+  if (was == 1 || gEnemyManager_getEnemyNumAlive() == 0) {
+    course_change(1);
+    m_pEventStageManager->reply = VRBEventModule::REPLY_RELEASE;
+    m_iCourseNextHold = 0;
+  }
+}
+
+void VRBStageManager::takeDisp() {
+  const s32 command = m_pEventStageDisp->command;
+  m_pEventStageDisp->command = VRBEventModule::IDLE;
+  if (command != VRBEventModule::COMMAND_FIRE) return;
+  const s32* p = m_pEventStageDisp->p;
+  for (int n = 0; n < 4; ++n) {
+    m_bDisp[n] = p[0] > n;
+    m_bDisp[kAreaSlots - 1 - n] = p[1] > n;
+  }
+  m_bFarDisp = (p[2] & 1) != 0;
 }
 
 const _sm_stage_data_tbl* const* VRBStageManager::getStageDataTbl(int stage) {
-  if (stage >= 0 && stage < kStageTables && s_stageTables[stage] != nullptr) return s_stageTables[stage];
-  return kStandInStage;
+  if (stage < 0 || stage >= kStageTables) return nullptr;
+  return s_stageTables[stage] != nullptr ? s_stageTables[stage] : kStandInStage;
 }
 
 void VRBStageManager::setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas) {
@@ -64,38 +134,62 @@ int sh(const char* pattern, const char* text) {
 
 namespace {
 
-// Calls `hit` with the index of every shape header whose name contains the
-// pattern until it returns true.
-template <class Hit>
-void forEachShapeNamed(ov::_sSerial::_sSceneDatabase* database, const char* pattern, Hit hit) {
+// Calls `hit` with the index of every record of the database (skeletons or
+// shape headers, through `count` and `get`) whose name contains the pattern,
+// until it returns true.
+template <class Count, class Get, class Hit>
+void forEachNamed(ov::_sSerial::_sSceneDatabase* database, const char* pattern, Count count, Get get, Hit hit) {
   if (database == nullptr) return;
-  const int count = database->getShapeHeaderNumber();
-  for (int i = 0; i < count; ++i) {
-    const ov::_sSerial::_sShapeHeader* header = database->getShapeHeader(i);
-    if (header == nullptr) continue;
-    const char* name = header->name.c_str();
+  const int n = count(database);
+  for (int i = 0; i < n; ++i) {
+    const auto* record = get(database, i);
+    if (record == nullptr) continue;
+    const char* name = record->name.c_str();
     if (sh(pattern, name != nullptr ? name : "") >= 0 && hit(i)) return;
   }
 }
 
-}  // namespace
-
-int getShapeNo(ov::_sSerial::_sSceneDatabase* database, const char* pattern) {
+template <class Count, class Get>
+int firstNamed(ov::_sSerial::_sSceneDatabase* database, const char* pattern, Count count, Get get) {
   int first = -1;
-  forEachShapeNamed(database, pattern, [&](int i) {
+  forEachNamed(database, pattern, count, get, [&](int i) {
     first = i;
     return true;
   });
   return first;
 }
 
-int getShapeNum(ov::_sSerial::_sSceneDatabase* database, const char* pattern) {
+template <class Count, class Get>
+int countNamed(ov::_sSerial::_sSceneDatabase* database, const char* pattern, Count count, Get get) {
   int n = 0;
-  forEachShapeNamed(database, pattern, [&](int) {
+  forEachNamed(database, pattern, count, get, [&](int) {
     ++n;
     return false;
   });
   return n;
+}
+
+int shapeCount(ov::_sSerial::_sSceneDatabase* db) { return db->getShapeHeaderNumber(); }
+const ov::_sSerial::_sShapeHeader* shapeAt(ov::_sSerial::_sSceneDatabase* db, int i) { return db->getShapeHeader(i); }
+int skeletonCount(ov::_sSerial::_sSceneDatabase* db) { return db->getSkeletonNumber(); }
+const ov::_sSerial::_sSkeleton* skeletonAt(ov::_sSerial::_sSceneDatabase* db, int i) { return db->getSkeleton(i); }
+
+}  // namespace
+
+int getShapeNo(ov::_sSerial::_sSceneDatabase* database, const char* pattern) {
+  return firstNamed(database, pattern, shapeCount, shapeAt);
+}
+
+int getShapeNum(ov::_sSerial::_sSceneDatabase* database, const char* pattern) {
+  return countNamed(database, pattern, shapeCount, shapeAt);
+}
+
+int getSkeletonNo(ov::_sSerial::_sSceneDatabase* database, const char* pattern) {
+  return firstNamed(database, pattern, skeletonCount, skeletonAt);
+}
+
+int getSkeletonNum(ov::_sSerial::_sSceneDatabase* database, const char* pattern) {
+  return countNamed(database, pattern, skeletonCount, skeletonAt);
 }
 
 void VRBStageManager::setDisp(int front, int back, bool far, bool sky) {

@@ -29,6 +29,7 @@
 #include "game/shell/debug/Console.h"
 #include "game/stage/Direction.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/StageRatio.h"
 #include "platform/arcade/game/Cbord.h"
 #include "platform/arcade/game/Coin.h"
 #include "platform/arcade/game/Message.h"

@@ -17,6 +17,7 @@
 #include "game/shell/TaskSystem.h"
 #include "game/shell/debug/Console.h"
 #include "game/stage/Direction.h"
+#include "game/stage/StageRatio.h"
 
 namespace {
 

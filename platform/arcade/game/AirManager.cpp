@@ -46,13 +46,12 @@ constexpr u8 kRearBit[2] = {CBORD_AIR_REAR_1, CBORD_AIR_REAR_2};
 
 }  // namespace
 
-vrbAirManager::vrbAirManager() : m_pEvent(vrbRideOpenEvent("vrbAirManager")) {}
+vrbAirManager::vrbAirManager() : m_pEvent(new_EventModule("vrbAirManager")) {}
 
 vrbAirManager::~vrbAirManager() { terminate(); }
 
 void vrbAirManager::terminate() {
-  delete m_pEvent;
-  m_pEvent = nullptr;
+  delete_EventModule(m_pEvent);
 }
 
 void vrbAirManager::set(int type, int time) {

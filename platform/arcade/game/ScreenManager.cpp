@@ -10,7 +10,7 @@
 vrbScreenManager* g_pScreenManager = nullptr;
 bool g_bScreenTest = true;
 
-vrbScreenManager::vrbScreenManager() : m_pEvent(vrbRideOpenEvent("vrbScreenManager")) {
+vrbScreenManager::vrbScreenManager() : m_pEvent(new_EventModule("vrbScreenManager")) {
   if (g_pBankManager != nullptr) {
     g_pBankManager->load(kWipeData, false);
     g_pBankManager->load(kWipeResource, false);
@@ -28,8 +28,7 @@ void vrbScreenManager::terminate() {
     g_pBankManager->del(kWipeData);
     g_pBankManager->del(kWipeResource);
   }
-  delete m_pEvent;
-  m_pEvent = nullptr;
+  delete_EventModule(m_pEvent);
   if (g_pShader != nullptr) g_pShader->m_fFrameOffsetTarget = 0.0f;
 }
 

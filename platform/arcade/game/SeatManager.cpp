@@ -98,8 +98,8 @@ vrbSeatManager::vrbSeatManager() { init(); }
 vrbSeatManager::~vrbSeatManager() { terminate(); }
 
 void vrbSeatManager::init() {
-  delete m_pEvent;
-  m_pEvent = vrbRideOpenEvent("vrbSeatManager");
+  delete_EventModule(m_pEvent);
+  m_pEvent = new_EventModule("vrbSeatManager");
   m_iTarget = kStartTarget;
   m_iRamp = kStartTarget;
   m_iVibState = VIB_0;
@@ -124,8 +124,7 @@ void vrbSeatManager::terminate() {
   m_iVibState = VIB_NONE;
   sendBaseClear(0);
   m_iBaseVibState = VIB_NONE;
-  delete m_pEvent;
-  m_pEvent = nullptr;
+  delete_EventModule(m_pEvent);
   delete g_pScreenManager;
   g_pScreenManager = nullptr;
   delete g_pAirManager;

@@ -413,7 +413,8 @@ TEST_F(SeatManagerTest, StageEventsRunTheirRequests) {
   start();
   std::vector<std::string> names;
   for (acpLinkList* l = m_stage->head; l != nullptr; l = l->next) names.push_back(static_cast<VRBEventModule*>(l)->name);
-  EXPECT_EQ(names, (std::vector<std::string>{"vrbSeatManager", "vrbScreenManager", "vrbAirManager"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"vrbStageManager", "vrbStageDisp", "vrbStageCourseNext", "vrbSeatManager",
+                                              "vrbScreenManager", "vrbAirManager"}));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     delete g_pSeatManager;
@@ -440,7 +441,7 @@ TEST_F(SeatManagerTest, StageEventsRunTheirRequests) {
     }
   }
   g_pSeatManager->terminate();  // the destructor after it does nothing twice
-  EXPECT_EQ(m_stage->head, nullptr) << "every receiver left the list";
+  EXPECT_EQ(m_stage->count, 3) << "every receiver left the list but the stage manager's own";
   delete g_pSeatManager;
   g_pSeatManager = nullptr;
   EXPECT_EQ(g_pScreenManager, nullptr);
