@@ -3,7 +3,7 @@
 # only shows after minutes or hours: heap corruption, sanitizer reports,
 # crashes, hangs and memory that grows.
 #
-#   scripts/soak.sh [-f FLAVOUR] [-m MINUTES] [-t CYCLES] [-c FRAMES] [-o DIR]
+#   scripts/soak.sh [-f FLAVOUR] [-m MINUTES] [-t CYCLES] [-c FRAMES] [-k KINDS] [-o DIR]
 #
 #   -f release   the optimised program with the C library's heap checks on
 #                (MALLOC_CHECK_ through libc_malloc_debug, freed memory
@@ -18,12 +18,18 @@
 #                measured over all of it; at the end the soak closes the
 #                window, which runs the orderly shutdown)
 #   -c FRAMES    frames a cabinet cycle lasts (default 9000)
+#   -k KINDS     the kinds of cabinet cycle to loop, by number (below), e.g.
+#                -k 1 for only games nobody plays; with -c 80000 such a game
+#                stays in its first stage for over 65536 frames (default
+#                0123: all four in turn)
 #   -o DIR       where the logs go (default build/soak/FLAVOUR-TIME)
 #
 # The scripted panel (VR_PANEL_SCRIPT) loops whole cabinet cycles, four kinds
-# in turn: one player buys a game with a coin and shoots; a coin and START
-# twice with nobody shooting; two players with two coins, both shooting;
-# attract mode that nobody plays. The automatic attendant does the ride
+# in turn: 0 one player buys a game with a coin and shoots; 1 a coin and
+# START twice with nobody shooting; 2 two players with two coins, both
+# shooting; 3 attract mode that nobody plays. The program runs on the data
+# set the build writes (the fonts, sounds and skies a game shows), as
+# scripts/run.sh runs it. The automatic attendant does the ride
 # operator's part (INITIALIZE, the tower's START, the belts). Meanwhile other
 # X clients connect and leave (xdpyinfo, xwininfo, xmessage windows), and the
 # input focus and the pointer move between the game's window, other windows
@@ -44,18 +50,20 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
-flavour=release minutes=30 test_every=0 cycle_frames=9000 out=""
-while getopts "f:m:t:c:o:h" opt; do
+flavour=release minutes=30 test_every=0 cycle_frames=9000 kinds=0123 out=""
+while getopts "f:m:t:c:k:o:h" opt; do
   case $opt in
     f) flavour=$OPTARG ;;
     m) minutes=$OPTARG ;;
     t) test_every=$OPTARG ;;
     c) cycle_frames=$OPTARG ;;
+    k) kinds=$OPTARG ;;
     o) out=$OPTARG ;;
     *) sed -n '2,/^set -uo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 case $flavour in release | asan | tsan) ;; *) echo "soak: no flavour '$flavour' (release, asan, tsan)" >&2; exit 2 ;; esac
+case $kinds in *[!0-3]* | "") echo "soak: cycle kinds are digits 0 to 3, not '$kinds'" >&2; exit 2 ;; esac
 
 scripts/deps.sh || exit 1
 soak_packages=(xdotool x11-utils)
@@ -71,14 +79,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake --preset "$flavour" >/dev/null || exit 1
-cmake --build --preset "$flavour" --target vrride vrnvram -j "${SOAK_JOBS:-3}" || exit 1
+cmake --build --preset "$flavour" --target vrride vrnvram vr_dataset -j "${SOAK_JOBS:-3}" || exit 1
 program="$source_dir/build/$flavour/tools/vrride"
 nvram_tool="$source_dir/build/$flavour/platform/arcade/game/tools/vrnvram"
 [ -x "$nvram_tool" ] || nvram_tool=$(find "$source_dir/build/$flavour" -name vrnvram -type f -perm -u+x | head -n1)
 
 [ -n "$out" ] || out="$source_dir/build/soak/$flavour-$(date -u +%Y%m%d-%H%M%S)"
-mkdir -p "$out/work/data" "$out/root" || exit 1
+mkdir -p "$out/work" "$out/root" || exit 1
 out=$(cd "$out" && pwd)
+# The game reads its banks, fonts and sounds from ./data (an empty directory
+# an older soak left there gives way to the link).
+[ -d "$out/work/data" ] && [ ! -L "$out/work/data" ] && rmdir "$out/work/data" 2>/dev/null
+ln -sfn "$source_dir/build/$flavour/data/data" "$out/work/data" || exit 1
 log="$out/program.log"
 : >"$log"
 : >"$out/rss.txt"
@@ -88,9 +100,10 @@ log="$out/program.log"
 # whole time at 60 frames a second.
 cycles=$test_every
 if [ "$cycles" -le 0 ]; then cycles=$(((minutes * 60 * 60) / cycle_frames + 2)); fi
-python3 - "$cycles" "$cycle_frames" "$test_every" >"$out/panel.txt" <<'EOF'
+python3 - "$cycles" "$cycle_frames" "$test_every" "$kinds" >"$out/panel.txt" <<'EOF'
 import sys
 cycles, length, test_every = (int(a) for a in sys.argv[1:4])
+kinds = [int(k) for k in sys.argv[4]]
 seed = 20261213
 def rand():
     global seed
@@ -99,7 +112,7 @@ def rand():
 out = ["# the soak's cabinet cycles, %d frames each" % length]
 for c in range(cycles):
     b = 100 + c * length
-    kind = c % 4
+    kind = kinds[c % len(kinds)]
     out.append("# cycle %d: %s" % (c, ["one player shooting", "a coin, START twice, nobody shooting",
                                       "two players shooting", "attract mode, nobody plays"][kind]))
     if kind == 0:
