@@ -1,6 +1,5 @@
 #include "layout/Vud/VudFenwirthSystem.h"
 
-#include <iterator>
 #include <new>
 
 #include "anim/AnimDatabase.h"
@@ -13,6 +12,7 @@
 #include "layout/kernel/FnkBase.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkMomServer.h"
+#include "layout/render/QvBlendMode.h"
 #include "layout/render/QvContainer.h"
 #include "layout/render/QvEnv.h"
 
@@ -134,36 +134,13 @@ void VudFenwirthSystem::postTrunkDraw() {
   QvContainer::DeleteCheck();
 }
 
-namespace {
-
-// Tool blend mode → engine factors of an additive operation; modes past the
-// table and mode 0 write nothing.
-struct BlendFactors {
-  bool set;
-  _sScene::BLEND_FACTOR source, destination;
-};
-constexpr BlendFactors kToolBlendModes[] = {
-    /* 0 */ {false, _sScene::BLEND_ZERO, _sScene::BLEND_ZERO},
-    /* 1 */ {true, _sScene::BLEND_SRC_COLOR, _sScene::BLEND_ZERO},
-    /* 2 */ {true, _sScene::BLEND_ZERO, _sScene::BLEND_DST_COLOR},
-    /* 3 */ {true, _sScene::BLEND_SRC_ALPHA, _sScene::BLEND_INV_SRC_ALPHA},
-    /* 4 */ {true, _sScene::BLEND_SRC_ALPHA, _sScene::BLEND_ONE},
-    /* 5 */ {true, _sScene::BLEND_ZERO, _sScene::BLEND_SRC_COLOR},
-    /* 6 */ {true, _sScene::BLEND_ZERO, _sScene::BLEND_SRC_COLOR},
-    /* 7 */ {true, _sScene::BLEND_INV_DST_COLOR, _sScene::BLEND_ZERO},
-    /* 8 */ {true, _sScene::BLEND_DST_ALPHA, _sScene::BLEND_INV_DST_ALPHA},
-    /* 9 */ {true, _sScene::BLEND_DST_ALPHA, _sScene::BLEND_ONE},
-};
-static_assert(std::size(kToolBlendModes) == 10, "tool blend modes 0 to 9");
-
-}  // namespace
-
 void VudFenwirthSystem::toOVBlendModeAndFactor(u8 toolBlendMode, _sScene::BLEND_MODE& operation,
                                                _sScene::BLEND_FACTOR& source, _sScene::BLEND_FACTOR& destination) {
-  if (toolBlendMode >= std::size(kToolBlendModes) || !kToolBlendModes[toolBlendMode].set) return;
+  const QvBlendFactors* f = QvBlendFactorsOf(toolBlendMode);
+  if (f == nullptr) return;
   operation = _sScene::BLEND_ADD;
-  source = kToolBlendModes[toolBlendMode].source;
-  destination = kToolBlendModes[toolBlendMode].destination;
+  source = f->source;
+  destination = f->destination;
 }
 
 u32 VudFenwirthSystem::initializeMomentums(FnkMomServer* server) { return FnkAttachAllMomentums(server); }

@@ -7,6 +7,7 @@
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "layout/kernel/FnkDataInst.h"
+#include "layout/render/QvBlendMode.h"
 #include "layout/render/QvCamera.h"
 
 using ov::_sDebug;
@@ -278,32 +279,10 @@ void QvEnv::DrawAllPrimitive(void* environment) {
   env->_vertexCount = 0;
 }
 
-namespace {
-
-// Tool blend mode → source and destination factor of an additive equation.
-struct BlendRow {
-  bool set;
-  _sScene::BLEND_FACTOR src, dst;
-};
-constexpr BlendRow kBlendRows[] = {
-    /* 0 */ {false, _sScene::BLEND_ZERO, _sScene::BLEND_ZERO},
-    /* 1 */ {true, _sScene::BLEND_SRC_COLOR, _sScene::BLEND_ZERO},
-    /* 2 */ {true, _sScene::BLEND_ZERO, _sScene::BLEND_DST_COLOR},
-    /* 3 */ {true, _sScene::BLEND_SRC_ALPHA, _sScene::BLEND_INV_SRC_ALPHA},
-    /* 4 */ {true, _sScene::BLEND_SRC_ALPHA, _sScene::BLEND_ONE},
-    /* 5 */ {true, _sScene::BLEND_ZERO, _sScene::BLEND_SRC_COLOR},
-    /* 6 */ {true, _sScene::BLEND_ZERO, _sScene::BLEND_SRC_COLOR},
-    /* 7 */ {true, _sScene::BLEND_INV_DST_COLOR, _sScene::BLEND_ZERO},
-    /* 8 */ {true, _sScene::BLEND_DST_ALPHA, _sScene::BLEND_INV_DST_ALPHA},
-    /* 9 */ {true, _sScene::BLEND_DST_ALPHA, _sScene::BLEND_ONE},
-};
-static_assert(std::size(kBlendRows) == 10, "modes 0 to 9");
-
-}  // namespace
-
 void QvEnv::ExecBlendMode(u32 mode) {
-  if (mode >= std::size(kBlendRows) || !kBlendRows[mode].set) return;
-  ov::_sRender::setBlendMode(_sScene::BLEND_ADD, kBlendRows[mode].src, kBlendRows[mode].dst);
+  if (const QvBlendFactors* f = QvBlendFactorsOf(mode)) {
+    ov::_sRender::setBlendMode(_sScene::BLEND_ADD, f->source, f->destination);
+  }
 }
 
 void QvEnv::AddPrimitiveStoreVertex(const void* record) {
