@@ -32,6 +32,16 @@ void bindTextTableExtension() {
   if (handler != nullptr && !palvoren::Serializer::registerHandler(handler, "ttd")) delete handler;
 }
 
+// Whether the pointer is a manager of the engine's table. Only those have an
+// id to key an environment by; the check reads nothing through the pointer.
+bool isRegistered(const ov::_sSceneManager* manager) {
+  if (manager == nullptr) return false;
+  for (const ov::_sSceneManager* slot : _sScene::pSceneManagerList) {
+    if (slot == manager) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 VudFenwirthSystem* VudFenwirthSystem::initialize(u32 heapId, ov::_sSceneManager* sceneManager,
@@ -97,7 +107,13 @@ void VudFenwirthSystem::addSceneManager(ov::_sSceneManager* sceneManager, ov::_s
     return;
   }
   m_pSceneManager[m_ulCount] = sceneManager;
-  QvEnv* env = QvEnv::createQvEnv(sceneManager, makeDefault, cameraId);
+  QvEnv* env = nullptr;
+  if (isRegistered(sceneManager)) {
+    env = QvEnv::createQvEnv(sceneManager, makeDefault, cameraId);
+  } else {
+    _sDebug::putConsole("[Fnk][Err] VudFenwirthSystem::addSceneManager: the scene manager is not registered; it "
+                        "gets no render environment");
+  }
   if (fontManager != nullptr) {
     if (env != nullptr) env->_pFontManager = fontManager;
     m_pFontManager[m_ulCount] = fontManager;
@@ -111,7 +127,7 @@ void VudFenwirthSystem::removeSceneManager(u32 sceneManagerId) {
     env->_pFontManager = nullptr;
   }
   for (u32 i = 0; i < m_ulCount; ++i) {
-    if (m_pSceneManager[i] != nullptr && m_pSceneManager[i]->ulNumber == sceneManagerId) {
+    if (isRegistered(m_pSceneManager[i]) && m_pSceneManager[i]->ulNumber == sceneManagerId) {
       m_pSceneManager[i] = nullptr;
       m_pFontManager[i] = nullptr;
     }
@@ -123,7 +139,7 @@ void VudFenwirthSystem::attachCamera(u32 index) { QvEnv::setCameraResourceIndex(
 void VudFenwirthSystem::preTrunkDraw() {
   for (u32 i = 0; i < m_ulCount; ++i) {
     ov::_sSceneManager* manager = m_pSceneManager[i];
-    if (manager != nullptr && !manager->isBeginPacketList()) manager->beginPacketList();
+    if (isRegistered(manager) && !manager->isBeginPacketList()) manager->beginPacketList();
   }
 }
 

@@ -18,7 +18,10 @@
 // postTrunkDraw draws each font manager and then runs the deferred deletion.
 //
 // The tables hold 48 scene managers in all; an add beyond them, or of no
-// scene manager, is refused with a "[Fnk][Err]" console line.
+// scene manager, is refused with a "[Fnk][Err]" console line. A scene
+// manager that is not in the engine's table is entered in the tables but gets
+// no render environment (said on the console), and the frame hooks pass it
+// by: nothing is read through it.
 //
 // Ownership: the heap, the module server and the map are the system's; scene
 // managers, font managers and text tables are not. Main thread only.

@@ -137,7 +137,7 @@ TEST_F(LayoutSystem, TheFrameHooksSkipWhatIsBegunOrRemoved) {
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(LayoutSystem, TablesSwitchesAndCameras) {
+TEST_F(LayoutSystem, TheTablesHold48) {
   ov::_sSceneManager* main = manager(8);
   VudFenwirthSystem* system = VudFenwirthSystem::initialize(1, main, nullptr, 512);
   // 48 in all, counting the first; no scene manager is no entry.
@@ -147,6 +147,32 @@ TEST_F(LayoutSystem, TablesSwitchesAndCameras) {
   console.clear();
   system->addSceneManager(nullptr, nullptr, false, 0);
   EXPECT_TRUE(console.contains("[Fnk][Err] VudFenwirthSystem::addSceneManager: no scene manager"));
+}
+
+TEST_F(LayoutSystem, AnUnregisteredManagerIsListedButNeverRead) {
+  VudFenwirthSystem* system = VudFenwirthSystem::initialize(1, manager(8), nullptr, 512);
+  ov::_sSceneManager unregistered;
+  unregistered.ulNumber = 3;
+  unregistered.ulFlags = 0;
+  std::vector<std::string> log;
+  DrawnFonts fonts(&log);
+  console.clear();
+  system->addSceneManager(&unregistered, &fonts, false, 0);
+  EXPECT_TRUE(console.contains("is not registered"));
+  EXPECT_EQ(system->getSceneManagerCount(), 2u);
+  EXPECT_EQ(system->getSceneManager(1), &unregistered);
+  EXPECT_EQ(system->getFontManager(1), &fonts);
+  EXPECT_EQ(QvEnv::get(3), nullptr);
+  system->preTrunkDraw();
+  EXPECT_FALSE(unregistered.isBeginPacketList());
+  system->removeSceneManager(3);
+  EXPECT_EQ(system->getSceneManager(1), &unregistered) << "not found by an id it was never given";
+}
+
+TEST_F(LayoutSystem, CameraSelectionAndSwitches) {
+  ov::_sSceneManager* main = manager(8);
+  VudFenwirthSystem* system = VudFenwirthSystem::initialize(1, main, nullptr, 512);
+  for (u32 n = 10; n < 14; ++n) system->addSceneManager(manager(n), nullptr, false, 40);
 
   // Camera selection reaches every environment.
   {
