@@ -12,6 +12,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <utility>
 
 #include "base/platform/Types.h"
@@ -31,8 +32,13 @@ class TesmirTextTable {
   // none are.
   ov::_sFontDef::Variant* getUserData(const _fnkTrunkStatus* trunk, u32* count) const;
 
+  // The name the table is registered under with the system object.
+  void setName(const char* name) { m_name = name != nullptr ? name : ""; }
+  const char* getName() const { return m_name.c_str(); }
+
  private:
   std::map<const _fnkTrunkStatus*, std::pair<ov::_sFontDef::Variant*, u32>> m_userData;
+  std::string m_name;
 };
 
 }  // namespace tesmir_text_table_palvoren

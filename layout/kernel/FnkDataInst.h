@@ -18,6 +18,11 @@ class FnkDataInst {
  public:
   static constexpr u32 FLAG_FAILED = 0x40000000;
 
+  // Whether a newly loaded camera is attached to its scene manager, and
+  // whether render environments select a camera as it is registered. Set
+  // through the system object; true at start.
+  static inline bool _bAutoAttachCamera = true;
+
   // Holds the layout data chunk; no resources attached.
   FnkDataInst(ZvChunk* data, bool async);
   virtual ~FnkDataInst() = default;

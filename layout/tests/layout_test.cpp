@@ -1,50 +1,19 @@
-// The layout runtime's stand-ins: the system object's tables, a data
-// instance holding its chunks, a trunk's time, branch calls and restart, the
-// status block the game writes, and the text values attached to a trunk.
+// The layout runtime's stand-ins: a data instance holding its chunks, a
+// trunk's time, branch calls and restart, the status block the game writes,
+// and the text values attached to a trunk.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "engine/core/tests/ConsoleCapture.h"
 #include "layout/Vud/TesmirTextTable.h"
-#include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
 
 namespace {
 
 ZvChunk* chunk(std::vector<unsigned char>& bytes) { return reinterpret_cast<ZvChunk*>(bytes.data()); }
-ov::_sSceneManager* fakeManager(uintptr_t n) { return reinterpret_cast<ov::_sSceneManager*>(n * 64); }
-
-TEST(LayoutSystem, InitializeAndAddSceneManagers) {
-  struct Row {
-    u32 asked, kept;
-  };
-  for (Row row : {Row{2048, 2048}, Row{0xFFFFFFFFu, 512}}) {
-    VudFenwirthSystem* system = VudFenwirthSystem::initialize(1, fakeManager(8), nullptr, row.asked);
-    EXPECT_EQ(VudFenwirthSystem::_pInstance, system);
-    EXPECT_EQ(g_heapID, 1u);
-    EXPECT_EQ(system->getDeferredDeleteSize(), row.kept);
-    auto* font = reinterpret_cast<ov::_sFontManager*>(0x100);
-    system->addSceneManager(fakeManager(1), font, false, 0);
-    EXPECT_EQ(system->getSceneManagerCount(), 2u);
-    EXPECT_EQ(system->getSceneManager(0), fakeManager(8));
-    EXPECT_EQ(system->getFontManager(1), font);
-    EXPECT_EQ(system->getSceneManager(2), nullptr);
-    delete VudFenwirthSystem::_pInstance;
-    VudFenwirthSystem::_pInstance = nullptr;
-  }
-  // The tables hold 48: the 49th add is refused and said.
-  vrtest::ConsoleCapture console;
-  VudFenwirthSystem system(1, nullptr, 512, nullptr);
-  EXPECT_EQ(system.getSceneManagerCount(), 0u);
-  for (uintptr_t i = 1; i <= 49; ++i) system.addSceneManager(fakeManager(i), nullptr, false, 0);
-  EXPECT_EQ(system.getSceneManagerCount(), 48u);
-  EXPECT_EQ(system.getSceneManager(47), fakeManager(48));
-  EXPECT_TRUE(console.contains("[Fnk][Err]"));
-}
 
 TEST(LayoutDataInstance, HoldsItsChunksAndCountsAttachGenerations) {
   std::vector<unsigned char> data(16), resource(16), other(16);

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/reflection/MemoryStream.h"
+#include "base/reflection/Serializer.h"
+#include "layout/Vud/FenwirthCameraResource.h"
 #include "layout/kernel/FnkDataFormat.h"
 #include "layout/math/ZvChunkAdr.h"
 
@@ -149,6 +152,19 @@ std::vector<u8> plainChunk(const char* magic, const std::vector<u8>& payload) {
   std::memcpy(&chunk[4], &length, 4);
   if (!payload.empty()) std::memcpy(&chunk[8], payload.data(), payload.size());
   return chunk;
+}
+
+std::vector<u8> cameraChunk(fenwirth_vud::FenwirthCameraResource* camera, const std::string& name) {
+  if (camera == nullptr) return {};
+  palvoren::MemoryStream memory;
+  memory.initializeWriteBuffer(0);
+  bool written;
+  {
+    palvoren::Serializer serializer;
+    written = serializer.serialize(camera, "camera.pvo", name.c_str(), &memory);
+  }
+  if (!written) return {};
+  return std::vector<u8>(memory.getWriteData(), memory.getWriteData() + memory.getWriteSize());
 }
 
 std::vector<u8> writeFnd(const FndDescription& description, std::string* error) {

@@ -16,6 +16,10 @@
 #include "base/platform/Types.h"
 #include "layout/kernel/FnkDataFields.h"
 
+namespace fenwirth_vud {
+class FenwirthCameraResource;
+}  // namespace fenwirth_vud
+
 namespace fnkwriter {
 
 // A growable image: zero-filled, 4-byte aligned allocations addressed by
@@ -96,6 +100,11 @@ struct FnrDescription {
 
 // A plain resource chunk: the magic, the total length, then the payload.
 std::vector<u8> plainChunk(const char* magic, const std::vector<u8>& payload);
+
+// A camera resource as an object stream written by the serializer (binary,
+// little-endian), its database named `name`: the name under which the
+// render environment registers the camera. Empty when it cannot be written.
+std::vector<u8> cameraChunk(fenwirth_vud::FenwirthCameraResource* camera, const std::string& name);
 
 // The images. An unknown field name is an error: the message says which, and
 // the image is empty.
