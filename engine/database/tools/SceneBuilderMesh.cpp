@@ -139,6 +139,21 @@ Shape shapeOf(MeshKind kind, const MeshOptions& o) {
   return shape;
 }
 
+// The vertices shapeOf makes.
+u64 vertexCount(MeshKind kind, const MeshOptions& o) {
+  switch (kind) {
+    case MeshKind::Quad:
+      return 4;
+    case MeshKind::Box:
+      return 24;
+    case MeshKind::Grid:
+      return (std::max<u64>(1, o.cellsX) + 1) * (std::max<u64>(1, o.cellsY) + 1);
+    case MeshKind::Hills:
+      return 2 * (std::max<u64>(3, o.cellsX) + 1);
+  }
+  return 0;
+}
+
 s16 toShort(f32 v) { return static_cast<s16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); }
 
 template <typename T>
@@ -211,12 +226,15 @@ Mesh SceneBuilder::makeMesh(const std::string& name, MeshKind kind, const MeshOp
     mesh.options.cellsY = owner->options.cellsY;
     mesh.options.strips = owner->options.strips;
   }
-  const Shape shape = shapeOf(kind, mesh.options);
-  if (shape.vertices.size() > 0xFFFFu) {
-    vud::Platform::diagnosis(vud::EL_ERROR, "[SceneBuilder] err: mesh <%s>: %zu vertices, 16-bit indices reach "
-                             "65535.\n", name.c_str(), shape.vertices.size());
+  // Counted before the shape is made, so that a recipe's cell count of
+  // billions is refused rather than allocated.
+  const u64 vertices = vertexCount(kind, mesh.options);
+  if (vertices > 0xFFFFu) {
+    vud::Platform::diagnosis(vud::EL_ERROR, "[SceneBuilder] err: mesh <%s>: %llu vertices, 16-bit indices reach "
+                             "65535.\n", name.c_str(), static_cast<unsigned long long>(vertices));
     return Mesh{};
   }
+  const Shape shape = shapeOf(kind, mesh.options);
 
   palvoren::ClassObject* cls = _sSerial::vertexArrayClass(format);
   auto* array = cls != nullptr ? _sVertexArray::dynamicCast(cls->_create()) : nullptr;

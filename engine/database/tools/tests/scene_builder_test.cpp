@@ -386,8 +386,31 @@ TEST(SceneBuilder, WhatCannotBeWrittenIsRefused) {
   EXPECT_TRUE(file.empty());
   EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
   EXPECT_FALSE(b.write(vrtest::TempDir().file("limits.efo")));
-  // An unknown vertex format makes no mesh.
+  // An unknown vertex format makes no mesh, nor do more vertices than 16-bit
+  // indices reach (refused before they are made).
   EXPECT_EQ(b.addQuad("q", {.format = "PX"}).geometry, nullptr);
+  struct Case {
+    const char* name;
+    Mesh (SceneBuilder::*add)(const std::string&, const MeshOptions&);
+    u32 cellsX, cellsY;
+    bool made;
+  } const cases[] = {
+      {"grid of 65535 vertices", &SceneBuilder::addGrid, 254, 256, true},
+      {"grid of 65792", &SceneBuilder::addGrid, 255, 256, false},
+      {"grid of billions", &SceneBuilder::addGrid, 4000000000u, 4000000000u, false},
+      {"hills of 65534 vertices", &SceneBuilder::addHills, 32766, 1, true},
+      {"hills of 65536", &SceneBuilder::addHills, 32767, 1, false},
+      {"hills of billions", &SceneBuilder::addHills, 4000000000u, 1, false},
+  };
+  for (const Case& c : cases) {
+    Mesh m;
+    const MeshOptions options{.cellsX = c.cellsX, .cellsY = c.cellsY};
+    const std::string said = vrtest::captureStderr([&] { m = (b.*c.add)(c.name, options); });
+    EXPECT_EQ(m.geometry != nullptr, c.made) << c.name;
+    if (!c.made) {
+      EXPECT_NE(said.find("16-bit indices"), std::string::npos) << said;
+    }
+  }
 }
 
 }  // namespace
