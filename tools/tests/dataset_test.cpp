@@ -97,6 +97,18 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     const std::string name = std::string("system/other/font/vrbFont_") + font + ".mfo";
     EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << name;
   }
+  // The skies and stage 7's far model under the names the stage environment
+  // looks up, in the banks open when it does.
+  const std::pair<const char*, const char*> skies[] = {
+      {"stage1", "stage1/model/sky/sky01.efo"}, {"stage2", "stage2/model/sky/sky02.efo"},
+      {"stage3", "stage3/model/sky/sky02.efo"}, {"stage5", "stage5/model/sky/sky02.efo"},
+      {"stage6", "stage6/model/sky/sky03.efo"}, {"common", "common/model/sky/sky04.efo"},
+      {"common", "common/model/sky/sky04b.efo"},
+  };
+  for (const auto& [bank, name] : skies) {
+    const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
   // The sound data set where the sound start-up reads it.
   int cueSheets = 0, sounds = 0;
   for (const auto& [name, bytes] : a) {

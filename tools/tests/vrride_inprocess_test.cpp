@@ -25,7 +25,9 @@
 #include "base/reflection/System.h"
 #include "engine/runtime/System.h"
 #include "engine/system/MainLoop.h"
+#include "game/presentation/Stage.h"
 #include "game/screens/AdvLoop.h"
+#include "game/screens/Screens.h"
 #include "game/screens/TestMenu.h"
 #include "game/shell/GameFont.h"
 #include "game/shell/GameLoop.h"
@@ -547,10 +549,20 @@ Mean meanColour(const std::vector<uint8_t>& p, unsigned width, unsigned x0, unsi
   return m;
 }
 
-// On the data set the build wrote, a game bought with a coin shows stage 1's
-// blue sky in player 1's half of the window. The sky shader is one of the
-// game's extra shaders, found beside the data in VUD_DIR.
-TEST_F(ProgramInProcess, OnTheDataSetAGameShowsStageOnesSky) {
+std::string said(const Mean& m) {
+  char text[64];
+  std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f)", m.r, m.g, m.b);
+  return text;
+}
+
+// On the data set the build wrote, a game bought with a coin shows each
+// stage's sky in player 1's half of the window once the stage has loaded:
+// stage 1's, then (its end forced, the route set to stage 6) stage 6's from
+// another bank, then stage 7's night sky and its far model, a nearer ring of
+// hills, from the common bank.
+// The sky shader is one of the game's extra shaders, found beside the data
+// in VUD_DIR.
+TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
   m_dir.write("root/var/tmp/seatini", {});
   namespace fs = std::filesystem;
   constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
@@ -558,39 +570,77 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsStageOnesSky) {
     fs::copy(std::string(VR_DATA_DIR) + "/" + dir, m_dir.file(std::string("work/") + dir), kCopy);
   }
   constexpr unsigned kWidth = 2048, kHeight = 768;
+  constexpr size_t kSize = static_cast<size_t>(kWidth) * kHeight * 4;
+  constexpr int kStages[] = {1, 6, 7};
+  constexpr size_t kLooks = std::size(kStages);
   auto scenario = [&] {
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
-    int gameFrame = -1;
-    std::vector<uint8_t> picture;
+    int gameFrame = -1, shownAt = -1;
+    size_t next = 0;
+    std::vector<uint8_t> pictures[kLooks];
+    bool stage7FarHills = false;
     watcher.onFrame = [&](Watcher& w) {
-      if (w.frames == 1) g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
-      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
-      if (gameFrame > 0 && w.frames == gameFrame + 150) {
-        vrtest::WindowManager wm(s_server->display());
-        picture = wm.grab(ov::g_hWin, kWidth, kHeight);
-        w.closeWindow();
+      if (w.frames == 1) {
+        g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+        StageSelect::s_iRoute = 6;
       }
-      if (w.frames == 6000 && gameFrame < 0) w.closeWindow();  // fail-safe
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      // A stage is shown from its first frame of play; 150 frames later the
+      // picture is taken and the stage ends.
+      if (next < kLooks && gameFrame > 0 && pGameLoop != nullptr && pGameLoop->m_iStage == kStages[next] &&
+          g_GameMode == 7 && shownAt < 0) {
+        shownAt = w.frames;
+      }
+      if (shownAt > 0 && w.frames == shownAt + 150) {
+        vrtest::WindowManager wm(s_server->display());
+        pictures[next++] = wm.grab(ov::g_hWin, kWidth, kHeight);
+        if (kStages[next - 1] == 7) stage7FarHills = g_pStage != nullptr && g_pStage->m_bFarModelActive;
+        shownAt = -1;
+        if (next < kLooks) {
+          pGameLoop->m_bStageEnd = true;
+        } else {
+          w.closeWindow();
+        }
+      }
+      if (w.frames == 12000) w.closeWindow();  // fail-safe
     };
     std::string script = "at 100 tap coin2\n";
     for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
     runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
     expect(gameFrame > 0, "the game started");
-    expect(picture.size() == static_cast<size_t>(kWidth) * kHeight * 4, "the window grabbed");
-    if (picture.size() == static_cast<size_t>(kWidth) * kHeight * 4) {
-      // Player 1's half: overhead the dome's blue, towards the horizon (a
-      // band above it, in the lower part of the half) the paler end of its
-      // gradient. Without the sky the half stays the cleared black.
+    expect(next == kLooks, "stages 1, 6 and 7 shown; " + std::to_string(next) + " of them");
+    expect(stage7FarHills, "stage 7's far model loaded");
+    // Player 1's half: overhead the dome's colour; at the horizon the far
+    // hills, darker than the sky above them. Without the sky the half stays
+    // the cleared black; without the hills the dome's gradient grows paler
+    // there.
+    for (size_t i = 0; i < next; ++i) {
+      const std::vector<uint8_t>& picture = pictures[i];
+      const std::string stage = "stage " + std::to_string(kStages[i]) + ": ";
+      expect(picture.size() == kSize, stage + "the window grabbed");
+      if (picture.size() != kSize) continue;
       const Mean top = meanColour(picture, kWidth, 300, 0, 700, 64);
-      const Mean low = meanColour(picture, kWidth, 300, 480, 700, 560);
-      auto said = [](const Mean& m) {
-        char text[64];
-        std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f)", m.r, m.g, m.b);
-        return std::string(text);
-      };
-      expect(top.b > 50 && top.b > top.r + 20 && top.b > top.g + 10, "stage 1's blue overhead: " + said(top));
-      expect(low.b > low.r && low.r > top.r + 10 && low.g > top.g + 10,
-             "paler towards the horizon: " + said(low) + " below " + said(top));
+      const Mean above = meanColour(picture, kWidth, 300, 260, 700, 290);
+      const Mean hills = meanColour(picture, kWidth, 300, 340, 700, 400);
+      switch (kStages[i]) {
+        case 1: {
+          expect(top.b > 50 && top.b > top.r + 20 && top.b > top.g + 10, stage + "blue overhead: " + said(top));
+          // Below the hills the dome's side reaches the paler end of its
+          // gradient.
+          const Mean low = meanColour(picture, kWidth, 300, 480, 700, 560);
+          expect(low.b > low.r && low.r > top.r + 10 && low.g > top.g + 10,
+                 stage + "paler towards the horizon: " + said(low) + " below " + said(top));
+          break;
+        }
+        case 6:
+          expect(top.g > top.r + 12 && top.g > top.b + 12, stage + "green overhead: " + said(top));
+          break;
+        case 7:
+          expect(top.b > top.g + 15 && top.r > top.g + 10, stage + "night purple overhead: " + said(top));
+          break;
+      }
+      expect(hills.r + hills.g + hills.b + 30 < above.r + above.g + above.b,
+             stage + "hills " + said(hills) + " darker than the sky above them " + said(above));
     }
     expectOrderlyEnd();
     finish();

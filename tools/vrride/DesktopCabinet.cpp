@@ -84,7 +84,8 @@ bool imageUsable(const std::string& directory, const VrbNvramImageFile& image, s
 }
 
 // What a person follows of the game on a development run's standard error:
-// coins, credits, the START buttons, a game's start, its stages and its end.
+// attract mode as it begins (the first time: the start-up's end), coins,
+// credits, the START buttons, a game's start, its stages and its end.
 class GameStateLines {
  public:
   void frame() {
@@ -101,6 +102,9 @@ class GameStateLines {
       // The START switch of each player's JVS port.
       if (_sInterfaceJvs::checkTrgOn(1ul << player, 0x80000000)) say("START %d", player + 1);
     }
+    const bool attract = pLoopManager != nullptr && pLoopManager->checkMode("adv");
+    if (attract && !m_attract) say("attract mode");
+    m_attract = attract;
     const bool inGame = pLoopManager != nullptr && pLoopManager->checkMode("game");
     const int stage = inGame && pGameLoop != nullptr ? pGameLoop->m_iStage : 0;
     if (inGame && !m_inGame) say("game start");
@@ -122,6 +126,7 @@ class GameStateLines {
 
   long m_coins = -1;
   int m_credits = -1;
+  bool m_attract = false;
   bool m_inGame = false;
   int m_stage = 0;
 };

@@ -32,8 +32,8 @@
 // lighting model 3, else a copy of "emission"); set "emission" for a constant
 // colour.
 //
-// Meshes are front-facing towards +Z (quads, grids) or outwards (boxes) under
-// the engine's clockwise front faces. Vertex colours are written in memory
+// Meshes are front-facing towards +Z (quads, grids), outwards (boxes) or
+// towards their axis (hills) under the engine's clockwise front faces. Vertex colours are written in memory
 // order red, green, blue, alpha; blend words are the bytes given, in memory
 // order (what they mean is the vertex programs'). A second texture set repeats
 // the first.
@@ -117,12 +117,17 @@ struct MaterialOptions {
   std::vector<_sTexture*> textures{};  // bound to units 0, 1, ...
 };
 
-enum class MeshKind : u8 { Quad, Box, Grid };
+// Hills: a ring of far hills around the y axis, seen from inside: a band of
+// cellsX columns (at least 3) whose foot is a quarter of size.y below y = 0
+// and whose top is a fixed, smooth hill line between a tenth of size.y and
+// size.y above it; size.x is the ring's diameter. The texture's u runs once
+// around the ring, its v from 0 at the top to 1 at the foot.
+enum class MeshKind : u8 { Quad, Box, Grid, Hills };
 
 struct MeshOptions {
   std::string format = "PNT";  // one of the 78 vertex format codes
-  _sVector3d size{1.0f, 1.0f, 1.0f};  // quads and grids use x and y
-  u32 cellsX = 1, cellsY = 1;         // grids
+  _sVector3d size{1.0f, 1.0f, 1.0f};  // quads, grids and hills use x and y
+  u32 cellsX = 1, cellsY = 1;         // grids; hills use cellsX
   bool strips = false;                // grids: one strip per row, each its own range
   _sColor8 color{255, 255, 255, 255};
   u8 blend[8] = {};  // W2: the first four bytes; W4: all eight
@@ -180,6 +185,7 @@ class SceneBuilder {
   Mesh addQuad(const std::string& name, const MeshOptions& options = {});
   Mesh addBox(const std::string& name, const MeshOptions& options = {});
   Mesh addGrid(const std::string& name, const MeshOptions& options = {});
+  Mesh addHills(const std::string& name, const MeshOptions& options = {});
   // A mesh of the owner's shape whose display list draws the owner's
   // indices (its displayListRef); its geometry has its own vertices made
   // with `options` (format, colour, blend bytes; the shape is the owner's).

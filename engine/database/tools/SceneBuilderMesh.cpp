@@ -1,4 +1,4 @@
-// The scene builder's meshes: quads, boxes and grids in any of the 78 vertex
+// The scene builder's meshes: quads, boxes, grids and rings of hills in any of the 78 vertex
 // formats, each a geometry with its vertex array and a display list with its
 // primitive lists; and meshes that draw another mesh's indices.
 #include <algorithm>
@@ -78,6 +78,37 @@ void addPatch(Shape& shape, const _sVector3d& centre, const _sVector3d& u, const
   }
 }
 
+// The hill line: the top's height over the ring's angle, as a share of the
+// highest, from 0.1 to 1. Whole numbers of waves, so the line closes.
+f32 hillLine(f32 angle) {
+  const f32 h = 0.55f + 0.3f * std::sin(3.0f * angle + 0.7f) + 0.15f * std::sin(7.0f * angle + 2.1f);
+  return std::clamp(h, 0.1f, 1.0f);
+}
+
+// The ring of hills: column i at angle 2 pi i / n, the last repeating the
+// first with u = 1. Seen from the axis, a larger angle lies to the right, so
+// the cells' triangles run as a patch's do.
+void addHills(Shape& shape, const MeshOptions& o) {
+  const u32 n = std::max(3u, o.cellsX);
+  const f32 radius = 0.5f * o.size.x, foot = -0.25f * o.size.y;
+  constexpr f32 kTurn = 6.28318530718f;
+  for (u32 j = 0; j <= 1; ++j) {
+    for (u32 i = 0; i <= n; ++i) {
+      const f32 s = static_cast<f32>(i) / static_cast<f32>(n);
+      const f32 a = kTurn * static_cast<f32>(i % n) / static_cast<f32>(n);
+      const f32 c = std::cos(a), sn = std::sin(a);
+      const f32 y = j == 0 ? foot : o.size.y * hillLine(a);
+      shape.vertices.push_back({{radius * c, y, radius * sn}, {-c, 0, -sn}, {-sn, 0, c}, {s, j == 0 ? 1.0f : 0.0f}});
+    }
+  }
+  auto at = [&](u32 i, u32 j) { return static_cast<u16>(j * (n + 1) + i); };
+  for (u32 i = 0; i < n; ++i) {
+    const u16 bl = at(i, 0), br = at(i + 1, 0), tl = at(i, 1), tr = at(i + 1, 1);
+    shape.indices.insert(shape.indices.end(), {bl, tl, br, br, tl, tr});
+  }
+  shape.ranges.push_back({kTriangleList, 0, static_cast<u32>(shape.indices.size())});
+}
+
 Shape shapeOf(MeshKind kind, const MeshOptions& o) {
   Shape shape;
   const _sVector3d half = scaled(o.size, 0.5f);
@@ -101,8 +132,26 @@ Shape shapeOf(MeshKind kind, const MeshOptions& o) {
       for (const auto& f : faces) addPatch(shape, mul(f[0]), mul(f[1]), mul(f[2]), f[0], 1, 1, false);
       break;
     }
+    case MeshKind::Hills:
+      addHills(shape, o);
+      break;
   }
   return shape;
+}
+
+// The vertices shapeOf makes.
+u64 vertexCount(MeshKind kind, const MeshOptions& o) {
+  switch (kind) {
+    case MeshKind::Quad:
+      return 4;
+    case MeshKind::Box:
+      return 24;
+    case MeshKind::Grid:
+      return (std::max<u64>(1, o.cellsX) + 1) * (std::max<u64>(1, o.cellsY) + 1);
+    case MeshKind::Hills:
+      return 2 * (std::max<u64>(3, o.cellsX) + 1);
+  }
+  return 0;
 }
 
 s16 toShort(f32 v) { return static_cast<s16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); }
@@ -177,12 +226,15 @@ Mesh SceneBuilder::makeMesh(const std::string& name, MeshKind kind, const MeshOp
     mesh.options.cellsY = owner->options.cellsY;
     mesh.options.strips = owner->options.strips;
   }
-  const Shape shape = shapeOf(kind, mesh.options);
-  if (shape.vertices.size() > 0xFFFFu) {
-    vud::Platform::diagnosis(vud::EL_ERROR, "[SceneBuilder] err: mesh <%s>: %zu vertices, 16-bit indices reach "
-                             "65535.\n", name.c_str(), shape.vertices.size());
+  // Counted before the shape is made, so that a recipe's cell count of
+  // billions is refused rather than allocated.
+  const u64 vertices = vertexCount(kind, mesh.options);
+  if (vertices > 0xFFFFu) {
+    vud::Platform::diagnosis(vud::EL_ERROR, "[SceneBuilder] err: mesh <%s>: %llu vertices, 16-bit indices reach "
+                             "65535.\n", name.c_str(), static_cast<unsigned long long>(vertices));
     return Mesh{};
   }
+  const Shape shape = shapeOf(kind, mesh.options);
 
   palvoren::ClassObject* cls = _sSerial::vertexArrayClass(format);
   auto* array = cls != nullptr ? _sVertexArray::dynamicCast(cls->_create()) : nullptr;
@@ -247,6 +299,10 @@ Mesh SceneBuilder::addBox(const std::string& name, const MeshOptions& options) {
 
 Mesh SceneBuilder::addGrid(const std::string& name, const MeshOptions& options) {
   return makeMesh(name, MeshKind::Grid, options, nullptr);
+}
+
+Mesh SceneBuilder::addHills(const std::string& name, const MeshOptions& options) {
+  return makeMesh(name, MeshKind::Hills, options, nullptr);
 }
 
 Mesh SceneBuilder::addSharedMesh(const std::string& name, const Mesh& owner, const MeshOptions& options) {

@@ -231,7 +231,10 @@ struct Recipe {
     MeshOptions m;
     if (w.size() < 2 || !fresh(meshes, w[1], "mesh")) return fail(error.empty() ? w[0] + " NAME" : error);
     if (!meshOptions(w, 2, &m)) return false;
-    const Mesh made = w[0] == "quad" ? b.addQuad(w[1], m) : w[0] == "box" ? b.addBox(w[1], m) : b.addGrid(w[1], m);
+    const Mesh made = w[0] == "quad"    ? b.addQuad(w[1], m)
+                      : w[0] == "box"   ? b.addBox(w[1], m)
+                      : w[0] == "hills" ? b.addHills(w[1], m)
+                                        : b.addGrid(w[1], m);
     if (made.geometry == nullptr) return fail("mesh not made (format '" + m.format + "'?)");
     meshes[w[1]] = made;
     return true;
@@ -359,7 +362,7 @@ struct Recipe {
     if (c == "image") return image(w);
     if (c == "texture") return texture(w);
     if (c == "material") return material(w);
-    if (c == "quad" || c == "box" || c == "grid") return mesh(w);
+    if (c == "quad" || c == "box" || c == "grid" || c == "hills") return mesh(w);
     if (c == "shared") return shared(w);
     if (c == "header") return header(w);
     if (c == "skeleton") return skeleton(w);

@@ -16,7 +16,7 @@
 //              [influence N] [blend MODE SRC DST] [ambient C] [diffuse C]
 //              [specular C] [emission C] [shininess F] [opacity N]
 //              [shader NAME] [desc N] [texture TEXTURE]...
-//   quad|box|grid NAME [format CODE] [size X Y Z] [cells NX NY] [strips]
+//   quad|box|grid|hills NAME [format CODE] [size X Y Z] [cells NX NY] [strips]
 //              [color C] [blend B0 .. B7]
 //   shared NAME OWNER [format CODE] [color C] [blend B0 .. B7]
 //   header NAME [flag N] [sortgroup N] MESH=MATERIAL...

@@ -101,7 +101,8 @@ TEST(SceneBuilder, MeshesInEveryFormat) {
     }
   }
   // The shapes: a quad strip, a box of six faces as one list, a grid in
-  // strips (one range per row) and as one list.
+  // strips (one range per row) and as one list, a ring of hills (two rows
+  // of columns, the last repeating the first) as one list.
   struct Case {
     const char* name;
     Mesh mesh;
@@ -112,11 +113,14 @@ TEST(SceneBuilder, MeshesInEveryFormat) {
   grid.cellsY = 2;
   MeshOptions strips = grid;
   strips.strips = true;
+  MeshOptions hills;
+  hills.cellsX = 8;
   const Case cases[] = {
       {"quad", b.addQuad("q"), 4, 4, 1, 4, 2},
       {"box", b.addBox("b"), 24, 36, 1, 3, 12},
       {"grid", b.addGrid("g", grid), 12, 36, 1, 3, 12},
       {"grid strips", b.addGrid("s", strips), 12, 16, 2, 4, 12},
+      {"hills", b.addHills("h", hills), 18, 48, 1, 3, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +142,44 @@ TEST(SceneBuilder, MeshesInEveryFormat) {
                                                       {0.5f, 0.5f, 0}};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(q[index[i]].position, corners[i]) << i;
   EXPECT_EQ(q[0].normal.z, 1.0f);
+  expectRoundTrips(b);
+}
+
+// A ring of hills is seen from its axis: every vertex on the ring, its
+// normal towards the axis, every triangle clockwise seen from there; the
+// foot below y = 0 and the hill line between a tenth of the height and the
+// height, closed where the ring meets itself.
+TEST(SceneBuilder, HillsRingTheAxisAndFaceIt) {
+  SceneBuilder b("far");
+  const Mesh m = b.addHills("hills", {.size = {3000, 200, 0}, .cellsX = 24});
+  ASSERT_NE(m.geometry, nullptr);
+  const auto* v = static_cast<const ov::_sSerial::_sVertexPNT*>(m.geometry->vertexArray->getBuffer());
+  const u32 count = m.geometry->vertexNumber;
+  ASSERT_EQ(count, 50u);
+  for (u32 i = 0; i < count; ++i) {
+    const auto& p = v[i].position;
+    EXPECT_NEAR(std::hypot(p.x, p.z), 1500.0f, 0.01f) << i;
+    EXPECT_NEAR(v[i].normal.x * p.x + v[i].normal.z * p.z, -1500.0f, 0.01f) << i;
+    if (i < count / 2) {
+      EXPECT_EQ(p.y, -50.0f) << i;
+    } else {
+      EXPECT_GE(p.y, 20.0f) << i;
+      EXPECT_LE(p.y, 200.0f) << i;
+    }
+  }
+  EXPECT_EQ(v[count - 1].position, v[count / 2].position);
+  EXPECT_NE(v[count / 2].position.y, v[count / 2 + 1].position.y);
+  // Clockwise seen from the axis: the winding's normal points away from it.
+  const auto& index = m.displayList->index;
+  for (s32 t = 0; t + 2 < index.getSize(); t += 3) {
+    const auto &a = v[index[t]].position, &c1 = v[index[t + 1]].position, &c2 = v[index[t + 2]].position;
+    const float ux = c1.x - a.x, uy = c1.y - a.y, uz = c1.z - a.z;
+    const float wx = c2.x - a.x, wy = c2.y - a.y, wz = c2.z - a.z;
+    const float nx = uy * wz - uz * wy, nz = ux * wy - uy * wx;
+    EXPECT_GT(nx * a.x + nz * a.z, 0.0f) << "triangle " << t / 3;
+  }
+  EXPECT_EQ(m.min.y, -50.0f);
+  EXPECT_NEAR(m.max.x, 1500.0f, 0.01f);
   expectRoundTrips(b);
 }
 
@@ -344,8 +386,31 @@ TEST(SceneBuilder, WhatCannotBeWrittenIsRefused) {
   EXPECT_TRUE(file.empty());
   EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
   EXPECT_FALSE(b.write(vrtest::TempDir().file("limits.efo")));
-  // An unknown vertex format makes no mesh.
+  // An unknown vertex format makes no mesh, nor do more vertices than 16-bit
+  // indices reach (refused before they are made).
   EXPECT_EQ(b.addQuad("q", {.format = "PX"}).geometry, nullptr);
+  struct Case {
+    const char* name;
+    Mesh (SceneBuilder::*add)(const std::string&, const MeshOptions&);
+    u32 cellsX, cellsY;
+    bool made;
+  } const cases[] = {
+      {"grid of 65535 vertices", &SceneBuilder::addGrid, 254, 256, true},
+      {"grid of 65792", &SceneBuilder::addGrid, 255, 256, false},
+      {"grid of billions", &SceneBuilder::addGrid, 4000000000u, 4000000000u, false},
+      {"hills of 65534 vertices", &SceneBuilder::addHills, 32766, 1, true},
+      {"hills of 65536", &SceneBuilder::addHills, 32767, 1, false},
+      {"hills of billions", &SceneBuilder::addHills, 4000000000u, 1, false},
+  };
+  for (const Case& c : cases) {
+    Mesh m;
+    const MeshOptions options{.cellsX = c.cellsX, .cellsY = c.cellsY};
+    const std::string said = vrtest::captureStderr([&] { m = (b.*c.add)(c.name, options); });
+    EXPECT_EQ(m.geometry != nullptr, c.made) << c.name;
+    if (!c.made) {
+      EXPECT_NE(said.find("16-bit indices"), std::string::npos) << said;
+    }
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ const char kRecipe[] =
     "quad floor format PNT size 4 4 0\n"
     "box crate format PnCT color FF8000FF\n"
     "grid field format PT2 cells 3 2 strips\n"
+    "hills ridge format PNT size 3000 200 0 cells 24 1\n"
     "shared field2 field format PCW2 blend 0 1 200 55 0 0 0 0\n"
     "header stage sortgroup 2 floor=rock crate=glass field=rock field2=rock\n"
     "skeleton stage\n"
@@ -76,6 +77,7 @@ TEST(SceneRecipe, CommandsBuildTheirRecords) {
   EXPECT_EQ(stage->sortGroup, 2);
   EXPECT_EQ(stage->flag, _sShapeHeader::FLAG_VERTEX_BLEND);  // field2 has blend words
   EXPECT_EQ(db->getDisplayListByName("field2")->displayListRef, db->getDisplayListByName("field"));
+  EXPECT_EQ(db->getDisplayListByName("ridge")->polygonNumber, 48u);  // two triangles a column
   EXPECT_EQ(db->getBoneByName("arm")->parentIndex.get(), 0);
   EXPECT_EQ(db->getBoneByName("arm")->translation, (_sVector3d{1, 2, 3}));
   EXPECT_EQ(db->getBoneByName("root")->shapeHeader, stage);
@@ -124,7 +126,7 @@ TEST(SdbBuildTool, WritesTheFileTheLibraryWrites) {
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<u8> file = vrtest::readFile(dir.file("stage.efs"));
     EXPECT_EQ(r.out, dir.file("stage.efs") + ": " + std::to_string(file.size()) +
-                         " bytes, 1 shape headers, 2 states, 4 geometries, 4 display lists, 2 textures, "
+                         " bytes, 1 shape headers, 2 states, 5 geometries, 5 display lists, 2 textures, "
                          "1 skeletons, 2 texture images, 1 user files\n");
     EXPECT_EQ(std::memcmp(file.data(), bigEndian ? "XLAP" : "PALX", 4), 0);
     SceneBuilder b("stage");
