@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/ConsoleLevel.h"
 #include "engine/core/Debug.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/gl/Render.h"
@@ -32,7 +33,7 @@ QvEnv::QvEnv() {
   for (QvPrimitive& record : _primitiveRecord) QvPrimitiveClear(&record);
   _pAttributeTop = &_attributeStack[0];
   _pQvCameraMap = new std::map<std::string, QvCamera*>;
-  _sDebug::putConsole("QvEnv::QvEnv() create _pQvCameraMap");
+  ov::putVerbose("QvEnv::QvEnv() create _pQvCameraMap");
   resetMatrixStack();
 }
 
@@ -41,7 +42,7 @@ QvEnv::~QvEnv() {
   // change the map being walked.
   std::map<std::string, QvCamera*>* cameras = _pQvCameraMap;
   _pQvCameraMap = nullptr;
-  _sDebug::putConsole("QvEnv::~QvEnv() destroy _pQvCameraMap");
+  ov::putVerbose("QvEnv::~QvEnv() destroy _pQvCameraMap");
   for (auto& [name, camera] : *cameras) {
     if (camera != nullptr) camera->Destroy();
   }
@@ -61,7 +62,7 @@ QvEnv* QvEnv::createQvEnv(ov::_sSceneManager* sceneManager, bool isDefault, u32 
   if (_pEnvMap == nullptr) {
     _pEnvMap = new std::map<u32, QvEnv*>;
     for (u32& entry : _cameraID2SceneManIDTable) entry = 0;
-    _sDebug::putConsole("QvEnv::createQvEnv create _pEnvMap");
+    ov::putVerbose("QvEnv::createQvEnv create _pEnvMap");
   }
   auto* built = new QvEnv;
   built->SetSceneManager(sceneManager);
@@ -71,7 +72,7 @@ QvEnv* QvEnv::createQvEnv(ov::_sSceneManager* sceneManager, bool isDefault, u32 
     _sDebug::putConsole("[Fnk][Err] QvEnv::createQvEnv: scene manager %u has an environment already", id);
     delete built;
   } else {
-    _sDebug::putConsole("qv env insertet id=%d  pointer=%p", static_cast<int>(id), static_cast<void*>(built));
+    ov::putVerbose("qv env insertet id=%d  pointer=%p", static_cast<int>(id), static_cast<void*>(built));
   }
   QvEnv* env = at->second;
 
@@ -124,7 +125,7 @@ void QvEnv::TerminateQvEnv() {
   _pEnvMap = nullptr;
   _defaultID = 0;
   g_pEnv = nullptr;
-  _sDebug::putConsole("QvEnv::TerminateQvEnv() destroy _pEnvMap");
+  ov::putVerbose("QvEnv::TerminateQvEnv() destroy _pEnvMap");
 }
 
 QvEnv* QvEnv::get(u32 id) {
