@@ -17,6 +17,9 @@ namespace {
 // A job that runs until the test releases it.
 struct Gated {
   struct Shared {
+    std::atomic<int> nextRank{0};
+    // Counts jobs whose rank is stored, so a test that saw it reach n can
+    // read the ranks of all n.
     std::atomic<int> started{0};
     std::atomic<int> running{0};
     std::atomic<int> maxRunning{0};
@@ -33,7 +36,8 @@ struct Gated {
     int max = g.shared->maxRunning.load();
     while (now > max && !g.shared->maxRunning.compare_exchange_weak(max, now)) {
     }
-    g.startRank = g.shared->started++;
+    g.startRank = g.shared->nextRank++;
+    ++g.shared->started;
     g.release.wait(-1);
     --g.shared->running;
     g.done = true;
