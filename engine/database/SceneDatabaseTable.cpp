@@ -33,6 +33,13 @@ void dropName(const _sSceneDatabase* db, bool onlyItself) {
   // The map never removes a node: an entry is cleared in its value.
   const s32 node = map->find(keyOf(db->name.c_str()));
   if (node >= 0 && (!onlyItself || map->getValue(node) == db)) map->getValue(node) = nullptr;
+  // A database renamed after it was entered (the bank manager names each one
+  // by its file) still sits under its first name. No entry may point at it
+  // once it goes, or the next load of that name would take a reference on
+  // freed memory.
+  for (s32 i = 0; i < map->getSize(); ++i) {
+    if (map->getValue(i) == db) map->getValue(i) = nullptr;
+  }
 }
 
 }  // namespace sceneTable

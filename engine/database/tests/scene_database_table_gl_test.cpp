@@ -258,6 +258,20 @@ TEST_F(SceneDatabaseTableTest, ReuseByNameHandsOutOneDatabase) {
   EXPECT_EQ(_sSceneDatabase::get(1), nullptr);
   EXPECT_EQ(_sSceneDatabase::getByName("stage"), nullptr);
 
+  // A database renamed after its load (as the bank manager names each by
+  // its file) leaves no entry under its first name when it goes, so a later
+  // load of the same bytes makes a new database instead of reviving the
+  // freed one.
+  _sSceneDatabase* first = load(made.bytes(), 0, 0);
+  ASSERT_NE(first, nullptr);
+  first->name.set("bank:stage.efo");
+  first->destroy();
+  EXPECT_EQ(_sSceneDatabase::getByName("stage"), nullptr);
+  _sSceneDatabase* again = load(made.bytes(), 0, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->getRefCount(), 2);
+  again->destroy();
+
   // A file whose header names another database than its record is loaded
   // again each time.
   SmallDatabase renamed("stage");
