@@ -12,6 +12,7 @@
 #include "game/shell/debug/BankCheck.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "game/stage/EventModule.h"
+#include "testkit/Wait.h"
 #include "platform/arcade/game/Backup.h"
 
 namespace banktest {
@@ -42,11 +43,15 @@ class BankAsync : public BankSuite {
   }
 
   // Steps frames until the condition holds; the frames it took (-1: never
-  // within the bound, which only a fault reaches).
-  int frames(const std::function<bool()>& done, int bound = 20000) {
-    for (int n = 0; n < bound; ++n) {
+  // within the bound, which only a fault reaches). Without a bound in frames
+  // the file layer's threads get a minute of real time, with a short pause
+  // between frames, so a busy machine only makes the wait longer.
+  int frames(const std::function<bool()>& done, int bound = -1) {
+    const vrtest::Deadline deadline(60);
+    for (int n = 0; bound < 0 ? !deadline.passed() : n < bound; ++n) {
       if (done()) return n;
       banks->calc();
+      if (bound < 0) vrtest::pause(100);
     }
     return -1;
   }
@@ -160,7 +165,7 @@ TEST_F(BankAsync, AStopWhileAJobRunsKeepsItsRecordUntilItEndsThenUndoesIt) {
   // Whether or not the job has ended yet, its record is cancelled: the
   // animation it made goes and the file is 0 once everything settled.
   bool settled = false;
-  for (int i = 0; i < 20000 && !settled; ++i) {
+  for (const vrtest::Deadline deadline(60); !deadline.passed() && !settled; vrtest::pause(100)) {
     banks->calc();
     settled = banks->stopLoad();
   }
