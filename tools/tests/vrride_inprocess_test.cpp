@@ -559,7 +559,8 @@ std::string said(const Mean& m) {
 // stage's sky in player 1's half of the window once the stage has loaded:
 // stage 1's, then (its end forced, the route set to stage 6) stage 6's from
 // another bank, then stage 7's night sky and its far model, a nearer ring of
-// hills, from the common bank.
+// hills, from the common bank. Its end forced too, the game ends and the
+// ride goes back to attract mode.
 // The sky shader is one of the game's extra shaders, found beside the data
 // in VUD_DIR.
 TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
@@ -575,7 +576,7 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
   constexpr size_t kLooks = std::size(kStages);
   auto scenario = [&] {
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
-    int gameFrame = -1, shownAt = -1;
+    int gameFrame = -1, shownAt = -1, backFrame = -1;
     size_t next = 0;
     std::vector<uint8_t> pictures[kLooks];
     bool stage7FarHills = false;
@@ -596,13 +597,13 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
         pictures[next++] = wm.grab(ov::g_hWin, kWidth, kHeight);
         if (kStages[next - 1] == 7) stage7FarHills = g_pStage != nullptr && g_pStage->m_bFarModelActive;
         shownAt = -1;
-        if (next < kLooks) {
-          pGameLoop->m_bStageEnd = true;
-        } else {
-          w.closeWindow();
-        }
+        pGameLoop->m_bStageEnd = true;
       }
-      if (w.frames == 12000) w.closeWindow();  // fail-safe
+      // After the last stage the game ends and the ride goes back to attract
+      // mode.
+      if (next == kLooks && backFrame < 0 && pLoopManager->checkMode("adv")) backFrame = w.frames;
+      if (backFrame > 0 && w.frames == backFrame + 30) w.closeWindow();
+      if (w.frames == 20000) w.closeWindow();  // fail-safe
     };
     std::string script = "at 100 tap coin2\n";
     for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
@@ -610,6 +611,7 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     expect(gameFrame > 0, "the game started");
     expect(next == kLooks, "stages 1, 6 and 7 shown; " + std::to_string(next) + " of them");
     expect(stage7FarHills, "stage 7's far model loaded");
+    expect(backFrame > 0, "back in attract mode after the last stage");
     // Player 1's half: overhead the dome's colour; at the horizon the far
     // hills, darker than the sky above them. Without the sky the half stays
     // the cleared black; without the hills the dome's gradient grows paler
@@ -645,7 +647,12 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     expectOrderlyEnd();
     finish();
   };
-  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+  // On the data set, as on an empty folder, standard error follows the coin,
+  // the credit, START, each stage, the game's end and attract mode.
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
+              "vrride: coin \\(1 in all\\).*vrride: credits 1.*vrride: START 1.*vrride: game start.*"
+              "vrride: stage 1.*vrride: stage 6.*vrride: stage 7.*vrride: game over.*vrride: attract mode")
+      << "see CHECK FAILED above";
 }
 
 // A desktop screen smaller than the game's 2048 x 768: the window fits it

@@ -102,9 +102,8 @@ class GameStateLines {
       // The START switch of each player's JVS port.
       if (_sInterfaceJvs::checkTrgOn(1ul << player, 0x80000000)) say("START %d", player + 1);
     }
-    const bool attract = pLoopManager != nullptr && pLoopManager->checkMode("adv");
-    if (attract && !m_attract) say("attract mode");
-    m_attract = attract;
+    // The game's end is said before the attract mode that follows it in the
+    // same frame.
     const bool inGame = pLoopManager != nullptr && pLoopManager->checkMode("game");
     const int stage = inGame && pGameLoop != nullptr ? pGameLoop->m_iStage : 0;
     if (inGame && !m_inGame) say("game start");
@@ -112,6 +111,9 @@ class GameStateLines {
     if (!inGame && m_inGame) say("game over");
     m_inGame = inGame;
     m_stage = stage;
+    const bool attract = pLoopManager != nullptr && pLoopManager->checkMode("adv");
+    if (attract && !m_attract) say("attract mode");
+    m_attract = attract;
   }
 
  private:
