@@ -61,7 +61,7 @@ class VRBStageLOD {
     Vertex vertex[4] = {};
   };
 
-  static constexpr int kLayer = 8;  // the render layer of the quads
+  static constexpr int kLayer = 8;            // the render layer of the quads
   static constexpr u32 kVertexFormat = 0x21;  // a position and one pair of texture coordinates
 
   // Level of detail on with no database and both quads cleared; the fake
@@ -134,8 +134,8 @@ class VRBStageLOD {
   bool m_bFakeBGAvailable = false;  // the tree is built
   s32 m_iFakeBGOffset = 0;          // the anchor's offset from the current slot when shown
   f32 m_fFakeBGPos[3] = {};
-  f32 m_fFakeBGAngle = 0.0f;        // degrees
-  int m_iFakeBGSlot = -1;           // the anchor's ring slot, -1 none
+  f32 m_fFakeBGAngle = 0.0f;  // degrees
+  int m_iFakeBGSlot = -1;     // the anchor's ring slot, -1 none
   ov::_sTree m_fakeBG;
 
  private:

@@ -36,23 +36,27 @@ namespace {
 // toward the current area). Strip order, with the texture coordinates the
 // quads give their vertices: (0, 0) top left, (0, 1) bottom left, (1, 0) top
 // right, (1, 1) bottom right.
-#define VRB_STAGE_LOD_CORNERS {{-800.0f, 400.0f, 0.0f}, {-800.0f, 0.0f, 0.0f}, {800.0f, 400.0f, 0.0f}, {800.0f, 0.0f, 0.0f}}
+constexpr _sm_lod_image lodImage(const char* texture) {
+  return {{{-800.0f, 400.0f, 0.0f}, {-800.0f, 0.0f, 0.0f}, {800.0f, 400.0f, 0.0f}, {800.0f, 0.0f, 0.0f}}, texture};
+}
 
 // A record only where the row names a texture.
 constexpr const _sm_lod_image* lodRecord(const _sm_lod_image& image) {
   return image.texture != nullptr ? &image : nullptr;
 }
 
-#define VRB_STAGE_DEFINE_LOD(S, area, behind, ahead)                                                        \
-  constexpr _sm_lod_image VRB_STAGE_LOD_IMAGES_SYM(S, area)[2] = {{VRB_STAGE_LOD_CORNERS, behind},          \
-                                                                   {VRB_STAGE_LOD_CORNERS, ahead}};         \
-  constexpr _sm_lod_tbl VRB_STAGE_LOD_SYM(S, area) = {lodRecord(VRB_STAGE_LOD_IMAGES_SYM(S, area)[0]),      \
+// clang-format off
+#define VRB_STAGE_DEFINE_LOD(S, area, behind, ahead)                                                \
+  constexpr _sm_lod_image VRB_STAGE_LOD_IMAGES_SYM(S, area)[2] = {lodImage(behind), lodImage(ahead)}; \
+  constexpr _sm_lod_tbl VRB_STAGE_LOD_SYM(S, area) = {lodRecord(VRB_STAGE_LOD_IMAGES_SYM(S, area)[0]), \
                                                       lodRecord(VRB_STAGE_LOD_IMAGES_SYM(S, area)[1])};
 #define VRB_STAGE_DEFINE_LODS(nn, folder, model, areas, lods, events) lods(VRB_STAGE_DEFINE_LOD, (nn, folder, model))
 VRB_STAGE_LISTS(VRB_STAGE_DEFINE_LODS)
+// clang-format on
 
 }  // namespace
 
+// clang-format off
 #define VRB_STAGE_DEFINE_OWN_EVENT(S, area) constinit SM_EVENT_DATA_TBL VRB_STAGE_EVENT_SYM(S, area)[] = {SM_EVENT_END};
 #define VRB_STAGE_DEFINE_EVENT(S, area, part, next0, next1, collision, spline, event, shadow, lod) \
   VRB_STAGE_IF(event, VRB_STAGE_NOTHING, VRB_STAGE_DEFINE_OWN_EVENT)(S, area)
@@ -79,6 +83,7 @@ VRB_STAGE_LISTS(VRB_STAGE_DEFINE_LODS)
   constinit const _sm_stage_data_tbl* const VRB_STAGE_LIST_SYM((nn, folder, model))[] = { \
       areas(VRB_STAGE_LIST_ENTRY, (nn, folder, model)) nullptr};
 VRB_STAGE_LISTS(VRB_STAGE_DEFINE)
+// clang-format on
 
 constinit const _sm_stage_data_tbl* const* const tbl_stage[kStageTblNum] = {
     tbl_stage00_area, tbl_stage01_area, tbl_stage02_area, tbl_stage03_area, tbl_stage04_area,

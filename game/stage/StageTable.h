@@ -75,6 +75,7 @@ extern const _sm_stage_data_tbl* const* const tbl_stage[kStageTblNum];
 #define VRB_STAGE_IF_I(given, absent, ...) VRB_STAGE_FIRST(__VA_OPT__(given, ) absent)
 #define VRB_STAGE_NOTHING(...)
 
+// clang-format off
 #define VRB_STAGE_DECLARE_AREA(S, area, part, next0, next1, collision, spline, event, shadow, lod) \
   extern const _sm_stage_data_tbl VRB_STAGE_AREA_SYM(S, area);
 #define VRB_STAGE_DECLARE_OWN_EVENT(S, area) extern SM_EVENT_DATA_TBL VRB_STAGE_EVENT_SYM(S, area)[];
@@ -89,3 +90,4 @@ extern const _sm_stage_data_tbl* const* const tbl_stage[kStageTblNum];
 // Every descriptor tbl_stage<nn>_<area>, every event table
 // tbl_event<nn>_<area> and every list tbl_stage<nn>_area.
 VRB_STAGE_LISTS(VRB_STAGE_DECLARE)
+// clang-format on

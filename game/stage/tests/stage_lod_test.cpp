@@ -26,21 +26,22 @@ using ov::scenePacket;
 using ov::_sSerial::_sMatrix34;
 
 // Fixture pictures: a known rectangle, each with its own texture name.
-#define FIXTURE_CORNERS {{-10, 20, 0}, {-10, 0, 0}, {10, 20, 0}, {10, 0, 0}}
-const _sm_lod_image kBehindA = {FIXTURE_CORNERS, "fx_a_lodf"};
-const _sm_lod_image kAheadA = {FIXTURE_CORNERS, "fx_a_lodb"};
-const _sm_lod_image kAheadMissing = {FIXTURE_CORNERS, "fx_missing_lodb"};
+constexpr _sm_lod_image picture(const char* texture) {
+  return {{{-10, 20, 0}, {-10, 0, 0}, {10, 20, 0}, {10, 0, 0}}, texture};
+}
+const _sm_lod_image kBehindA = picture("fx_a_lodf");
+const _sm_lod_image kAheadA = picture("fx_a_lodb");
+const _sm_lod_image kAheadMissing = picture("fx_missing_lodb");
 const _sm_lod_tbl kLodA = {&kBehindA, &kAheadA};
 const _sm_lod_tbl kLodMissing = {nullptr, &kAheadMissing};
 
 SM_EVENT_DATA_TBL kNoEvents[] = {SM_EVENT_END};
 // Area A has both pictures, B none; M's picture ahead names a texture the
 // database lacks. The stage model's first area is A.
-const _sm_stage_data_tbl kAreaA = {
-    "fixture_stage.efo", "partsT_a", 1, "", kNoEvents, 0, {{"a.ixo", nullptr}}, &kLodA};
+const _sm_stage_data_tbl kAreaA = {"fixture_stage.efo", "partsT_a", 1, "", kNoEvents, 0, {{"a.ixo", nullptr}}, &kLodA};
 const _sm_stage_data_tbl kAreaB = {"fixture_stage.efo", "partsT_b", 1, "", kNoEvents, 0, {{"b.ixo", nullptr}}, nullptr};
-const _sm_stage_data_tbl kAreaM = {
-    "fixture_stage.efo", "partsT_m", 1, "", kNoEvents, 0, {{"m.ixo", nullptr}}, &kLodMissing};
+const _sm_stage_data_tbl kAreaM = {"fixture_stage.efo",  "partsT_m",  1, "", kNoEvents, 0,
+                                   {{"m.ixo", nullptr}}, &kLodMissing};
 const _sm_stage_data_tbl* const kFixtureStage[] = {&kAreaA, &kAreaB, nullptr};
 
 // Slot s placed 1000 x s along x and turned a quarter about y: local +z

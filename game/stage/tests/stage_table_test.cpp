@@ -259,8 +259,9 @@ TEST(StageTable, EveryDescriptorFollowsTheCourseAndTheNamingRules) {
       }
       // The level-of-detail rows.
       const _sm_lod_tbl* lod = getLodTbl(&got);
-      const std::map<std::string, std::pair<std::string, std::string>>* rows =
-          stage == 1 ? &kLod[0] : stage == 5 ? &kLod[1] : nullptr;
+      const std::map<std::string, std::pair<std::string, std::string>>* rows = stage == 1   ? &kLod[0]
+                                                                               : stage == 5 ? &kLod[1]
+                                                                                            : nullptr;
       if (rows == nullptr || rows->count(want.name) == 0) {
         EXPECT_EQ(lod, nullptr);
         continue;
