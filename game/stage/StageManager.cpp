@@ -91,7 +91,6 @@ void VRBStageManager::init(int stage, int area) {
 }
 
 void VRBStageManager::exec() {
-  ++m_iFrames;
   check_course_change();
   event_manager();
   eventCourseChange();

@@ -56,6 +56,9 @@ namespace ov::_sSerial {
 class _sSceneDatabase;
 }  // namespace ov::_sSerial
 class VRBCollisionModule;
+namespace ixo {
+class AnimDatabase;
+}  // namespace ixo
 
 // One course area of the stage content.
 // The descriptor's layout is the program's static stage data: keep the
@@ -205,6 +208,9 @@ class VRBStageManager : public acpLinkListManager {
   // first scene node (identity for a missing spline or one without scene
   // nodes, and for a zero rotation).
   static Mat34 linkMatrix(const char* spline);
+  // The same from a loaded database (null: the identity); `spline` names it
+  // in the console lines.
+  static Mat34 linkMatrix(const ixo::AnimDatabase* database, const char* spline);
 
   // Makes the ground module of a collision grid file, or null. The slot
   // binds it to its offset matrix and deletes it.
@@ -242,7 +248,6 @@ class VRBStageManager : public acpLinkListManager {
   VRBEventModule* m_pEventCourseNext = nullptr;
   int m_iStage = 0;
   int m_iArea = 0;
-  int m_iFrames = 0;  // frames exec ran
 
  private:
   void takeDisp();

@@ -71,16 +71,20 @@ _sMatrix34 VRBStageManager::startMatrix(int stage) {
 
 _sMatrix34 VRBStageManager::linkMatrix(const char* spline) {
   if (!named(spline) || g_pBankManager == nullptr) return _sMatrix34::unit;
-  const ixo::AnimDatabase* database = g_pBankManager->getAnimDatabase(spline, 0);
+  return linkMatrix(g_pBankManager->getAnimDatabase(spline, 0), spline);
+}
+
+_sMatrix34 VRBStageManager::linkMatrix(const ixo::AnimDatabase* database, const char* spline) {
   if (database == nullptr) return _sMatrix34::unit;
+  if (spline == nullptr) spline = "";
   _sMatrix34 m;
   ov::_sSerial::_sVector3d at;
-  if (database->_sceneNodePrimitiveVector.getSize() != 0) {
+  if (database->_sceneNodePrimitiveVector.getSize() > 0) {
     const ixo::SceneNodePropertyPrimitive& node = database->_sceneNodePrimitiveVector[0];
     const auto& q = node._quaternion;
     m = rotation(q.x / 32767.0f, q.y / 32767.0f, q.z / 32767.0f, q.w / 32767.0f);
     at = node._translation;
-  } else if (database->_sceneNodePropertyVector.getSize() != 0 && database->_sceneNodePropertyVector[0] != nullptr) {
+  } else if (database->_sceneNodePropertyVector.getSize() > 0 && database->_sceneNodePropertyVector[0] != nullptr) {
     g_dbgConsole.printf("old ixo..(%s)\n", spline);
     const ixo::SceneNodeProperty& node = *database->_sceneNodePropertyVector[0];
     m = rotation(node._quaternion.x, node._quaternion.y, node._quaternion.z, node._quaternion.w);
