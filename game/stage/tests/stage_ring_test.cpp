@@ -169,6 +169,23 @@ TEST_F(StageRing, StageOneTakesTheBranchEarlyInAn03aPart) {
   }
 }
 
+TEST_F(StageRing, TheAreasBehindComeFromTheBranchesLeadingIn) {
+  // B is reached from A's branch 1 (straight), A from A's branch 0.
+  stage->init(3, 1);
+  expectSlots({{0, &kAreaB, 1, M::unit},
+               {1, &kAreaC, 2, placed(0, 0, 0, 400)},
+               {-1, &kAreaA, 3, placed(0, 0, 0, -600)},
+               {-2, &kAreaA, 4, placed(270, 600, 0, -600)}});
+  EXPECT_EQ(at(2).pArea, nullptr);
+  // Nothing of the list leads to C: the walk behind ends at once.
+  static const _sm_stage_data_tbl* const kAlone[] = {&kAreaC, nullptr};
+  VRBStageManager::setStageDataTbl(4, kAlone);
+  fresh();
+  stage->init(4, 0);
+  for (int n = -3; n <= -1; ++n) EXPECT_EQ(at(n).pArea, nullptr) << n;
+  EXPECT_EQ(at(0).uAreaID, 1u);
+}
+
 TEST_F(StageRing, AtTheEndOfTheCourseTheAreaStays) {
   stage->init(3, 2);  // C: no next area
   EXPECT_EQ(at(1).pArea, nullptr);
