@@ -1,8 +1,12 @@
 #include "game/enemy/EnemyManager.h"
 
+#include "game/object/ArrangeObject.h"
+
 namespace {
 bool s_bManager = false;
 int s_iAlive = 0;
+int s_iArrangeStage = -1;
+int s_iRebuilds = 0;
 }  // namespace
 
 void VRBEnemyStaticValueInit() {}
@@ -11,3 +15,11 @@ void delete_EnemyManager() { s_bManager = false; }
 
 int gEnemyManager_getEnemyNumAlive() { return s_bManager ? s_iAlive : 0; }
 void gEnemyManager_setEnemyNumAlive(int count) { s_iAlive = count; }
+
+void VRBEnemyArrange_setStage(int stage) { s_iArrangeStage = stage; }
+void VRBEnemyArrange_changeArea() {
+  ++s_iRebuilds;
+  VRBArrangeObjectManager_changeArea(1);
+}
+int VRBEnemyArrange_getStage() { return s_iArrangeStage; }
+int VRBEnemyArrange_getRebuildCount() { return s_iRebuilds; }

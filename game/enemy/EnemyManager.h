@@ -3,7 +3,9 @@
 // Stand-in: what it leaves out. The enemy manager with its set-up,
 // arrangement and arranged-object tasks is not built: new and delete only
 // mark whether a manager exists, and the screen-dependent tuning does
-// nothing. The number of live enemies is the count tests set.
+// nothing. The number of live enemies is the count tests set. The enemy
+// arrangement has no arrangement data: every area change is a full rebuild,
+// which it counts and passes on to the arranged objects.
 //
 // Main thread only.
 #pragma once
@@ -19,3 +21,12 @@ void delete_EnemyManager();
 int gEnemyManager_getEnemyNumAlive();
 // Test seam of the stand-in: the number of live enemies the manager reports.
 void gEnemyManager_setEnemyNumAlive(int count);
+
+// The enemy arrangement: the stage being set up, and the ring of areas
+// placed anew (a full rebuild: the arranged objects are told with 1).
+void VRBEnemyArrange_setStage(int stage);
+void VRBEnemyArrange_changeArea();
+// Test seam of the stand-in: the stage given last (-1 none) and the full
+// rebuilds so far.
+int VRBEnemyArrange_getStage();
+int VRBEnemyArrange_getRebuildCount();

@@ -4,6 +4,7 @@ VRBOsoManager* g_pOsoManager = nullptr;
 
 void new_VRBArrangeObjectManagerHarrok() {}
 void delete_VRBArrangeObjectManagerHarrok() {}
+void VRBArrangeObjectManager_changeArea(int) {}
 
 VRBOsoManager::VRBOsoManager() { g_pOsoManager = this; }
 

@@ -13,6 +13,9 @@
 
 void new_VRBArrangeObjectManagerHarrok();
 void delete_VRBArrangeObjectManagerHarrok();
+// The ring of course areas was placed anew (1: rebuilt whole); nothing to
+// move yet.
+void VRBArrangeObjectManager_changeArea(int mode);
 
 class VRBOsoManager : public _acpTask<VRBOsoManager> {
  public:

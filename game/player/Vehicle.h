@@ -1,13 +1,16 @@
 // acpVehicle: the ride vehicle that carries the players along the course.
 //
-// Stand-in: what it leaves out. No models, course splines, collision or
-// movement: init and put do nothing, exec counts its frames, and the fields the cameras read
-// keep what their writers (tests, for now) put there. setWaterWave records
+// Stand-in: what it leaves out. No models, collision or movement: init and
+// put do nothing, exec counts its frames, the course spline and area matrix
+// the stage manager hands over are only kept, reset only counts, and the
+// fields the cameras read keep what their writers (tests, for now) put
+// there. setWaterWave records
 // its calls and leaves the shader frame's water as it is.
 //
 // Main thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/math/Matrix.h"
@@ -29,6 +32,17 @@ class acpVehicle {
   // Queues the vehicle's models.
   void put() {}
 
+  // The course spline to follow (a bank path; null: none). The stand-in
+  // keeps the name.
+  void setSplineFile(const char* name) { m_strSpline = name != nullptr ? name : ""; }
+  // Back on the course at its current distance; the stand-in counts.
+  void reset() { ++m_iResets; }
+
+  // The course spline's name and the area matrix (where the current area
+  // lies in the world), both written by the stage manager.
+  std::string m_strSpline;
+  ov::_sSerial::_sMatrix34 m_mtxArea = ov::_sSerial::_sMatrix34::unit;
+  int m_iResets = 0;  // resets so far
   // The course point of this frame (world).
   ov::_sSerial::_sVector3d m_vCoursePos = ov::_sSerial::_sVector3d::zero;
   // The riders' eye in the world, recomputed every frame from the course

@@ -1,18 +1,24 @@
 #include "game/stage/StageManager.h"
 
 #include "engine/database/SceneDatabase.h"
+#include "game/collision/CollisionModule.h"
 #include "game/enemy/EnemyManager.h"
+#include "game/layout/FNScene.h"
+#include "game/player/Vehicle.h"
 #include "game/shell/debug/Console.h"
+#include "game/shell/debug/DebugContext.h"
 #include "game/stage/EventModule.h"
 
 VRBStageManager* g_pStageManager = nullptr;
 
 namespace {
 
+// "vrbStageCourseNext"'s command that re-bases the ring.
+constexpr s32 kCommandRebase = 3;
+
 const _sm_stage_data_tbl kStandInArea = {"", "standin", 0, "", nullptr, 0, {}, nullptr};
 const _sm_stage_data_tbl* const kStandInStage[] = {&kStandInArea, nullptr};
-constexpr int kStageTables = 9;  // stage indices 0-8
-const _sm_stage_data_tbl* const* s_stageTables[kStageTables] = {};
+const _sm_stage_data_tbl* const* s_stageTables[VRBStageManager::kStageTables] = {};
 
 // The length of a text up to its first NUL or line feed.
 int lineLength(const char* text) {
@@ -40,6 +46,10 @@ VRBStageManager::~VRBStageManager() {
   delete_EventModule(m_pEventStageDisp);
   delete_EventModule(m_pEventCourseNext);
   while (m_waitList.head != nullptr) delete static_cast<VRBWaitEventList*>(m_waitList.head);
+  for (AreaSlot& slot : m_areaSlot) {
+    delete slot.pGround;
+    slot.pGround = nullptr;
+  }
   // An owner that outlives the manager must find its receiver unlinked, not
   // linked into a list that is gone.
   while (head != nullptr) {
@@ -56,24 +66,61 @@ void VRBStageManager::init(int stage, int area) {
     g_dbgConsole.errPrintf("stage %d refused: stages are 0-8\n", stage);
     return;
   }
+  for (AreaSlot& slot : m_areaSlot) {
+    slot.pArea = nullptr;
+    delete slot.pGround;
+    slot.pGround = nullptr;
+  }
+  m_fNowDist = m_fOldDist = m_fNowPer = m_fOldPer = 0.0f;
+  m_iWaitCount = 0;
+  m_iCourseNextHold = 0;
+  m_iNowCourse = m_iNextCourse = 0;
+  m_iCourseReq = -1;
+  m_iNowSlot = 0;
   m_iStage = stage;
   m_iArea = area;
   m_pStageDataTbl = getStageDataTbl(stage);
   int areas = 0;
   while (m_pStageDataTbl[areas] != nullptr) ++areas;
   m_pNowArea = m_pStageDataTbl[area >= 0 && area < areas ? area : 0];
-  m_fNowDist = m_fOldDist = m_fNowPer = m_fOldPer = 0.0f;
-  m_iWaitCount = 0;
-  m_iCourseNextHold = 0;
-  m_iCourseReq = -1;
   init_tbl();
+  setAreaData();
+  setAreaDataBefore();
+  handVehicle();
+  VRBEnemyArrange_setStage(stage);
 }
 
 void VRBStageManager::exec() {
-  ++m_iFrames;
+  check_course_change();
   event_manager();
   eventCourseChange();
   takeDisp();
+}
+
+void VRBStageManager::put() {
+  if (g_pFNScene != nullptr && !g_pFNScene->m_bIdle) return;
+  if (g_ctxDebug.isDrawPaused()) return;
+  for (int n = 0; n < kAreaSlots; ++n) {
+    const AreaSlot& slot = m_areaSlot[slotAt(n)];
+    if (!m_bDisp[n] || slot.pArea == nullptr) continue;
+    for (int i = 0; i < slot.iTreeNum; ++i) slot.tree[i].addScene(static_cast<ov::_sSceneManager*>(nullptr));
+  }
+}
+
+const char* VRBStageManager::get_area_name(int n) const {
+  if (n < -3 || n > 3) return nullptr;
+  const _sm_stage_data_tbl* area = m_areaSlot[slotAt(n)].pArea;
+  return area != nullptr ? area->partName : nullptr;
+}
+
+const ov::_sSerial::_sMatrix34& VRBStageManager::getOffsetMatrixByAreaID(unsigned long id) const {
+  for (const AreaSlot& slot : m_areaSlot) {
+    if (slot.uAreaID != id) continue;
+    if (slot.pArea != nullptr) return slot.mtxOffset;
+    g_dbgConsole.printf("???? off_mat??\n");
+    return ov::_sSerial::_sMatrix34::unit;
+  }
+  return ov::_sSerial::_sMatrix34::unit;
 }
 
 void VRBStageManager::course_change(int branch) {
@@ -88,6 +135,7 @@ void VRBStageManager::eventCourseChange() {
   const s32 command = m_pEventCourseNext->command;
   m_pEventCourseNext->command = VRBEventModule::IDLE;
   if (command == VRBEventModule::COMMAND_FIRE) m_iCourseNextHold = m_pEventCourseNext->p[0];
+  if (command == kCommandRebase) resetAreaData();
 }
 
 void VRBStageManager::calcCourseChangeByNextArea() {

@@ -696,8 +696,8 @@ TEST_F(GameFlowRun, ThePlayLoopBuildsOnItsFirstFrameAndTearsDownAtItsEnd) {
   // The first frame of play built the stage and ran its drivers once.
   ASSERT_NE(g_pVehicle, nullptr);
   EXPECT_EQ(g_pVehicle->m_iFrames, 1);
-  EXPECT_EQ(g_pStageManager->m_iFrames, 1);
   EXPECT_EQ(g_pStageManager->m_iStage, 1);
+  EXPECT_EQ(g_pStageManager->m_areaSlot[0].uAreaID, 1u);
   for (bool built : {g_pEventGame != nullptr, g_pStage != nullptr, g_pSeatManager != nullptr,
                      g_pAutoCamera != nullptr, g_pStageRatio != nullptr, g_pDirectionManager != nullptr,
                      g_pObjEventManager != nullptr, g_pCollisionManager != nullptr}) {
@@ -707,13 +707,16 @@ TEST_F(GameFlowRun, ThePlayLoopBuildsOnItsFirstFrameAndTearsDownAtItsEnd) {
   g_pSeatManager->setVib0(0, 0, 100, 0);
   const int vibration = g_pSeatManager->m_iVibFrames;
   g_bContinuePause = true;
+  // A display command the stage manager takes in its next step.
+  g_pStageManager->m_pEventStageDisp->command = VRBEventModule::COMMAND_FIRE;
   runFrames(3);
   EXPECT_EQ(g_pVehicle->m_iFrames, 1);
-  EXPECT_EQ(g_pStageManager->m_iFrames, 1);
+  EXPECT_EQ(g_pStageManager->m_pEventStageDisp->command, VRBEventModule::COMMAND_FIRE);
   EXPECT_LT(g_pSeatManager->m_iVibFrames, vibration);
   g_bContinuePause = false;
   frame();
   EXPECT_EQ(g_pVehicle->m_iFrames, 2);
+  EXPECT_EQ(g_pStageManager->m_pEventStageDisp->command, VRBEventModule::IDLE);
   // The timed debug prints run with the play.
   int printed = 0;
   gEventManager.set(new ThreeFrames(&printed));

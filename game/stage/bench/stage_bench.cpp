@@ -1,0 +1,190 @@
+// The stage manager's per-frame and per-area costs on a stage made with the
+// stage-data writer and loaded through the bank manager: three areas in a
+// loop (X to Y to Z to X), so that every area change rebuilds the slot
+// three ahead and places the four slots ahead anew.
+//
+// - exec: one frame with the window set, a branch request no area can take
+//   (retried every frame) and an event table of 40 records beyond the
+//   window (a quiet dispatch). Anchor: the same window tests and branch
+//   checks in plain code.
+// - an area change (nextArea) with the files loaded, and apart from it the
+//   tree build of one slot (setAreaTbl) and the making of its ground
+//   module (no land module yet: the maker makes nothing). Anchor: four
+//   placement products and four std::map look-ups of the spline names.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/shell/BankManager.h"
+
+#include "anim/AnimDatabase.h"
+#include "base/reflection/System.h"
+#include "engine/core/Debug.h"
+#include "engine/database/SceneDatabase.h"
+#include "engine/runtime/Scene.h"
+#include "engine/runtime/gl/GLRecorder.h"
+#include "game/player/Vehicle.h"
+#include "game/presentation/tests/PresentationStack.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/tools/StageWriter.h"
+#include "testkit/TempDir.h"
+
+namespace {
+
+using ov::_sSerial::_sMatrix34;
+
+constexpr const char* kModel = "field/stageB/stageB.efo";
+std::vector<SM_EVENT_DATA_TBL> quietTable() {
+  std::vector<SM_EVENT_DATA_TBL> table;
+  for (int i = 0; i < 40; ++i) {
+    table.push_back({SM_EVENT_DATA_TBL::KIND_EACH, SM_EVENT_DATA_TBL::KIND_EACH, -1.0f,
+                     80.0f + static_cast<float>(i) * 0.25f, "vrbNobody", {i}, 1});
+  }
+  table.push_back(SM_EVENT_END);
+  return table;
+}
+std::vector<SM_EVENT_DATA_TBL> s_events = quietTable();
+
+// Z's branch 0 closes the loop at start-up.
+_sm_stage_data_tbl s_areaZ = {kModel, "partsB_z", 0, "field/stageB/z.pvo", s_events.data(), 0,
+                              {{"field/stageB/z.ixo", nullptr}, {}, {}, {}}, nullptr};
+const _sm_stage_data_tbl kAreaY = {kModel, "partsB_y", 0, "field/stageB/y.pvo", s_events.data(), 0,
+                                   {{"field/stageB/y.ixo", &s_areaZ}, {}, {}, {}}, nullptr};
+const _sm_stage_data_tbl kAreaX = {kModel, "partsB_x", 1, "field/stageB/x.pvo", s_events.data(), 0,
+                                   {{"field/stageB/x.ixo", &kAreaY}, {}, {}, {}}, nullptr};
+const _sm_stage_data_tbl* const kStage[] = {&kAreaX, &kAreaY, &s_areaZ, nullptr};
+
+struct World {
+  World() {
+    palvoren::System::initializeSystem(0, nullptr);
+    ov::_sDebug::setConsoleSink(nullptr);
+    recorder = std::make_unique<ov::GLRecorder>();
+    ov::_sScene::initialize();
+    stack = std::make_unique<vrtest::PresentationStack>();
+    stack->main.m_pSceneManager8 = stack->layer(8);
+    using namespace vrbStageTools;
+    StageArchive files;
+    files.add(kModel, stageModel("stageB", {"partsB_x_01", "partsB_x_02", "partsB_y_01", "partsB_y_02",
+                                            "partsB_z_01", "partsB_z_02"}));
+    for (const char* area : {"x", "y", "z"}) {
+      files.add(std::string("field/stageB/") + area + ".ixo",
+                courseSpline(area, 600.0f, 60, linkAhead(600.0f, 90.0f)));
+    }
+    std::string error;
+    banks = std::make_unique<vrbBankManager>();
+    if (!files.pack(dir.path(), dir.file("stageB.xaf"), &error) ||
+        !banks->openFileXaf(vrbBankManager::BANK_SYSTEM, dir.file("stageB.xaf").c_str())) {
+      std::fprintf(stderr, "cannot make the stage: %s\n", error.c_str());
+      std::abort();
+    }
+    g_pBankManager = banks.get();
+    banks->load("field/stageB/", false);
+    s_areaZ.branch[0].next = &kAreaX;
+    VRBStageManager::setStageDataTbl(5, kStage);
+    g_pVehicle = &vehicle;
+  }
+  ~World() {
+    VRBStageManager::setStageDataTbl(5, nullptr);
+    g_pVehicle = nullptr;
+    g_pBankManager = nullptr;
+    banks.reset();
+    ov::_sSerial::_sSceneDatabase::killOccupants();
+    ixo::AnimDatabase::terminate();
+    stack.reset();
+    ov::_sScene::terminate();
+    recorder.reset();
+    palvoren::System::terminateSystem();
+  }
+  vrtest::TempDir dir{"stagebench"};
+  std::unique_ptr<ov::GLRecorder> recorder;
+  std::unique_ptr<vrtest::PresentationStack> stack;
+  std::unique_ptr<vrbBankManager> banks;
+  acpVehicle vehicle;
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+void BM_StageExecFrame(benchmark::State& state) {
+  world();
+  VRBStageManager stage;
+  stage.init(5, 0);
+  stage.setCourseWindow(300.0f, 294.0f, 600.0f);
+  for (auto _ : state) {
+    stage.course_change(3);
+    stage.exec();
+    benchmark::ClobberMemory();
+  }
+  state.counters["pending"] = stage.m_iCourseReq;
+}
+BENCHMARK(BM_StageExecFrame)->Unit(benchmark::kMicrosecond);
+
+// The anchor: the window test over the same records and the two branch
+// checks, in plain code.
+void BM_PlainExecAnchor(benchmark::State& state) {
+  const _sm_stage_data_tbl* now = &kAreaX;
+  int fired = 0;
+  for (auto _ : state) {
+    const _sm_stage_data_tbl* next = now->branch[0].next;
+    fired += now->branch[3].next != nullptr || (next != nullptr && next->branch[3].next != nullptr);
+    for (const SM_EVENT_DATA_TBL* r = now->event; !r->isEnd(); ++r) {
+      fired += 49.0f <= r->percent && r->percent <= 50.0f;
+    }
+    benchmark::DoNotOptimize(fired);
+  }
+}
+BENCHMARK(BM_PlainExecAnchor)->Unit(benchmark::kMicrosecond);
+
+void BM_AreaChange(benchmark::State& state) {
+  world();
+  VRBStageManager stage;
+  stage.init(5, 0);
+  for (auto _ : state) {
+    stage.nextArea();
+    benchmark::ClobberMemory();
+  }
+  state.counters["trees_per_slot"] = stage.getStageAreaDataPtr(3)->iTreeNum;
+}
+BENCHMARK(BM_AreaChange)->Unit(benchmark::kMicrosecond);
+
+// One slot's tree build alone (the ground maker makes no module yet).
+void BM_AreaChangeTreeBuild(benchmark::State& state) {
+  world();
+  VRBStageManager stage;
+  stage.init(5, 0);
+  const _sm_stage_data_tbl* areas[] = {&kAreaX, &kAreaY, &s_areaZ};
+  int n = 0;
+  for (auto _ : state) {
+    stage.setAreaTbl(4, areas[n++ % 3]);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_AreaChangeTreeBuild)->Unit(benchmark::kMicrosecond);
+
+// The anchor: four placement products and the spline names looked up in a
+// std::map, as the ring's re-placement does with the bank manager.
+void BM_PlainPlacementAnchor(benchmark::State& state) {
+  std::map<std::string, _sMatrix34> links;
+  for (const char* area : {"x", "y", "z"}) links[std::string("field/stageB/") + area + ".ixo"] = _sMatrix34::unit;
+  const char* names[] = {"field/stageB/x.ixo", "field/stageB/y.ixo", "field/stageB/z.ixo", "field/stageB/x.ixo"};
+  _sMatrix34 placed[4];
+  for (auto _ : state) {
+    _sMatrix34 m = _sMatrix34::unit;
+    for (int i = 0; i < 4; ++i) {
+      placed[i] = m;
+      m = m * links.find(names[i])->second;
+    }
+    benchmark::DoNotOptimize(placed);
+  }
+}
+BENCHMARK(BM_PlainPlacementAnchor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

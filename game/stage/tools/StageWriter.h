@@ -1,0 +1,75 @@
+// Stage data for fixtures and the data set: the files one course area needs,
+// made with the project's writers, and the archive the bank manager opens.
+//
+//   vrbStageTools::StageArchive stage;
+//   stage.add("field/stage3/stage3.efo", vrbStageTools::stageModel("stage3", {"partsT_a", "partsT_b"}));
+//   stage.add("field/stage3/a0.ixo",
+//             vrbStageTools::courseSpline("a0", 600.0f, 60, vrbStageTools::linkAhead(600.0f, 90.0f)));
+//   stage.addGround("field/stage3/a.pvo", 600.0f);
+//   std::string error;
+//   stage.pack(workDirectory, archivePath, &error);   // then vrbBankManager::openFileXaf
+//
+// - A stage model is a scene database with one skeleton per part name, each
+//   of one bone carrying a box shape (the skeleton, bone and shape header
+//   names start with the part name).
+// - A course spline is an animation database of `frames` frames with one
+//   camera whose eye runs straight from (0, 10, 0) to (0, 10, length), and
+//   one scene node, the first, carrying the link transform: where the next
+//   area starts, in the compact form (a scene-node record) or the editor
+//   form (a scene-node property) only.
+// - A ground grid is a flat ground collision division (".pvo") under a
+//   course of that length: y = 0 from -halfWidth to +halfWidth across and
+//   from -halfWidth to length + halfWidth along.
+//
+// Files come out the same for the same arguments. Errors: empty bytes, or
+// false with a message. Not for the game itself: it allocates freely. Main
+// thread only (the object system), with the reflection library started.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/platform/Types.h"
+#include "engine/math/Vector.h"
+
+namespace vrbStageTools {
+
+using Bytes = std::vector<u8>;
+
+// Where the next area starts, seen from the start of this one.
+struct Link {
+  ov::_sSerial::_sVector3d position{0.0f, 0.0f, 0.0f};
+  ov::_sSerial::_sQuaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// `ahead` along +z, turned by `yawDegrees` about the vertical axis (90
+// takes +z to +x).
+Link linkAhead(f32 ahead, f32 yawDegrees);
+
+enum class SplineForm { kCompact, kEditor };
+
+Bytes stageModel(const std::string& name, const std::vector<std::string>& parts);
+Bytes courseSpline(const std::string& name, f32 length, s32 frames, const Link& link,
+                   SplineForm form = SplineForm::kCompact);
+
+// Files by bank path (the first component is the archive's top directory).
+class StageArchive {
+ public:
+  void add(const std::string& path, Bytes bytes) { m_files[path] = std::move(bytes); }
+  void addGround(const std::string& path, f32 length, f32 halfWidth = 100.0f);
+
+  // Writes the files under `workDirectory` (made when missing) and packs
+  // them into `archivePath`; false with the reason in *error.
+  bool pack(const std::string& workDirectory, const std::string& archivePath, std::string* error) const;
+
+ private:
+  struct Ground {
+    f32 length;
+    f32 halfWidth;
+  };
+  std::map<std::string, Bytes> m_files;
+  std::map<std::string, Ground> m_grounds;
+};
+
+}  // namespace vrbStageTools
