@@ -1,5 +1,7 @@
 #include "game/enemy/EnemyManager.h"
 
+#include "game/shell/util/StandInLog.h"
+
 namespace {
 bool s_bManager = false;
 int s_iAlive = 0;
@@ -11,3 +13,12 @@ void delete_EnemyManager() { s_bManager = false; }
 
 int gEnemyManager_getEnemyNumAlive() { return s_bManager ? s_iAlive : 0; }
 void gEnemyManager_setEnemyNumAlive(int count) { s_iAlive = count; }
+
+bool gEnemyManager_isNoEnemyAlive() { return gEnemyManager_getEnemyNumAlive() == 0; }
+
+VRBEnemyBase* gEnemyManager_createEnemy(int kind, const ov::_sSerial::_sVector3d& position,
+                                        const VRBEnemyOptionData* option) {
+  g_standInLog.add(nullptr, "gEnemyManager_createEnemy(%d, %g, %g, %g, %s)", kind, position.x, position.y, position.z,
+                   option != nullptr ? "option" : "null");
+  return nullptr;
+}

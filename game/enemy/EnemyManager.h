@@ -3,10 +3,17 @@
 // Stand-in: what it leaves out. The enemy manager with its set-up,
 // arrangement and arranged-object tasks is not built: new and delete only
 // mark whether a manager exists, and the screen-dependent tuning does
-// nothing. The number of live enemies is the count tests set.
+// nothing. The number of live enemies is the count tests set. Creating an
+// enemy at a position makes none: the call (kind, position, option) goes to
+// the stand-in log (game/shell/util/StandInLog.h) and null comes back.
 //
 // Main thread only.
 #pragma once
+
+#include "engine/math/Vector.h"
+
+class VRBEnemyBase;
+class VRBEnemyOptionData;
 
 // Screen-dependent static tuning of some enemy families, once at start-up.
 void VRBEnemyStaticValueInit();
@@ -19,3 +26,12 @@ void delete_EnemyManager();
 int gEnemyManager_getEnemyNumAlive();
 // Test seam of the stand-in: the number of live enemies the manager reports.
 void gEnemyManager_setEnemyNumAlive(int count);
+// No live enemy: the live count is 0 (also without a manager).
+bool gEnemyManager_isNoEnemyAlive();
+
+// An enemy of `kind` at a position on the ground, facing the ride vehicle;
+// option may be null. Logged as
+// "gEnemyManager_createEnemy(kind, x, y, z, option)" with option "null" or
+// "option"; returns null.
+VRBEnemyBase* gEnemyManager_createEnemy(int kind, const ov::_sSerial::_sVector3d& position,
+                                        const VRBEnemyOptionData* option);
