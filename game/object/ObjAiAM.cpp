@@ -37,12 +37,6 @@ const char* modelOf(TObjAiAM::eAiAMTYPE type, int sub) {
   }
 }
 
-// The body's frame step and its attach loss, shared by the kinds.
-void stepBody(TObjBase& object, VrbObjModulePhysicsCore& core) {
-  core.calc();
-  object.m_bAttachLost = core.m_bAttachLost;
-}
-
 }  // namespace
 
 int TObjAiAM::s_iCount = 0;
@@ -86,7 +80,7 @@ TObjInsectType01::TObjInsectType01(eAiAMTYPE_SUB sub) {
 void TObjAiAM::calc() {
   if (!alivetimer()) return;
   procAI();
-  stepBody(*this, m_core);
+  stepObjectBody(*this, m_core);
   m_sceneObject.setWorldMatrix(&m_core.m_matWorld);
 }
 
@@ -142,7 +136,7 @@ TObjAnim::~TObjAnim() { --s_iCount; }
 
 void TObjAnim::calc() {
   if (!alivetimer()) return;
-  stepBody(*this, m_core);
+  stepObjectBody(*this, m_core);
   m_sceneObject.setWorldMatrix(&m_core.m_matWorld);
 }
 
@@ -175,7 +169,7 @@ TObjArms::~TObjArms() { --s_iCount; }
 
 void TObjArms::calc() {
   if (!alivetimer()) return;
-  stepBody(*this, m_core);
+  stepObjectBody(*this, m_core);
 }
 
 int TObjArms::setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId) {

@@ -16,15 +16,6 @@ bool TObjSpore::s_bAllDeath = false;
 int TObjInsectButterfly::s_iCount = 0;
 TObjStage* TObjStage::s_pTObjStage = nullptr;
 
-namespace {
-
-void stepBody(TObjBase& object, VrbObjModulePhysicsCore& core) {
-  core.calc();
-  object.m_bAttachLost = core.m_bAttachLost;
-}
-
-}  // namespace
-
 TObjSound::TObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, const char* file, float life)
     : m_iKind(file != nullptr ? 1 : 0), m_iCue(file != nullptr ? -1 : cue) {
   ++s_iCount;
@@ -38,7 +29,7 @@ TObjSound::~TObjSound() { --s_iCount; }
 
 void TObjSound::calc() {
   if (!alivetimer()) return;
-  stepBody(*this, m_core);
+  stepObjectBody(*this, m_core);
 }
 
 TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, const char* file, float seconds) {
@@ -66,7 +57,7 @@ TObjSphere::~TObjSphere() { --s_iCount; }
 
 void TObjSphere::calc() {
   if (!alivetimer()) return;
-  stepBody(*this, m_Core);
+  stepObjectBody(*this, m_Core);
 }
 
 void TObjSphere::setParamAll(float mass, float damping, float angularDamping, float restitution) {
@@ -85,7 +76,7 @@ TObjAnimalChicken::~TObjAnimalChicken() { --s_iCount; }
 
 void TObjAnimalChicken::calc() {
   if (!alivetimer()) return;
-  stepBody(*this, m_core);
+  stepObjectBody(*this, m_core);
 }
 
 TObjSpore::TObjSpore() { ++s_iCount; }
@@ -131,7 +122,7 @@ TObjStage::~TObjStage() {
 
 void TObjStage::calc() {
   if (!alivetimer()) return;
-  stepBody(*this, m_core);
+  stepObjectBody(*this, m_core);
 }
 
 void new_ObjStage() {

@@ -1,6 +1,9 @@
 #include "game/object/ObjPhysicsCore.h"
 
+#include <cmath>
+
 #include "engine/task/IdManager.h"
+#include "game/object/ObjBase.h"
 #include "game/shell/util/StandInLog.h"
 
 using ov::_sSerial::_sMatrix34;
@@ -48,4 +51,25 @@ void VrbObjModulePhysicsCore::setForcedAttachOff() {
 
 void TVrbObjModulePhysicsCoreTerminal::add(VrbObjModulePhysicsCore* core, int ownerId) {
   g_standInLog.add(core, "TVrbObjModulePhysicsCoreTerminal::add(%d)", ownerId);
+}
+
+void stepObjectBody(TObjBase& object, VrbObjModulePhysicsCore& core) {
+  core.calc();
+  object.m_bAttachLost = core.m_bAttachLost;
+}
+
+_sVector3d getVecNormalize(const _sVector3d& v) {
+  const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+  if (!(squared > 1.1920929e-7f)) return _sVector3d::unitPY;
+  const float length = std::sqrt(squared);
+  return {v.x / length, v.y / length, v.z / length};
+}
+
+void setVecNormalize(_sVector3d* v) {
+  if (v != nullptr) *v = getVecNormalize(*v);
+}
+
+float getVecLength(const _sVector3d& v) {
+  const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+  return squared > 1.4210855e-14f ? std::sqrt(squared) : 0.0f;
 }

@@ -13,6 +13,7 @@
 // stored), no following of the ride vehicle or the camera (the flags are
 // kept for their writers), and the terminal pushes nothing: add records its
 // call in the stand-in log ("TVrbObjModulePhysicsCoreTerminal::add(owner)").
+// The vector functions are complete.
 //
 // Main thread only.
 #pragma once
@@ -54,6 +55,19 @@ class VrbObjModulePhysicsCore {
   ov::_sSerial::_sVector3d m_vModelOffset;
   bool m_bAttachLost;
 };
+
+class TObjBase;
+
+// One frame of an object's body: its calc, then the object's attach-lost
+// flag from the body's.
+void stepObjectBody(TObjBase& object, VrbObjModulePhysicsCore& core);
+
+// The unit vector; (0, 1, 0) when the squared length is not above
+// 1.1920929e-7. setVecNormalize does the same in place (null: nothing).
+ov::_sSerial::_sVector3d getVecNormalize(const ov::_sSerial::_sVector3d& v);
+void setVecNormalize(ov::_sSerial::_sVector3d* v);
+// The length; 0 when the squared length is not above 1.4210855e-14.
+float getVecLength(const ov::_sSerial::_sVector3d& v);
 
 class TVrbObjModulePhysicsCoreTerminal {
  public:

@@ -107,7 +107,7 @@ TEST_F(GameObjects, AnAttachLossEndsShortensOrIsIgnoredByTheAttachMode) {
   const Row rows[] = {
       {TObjBase::ATTACHMODE_END, TObjBase::kEndless, 2},
       {TObjBase::ATTACHMODE_LIFE, TObjBase::kEndless, 62},
-      {TObjBase::ATTACHMODE_LIFE, 0.5f, 27},                // 0.5 less 3 frames, not lengthened
+      {TObjBase::ATTACHMODE_LIFE, 0.5f, 27},  // 0.5 less 3 frames, not lengthened
       {TObjBase::ATTACHMODE_NONE, TObjBase::kEndless, 0},
   };
   for (const Row& row : rows) {
@@ -375,6 +375,32 @@ TEST_F(GameObjects, WithoutATaskManagerFactoriesMakeNothing) {
   for (const SStandInCall& call : g_standInLog.calls()) EXPECT_EQ(call.pObject, nullptr) << call.text;
   EXPECT_EQ(g_standInLog.calls().size(), 11u);
   EXPECT_TRUE(m_console.contains("new_ObjAnim: no game task manager to join"));
+}
+
+TEST(ObjectVectors, UnitVectorsAndLengthsWithTheirSmallVectorRules) {
+  using ov::_sSerial::_sVector3d;
+  struct Row {
+    _sVector3d v;
+    _sVector3d unit;
+    float length;
+  };
+  const Row rows[] = {
+      {{3, 0, 4}, {0.6f, 0, 0.8f}, 5},     {{0, -2, 0}, {0, -1, 0}, 2},
+      {{0, 0, 0}, {0, 1, 0}, 0},           {{1e-8f, 0, 0}, {0, 1, 0}, 0},  // both below their limits
+      {{3e-4f, 0, 0}, {0, 1, 0}, 3e-4f},  // too short to normalise, long enough to measure
+      {{-4e-4f, 0, 0}, {-1, 0, 0}, 4e-4f},
+  };
+  for (const Row& row : rows) {
+    const _sVector3d unit = getVecNormalize(row.v);
+    EXPECT_NEAR(unit.x, row.unit.x, 1e-6f) << row.v.x;
+    EXPECT_NEAR(unit.y, row.unit.y, 1e-6f) << row.v.x;
+    EXPECT_NEAR(unit.z, row.unit.z, 1e-6f) << row.v.x;
+    _sVector3d inPlace = row.v;
+    setVecNormalize(&inPlace);
+    EXPECT_EQ(inPlace, unit);
+    EXPECT_NEAR(getVecLength(row.v), row.length, 1e-6f) << row.v.x;
+  }
+  setVecNormalize(nullptr);
 }
 
 }  // namespace
