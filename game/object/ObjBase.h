@@ -18,8 +18,9 @@
 //   prop->m_fAliveTime = 2.5f;              // gone after 150 frames
 //   prop->setTerminate(true);               // or at its next frame
 //
-// Factories return null (or -1 for handles) and say so on the game console
-// when the current game task system has no task manager to join.
+// Factories make nothing, say so on the game console and return null when
+// the current game task system has no task manager to join; constructors
+// called directly need one (canCreate), as every game task does.
 //
 // Stand-in: what it leaves out. The automatic-camera registration (the
 // camera-target fields are kept for their writers), the projections, the run
