@@ -9,9 +9,15 @@
 // camera of the camera manager; -1 the current game camera (the current
 // camera when it is 3 or 5, else camera 2).
 //
+// The cabinet effects pass through to the seat manager (g_pSeatManager)
+// with priority 2: types 7, 8 and 9 of SpecialCtrlSetSeatSwing are its
+// vibrations 0, 1 and 2 (vibration 2 takes no third value); any other type,
+// or no seat manager, returns -1 and sends nothing. The seat manager's own
+// answer (its id, or -1 outside a game) comes back otherwise.
+//
 // Stand-in: what it leaves out. Everything of the enemy framework but these
-// projections and the matrix scale: no modules, hooks, life, attacks or
-// arrangement.
+// projections, the matrix scale and the seat pass-throughs: no modules,
+// hooks, life, attacks or arrangement.
 //
 // Main thread only.
 #pragma once
@@ -41,4 +47,15 @@ class VRBEnemyBase {
   static acpCamera* getCamera(int camera);
   // The mean length of the matrix's three axis columns.
   static float getMatrixScaleLength(const ov::_sSerial::_sMatrix34* matrix);
+
+  // Seat vibrations by type (7, 8, 9) with the type's values a, b, c.
+  static int SpecialCtrlSetSeatSwing(int type, int a, int b, int c);
+  // The same for the background (base) vibration.
+  static int SpecialCtrlSetSeatSwingBase(int type, int a, int b, int c);
+  // The base form when base is true, else the plain one.
+  static int SpecialCtrlSetSeatSwing0(bool base, int type, int a, int b, int c);
+  // Stop vibration `id` (-1 or 0: whatever runs); nothing without a seat
+  // manager.
+  static void SpecialCtrlSetSeatSwingStop(int id);
+  static void SpecialCtrlSetSeatSwingBaseStop(int id);
 };

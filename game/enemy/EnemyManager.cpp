@@ -1,6 +1,7 @@
 #include "game/enemy/EnemyManager.h"
 
 #include "game/object/ArrangeObject.h"
+#include "game/shell/util/StandInLog.h"
 
 namespace {
 bool s_bManager = false;
@@ -23,3 +24,11 @@ void VRBEnemyArrange_changeArea() {
 }
 int VRBEnemyArrange_getStage() { return s_iArrangeStage; }
 int VRBEnemyArrange_getRebuildCount() { return s_iRebuilds; }
+bool gEnemyManager_isNoEnemyAlive() { return gEnemyManager_getEnemyNumAlive() == 0; }
+
+VRBEnemyBase* gEnemyManager_createEnemy(int kind, const ov::_sSerial::_sVector3d& position,
+                                        const VRBEnemyOptionData* option) {
+  g_standInLog.add(nullptr, "gEnemyManager_createEnemy(%d, %g, %g, %g, %s)", kind, position.x, position.y, position.z,
+                   option != nullptr ? "option" : "null");
+  return nullptr;
+}

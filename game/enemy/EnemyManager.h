@@ -5,10 +5,17 @@
 // mark whether a manager exists, and the screen-dependent tuning does
 // nothing. The number of live enemies is the count tests set. The enemy
 // arrangement has no arrangement data: every area change is a full rebuild,
-// which it counts and passes on to the arranged objects.
+// which it counts and passes on to the arranged objects. Creating an
+// enemy at a position makes none: the call (kind, position, option) goes to
+// the stand-in log (game/shell/util/StandInLog.h) and null comes back.
 //
 // Main thread only.
 #pragma once
+
+#include "engine/math/Vector.h"
+
+class VRBEnemyBase;
+class VRBEnemyOptionData;
 
 // Screen-dependent static tuning of some enemy families, once at start-up.
 void VRBEnemyStaticValueInit();
@@ -30,3 +37,12 @@ void VRBEnemyArrange_changeArea();
 // rebuilds so far.
 int VRBEnemyArrange_getStage();
 int VRBEnemyArrange_getRebuildCount();
+// No live enemy: the live count is 0 (also without a manager).
+bool gEnemyManager_isNoEnemyAlive();
+
+// An enemy of `kind` at a position on the ground, facing the ride vehicle;
+// option may be null. Logged as
+// "gEnemyManager_createEnemy(kind, x, y, z, option)" with option "null" or
+// "option"; returns null.
+VRBEnemyBase* gEnemyManager_createEnemy(int kind, const ov::_sSerial::_sVector3d& position,
+                                        const VRBEnemyOptionData* option);

@@ -1,3 +1,7 @@
 #include "game/layout/ActionSequence.h"
 
+#include "game/shell/util/StandInLog.h"
+
 vrbActionSequence* g_pActionSequence = nullptr;
+
+void vrbActionSequence::start(int n) { g_standInLog.add(this, "vrbActionSequence::start(%d)", n); }

@@ -2,8 +2,10 @@
 // stepped once per frame during play.
 //
 // Stand-in: what it leaves out. Construction, exec and destruction do
-// nothing; the sequences, their input kinds and their scoring come with the
-// layouts in play.
+// nothing; start records its call in the stand-in log
+// ("vrbActionSequence::start(n)") and starts nothing; getResult answers what
+// a test set (2, no result, by default). The sequences, their input kinds
+// and their scoring come with the layouts in play.
 //
 // Main thread only.
 #pragma once
@@ -16,6 +18,14 @@ class vrbActionSequence {
   vrbActionSequence& operator=(const vrbActionSequence&) = delete;
 
   void exec() {}
+  // Starts cooperative action sequence n (0-11).
+  void start(int n);
+  // The result rank of the last sequence: 0 success (80 % or more), 1 below,
+  // 2 no result.
+  int getResult() const { return m_iResult; }
+
+  static constexpr int kNoResult = 2;
+  int m_iResult = kNoResult;  // the stand-in's answer to getResult
 };
 
 // The action sequences; null outside play.

@@ -9,9 +9,17 @@
 // initialises and destroys it when it finishes; g_pFNScene is null outside
 // that span, which readers take as showing no scene.
 //
+// The scene-ended flag m_bSceneEnd is set while no scene is requested or
+// playing (at construction, by del and whenever the player returns to
+// idle) and cleared when a scene is requested; the course's seat commands
+// wait for it.
+//
 // Stand-in: what it leaves out. The player is always idle: a requested scene
-// cannot start yet, so start and add return it to idle at once (scene number
-// and slot -1), and the per-frame steps do nothing. The queue, the scene
+// cannot start yet, so start and add record their call in the stand-in log
+// ("vrbFNScene::start(scene, queueLength)", "vrbFNScene::add(scene)") and
+// return it to idle at once (scene number and slot -1, scene ended), and
+// the per-frame steps do nothing. Tests may set the flags to stand for a
+// scene in progress. The queue, the scene
 // tables, the stage sets, the overlay and the stage-event receivers come
 // with the layouts in play.
 //
@@ -48,11 +56,13 @@ class vrbFNScene {
 
   bool m_bIdle = true;        // no scene requested or playing
   bool m_bSceneDisp = false;  // a story scene is being shown
+  bool m_bSceneEnd = true;    // no scene requested or playing (see above)
   int m_iState = kStateIdle;  // 3 idle, 0 requested, 1 playing
   int m_iSceneNo = -1;        // the current scene
   int m_iSlot = -1;           // its layout slot, -1 none
 
  private:
+  void request();
   void toIdle();
 };
 
@@ -61,3 +71,5 @@ extern vrbFNScene* g_pFNScene;
 // Set by the game loop: a starting scene asks for no direction script,
 // music or stream and shows no frame overlay.
 extern bool g_fnscene_fake;
+// The layout slot of the scene frame overlay, -1 when none is shown.
+extern int g_iWakuID;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/platform/Platform.h"
+#include "engine/task/IdManager.h"
 #include "game/layout/FNScene.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameLoop.h"
@@ -12,14 +13,39 @@
 #include "game/shell/debug/DebugContext.h"
 #include "layout/kernel/FnkTrunk.h"
 
+using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sVector3d;
+
 vrbFenwirth* g_pFenwirth = nullptr;
 bool g_bfn_debinfo = false;
 
 namespace {
 
-const vrbFenwirth::SSlot kFreeSlot = {
-    nullptr, vrbFenwirth::STATE_FREE, vrbFenwirth::MOVE_NONE, 0, 0, 1, 1.0f, {255, 255, 255, 255}, 1.0f,
-    true,    true,                    false};
+const vrbFenwirth::SSlot kFreeSlot = {.pTrunk = nullptr,
+                                      .iState = vrbFenwirth::STATE_FREE,
+                                      .eMoveType = vrbFenwirth::MOVE_NONE,
+                                      .iDataNo = 0,
+                                      .iTrunkNo = 0,
+                                      .iDrawGroup = 1,
+                                      .bOwnerCheck = false,
+                                      .ulOwnerId = 0,
+                                      .pPos = nullptr,
+                                      .pDir = nullptr,
+                                      .vPos = {0, 0, 0},
+                                      .vDir = {0, 0, 0},
+                                      .pMatrix = nullptr,
+                                      .fScale = 1.0f,
+                                      .color = {255, 255, 255, 255},
+                                      .fSpeed = 1.0f,
+                                      .bPausable = true,
+                                      .bVisible = true,
+                                      .bKeep = false};
+
+// Move types whose slot follows something its owner keeps alive.
+bool follows(vrbFenwirth::MOVE_TYPE type) {
+  return type == vrbFenwirth::MOVE_POS_PDIR || type == vrbFenwirth::MOVE_PPOS_DIR ||
+         type == vrbFenwirth::MOVE_PPOS_PDIR || type == vrbFenwirth::MOVE_MATRIX;
+}
 
 // The name the bank manager keeps for a data number, for the debug prints.
 const char* dataName(int dataNo) {
@@ -50,9 +76,11 @@ void vrbFenwirth::init() {
     slot.pTrunk = storage;
   }
   m_bStorage = true;
+  loadHitEffectData();
 }
 
 void vrbFenwirth::finish() {
+  finishRequest();
   if (m_pScene != nullptr) {
     if (g_pFNScene == m_pScene) g_pFNScene = nullptr;
     delete m_pScene;
@@ -119,6 +147,7 @@ void vrbFenwirth::makeTrunk(int slot, int dataNo, int moveType, int trunkNo) {
   s.iDataNo = dataNo;
   s.iTrunkNo = trunkNo;
   s.iState = STATE_RUNNING;
+  s.bOwnerCheck = false;
   s.bVisible = true;
   s.bPausable = true;
   for (u8& channel : s.color) channel = 255;
@@ -127,16 +156,58 @@ void vrbFenwirth::makeTrunk(int slot, int dataNo, int moveType, int trunkNo) {
   if (g_bfn_debinfo) g_dbgConsole.printf("MAKE ID:[%d] TYPE:[%s][%d]\n", slot, dataName(dataNo), trunkNo);
 }
 
-int vrbFenwirth::set(int dataNo) { return set(dataNo, MOVE_NONE, 0); }
-
-int vrbFenwirth::set(int dataNo, MOVE_TYPE moveType, int trunkNo) {
+template <typename Place>
+int vrbFenwirth::start(int dataNo, MOVE_TYPE moveType, int trunkNo, Place place) {
   if (dataNo < 0) return dataNo;
   const int slot = getNo();
   // No slot: nothing to start (the slot number is past the table).
   if (slot == kNoSlot) return slot;
-  m_slot[slot].fScale = 1.0f;
+  place(m_slot[slot]);
   makeTrunk(slot, dataNo, moveType, trunkNo);
   return slot;
+}
+
+int vrbFenwirth::set(int dataNo) { return set(dataNo, MOVE_NONE, 0); }
+
+int vrbFenwirth::set(int dataNo, MOVE_TYPE moveType, int trunkNo) {
+  return start(dataNo, moveType, trunkNo, [](SSlot& s) { s.fScale = 1.0f; });
+}
+
+int vrbFenwirth::set(int dataNo, _sVector3d* pos, _sVector3d* dir, MOVE_TYPE moveType, int trunkNo) {
+  return start(dataNo, moveType, trunkNo, [&](SSlot& s) {
+    s.pPos = pos;
+    s.pDir = dir;
+    s.fScale = 1.0f;
+  });
+}
+
+int vrbFenwirth::set(int dataNo, _sVector3d* pos, const _sVector3d& dir, MOVE_TYPE moveType, int trunkNo) {
+  return start(dataNo, moveType, trunkNo, [&](SSlot& s) {
+    s.pPos = pos;
+    s.vDir = dir;
+    s.fScale = 1.0f;
+  });
+}
+
+int vrbFenwirth::set(int dataNo, const _sVector3d& pos, const _sVector3d& dir, MOVE_TYPE moveType, int trunkNo) {
+  return start(dataNo, moveType, trunkNo, [&](SSlot& s) {
+    s.vPos = pos;
+    s.vDir = dir;
+    s.fScale = 1.0f;
+  });
+}
+
+int vrbFenwirth::set(int dataNo, _sMatrix34* matrix, bool keep) {
+  return start(dataNo, MOVE_MATRIX, 0, [&](SSlot& s) {
+    s.pMatrix = matrix;
+    s.bKeep = keep;
+  });
+}
+
+void vrbFenwirth::setOwner(int slot, u32 ownerId) {
+  if (slot < 0 || slot >= kSlotNum) return;
+  m_slot[slot].bOwnerCheck = true;
+  m_slot[slot].ulOwnerId = ownerId;
 }
 
 void vrbFenwirth::del(int slot) {
@@ -173,8 +244,39 @@ void vrbFenwirth::exec() {
       if (g_bfn_debinfo) g_dbgConsole.errPrintf("DEL_A ID:[%d] TYPE:[%s][%d]\n", i, dataName(s.iDataNo), s.iTrunkNo);
       freeSlot(s);
     } else if (s.iState == STATE_RUNNING) {
+      if (s.bOwnerCheck && follows(s.eMoveType) && ov::_sIdManager::get(s.ulOwnerId) == nullptr) {
+        del(i);
+        continue;
+      }
       if (!paused(s, debugPaused) && s.eMoveType != MOVE_OWNER) s.pTrunk->ServerExec(s.fSpeed);
     }
+  }
+  execRequest();
+}
+
+void vrbFenwirth::addRequest(const SRequest& request) { m_requests.push_back(request); }
+
+void vrbFenwirth::doRequest(const SRequest& request) {
+  if (request.iType == kRequestFree) del(request.iSlot);
+}
+
+void vrbFenwirth::execRequest() {
+  for (auto it = m_requests.begin(); it != m_requests.end();) {
+    if (--it->iDelay > 0) {
+      ++it;
+      continue;
+    }
+    const SRequest request = *it;
+    it = m_requests.erase(it);
+    doRequest(request);
+  }
+}
+
+void vrbFenwirth::finishRequest() {
+  while (!m_requests.empty()) {
+    const SRequest request = m_requests.front();
+    m_requests.pop_front();
+    doRequest(request);
   }
 }
 

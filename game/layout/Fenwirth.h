@@ -18,17 +18,36 @@
 // it in finish; init also allocates every slot's trunk storage once, and
 // trunks are built and destroyed in place.
 //
-// Stand-in: what it leaves out. Placement by move type (positions,
-// directions, matrices, colour and scale handed to the trunk), owner checks,
-// the request list, the effect tables, life meters and sights, dialogue,
-// HUD text tables and virtual resources (preSetVirtualResource and
-// setVirtualResource do nothing), and the debug counters. Trunks are the
-// layout runtime's stand-in: they advance their time and never end.
+// A slot may follow vectors or a matrix (the set overloads keep the
+// pointers or copies the move type asks for) and may be bound to an owner:
+// with bOwnerCheck set and ulOwnerId an _sIdManager handle, a slot that
+// follows something (move types 2, 3, 4 and 7) is freed by the first exec
+// after the owner's handle went stale. An ended slot is freed by the next
+// exec unless bKeep is set (false on a free slot; set(data, matrix, keep)
+// and the owners set it). Delayed requests (addRequest) wait their delay in
+// exec frames; type 0 then frees its slot.
+//
+//   vrbFenwirth::SRequest request(0, slot, 330);   // free the slot in 330 frames
+//   g_pFenwirth->addRequest(request);
+//
+// Stand-in: what it leaves out. Placement by move type (the trunk's matrix,
+// colour and scale from the slot's fields) and the followed-position
+// guards, the effect tables (beginSpecialEffectPV only records its call in
+// the stand-in log; of the preloaded hit-effect data numbers only the
+// machine-gun flash and the metal hit are looked up), request type 1 (the
+// dialogue layouts), life meters and sights, dialogue, HUD text tables and
+// virtual resources (preSetVirtualResource and setVirtualResource do
+// nothing), and the debug counters. Trunks are the layout runtime's
+// stand-in: they advance their time and never end.
 //
 // Main thread only; the main object owns the table.
 #pragma once
 
+#include <list>
+
 #include "base/platform/Types.h"
+#include "engine/math/Matrix.h"
+#include "engine/math/Vector.h"
 #include "game/shell/Loop.h"
 
 class FnkTrunk;
@@ -42,15 +61,15 @@ class vrbFenwirth : public mtrLoop {
   static constexpr int kTextNum = 18;
 
   enum MOVE_TYPE : s32 {
-    MOVE_NONE = 0,         // the trunk keeps its matrix (HUD pieces)
-    MOVE_POS_DIR = 1,      // position and direction by value
-    MOVE_POS_PDIR = 2,     // position by value, followed direction
-    MOVE_PPOS_DIR = 3,     // followed position, direction by value
-    MOVE_PPOS_PDIR = 4,    // both followed
-    MOVE_EULER = 5,        // position and Euler angles by value
-    MOVE_OWNER = 6,        // placed and stepped by its owner
-    MOVE_MATRIX = 7,       // a followed matrix
-    MOVE_SCENE = 8,        // story-scene layouts, placed by the scene player
+    MOVE_NONE = 0,       // the trunk keeps its matrix (HUD pieces)
+    MOVE_POS_DIR = 1,    // position and direction by value
+    MOVE_POS_PDIR = 2,   // position by value, followed direction
+    MOVE_PPOS_DIR = 3,   // followed position, direction by value
+    MOVE_PPOS_PDIR = 4,  // both followed
+    MOVE_EULER = 5,      // position and Euler angles by value
+    MOVE_OWNER = 6,      // placed and stepped by its owner
+    MOVE_MATRIX = 7,     // a followed matrix
+    MOVE_SCENE = 8,      // story-scene layouts, placed by the scene player
   };
 
   enum STATE : s32 { STATE_FREE = 0, STATE_RESERVED = 1, STATE_RUNNING = 2, STATE_ENDED = 3 };
@@ -60,11 +79,18 @@ class vrbFenwirth : public mtrLoop {
     s32 iState;
     MOVE_TYPE eMoveType;
     s32 iDataNo;
-    s32 iTrunkNo;    // the trunk of the layout data handed to FnkTrunk::Start
-    s32 iDrawGroup;  // 1 HUD and screen pieces, 0 game effects
+    s32 iTrunkNo;                       // the trunk of the layout data handed to FnkTrunk::Start
+    s32 iDrawGroup;                     // 1 HUD and screen pieces, 0 game effects
+    bool bOwnerCheck;                   // freed once ulOwnerId no longer resolves
+    u32 ulOwnerId;                      // the owner's _sIdManager handle
+    ov::_sSerial::_sVector3d* pPos;     // followed position (caller-owned)
+    ov::_sSerial::_sVector3d* pDir;     // followed direction (caller-owned)
+    ov::_sSerial::_sVector3d vPos;      // position by value
+    ov::_sSerial::_sVector3d vDir;      // direction by value (Euler angles for move type 5)
+    ov::_sSerial::_sMatrix34* pMatrix;  // followed matrix (caller-owned)
     f32 fScale;
-    u8 color[4];  // blue, green, red, alpha
-    f32 fSpeed;   // the step handed to the trunk each frame
+    u8 color[4];     // blue, green, red, alpha
+    f32 fSpeed;      // the step handed to the trunk each frame
     bool bPausable;  // stops during the continue and stage-score pauses
     bool bVisible;
     bool bKeep;  // an ended slot waits for its owner's del
@@ -75,25 +101,73 @@ class vrbFenwirth : public mtrLoop {
   // Runs finish().
   ~vrbFenwirth() override;
 
-  // Creates the story-scene player, allocates the trunk storage and frees
-  // every slot.
+  // Creates the story-scene player, allocates the trunk storage, frees
+  // every slot and looks up the preloaded hit-effect data numbers.
   void init() override;
   // The frame's step: the scene player's step, ended slots freed (unless
-  // kept or story-scene), running trunks stepped by their speed unless
-  // paused.
+  // kept or story-scene), bound slots of a stale owner freed, running trunks
+  // stepped by their speed unless paused; then the delayed requests.
   void exec() override;
-  // Destroys the story-scene player, frees every slot and releases the
-  // trunk storage; init must run again before the table is used.
+  // Carries out the queued requests, destroys the story-scene player, frees
+  // every slot and releases the trunk storage; init must run again before
+  // the table is used.
   void finish() override;
   // Draws the running slots (HUD group first, then effects), marks the
   // ended ones, then the scene player's after-step and models.
   void draw();
+
+  // A delayed request: type 0 frees iSlot once iDelay exec frames have
+  // passed (a delay of 1 or less: at the next exec); other types do nothing.
+  struct SRequest {
+    SRequest(int type, int slot, int delay) { set(type, slot, delay); }
+    void set(int type, int slot, int delay) {
+      iDelay = delay;
+      iType = type;
+      iSlot = slot;
+    }
+    s32 iDelay;
+    s32 iType;
+    s32 iSlot;
+  };
+  static constexpr int kRequestFree = 0;
+
+  // Columns and entries of the preloaded hit-effect data numbers.
+  static constexpr int kHitColumns = 2;  // ground, water
+  static constexpr int kHitEntries = 64;
+  static constexpr int kHitMachineGun = 0;  // "ny_machinegun01.fnr"
+  static constexpr int kHitMetal = 9;       // "ny_hit_metal01.fnr"
 
   // Starts a layout at the origin with move type 0 and trunk 0, or with the
   // move type and trunk given. A negative data number comes back unchanged
   // and starts nothing; 255 when no slot could be had.
   int set(int dataNo);
   int set(int dataNo, MOVE_TYPE moveType, int trunkNo);
+  // The same, following position and direction vectors (pointers) or placed
+  // at copies of them, as the parameter types say; scale 1. The pointed-to
+  // vectors must outlive the slot.
+  int set(int dataNo, ov::_sSerial::_sVector3d* pos, ov::_sSerial::_sVector3d* dir, MOVE_TYPE moveType, int trunkNo);
+  int set(int dataNo, ov::_sSerial::_sVector3d* pos, const ov::_sSerial::_sVector3d& dir, MOVE_TYPE moveType,
+          int trunkNo);
+  int set(int dataNo, const ov::_sSerial::_sVector3d& pos, const ov::_sSerial::_sVector3d& dir, MOVE_TYPE moveType,
+          int trunkNo);
+  // Following a matrix (move type 7, trunk 0), kept after its end when keep
+  // is set. The matrix must outlive the slot.
+  int set(int dataNo, ov::_sSerial::_sMatrix34* matrix, bool keep);
+  // Binds a running slot to an owner task's handle (see above); ignored for
+  // a slot number out of range.
+  void setOwner(int slot, u32 ownerId);
+
+  // Queues a copy of the request; exec walks the queue after the slots.
+  void addRequest(const SRequest& request);
+  // Carries a request out now.
+  void doRequest(const SRequest& request);
+  // Carries out every queued request now, whatever its delay, and empties
+  // the queue (finish does this).
+  void finishRequest();
+  int getRequestNum() const { return static_cast<int>(m_requests.size()); }
+
+  // Starts set piece n of the numbered effects at a position and direction.
+  void beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& pos, const ov::_sSerial::_sVector3d& dir);
   // Reserves a slot (see above).
   int getNo();
   // Starts the layout on a reserved slot: the slot's trunk is built in place
@@ -112,12 +186,23 @@ class vrbFenwirth : public mtrLoop {
   void setVirtualResource(int) {}
 
   SSlot m_slot[kSlotNum] = {};
+  // Preloaded hit-effect data numbers by surface material + 1, -1 when the
+  // file is not loaded (see above for what is looked up).
+  s32 m_iHitEffectData[kHitColumns][kHitEntries] = {};
   // Texts that the layouts' text boxes show; the strings stay the callers'.
   const char* m_pText[kTextNum] = {};
 
  private:
   void freeSlot(SSlot& slot);
   bool hasTrunk(int slot) const;
+  // A start of the set family: a reserved slot filled by `place`, then
+  // made; negative data numbers and no slot as set says.
+  template <typename Place>
+  int start(int dataNo, MOVE_TYPE moveType, int trunkNo, Place place);
+  void execRequest();
+  void loadHitEffectData();
+
+  std::list<SRequest> m_requests;
 
   vrbFNScene* m_pScene = nullptr;
   bool m_bStorage = false;

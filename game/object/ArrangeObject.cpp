@@ -11,3 +11,5 @@ VRBOsoManager::VRBOsoManager() { g_pOsoManager = this; }
 VRBOsoManager::~VRBOsoManager() {
   if (g_pOsoManager == this) g_pOsoManager = nullptr;
 }
+
+int VRBOsoManager::setOso(int, const ov::_sSerial::_sMatrix34&) { return ++m_iCount; }

@@ -3,12 +3,14 @@
 //
 // Stand-in: what it leaves out. No arranged objects, plants or breakable
 // scenery: the arrangement manager's calls do nothing (delete is safe when
-// none exists) and the breakable-scenery manager is an empty task that joins
-// the current task manager of the game task system and dies with it.
+// none exists) and the breakable-scenery manager is a task that joins the
+// current task manager of the game task system and dies with it, and only
+// counts the breakables it is asked to build (setOso).
 //
 // Main thread only.
 #pragma once
 
+#include "engine/math/Matrix.h"
 #include "game/shell/TaskSystem.h"
 
 void new_VRBArrangeObjectManagerHarrok();
@@ -23,6 +25,13 @@ class VRBOsoManager : public _acpTask<VRBOsoManager> {
   VRBOsoManager();
   // Clears g_pOsoManager when it names this task.
   ~VRBOsoManager() override;
+
+  // A breakable of the type (1 stalactite, 2 large stalactite, 3 signboard
+  // set) at the matrix: builds nothing; the count goes up by one and comes
+  // back.
+  int setOso(int type, const ov::_sSerial::_sMatrix34& matrix);
+
+  int m_iCount = 0;  // breakables asked for
 };
 
 extern VRBOsoManager* g_pOsoManager;

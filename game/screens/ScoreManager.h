@@ -41,10 +41,13 @@ class ScoreManager {
   s32 m_iTotal[kPlayers] = {};
   s32 m_iGrandTotal = 0;
   s32 m_iAverageRank[kPlayers] = {};
-  s32 m_iAchievement = 0;
-  f32 m_fCompatibility = 0;         // the stage's teamwork value
-  s32 m_iCompatibilityMax = 0;      // its maximum
-  s32 m_iCompatibilityLast = 0;     // the last result
+  s32 m_iAchievement = 0;  // stage progress (percent): the stage-ratio task's value when it ends
+  // The running teamwork value of the stage and its maximum (50.0 and 100
+  // from initCompatibility at a stage start), which the teamwork reactions
+  // of the directions read.
+  f32 m_fCompatibility = 0;
+  s32 m_iCompatibilityMax = 0;
+  s32 m_iCompatibilityLast = 0;  // the last result
 };
 
 extern ScoreManager* g_pScoreManager;

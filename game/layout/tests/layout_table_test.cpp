@@ -1,18 +1,25 @@
 // The layout instance table: starting layouts from the bank's layout files,
 // the slot contract (the reserve, a full table, negative data numbers), the
-// frees, and the story-scene player's lifetime.
+// frees, the placement overloads, owner binding and delayed requests, and
+// the story-scene player and action sequences as the course scripts use
+// them.
 #include <gtest/gtest.h>
 
 // The fixtures first: their vertex formats must come before the GL headers.
 #include "game/shell/tests/BankFixtures.h"
 
+#include "engine/task/IdManager.h"
 #include "game/layout/ActionSequence.h"
 #include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
 #include "game/shell/GameState.h"
+#include "game/shell/util/StandInLog.h"
 #include "layout/kernel/FnkTrunk.h"
 
 namespace {
+
+using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sVector3d;
 
 class LayoutTable : public banktest::BankSuite {
  protected:
@@ -154,6 +161,177 @@ TEST_F(LayoutTable, TheStoryScenePlayerLivesFromInitToFinishAndStaysIdle) {
 
   vrbActionSequence sequence;
   sequence.exec();
+}
+
+TEST_F(LayoutTable, ThePlacementOverloadsFillTheSlotTheirWay) {
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  ASSERT_GE(data, 0);
+  _sVector3d pos{1, 2, 3}, dir{0, 0, 1};
+  _sMatrix34 matrix = _sMatrix34::unit;
+  using MT = vrbFenwirth::MOVE_TYPE;
+
+  const int byValue = table->set(data, pos, dir, MT::MOVE_POS_DIR, 2);
+  pos.x = 50;  // a copy: the slot does not see it
+  const vrbFenwirth::SSlot& v = table->m_slot[byValue];
+  EXPECT_EQ(v.eMoveType, vrbFenwirth::MOVE_POS_DIR);
+  EXPECT_EQ(v.iTrunkNo, 2);
+  EXPECT_EQ(v.vPos, (_sVector3d{1, 2, 3}));
+  EXPECT_EQ(v.vDir, dir);
+  EXPECT_EQ(v.pPos, nullptr);
+  EXPECT_FALSE(v.bKeep);
+
+  const int followed = table->set(data, &pos, &dir, MT::MOVE_PPOS_PDIR, 0);
+  EXPECT_EQ(table->m_slot[followed].pPos, &pos);
+  EXPECT_EQ(table->m_slot[followed].pDir, &dir);
+  const int mixed = table->set(data, &pos, dir, MT::MOVE_PPOS_DIR, 1);
+  EXPECT_EQ(table->m_slot[mixed].pPos, &pos);
+  EXPECT_EQ(table->m_slot[mixed].pDir, nullptr);
+  EXPECT_EQ(table->m_slot[mixed].vDir, dir);
+
+  const int onMatrix = table->set(data, &matrix, true);
+  EXPECT_EQ(table->m_slot[onMatrix].eMoveType, vrbFenwirth::MOVE_MATRIX);
+  EXPECT_EQ(table->m_slot[onMatrix].pMatrix, &matrix);
+  EXPECT_EQ(table->m_slot[onMatrix].iTrunkNo, 0);
+  EXPECT_TRUE(table->m_slot[onMatrix].bKeep);
+  EXPECT_FALSE(table->m_slot[table->set(data, &matrix, false)].bKeep);
+
+  // A negative data number starts nothing and comes back, whatever the form.
+  const int before = running();
+  EXPECT_EQ(table->set(-1, pos, dir, MT::MOVE_POS_DIR, 0), -1);
+  EXPECT_EQ(table->set(-3, &pos, &dir, MT::MOVE_PPOS_PDIR, 0), -3);
+  EXPECT_EQ(table->set(-2, &pos, dir, MT::MOVE_PPOS_DIR, 0), -2);
+  EXPECT_EQ(table->set(-7, &matrix, true), -7);
+  EXPECT_EQ(running(), before);
+
+  // A freed slot starts again with nothing of its old placement.
+  table->del(onMatrix);
+  EXPECT_EQ(table->set(data), onMatrix);
+  EXPECT_EQ(table->m_slot[onMatrix].pMatrix, nullptr);
+  EXPECT_FALSE(table->m_slot[onMatrix].bKeep);
+  EXPECT_EQ(table->m_slot[onMatrix].eMoveType, vrbFenwirth::MOVE_NONE);
+}
+
+TEST_F(LayoutTable, AKeptSlotOutlivesItsLayoutUntilTheFlagIsCleared) {
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  _sMatrix34 matrix = _sMatrix34::unit;
+  const int kept = table->set(data, &matrix, true);
+  const int bySetter = table->set(data);
+  table->m_slot[bySetter].bKeep = true;  // an owner keeping a slot it started
+  for (int frame = 0; frame < 5; ++frame) {
+    table->exec();
+    table->draw();
+  }
+  for (int slot : {kept, bySetter}) {
+    EXPECT_TRUE(table->m_slot[slot].bKeep);
+    table->m_slot[slot].pTrunk->flags |= FnkTrunk::FLAG_ENDED;
+  }
+  table->draw();
+  table->exec();
+  EXPECT_EQ(table->m_slot[kept].iState, vrbFenwirth::STATE_ENDED);
+  EXPECT_EQ(table->m_slot[bySetter].iState, vrbFenwirth::STATE_ENDED);
+  table->m_slot[kept].bKeep = false;
+  table->exec();
+  EXPECT_EQ(table->m_slot[kept].iState, vrbFenwirth::STATE_FREE);
+  EXPECT_EQ(table->m_slot[bySetter].iState, vrbFenwirth::STATE_ENDED);
+}
+
+TEST_F(LayoutTable, ABoundSlotIsFreedInTheFrameAfterItsOwnerEnds) {
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  int owner = 0, other = 0;
+  const u32 ownerId = ov::_sIdManager::create(&owner);
+  const u32 otherId = ov::_sIdManager::create(&other);
+  _sMatrix34 matrix = _sMatrix34::unit;
+  _sVector3d pos{1, 1, 1}, dir{0, 0, 1};
+  const int bound = table->set(data, &matrix, false);
+  table->setOwner(bound, ownerId);
+  const int followsPos = table->set(data, &pos, dir, vrbFenwirth::MOVE_PPOS_DIR, 0);
+  table->setOwner(followsPos, ownerId);
+  // Placed by value, the slot follows nothing of its owner's: kept.
+  const int byValue = table->set(data, pos, dir, vrbFenwirth::MOVE_POS_DIR, 0);
+  table->setOwner(byValue, ownerId);
+  const int otherOwner = table->set(data, &matrix, false);
+  table->setOwner(otherOwner, otherId);
+  table->setOwner(-1, ownerId);
+  table->setOwner(vrbFenwirth::kSlotNum, ownerId);
+
+  table->exec();
+  for (int slot : {bound, followsPos, byValue, otherOwner}) {
+    EXPECT_EQ(table->m_slot[slot].iState, vrbFenwirth::STATE_RUNNING) << slot;
+  }
+  ov::_sIdManager::destroy(ownerId);
+  EXPECT_EQ(table->m_slot[bound].iState, vrbFenwirth::STATE_RUNNING);  // until the next exec
+  table->exec();
+  EXPECT_EQ(table->m_slot[bound].iState, vrbFenwirth::STATE_FREE);
+  EXPECT_EQ(table->m_slot[followsPos].iState, vrbFenwirth::STATE_FREE);
+  EXPECT_EQ(table->m_slot[byValue].iState, vrbFenwirth::STATE_RUNNING);
+  EXPECT_EQ(table->m_slot[otherOwner].iState, vrbFenwirth::STATE_RUNNING);
+  ov::_sIdManager::destroy(otherId);
+}
+
+TEST_F(LayoutTable, ADelayedRequestFreesItsSlotAfterItsDelay) {
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  const int slots[] = {table->set(data), table->set(data), table->set(data), table->set(data)};
+  table->addRequest(vrbFenwirth::SRequest(0, slots[0], 3));
+  table->addRequest(vrbFenwirth::SRequest(0, slots[1], 0));  // at the next exec
+  table->addRequest(vrbFenwirth::SRequest(5, slots[2], 1));  // an unknown type does nothing
+  table->addRequest(vrbFenwirth::SRequest(0, -1, 1));        // no slot: nothing
+  table->addRequest(vrbFenwirth::SRequest(0, 900, 1));
+  EXPECT_EQ(table->getRequestNum(), 5);
+  table->exec();
+  EXPECT_EQ(table->m_slot[slots[1]].iState, vrbFenwirth::STATE_FREE);
+  EXPECT_EQ(table->m_slot[slots[2]].iState, vrbFenwirth::STATE_RUNNING);
+  EXPECT_EQ(table->getRequestNum(), 1);
+  table->exec();
+  EXPECT_EQ(table->m_slot[slots[0]].iState, vrbFenwirth::STATE_RUNNING);
+  table->exec();
+  EXPECT_EQ(table->m_slot[slots[0]].iState, vrbFenwirth::STATE_FREE);
+  EXPECT_EQ(table->getRequestNum(), 0);
+
+  // finish carries out what is still queued, whatever its delay.
+  table->addRequest(vrbFenwirth::SRequest(0, slots[3], 1000));
+  table->finish();
+  EXPECT_EQ(table->getRequestNum(), 0);
+  table->init();
+}
+
+TEST_F(LayoutTable, HitEffectDataAndSetPiecesForTheScripts) {
+  // The bank of the fixture holds neither hit effect: both look-ups miss.
+  EXPECT_EQ(table->m_iHitEffectData[0][vrbFenwirth::kHitMachineGun], -1);
+  EXPECT_EQ(table->m_iHitEffectData[0][vrbFenwirth::kHitMetal], -1);
+  EXPECT_EQ(table->set(table->m_iHitEffectData[0][vrbFenwirth::kHitMetal], _sVector3d{0, 0, 0}, _sVector3d{0, 0, 1},
+                       vrbFenwirth::MOVE_POS_DIR, 0),
+            -1);
+  g_standInLog.clear();
+  table->beginSpecialEffectPV(6, _sVector3d{1, 2, 3}, _sVector3d{0, 0, 1});
+  EXPECT_EQ(g_standInLog.last().text, "vrbFenwirth::beginSpecialEffectPV(6, 1, 2, 3, 0, 0, 1)");
+  EXPECT_EQ(running(), 0);
+}
+
+TEST_F(LayoutTable, StoryScenesAndActionSequencesRecordTheirRequests) {
+  vrbFNScene& scene = *g_pFNScene;
+  EXPECT_TRUE(scene.m_bSceneEnd);
+  EXPECT_EQ(g_iWakuID, -1);
+  g_standInLog.clear();
+  scene.start(65, 1);
+  scene.add(72);
+  ASSERT_EQ(g_standInLog.calls().size(), 2u);
+  EXPECT_EQ(g_standInLog.calls()[0].text, "vrbFNScene::start(65, 1)");
+  EXPECT_EQ(g_standInLog.calls()[1].text, "vrbFNScene::add(72)");
+  EXPECT_EQ(g_standInLog.calls()[0].pObject, &scene);
+  // No scene can start yet: back to idle, the scene over.
+  EXPECT_TRUE(scene.m_bSceneEnd);
+  EXPECT_TRUE(scene.m_bIdle);
+  // A test standing for a scene in progress; del ends it.
+  scene.m_bSceneEnd = false;
+  scene.del();
+  EXPECT_TRUE(scene.m_bSceneEnd);
+
+  vrbActionSequence sequence;
+  EXPECT_EQ(sequence.getResult(), vrbActionSequence::kNoResult);
+  sequence.start(11);
+  EXPECT_EQ(g_standInLog.last().text, "vrbActionSequence::start(11)");
+  sequence.m_iResult = 0;
+  EXPECT_EQ(sequence.getResult(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#include "game/enemy/EnemyBase.h"
+#include "platform/arcade/game/SeatManager.h"
+
+namespace {
+
+// The priority every enemy and direction passes to the seat manager.
+constexpr int kSource = 2;
+
+int swing(bool base, int type, int a, int b, int c) {
+  vrbSeatManager* seat = g_pSeatManager;
+  if (seat == nullptr) return -1;
+  switch (type) {
+    case vrbSeatManager::VIB_0: return base ? seat->setBaseVib0(a, b, c, kSource) : seat->setVib0(a, b, c, kSource);
+    case vrbSeatManager::VIB_1: return base ? seat->setBaseVib1(a, b, c, kSource) : seat->setVib1(a, b, c, kSource);
+    case vrbSeatManager::VIB_2: return base ? seat->setBaseVib2(a, b, kSource) : seat->setVib2(a, b, kSource);
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+int VRBEnemyBase::SpecialCtrlSetSeatSwing(int type, int a, int b, int c) { return swing(false, type, a, b, c); }
+
+int VRBEnemyBase::SpecialCtrlSetSeatSwingBase(int type, int a, int b, int c) { return swing(true, type, a, b, c); }
+
+int VRBEnemyBase::SpecialCtrlSetSeatSwing0(bool base, int type, int a, int b, int c) {
+  return swing(base, type, a, b, c);
+}
+
+void VRBEnemyBase::SpecialCtrlSetSeatSwingStop(int id) {
+  if (g_pSeatManager != nullptr) g_pSeatManager->stopVib(id);
+}
+
+void VRBEnemyBase::SpecialCtrlSetSeatSwingBaseStop(int id) {
+  if (g_pSeatManager != nullptr) g_pSeatManager->stopBaseVib(id);
+}

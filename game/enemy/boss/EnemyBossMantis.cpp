@@ -1,0 +1,56 @@
+#include "game/enemy/boss/EnemyBossMantis.h"
+
+#include <cmath>
+
+using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sVector3d;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Pitch into out.x and yaw into out.y of the direction d, with the three
+// cases of a direction off the vertical, in the x-y plane and vertical.
+void pitchYaw(const _sVector3d& d, _sVector3d& out) {
+  if (d.z != 0.0f) {
+    out.y = std::atan2(d.x, d.z);
+    out.x = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z));
+  } else if (d.x != 0.0f) {
+    out.y = d.x > 0.0f ? kPi / 2 : -kPi / 2;
+    out.x = std::atan2(-d.y, std::fabs(d.x));
+  } else {
+    out.y = 0.0f;
+    out.x = d.y > 0.0f ? -kPi / 2 : kPi / 2;
+  }
+}
+
+_sMatrix34 rotY(float a) {
+  const float c = std::cos(a), s = std::sin(a);
+  return {{{c, 0, s, 0}, {0, 1, 0, 0}, {-s, 0, c, 0}}};
+}
+
+_sMatrix34 rotX(float a) {
+  const float c = std::cos(a), s = std::sin(a);
+  return {{{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}}};
+}
+
+}  // namespace
+
+void calc_max2ang(_sMatrix34& m, _sVector3d& out) {
+  _sMatrix34 r = m;
+  r.m[0][3] = r.m[1][3] = r.m[2][3] = 0.0f;
+  _sVector3d angles{0, 0, 0};
+  pitchYaw({r.m[0][2], r.m[1][2], r.m[2][2]}, angles);
+  // What is left once yaw and pitch are undone is a roll about z; its first
+  // column gives the angle.
+  _sMatrix34 q;
+  q.setInverse34(rotY(angles.y) * rotX(angles.x));
+  q.setMul(q, r);
+  const float qx = q.m[0][0], qy = q.m[1][0];
+  if (qy != 0.0f) {
+    angles.z = std::atan2(qy, qx);
+  } else {
+    angles.z = qx > 0.0f ? 0.0f : kPi;
+  }
+  out = angles;
+}

@@ -1,0 +1,18 @@
+// The mantis boss's geometry that other enemies and subsystems share.
+//
+// Stand-in: what it leaves out. The mantis boss itself (its movement, ground
+// probes and root motion); only the Euler-angle decomposition exists.
+//
+// Plain function; any thread.
+#pragma once
+
+#include "engine/math/Matrix.h"
+#include "engine/math/Vector.h"
+
+// The angles (x pitch, y yaw, z roll, radians) whose orientation
+// Ry(y) * Rx(x) * Rz(z) equals the rotation part of m; the translation is
+// ignored and m is not changed. For any such rotation with |x| < pi/2 the
+// result is (x, y, z) with y and z in (-pi, pi]. A forward axis along +-y
+// gives yaw 0 and pitch -+pi/2; a degenerate matrix never gives a NaN (the
+// zero matrix gives (pi/2, 0, pi)).
+void calc_max2ang(ov::_sSerial::_sMatrix34& m, ov::_sSerial::_sVector3d& out);

@@ -1,0 +1,186 @@
+// The enemy framework's calls that the directions, scripts and the allied
+// jeep make before the framework exists: the seat vibrations reach the seat
+// manager exactly as direct calls with priority 2 would (the same answer, the
+// same board codes, the same state); the alive test, the logged creation at
+// a position and the named-point look-up.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "game/enemy/EnemyArrange.h"
+#include "game/enemy/EnemyBase.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/shell/util/StandInLog.h"
+#include "platform/arcade/game/Coin.h"
+#include "platform/arcade/game/SeatManager.h"
+#include "platform/arcade/game/tests/CbordTest.h"
+
+namespace {
+
+using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sVector3d;
+
+// What a seat call leaves behind: its answer, the board's pending and base
+// codes, and the manager's two vibration states.
+struct Effect {
+  int result, pendType, pendCode, baseType, baseCode, vibState, vibFrames, baseState, baseFrames;
+  bool operator==(const Effect&) const = default;
+};
+
+class SeatPassThrough : public cbordtest::CbordTest {
+ protected:
+  void SetUp() override {
+    CbordTest::SetUp();
+    make();
+    m_cbord->m_uGameMotion = CBORD_REQ_GAME_NORMAL;
+    g_pCoin = new gsysCoin;
+    g_pCoin->flag = true;
+  }
+  void TearDown() override {
+    delete g_pSeatManager;
+    g_pSeatManager = nullptr;
+    delete g_pCoin;
+    g_pCoin = nullptr;
+    CbordTest::TearDown();
+  }
+
+  // A fresh seat manager after its first step, the board's queue empty; then
+  // the call.
+  Effect run(const std::function<int()>& call) {
+    delete g_pSeatManager;
+    g_pSeatManager = new vrbSeatManager;
+    g_pSeatManager->exec();
+    m_cbord->resetSendParam();
+    const int result = call();
+    const vrbSeatManager& s = *g_pSeatManager;
+    return {result,        m_cbord->m_iPendType, m_cbord->m_uPendCode, m_cbord->m_iBaseType, m_cbord->m_uBaseCode,
+            s.m_iVibState, s.m_iVibFrames,       s.m_iBaseVibState,    s.m_iBaseVibFrames};
+  }
+};
+
+TEST_F(SeatPassThrough, EachSwingIsTheSeatManagersCallWithPriorityTwo) {
+  struct Row {
+    const char* name;
+    std::function<int()> passThrough, direct;
+  };
+  auto seat = [] { return g_pSeatManager; };
+  const Row rows[] = {
+      {"type 7", [] { return VRBEnemyBase::SpecialCtrlSetSeatSwing(7, 1, 2, 30); },
+       [&] { return seat()->setVib0(1, 2, 30, 2); }},
+      {"type 8", [] { return VRBEnemyBase::SpecialCtrlSetSeatSwing(8, 0, 1, 0); },
+       [&] { return seat()->setVib1(0, 1, 0, 2); }},
+      {"type 9", [] { return VRBEnemyBase::SpecialCtrlSetSeatSwing(9, 3, 120, 100); },
+       [&] { return seat()->setVib2(3, 120, 2); }},
+      {"base type 7", [] { return VRBEnemyBase::SpecialCtrlSetSeatSwingBase(7, 2, 3, -1); },
+       [&] { return seat()->setBaseVib0(2, 3, -1, 2); }},
+      {"base type 8", [] { return VRBEnemyBase::SpecialCtrlSetSeatSwingBase(8, 1, 1, 1); },
+       [&] { return seat()->setBaseVib1(1, 1, 1, 2); }},
+      {"base type 9", [] { return VRBEnemyBase::SpecialCtrlSetSeatSwingBase(9, 2, 40, 0); },
+       [&] { return seat()->setBaseVib2(2, 40, 2); }},
+      {"0 plain", [] { return VRBEnemyBase::SpecialCtrlSetSeatSwing0(false, 9, 1, 50, 0); },
+       [&] { return seat()->setVib2(1, 50, 2); }},
+      {"0 base", [] { return VRBEnemyBase::SpecialCtrlSetSeatSwing0(true, 7, 0, 0, 60); },
+       [&] { return seat()->setBaseVib0(0, 0, 60, 2); }},
+      {"illegal level", [] { return VRBEnemyBase::SpecialCtrlSetSeatSwing(7, 0, 9, 30); },
+       [&] { return seat()->setVib0(0, 9, 30, 2); }},
+  };
+  for (const Row& row : rows) {
+    const Effect viaEnemy = run(row.passThrough);
+    const Effect direct = run(row.direct);
+    EXPECT_EQ(viaEnemy, direct) << row.name;
+  }
+  // A real vibration was sent, so the comparison above compared something.
+  EXPECT_NE(run(rows[0].passThrough).pendType, SEAT_TYPE_NONE);
+}
+
+TEST_F(SeatPassThrough, OtherTypesAndAMissingManagerSendNothing) {
+  const Effect idle = run([] { return -1; });
+  for (int type : {-1, 0, 1, 5, 6, 10, 17}) {
+    EXPECT_EQ(run([type] { return VRBEnemyBase::SpecialCtrlSetSeatSwing(type, 1, 2, 30); }), idle) << type;
+    EXPECT_EQ(run([type] { return VRBEnemyBase::SpecialCtrlSetSeatSwingBase(type, 1, 2, 30); }), idle) << type;
+  }
+  delete g_pSeatManager;
+  g_pSeatManager = nullptr;
+  m_cbord->resetSendParam();
+  EXPECT_EQ(VRBEnemyBase::SpecialCtrlSetSeatSwing(7, 1, 2, 30), -1);
+  EXPECT_EQ(VRBEnemyBase::SpecialCtrlSetSeatSwing0(true, 9, 1, 2, 0), -1);
+  VRBEnemyBase::SpecialCtrlSetSeatSwingStop(-1);
+  VRBEnemyBase::SpecialCtrlSetSeatSwingBaseStop(-1);
+  EXPECT_EQ(m_cbord->m_iPendType, SEAT_TYPE_NONE);
+}
+
+TEST_F(SeatPassThrough, TheStopsReachBothVibrations) {
+  const auto stopAfter = [](auto stop) {
+    return [stop] {
+      g_pSeatManager->setVib1(0, 1, 0, 2);
+      g_pSeatManager->setBaseVib1(0, 1, 0, 2);
+      stop();
+      return 0;
+    };
+  };
+  EXPECT_EQ(run(stopAfter([] { VRBEnemyBase::SpecialCtrlSetSeatSwingStop(-1); })),
+            run(stopAfter([] { g_pSeatManager->stopVib(-1); })));
+  EXPECT_EQ(run(stopAfter([] { VRBEnemyBase::SpecialCtrlSetSeatSwingBaseStop(-1); })),
+            run(stopAfter([] { g_pSeatManager->stopBaseVib(-1); })));
+  const Effect stopped = run(stopAfter([] { VRBEnemyBase::SpecialCtrlSetSeatSwingStop(-1); }));
+  EXPECT_EQ(stopped.vibState, vrbSeatManager::VIB_NONE);
+  EXPECT_NE(stopped.baseState, vrbSeatManager::VIB_NONE);
+  const Effect baseStopped = run(stopAfter([] { VRBEnemyBase::SpecialCtrlSetSeatSwingBaseStop(-1); }));
+  EXPECT_EQ(baseStopped.baseState, vrbSeatManager::VIB_NONE);
+  EXPECT_NE(baseStopped.vibState, vrbSeatManager::VIB_NONE);
+}
+
+TEST(EnemyManagerStandIn, AliveTestAndCreationAtAPosition) {
+  delete_EnemyManager();
+  gEnemyManager_setEnemyNumAlive(3);
+  EXPECT_TRUE(gEnemyManager_isNoEnemyAlive());  // no manager
+  new_EnemyManager();
+  EXPECT_FALSE(gEnemyManager_isNoEnemyAlive());
+  gEnemyManager_setEnemyNumAlive(0);
+  EXPECT_TRUE(gEnemyManager_isNoEnemyAlive());
+  delete_EnemyManager();
+
+  g_standInLog.clear();
+  EXPECT_EQ(gEnemyManager_createEnemy(24, _sVector3d{0, 10, 200}, nullptr), nullptr);
+  EXPECT_EQ(
+      gEnemyManager_createEnemy(8, _sVector3d{-1.5f, 0, 2}, reinterpret_cast<const VRBEnemyOptionData*>(&g_standInLog)),
+      nullptr);
+  ASSERT_EQ(g_standInLog.count("gEnemyManager_createEnemy"), 2);
+  EXPECT_EQ(g_standInLog.calls()[0].text, "gEnemyManager_createEnemy(24, 0, 10, 200, null)");
+  EXPECT_EQ(g_standInLog.calls()[1].text, "gEnemyManager_createEnemy(8, -1.5, 0, 2, option)");
+}
+
+TEST(EnemyArrangeStandIn, TheFirstNamedPointWithinTheDistance) {
+  VRBEnemyArrange_clearTestPoints();
+  _sMatrix34 near = _sMatrix34::unit, far = _sMatrix34::unit;
+  near.m[0][3] = 1;
+  far.m[0][3] = 2;
+  VRBEnemyArrange_addTestPoint("parts02c__esp__shounyu01", far, 20000);
+  VRBEnemyArrange_addTestPoint("parts02c__esp__shounyu02", near, 500);
+  VRBEnemyArrange_addTestPoint("parts02c__esp__dainyu01", near, 10);
+
+  _sMatrix34 out = _sMatrix34::zero;
+  EXPECT_EQ(VRBEnemyArrange_getMatrix(&out, "shounyu", 1, 3.4e38f), 1);
+  EXPECT_EQ(out, far);
+  EXPECT_EQ(VRBEnemyArrange_getMatrix(&out, "shounyu", 1, 10000), 1);
+  EXPECT_EQ(out, near);
+
+  const _sMatrix34 untouched = _sMatrix34::zero;
+  struct Miss {
+    const char* pattern;
+    int n;
+    float distance;
+  };
+  for (const Miss& miss :
+       {Miss{"shounyu09", 1, 1e9f}, Miss{"dainyu", 1, 5}, Miss{"shounyu", 0, 1e9f}, Miss{nullptr, 1, 1e9f}}) {
+    out = untouched;
+    EXPECT_EQ(VRBEnemyArrange_getMatrix(&out, miss.pattern, miss.n, miss.distance), 0);
+    EXPECT_EQ(out, untouched);
+  }
+  EXPECT_EQ(VRBEnemyArrange_getMatrix(nullptr, "shounyu", 1, 1e9f), 0);
+  VRBEnemyArrange_clearTestPoints();
+  EXPECT_EQ(VRBEnemyArrange_getMatrix(&out, "shounyu", 1, 1e9f), 0);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#include "game/layout/Fenwirth.h"
+#include "game/shell/util/StandInLog.h"
+
+void vrbFenwirth::loadHitEffectData() {
+  for (auto& column : m_iHitEffectData) {
+    for (s32& data : column) data = -1;
+  }
+  m_iHitEffectData[0][kHitMachineGun] = getDataNo("ny_machinegun01.fnr", 0);
+  m_iHitEffectData[0][kHitMetal] = getDataNo("ny_hit_metal01.fnr", 0);
+}
+
+void vrbFenwirth::beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& pos,
+                                       const ov::_sSerial::_sVector3d& dir) {
+  g_standInLog.add(nullptr, "vrbFenwirth::beginSpecialEffectPV(%d, %g, %g, %g, %g, %g, %g)", n, pos.x, pos.y, pos.z,
+                   dir.x, dir.y, dir.z);
+}

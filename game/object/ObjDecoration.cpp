@@ -1,0 +1,141 @@
+#include "game/object/ObjDecoration.h"
+
+#include <cstring>
+
+#include "game/shell/util/StandInLog.h"
+
+int g_iVrbObjSoundMode = 0;
+
+int TObjSound::s_iCount = 0;
+int TObjSound::s_iCountTotal = 0;
+int TObjSphere::s_iCount = 0;
+int TObjSphere::s_iCountTotal = 0;
+int TObjAnimalChicken::s_iCount = 0;
+int TObjSpore::s_iCount = 0;
+bool TObjSpore::s_bAllDeath = false;
+int TObjInsectButterfly::s_iCount = 0;
+TObjStage* TObjStage::s_pTObjStage = nullptr;
+
+TObjSound::TObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, const char* file, float life)
+    : m_iKind(file != nullptr ? 1 : 0), m_iCue(file != nullptr ? -1 : cue) {
+  ++s_iCount;
+  ++s_iCountTotal;
+  if (file != nullptr) std::strncpy(m_szFile, file, sizeof m_szFile - 1);
+  m_core.setAttach(matrix, ownerId);
+  m_fAliveTime = life;
+}
+
+TObjSound::~TObjSound() { --s_iCount; }
+
+void TObjSound::calc() {
+  if (!alivetimer()) return;
+  stepObjectBody(*this, m_core);
+}
+
+TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, const char* file, float seconds) {
+  TObjSound* made = nullptr;
+  if (file != nullptr && TObjBase::canCreate("g_NewObjSound")) made = new TObjSound(ownerId, matrix, -1, file, seconds);
+  g_standInLog.add(made, "g_NewObjSound(%d, %s, %g)", ownerId, file != nullptr ? file : "null", seconds);
+  return made;
+}
+
+TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, float seconds) {
+  TObjSound* made = nullptr;
+  if (TObjBase::canCreate("g_NewObjSound")) made = new TObjSound(ownerId, matrix, cue, nullptr, seconds);
+  g_standInLog.add(made, "g_NewObjSound(%d, %d, %g)", ownerId, cue, seconds);
+  return made;
+}
+
+TObjSphere::TObjSphere(const char* model, float radius, _eModelShadeType shade) : m_eShadeType(shade) {
+  ++s_iCount;
+  ++s_iCountTotal;
+  m_Core.m_fFriction = 0.0f;
+  g_standInLog.add(this, "TObjSphere(%s, %g, %d)", model != nullptr ? model : "null", radius, shade);
+}
+
+TObjSphere::~TObjSphere() { --s_iCount; }
+
+void TObjSphere::calc() {
+  if (!alivetimer()) return;
+  stepObjectBody(*this, m_Core);
+}
+
+void TObjSphere::setParamAll(float mass, float damping, float angularDamping, float restitution) {
+  m_Core.m_fMass = mass;
+  m_Core.m_fDamping = damping;
+  m_Core.m_fAngularDamping = angularDamping;
+  m_Core.m_fRestitution = restitution;
+}
+
+TObjAnimalChicken::TObjAnimalChicken() {
+  ++s_iCount;
+  g_standInLog.add(this, "TObjAnimalChicken()");
+}
+
+TObjAnimalChicken::~TObjAnimalChicken() { --s_iCount; }
+
+void TObjAnimalChicken::calc() {
+  if (!alivetimer()) return;
+  stepObjectBody(*this, m_core);
+}
+
+TObjSpore::TObjSpore() { ++s_iCount; }
+
+TObjSpore::~TObjSpore() {
+  // The last spore gone, a later cloud may start.
+  if (--s_iCount == 0) s_bAllDeath = false;
+}
+
+void TObjSpore::calc() {
+  if (s_bAllDeath) setTerminate(true);
+  alivetimer();
+}
+
+TObjSpore* new_ObjSporeCamera() {
+  TObjSpore* made = TObjBase::canCreate("new_ObjSporeCamera") ? new TObjSpore : nullptr;
+  g_standInLog.add(made, "new_ObjSporeCamera()");
+  return made;
+}
+
+TObjInsectButterfly::TObjInsectButterfly() { ++s_iCount; }
+
+TObjInsectButterfly::~TObjInsectButterfly() { --s_iCount; }
+
+void TObjInsectButterfly::calc() { alivetimer(); }
+
+int new_ObjInsectButterfly(int count, float life, float distance) {
+  const int alive = TObjInsectButterfly::s_iCount;
+  TObjInsectButterfly* made = nullptr;
+  if (alive < count && TObjBase::canCreate("new_ObjInsectButterfly")) {
+    made = new TObjInsectButterfly;
+    made->m_fAliveTime = life;
+  }
+  g_standInLog.add(made, "new_ObjInsectButterfly(%d, %g, %g)", count, life, distance);
+  return alive;
+}
+
+TObjStage::TObjStage() { s_pTObjStage = this; }
+
+TObjStage::~TObjStage() {
+  if (s_pTObjStage == this) s_pTObjStage = nullptr;
+}
+
+void TObjStage::calc() {
+  if (!alivetimer()) return;
+  stepObjectBody(*this, m_core);
+}
+
+void new_ObjStage() {
+  TObjStage* made = nullptr;
+  if (TObjStage::s_pTObjStage != nullptr) {
+    TObjStage::s_pTObjStage->setTerminate(true);
+  } else if (TObjBase::canCreate("new_ObjStage")) {
+    made = new TObjStage;
+  }
+  g_standInLog.add(made, "new_ObjStage()");
+}
+
+void del_ObjStage() {
+  if (TObjStage::s_pTObjStage != nullptr) TObjStage::s_pTObjStage->setTerminate(true);
+  g_standInLog.add(nullptr, "del_ObjStage()");
+}

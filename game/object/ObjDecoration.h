@@ -1,0 +1,129 @@
+// The decorations and props the stage scripts create: 3D sound objects,
+// sphere props, butterflies, spores, the chicken and the moving stage body.
+//
+//   g_NewObjSound(crew->m_iID, &crew->m_core.m_matWorld, "BRM_009.osq", 10.0f);
+//   new_ObjStage();                      // TObjStage::s_pTObjStage from now on
+//   del_ObjStage();                      // ends it at its next frame
+//
+// Each factory and constructor records its call and the object it made in
+// the stand-in log (game/shell/util/StandInLog.h); a factory called with no
+// game task manager to join makes nothing, says so and returns null (0 for
+// the butterfly count).
+//
+// Stand-in: what it leaves out. Nothing sounds, moves or draws: a sound
+// object is a silent carrier with its life; the sphere, chicken and stage
+// body keep the fields their users write; no butterfly or spore behaviour
+// (a spore made by new_ObjSporeCamera is endless and ends only when
+// TObjSpore::s_bAllDeath is set; a butterfly lives its life); the stage
+// body needs no stage manager and places nothing.
+//
+// Main thread only.
+#pragma once
+
+#include "game/object/ObjBase.h"
+#include "game/object/ObjPhysicsCore.h"
+
+// The objects' sound mode, set by the object script.
+extern int g_iVrbObjSoundMode;
+
+class TObjSound : public TObjBase {
+ public:
+  // Follows the matrix while the owner lives, for `life` seconds.
+  TObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, const char* file, float life);
+  ~TObjSound() override;
+  void calc() override;
+
+  VrbObjModulePhysicsCore m_core;
+  int m_iKind;  // 0 cue, 1 file
+  int m_iCue;   // -1 for a file sound
+  char m_szFile[256] = {};
+  float m_fDelay = 0.0f;
+
+  static int s_iCount;
+  static int s_iCountTotal;
+};
+
+// A sound of a file or a cue that follows the matrix while the owner
+// handle lives, for `seconds` seconds. Logged as
+// "g_NewObjSound(owner, file, seconds)" / "g_NewObjSound(owner, cue, seconds)".
+TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, const char* file, float seconds);
+TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, float seconds);
+
+class TObjSphere : public TObjBase {
+ public:
+  enum _eModelShadeType : int {
+    SHADE_NONE = 0,
+    SHADE_CASTER_RECEIVER = 1,  // casts and receives shadows
+  };
+  // Logged as "TObjSphere(model, radius, shade)". Construct only while
+  // TObjBase::canCreate holds.
+  TObjSphere(const char* model, float radius, _eModelShadeType shade);
+  ~TObjSphere() override;
+  void calc() override;
+  void setParamAll(float mass, float damping, float angularDamping, float restitution);
+
+  _eModelShadeType m_eShadeType;
+  VrbObjModulePhysicsCore m_Core;
+
+  static int s_iCount;  // live sphere props
+  static int s_iCountTotal;
+};
+
+class TObjAnimalChicken : public TObjBase {
+ public:
+  // Logged as "TObjAnimalChicken()". Construct only while
+  // TObjBase::canCreate holds.
+  TObjAnimalChicken();
+  ~TObjAnimalChicken() override;
+  void calc() override;
+
+  VrbObjModulePhysicsCore m_core;  // world matrix and velocity are the script's
+
+  static int s_iCount;
+};
+
+class TObjSpore : public TObjBase {
+ public:
+  TObjSpore();
+  ~TObjSpore() override;
+  void calc() override;
+
+  static int s_iCount;
+  // When set, every spore dies; cleared once the last one is gone.
+  static bool s_bAllDeath;
+};
+
+// One spore in front of the game camera; logged as "new_ObjSporeCamera()".
+TObjSpore* new_ObjSporeCamera();
+
+class TObjInsectButterfly : public TObjBase {
+ public:
+  TObjInsectButterfly();
+  ~TObjInsectButterfly() override;
+  void calc() override;
+
+  static int s_iCount;
+};
+
+// One butterfly near the ride vehicle with the given life, while fewer than
+// `count` live; returns the number alive before the call. Logged as
+// "new_ObjInsectButterfly(count, life, distance)".
+int new_ObjInsectButterfly(int count, float life, float distance);
+
+class TObjStage : public TObjBase {
+ public:
+  TObjStage();
+  ~TObjStage() override;
+  void calc() override;
+
+  VrbObjModulePhysicsCore m_core;
+
+  // The single moving stage body, or null.
+  static TObjStage* s_pTObjStage;
+};
+
+// Creates the moving stage body; when one exists, requests its end instead.
+// Logged as "new_ObjStage()".
+void new_ObjStage();
+// Requests the end of the stage body, if any. Logged as "del_ObjStage()".
+void del_ObjStage();
