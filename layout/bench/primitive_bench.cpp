@@ -60,6 +60,7 @@ struct Frame {
     QvEnv::DrawAllPrimitive(env);
     ov::_sPrimitive::reset();
     ov::_sScene::initializePacket();
+    manager.initializePacketList();
     manager.beginPacketList();
   }
 

@@ -13,7 +13,7 @@
 // stepping the animations) and the trees are queued.
 //
 // An instance built without a model, or without a current environment (said
-// on the console), has no trees: Draw only queues nothing, the node queries
+// on the console), has no trees: Draw queues nothing, the node queries
 // answer 0. SetMotion(null) and SetFrameMotion before any motion do nothing.
 //
 // Ownership: the scene object is the instance's; the model belongs to the

@@ -88,7 +88,9 @@ TEST_F(Models, TheDrawConfiguresTheFirstTreeFromTheCurrentAttribute) {
       EXPECT_EQ(m.getBlendFactorSrc(), ov::_sScene::BLEND_SRC_ALPHA);
       EXPECT_EQ(m.getBlendFactorDst(), ov::_sScene::BLEND_ONE);
     }
-    if (row.filter) EXPECT_EQ(m.getFilterColor(), _sColor8(255, 127, 0, 255));
+    if (row.filter) {
+      EXPECT_EQ(m.getFilterColor(), _sColor8(255, 127, 0, 255));
+    }
   }
 
   // UV offsets of layers 0 and 1; others change nothing. The sort group and
