@@ -1,13 +1,14 @@
 // The system object's debug overlay of frame figures: 64-frame rings with
-// running sums of CPU time, GPU time, packets, used primitive vertices and
-// frame time; the averages are refreshed once more than 64 frames were seen,
-// on frames whose count has bit 2 clear, so the figures hold still enough to
-// read.
+// running sums of CPU time, GPU time, packets, used primitive vertices, frame
+// time and the triangles and strips the layout runtime's immediate
+// primitives queued since the last overlay (the engine counts neither); the averages are refreshed once more than 64
+// frames were seen, on frames whose count has bit 2 clear, so the figures hold still enough to read.
 #include "engine/runtime/System.h"
 #include "engine/runtime/scene/Primitive.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/text/Fix.h"
 #include "layout/Vud/VudFenwirthSystem.h"
+#include "layout/render/QvPrimLow.h"
 
 using ov::_sSystem;
 
@@ -18,7 +19,7 @@ constexpr float kBarPixelsPerFrameTime = 300.0f / 16666.668f;  // 300 pixels for
 constexpr float kBarHeight = 12.0f;
 constexpr float kBarLength = 300.0f;
 
-enum Figure { CPU, GPU, PACKETS, VERTICES, FRAME, FIGURES };
+enum Figure { CPU, GPU, PACKETS, VERTICES, FRAME, POLYGONS, STRIPS, FIGURES };
 
 struct Rings {
   u32 ring[FIGURES][kRing] = {};
@@ -35,7 +36,9 @@ void bar(float x, float y, float length, u32 color) {
     float x, y, z;
     u32 color;
   };
-  const Vertex quad[4] = {{x, y, 0, color}, {x, y + kBarHeight, 0, color}, {x + length, y, 0, color},
+  const Vertex quad[4] = {{x, y, 0, color},
+                          {x, y + kBarHeight, 0, color},
+                          {x + length, y, 0, color},
                           {x + length, y + kBarHeight, 0, color}};
   ov::_sPrimitive::drawPrimitive(quad, 4, ov::_sAttribute::kScreen2D, ov::_sScene::PRIM_TRIANGLE_STRIP, 0x9);
 }
@@ -50,8 +53,10 @@ void VudFenwirthSystem::drawPerformance(u32 column, u32 row) {
   for (u32 n = 1; n < ov::_sScene::kSceneManagers; ++n) {
     if (const ov::_sSceneManager* m = ov::_sSceneManager::get(n)) packets += m->getPacketNumber();
   }
-  const u32 now[FIGURES] = {_sSystem::ulPrevCPUTime, _sSystem::ulPrevGPUTime, packets,
-                            ov::_sPrimitive::getUsedVertexSize(), _sSystem::getFrameTimeHighPrec()};
+  const QvPrimitiveCounts queued = QvPrimitiveTakeCounts();
+  const u32 now[FIGURES] = {
+      _sSystem::ulPrevCPUTime,          _sSystem::ulPrevGPUTime, packets,      ov::_sPrimitive::getUsedVertexSize(),
+      _sSystem::getFrameTimeHighPrec(), queued.polygons,         queued.strips};
   const u32 at = _sSystem::ulCount % kRing;
   for (int f = 0; f < FIGURES; ++f) {
     g_rings.sum[f] -= g_rings.ring[f][at];
@@ -64,13 +69,13 @@ void VudFenwirthSystem::drawPerformance(u32 column, u32 row) {
   }
 
   const char* interval = (_sSystem::ulFlags & _sSystem::FLAG_NO_FRAME_SLEEP) != 0 ? "No Wait"
-                         : _sSystem::ulIntervalCount >= 2                       ? "Fix 30fps"
-                                                                                : "Fix 60fps";
+                         : _sSystem::ulIntervalCount >= 2                         ? "Fix 30fps"
+                                                                                  : "Fix 60fps";
   const vud::Long x = static_cast<vud::Long>(column);
   const vud::Long y = static_cast<vud::Long>(row);
   ov::_sFix::put(x, y + 0, "Frame Rate Interval : %s [push w to toggle] ", interval);
-  ov::_sFix::put(x, y + 1, "Polygon Number      : %8d", 0);
-  ov::_sFix::put(x, y + 2, "Strip Number        : %8d", 0);
+  ov::_sFix::put(x, y + 1, "Polygon Number      : %8d", static_cast<int>(g_rings.average[POLYGONS]));
+  ov::_sFix::put(x, y + 2, "Strip Number        : %8d", static_cast<int>(g_rings.average[STRIPS]));
   ov::_sFix::put(x, y + 3, "Packet Number       : %8d", static_cast<int>(g_rings.average[PACKETS]));
   ov::_sFix::put(x, y + 4, "Frame Time(usec)    : %8d", static_cast<int>(g_rings.average[FRAME]));
   ov::_sFix::put(x, y + 5, "CPU Time(usec)      : %8d", static_cast<int>(g_rings.average[CPU]));

@@ -12,12 +12,11 @@
 #pragma once
 
 #include "base/platform/Types.h"
+#include "layout/kernel/FnkBase.h"
 #include "layout/kernel/FnkDataFormat.h"
 
-class FnkDataInst {
+class FnkDataInst : public _fnkBase {
  public:
-  static constexpr u32 FLAG_FAILED = 0x40000000;
-
   // Whether a newly loaded camera is attached to its scene manager, and
   // whether render environments select a camera as it is registered. Set
   // through the system object; true at start.
@@ -25,9 +24,7 @@ class FnkDataInst {
 
   // Holds the layout data chunk; no resources attached.
   FnkDataInst(ZvChunk* data, bool async);
-  virtual ~FnkDataInst() = default;
-  FnkDataInst(const FnkDataInst&) = delete;
-  FnkDataInst& operator=(const FnkDataInst&) = delete;
+  ~FnkDataInst() override = default;
 
   // Holds the resource chunk and returns the attach generation (1 for the
   // first attach, one more for each further one). A null chunk sets the
@@ -37,8 +34,6 @@ class FnkDataInst {
   ZvChunk* getData() const { return m_pData; }
   ZvChunk* getResource() const { return m_pResource; }
   bool isAsync() const { return m_bAsync; }
-
-  u32 flags = 0;
 
  private:
   ZvChunk* m_pData;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/database/Texture.h"
 #include "layout/math/ZvBase.h"
-
+#include "layout/render/QvResource.h"
+#include "layout/render/QvScreen.h"
 
 namespace {
 
@@ -68,4 +70,14 @@ float _fnkClampF32(float value, float min, float max, s32 mode) {
   if (value < min) return max + r;
   if (value > max) return min + r;
   return value;
+}
+
+void _fnkGetFrameBufferUVParam(QvTexture* texture, float* u, float* v, float w, float h) {
+  const ov::_sSerial::_sTexture* surface = texture != nullptr ? texture->GetSurface(0) : nullptr;
+  if (surface == nullptr || surface->width == 0 || surface->height == 0) return;
+  float ax = 1.0f;
+  float ay = 1.0f;
+  QvScreen::GetAspect2D(&ax, &ay);
+  *u = w / static_cast<float>(surface->width) * ax;
+  *v = h / static_cast<float>(surface->height) * ay;
 }

@@ -63,6 +63,11 @@ void _fnkDebugDrawKBSpline(ZvInterpolationKBSpline* spline, float step, const Zv
 void _fnkColorRealClip(QvColorReal* c);
 // Each channel into [0, 1]; returns c.
 QvColorReal* _fnkColorRealClipUnderZero(QvColorReal* c);
+// The texture coordinates of a frame-buffer position: u = w / the width and
+// v = h / the height of texture 0 of the texture resource, each times the 2D
+// aspect factor. A null resource, or one without texture 0 or with a zero
+// side, leaves both outputs as they were.
+void _fnkGetFrameBufferUVParam(QvTexture* texture, float* u, float* v, float w, float h);
 // Mode 1 saturates into [min, max]; mode 2 wraps around the range (max
 // not above min gives min); other modes return the value.
 float _fnkClampF32(float value, float min, float max, s32 mode);

@@ -17,15 +17,11 @@
 #include <vector>
 
 #include "base/platform/Types.h"
+#include "layout/kernel/FnkBase.h"
 #include "layout/kernel/FnkStatus.h"
 
-class FnkTrunk {
+class FnkTrunk : public _fnkBase {
  public:
-  static constexpr u32 FLAG_STARTED = 0x10000000;
-  static constexpr u32 FLAG_RUNNING = 0x80000000;
-  static constexpr u32 FLAG_ENDED = 0x08000000;
-  static constexpr u32 FLAG_FAILED = 0x40000000;
-
   // What a branch call asked, in call order.
   struct BranchCall {
     enum Kind { START, SLEEP } kind;
@@ -36,9 +32,7 @@ class FnkTrunk {
 
   // An idle trunk: identity matrix, colour 1.0, time base and step timeBase.
   explicit FnkTrunk(float timeBase);
-  virtual ~FnkTrunk() = default;
-  FnkTrunk(const FnkTrunk&) = delete;
-  FnkTrunk& operator=(const FnkTrunk&) = delete;
+  ~FnkTrunk() override = default;
 
   // 1 started; 0 for a null instance or a trunk started before.
   s32 Start(FnkDataInst* instance, u32 trunkIndex, QvObject3D* coordinateObject = nullptr,
@@ -58,7 +52,6 @@ class FnkTrunk {
   u32 getTrunkIndex() const { return _trunkIndex; }
   const std::vector<BranchCall>& branchCalls() const { return _branchCalls; }
 
-  u32 flags = 0;
   _fnkTrunkStatus _status;
 
  private:

@@ -9,12 +9,14 @@
 
 #include "anim/AnimDatabase.h"
 #include "base/reflection/Serializer.h"
+#include "engine/runtime/scene/Primitive.h"
 #include "engine/text/Fix.h"
 #include "engine/text/FontManager.h"
 #include "layout/Vud/TesmirTextTable.h"
 #include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkBase.h"
 #include "layout/kernel/FnkMomServer.h"
+#include "layout/render/QvPrimLow.h"
 #include "layout/tests/RenderFixtures.h"
 
 namespace {
@@ -268,23 +270,40 @@ TEST_F(LayoutSystem, ThePerformanceOverlay) {
   ov::_sFix::clear();
   _sSystem::ulPrevCPUTime = 5000;
   _sSystem::ulPrevGPUTime = 3000;
+  // Each frame the runtime queues one strip of four vertices: two triangles.
+  ov::_sSceneManager* main = manager(8);
+  QvEnv* env = QvEnv::createQvEnv(main, true, 0);
+  ov::_sPrimitive::initializeWorkBuffer(1 << 16, 64);
+  const QvTextureVertex strip[4] = {};
+  const auto frameOfPrimitives = [&] {
+    QvEnv::DrawAllPrimitive(env);
+    ov::_sPrimitive::reset();
+    ov::_sScene::initializePacket();
+    main->initializePacketList();
+    main->beginPacketList();
+    QvPrimitiveSetType(QV_PRIMITIVE_STRIP_2D, 1);
+    EXPECT_EQ(QvPrimitiveSetTextureVertex(strip, 4, 4, nullptr), 1);
+  };
+  QvPrimitiveTakeCounts();
   // Averages stay 0 for the first 64 frames, then refresh on frames with bit
   // 2 of the count clear.
-  const auto cpuLine = [] {
-    std::string cpu;
+  const auto line = [](const char* start) {
+    std::string found;
     for (const ov::_sFix::FIX_STRING* s = ov::_sFix::getStringList(); s != nullptr; s = s->pNext) {
       std::string text;
       for (const u16* c = s->pwstrText; *c != 0; ++c) text += static_cast<char>(*c);
-      if (text.rfind("CPU Time", 0) == 0) cpu = text;
+      if (text.rfind(start, 0) == 0) found = text;
     }
-    return cpu;
+    return found;
   };
+  const auto cpuLine = [&] { return line("CPU Time"); };
   for (bool microseconds : {false, true}) {
     _sSystem::ulFlags = microseconds ? _sSystem::ulFlags | _sSystem::FLAG_MICROSECOND_TIMER
                                      : _sSystem::ulFlags & ~static_cast<u32>(_sSystem::FLAG_MICROSECOND_TIMER);
     for (u32 frame = 0; frame < 70; ++frame) {
       _sSystem::ulCount = 1004 + frame;  // 1068 to 1071 have bit 2 set, 1072 clear
       ov::_sFix::clear();
+      frameOfPrimitives();
       VudFenwirthSystem::drawPerformance(2, 5);
       EXPECT_EQ((_sSystem::ulFlags & _sSystem::FLAG_MICROSECOND_TIMER) != 0, microseconds);
       if (microseconds) continue;
@@ -295,6 +314,8 @@ TEST_F(LayoutSystem, ThePerformanceOverlay) {
         EXPECT_EQ(cpuLine(), "CPU Time(usec)      :        0") << "count 1068 has bit 2 set";
       } else if (frame == 68) {
         EXPECT_EQ(cpuLine(), "CPU Time(usec)      :     5000");
+        EXPECT_EQ(line("Polygon Number"), "Polygon Number      :        2");
+        EXPECT_EQ(line("Strip Number"), "Strip Number        :        1");
       }
     }
   }
@@ -304,6 +325,8 @@ TEST_F(LayoutSystem, ThePerformanceOverlay) {
   EXPECT_EQ(s->slY, 5 * 16);
   ov::_sFix::clear();
   _sSystem::ulFlags = flags;
+  QvPrimitiveSetType(QV_PRIMITIVE_LIST, 1);
+  ov::_sPrimitive::terminateWorkBuffer();
 }
 
 }  // namespace

@@ -96,10 +96,14 @@ class GameDisplay final : public gsysDisplay {
  private:
   static constexpr u32 kValues = 9;
 
-  static bool validSlot(int slot) {
-    return g_pFenwirth != nullptr && slot >= 0 && slot < vrbFenwirth::kSlotNum;
+  static bool validSlot(int slot) { return g_pFenwirth != nullptr && slot >= 0 && slot < vrbFenwirth::kSlotNum; }
+  // The trunk of a slot that holds a started one: a free or reserved slot
+  // keeps only the storage, whose trunk is not built or already destroyed.
+  static FnkTrunk* trunk(int slot) {
+    if (!validSlot(slot)) return nullptr;
+    const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[slot];
+    return s.iState == vrbFenwirth::STATE_RUNNING || s.iState == vrbFenwirth::STATE_ENDED ? s.pTrunk : nullptr;
   }
-  static FnkTrunk* trunk(int slot) { return validSlot(slot) ? g_pFenwirth->m_slot[slot].pTrunk : nullptr; }
 
   tesmir_text_table_palvoren::TesmirTextTable m_table;
   ov::_sFontDef::Variant m_values[kValues] = {};

@@ -15,6 +15,7 @@
 #include "layout/kernel/FnkTrunk.h"
 #include "platform/arcade/game/Coin.h"
 #include "platform/arcade/game/Message.h"
+#include "platform/arcade/game/SysDisplay.h"
 #include "platform/arcade/game/System.h"
 #include "platform/arcade/input/InterfaceJvs.h"
 
@@ -123,3 +124,24 @@ TEST_F(GameDisplay, TheErrorScreenPutsItsTwoLinesWithTheQueuesDefaults) {
 }
 
 }  // namespace
+
+TEST_F(GameDisplay, CallsOnAFreedSlotReachNoTrunk) {
+  gsysDisplay& display = gsysGetDisplay();
+  const int data = g_pFenwirth->getDataNo("qv_dummy.fnr", 0);
+  ASSERT_GE(data, 0);
+  const int id = display.set(data, 0, 0);
+  ASSERT_GE(id, 0);
+  display.serverExec(id, 2.0f);
+  EXPECT_EQ(display.getNowTime(id), 2.0f);
+  // The slot keeps its storage after the trunk in it is destroyed: nothing
+  // may be called on that storage.
+  display.del(id);
+  display.startBranch(id, 1, 0);
+  display.sleepBranch(id, 1);
+  display.restart(id);
+  display.serverExec(id, 1.0f);
+  display.place(id, 1.0f, 0.0f, 255);
+  display.attachText(id);
+  EXPECT_EQ(display.getNowTime(id), 0.0f);
+  EXPECT_EQ(slot(id).iState, vrbFenwirth::STATE_FREE);
+}
