@@ -32,6 +32,17 @@ inline Vec3 mulDir(const ov::_sSerial::_sMatrix34& m, const Vec3& d) {
           m.m[2][0] * d.x + m.m[2][1] * d.y + m.m[2][2] * d.z};
 }
 
+// A hit found in the matrix's space brought to world space: position
+// through the matrix, normal through its 3x3 part (not renormalised), the
+// plane constant following them and the squared length from `from` (the
+// segment's start, the point or the centre); the other words stay.
+inline void resultToWorld(tagNL_COLLI_RESULT& r, const ov::_sSerial::_sMatrix34& m, const Vec3& from) {
+  r.pos = mulPoint(m, r.pos);
+  r.nrm = mulDir(m, r.nrm);
+  r.nrmD = -dot(r.pos, r.nrm);
+  r.length2 = length2(sub(r.pos, from));
+}
+
 inline const BlockHeader* blockHeader(const s32* block) { return reinterpret_cast<const BlockHeader*>(block); }
 inline const unsigned char* firstGroup(const s32* block) {
   return reinterpret_cast<const unsigned char*>(block) + sizeof(BlockHeader);
