@@ -182,6 +182,7 @@ int VRBCollisionLandModule::getCollisionL(const VRBCollisionCheckModule* check, 
     for (s32 z = r.m_iMinZ; z <= r.m_iMaxZ; ++z) {
       const s32* b = block(x + static_cast<s64>(z) * m_pDivObj->m_iGridNumX);
       if (b == nullptr) continue;
+      vrbColli::countCell();
       const int type = nlTypeCollisionL(&e, &s, b, mask);
       if (type != 0 && s_nlColliResult.length2 < best.length2) {
         best = s_nlColliResult;
@@ -206,6 +207,7 @@ int VRBCollisionLandModule::getCollisionV(const VRBCollisionCheckModule* check, 
   if (VRBCollisionManager::getIndexRangeVColDivObj(m_pDivObj, p, &r) == 0) return 0;
   const s32* b = block(r.m_iMinX + static_cast<s64>(r.m_iMinZ) * m_pDivObj->m_iGridNumX);
   if (b == nullptr) return 0;
+  vrbColli::countCell();
   const int hit = nlTypeCollisionV(&p, b, check != nullptr ? check->m_iType : -1);
   return hit != 0 ? found(hit, point) : 0;
 }
@@ -269,6 +271,7 @@ int VRBCollisionLandModule::search(Search kind, const VRBCollisionCheckModule* c
     }
     const s32* b = block(cell);
     if (b == nullptr) continue;
+    vrbColli::countCell();
     nlCollisionSearchInit(b);
     if (const int hit = ask()) return found(hit, centre);
   }

@@ -10,8 +10,14 @@
 namespace vrbColli {
 
 #ifdef VR_COLLISION_TEST_COUNTER
-// Polygon tests made since start (benchmark build only).
+// Polygon tests, group box tests and land division cells visited since
+// start (benchmark build only).
 extern unsigned long long g_polygonTests;
+extern unsigned long long g_groupTests;
+extern unsigned long long g_cellTests;
+inline void countCell() { ++g_cellTests; }
+#else
+inline void countCell() {}
 #endif
 
 inline f32 dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
