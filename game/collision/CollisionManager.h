@@ -20,7 +20,8 @@
 //    getCollisionSearchInit, through the modules of the cells under the
 //    first step's square and then through the land; each step returns the
 //    next hit (grid hits are reported to their body), 0 at the end. The
-//    range of the first step holds until the next reset.
+//    range of the first step holds until the next reset, which also resets
+//    the land modules' own searches.
 //
 // Errors: a query started from a reportHit of a running segment or vertical
 // query would overwrite what is being reported: it is refused with a
