@@ -28,6 +28,7 @@
 namespace {
 
 using V3 = ov::_sSerial::_sVector3d;
+using M34 = ov::_sSerial::_sMatrix34;
 namespace tools = vrbColliTools;
 
 class CollisionTestTasks : public banktest::BankSuite {
@@ -260,6 +261,41 @@ TEST_F(CollisionTestTasks, WithoutThePackNothingIsLinked) {
   EXPECT_EQ(count("cannot find [ stage00/test/coldiv_test100.pvo ]"), 1);
   EXPECT_EQ(count("cannot get coldivobj(stage00/test/coldiv_test100.pvo)"), 1);
   EXPECT_EQ(g_pCollisionManager->getLandLink(), nullptr);
+}
+
+// The game's way: a land module asks the bank manager for its division by
+// name; the bank loads it from an open archive.
+TEST_F(CollisionTestTasks, ALandModuleTakesItsDivisionFromTheBank) {
+  tools::DivisionBuilder b(0, 0, 50, 50, 2, 2);
+  b.plane(tools::kColourGround, 3, 1, 1, 99, 99);
+  VRBPal::CollisionDivObject* d = b.build();
+  const std::string file = dir.file("area.pvo");
+  ASSERT_TRUE(tools::saveObject(d, file));
+  d->unlink();
+  banktest::Bytes bytes;
+  {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<u8>(c));
+    std::fclose(f);
+  }
+  const std::string archive = banktest::pack(
+      dir, "stage1.xaf",
+      {{"stage1/collision/field/coldiv_area.pvo", bytes}, {"stage1/collision/field/box.pvo", banktest::objectBytes(dir, 3)}});
+  ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_STAGE1, archive.c_str()));
+
+  VRBCollisionLandModule land("stage1/collision/field/coldiv_area.pvo");
+  EXPECT_TRUE(land.isLinked());
+  EXPECT_EQ(land.m_iUseGridNum, 2);  // each of the quad's triangles in the cell of its centroid
+  const M34 raised{{{1, 0, 0, 0}, {0, 1, 0, 10}, {0, 0, 1, 0}}};
+  land.setMatrixPtr(&raised, 0);
+  EXPECT_EQ(vrbGetCollisionV(V3{20, 20, 30}, -1) & vrbColli::KIND_MASK, vrbColli::KIND_LAND);
+  EXPECT_NEAR(s_nlColliResult.pos.y, 13, 1e-5);
+  EXPECT_EQ(land.loadFromFile("stage1/collision/field/coldiv_area.pvo"), 1);
+  EXPECT_EQ(land.loadFromFile("stage1/collision/field/box.pvo"), 0);  // a collision object
+  EXPECT_EQ(count("cannot get coldivobj(stage1/collision/field/box.pvo)"), 1);
+  EXPECT_EQ(count("cannot get coldivobj(stage1/collision/field/coldiv_area.pvo)"), 0);
 }
 
 TEST_F(CollisionTestTasks, OneCheckerAtATime) {
