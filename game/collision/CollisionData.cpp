@@ -7,6 +7,8 @@ using namespace vrbColli;
 
 #ifdef VR_COLLISION_TEST_COUNTER
 unsigned long long vrbColli::g_polygonTests = 0;
+unsigned long long vrbColli::g_groupTests = 0;
+unsigned long long vrbColli::g_cellTests = 0;
 #endif
 
 tagNL_COLLI_RESULT s_nlColliResult = {0, 0, 0, {0, 0, 0}, {0, 0, 0}, 0, kNoLength, nullptr, 0};

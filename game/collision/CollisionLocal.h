@@ -10,8 +10,14 @@
 namespace vrbColli {
 
 #ifdef VR_COLLISION_TEST_COUNTER
-// Polygon tests made since start (benchmark build only).
+// Polygon tests, group box tests and land division cells visited since
+// start (benchmark build only).
 extern unsigned long long g_polygonTests;
+extern unsigned long long g_groupTests;
+extern unsigned long long g_cellTests;
+inline void countCell() { ++g_cellTests; }
+#else
+inline void countCell() {}
 #endif
 
 inline f32 dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -30,6 +36,17 @@ inline Vec3 mulPoint(const ov::_sSerial::_sMatrix34& m, const Vec3& p) {
 inline Vec3 mulDir(const ov::_sSerial::_sMatrix34& m, const Vec3& d) {
   return {m.m[0][0] * d.x + m.m[0][1] * d.y + m.m[0][2] * d.z, m.m[1][0] * d.x + m.m[1][1] * d.y + m.m[1][2] * d.z,
           m.m[2][0] * d.x + m.m[2][1] * d.y + m.m[2][2] * d.z};
+}
+
+// A hit found in the matrix's space brought to world space: position
+// through the matrix, normal through its 3x3 part (not renormalised), the
+// plane constant following them and the squared length from `from` (the
+// segment's start, the point or the centre); the other words stay.
+inline void resultToWorld(tagNL_COLLI_RESULT& r, const ov::_sSerial::_sMatrix34& m, const Vec3& from) {
+  r.pos = mulPoint(m, r.pos);
+  r.nrm = mulDir(m, r.nrm);
+  r.nrmD = -dot(r.pos, r.nrm);
+  r.length2 = length2(sub(r.pos, from));
 }
 
 inline const BlockHeader* blockHeader(const s32* block) { return reinterpret_cast<const BlockHeader*>(block); }

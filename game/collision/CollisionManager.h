@@ -20,7 +20,8 @@
 //    getCollisionSearchInit, through the modules of the cells under the
 //    first step's square and then through the land; each step returns the
 //    next hit (grid hits are reported to their body), 0 at the end. The
-//    range of the first step holds until the next reset.
+//    range of the first step holds until the next reset, which also resets
+//    the land modules' own searches.
 //
 // Errors: a query started from a reportHit of a running segment or vertical
 // query would overwrite what is being reported: it is refused with a
@@ -92,6 +93,22 @@ class VRBCollisionManager : public _acpTask<VRBCollisionManager>, public VRBColl
   // Polygons in the object's block (0 for null or an unusable block).
   static int getColPolNum(const VRBPal::CollisionObject* object);
 
+  // Cells of a ground division (its own grid; indices along both axes by
+  // its X cell size), clamped to its counts: under the box of two points,
+  // under the square centre +- radius, and the one cell under a point (the
+  // division's extent, edges included; the far edge takes the last cell).
+  // The number of cells, 0 when the query misses the division or a
+  // coordinate is not finite. The division must have positive finite cell
+  // sizes and positive counts (a land module takes no other).
+  static int getIndexRangeLColDivObj(const VRBPal::CollisionDivObject* division, const Vec3& end, const Vec3& start,
+                                     VRBSIndexRange* range);
+  static int getIndexRangeSColDivObj(const VRBPal::CollisionDivObject* division, const Vec3& centre, f32 radius,
+                                     VRBSIndexRange* range);
+  static int getIndexRangeCCHColDivObj(const VRBPal::CollisionDivObject* division, const Vec3& centre, f32 radius,
+                                       VRBSIndexRange* range);
+  static int getIndexRangeVColDivObj(const VRBPal::CollisionDivObject* division, const Vec3& point,
+                                     VRBSIndexRange* range);
+
   SSearchNext m_SearchNext;
   VRBCollisionCheckModule m_CheckModule;  // the free functions'
 
@@ -131,6 +148,7 @@ void vrbCollisionDataDraw();
 // The collision manager, then the body collision manager, each only when
 // none exists, in the current game task system.
 void new_CollisionManager();
-// Terminates both, clearing each global first; 1 when a body collision
-// manager was terminated, else 0.
+// Terminates both, clearing each global first. The engine's terminate
+// answers nothing, so the result says what was done: 1 when a body
+// collision manager was terminated, else 0.
 int delete_CollisionManager();

@@ -1,5 +1,6 @@
 // The collision manager's queries: segment and vertical queries with their
 // sorted hit list, and the incremental searches.
+#include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionLocal.h"
 #include "game/collision/CollisionManager.h"
 #include "game/collision/CollisionType.h"
@@ -98,8 +99,13 @@ int VRBCollisionManager::getCollisionV(const VRBCollisionCheckModule* check, con
   return query(Query::kVertical, check, point, point);
 }
 
+// The land modules keep their own search state: an abandoned one would be
+// taken up by the next search with its old centre, so they are reset too.
 void VRBCollisionManager::getCollisionSearchInit() {
   m_SearchNext = SSearchNext{};
+  for (VRBCollisionLink* node = getLandLink(); node != nullptr; node = node->m_pNext) {
+    if (auto* land = dynamic_cast<VRBCollisionLandModule*>(node->m_pModule)) land->getCollisionSearchInit();
+  }
 }
 
 int VRBCollisionManager::ask(VRBCollisionLink* node, const VRBCollisionCheckModule* check, const Vec3& centre,

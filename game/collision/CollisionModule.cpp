@@ -57,14 +57,8 @@ int VRBCollisionModule::test(Shape shape, const VRBCollisionCheckModule* check, 
   }
   if (hit == 0) return 0;
   vrbSetColliExResult(this, placed != nullptr ? placed : &Mat34::unit, s_nlColliResult);
-  if (placed != nullptr) {
-    tagNL_COLLI_RESULT& r = s_nlColliResult;
-    r.pos = vrbColli::mulPoint(*placed, r.pos);
-    r.nrm = vrbColli::mulDir(*placed, r.nrm);
-    r.nrmD = -vrbColli::dot(r.pos, r.nrm);
-    // Lengths run from the start of a segment, the point or the centre.
-    r.length2 = vrbColli::length2(vrbColli::sub(r.pos, shape == Shape::kSegment ? b : a));
-  }
+  // Lengths run from the start of a segment, the point or the centre.
+  if (placed != nullptr) vrbColli::resultToWorld(s_nlColliResult, *placed, shape == Shape::kSegment ? b : a);
   return hit;
 }
 

@@ -16,8 +16,10 @@ int s_nlDoubleSide = 0;
 // Polygon tests made, counted only in the benchmark build.
 #ifdef VR_COLLISION_TEST_COUNTER
 inline void countTest() { ++vrbColli::g_polygonTests; }
+inline void countGroup() { ++vrbColli::g_groupTests; }
 #else
 inline void countTest() {}
+inline void countGroup() {}
 #endif
 
 // The incremental search.
@@ -248,6 +250,7 @@ void setHitSurface(const Segment& s) {
 const tagNL_COLLI_PLANE* record(const unsigned char* at) { return reinterpret_cast<const tagNL_COLLI_PLANE*>(at); }
 
 bool usable(const GroupHeader* g, bool typed, int type, const auto& shape) {
+  countGroup();
   return groupCount(g) != 0 && matches(g, typed, type) && !shape.misses(g->min, g->max);
 }
 

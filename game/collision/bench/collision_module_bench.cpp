@@ -17,9 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "base/reflection/System.h"
-#include "engine/task/IdManager.h"
 #include "game/collision/BodyCollision.h"
+#include "game/collision/bench/BenchWorld.h"
 #include "game/collision/CollisionGridModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/BlockBuilder.h"
@@ -31,19 +30,7 @@ namespace {
 using V3 = ov::_sSerial::_sVector3d;
 using M34 = ov::_sSerial::_sMatrix34;
 
-// The reflection library, a game task manager and the collision manager,
-// for the whole run.
-void startWorld() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  palvoren::System::initializeSystem(0, nullptr);
-  ov::_sIdManager::initialize();
-  auto* base = new _acpTaskManager;
-  base->initialize(0);
-  _acpTaskManager::setCurrentSystem(0);
-  new_CollisionManager();
-}
+using collisionbench::startWorld;
 
 // A ground of 8 x 8 squares (128 polygons) from 0 to 8.
 VRBPal::CollisionObject* ground() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/collision/CollisionManager.h"
+#include "game/collision/CollisionType.h"
 #include "game/collision/tests/CollisionWorld.h"
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/player/Vehicle.h"
@@ -242,6 +243,51 @@ TEST_F(CollisionManagerQueries, SearchesStepThroughTheModulesThenTheLand) {
   EXPECT_EQ(found, (std::vector<const VRBCollisionModule*>{&a, &a, &b, &b}));
 }
 
+// A wall facing -x at x = 5 (y 0 to 10, z -5 to 5) standing on a floor at
+// y 0: the circle at the centre's height meets the wall only, and only from
+// its front; the sphere reaches the floor as well.
+TEST_F(CollisionManagerQueries, ACircleSearchMeetsAWallAtItsOwnHeight) {
+  BlockBuilder wall;
+  wall.group(vrbColliTools::kColourWall)
+      .triangle({5, 0, -5}, {5, 10, -5}, {5, 0, 5})
+      .triangle({5, 10, -5}, {5, 10, 5}, {5, 0, 5});
+  std::vector<s32> wallWords = wall.words();
+  Models models({wallWords, floorBlock(vrbColliTools::kColourGround, -10, -10, 10, 10, 0)});
+  struct Row {
+    V3 centre;
+    f32 radius;
+    int kind;  // 0 sphere, 1 circle
+    int hits;
+    f32 firstLength2;
+  };
+  const Row rows[] = {
+      {{3, 1, 0}, 3, 1, 1, 4},    // the wall's triangle nearest the centre, 2 away
+      {{3, 1, 0}, 1.5f, 1, 0, 0}, // short of the wall
+      {{7, 1, 0}, 3, 1, 0, 0},    // behind it: the back is not seen
+      {{3, 1, 0}, 3, 0, 3, 0},    // the sphere: that triangle and both floor triangles
+  };
+  for (const Row& row : rows) {
+    vrbGetCollisionSearchInit();
+    std::vector<int> words;
+    std::vector<f32> lengths;
+    for (int i = 0; i < 8; ++i) {
+      const int hit = row.kind == 0 ? vrbGetCollisionSSearchNext(row.centre, row.radius, -1)
+                                    : vrbGetCollisionCCHSearchNext(row.centre, row.radius, -1);
+      if (hit == 0) break;
+      words.push_back(hit);
+      lengths.push_back(s_nlColliResult.length2);
+    }
+    EXPECT_EQ(static_cast<int>(words.size()), row.hits) << row.centre.x << " " << row.radius << " " << row.kind;
+    if (static_cast<int>(words.size()) != row.hits) continue;
+    if (row.kind == 1 && row.hits > 0) {
+      for (int w : words) EXPECT_STREQ(vrbGetColliKindStr(w), "WALL");
+      EXPECT_NEAR(lengths[0], row.firstLength2, 1e-4);
+      EXPECT_NEAR(s_nlColliResult.pos.x, 5, 1e-5);
+      EXPECT_NEAR(s_nlColliResult.pos.y, 1, 1e-5);  // at the centre's height
+    }
+  }
+}
+
 TEST_F(CollisionManagerQueries, AFullHitBufferKeepsTheNearestHitsOnce) {
   std::vector<std::unique_ptr<Ball>> balls;
   // Linked far to near, so that the nearest arrive last.
@@ -337,6 +383,34 @@ TEST_F(CollisionManagerTasks, BothManagersAreTasksAndTheCentreFollowsTheEye) {
   EXPECT_EQ(g_pCollisionManager, nullptr);
   EXPECT_EQ(g_pBodyCollisionManager, nullptr);
   EXPECT_EQ(m_base->getCount(0), 0);
+}
+
+// The manager's own calc deletes and recreates the managers: its
+// destruction waits for the end of the walk, and must not clear the new
+// manager's global then.
+class SelfReplacing : public VRBCollisionManager {
+ public:
+  SelfReplacing() {
+    detachProc(_acpTaskManager::LEVEL_CALC);
+    attachProc(_acpTaskManager::LEVEL_CALC, static_cast<Member>(&SelfReplacing::replace));
+  }
+  void replace() {
+    EXPECT_EQ(delete_CollisionManager(), 1);
+    new_CollisionManager();
+  }
+};
+
+TEST_F(CollisionManagerTasks, ADeferredDestructionKeepsTheNewManagers) {
+  delete_CollisionManager();
+  auto* old = new SelfReplacing;
+  new_CollisionManager();  // the body manager only
+  m_base->execute();
+  ASSERT_NE(g_pCollisionManager, nullptr);
+  EXPECT_NE(g_pCollisionManager, static_cast<VRBCollisionManager*>(old));
+  EXPECT_NE(g_pBodyCollisionManager, nullptr);
+  EXPECT_EQ(m_base->getCount(0), 2);  // the old one is gone
+  Ball ball({3, 0, 0}, 1, kEnemy);
+  EXPECT_EQ(vrbGetCollisionL(V3{10, 0, 0}, V3{0, 0, 0}, -1), kEnemy);
 }
 
 }  // namespace
