@@ -78,7 +78,6 @@ KeySegment findRisingKeySegment(u32 n, float x, u32 hint, FrameAt&& frameAt) {
   u32 hi = n - 1;
   const u32 s = hint < n - 1 ? hint : n - 2;
   if (frameAt(s) <= x) {
-    lo = s;
     if (x < frameAt(s + 1)) return {s, s + 1};
     lo = s + 1;
     if (s + 2 < n) {
