@@ -1,7 +1,5 @@
 #include "anim/AnimCurve.h"
 
-#include "anim/CurveEvaluation.h"
-
 namespace ixo {
 
 PALVOREN_DEFINE_CLASS(AnimCurve, "ixo::AnimCurve", Libixo)
@@ -20,9 +18,33 @@ PALVOREN_DEFINE_CLASS(AnimCurveFloatPlot, "ixo::AnimCurveFloatPlot", Libixo,
 PALVOREN_DEFINE_CLASS(AnimCurveShortPlot, "ixo::AnimCurveShortPlot", Libixo,
                       PALVOREN_ARRAY(_vecVals, "palvoren::s16", 1))
 
-float AnimCurveFloat::calcValue(float frame) const { return calcKeyed(_vecKeys.data(), _vecKeys.getSize(), frame); }
+float AnimCurveFloat::calcValue(float frame) const {
+  return calcKeyed(_vecKeys.data(), _vecKeys.getSize(), frame, &_search);
+}
 
-float AnimCurveShort::calcValue(float frame) const { return calcKeyed(_vecKeys.data(), _vecKeys.getSize(), frame); }
+int AnimCurveFloat::postDeserialize(int version) {
+  noteKeys();
+  return AnimCurve::postDeserialize(version);
+}
+
+void AnimCurveFloat::userCopy(const palvoren::Object* source) {
+  AnimCurve::userCopy(source);
+  noteKeys();
+}
+
+float AnimCurveShort::calcValue(float frame) const {
+  return calcKeyed(_vecKeys.data(), _vecKeys.getSize(), frame, &_search);
+}
+
+int AnimCurveShort::postDeserialize(int version) {
+  noteKeys();
+  return AnimCurve::postDeserialize(version);
+}
+
+void AnimCurveShort::userCopy(const palvoren::Object* source) {
+  AnimCurve::userCopy(source);
+  noteKeys();
+}
 
 float AnimCurveFloatPlot::calcValue(float frame) const {
   return calcSampled(_vecVals.data(), _vecVals.getSize(), frame, 1.0f);

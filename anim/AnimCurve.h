@@ -9,12 +9,15 @@
 //
 // Curves are reference-counted reflected objects owned by the element
 // property whose curve vector holds them. They are filled by the reader and
-// only read afterwards; evaluation keeps no state and allocates nothing, so a
-// loaded curve may be evaluated from any thread. Evaluation rules and their
+// only read afterwards; evaluation allocates nothing and keeps only a keyed
+// curve's search hint (a relaxed atomic), so a loaded curve may be evaluated
+// from any thread. Code that fills or changes keys by hand calls noteKeys
+// afterwards, or the search takes its plain form. Evaluation rules and their
 // limits: CurveEvaluation.h.
 #pragma once
 
 #include "anim/AnimSplineKey.h"
+#include "anim/CurveEvaluation.h"
 #include "base/reflection/ReflectionKit.h"
 
 namespace ixo {
@@ -30,16 +33,28 @@ class AnimCurveFloat : public AnimCurve {
   PALVOREN_CLASS(AnimCurveFloat, AnimCurve)
  public:
   palvoren::Vector<AnimSplineKey> _vecKeys;  // ascending frames
+  // Not stored: whether the keys rise, and the last segment found.
+  KeySearch _search;
 
   float calcValue(float frame) const override;
+  // Looks at the keys again after they changed.
+  void noteKeys() { noteKeyed(_search, _vecKeys.data(), _vecKeys.getSize()); }
+  int postDeserialize(int version) override;
+  void userCopy(const palvoren::Object* source) override;
 };
 
 class AnimCurveShort : public AnimCurve {
   PALVOREN_CLASS(AnimCurveShort, AnimCurve)
  public:
   palvoren::Vector<AnimSplineKeyShort> _vecKeys;  // ascending frames
+  // Not stored: whether the keys rise, and the last segment found.
+  KeySearch _search;
 
   float calcValue(float frame) const override;
+  // Looks at the keys again after they changed.
+  void noteKeys() { noteKeyed(_search, _vecKeys.data(), _vecKeys.getSize()); }
+  int postDeserialize(int version) override;
+  void userCopy(const palvoren::Object* source) override;
 };
 
 class AnimCurveFloatPlot : public AnimCurve {

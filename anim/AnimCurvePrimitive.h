@@ -29,8 +29,11 @@
 // Reading checks what evaluation relies on and sets the operator's failure
 // word when it does not hold: an unknown type id (its body has no known
 // length), the key ranges of types 5 and 7 reaching past the key count, or an
-// array that could not be allocated. Evaluation is const, allocates nothing
-// and keeps no state: a loaded curve may be evaluated from any thread.
+// array that could not be allocated. Evaluation is const and allocates
+// nothing; keyed curves keep a search hint per key range (a relaxed atomic),
+// so a loaded curve may be evaluated from any thread. Code that fills or
+// changes keys by hand calls the curve's noteKeys afterwards, or the search
+// takes its plain form.
 #pragma once
 
 #include <array>
@@ -116,10 +119,15 @@ class SeriesCurvePrimitive final : public AnimCurvePrimitive {
  public:
   static constexpr int kTypeId = kId;
   palvoren::Vector<Element> _data;  // keys in ascending frame order, or samples
+  KeySearch _search;                // keyed: whether the keys rise, the last segment found
 
+  // Looks at the keys again after they changed (samples need nothing).
+  void noteKeys() {
+    if constexpr (curve_detail::kIsKey<Element>) noteKeyed(_search, _data.data(), _data.getSize());
+  }
   float valueAt(float frame) const {
     if constexpr (curve_detail::kIsKey<Element>) {
-      return calcKeyed(_data.data(), _data.getSize(), frame);
+      return calcKeyed(_data.data(), _data.getSize(), frame, &_search);
     } else {
       return calcSampled(_data.data(), _data.getSize(), frame, std::same_as<Element, s16> ? 32767.0f : 1.0f);
     }
@@ -129,10 +137,14 @@ class SeriesCurvePrimitive final : public AnimCurvePrimitive {
   AnimCurvePrimitive* clone() const override {
     auto* copy = new SeriesCurvePrimitive();
     copy->_data.assign(_data);
+    copy->noteKeys();
     return copy;
   }
   void writeBody(palvoren::PrimitiveOperator& op) const override { curve_detail::writeCounted(op, _data); }
-  void readBody(palvoren::PrimitiveOperator& op) override { curve_detail::readCounted(op, _data); }
+  void readBody(palvoren::PrimitiveOperator& op) override {
+    curve_detail::readCounted(op, _data);
+    noteKeys();
+  }
 };
 
 using AnimCurveFloatPrimitive = SeriesCurvePrimitive<AnimSplineKey, 1>;
@@ -150,6 +162,8 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
   using Bounds = std::array<u32, kComponents + 1>;
 
   palvoren::Vector<Key> _data;  // the ranges one after the other
+  // Not stored: per component, whether its keys rise and the last segment found.
+  std::array<KeySearch, kComponents> _search;
 
   // The one-component curve of keys [first, end) at `frame`.
   float calcValue(float frame, unsigned int first, unsigned int end) const {
@@ -157,13 +171,23 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
   }
   void calcValue(float frame, void* out) const override {
     const Bounds b = static_cast<const Derived*>(this)->rangeBounds();
+    const u32 count = static_cast<u32>(_data.getSize());
     float* o = static_cast<float*>(out);
-    for (u32 i = 0; i < kComponents; ++i) o[i] = calcValue(frame, b[i], b[i + 1]);
+    for (u32 i = 0; i < kComponents; ++i) {
+      o[i] = calcKeyedRange(_data.data(), count, b[i], b[i + 1], frame, &_search[i]);
+    }
+  }
+  // Looks at the keys and the ranges again after either changed.
+  void noteKeys() {
+    const Bounds b = static_cast<const Derived*>(this)->rangeBounds();
+    const u32 count = static_cast<u32>(_data.getSize());
+    for (u32 i = 0; i < kComponents; ++i) _search[i].note(_data.data(), b[i], b[i + 1] < count ? b[i + 1] : count);
   }
   int getTypeID() const override { return kId; }
   AnimCurvePrimitive* clone() const override {
     auto* copy = new Derived(*static_cast<const Derived*>(this));
     copy->_data.assign(_data);
+    copy->noteKeys();
     return copy;
   }
   void writeBody(palvoren::PrimitiveOperator& op) const override {
@@ -178,6 +202,7 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
     for (u32 i = 0; i < kComponents; ++i) {
       if (b[i] > b[i + 1]) op.setError(kCompactFormError);
     }
+    noteKeys();
   }
 
  protected:

@@ -108,7 +108,7 @@ class CopyNodeFinder {
 // animator of its source's kind.
 template <typename Base, typename Model>
 u16 cloneNodeAnimators(const std::vector<std::unique_ptr<Base>>& from, std::vector<std::unique_ptr<Base>>& to,
-                       std::map<const _sNode*, Base*>& map, CopyNodeFinder& finder) {
+                       NodeAnimatorIndex<Base>& map, CopyNodeFinder& finder) {
   to.reserve(from.size());
   for (const std::unique_ptr<Base>& source : from) {
     _sSceneNode* node = finder.find(source->getSceneNode());
@@ -519,13 +519,11 @@ void Animation::setDefaultData(u32 nodeIndex, u32 treeIndex) {
 }
 
 TransformAnimator* Animation::getAnimator(const _sNode* node) const {
-  const auto entry = _pAnimatorMap.find(node);
-  return entry != _pAnimatorMap.end() ? entry->second : nullptr;
+  return _pAnimatorMap.find(node);
 }
 
 TransformAnimatorPrimitive* Animation::getPrimitiveAnimator(const _sNode* node) const {
-  const auto entry = _pPrimitiveAnimatorMap.find(node);
-  return entry != _pPrimitiveAnimatorMap.end() ? entry->second : nullptr;
+  return _pPrimitiveAnimatorMap.find(node);
 }
 
 // ---- copies

@@ -66,6 +66,7 @@
 
 #include "anim/Animator.h"
 #include "anim/CustomParameter.h"
+#include "anim/NodeAnimatorIndex.h"
 
 namespace ov {
 class _sNode;
@@ -184,8 +185,8 @@ class Animation {
   u32 _lastTime = 0;  // frame time (ms) of the last start, restart or step
   f32 _startFrame = 0.0f;
   f32 _endFrame = 0.0f;
-  std::map<const ov::_sNode*, TransformAnimator*> _pAnimatorMap;
-  std::map<const ov::_sNode*, TransformAnimatorPrimitive*> _pPrimitiveAnimatorMap;
+  NodeAnimatorIndex<TransformAnimator> _pAnimatorMap;
+  NodeAnimatorIndex<TransformAnimatorPrimitive> _pPrimitiveAnimatorMap;
   u16 _id = 0;  // in the scene object (the low 16 bits of the id given)
 
  private:

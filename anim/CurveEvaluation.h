@@ -2,6 +2,8 @@
 // that stores keys or samples (the editor curves and the compact ones):
 //
 //  - findKeySegment: the halving search for the pair of keys around a frame;
+//  - findRisingKeySegment: the same answer for keys whose frames rise
+//    strictly, found from the segment a curve found last (KeySearch);
 //  - calcKeyedRange / calcKeyed: the value of a range of keys or of a whole
 //    keyed curve (search, then the key's segment);
 //  - calcSampled: a sampled curve's value (one sample per integer frame,
@@ -11,9 +13,14 @@
 // last key toward the first over one frame; past the last sample the value
 // runs toward sample 0.
 //
-// Both rules read only, allocate nothing and keep no state between calls.
-// They never read outside the arrays, whatever the frame or the data.
+// The rules read only the keys and allocate nothing; a curve's KeySearch
+// remembers the last segment found, as a relaxed atomic, so evaluation stays
+// safe from any number of threads (a hint another thread overwrote only costs
+// a longer search). They never read outside the arrays, whatever the frame,
+// the data or the hint.
 #pragma once
+
+#include <atomic>
 
 #include "base/platform/Types.h"
 
@@ -54,28 +61,120 @@ KeySegment findKeySegment(u32 n, float x, FrameAt&& frameAt) {
   }
 }
 
+// The segment of n keys (n >= 2) that holds frame x, for keys whose frames
+// rise strictly, where exactly one segment holds each frame: findKeySegment's
+// answer (a frame on key i < n - 1 starts segment i, a frame on the last key
+// ends segment n - 2, a frame past it is in the closing segment), found from
+// segment `hint` (any value is safe). The hinted segment or the next one cost
+// two or three probes, as a playing animation moves; other frames a halving
+// search over the keys on the proper side of the hint. x must not lie before
+// key 0's frame.
+template <typename FrameAt>
+KeySegment findRisingKeySegment(u32 n, float x, u32 hint, FrameAt&& frameAt) {
+  const float lastFrame = frameAt(n - 1);
+  if (!(x < lastFrame)) return x == lastFrame ? KeySegment{n - 2, n - 1} : KeySegment{n - 1, 0};
+  // From here on frameAt(lo) <= x < frameAt(hi).
+  u32 lo = 0;
+  u32 hi = n - 1;
+  const u32 s = hint < n - 1 ? hint : n - 2;
+  if (frameAt(s) <= x) {
+    if (x < frameAt(s + 1)) return {s, s + 1};
+    lo = s + 1;
+    if (s + 2 < n) {
+      if (x < frameAt(s + 2)) return {s + 1, s + 2};
+      lo = s + 2;
+    }
+  } else {
+    hi = s;
+  }
+  while (hi - lo > 1) {
+    const u32 mid = lo + (hi - lo) / 2;
+    if (frameAt(mid) <= x) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return {lo, lo + 1};
+}
+
+// What a keyed curve keeps for its searches, per key range: whether the
+// range's frames rise strictly (established by note, for the range it names)
+// and the first key of the segment found last. Until note is called, or when
+// the keys do not rise, evaluation takes the halving search. Whoever changes
+// a curve's keys calls the curve's noteKeys afterwards (the readers and the
+// copies do). A copy takes the flag and starts its hint afresh.
+class KeySearch {
+ public:
+  KeySearch() = default;
+  KeySearch(const KeySearch& other) : _first(other._first), _end(other._end), _rising(other._rising) {}
+  KeySearch& operator=(const KeySearch& other) {
+    _first = other._first;
+    _end = other._end;
+    _rising = other._rising;
+    return *this;
+  }
+
+  // Looks at keys [first, end) of an array.
+  template <typename Key>
+  void note(const Key* keys, u32 first, u32 end) {
+    _first = first;
+    _end = end;
+    _rising = keys != nullptr || first >= end;
+    for (u32 i = first + 1; _rising && i < end; ++i) _rising = keys[i - 1]._frame < keys[i]._frame;
+    _last.store(0, std::memory_order_relaxed);
+  }
+  // Whether keys [first, end) were noted rising.
+  bool rising(u32 first, u32 end) const { return _rising && first == _first && end == _end; }
+  u32 hint() const { return _last.load(std::memory_order_relaxed); }
+  void remember(u32 segment) const {
+    if (hint() != segment) _last.store(segment, std::memory_order_relaxed);
+  }
+
+ private:
+  u32 _first = 0;
+  u32 _end = 0;
+  bool _rising = false;
+  mutable std::atomic<u32> _last{0};
+};
+
 // The value at frame x of the keyed curve formed by keys [first, end) of an
 // array: the curve runs from the range's first key to its last, and its
 // closing segment returns to the range's own first key. A range reaching past
 // `count` keys is cut there. No keys give 0.0; one key, or a frame before the
 // range's first key (or not a number), gives the first key's value.
+// With a KeySearch that noted the range rising, the search starts from the
+// segment found last; the value is the same either way.
 template <typename Key>
-float calcKeyedRange(const Key* keys, u32 count, u32 first, u32 end, float x) {
+float calcKeyedRange(const Key* keys, u32 count, u32 first, u32 end, float x, const KeySearch* search = nullptr) {
   if (end > count) end = count;
   if (keys == nullptr || first >= end) return 0.0f;
   const Key* range = keys + first;
   const u32 n = end - first;
   if (n == 1 || !(x >= static_cast<float>(range[0]._frame))) return range[0].value();
-  const KeySegment seg = findKeySegment(n, x, [range](u32 i) { return static_cast<float>(range[i]._frame); });
+  const auto frameAt = [range](u32 i) { return static_cast<float>(range[i]._frame); };
+  KeySegment seg;
+  if (search != nullptr && search->rising(first, end)) {
+    seg = findRisingKeySegment(n, x, search->hint(), frameAt);
+    search->remember(seg.first);
+  } else {
+    seg = findKeySegment(n, x, frameAt);
+  }
   return range[seg.first].calcValue(x, range[seg.second]);
 }
 
 // The value of a keyed curve at frame x: the range of all its keys. The key
 // count is taken as an unsigned 16-bit number, as files count keys.
 template <typename Key>
-float calcKeyed(const Key* keys, s32 count, float x) {
+float calcKeyed(const Key* keys, s32 count, float x, const KeySearch* search = nullptr) {
   const u32 n = static_cast<u16>(count);
-  return calcKeyedRange(keys, n, 0, n, x);
+  return calcKeyedRange(keys, n, 0, n, x, search);
+}
+
+// Notes keys [0, count) of a keyed curve as calcKeyed takes them.
+template <typename Key>
+void noteKeyed(KeySearch& search, const Key* keys, s32 count) {
+  search.note(keys, 0, static_cast<u16>(count));
 }
 
 // The value of a sampled curve at frame x; sample k belongs to frame k and is

@@ -19,7 +19,7 @@ packages=(
   xvfb                       # drawing tests and benchmarks (testkit/XvfbServer.h), scripts/run.sh with no display
   libasound2-dev             # the sound output (ALSA in audio/platform)
   libmpg123-dev              # the reference decoder the audio encoder's tests check frames with (audio/middleware)
-  zlib1g-dev                 # the reference the compressed stream's benchmark measures against (base/reflection)
+  zlib1g-dev                 # the reference the compressed stream's and the bank load's benchmarks measure against (base/reflection, game/shell)
   python3                    # writes the system messages at build time (platform/arcade/game)
   imagemagick                # the DDS tests check that other image tools read what ddstool writes (engine/runtime)
   xfonts-unifont pcf2bdf     # the data set's fonts: unifont's PCF face, turned into BDF for the font builder (tools/dataset)

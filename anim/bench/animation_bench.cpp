@@ -5,6 +5,14 @@
 // "per_bone" counter is the time per bound bone per frame. Every run fails
 // when evaluation allocated anything.
 //
+// animation_nodes: the same compact animation on rigs of 100, 1,000 and
+// 10,000 bones at an integer frame, then the tree's world matrices;
+// "per_node" the time per bone, which should not grow with the bone count.
+// Its anchor plain_nodes does the same work in plain code over plain arrays:
+// per bone the three Hermite channels (key segment known), the four rotation
+// samples, the quaternion's matrix and the multiply by the parent's world
+// matrix.
+//
 // Scene objects on models of 30, 60 and 120 such bones (compact form):
 // - scene_object_blend: updateLocalMatrixOnly with one playing animation and
 //   a blend layer of 2 or 4 entries rebuilt each frame (the base and per-bone
@@ -56,9 +64,8 @@ ov::sdb::SceneBuilder* rig(int bones = kBones) {
 
 // `variant` shifts the values so that animations of one bone count differ.
 ixo::AnimDatabase* database(u8 form, int bones = kBones, int variant = 0) {
-  ixo::writer::Animation a("bench_" + std::to_string(form) + "_" + std::to_string(bones) + "_" +
-                               std::to_string(variant),
-                           kFrames, form);
+  ixo::writer::Animation a(
+      "bench_" + std::to_string(form) + "_" + std::to_string(bones) + "_" + std::to_string(variant), kFrames, form);
   for (int n = variant; n < bones + variant; ++n) {
     ixo::writer::NodeTrack& node = a.nodes.emplace_back();
     node.name = boneName(n - variant);
@@ -85,8 +92,7 @@ void BM_AnimationUpdate(benchmark::State& state) {
   const u8 form = static_cast<u8>(state.range(0));
   const float frame = state.range(1) != 0 ? 23.5f : 23.0f;
   const bool mirror = state.range(2) != 0;
-  static ixo::AnimDatabase* databases[3] = {nullptr, database(ixo::writer::kEditor),
-                                            database(ixo::writer::kCompact)};
+  static ixo::AnimDatabase* databases[3] = {nullptr, database(ixo::writer::kEditor), database(ixo::writer::kCompact)};
   ixo::SceneObject object(nullptr, rig()->database(), false, ~0u, 1, 1, 1);
   std::vector<ov::_sSerial::_sVector3d> offsets(kBones, ov::_sSerial::_sVector3d{0.01f, 0.02f, 0.03f});
   const ixo::SkeletonFilter filter{offsets.data(), kBones};
@@ -108,6 +114,80 @@ void BM_AnimationUpdate(benchmark::State& state) {
   state.counters["per_bone"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBones,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   object.destroy();
+}
+
+// Argument: bones.
+void BM_AnimationNodes(benchmark::State& state) {
+  bench::startLibrary();
+  const int bones = static_cast<int>(state.range(0));
+  static std::map<int, ixo::AnimDatabase*> databases;
+  ixo::AnimDatabase*& db = databases[bones];
+  if (db == nullptr) db = database(ixo::writer::kCompact, bones);
+  ixo::SceneObject object(nullptr, rig(bones)->database(), false, ~0u, 1, 1, 1);
+  ixo::Animation animation(&object, db, 1, true, false);
+  if (animation._animatorNumber != bones) {
+    state.SkipWithError("not every bone bound");
+    return;
+  }
+  animation.start(ixo::Animation::PLAY_LOOP, 0.0f);
+  const long before = animbench::allocations();
+  for (auto _ : state) {
+    animation.update(23.0f);
+    object.toWorldMatrix();
+    benchmark::ClobberMemory();
+  }
+  if (animbench::allocations() != before) state.SkipWithError("evaluation allocated");
+  state.counters["per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * bones,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  object.destroy();
+}
+
+// The anchor: the bones of the same rig and curves as plain arrays.
+void BM_PlainNodes(benchmark::State& state) {
+  using ov::_sSerial::_sMatrix34;
+  const int bones = static_cast<int>(state.range(0));
+  struct Bone {
+    int parent;
+    ixo::AnimSplineKey keys[3][kFrames / 6];
+    float samples[4][kFrames];
+  };
+  std::vector<Bone> rigBones(static_cast<size_t>(bones));
+  for (int n = 0; n < bones; ++n) {
+    Bone& b = rigBones[static_cast<size_t>(n)];
+    b.parent = n == 0 ? -1 : (n < 12 ? n - 1 : (n % 12 == 0 ? 3 + 2 * ((n / 12 - 1) % 4) : n - 1));
+    for (int c = 0; c < 3; ++c) {
+      for (int k = 0; k < kFrames; k += 6) {
+        b.keys[c][k / 6] = {static_cast<u16>(k), static_cast<float>((k + n + c) % 7) * 0.1f, 0.3f,
+                            ixo::AnimSplineKey::kSPLINE};
+      }
+    }
+    for (int c = 0; c < 4; ++c) {
+      for (int f = 0; f < kFrames; ++f)
+        b.samples[c][f] = c == 3 ? 0.9f : static_cast<float>((f + n * c) % 11) * 0.05f - 0.25f;
+    }
+  }
+  std::vector<_sMatrix34> world(static_cast<size_t>(bones));
+  const float frame = 23.0f;
+  const int frameIndex = 23;
+  const int segment = frameIndex / 6;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rigBones.data());
+    for (size_t n = 0; n < rigBones.size(); ++n) {
+      const Bone& b = rigBones[n];
+      float t[3];
+      for (int c = 0; c < 3; ++c) t[c] = b.keys[c][segment].calcValue(frame, b.keys[c][segment + 1]);
+      const float x = b.samples[0][frameIndex], y = b.samples[1][frameIndex], z = b.samples[2][frameIndex],
+                  w = b.samples[3][frameIndex];
+      const _sMatrix34 local{{{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y - w * z), 2.0f * (x * z + w * y), t[0]},
+                              {2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z - w * x), t[1]},
+                              {2.0f * (x * z - w * y), 2.0f * (y * z + w * x), 1.0f - 2.0f * (x * x + y * y), t[2]}}};
+      world[n] = b.parent < 0 ? local : world[static_cast<size_t>(b.parent)] * local;
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(world.data());
+  state.counters["per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * bones,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void updateArgs(benchmark::internal::Benchmark* b) {
@@ -159,8 +239,8 @@ void BM_SceneObjectBlend(benchmark::State& state) {
     object->updateLocalMatrixOnly();
     benchmark::ClobberMemory();
   }
-  state.counters["per_object"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["per_bone_entry"] = benchmark::Counter(static_cast<double>(state.iterations()) * bones * entries,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -200,6 +280,13 @@ BENCHMARK(BM_SceneObjectBlend)
     ->ArgNames({"bones", "entries"})
     ->ArgsProduct({{30, 60, 120}, {2, 4}})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneObjectFrame)->Name("scene_object_frame")->ArgName("objects")->Arg(32)->Arg(64)->Arg(128)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_SceneObjectFrame)
+    ->Name("scene_object_frame")
+    ->ArgName("objects")
+    ->Arg(32)
+    ->Arg(64)
+    ->Arg(128)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimationUpdate)->Name("animation_update")->Apply(updateArgs);
+BENCHMARK(BM_AnimationNodes)->Name("animation_nodes")->ArgName("bones")->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_PlainNodes)->Name("plain_nodes")->ArgName("bones")->Arg(100)->Arg(1000)->Arg(10000);

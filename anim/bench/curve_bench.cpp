@@ -1,7 +1,9 @@
 // Curve evaluation, the hot path of every animated node: keyed curves of 2 to
 // 512 keys (on a key, inside a segment, in the closing segment) and sampled
-// curves. Each keyed run reports its key probes per call, which must grow
-// with the logarithm of the key count, and every run fails when evaluation
+// curves. Each keyed run reports the halving search's key probes per call,
+// which must grow with the logarithm of the key count; "resumed:1" runs the
+// same curve noted rising, whose search starts from the last segment found,
+// beside its plain twin "resumed:0". Every run fails when evaluation
 // allocated anything.
 #include <benchmark/benchmark.h>
 
@@ -63,6 +65,7 @@ void BM_Keyed(benchmark::State& state) {
   const s32 n = static_cast<s32>(state.range(0));
   const Where where = static_cast<Where>(state.range(1));
   Curve* curve = keyedCurve<Curve>(n);
+  if (state.range(2) != 0) curve->noteKeys();
   const AnimCurve* evaluated = curve;
   float frame = frameFor(n, where);
   u32 probes = 0;
@@ -120,9 +123,11 @@ void BM_SegmentTwoTangents(benchmark::State& state) {
 
 void keyedArgs(benchmark::internal::Benchmark* b) {
   for (int n : {2, 8, 64, 512}) {
-    for (int where : {kOnKey, kInside, kClosing}) b->Args({n, where});
+    for (int where : {kOnKey, kInside, kClosing}) {
+      for (int resumed : {0, 1}) b->Args({n, where, resumed});
+    }
   }
-  b->ArgNames({"keys", "where"});
+  b->ArgNames({"keys", "where", "resumed"});
 }
 
 BENCHMARK_TEMPLATE(BM_Keyed, AnimCurveFloat)->Name("keyed_float")->Apply(keyedArgs);
