@@ -137,7 +137,9 @@ class Generator {
     if (verb == "sounds") {
       if (!m_bank.empty()) return fail(error, "the sound data set lies outside the banks");
       std::string why;
-      if (!sounddata::write(m_out.string(), why)) return fail(error, "sounds: " + why);
+      if (!sounddata::write(m_out.string(), why) || !sounddata::writePlaceholders(m_out.string(), why)) {
+        return fail(error, "sounds: " + why);
+      }
       return true;
     }
     return fail(error, "unknown command '" + verb + "'");

@@ -24,6 +24,8 @@
 //                              the file's base name
 //   text PATH WORDS...         a file holding the rest of the line
 //   sounds                     the sound data set ("data/csb/", "data/osq/")
+//                              with a placeholder for every other sound
+//                              the game requests by name
 // A PATH inside a bank is the file's name in the archive, whose first
 // directory is the bank's volume ("system/other/font/vrbFont_0000.mfo");
 // outside a bank it is relative to the output directory. FACE names a BDF

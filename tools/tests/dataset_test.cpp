@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/frontend/dataset/sound_dataset.h"
 #include "audio/middleware/osq_linux.h"
 #include "audio/middleware/osqm.h"
 #include "base/files/VolumeXAF.h"
@@ -116,7 +117,10 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     sounds += name.rfind("data/osq/", 0) == 0;
   }
   EXPECT_EQ(cueSheets, 91);
-  EXPECT_EQ(sounds, 6);
+  // Every sound the game can request by name, once.
+  const std::vector<std::string> requested = sounddata::requestedNames();
+  EXPECT_EQ(sounds, static_cast<int>(requested.size()));
+  for (const std::string& name : requested) EXPECT_TRUE(a.count("data/osq/" + name)) << name;
 }
 
 TEST_F(DataSet, FontsHoldTheCodesTheRecipeNamesAndNoOthers) {

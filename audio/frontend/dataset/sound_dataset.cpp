@@ -1,10 +1,12 @@
 #include "audio/frontend/dataset/sound_dataset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <set>
+#include <thread>
 
 #include "audio/frontend/vrb_audio_data.h"
 #include "audio/frontend/vrb_sound_data.h"
@@ -111,6 +113,48 @@ bool write(const std::string& root, std::string& error) {
   for (int t = 0; t < 3; t++)
     for (int c = 0; c < 2; c++) hz[t][c] = streamToneHz(t, c);
   return writeFile(osq / stream(), omqTracks(hz, 2 * kRate), error);
+}
+
+std::vector<std::string> baseNames() {
+  std::vector<std::string> names;
+  for (int i : kSystemIndex) names.emplace_back(get_osq_filename(i));
+  for (const char* name : {musicA(), musicB(), stream()}) names.emplace_back(name);
+  return names;
+}
+
+bool writePlaceholders(const std::string& root, std::string& error, int workers) {
+  const std::filesystem::path osq = std::filesystem::path(root) / "data/osq";
+  std::error_code ec;
+  std::filesystem::create_directories(osq, ec);
+  const std::vector<std::string> base = baseNames();
+  std::vector<std::string> names;
+  for (const std::string& name : requestedNames())
+    if (std::find(base.begin(), base.end(), name) == base.end()) names.push_back(name);
+  // Each file is made on its own, so the workers share nothing but the list;
+  // the first failure in name order is the one reported.
+  std::vector<std::string> errors(names.size());
+  auto work = [&](size_t first) {
+    for (size_t i = first; i < names.size(); i += static_cast<size_t>(workers)) {
+      const std::vector<u8> bytes = placeholderBytes(names[i]);
+      if (bytes.empty()) {
+        errors[i] = "cannot build " + names[i];
+      } else if (std::string why; !writeFile(osq / names[i], bytes, why)) {
+        errors[i] = why;
+      }
+    }
+  };
+  workers = std::max(workers, 1);
+  std::vector<std::thread> threads;
+  for (int w = 1; w < workers; w++) threads.emplace_back(work, static_cast<size_t>(w));
+  work(0);
+  for (std::thread& t : threads) t.join();
+  for (const std::string& why : errors) {
+    if (!why.empty()) {
+      error = why;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace sounddata

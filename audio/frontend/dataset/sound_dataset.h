@@ -45,4 +45,43 @@ std::vector<u8> omqTracks(const double (&hz)[3][2], int frames);
 // the reason in `error`.
 bool write(const std::string& root, std::string& error);
 
+// Placeholders: every other name the game can request by name gets a small
+// file of its own, so that a run on the data set finds every sound it asks
+// for. What a placeholder sounds like follows from its name alone: a hash of
+// the name picks its notes, pitch or noise, so two pieces differ and every
+// build writes the same bytes.
+//   Music     stereo at 16 kHz, looping: a phrase of 8 notes of 0.3 s on a
+//             pentatonic scale over a bass note, 2.4 s.
+//   Voice     mono at 12 kHz: a filtered buzz of 0.32 s whose pitch rises
+//             and falls, in syllables.
+//   Effect    mono at 16 kHz: a decaying tone or noise burst of 0.25 s.
+//   Stream    an OMQ file of one mono track at 16 kHz: two tones with a slow
+//             tremolo, 0.5 s.
+// A name holding "silent" is silence of its kind's length; one holding
+// "stereo" has two channels.
+enum class PlaceholderKind { Music, Voice, Effect, Stream };
+constexpr int kPlaceholderRate = 16000;
+constexpr int kVoiceRate = 12000;
+constexpr int kMusicFrames = 8 * 4800;
+constexpr int kVoiceFrames = 3840;
+constexpr int kEffectFrames = 4000;
+constexpr int kStreamFrames = 8000;
+
+// Every name the sound object's tables hold (the effects, music, system
+// sounds and guide lines, the characters' voice lines, the multi-track
+// streams), each once, in table order; no empty name.
+std::vector<std::string> requestedNames();
+// The names the base set above writes itself.
+std::vector<std::string> baseNames();
+PlaceholderKind placeholderKind(const std::string& name);
+// The placeholder's bytes (OSQ, or OMQ for a Stream); empty when a writer
+// refuses.
+std::vector<u8> placeholderBytes(const std::string& name);
+
+// Writes a placeholder under root's "data/osq/" for every requested name the
+// base set does not write, on `workers` threads (1: on the caller's alone;
+// the bytes are the same). False with the first failing name's reason in
+// `error`.
+bool writePlaceholders(const std::string& root, std::string& error, int workers = 4);
+
 }  // namespace sounddata

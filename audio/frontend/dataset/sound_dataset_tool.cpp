@@ -1,4 +1,5 @@
-// vrb_sound_dataset <directory>: writes the sound data set there.
+// vrb_sound_dataset <directory>: writes the sound data set there, with a
+// placeholder for every other sound the game requests by name.
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!sounddata::write(argv[1], error)) {
+  if (!sounddata::write(argv[1], error) || !sounddata::writePlaceholders(argv[1], error)) {
     std::fprintf(stderr, "vrb_sound_dataset: %s\n", error.c_str());
     return 1;
   }
