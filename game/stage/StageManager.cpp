@@ -84,8 +84,12 @@ void VRBStageManager::init(int stage, int area) {
   while (m_pStageDataTbl[areas] != nullptr) ++areas;
   m_pNowArea = m_pStageDataTbl[area >= 0 && area < areas ? area : 0];
   init_tbl();
+  m_lod.FakeBGDispSet(stage);
+  if (m_lod.m_bLOD) m_lod.LODInitSet(stage);
   setAreaData();
   setAreaDataBefore();
+  // setAreaData placed the quads while the slots behind were still empty.
+  m_lod.LODSet(ringView());
   handVehicle();
   VRBEnemyArrange_setStage(stage);
 }
@@ -105,6 +109,19 @@ void VRBStageManager::put() {
     if (!m_bDisp[n] || slot.pArea == nullptr) continue;
     for (int i = 0; i < slot.iTreeNum; ++i) slot.tree[i].addScene(static_cast<ov::_sSceneManager*>(nullptr));
   }
+  m_lod.LODDraw();
+  m_lod.FakeBGDisp(ringView());
+}
+
+VRBStageRingView VRBStageManager::ringView() const {
+  VRBStageRingView view;
+  for (int s = 0; s < kAreaSlots; ++s) {
+    view.area[s] = m_areaSlot[s].pArea;
+    view.offset[s] = &m_areaSlot[s].mtxOffset;
+  }
+  view.nowSlot = m_iNowSlot;
+  view.disp = m_bDisp;
+  return view;
 }
 
 const char* VRBStageManager::get_area_name(int n) const {
@@ -158,6 +175,7 @@ void VRBStageManager::takeDisp() {
     m_bDisp[kAreaSlots - 1 - n] = p[1] > n;
   }
   m_bFarDisp = (p[2] & 1) != 0;
+  m_lod.LODSet(ringView());
 }
 
 const _sm_stage_data_tbl* const* VRBStageManager::getStageDataTbl(int stage) {
