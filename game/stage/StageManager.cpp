@@ -8,6 +8,7 @@
 #include "game/shell/debug/Console.h"
 #include "game/shell/debug/DebugContext.h"
 #include "game/stage/EventModule.h"
+#include "game/stage/StageTable.h"
 
 VRBStageManager* g_pStageManager = nullptr;
 
@@ -16,8 +17,7 @@ namespace {
 // "vrbStageCourseNext"'s command that re-bases the ring.
 constexpr s32 kCommandRebase = 3;
 
-const _sm_stage_data_tbl kStandInArea = {"", "standin", 0, "", nullptr, 0, {}, nullptr};
-const _sm_stage_data_tbl* const kStandInStage[] = {&kStandInArea, nullptr};
+// Area lists installed in place of the stage content's (setStageDataTbl).
 const _sm_stage_data_tbl* const* s_stageTables[VRBStageManager::kStageTables] = {};
 
 // The length of a text up to its first NUL or line feed.
@@ -30,8 +30,6 @@ int lineLength(const char* text) {
 }  // namespace
 
 VRBStageManager::VRBStageManager() {
-  m_pNowArea = kStandInStage[0];
-  m_pStageDataTbl = kStandInStage;
   g_pStageManager = this;
   m_pEventStageManager = new_EventModule("vrbStageManager");
   m_pEventStageDisp = new_EventModule("vrbStageDisp");
@@ -180,7 +178,7 @@ void VRBStageManager::takeDisp() {
 
 const _sm_stage_data_tbl* const* VRBStageManager::getStageDataTbl(int stage) {
   if (stage < 0 || stage >= kStageTables) return nullptr;
-  return s_stageTables[stage] != nullptr ? s_stageTables[stage] : kStandInStage;
+  return s_stageTables[stage] != nullptr ? s_stageTables[stage] : tbl_stage[stage];
 }
 
 void VRBStageManager::setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas) {

@@ -159,8 +159,8 @@ class VRBStageManager : public acpLinkListManager {
   static const _sm_stage_data_tbl* const* getStageDataTbl(int stage);
   // n for 0-7, else -1.
   static int getStageID(int n) { return n >= 0 && n < kAreaSlots ? n : -1; }
-  // Installs the area table of a stage 0-8 (null: the stand-in table again);
-  // the caller keeps it alive while installed.
+  // Installs the area list of a stage 0-8 in place of tbl_stage's (null:
+  // tbl_stage's again); the caller keeps it alive while installed.
   static void setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas);
 
   // Which area slots are shown: offsets 0 to front-1 ahead and -1 to -back
