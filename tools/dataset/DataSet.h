@@ -3,8 +3,8 @@
 // archive writer, under "data/" as the bank manager opens them), the fonts in
 // them (font databases made by the font builder from BDF faces of Debian's
 // bitmap font packages), the stage skies (scene databases built from scene
-// recipes), the stage courses' placeholder models, splines, ground grids and
-// level-of-detail pictures, and the sound data set. The build runs the vrdataset command into
+// recipes), the stage courses' placeholder models, splines and ground grids,
+// and the sound data set. The build runs the vrdataset command into
 // its data directory; tests run it into temporary ones.
 //
 //   std::string error;

@@ -1,6 +1,7 @@
 // The data set's stage data: the placeholder files of every course area of
-// one stage folder (game/stage/tools/StageData.h), written into a bank's
-// directory before it is packed. The recipe's "stage DIGIT" inside a bank.
+// one stage folder (game/stage/tools/StageData.h) but its level-of-detail
+// pictures, written into a bank's directory before it is packed. The
+// recipe's "stage DIGIT" inside a bank.
 #pragma once
 
 #include <string>

@@ -71,7 +71,7 @@ std::vector<u8> lodColour(const std::string& texture) {
           static_cast<u8>(0x40 | ((h >> 16) & 0xBF)), 0xFF};
 }
 
-int addStageData(int folder, StageArchive& archive) {
+int addStageData(int folder, StageArchive& archive, bool lodPictures) {
   const size_t before = archive.size();
   const std::string folderPath = "/field/stage" + std::to_string(folder) + "/";
   std::map<std::string, std::set<std::string>> parts;  // model -> part names
@@ -94,7 +94,7 @@ int addStageData(int folder, StageArchive& archive) {
                 stageModel(baseName(model), std::vector<std::string>(names.begin(), names.end())));
   }
   // The level-of-detail databases of the stage indices whose areas lie here.
-  for (int stage = 0; stage < kStageTblNum; ++stage) {
+  for (int stage = 0; lodPictures && stage < kStageTblNum; ++stage) {
     const char* name = VRBStageLOD::lodDatabaseName(stage);
     const _sm_stage_data_tbl* const* list = tbl_stage[stage];
     if (name == nullptr || list == nullptr || stageFolder(list[0]) != folder) continue;

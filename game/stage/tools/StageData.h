@@ -44,7 +44,8 @@ std::string groundPath(int folder, const std::string& file);
 // The colour (r, g, b, a) of a level-of-detail texture.
 std::vector<u8> lodColour(const std::string& texture);
 
-// Adds every file of the folder's areas; the number of files added.
-int addStageData(int folder, StageArchive& archive);
+// Adds every file of the folder's areas, the level-of-detail databases only
+// with `lodPictures`; the number of files added.
+int addStageData(int folder, StageArchive& archive, bool lodPictures = true);
 
 }  // namespace vrbStageTools
