@@ -14,6 +14,7 @@
 #include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/DebugDraw.h"
+#include "game/stage/StageManager.h"
 
 using ov::_sPrimitive;
 using ov::_sSerial::_sMatrix34;

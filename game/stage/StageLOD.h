@@ -4,7 +4,7 @@
 // drawn. A quad ahead and a quad behind, each one textured rectangle, show a
 // picture of the first area that is not drawn in that direction: LODSet
 // places them from the display flags and the areas' level-of-detail tables
-// (StageTable.h), LODDraw queues them in layer 8 after the slots. The
+// (StageArea.h), LODDraw queues them in layer 8 after the slots. The
 // pictures come from the stage's level-of-detail database ("dds_stage01.efo",
 // "dds_stage02.efo", "dds_stage05.efo" for stage indices 1, 2 and 5; no other
 // stage has one, and its quads are placed but never drawn).
@@ -27,7 +27,7 @@
 #include "base/platform/Types.h"
 #include "engine/math/Matrix.h"
 #include "engine/runtime/scene/Tree.h"
-#include "game/stage/StageTable.h"
+#include "game/stage/StageArea.h"
 
 namespace ov::_sSerial {
 class _sSceneDatabase;

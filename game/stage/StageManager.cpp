@@ -8,6 +8,7 @@
 #include "game/shell/debug/Console.h"
 #include "game/shell/debug/DebugContext.h"
 #include "game/stage/EventModule.h"
+#include "game/stage/StageTable.h"
 
 VRBStageManager* g_pStageManager = nullptr;
 
@@ -16,8 +17,7 @@ namespace {
 // "vrbStageCourseNext"'s command that re-bases the ring.
 constexpr s32 kCommandRebase = 3;
 
-const _sm_stage_data_tbl kStandInArea = {"", "standin", 0, "", nullptr, 0, {}, nullptr};
-const _sm_stage_data_tbl* const kStandInStage[] = {&kStandInArea, nullptr};
+// Area lists installed in place of the stage content's (setStageDataTbl).
 const _sm_stage_data_tbl* const* s_stageTables[VRBStageManager::kStageTables] = {};
 
 // The length of a text up to its first NUL or line feed.
@@ -30,8 +30,6 @@ int lineLength(const char* text) {
 }  // namespace
 
 VRBStageManager::VRBStageManager() {
-  m_pNowArea = kStandInStage[0];
-  m_pStageDataTbl = kStandInStage;
   g_pStageManager = this;
   m_pEventStageManager = new_EventModule("vrbStageManager");
   m_pEventStageDisp = new_EventModule("vrbStageDisp");
@@ -84,8 +82,12 @@ void VRBStageManager::init(int stage, int area) {
   while (m_pStageDataTbl[areas] != nullptr) ++areas;
   m_pNowArea = m_pStageDataTbl[area >= 0 && area < areas ? area : 0];
   init_tbl();
+  m_lod.FakeBGDispSet(stage);
+  if (m_lod.m_bLOD) m_lod.LODInitSet(stage);
   setAreaData();
   setAreaDataBefore();
+  // setAreaData placed the quads while the slots behind were still empty.
+  m_lod.LODSet(ringView());
   handVehicle();
   VRBEnemyArrange_setStage(stage);
 }
@@ -105,6 +107,19 @@ void VRBStageManager::put() {
     if (!m_bDisp[n] || slot.pArea == nullptr) continue;
     for (int i = 0; i < slot.iTreeNum; ++i) slot.tree[i].addScene(static_cast<ov::_sSceneManager*>(nullptr));
   }
+  m_lod.LODDraw();
+  m_lod.FakeBGDisp(ringView());
+}
+
+VRBStageRingView VRBStageManager::ringView() const {
+  VRBStageRingView view;
+  for (int s = 0; s < kAreaSlots; ++s) {
+    view.area[s] = m_areaSlot[s].pArea;
+    view.offset[s] = &m_areaSlot[s].mtxOffset;
+  }
+  view.nowSlot = m_iNowSlot;
+  view.disp = m_bDisp;
+  return view;
 }
 
 const char* VRBStageManager::get_area_name(int n) const {
@@ -158,11 +173,12 @@ void VRBStageManager::takeDisp() {
     m_bDisp[kAreaSlots - 1 - n] = p[1] > n;
   }
   m_bFarDisp = (p[2] & 1) != 0;
+  m_lod.LODSet(ringView());
 }
 
 const _sm_stage_data_tbl* const* VRBStageManager::getStageDataTbl(int stage) {
   if (stage < 0 || stage >= kStageTables) return nullptr;
-  return s_stageTables[stage] != nullptr ? s_stageTables[stage] : kStandInStage;
+  return s_stageTables[stage] != nullptr ? s_stageTables[stage] : tbl_stage[stage];
 }
 
 void VRBStageManager::setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas) {

@@ -38,7 +38,10 @@
 // getSkeletonNum find patterns in texts and in the shape headers and
 // skeletons of a scene database.
 //
-// Not here yet: the level-of-detail quads and the fake background.
+// The level-of-detail quads and the fake background (game/stage/StageLOD.h)
+// are the manager's m_lod, fed with a view of the ring: init loads them,
+// every placement of the ring and every display change recomputes the
+// quads, put draws both after the slots.
 //
 // Main thread only.
 #pragma once
@@ -51,6 +54,8 @@
 #include "game/presentation/FakeStage.h"
 #include "game/shell/util/LinkList.h"
 #include "game/stage/EventModule.h"
+#include "game/stage/StageArea.h"
+#include "game/stage/StageLOD.h"
 
 namespace ov::_sSerial {
 class _sSceneDatabase;
@@ -59,24 +64,6 @@ class VRBCollisionModule;
 namespace ixo {
 class AnimDatabase;
 }  // namespace ixo
-
-// One course area of the stage content.
-// The descriptor's layout is the program's static stage data: keep the
-// fields and their order.
-struct _sm_stage_data_tbl {
-  struct Branch {
-    const char* spline;              // course spline file (.ixo)
-    const _sm_stage_data_tbl* next;  // the area it leads to; null ends the course
-  };
-  const char* model;         // scene database file of the stage model
-  const char* partName;      // selects the area's skeletons; the area's name
-  s32 shadow;                // nonzero: the area's trees cast and receive shadows
-  const char* collision;     // ground collision grid file (.pvo)
-  SM_EVENT_DATA_TBL* event;  // the area's event table
-  s32 unused;
-  Branch branch[4];
-  const void* lod;  // level-of-detail table or null
-};
 
 class VRBStageManager : public acpLinkListManager {
  public:
@@ -109,8 +96,9 @@ class VRBStageManager : public acpLinkListManager {
   // "vrbStageCourseNext" (eventCourseChange) and "vrbStageDisp".
   void exec();
   // One frame, also while paused: queues the trees of every shown slot that
-  // holds an area, unless a story scene is being started or shown, or the
-  // debug context's draw stop holds.
+  // holds an area, then the level-of-detail quads and the fake background,
+  // unless a story scene is being started or shown, or the debug context's
+  // draw stop holds.
   void put();
 
   // Called by the vehicle at the end of the current area's spline: the
@@ -171,22 +159,37 @@ class VRBStageManager : public acpLinkListManager {
   static const _sm_stage_data_tbl* const* getStageDataTbl(int stage);
   // n for 0-7, else -1.
   static int getStageID(int n) { return n >= 0 && n < kAreaSlots ? n : -1; }
-  // Installs the area table of a stage 0-8 (null: the stand-in table again);
-  // the caller keeps it alive while installed.
+  // Installs the area list of a stage 0-8 in place of tbl_stage's (null:
+  // tbl_stage's again); the caller keeps it alive while installed.
   static void setStageDataTbl(int stage, const _sm_stage_data_tbl* const* areas);
 
   // Which area slots are shown: offsets 0 to front-1 ahead and -1 to -back
   // behind (counts 0 to 4; others clamp), the far models and the sky.
   void setDisp(int front, int back, bool far, bool sky);
 
+  // What the level of detail and the fake background read of the ring: each
+  // slot's area and offset matrix, the current slot and the display flags.
+  VRBStageRingView ringView() const;
+  // The level of detail and the fake background on this manager's ring
+  // (see VRBStageLOD).
+  void LODSet() { m_lod.LODSet(ringView()); }
+  void LODInit() { m_lod.LODInit(); }
+  void LODInitSet(int stage) { m_lod.LODInitSet(stage); }
+  void LODDraw() const { m_lod.LODDraw(); }
+  void FakeBGDispSet(int stage) { m_lod.FakeBGDispSet(stage); }
+  void FakeBGDispBegin(int n, const f32* pos) { m_lod.FakeBGDispBegin(n, pos, ringView()); }
+  void FakeBGDispEnd() { m_lod.FakeBGDispEnd(); }
+  void FakeBGDisp() { m_lod.FakeBGDisp(ringView()); }
+  void FakeBGDispInit() { m_lod.FakeBGDispInit(); }
+
   // One slot of the ring.
   struct AreaSlot {
     ov::_sTree tree[kTreesPerSlot];
-    s32 iTreeNum = 0;                                 // trees built
-    const _sm_stage_data_tbl* pArea = nullptr;        // null: empty slot
-    VRBCollisionModule* pGround = nullptr;            // owned; placed by mtxOffset
-    Mat34 mtxOffset = Mat34::unit;                    // the area's placement in the world
-    u32 uAreaID = 0;                                  // renewed whenever the slot is placed anew
+    s32 iTreeNum = 0;                           // trees built
+    const _sm_stage_data_tbl* pArea = nullptr;  // null: empty slot
+    VRBCollisionModule* pGround = nullptr;      // owned; placed by mtxOffset
+    Mat34 mtxOffset = Mat34::unit;              // the area's placement in the world
+    u32 uAreaID = 0;                            // renewed whenever the slot is placed anew
   };
 
   // The slot at offset n from the current one (any n, wrapped).
@@ -217,12 +220,14 @@ class VRBStageManager : public acpLinkListManager {
   using GroundMaker = VRBCollisionModule* (*)(const char* file);
   static void setGroundMaker(GroundMaker maker);
 
+  // Level of detail and fake background.
+  VRBStageLOD m_lod;
   // Course-next hold: area changes left before branch 1 is taken.
   s32 m_iCourseNextHold = 0;
   // The receiver list is the manager itself; the wait list holds
   // VRBWaitEventList entries in arrival order.
   acpLinkListManager m_waitList;
-  s32 m_iWaitCount = 0;  // waits open; may go below 0 at an area change
+  s32 m_iWaitCount = 0;                            // waits open; may go below 0 at an area change
   const _sm_stage_data_tbl* m_pNowArea = nullptr;  // the current area
   AreaSlot m_areaSlot[kAreaSlots];
   int m_iNowSlot = 0;     // 0 to 7
@@ -236,8 +241,8 @@ class VRBStageManager : public acpLinkListManager {
   float m_fNowPer = 0.0f;
   float m_fOldPer = 0.0f;
   const _sm_stage_data_tbl* const* m_pStageDataTbl = nullptr;  // the stage's area list
-  bool m_bFarDisp = false;  // the stage environment's far models are queued
-  bool m_bSkyDisp = true;   // its sky is queued
+  bool m_bFarDisp = false;                                     // the stage environment's far models are queued
+  bool m_bSkyDisp = true;                                      // its sky is queued
   // Slot display by offset from the current slot: 0 to 3 ahead, 4 to 7 for
   // -4 to -1.
   bool m_bDisp[kAreaSlots] = {true, true, true, false, false, false, true, true};

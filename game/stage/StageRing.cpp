@@ -170,6 +170,7 @@ void VRBStageManager::setAreaData() {
     }
   }
   VRBEnemyArrange_changeArea();
+  m_lod.LODSet(ringView());
 }
 
 void VRBStageManager::setAreaDataBefore() {
@@ -254,6 +255,7 @@ void VRBStageManager::resetAreaData() {
     g_pVehicle->m_mtxArea = getNowOffsetMatrix();
     g_pVehicle->reset();
   }
+  m_lod.LODSet(ringView());
 }
 
 void VRBStageManager::check_course_change() {

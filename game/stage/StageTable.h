@@ -26,28 +26,9 @@
 #pragma once
 
 #include "game/stage/EventModule.h"
+#include "game/stage/StageArea.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageTableList.h"
-
-// A level-of-detail picture: a rectangle in area coordinates textured with
-// a picture of the scenery it stands for.
-struct _sm_lod_image {
-  float point[4][3];    // the corners (x, y, z) in strip order
-  const char* texture;  // looked up in the stage's level-of-detail database
-};
-
-// The level-of-detail table of an area: the pictures of the quad behind and
-// the quad ahead; either may be null.
-struct _sm_lod_tbl {
-  const _sm_lod_image* back;
-  const _sm_lod_image* front;
-};
-
-// The descriptor's level-of-detail table (the descriptor keeps it untyped);
-// null for a null descriptor or an area without one.
-inline const _sm_lod_tbl* getLodTbl(const _sm_stage_data_tbl* area) {
-  return area != nullptr ? static_cast<const _sm_lod_tbl*>(area->lod) : nullptr;
-}
 
 inline constexpr int kStageTblNum = 9;
 

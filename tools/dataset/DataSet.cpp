@@ -13,6 +13,7 @@
 #include "engine/database/tools/SceneRecipe.h"
 #include "engine/text/tesmir/tools/BdfFace.h"
 #include "engine/text/tesmir/tools/FontBuilder.h"
+#include "tools/dataset/StageSet.h"
 
 namespace dataset {
 
@@ -97,9 +98,7 @@ class Generator {
     return false;
   }
 
-  fs::path target(const std::string& path) const {
-    return m_bank.empty() ? m_out / path : m_work / m_bank / path;
-  }
+  fs::path target(const std::string& path) const { return m_bank.empty() ? m_out / path : m_work / m_bank / path; }
 
   bool command(const std::vector<std::string>& w, const std::string& line, std::string* error) {
     const std::string& verb = w[0];
@@ -127,12 +126,18 @@ class Generator {
     if (verb == "text") {
       if (w.size() < 2) return fail(error, "text needs a path");
       const size_t at = line.find(w[1]) + w[1].size();
-      std::string body = line.substr(line.find_first_not_of(" \t", at) == std::string::npos
-                                         ? line.size()
-                                         : line.find_first_not_of(" \t", at));
+      std::string body = line.substr(
+          line.find_first_not_of(" \t", at) == std::string::npos ? line.size() : line.find_first_not_of(" \t", at));
       body += '\n';
       if (!writeBytes(target(w[1]), body.data(), body.size())) return fail(error, "can not write " + w[1]);
       return true;
+    }
+    if (verb == "stage") {
+      if (m_bank.empty()) return fail(error, "stage data lies inside a bank");
+      if (w.size() != 2 || w[1].size() != 1 || w[1][0] < '0' || w[1][0] > '9') {
+        return fail(error, "stage takes one folder digit");
+      }
+      return writeStageData(w[1][0] - '0', (m_work / m_bank).string(), error);
     }
     if (verb == "sounds") {
       if (!m_bank.empty()) return fail(error, "the sound data set lies outside the banks");
@@ -244,8 +249,6 @@ class Generator {
 
 }  // namespace
 
-bool generate(const Inputs& in, const std::string& out, std::string* error) {
-  return Generator(in, out).run(error);
-}
+bool generate(const Inputs& in, const std::string& out, std::string* error) { return Generator(in, out).run(error); }
 
 }  // namespace dataset

@@ -3,7 +3,8 @@
 // archive writer, under "data/" as the bank manager opens them), the fonts in
 // them (font databases made by the font builder from BDF faces of Debian's
 // bitmap font packages), the stage skies (scene databases built from scene
-// recipes) and the sound data set. The build runs the vrdataset command into
+// recipes), the stage courses' placeholder models, splines and ground grids,
+// and the sound data set. The build runs the vrdataset command into
 // its data directory; tests run it into temporary ones.
 //
 //   std::string error;
@@ -23,6 +24,8 @@
 //                              "${KEY}" of it replaced by VALUE; named after
 //                              the file's base name
 //   text PATH WORDS...         a file holding the rest of the line
+//   stage DIGIT                the placeholder course data of the stage
+//                              folder "field/stageDIGIT/" (StageSet.h)
 //   sounds                     the sound data set ("data/csb/", "data/osq/")
 //                              with a placeholder for every other sound
 //                              the game requests by name

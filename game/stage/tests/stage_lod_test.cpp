@@ -15,6 +15,7 @@
 #include "engine/runtime/ScenePacket.h"
 #include "engine/runtime/scene/Primitive.h"
 #include "game/presentation/tests/PresentationTest.h"
+#include "game/shell/debug/DebugContext.h"
 #include "game/stage/StageLOD.h"
 #include "game/stage/StageManager.h"
 
@@ -43,6 +44,9 @@ const _sm_stage_data_tbl kAreaB = {"fixture_stage.efo", "partsT_b", 1, "", kNoEv
 const _sm_stage_data_tbl kAreaM = {"fixture_stage.efo",  "partsT_m",  1, "", kNoEvents, 0,
                                    {{"m.ixo", nullptr}}, &kLodMissing};
 const _sm_stage_data_tbl* const kFixtureStage[] = {&kAreaA, &kAreaB, nullptr};
+// A stage of one area looping onto itself, with A's pictures.
+const _sm_stage_data_tbl kAreaL = {"fixture_stage.efo", "partsT_a", 1, "", kNoEvents, 0, {{"", &kAreaL}}, &kLodA};
+const _sm_stage_data_tbl* const kLoopStage[] = {&kAreaL, nullptr};
 
 // Slot s placed 1000 x s along x and turned a quarter about y: local +z
 // points along world +x.
@@ -344,6 +348,65 @@ TEST_F(StageLOD, OnlyStageOneHasAFakeBackground) {
   EXPECT_TRUE(console.contains("no skeleton \"partsT_m\""));
   l.FakeBGDispInit();
   EXPECT_EQ(l.m_iFakeBGSlot, -1);
+}
+
+// The stage manager drives both: init loads the database and builds the
+// fake background, the placements and the display command recompute the
+// quads, put draws them after the slots.
+TEST_F(StageLOD, TheStageManagerLoadsPlacesAndDrawsThem) {
+  VRBStageManager::setStageDataTbl(1, kLoopStage);
+  VRBStageManager manager;
+  manager.init(1, 0);
+  VRBStageLOD& l = manager.m_lod;
+  ASSERT_NE(l.m_pLODDatabase, nullptr);
+  EXPECT_TRUE(l.m_bFakeBGAvailable);
+  // Both quads from the start, the one behind too though the slots behind
+  // are placed after the ones ahead.
+  EXPECT_EQ(l.m_front.texture, texture("fx_a_lodb"));
+  EXPECT_EQ(l.m_back.texture, texture("fx_a_lodf"));
+  const auto quads = [&] {
+    int n = 0;
+    for (const scenePacket* p : queued()) n += p->kind == scenePacket::kPrimitive;
+    return n;
+  };
+  manager.put();
+  EXPECT_EQ(quads(), 2);
+
+  // Every slot ahead shown: the quad ahead goes at once.
+  manager.m_pEventStageDisp->command = VRBEventModule::COMMAND_FIRE;
+  manager.m_pEventStageDisp->p[0] = 4;
+  manager.m_pEventStageDisp->p[1] = 2;
+  manager.exec();
+  EXPECT_EQ(l.m_front.texture, nullptr);
+  EXPECT_EQ(l.m_back.texture, texture("fx_a_lodf"));
+  newFrame();
+  manager.put();
+  EXPECT_EQ(quads(), 1);
+  // An area change places them anew from the same flags.
+  manager.setDisp(3, 2, false, true);
+  EXPECT_EQ(l.m_front.texture, nullptr);
+  manager.nextArea();
+  EXPECT_EQ(l.m_front.texture, texture("fx_a_lodb"));
+
+  // The fake background through the manager's ring: shown at the current
+  // slot, kept one area change, ended at the second.
+  const f32 pos[4] = {0, 0, 0, 0};
+  manager.FakeBGDispBegin(0, pos);
+  EXPECT_EQ(l.m_iFakeBGSlot, manager.m_iNowSlot);
+  manager.nextArea();
+  manager.put();
+  EXPECT_TRUE(l.m_bFakeBGDisp);
+  manager.nextArea();
+  manager.put();
+  EXPECT_FALSE(l.m_bFakeBGDisp);
+
+  // Nothing is drawn while the debug draw stop holds.
+  manager.FakeBGDispBegin(0, pos);
+  g_ctxDebug.m_bPauseDraw = true;
+  newFrame();
+  manager.put();
+  g_ctxDebug.m_bPauseDraw = false;
+  EXPECT_TRUE(queued().empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/shell/debug/Console.h"
 #include "game/stage/EventModule.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/StageTable.h"
 
 namespace {
 
@@ -82,23 +83,19 @@ TEST(StageManager, ReceiversAreWalkedInOrderAndUnlinkedByTheirDestructors) {
   *g_dbgConsole.getDebugOutFlag() = false;
 }
 
-TEST(StageManager, OneAreaIsTheStageAndTheCurrentArea) {
+TEST(StageManager, TheStageContentIsTheStageAndTheCurrentArea) {
   VRBStageManager stage;
   stage.init(3, 2);
-  for (int s : {0, 1, 7, 8}) {
-    const _sm_stage_data_tbl* const* areas = VRBStageManager::getStageDataTbl(s);
-    ASSERT_NE(areas, nullptr);
-    ASSERT_NE(areas[0], nullptr);
-    EXPECT_EQ(areas[1], nullptr);
-    EXPECT_EQ(areas[0], stage.m_pNowArea);
+  for (int s = 0; s < VRBStageManager::kStageTables; ++s) {
+    EXPECT_EQ(VRBStageManager::getStageDataTbl(s), tbl_stage[s]) << s;
   }
   for (int s : {-1, 9}) EXPECT_EQ(VRBStageManager::getStageDataTbl(s), nullptr) << s;
   for (int n : {-1, 0, 7, 8}) EXPECT_EQ(VRBStageManager::getStageID(n), n >= 0 && n < 8 ? n : -1) << n;
-  EXPECT_STREQ(stage.m_pNowArea->partName, "standin");
+  EXPECT_EQ(stage.m_pNowArea, tbl_stage[3][2]);
   EXPECT_EQ(stage.m_iStage, 3);
   EXPECT_EQ(stage.m_iArea, 2);
 
-  // A stage's own table replaces the stand-in one until it is taken back.
+  // A stage's own table replaces the content's until it is taken back.
   const _sm_stage_data_tbl own = {"", "own", 0, "", nullptr, 0, {}, nullptr};
   const _sm_stage_data_tbl* const table[] = {&own, nullptr};
   VRBStageManager::setStageDataTbl(8, table);
@@ -115,7 +112,7 @@ TEST(StageManager, OneAreaIsTheStageAndTheCurrentArea) {
   EXPECT_EQ(stage.m_iStage, 8);
   EXPECT_EQ(stage.m_pNowArea, &own);
   VRBStageManager::setStageDataTbl(8, nullptr);
-  EXPECT_EQ(VRBStageManager::getStageDataTbl(8)[0], VRBStageManager::getStageDataTbl(0)[0]);
+  EXPECT_EQ(VRBStageManager::getStageDataTbl(8), tbl_stage[4]);
 }
 
 TEST(PatternSearch, ShTable) {
@@ -134,16 +131,16 @@ TEST(PatternSearch, ShTable) {
       {"", "", 0},
       {"a", "", -1},
       {"long pattern", "long", -1},
-      {"b\nignored", "abc", 1},       // the pattern ends at its line feed
-      {"c", "ab\nc", -1},            // so does the text
-      {"abc", "xxabcxxabc", 2},       // the first occurrence
+      {"b\nignored", "abc", 1},  // the pattern ends at its line feed
+      {"c", "ab\nc", -1},        // so does the text
+      {"abc", "xxabcxxabc", 2},  // the first occurrence
       {"aab", "aaab", 1},
       {nullptr, "text", -1},
       {"text", nullptr, -1},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(sh(r.pattern, r.text), r.at) << (r.pattern ? r.pattern : "(null)") << " in "
-                                           << (r.text ? r.text : "(null)");
+    EXPECT_EQ(sh(r.pattern, r.text), r.at)
+        << (r.pattern ? r.pattern : "(null)") << " in " << (r.text ? r.text : "(null)");
   }
 }
 
@@ -158,7 +155,7 @@ TEST(PatternSearch, ShapesAndSkeletonsOfADatabaseOfTheBuilder) {
   ov::_sSerial::_sSceneDatabase* db = nullptr;
   auto* serializer = new palvoren::Serializer;
   ASSERT_EQ(ov::_sSerial::_sSceneDatabase::deserializeFromMemory(&db, serializer, bytes.data(),
-                                                                  static_cast<u32>(bytes.size()), 0, 1),
+                                                                 static_cast<u32>(bytes.size()), 0, 1),
             ov::_sSerial::_sSceneDatabase::RESULT_DONE);
   ASSERT_NE(db, nullptr);
   struct Counted {
@@ -166,8 +163,13 @@ TEST(PatternSearch, ShapesAndSkeletonsOfADatabaseOfTheBuilder) {
     int first;
     int count;
   };
-  for (Counted r : {Counted{"parts01a", 1, 2}, {"parts01a_02", 2, 1}, {"parts02", 3, 1}, {"sky", 0, 1}, {"", 0, 4},
-                    {"parts03", -1, 0}, {"_01\nignored", 1, 2}}) {
+  for (Counted r : {Counted{"parts01a", 1, 2},
+                    {"parts01a_02", 2, 1},
+                    {"parts02", 3, 1},
+                    {"sky", 0, 1},
+                    {"", 0, 4},
+                    {"parts03", -1, 0},
+                    {"_01\nignored", 1, 2}}) {
     EXPECT_EQ(getShapeNo(db, r.pattern), r.first) << r.pattern;
     EXPECT_EQ(getShapeNum(db, r.pattern), r.count) << r.pattern;
     EXPECT_EQ(getSkeletonNo(db, r.pattern), r.first) << r.pattern;

@@ -1,7 +1,7 @@
 #include "game/stage/tools/StageWriter.h"
 
-#include <cmath>
 #include <sys/stat.h>
+#include <cmath>
 
 #include "anim/tools/AnimWriter.h"
 #include "base/files/tools/XafWriter.h"
@@ -27,8 +27,8 @@ Bytes stageModel(const std::string& name, const std::vector<std::string>& parts)
 }
 
 Bytes courseSpline(const std::string& name, f32 length, s32 frames, const Link& link, SplineForm form) {
-  ixo::writer::Animation spline(name, frames, form == SplineForm::kCompact ? ixo::writer::kCompact
-                                                                          : ixo::writer::kEditor);
+  ixo::writer::Animation spline(name, frames,
+                                form == SplineForm::kCompact ? ixo::writer::kCompact : ixo::writer::kEditor);
   ixo::writer::NodeTrack& node = spline.nodes.emplace_back();
   node.name = name + "_link";
   node.translation = link.position;
@@ -56,7 +56,7 @@ bool makeDirectories(const std::string& path) {
   for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
     const std::string part = at == std::string::npos ? path : path.substr(0, at);
     if (mkdir(part.c_str(), 0755) != 0) {
-      struct stat st{};
+      struct stat st {};
       if (stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     }
     if (at == std::string::npos) return true;
@@ -95,20 +95,25 @@ bool writeGround(const std::string& path, f32 length, f32 halfWidth) {
 
 }  // namespace
 
-bool StageArchive::pack(const std::string& workDirectory, const std::string& archivePath, std::string* error) const {
-  const std::string source = workDirectory + "/stage_files";
+bool StageArchive::write(const std::string& directory, std::string* error) const {
   for (const auto& [path, bytes] : m_files) {
-    if (!writeFile(source + "/" + path, bytes)) {
-      if (error != nullptr) *error = "cannot write " + source + "/" + path;
+    if (!writeFile(directory + "/" + path, bytes)) {
+      if (error != nullptr) *error = "cannot write " + directory + "/" + path;
       return false;
     }
   }
   for (const auto& [path, ground] : m_grounds) {
-    if (!writeGround(source + "/" + path, ground.length, ground.halfWidth)) {
-      if (error != nullptr) *error = "cannot write the ground grid " + source + "/" + path;
+    if (!writeGround(directory + "/" + path, ground.length, ground.halfWidth)) {
+      if (error != nullptr) *error = "cannot write the ground grid " + directory + "/" + path;
       return false;
     }
   }
+  return true;
+}
+
+bool StageArchive::pack(const std::string& workDirectory, const std::string& archivePath, std::string* error) const {
+  const std::string source = workDirectory + "/stage_files";
+  if (!write(source, error)) return false;
   char message[256] = {};
   if (!brevo::xaf::packDirectory(source.c_str(), archivePath.c_str(), {}, message, sizeof message)) {
     if (error != nullptr) *error = message;

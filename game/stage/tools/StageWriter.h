@@ -58,7 +58,12 @@ class StageArchive {
  public:
   void add(const std::string& path, Bytes bytes) { m_files[path] = std::move(bytes); }
   void addGround(const std::string& path, f32 length, f32 halfWidth = 100.0f);
+  bool has(const std::string& path) const { return m_files.count(path) != 0 || m_grounds.count(path) != 0; }
+  size_t size() const { return m_files.size() + m_grounds.size(); }
 
+  // Writes the files by their bank paths under `directory` (made when
+  // missing); false with the reason in *error.
+  bool write(const std::string& directory, std::string* error) const;
   // Writes the files under `workDirectory` (made when missing) and packs
   // them into `archivePath`; false with the reason in *error.
   bool pack(const std::string& workDirectory, const std::string& archivePath, std::string* error) const;
