@@ -13,6 +13,7 @@
 #include "base/reflection/tests/ChunkAssembler.h"
 #include "layout/Vud/TesmirTextTable.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "layout/render/QvTesmirFont.h"
 #include "layout/tools/FnkLayoutWriter.h"
 
 namespace {
@@ -327,6 +328,25 @@ TEST(TextTables, TheFirstValuesAttachedToATrunkStay) {
   EXPECT_EQ(table->getUserData(&b._status, &count), second);
   EXPECT_EQ(count, 2u);
   table->unlink();
+}
+
+// The wrapper takes over the reader's reference and drops it when destroyed;
+// the wrapper itself goes with the deferred deletion.
+TEST(TextTables, TheWrapperOfALoadedTableReleasesIt) {
+  QvContainer::Init(4);
+  TesmirTextTable* table = readTable(assemble(1000, kTexts, kDefaults, kName));
+  ASSERT_NE(table, nullptr);
+  table->link();  // the test's own, to watch the wrapper's go
+  auto* font = new QvTesmirFont(table);
+  EXPECT_EQ(table->getRefCount(), 2);
+  EXPECT_EQ(font->Destroy(), 1);
+  EXPECT_EQ(font->_pTable, nullptr);
+  EXPECT_EQ(table->getRefCount(), 1);
+  EXPECT_EQ(QvContainer::getDeleteListCount(), 1u);
+  QvContainer::DeleteAll();
+  EXPECT_EQ(QvContainer::getDeleteListCount(), 0u);
+  table->unlink();
+  QvContainer::_ppDestroyList = {};
 }
 
 }  // namespace
