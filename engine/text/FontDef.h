@@ -6,8 +6,12 @@
 // Thread rules: the library registers during start-up on the main thread.
 #pragma once
 
+#include <iterator>
+
 #include "base/platform/Types.h"
 #include "base/reflection/LibraryBase.h"
+#include "base/reflection/PrimitiveField.h"
+#include "base/reflection/PrimitiveOperator.h"
 #include "base/reflection/SelfRegister.h"
 
 namespace ov::_sFontDef {
@@ -46,4 +50,47 @@ struct Variant {
   };
 };
 
+static_assert(sizeof(VariantTypeID) == 4, "the kind is stored as a signed 32-bit integer");
+
+// The names of the kinds, one row per value, kTYPE_MAX included.
+struct VariantTypeName {
+  VariantTypeID value;
+  const char* name;
+};
+inline constexpr VariantTypeName __enumVariantTypeID[] = {
+    {kTYPE_SIGNED_INTEGER, "kTYPE_SIGNED_INTEGER"},
+    {kTYPE_UNSIGNED_INTEGER, "kTYPE_UNSIGNED_INTEGER"},
+    {kTYPE_FLOAT, "kTYPE_FLOAT"},
+    {kTYPE_STRING, "kTYPE_STRING"},
+    {kTYPE_MAX, "kTYPE_MAX"},
+};
+static_assert(std::size(__enumVariantTypeID) == kTYPE_MAX + 1, "one name per kind");
+
+// The kind: a signed 32-bit integer through the operator's enumeration
+// transfer.
+palvoren::PrimitiveOperator& operator<<(palvoren::PrimitiveOperator& op, VariantTypeID value);
+palvoren::PrimitiveOperator& operator>>(palvoren::PrimitiveOperator& op, VariantTypeID& value);
+
+// A value: its kind, then by kind a signed 32-bit integer (the unsigned kind
+// goes through the same four bytes), a float, or a palvoren::String (its
+// count includes the terminating zero). Any other kind is its kind word
+// alone.
+//
+// Writing a string value whose text is null writes an empty text.
+palvoren::PrimitiveOperator& operator<<(palvoren::PrimitiveOperator& op, const Variant& value);
+// Reading a string value allocates its text (see releaseReadText); a stored
+// text without its zero is cut at the stored length and terminated, and a
+// stored length of 0 reads as an empty text. Any other kind leaves the value
+// word as it was.
+palvoren::PrimitiveOperator& operator>>(palvoren::PrimitiveOperator& op, Variant& value);
+
+// Frees a text that the Variant reader allocated and returns true; any other
+// pointer (a text the game owns, null, one freed already) is left alone and
+// gives false. So whoever holds read values frees exactly what was read,
+// however the values were copied. Any thread.
+bool releaseReadText(const char* text);
+
 }  // namespace ov::_sFontDef
+
+PALVOREN_VALUE_TYPE(::ov::_sFontDef::VariantTypeID, "_sFontDef::VariantTypeID", 4, ::ov::_sFontDef::Lib_sFontDef)
+PALVOREN_VALUE_TYPE(::ov::_sFontDef::Variant, "_sFontDef::Variant", 0, ::ov::_sFontDef::Lib_sFontDef)

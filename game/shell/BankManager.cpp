@@ -487,8 +487,9 @@ int vrbBankManager::storeLayout(int bank, int index, bool resource, u8* buffer, 
     // The resource is kept without a layout instance.
     g_dbgConsole.printf("cannot find [ %s ]\n", dataName);
   } else {
-    res.pInstance = new FnkDataInst(chunk(m_dataSlot[dataSlot].pBuffer), false);
-    if (res.pInstance != nullptr) res.pInstance->AttachResource(chunk(res.pBuffer), 0);
+    const LayoutDataSlot& data = m_dataSlot[dataSlot];
+    res.pInstance = new FnkDataInst(chunk(data.pBuffer), data.size, false);
+    if (res.pInstance != nullptr) res.pInstance->AttachResource(chunk(res.pBuffer), res.size, 0);
   }
   return FILE_LOADED;
 }

@@ -56,6 +56,7 @@ VudFenwirthSystem::VudFenwirthSystem(u32 heapId, ov::_sSceneManager* sceneManage
                                      ov::_sFontManager* fontManager)
     : m_ulDeferredDeleteSize(deferredDeleteSize) {
   QvContainer::Init(deferredDeleteSize);
+  tesmir_text_table_palvoren::Libtesmir_text_table_palvoren::registerLibrary();
   bindTextTableExtension();
   m_pHeap = new ZvHeap(heapId);
   FnkInitFenwirthSystem(m_pHeap);

@@ -17,21 +17,24 @@ ZvChunk* chunk(std::vector<unsigned char>& bytes) { return reinterpret_cast<ZvCh
 
 TEST(LayoutDataInstance, HoldsItsChunksAndCountsAttachGenerations) {
   std::vector<unsigned char> data(16), resource(16), other(16);
-  FnkDataInst instance(chunk(data), false);
+  FnkDataInst instance(chunk(data), 16, false);
   EXPECT_EQ(instance.getData(), chunk(data));
   EXPECT_FALSE(instance.isAsync());
-  EXPECT_EQ(instance.AttachResource(chunk(resource), 0), 1);
+  EXPECT_EQ(instance.getDataSize(), 16u);
+  EXPECT_EQ(instance.AttachResource(chunk(resource), 12, 0), 1);
   EXPECT_EQ(instance.getResource(), chunk(resource));
-  EXPECT_EQ(instance.AttachResource(nullptr, 0), 0);
+  EXPECT_EQ(instance.getResourceSize(), 12u);
+  EXPECT_EQ(instance.AttachResource(nullptr, 0, 0), 0);
   EXPECT_NE(instance.flags & FnkDataInst::FLAG_FAILED, 0u);
   EXPECT_EQ(instance.getResource(), chunk(resource));
-  EXPECT_EQ(instance.AttachResource(chunk(other), 0), 2);
+  EXPECT_EQ(instance.getResourceSize(), 12u);
+  EXPECT_EQ(instance.AttachResource(chunk(other), 16, 0), 2);
   EXPECT_EQ(instance.flags & FnkDataInst::FLAG_FAILED, 0u);
 }
 
 TEST(LayoutTrunk, TimeAdvancesByTheStepsOfServerExec) {
   std::vector<unsigned char> data(16);
-  FnkDataInst instance(chunk(data), false);
+  FnkDataInst instance(chunk(data), 16, false);
   FnkTrunk trunk(1.0f);
   trunk.ServerExec(1.0f);  // not started: nothing moves
   EXPECT_EQ(trunk.getElapsedTime(), 0.0f);
@@ -57,7 +60,7 @@ TEST(LayoutTrunk, TimeAdvancesByTheStepsOfServerExec) {
 
 TEST(LayoutTrunk, BranchCallsAreRecordedAndTheStatusBlockIsTheGames) {
   std::vector<unsigned char> data(16);
-  FnkDataInst instance(chunk(data), false);
+  FnkDataInst instance(chunk(data), 16, false);
   FnkTrunk trunk(1.0f);
   EXPECT_EQ(trunk.SleepBranch(0), 0);  // before the start: recorded, nothing to run
   trunk.Start(&instance, 0);

@@ -248,20 +248,27 @@ TEST_F(LayoutSystem, TextTablesByNameAndInstance) {
   VudFenwirthSystem* system = VudFenwirthSystem::initialize(1, manager(8), nullptr, 512);
   auto* a = reinterpret_cast<FnkDataInst*>(0x100);
   auto* b = reinterpret_cast<FnkDataInst*>(0x200);
-  tesmir_text_table_palvoren::TesmirTextTable first, second, later;
-  first.setName("score");
-  second.setName("score");
-  later.setName("score");
-  system->addTesmirTextTable(a, &first);
-  system->addTesmirTextTable(b, &second);
-  system->addTesmirTextTable(a, &later);  // the existing entry stays
-  EXPECT_EQ(system->getTesmirTextTable("score", a), &first);
-  EXPECT_EQ(system->getTesmirTextTable("score", b), &second);
+  // Tables as the object library makes them, all named "score".
+  using tesmir_text_table_palvoren::TesmirTextTable;
+  auto make = [] {
+    auto* table = static_cast<TesmirTextTable*>(TesmirTextTable::getClassObject()->_create());
+    table->setName("score");
+    return table;
+  };
+  TesmirTextTable* first = make();
+  TesmirTextTable* second = make();
+  TesmirTextTable* later = make();
+  system->addTesmirTextTable(a, first);
+  system->addTesmirTextTable(b, second);
+  system->addTesmirTextTable(a, later);  // the existing entry stays
+  EXPECT_EQ(system->getTesmirTextTable("score", a), first);
+  EXPECT_EQ(system->getTesmirTextTable("score", b), second);
   EXPECT_EQ(system->getTesmirTextTable("time", a), nullptr);
   system->removeTesmirTextTable("score", a);
   system->removeTesmirTextTable("never", a);
   EXPECT_EQ(system->getTesmirTextTable("score", a), nullptr);
-  EXPECT_EQ(system->getTesmirTextTable("score", b), &second);
+  EXPECT_EQ(system->getTesmirTextTable("score", b), second);
+  for (TesmirTextTable* table : {first, second, later}) table->unlink();
 }
 
 TEST_F(LayoutSystem, ThePerformanceOverlay) {

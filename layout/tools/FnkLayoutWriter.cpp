@@ -6,6 +6,7 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
 #include "layout/Vud/FenwirthCameraResource.h"
+#include "layout/Vud/TesmirTextTable.h"
 #include "layout/kernel/FnkDataFormat.h"
 #include "layout/math/ZvChunkAdr.h"
 
@@ -155,13 +156,26 @@ std::vector<u8> plainChunk(const char* magic, const std::vector<u8>& payload) {
 }
 
 std::vector<u8> cameraChunk(fenwirth_vud::FenwirthCameraResource* camera, const std::string& name) {
-  if (camera == nullptr) return {};
+  return objectChunk(camera, name);
+}
+
+std::vector<u8> textTableChunk(tesmir_text_table_palvoren::TesmirTextTable* table, const std::string& name) {
+  if (table == nullptr) return {};
+  for (s32 i = 0; i < table->_vecDefaultData.getSize(); ++i) {
+    const s32 type = table->_vecDefaultData[i].value.typeID;
+    if (type < ov::_sFontDef::kTYPE_SIGNED_INTEGER || type > ov::_sFontDef::kTYPE_STRING) return {};
+  }
+  return objectChunk(table, name);
+}
+
+std::vector<u8> objectChunk(palvoren::Object* object, const std::string& name) {
+  if (object == nullptr) return {};
   palvoren::MemoryStream memory;
   memory.initializeWriteBuffer(0);
   bool written;
   {
     palvoren::Serializer serializer;
-    written = serializer.serialize(camera, "camera.pvo", name.c_str(), &memory);
+    written = serializer.serialize(object, "object.pvo", name.c_str(), &memory);
   }
   if (!written) return {};
   return std::vector<u8>(memory.getWriteData(), memory.getWriteData() + memory.getWriteSize());

@@ -19,6 +19,12 @@
 namespace fenwirth_vud {
 class FenwirthCameraResource;
 }  // namespace fenwirth_vud
+namespace palvoren {
+class Object;
+}  // namespace palvoren
+namespace tesmir_text_table_palvoren {
+class TesmirTextTable;
+}  // namespace tesmir_text_table_palvoren
 
 namespace fnkwriter {
 
@@ -105,6 +111,13 @@ std::vector<u8> plainChunk(const char* magic, const std::vector<u8>& payload);
 // little-endian), its database named `name`: the name under which the
 // render environment registers the camera. Empty when it cannot be written.
 std::vector<u8> cameraChunk(fenwirth_vud::FenwirthCameraResource* camera, const std::string& name);
+// A text table as an object stream of the same form: both the content of a
+// ".ttd" file and the chunk of a text-table resource. Empty when it cannot
+// be written (a default value whose kind is not one of the four value kinds
+// among them: the reader could not find the entries after it).
+std::vector<u8> textTableChunk(tesmir_text_table_palvoren::TesmirTextTable* table, const std::string& name);
+// Any reflected object as such a stream; empty when it cannot be written.
+std::vector<u8> objectChunk(palvoren::Object* object, const std::string& name);
 
 // The images. An unknown field name is an error: the message says which, and
 // the image is empty.

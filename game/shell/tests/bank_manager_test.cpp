@@ -189,9 +189,11 @@ TEST_F(BankSuite, LookupsFindAFileByFullNamePathAndBareName) {
   // The layout instance is built on the data chunk before the resource.
   const auto& res = banks->getLayoutResourceSlot(banks->getFNDataNo("menu.fnr", 2));
   ASSERT_NE(res.pInstance, nullptr);
-  EXPECT_EQ(res.pInstance->getData(),
-            reinterpret_cast<ZvChunk*>(banks->getLayoutDataSlot(banks->getFNNativeNo("menu.fnd", 2)).pBuffer));
+  const auto& data = banks->getLayoutDataSlot(banks->getFNNativeNo("menu.fnd", 2));
+  EXPECT_EQ(res.pInstance->getData(), reinterpret_cast<ZvChunk*>(data.pBuffer));
+  EXPECT_EQ(res.pInstance->getDataSize(), data.size);
   EXPECT_EQ(res.pInstance->getResource(), reinterpret_cast<ZvChunk*>(res.pBuffer));
+  EXPECT_EQ(res.pInstance->getResourceSize(), res.size);
 
   // Animation databases are found by their animation name, which the load
   // sets to the file's full name.
