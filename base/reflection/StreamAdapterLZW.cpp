@@ -374,6 +374,125 @@ struct lzw::Compressor {
   }
 };
 
+void LZWDirectExpander::start(const unsigned char* coded, u32 size, unsigned char* destination, u32 destinationSize) {
+  cursor = coded;
+  end = coded + size;
+  dest = destination;
+  capacity = destinationSize;
+  made = 0;
+  bits = 0;
+  held = 0;
+  width = kFirstWidth;
+  next = kLiterals;
+  prevStart = 0;
+  prevLength = 0;
+  first = true;
+  stopped = false;
+}
+
+u32 LZWDirectExpander::expand(u32 upTo) {
+  // The same code walk as the adapter's expander, with its state in locals
+  // for the same reason; only where a string comes from differs.
+  u64 b = bits;
+  s32 h = held;
+  s32 w = width;
+  u32 n = next;
+  u32 pcStart = prevStart;
+  u32 pcLength = prevLength;
+  bool firstCode = first;
+  u32 m = made;
+  const unsigned char* p = cursor;
+  const unsigned char* const e = end;
+  unsigned char* const out = dest;
+  const u32 stopAt = upTo < capacity ? upTo : capacity;
+  while (!stopped && m < stopAt) {
+    if (h < w) {
+      if (e - p >= 4) {
+        b = b << 32 | loadBE32(p);
+        p += 4;
+        h += 32;
+      } else {
+        while (h < w && p != e) {
+          b = b << 8 | *p++;
+          h += 8;
+        }
+        if (h < w) {
+          stopped = true;
+          break;
+        }
+      }
+    }
+    h -= w;
+    const u32 code = static_cast<u32>(b >> h) & ((1u << w) - 1);
+    unsigned char* to = out + m;
+    if (firstCode) {
+      if (code >= kLiterals) {
+        stopped = true;
+        break;
+      }
+      *to = static_cast<unsigned char>(code);
+      firstCode = false;
+      n = kLiterals;
+      pcStart = m;
+      pcLength = 1;
+      m += 1;
+      continue;
+    }
+    // The new string's bytes: an earlier string, or for the code being
+    // defined the previous string followed by its own first byte.
+    u32 len;
+    const unsigned char* from;
+    if (code < kLiterals) {
+      len = 1;
+      from = kSingleBytes.bytes + code;
+    } else if (code < n) {
+      len = length_[code];
+      from = out + start_[code];
+    } else if (code == n) {
+      len = pcLength + 1;
+      from = out + pcStart;
+    } else {
+      stopped = true;
+      break;
+    }
+    const u32 room = capacity - m;
+    if (len + kCopyOverrun <= room) {
+      copyRun(to, from, len);
+      if (code == n) to[len - 1] = *from;
+    } else {
+      // Near the end of the destination: byte by byte, cut at its end.
+      const u32 cut = len < room ? len : room;
+      for (u32 i = 0; i < cut; ++i) to[i] = i < len - 1 || code != n ? from[i] : *from;
+      m += cut;
+      if (cut < len) break;
+      m -= cut;
+    }
+    if (n == kExpanderPeriodEnd) {
+      w = kFirstWidth;
+      firstCode = true;
+    } else {
+      // The previous string and the first byte of this one, which follows it.
+      start_[n] = pcStart;
+      length_[n] = static_cast<u16>(pcLength + 1);
+      ++n;
+      if (n + 1 == 1u << w) ++w;
+    }
+    pcStart = m;
+    pcLength = len;
+    m += len;
+  }
+  bits = b;
+  held = h;
+  width = w;
+  next = n;
+  prevStart = pcStart;
+  prevLength = pcLength;
+  first = firstCode;
+  made = m;
+  cursor = p;
+  return m;
+}
+
 template class CompressedStreamAdapter<lzw::Expander, lzw::Compressor, CompressedStreamHeader::METHOD_LZW>;
 
 StreamAdapterLZW::StreamAdapterLZW() = default;

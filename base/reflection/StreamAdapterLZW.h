@@ -52,4 +52,44 @@ class StreamAdapterLZW final : public StreamAdapterLZWBase {
   void terminateWrite();
 };
 
+// Expands LZW coded data (without the header) straight into one destination
+// that receives the whole output: every earlier string still lies there, so
+// each code's string is copied from where it was expanded, with no window, no
+// batch buffer and no second copy to the caller. Gives exactly the bytes the
+// adapter's reads would give: up to the end of the whole codes or a corrupt
+// code, cut at the destination's size.
+//
+// Use: start(), then expand() with a growing `upTo` (a slice at a time, or the
+// whole size at once). The coded data and the destination must stay in place
+// until the last expand(). About 28 KB; one thread at a time.
+class LZWDirectExpander {
+ public:
+  void start(const unsigned char* coded, u32 size, unsigned char* destination, u32 destinationSize);
+  // Expands until at least min(upTo, capacity) bytes are made, the coded data
+  // ends or a corrupt code stops it for good. Returns the bytes made so far; it
+  // may pass upTo by the rest of a string, never the capacity.
+  u32 expand(u32 upTo);
+  // No more bytes will come: the data ended, a code was corrupt or the
+  // destination is full.
+  bool finished() const { return stopped || made == capacity; }
+
+ private:
+  // The string of code c >= 256 is dest[start[c], start[c] + length[c]).
+  u32 start_[4096];
+  u16 length_[4096];
+  const unsigned char* cursor = nullptr;
+  const unsigned char* end = nullptr;
+  unsigned char* dest = nullptr;
+  u32 capacity = 0;
+  u32 made = 0;
+  u64 bits = 0;
+  s32 held = 0;
+  s32 width = 9;
+  u32 next = 256;
+  u32 prevStart = 0;
+  u32 prevLength = 0;
+  bool first = true;
+  bool stopped = false;
+};
+
 }  // namespace palvoren

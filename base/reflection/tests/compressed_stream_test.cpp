@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "base/reflection/CompressedStreamPlain.h"
@@ -88,6 +89,22 @@ const Codec kCodecs[] = {
 };
 const Codec& kLZW = kCodecs[0];
 const Codec& kLZSS = kCodecs[1];
+
+// Expands the coded data of a whole LZW stream with the direct expander into a
+// destination of `capacity` bytes, `slice` bytes a call.
+Bytes expandDirect(const Bytes& stream, u32 capacity, u32 slice) {
+  Bytes out(capacity);
+  palvoren::LZWDirectExpander expander;
+  expander.start(stream.data() + 4, static_cast<u32>(stream.size() - 4), out.data(), capacity);
+  u32 made = 0;
+  while (!expander.finished()) {
+    u32 now = expander.expand(made + slice);
+    if (now == made) break;
+    made = now;
+  }
+  out.resize(made);
+  return out;
+}
 
 // Codes of the given widths, most significant bit first, zero-padded.
 Bytes lzwStream(const std::vector<std::pair<u32, int>>& codes) {
@@ -274,6 +291,32 @@ TEST(LZW, CorruptCodesStopTheExpansionForGood) {
   EXPECT_EQ(a.read(out, 8), 1u);
   EXPECT_TRUE(a.isTerminated());
   EXPECT_EQ(a.read(out, 8), 0u);
+}
+
+// The direct expander gives the plain twin's bytes, cut at its destination's
+// size, whatever the slices it is asked for.
+TEST(LZW, DirectExpansionMatchesThePlainTwin) {
+  const Bytes inputs[] = {
+      vrtest::text(300000, 1), vrtest::random(40000, 2), Bytes(200000, 0), vrtest::mesh(250000),
+      vrtest::repetitive(600000, 3), vrtest::distinctPairs(3 * 3840 + 300), bytesOf("E"),
+  };
+  std::vector<Bytes> streams;
+  for (const Bytes& data : inputs) streams.push_back(kLZW.compress(data, data.size()));
+  streams.push_back(lzwStream({{'E', 9}, {257, 9}, {'F', 9}}));
+  streams.push_back(lzwStream({{256, 9}, {'F', 9}}));
+  Bytes text = streams[0];
+  streams.push_back(Bytes(text.begin(), text.begin() + 1001));
+  for (const Bytes& stream : streams) {
+    const Bytes expected = plainOf(kLZW.plainExpand, withoutHeader(stream));
+    const u32 size = static_cast<u32>(expected.size());
+    SCOPED_TRACE(std::to_string(stream.size()) + " coded, " + std::to_string(size) + " expanded");
+    for (u32 capacity : {size, size + 100, size / 2, size > 3 ? size - 3 : 0u, 1u}) {
+      Bytes want(expected.begin(), expected.begin() + std::min(capacity, size));
+      for (u32 slice : {1u << 30, 7u, 4099u}) {
+        EXPECT_EQ(expandDirect(stream, capacity, slice), want) << capacity << " by " << slice;
+      }
+    }
+  }
 }
 
 TEST(CompressedStream, TruncatedDataGivesAPrefix) {
