@@ -133,6 +133,7 @@ void acpVehicle::init() {
   m_vVelocity = m_vLocalVelocity = _sVector3d::zero;
   m_fGroundSpeedY = 0.0f;
   m_vEyeOffset = m_vEyePos = _sVector3d::zero;
+  m_fPhase = m_fPhase2 = 0.0f;
   m_angle = {0, toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z)), 0};
   m_anglePrev = m_angle;
   buildMatrices();
@@ -220,6 +221,7 @@ void acpVehicle::calc_vehicle() {
     if (m_iKindLast == KIND_WALK && m_iKind == KIND_ELEPHANT) {
       m_iSubMode = -1;
       m_vEyeOffset.y = 18.0f;
+      m_fPhase2 = 1.0f;
     }
     m_iSubModeLast = -1;
     m_iKindLast = m_iKind;

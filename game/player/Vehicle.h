@@ -111,6 +111,9 @@ class acpVehicle {
   // The copy of the world orientation exec takes each frame.
   ov::_sSerial::_sMatrix34 m_mtxReference = ov::_sSerial::_sMatrix34::unit;
   ov::_sSerial::_sMatrix34 m_mtxPlacedPrev = ov::_sSerial::_sMatrix34::unit;
+  // Kind state: phase and second phase.
+  f32 m_fPhase = 0.0f;
+  f32 m_fPhase2 = 0.0f;
   s32 m_iKind = KIND_WALK;
   s32 m_iKindLast = -1;
   s32 m_iSubMode = 0;

@@ -260,6 +260,37 @@ TEST_F(Vehicle, ASplineThatCannotBeFollowedKeepsTheCurrentOne) {
   EXPECT_EQ(vehicle->m_vPos, V::zero);
 }
 
+TEST_F(Vehicle, AKindChangeClearsPitchAndRollUnlessBetweenWalkAndClimb) {
+  struct Case {
+    s32 from, to;
+    bool keeps;
+    bool elephant;
+  };
+  const Case cases[] = {{acpVehicle::KIND_WALK, acpVehicle::KIND_CLIMB, true, false},
+                        {acpVehicle::KIND_CLIMB, acpVehicle::KIND_WALK, true, false},
+                        {acpVehicle::KIND_CLIMB, acpVehicle::KIND_JEEP, false, false},
+                        {acpVehicle::KIND_WALK, acpVehicle::KIND_ELEPHANT, false, true},
+                        {acpVehicle::KIND_JEEP, acpVehicle::KIND_ELEPHANT, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    acpVehicle& v = ride("line");
+    v.m_iKind = c.from;
+    v.exec();
+    v.m_iKind = c.to;
+    v.m_iSubMode = 4;
+    v.m_iSubModeLast = 4;
+    v.m_angle.x = 300;
+    v.m_angle.z = 200;
+    v.calc_vehicle();
+    EXPECT_EQ(v.m_angle.z, c.keeps ? 200 : 0);
+    EXPECT_EQ(v.m_iKindLast, c.to);
+    EXPECT_EQ(v.m_iSubModeLast, -1);
+    EXPECT_EQ(v.m_iSubMode, c.elephant ? -1 : 4);
+    EXPECT_EQ(v.m_vEyeOffset.y, c.elephant ? 18.0f : 0.0f);
+    EXPECT_EQ(v.m_fPhase2, c.elephant ? 1.0f : 0.0f);
+  }
+}
+
 TEST_F(Vehicle, ResetPutsItBackOnTheCourseKeepingDistanceAndTarget) {
   acpVehicle& v = ride("circle");
   v.setTgtSpeed(216 * 30, 0);
