@@ -1,13 +1,252 @@
 #include "game/player/Vehicle.h"
 
+#include <cmath>
+
+#include "anim/AnimDatabase.h"
+#include "anim/Animator.h"
+#include "engine/runtime/System.h"
 #include "game/collision/CollisionManager.h"
+#include "game/shell/BankManager.h"
+#include "game/shell/debug/Console.h"
+
+using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sVector3d;
 
 acpVehicle* g_pVehicle = nullptr;
+void (*acpVehicle::s_pfnNextArea)() = nullptr;
 
-acpVehicle::acpVehicle() { vrbSetCollisionCenterSource(&m_vEyePos); }
+namespace {
+
+constexpr f32 kSpeedUnit = 0.0046296292f;  // 1 / 216
+constexpr f32 kRadToAngle = 10430.378f;
+constexpr f32 kAngleToRad = 9.58738e-5f;
+
+s32 toAngle(f32 radians) { return static_cast<s32>(radians * kRadToAngle); }
+
+_sVector3d applyPoint(const _sMatrix34& m, const _sVector3d& p) {
+  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
+          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
+          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
+}
+
+// Ry(yaw) x Rx(pitch) x Rz(roll), translation zero.
+_sMatrix34 orientation(const acpAngle& a) {
+  const f32 sy = std::sin(a.y * kAngleToRad), cy = std::cos(a.y * kAngleToRad);
+  const f32 sx = std::sin(a.x * kAngleToRad), cx = std::cos(a.x * kAngleToRad);
+  const f32 sz = std::sin(a.z * kAngleToRad), cz = std::cos(a.z * kAngleToRad);
+  _sMatrix34 r = _sMatrix34::unit;
+  // Ry x Rx
+  const f32 yx[3][3] = {{cy, sy * sx, sy * cx}, {0, cx, -sx}, {-sy, cy * sx, cy * cx}};
+  const f32 rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r.m[i][j] = yx[i][0] * rz[0][j] + yx[i][1] * rz[1][j] + yx[i][2] * rz[2][j];
+    r.m[i][3] = 0.0f;
+  }
+  return r;
+}
+
+}  // namespace
+
+acpVehicle::acpVehicle() {
+  vrbSetCollisionCenterSource(&m_vEyePos);
+  const f32 height = ov::_sSystem::ulWindowSizeY != 0 ? static_cast<f32>(ov::_sSystem::ulWindowSizeY) : 1.0f;
+  m_pathCamera.setPerspective(0.78539819f, static_cast<f32>(ov::_sSystem::ulWindowSizeX) / height, 0.1f, 4000.0f);
+}
 
 acpVehicle::~acpVehicle() {
   if (vrbGetCollisionCenterSource() == &m_vEyePos) vrbSetCollisionCenterSource(nullptr);
+}
+
+void acpVehicle::setSplineFile(const char* name) {
+  m_strSpline = name != nullptr ? name : "";
+  ixo::AnimDatabase* database =
+      g_pBankManager != nullptr && name != nullptr ? g_pBankManager->getAnimDatabase(name, 0) : nullptr;
+  if (database == nullptr) {
+    g_dbgConsole.errPrintf("vehicle: course spline %s cannot be loaded: the current one is kept\n", m_strSpline.c_str());
+    return;
+  }
+  if (database->_pSceneProperty == nullptr || database->_cameraPropertyVector.getSize() < 1 ||
+      database->_cameraPropertyVector[0] == nullptr) {
+    g_dbgConsole.errPrintf("vehicle: course spline %s has no camera track: the current one is kept\n", name);
+    return;
+  }
+  if (database->_pSceneProperty->_frameNumber <= 1) {
+    g_dbgConsole.errPrintf("vehicle: course spline %s has %d frames: the current one is kept\n", name,
+                           static_cast<int>(database->_pSceneProperty->_frameNumber));
+    return;
+  }
+  m_fLastFrame = static_cast<f32>(database->_pSceneProperty->_frameNumber - 1);
+  m_pAnimator = std::make_unique<ixo::CameraAnimator>(database->_cameraPropertyVector[0], &m_pathCamera);
+}
+
+void acpVehicle::getSplinePos(f32 frame, _sVector3d* position, _sVector3d* direction, _sVector3d* tilt) {
+  if (m_pAnimator == nullptr) return;
+  m_pAnimator->update(frame);
+  const _sVector3d e = m_pathCamera.vPosition;
+  const _sVector3d t = m_pathCamera.vTarget;
+  *position = applyPoint(m_mtxArea, e);
+  *direction = applyPoint(m_mtxArea, t) - *position;
+  if (tilt == nullptr) return;
+  // An eye on its target or an up along the view has no frame: the tilt
+  // keeps its last value rather than normalising a zero vector.
+  const _sVector3d back = e - t;
+  const f32 backLength = ov::_sSerial::length(back);
+  if (!(backLength > 0.0f)) return;
+  const _sVector3d b = back / backLength;
+  const _sVector3d up = m_pathCamera.vUp == _sVector3d::zero ? _sVector3d{0, 1, 0} : m_pathCamera.vUp;
+  const _sVector3d side = ov::_sSerial::cross(up, b);
+  const f32 sideLength = ov::_sSerial::length(side);
+  if (!(sideLength > 0.0f)) return;
+  const _sVector3d r = side / sideLength;
+  const _sVector3d v = ov::_sSerial::cross(b, r);
+  *tilt = {r.y, v.y, b.y};
+}
+
+void acpVehicle::getSplinePos(f32 frame, _sVector3d* position, _sVector3d* direction) {
+  getSplinePos(frame, position, direction, nullptr);
+}
+
+acpVehicle* acpVehicle::setTgtSpeed(f32 speed, f32 frames) {
+  m_fTgtSpeed = speed * kSpeedUnit;
+  const f32 gap = (-m_vLocalVelocity.z) - m_fTgtSpeed;
+  m_fSpeedStep = frames != 0.0f ? gap * (1.0f / frames) : gap;
+  return this;
+}
+
+void acpVehicle::buildMatrices() {
+  m_mtxWorld = orientation(m_angle);
+  m_mtxPlaced = m_mtxWorld;
+  m_mtxPlaced.m[0][3] = m_vPos.x;
+  m_mtxPlaced.m[1][3] = m_vPos.y;
+  m_mtxPlaced.m[2][3] = m_vPos.z;
+}
+
+void acpVehicle::init() {
+  m_iKindLast = m_iSubModeLast = -1;
+  m_fDistance = m_fSpeedReading = m_fTgtSpeed = 0.0f;
+  m_fSpeedStep = 1.0f;
+  m_fDistanceLast = m_fForward = m_fForwardLast = m_fLag = m_fLagSpeed = 0.0f;
+  m_iHold = 0;
+  getSplinePos(0.0f, &m_vPos, &m_vCourseDir, &m_vCourseTilt);
+  m_vCoursePos = m_vPos;
+  m_vPrevPos = m_vPos;
+  m_vVelocity = m_vLocalVelocity = _sVector3d::zero;
+  m_fGroundSpeedY = 0.0f;
+  m_vEyeOffset = m_vEyePos = _sVector3d::zero;
+  m_fPhase = m_fPhase2 = 0.0f;
+  m_angle = {0, toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z)), 0};
+  m_anglePrev = m_angle;
+  buildMatrices();
+  m_mtxReference = m_mtxWorld;
+  m_mtxPlacedPrev = m_mtxPlaced;
+}
+
+void acpVehicle::reset() {
+  ++m_iResets;
+  getSplinePos(m_fDistance, &m_vPos, &m_vCourseDir, &m_vCourseTilt);
+  m_vPrevPos = m_vPos;
+  m_vVelocity = m_vLocalVelocity = _sVector3d::zero;
+  m_fGroundSpeedY = 0.0f;
+  m_angle = {0, toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z)), 0};
+  m_anglePrev = m_angle;
+  buildMatrices();
+  m_mtxReference = m_mtxWorld;
+  m_mtxPlacedPrev = m_mtxPlaced;
+}
+
+void acpVehicle::exec() {
+  ++m_iFrames;
+  m_mtxReference = m_mtxWorld;
+  m_mtxPlacedPrev = m_mtxPlaced;
+  m_anglePrev = m_angle;
+  if (m_iHold > 0) {
+    --m_iHold;
+    return;
+  }
+  // Speed easing toward the target; the speed is minus the forward speed.
+  f32& speed = m_vLocalVelocity.z;
+  if (std::fabs(m_fSpeedStep) < 1.1920929e-7f) {
+    speed = -m_fTgtSpeed;
+  } else {
+    const f32 next = speed + m_fSpeedStep;
+    if (std::fabs(2.0f * m_fSpeedStep) > std::fabs((-next) - m_fTgtSpeed)) {
+      speed = -m_fTgtSpeed;
+      m_fSpeedStep = 0.0f;
+    } else {
+      speed = next;
+    }
+  }
+  m_vLocalVelocity.x = m_vLocalVelocity.y = 0.0f;
+  // Distance; past the spline's end the overshoot carries onto the next
+  // area's spline. Without a spline the vehicle does not advance.
+  const f32 d = m_pAnimator != nullptr ? -speed : 0.0f;
+  m_fForwardLast = m_fForward;
+  m_fForward = d;
+  const f32 n = m_fDistance + d;
+  if (m_pAnimator != nullptr && n > m_fLastFrame) {
+    m_fDistanceLast = 0.0f;
+    m_fDistance = std::fmod(n, m_fLastFrame);
+    if (s_pfnNextArea != nullptr) s_pfnNextArea();
+  } else {
+    m_fDistanceLast = m_fDistance;
+    m_fDistance = n;
+  }
+  if (m_fDistance < 0.0f) m_fDistance = 0.0f;
+  // Braking lag: a damped spring that rises while the vehicle slows.
+  const f32 a = ((m_fForwardLast - m_fForward) * 0.95f + m_fLagSpeed - m_fLag * 0.01f) * 0.93f;
+  if (m_fLag + a < 0.0f) {
+    m_fLag = m_fLagSpeed = 0.0f;
+  } else {
+    m_fLag += a;
+    m_fLagSpeed = a;
+  }
+  // Course point: the walk looks ahead by the lag, never past the end.
+  f32 f = m_fDistance + (m_iKind == KIND_WALK ? m_fLag : 0.0f);
+  f = std::fmin(f, m_fLastFrame);
+  getSplinePos(f, &m_vCoursePos, &m_vCourseDir, &m_vCourseTilt);
+  m_angle.y = toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z));
+  calc_vehicle();
+  if (m_iKind == KIND_WALK) m_angle.x += static_cast<s32>(m_fLag * 20.0f * 65536.0f / 360.0f + 0.5f) & 0xFFFF;
+  buildMatrices();
+  const _sVector3d eye = applyPoint(m_mtxWorld, m_vEyeOffset);
+  m_vEyePos = eye + m_vPos;
+  m_fSpeedReading = std::sqrt(m_vVelocity.x * m_vVelocity.x + m_vVelocity.z * m_vVelocity.z) * 216000.0f * 0.0001f;
+}
+
+void acpVehicle::calc_vehicle() {
+  if (m_iKind != m_iKindLast) {
+    const bool keep = (m_iKindLast == KIND_WALK && m_iKind == KIND_CLIMB) ||
+                      (m_iKindLast == KIND_CLIMB && m_iKind == KIND_WALK);
+    if (!keep) m_angle.x = m_angle.z = 0;
+    if (m_iKindLast == KIND_WALK && m_iKind == KIND_ELEPHANT) {
+      m_iSubMode = -1;
+      m_vEyeOffset.y = 18.0f;
+      m_fPhase2 = 1.0f;
+    }
+    m_iSubModeLast = -1;
+    m_iKindLast = m_iKind;
+  }
+  m_vPrevPos = m_vPos;
+  // Until the kinds move on their own, every kind rides the course level.
+  if (m_iKind == KIND_SPLINE) {
+    calc_spline(0);
+  } else {
+    m_angle.x = 0;
+    calc_ground(false);
+  }
+  m_vVelocity = m_vPos - m_vPrevPos;
+}
+
+void acpVehicle::calc_ground(bool fall) {
+  if (!fall) {
+    m_vPos = m_vCoursePos;
+    m_fGroundSpeedY = 0.0f;
+  }
+}
+
+void acpVehicle::calc_spline(int) {
+  calc_ground(false);
+  m_vEyeOffset = _sVector3d::zero;
 }
 
 namespace {

@@ -29,7 +29,17 @@ int lineLength(const char* text) {
 
 }  // namespace
 
+namespace {
+
+// The vehicle's end of a spline: the area change of the stage manager alive.
+void vehicleAtAreaEnd() {
+  if (g_pStageManager != nullptr) g_pStageManager->nextArea();
+}
+
+}  // namespace
+
 VRBStageManager::VRBStageManager() {
+  acpVehicle::s_pfnNextArea = &vehicleAtAreaEnd;
   g_pStageManager = this;
   m_pEventStageManager = new_EventModule("vrbStageManager");
   m_pEventStageDisp = new_EventModule("vrbStageDisp");

@@ -14,6 +14,7 @@ namespace stagetest {
 namespace {
 
 using M = ov::_sSerial::_sMatrix34;
+using V = ov::_sSerial::_sVector3d;
 
 // A turn about the vertical axis by `degrees` (90 takes +z to +x), then the
 // translation.
@@ -113,6 +114,26 @@ TEST_F(StageRing, AreaChangesKeepTheSlotsAheadAndRenewTheThirdAhead) {
   // Ring slot 5 held A already (offset -3 at init): only a new id.
   EXPECT_EQ(&at(3), &stage->m_areaSlot[5]);
   expectSlots({{3, &kAreaA, 9, placed(90, 0, 0, 600)}});
+}
+
+TEST_F(StageRing, TheVehiclePassingItsSplinesEndChangesTheArea) {
+  stage->init(3, 0);
+  vehicle.init();
+  EXPECT_EQ(vehicle.m_fLastFrame, 59.0f);
+  vehicle.setTgtSpeed(216 * 10, 0);
+  for (int i = 0; i < 5; ++i) vehicle.exec();
+  EXPECT_EQ(stage->m_iNowSlot, 0);
+  EXPECT_NEAR(vehicle.m_fDistance, 50.0f, 1e-3f);
+  vehicle.exec();  // 60 passes the last frame 59: one frame over
+  EXPECT_EQ(stage->m_iNowSlot, 1);
+  EXPECT_NEAR(vehicle.m_fDistance, 1.0f, 1e-3f);
+  EXPECT_EQ(vehicle.m_fDistanceLast, 0.0f);
+  EXPECT_TRUE(near(vehicle.m_mtxArea, placed(90, 0, 0, 600)));
+  // The course point of this frame already lies on the next area's spline.
+  V pos, dir;
+  vehicle.getSplinePos(vehicle.m_fDistance, &pos, &dir);
+  EXPECT_EQ(vehicle.m_vCoursePos, pos);
+  EXPECT_TRUE(console.lines().empty()) << testing::PrintToString(console.lines());
 }
 
 TEST_F(StageRing, BranchRequestsChangeTheNextAreaOrTheOneAfter) {
