@@ -37,10 +37,10 @@
 #
 # The soak stops at the first of: a sanitizer report, a C library heap
 # report, a crash (any end but test mode's EXIT), a hang (no processor time
-# used for a minute, or no new game counted in the bookkeeping for
-# 5 cycles' time) or the end of the time. It prints the first report with
-# the end of the program's log, the cycles run and the program's RSS over
-# time (also in DIR/rss.txt: seconds since the process started, kB). The exit
+# used for a minute, or no new game counted in the bookkeeping for 5 cycles
+# at the flavour's slowest frame rate) or the end of the time. It prints the
+# first report with the end of the program's log, the cycles run and the
+# program's RSS over time (also in DIR/rss.txt: seconds since the process started, kB). The exit
 # status is 0 only for a run that ended at its time with nothing reported.
 #
 # Mesa's software renderer runs on one thread (LP_NUM_THREADS=1), so a soak
@@ -212,6 +212,9 @@ churn_loop() {
 churn_loop >/dev/null 2>&1 &
 churn=$!
 
+# The frame rates below which a flavour on a busy machine is taken to hang
+# (ThreadSanitizer on a loaded machine was seen well under 5 frames a second).
+case $flavour in release) slowest_fps=15 ;; asan) slowest_fps=8 ;; tsan) slowest_fps=2 ;; esac
 case $flavour in
   release) flavour_env=(LD_PRELOAD=libc_malloc_debug.so.0 MALLOC_CHECK_=3 MALLOC_PERTURB_=165
                         GLIBC_TUNABLES=glibc.malloc.check=3:glibc.malloc.perturb=165) ;;
@@ -258,9 +261,9 @@ while [ -z "$verdict" ] && [ "$(date +%s)" -lt "$deadline" ]; do
     if [ "$still" -ge 60 ]; then verdict="hang (no processor time for a minute)"; break; fi
     g=$(games)
     if [ -n "$g" ] && [ "$g" != "$last_games" ]; then last_games=$g games_at=$now; fi
-    # A cycle lasts at least cycle_frames / 60 seconds; allow the slowest
-    # build a wide margin.
-    if [ $((now - games_at)) -gt $((cycle_frames * 5 / 15)) ]; then
+    # A cycle lasts at least cycle_frames / 60 seconds; five cycles at the
+    # flavour's slowest frame rate on a busy machine pass without a game.
+    if [ $((now - games_at)) -gt $((cycle_frames * 5 / slowest_fps)) ]; then
       verdict="hang (no game counted for $((now - games_at)) s)"; break
     fi
     if [ "$now" -ge "$deadline" ]; then
