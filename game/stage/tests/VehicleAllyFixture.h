@@ -1,0 +1,221 @@
+// A fixture world for the allied jeep's tests and benchmark, made with the
+// project's writers and opened in the bank manager:
+//
+//   "su_jeep02.efo"        a body box and one bone of each tire name
+//   "col_colli_jeep1.pvo"  the body's collision box, 24 x 15 x 50 (a wall)
+//   "route.ixo"            a straight route: eye (0, 10, 10 f), frames 0-60
+//   "route_short.ixo"      the same over 7 frames (last frame 6)
+//   "route_nocam.ixo"      an animation without a camera track
+//   "vehicle_car_tirefire" the tire-fire layout (placeholder resources)
+//
+// and a ground grid for the collision manager's land cell, one heightfield
+// over x, z in [-500, 500] (lattice 10): a floor y = 0 for x < -100, a step
+// for -100 <= x <= 100 (y = 0 for z < 0, y = kStep from z = 0 on) and a 20
+// degree slope y = (x - 100) tan 20 for x > 100.
+//
+// The game task system with a base manager, the presentation objects (the
+// jeep's tree goes to layer 8), the collision managers and the layout table
+// are up while a test runs; every global is restored afterwards.
+#pragma once
+
+#include "game/shell/tests/BankFixtures.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/tools/AnimWriter.h"
+#include "engine/task/IdManager.h"
+#include "game/collision/CollisionLandModule.h"
+#include "game/collision/CollisionManager.h"
+#include "game/collision/tools/CollisionWriter.h"
+#include "game/layout/FNScene.h"
+#include "game/layout/Fenwirth.h"
+#include "game/presentation/tests/PresentationStack.h"
+#include "game/shell/TaskSystem.h"
+#include "game/stage/VehicleAlly.h"
+#include "game/stage/tools/StageWriter.h"
+#include "testkit/TempDir.h"
+
+namespace allytest {
+
+using Vec3 = ov::_sSerial::_sVector3d;
+using Mat34 = ov::_sSerial::_sMatrix34;
+using vrbStageTools::Bytes;
+
+inline constexpr f32 kStepHeight = 2.0f;
+inline constexpr f32 kSlopeDegrees = 20.0f;
+// Where each part of the ground lies (x of a jeep standing on it).
+inline constexpr f32 kFloorX = -300.0f;
+inline constexpr f32 kStepX = 0.0f;
+inline constexpr f32 kSlopeX = 300.0f;
+
+inline f32 groundHeight(f32 x, f32 z) {
+  if (x > 100.0f) return (x - 100.0f) * std::tan(kSlopeDegrees * 3.14159265f / 180.0f);
+  if (x >= -100.0f && z >= 0.0f) return kStepHeight;
+  return 0.0f;
+}
+
+inline VRBPal::CollisionDivObject* groundGrid() {
+  constexpr int kCount = 100;
+  constexpr f32 kLattice = 10.0f;
+  std::vector<f32> heights;
+  for (int z = 0; z <= kCount; ++z) {
+    for (int x = 0; x <= kCount; ++x) heights.push_back(groundHeight(-500.0f + kLattice * x, -500.0f + kLattice * z));
+  }
+  return vrbColliTools::DivisionBuilder(-500, -500, 100, 100, 10, 10)
+      .heightfield(vrbColliTools::kColourGround, -500, -500, kLattice, kCount, kCount, heights)
+      .build();
+}
+
+inline Bytes jeepModel() {
+  ov::sdb::SceneBuilder b("su_jeep02");
+  auto* material = b.addMaterial("jeep_material", {});
+  auto* body = b.addShapeHeader("jeep_body", {{b.addBox("jeep_body_box"), material}});
+  auto* skeleton = b.addSkeleton("jeep");
+  b.addBone(skeleton, "body", {.shapeHeader = body});
+  const char* names[] = {"tire_FL", "tire_FR", "tire_LL", "tire_LR"};
+  for (int i = 0; i < TVehicleAlly::kTires; ++i) {
+    b.addBone(skeleton, names[i], {.parent = "body", .translation = TVehicleAlly::s_vecTireMount[i]});
+  }
+  return b.bytes();
+}
+
+// Six outward faces of the box lo-hi: each a corner and two edges u, v with
+// v x u outward.
+inline std::vector<s32> boxBlock(const Vec3& lo, const Vec3& hi) {
+  const Vec3 dx{hi.x - lo.x, 0, 0}, dy{0, hi.y - lo.y, 0}, dz{0, 0, hi.z - lo.z};
+  struct Face {
+    Vec3 c, u, v;
+  };
+  const Face faces[] = {{{lo.x, hi.y, lo.z}, dx, dz}, {lo, dz, dx}, {{hi.x, lo.y, lo.z}, dz, dy},
+                        {lo, dy, dz},                 {{lo.x, lo.y, hi.z}, dy, dx}, {lo, dx, dy}};
+  vrbColliTools::BlockBuilder block;
+  block.group(vrbColliTools::kColourWall);
+  for (const Face& f : faces) {
+    block.triangle(f.c, f.c + f.u, f.c + f.v);
+    block.triangle(f.c + f.u, f.c + f.u + f.v, f.c + f.v);
+  }
+  return block.words();
+}
+
+inline Bytes readFile(const std::string& path) {
+  Bytes bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<u8>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+inline Bytes objectFile(const vrtest::TempDir& dir, palvoren::Object* object, const std::string& name) {
+  const std::string path = dir.file(name);
+  EXPECT_TRUE(vrbColliTools::saveObject(object, path));
+  object->unlink();
+  return readFile(path);
+}
+
+// What the archive holds.
+enum class Collision { kBox, kMissing, kForeign };
+struct Files {
+  bool model = true;
+  Collision collision = Collision::kBox;
+};
+
+inline vrbStageTools::StageArchive jeepFiles(const vrtest::TempDir& dir, const Files& files) {
+  vrbStageTools::StageArchive archive;
+  if (files.model) archive.add("stage1/model/su_jeep02.efo", jeepModel());
+  if (files.collision == Collision::kBox) {
+    archive.add("stage1/collision/col_colli_jeep1.pvo",
+                objectFile(dir, vrbColliTools::makeCollisionObject(boxBlock({-12, 0, -25}, {12, 15, 25})),
+                           "box.pvo"));
+  } else if (files.collision == Collision::kForeign) {
+    archive.add("stage1/collision/col_colli_jeep1.pvo",
+                objectFile(dir, vrbColliTools::DivisionBuilder(0, 0, 10, 10, 1, 1).build(), "division.pvo"));
+  }
+  archive.add("stage1/anim/route.ixo", vrbStageTools::courseSpline("route", 600.0f, 61, vrbStageTools::linkAhead(0, 0)));
+  archive.add("stage1/anim/route_short.ixo",
+              vrbStageTools::courseSpline("route_short", 60.0f, 7, vrbStageTools::linkAhead(0, 0)));
+  ixo::writer::Animation nocam("route_nocam", 30, ixo::writer::kCompact);
+  nocam.nodes.emplace_back().name = "route_nocam_node";
+  archive.add("stage1/anim/route_nocam.ixo", ixo::writer::bytes(nocam));
+  archive.add("stage1/other/fenwirth/vehicle_car_tirefire.fnd", banktest::text("tire fire layout data"));
+  archive.add("stage1/other/fenwirth/vehicle_car_tirefire.fnr", banktest::text("tire fire layout resources"));
+  return archive;
+}
+
+// The world for one jeep at a time. Make the jeep with make(); frame() runs
+// the game task system's walk once (calc, then draw).
+class AllyWorld {
+ public:
+  explicit AllyWorld(const Files& files = {}) {
+    stack = std::make_unique<vrtest::PresentationStack>();
+    stack->main.m_pSceneManager8 = stack->layer(8);
+    ov::_sIdManager::initialize();
+    tasks = std::make_unique<_acpTaskManager>();
+    tasks->initialize(0);
+    _acpTaskManager::setCurrentSystem(0);
+    banks = std::make_unique<vrbBankManager>();
+    std::string error;
+    const std::string archive = dir.file("jeep.xaf");
+    EXPECT_TRUE(jeepFiles(dir, files).pack(dir.file("work"), archive, &error)) << error;
+    EXPECT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, archive.c_str()));
+    g_pBankManager = banks.get();
+    banks->load("stage1/", false);
+    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
+    new_CollisionManager();
+    ground = groundGrid();
+    land = std::make_unique<VRBCollisionLandModule>(ground, "ground");
+    land->setMatrixPtr(&Mat34::unit, 0);
+    g_pFenwirth = new vrbFenwirth();
+  }
+  ~AllyWorld() {
+    delete_VehicleAlly();
+    delete g_pFenwirth;
+    g_pFenwirth = nullptr;
+    g_pFNScene = nullptr;
+    land.reset();
+    if (ground != nullptr) ground->unlink();
+    delete_CollisionManager();
+    tasks.reset();
+    g_pBankManager = nullptr;
+    banks.reset();
+    stack.reset();
+    ov::_sSerial::_sSceneDatabase::killOccupants();
+    ixo::AnimDatabase::terminate();
+  }
+  AllyWorld(const AllyWorld&) = delete;
+  AllyWorld& operator=(const AllyWorld&) = delete;
+
+  // A new current jeep, as the factories make it.
+  static TVehicleAlly* make() {
+    delete_VehicleAlly();
+    TVehicleAlly::m_pVehicleAlly = new TVehicleAlly;
+    return TVehicleAlly::m_pVehicleAlly;
+  }
+  void frame() { tasks->execute(); }
+
+  vrtest::TempDir dir{"ally"};
+  std::unique_ptr<vrtest::PresentationStack> stack;
+  std::unique_ptr<_acpTaskManager> tasks;
+  std::unique_ptr<vrbBankManager> banks;
+  VRBPal::CollisionDivObject* ground = nullptr;
+  std::unique_ptr<VRBCollisionLandModule> land;
+};
+
+// A posture: yawed by `yaw` radians, at p.
+inline Mat34 placed(const Vec3& p, f32 yaw = 0.0f) {
+  Mat34 m = Mat34::unit;
+  TVehicleAlly::turnYaw(m, yaw);
+  m.m[0][3] = p.x;
+  m.m[1][3] = p.y;
+  m.m[2][3] = p.z;
+  return m;
+}
+
+inline Vec3 positionOf(const Mat34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
+inline Vec3 column(const Mat34& m, int c) { return {m.m[0][c], m.m[1][c], m.m[2][c]}; }
+
+}  // namespace allytest
