@@ -18,14 +18,20 @@
 // are up while a test runs; every global is restored afterwards.
 #pragma once
 
-#include "game/shell/tests/BankFixtures.h"
+// The bank manager's header comes before the input layer's, whose window
+// system names collide with the engine's.
+#include "game/shell/BankManager.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "anim/AnimDatabase.h"
 #include "anim/tools/AnimWriter.h"
+#include "engine/database/SceneDatabase.h"
+#include "engine/database/tools/SceneBuilder.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
@@ -110,12 +116,15 @@ inline Bytes readFile(const std::string& path) {
   return bytes;
 }
 
+// The object's file; empty when it could not be written.
 inline Bytes objectFile(const vrtest::TempDir& dir, palvoren::Object* object, const std::string& name) {
   const std::string path = dir.file(name);
-  EXPECT_TRUE(vrbColliTools::saveObject(object, path));
+  const bool saved = vrbColliTools::saveObject(object, path);
   object->unlink();
-  return readFile(path);
+  return saved ? readFile(path) : Bytes{};
 }
+
+inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // What the archive holds.
 enum class Collision { kBox, kMissing, kForeign };
@@ -141,13 +150,14 @@ inline vrbStageTools::StageArchive jeepFiles(const vrtest::TempDir& dir, const F
   ixo::writer::Animation nocam("route_nocam", 30, ixo::writer::kCompact);
   nocam.nodes.emplace_back().name = "route_nocam_node";
   archive.add("stage1/anim/route_nocam.ixo", ixo::writer::bytes(nocam));
-  archive.add("stage1/other/fenwirth/vehicle_car_tirefire.fnd", banktest::text("tire fire layout data"));
-  archive.add("stage1/other/fenwirth/vehicle_car_tirefire.fnr", banktest::text("tire fire layout resources"));
+  archive.add("stage1/other/fenwirth/vehicle_car_tirefire.fnd", text("tire fire layout data"));
+  archive.add("stage1/other/fenwirth/vehicle_car_tirefire.fnr", text("tire fire layout resources"));
   return archive;
 }
 
 // The world for one jeep at a time. Make the jeep with make(); frame() runs
-// the game task system's walk once (calc, then draw).
+// the game task system's walk once (calc, then draw). `error` says what
+// could not be set up (empty: all of it).
 class AllyWorld {
  public:
   explicit AllyWorld(const Files& files = {}) {
@@ -158,10 +168,9 @@ class AllyWorld {
     tasks->initialize(0);
     _acpTaskManager::setCurrentSystem(0);
     banks = std::make_unique<vrbBankManager>();
-    std::string error;
     const std::string archive = dir.file("jeep.xaf");
-    EXPECT_TRUE(jeepFiles(dir, files).pack(dir.file("work"), archive, &error)) << error;
-    EXPECT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, archive.c_str()));
+    if (!jeepFiles(dir, files).pack(dir.file("work"), archive, &error)) return;
+    if (!banks->openFileXaf(vrbBankManager::BANK_SYSTEM, archive.c_str())) error = "cannot open " + archive;
     g_pBankManager = banks.get();
     banks->load("stage1/", false);
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
@@ -198,6 +207,7 @@ class AllyWorld {
   void frame() { tasks->execute(); }
 
   vrtest::TempDir dir{"ally"};
+  std::string error;
   std::unique_ptr<vrtest::PresentationStack> stack;
   std::unique_ptr<_acpTaskManager> tasks;
   std::unique_ptr<vrbBankManager> banks;

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <limits>
 
-#include "VehicleAllyFixture.h"
+#include "game/stage/tests/VehicleAllyFixture.h"
 #include "audio/frontend/tests/RequestLog.h"
 #include "engine/core/tests/ConsoleCapture.h"
+#include "engine/runtime/Scene.h"
+#include "engine/runtime/gl/GLRecorder.h"
 #include "game/object/ObjBase.h"
 #include "game/shell/debug/Console.h"
 
@@ -50,6 +52,7 @@ class VehicleAlly : public testing::Test {
   TVehicleAlly* jeep(const allytest::Files& files = {}) {
     world.reset();
     world = std::make_unique<AllyWorld>(files);
+    EXPECT_EQ(world->error, "");
     return AllyWorld::make();
   }
   int count(const std::string& text) const {
