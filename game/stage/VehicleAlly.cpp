@@ -10,6 +10,7 @@
 #include "engine/runtime/System.h"
 #include "engine/task/IdManager.h"
 #include "game/object/ObjAiAM.h"
+#include "game/presentation/CameraMath.h"
 #include "game/presentation/ShadowStates.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameState.h"
@@ -33,12 +34,6 @@ const _sVector3d TVehicleAlly::s_vecTireMount[kTires] = {
 namespace {
 
 constexpr const char* kTireNode[TVehicleAlly::kTires] = {"tire_FL", "tire_FR", "tire_LL", "tire_LR"};
-
-_sVector3d apply(const _sMatrix34& m, const _sVector3d& p) {
-  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
 
 _sVector3d translationOf(const _sMatrix34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
 
@@ -254,7 +249,7 @@ void TVehicleAlly::setSplineFile(TVehicleAlly* ally, const char* name) {
 _sVector3d TVehicleAlly::getSplinePos(f32 frame) {
   if (m_pAnimator == nullptr) return translationOf(m_mtxSpline);
   m_pAnimator->update(frame);
-  return apply(m_mtxSpline, m_camera.vPosition);
+  return acpCameraMath::transformPoint(m_mtxSpline, m_camera.vPosition);
 }
 
 void TVehicleAlly::procSplineFrame() {

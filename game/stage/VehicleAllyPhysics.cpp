@@ -7,6 +7,7 @@
 #include "engine/math/Math2.h"
 #include "game/collision/CollisionData.h"
 #include "game/layout/Fenwirth.h"
+#include "game/presentation/CameraMath.h"
 #include "game/shell/BankManager.h"
 #include "game/stage/VehicleAlly.h"
 
@@ -17,16 +18,7 @@ namespace {
 
 constexpr f32 kPi = ov::_sMath::PI;
 
-_sVector3d apply(const _sMatrix34& m, const _sVector3d& p) {
-  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
-
-_sVector3d rotate(const _sMatrix34& m, const _sVector3d& v) {
-  return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
-          m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
-}
+using Math = acpCameraMath;
 
 // Columns a and b of the rotation become ca*a + sa*b and cb*a + sb*b, from
 // the old columns.
@@ -66,11 +58,11 @@ void TVehicleAlly::PhysicsBasic() {
   // takes the identity.
   _sMatrix34 inverse;
   inverse.setInverse34(m_mtxPos);
-  m_vecVelocityLocal = rotate(inverse, m_vecVelocity);
+  m_vecVelocityLocal = Math::rotate(inverse, m_vecVelocity);
 }
 
 void TVehicleAlly::AtoV() {
-  m_vecAccel += rotate(m_mtxPos, m_vecForce) + m_vecGravity;
+  m_vecAccel += Math::rotate(m_mtxPos, m_vecForce) + m_vecGravity;
   m_vecVelocity += m_vecAccel * kStep;
   m_vecForce = _sVector3d::zero;
   m_vecAccel = _sVector3d::zero;
@@ -102,9 +94,9 @@ void TVehicleAlly::Collision() {
     STire& tire = m_aTire[i];
     const _sVector3d& w = s_vecTireMount[i];
     tire.m_bContact = false;
-    const _sVector3d q = apply(m_mtxPos, w + _sVector3d{0, r, 0});
-    const _sVector3d s = apply(m_mtxPos, w + _sVector3d{0, 16.0f + r, 0});
-    const _sVector3d e = apply(m_mtxPos, w + _sVector3d{0, -r, 0});
+    const _sVector3d q = Math::transformPoint(m_mtxPos, w + _sVector3d{0, r, 0});
+    const _sVector3d s = Math::transformPoint(m_mtxPos, w + _sVector3d{0, 16.0f + r, 0});
+    const _sVector3d e = Math::transformPoint(m_mtxPos, w + _sVector3d{0, -r, 0});
     f32 d = r;
     if (m_colliCheck.getCollisionL(e, s) != 0) {
       const _sVector3d p = nlGetColliPos();
@@ -119,7 +111,7 @@ void TVehicleAlly::Collision() {
         _sVector3d c = n * (-d - r);
         const f32 lc = length(c);
         if (lc > r) c *= r / lc;
-        const _sVector3d lift = rotate(m_mtxPos, c);
+        const _sVector3d lift = Math::rotate(m_mtxPos, c);
         m_mtxPos.m[0][3] += lift.x;
         m_mtxPos.m[1][3] += lift.y;
         m_mtxPos.m[2][3] += lift.z;
