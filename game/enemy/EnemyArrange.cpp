@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "game/object/ArrangeObject.h"
+#include "game/shell/util/StandInLog.h"
+
 namespace {
 
 struct Point {
@@ -11,6 +14,9 @@ struct Point {
   ov::_sSerial::_sMatrix34 matrix;
   float distance;
 };
+
+int s_iArrangeStage = -1;
+int s_iRebuilds = 0;
 
 std::vector<Point>& points() {
   static std::vector<Point> s_points;
@@ -35,3 +41,14 @@ void VRBEnemyArrange_addTestPoint(const char* name, const ov::_sSerial::_sMatrix
 }
 
 void VRBEnemyArrange_clearTestPoints() { points().clear(); }
+
+void new_VRBEnemyArrange() { g_standInLog.add(nullptr, "new_VRBEnemyArrange()"); }
+void delete_VRBEnemyArrange() { g_standInLog.add(nullptr, "delete_VRBEnemyArrange()"); }
+
+void VRBEnemyArrange_setStage(int stage) { s_iArrangeStage = stage; }
+void VRBEnemyArrange_changeArea() {
+  ++s_iRebuilds;
+  VRBArrangeObjectManager_changeArea(1);
+}
+int VRBEnemyArrange_getStage() { return s_iArrangeStage; }
+int VRBEnemyArrange_getRebuildCount() { return s_iRebuilds; }

@@ -1,48 +1,173 @@
-// The enemy framework's start-up and its manager.
+// TEnemyManager: the one registry of every enemy during play, and the flat
+// gEnemyManager_* interface that enemies, players, the stage, the scripts
+// and the layouts ask through.
 //
-// Stand-in: what it leaves out. The enemy manager with its set-up,
-// arrangement and arranged-object tasks is not built: new and delete only
-// mark whether a manager exists, and the screen-dependent tuning does
-// nothing. The number of live enemies is the count tests set. The enemy
-// arrangement has no arrangement data: every area change is a full rebuild,
-// which it counts and passes on to the arranged objects. Creating an
-// enemy at a position makes none: the call (kind, position, option) goes to
-// the stand-in log (game/shell/util/StandInLog.h) and null comes back.
+// The manager is a game task (calc at level 1, draw at level 2) made by
+// new_EnemyManager when a play is set up, together with the enemy set-up,
+// the enemy arrangement and the arranged-object manager, and ended by
+// delete_EnemyManager. Every enemy registers while it initialises its kind
+// and leaves in its destructor; the manager's exit ends every enemy still
+// registered. g_pEnemyManager is the manager, or null.
+//
+// Counts: an enemy is alive while its life is above 0 (exactly 0 is
+// dead). Deaths count once per enemy: a death report, or at termination
+// for an enemy whose death never began.
+//
+// Without a manager every free function answers 0, false or null and does
+// nothing; createEnemy and initEnemy also say so on the console. The camera
+// queries read the camera manager and need no enemy manager.
+//
+// Not here yet: the attack throttling and the damage to the players, the
+// attack positions, the enemy camera targets and the seat control by
+// camera; their places in the frame are kept (calc steps 1-3, 5 and 6).
 //
 // Main thread only.
 #pragma once
 
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
+#include "game/enemy/EnemyArrange.h"
+#include "game/enemy/EnemyKinds.h"
+#include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
-class VRBEnemyOptionData;
+class acpCamera;
 
-// Screen-dependent static tuning of some enemy families, once at start-up.
-void VRBEnemyStaticValueInit();
-// Creates / destroys the enemy manager and its tasks; delete is safe when
-// none exists.
+class TEnemyManager : public _acpTask<TEnemyManager> {
+ public:
+  static constexpr int kReserve = 512;      // registry places reserved at init
+  static constexpr int kImpactMax = 32;     // impact positions kept
+  static int s_iMaxToAttackDefault;         // 2
+  static int s_iMaxInAttackDefault;         // 2
+  static bool s_bNoDamage;                  // the players take no damage
+
+  // Joins the current game task manager and runs init.
+  TEnemyManager();
+  // Runs exit.
+  ~TEnemyManager() override;
+
+  // g_pEnemyManager := this, the enemy statics reset (VRBEnemyInit), every
+  // count 0, scale one, 512 registry places, calc and draw attached.
+  void init();
+  // Ends every registered enemy at once (its destructor leaves the
+  // registry), empties the impact list, VRBEnemyExit, and clears
+  // g_pEnemyManager when it names this manager. An entry whose task cannot
+  // be found is dropped with a console line.
+  void exit();
+
+  void calc();
+  void draw();
+
+  // Registration (the enemy framework's).
+  void initEnemy(VRBEnemyBase* enemy);
+  void dieEnemy(VRBEnemyBase* enemy);
+  void terminateEnemy(VRBEnemyBase* enemy);
+
+  // Creation: the kind's factory with the matrix (null for kinds 0, 5 and
+  // 11 and kinds outside the list, which are said on the console).
+  VRBEnemyBase* createEnemy(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+  // Matrix Ry(angles.y) Rx(angles.x) Rz(angles.z) at the position.
+  VRBEnemyBase* createEnemy(int kind, const ov::_sSerial::_sVector3d& position,
+                            const ov::_sSerial::_sVector3d& angles, const VRBEnemyOptionData* option);
+  // On the ground below the position (not the horsefly and the frog boss),
+  // facing the ride vehicle.
+  VRBEnemyBase* createEnemy(int kind, const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
+
+  // Counts over the registry; group -1 is any group.
+  int getEnemyNum(int kind, bool aliveOnly, int group) const;
+  int getEnemyNumByGroupID(int group, bool aliveOnly) const;
+  VRBEnemyBase* getEnemy(int kind) const;
+  // Terminate requests (the enemies end in their next life step).
+  void killEnemyAll();
+  void killEnemyGroup(int group);
+  void killEnemyAllByCharaID(int kind);
+  // Area damage: every enemy whose centre lies strictly within the radius
+  // of the point (every enemy without a point, with a zero direction).
+  void damageEnemy(float damage, const ov::_sSerial::_sVector3d* point, float radius);
+  // Own attack limits of every enemy (of the group unless it is -1).
+  void setMaxInAttackAll(int limit, int group);
+  void setMaxToAttackAll(int limit, int group);
+  // Camera priority of every enemy (of the group when it is 0 or more).
+  void setCameraPriority(int priority, int group);
+  // Newest first; the oldest goes when 32 are held.
+  void addImpactPos(const ov::_sSerial::_sVector3d& position, int value);
+  void delImpactPos() { m_impacts.clear(); }
+  // Enemy count and alive count from the registry.
+  void recount();
+
+  int m_iEnemyNum = 0;
+  int m_iEnemyNumAlive = 0;
+  int m_iTotalCreate = 0;
+  int m_iTotalDeath = 0;
+  int m_iTotalTerminate = 0;
+  ov::_sSerial::_sVector3d m_vScale = ov::_sSerial::_sVector3d::one;
+  std::vector<VRBEnemyBase*> m_enemies;
+  std::deque<std::pair<ov::_sSerial::_sVector3d, int>> m_impacts;
+  // The attack positions' base direction (the vehicle's smoothed heading).
+  ov::_sSerial::_sVector3d m_vBaseDirection = {0, 0, 1};
+};
+
+extern TEnemyManager* g_pEnemyManager;
+
+// Creates the manager, the enemy set-up, the enemy arrangement and the
+// arranged-object manager, in that order.
 void new_EnemyManager();
+// Ends them in the reverse order; safe when none exists.
 void delete_EnemyManager();
 
-// Live enemies: 0 without a manager, else the count set last (0 at first).
+bool gEnemyManager_IsEnable();
+bool gEnemyManager_isEnableEnemyManager();
+// The registry (null without a manager).
+std::vector<VRBEnemyBase*>* gEnemyManager_getEnemyBasePtr();
+int gEnemyManager_getEnemyNumAll();
+int gEnemyManager_getEnemyNumAll(int kind, int group);
 int gEnemyManager_getEnemyNumAlive();
-// Test seam of the stand-in: the number of live enemies the manager reports.
-void gEnemyManager_setEnemyNumAlive(int count);
-
-// The enemy arrangement: the stage being set up, and the ring of areas
-// placed anew (a full rebuild: the arranged objects are told with 1).
-void VRBEnemyArrange_setStage(int stage);
-void VRBEnemyArrange_changeArea();
-// Test seam of the stand-in: the stage given last (-1 none) and the full
-// rebuilds so far.
-int VRBEnemyArrange_getStage();
-int VRBEnemyArrange_getRebuildCount();
-// No live enemy: the live count is 0 (also without a manager).
+int gEnemyManager_getEnemyNumAlive(int kind, int group);
+int gEnemyManager_getEnemyNumByGroupID(int group, bool aliveOnly);
+// True without a manager or without enemies.
+bool gEnemyManager_isNoEnemy();
+// No live enemy (also without a manager).
 bool gEnemyManager_isNoEnemyAlive();
-
-// An enemy of `kind` at a position on the ground, facing the ride vehicle;
-// option may be null. Logged as
-// "gEnemyManager_createEnemy(kind, x, y, z, option)" with option "null" or
-// "option"; returns null.
+int gEnemyManager_getTotalEnemyNumCreate();
+int gEnemyManager_getTotalEnemyNumDeath();
+int gEnemyManager_getTotalEnemyNumTerminate();
+VRBEnemyBase* gEnemyManager_getEnemy(int kind);
+void gEnemyManager_initEnemy(VRBEnemyBase* enemy);
+void gEnemyManager_dieEnemy(VRBEnemyBase* enemy);
+void gEnemyManager_terminateEnemy(VRBEnemyBase* enemy);
+VRBEnemyBase* gEnemyManager_createEnemy(int kind, const ov::_sSerial::_sMatrix34& matrix,
+                                        const VRBEnemyOptionData* option);
+VRBEnemyBase* gEnemyManager_createEnemy(int kind, const ov::_sSerial::_sVector3d& position,
+                                        const ov::_sSerial::_sVector3d& angles, const VRBEnemyOptionData* option);
 VRBEnemyBase* gEnemyManager_createEnemy(int kind, const ov::_sSerial::_sVector3d& position,
                                         const VRBEnemyOptionData* option);
+// A world matrix at the position whose z axis points at the ride vehicle's
+// viewpoint (without a vehicle: along the attack positions' base
+// direction, (0, 0, 1) without a manager). A target at the position or
+// straight above or below it is said on the console and gives the identity
+// turned by pi about y.
+ov::_sSerial::_sMatrix34 gEnemyManager_getCreateMatrixFromPos(const ov::_sSerial::_sVector3d& position);
+void gEnemyManager_killEnemyAll(void* unused);
+void gEnemyManager_killEnemyGroup(int group);
+void gEnemyManager_killEnemyAllByCharaID(int kind);
+void gEnemyManager_damageEnemy(float damage, const ov::_sSerial::_sVector3d* point, float radius);
+// *value damage to every enemy.
+void gEnemyManager_damageEnemy(void* value);
+void gEnemyManager_setMaxInAttackAll(int limit, int group);
+void gEnemyManager_setMaxToAttackAll(int limit, int group);
+void gEnemyManager_setCameraPriority(int priority, int group);
+// The global enemy scale (null without a manager).
+ov::_sSerial::_sVector3d* gEnemyManager_getScale();
+void gEnemyManager_addImpactPosition(const ov::_sSerial::_sVector3d& position, int value);
+
+// The current game camera (camera 3 or 5 when selected, else 2) and its
+// position, view, inverse view and Y-X-Z angles; null without it.
+acpCamera* gEnemyManager_getCam();
+ov::_sSerial::_sVector3d* gEnemyManager_getCamPos();
+ov::_sSerial::_sMatrix34* gEnemyManager_getViewMatrix();
+ov::_sSerial::_sMatrix34* gEnemyManager_getViewMatrixInv();
+ov::_sSerial::_sVector3d* gEnemyManager_getViewMatrixInvRotate();

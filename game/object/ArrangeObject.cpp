@@ -1,7 +1,11 @@
 #include "game/object/ArrangeObject.h"
 
+#include "game/shell/util/StandInLog.h"
+
 VRBOsoManager* g_pOsoManager = nullptr;
 
+void new_VRBArrangeObjectManager() { g_standInLog.add(nullptr, "new_VRBArrangeObjectManager()"); }
+void delete_VRBArrangeObjectManager() { g_standInLog.add(nullptr, "delete_VRBArrangeObjectManager()"); }
 void new_VRBArrangeObjectManagerHarrok() {}
 void delete_VRBArrangeObjectManagerHarrok() {}
 void VRBArrangeObjectManager_changeArea(int) {}

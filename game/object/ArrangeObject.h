@@ -1,9 +1,12 @@
-// Arranged scenery: the arrangement manager of the story scenes' stage model
-// and the breakable-scenery manager task (g_pOsoManager).
+// Arranged scenery: the arranged-object manager of play, the arrangement
+// manager of the story scenes' stage model and the breakable-scenery manager
+// task (g_pOsoManager).
 //
 // Stand-in: what it leaves out. No arranged objects, plants or breakable
-// scenery: the arrangement manager's calls do nothing (delete is safe when
-// none exists) and the breakable-scenery manager is a task that joins the
+// scenery: the arranged-object manager's new and delete only log their
+// calls to the stand-in log, the story scenes' arrangement manager's calls
+// do nothing (delete is safe when none exists) and the breakable-scenery
+// manager is a task that joins the
 // current task manager of the game task system and dies with it, and only
 // counts the breakables it is asked to build (setOso).
 //
@@ -13,6 +16,10 @@
 #include "engine/math/Matrix.h"
 #include "game/shell/TaskSystem.h"
 
+// The arranged-object manager of play, made and ended with the enemy
+// manager.
+void new_VRBArrangeObjectManager();
+void delete_VRBArrangeObjectManager();
 void new_VRBArrangeObjectManagerHarrok();
 void delete_VRBArrangeObjectManagerHarrok();
 // The ring of course areas was placed anew (1: rebuilt whole); nothing to

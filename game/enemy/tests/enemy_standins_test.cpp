@@ -1,8 +1,7 @@
 // The enemy framework's calls that the directions, scripts and the allied
 // jeep make before the framework exists: the seat vibrations reach the seat
 // manager exactly as direct calls with priority 2 would (the same answer, the
-// same board codes, the same state); the alive test, the logged creation at
-// a position and the named-point look-up.
+// same board codes, the same state); and the named-point look-up.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -129,26 +128,6 @@ TEST_F(SeatPassThrough, TheStopsReachBothVibrations) {
   const Effect baseStopped = run(stopAfter([] { VRBEnemyBase::SpecialCtrlSetSeatSwingBaseStop(-1); }));
   EXPECT_EQ(baseStopped.baseState, vrbSeatManager::VIB_NONE);
   EXPECT_NE(baseStopped.vibState, vrbSeatManager::VIB_NONE);
-}
-
-TEST(EnemyManagerStandIn, AliveTestAndCreationAtAPosition) {
-  delete_EnemyManager();
-  gEnemyManager_setEnemyNumAlive(3);
-  EXPECT_TRUE(gEnemyManager_isNoEnemyAlive());  // no manager
-  new_EnemyManager();
-  EXPECT_FALSE(gEnemyManager_isNoEnemyAlive());
-  gEnemyManager_setEnemyNumAlive(0);
-  EXPECT_TRUE(gEnemyManager_isNoEnemyAlive());
-  delete_EnemyManager();
-
-  g_standInLog.clear();
-  EXPECT_EQ(gEnemyManager_createEnemy(24, _sVector3d{0, 10, 200}, nullptr), nullptr);
-  EXPECT_EQ(
-      gEnemyManager_createEnemy(8, _sVector3d{-1.5f, 0, 2}, reinterpret_cast<const VRBEnemyOptionData*>(&g_standInLog)),
-      nullptr);
-  ASSERT_EQ(g_standInLog.count("gEnemyManager_createEnemy"), 2);
-  EXPECT_EQ(g_standInLog.calls()[0].text, "gEnemyManager_createEnemy(24, 0, 10, 200, null)");
-  EXPECT_EQ(g_standInLog.calls()[1].text, "gEnemyManager_createEnemy(8, -1.5, 0, 2, option)");
 }
 
 TEST(EnemyArrangeStandIn, TheFirstNamedPointWithinTheDistance) {

@@ -87,9 +87,12 @@ TEST_F(PlayTasks, DeletesAreSafeWhenNothingExists) {
   EXPECT_EQ(base->getCount(0), 0);
   EXPECT_EQ(g_pCollisionManager, nullptr);
   VRBEnemyStaticValueInit();
-  new_EnemyManager();
   new_VRBArrangeObjectManagerHarrok();
   EXPECT_EQ(base->getCount(0), 0);
+  // The enemy manager is a task of the play.
+  new_EnemyManager();
+  EXPECT_EQ(base->getCount(0), 1);
+  EXPECT_NE(g_pEnemyManager, nullptr);
 }
 
 TEST_F(PlayTasks, AVoiceDirectionReportsItsFile) {

@@ -5,8 +5,10 @@
 #include "game/stage/tests/StageFixture.h"
 
 #include <cmath>
+#include <memory>
 
 #include "game/enemy/EnemyManager.h"
+#include "game/enemy/tests/TestEnemy.h"
 #include "game/shell/debug/DebugContext.h"
 #include "platform/arcade/game/Coin.h"
 
@@ -220,11 +222,11 @@ TEST_F(StageRing, AtTheEndOfTheCourseTheAreaStays) {
 }
 
 TEST_F(StageRing, CourseNextHoldsReleasesAndRebases) {
-  new_EnemyManager();
+  auto play = std::make_unique<enemytest::EnemyPlay>();
   // With enemies alive the hold runs out at the third change.
   for (int alive : {2, 0}) {
     SCOPED_TRACE(alive);
-    gEnemyManager_setEnemyNumAlive(alive);
+    play->setAlive(alive);
     stage->init(3, 0);
     stage->m_pEventCourseNext->command = VRBEventModule::COMMAND_FIRE;
     stage->m_pEventCourseNext->p[0] = 3;
@@ -240,8 +242,7 @@ TEST_F(StageRing, CourseNextHoldsReleasesAndRebases) {
     EXPECT_EQ(stage->m_pEventStageManager->reply, VRBEventModule::REPLY_RELEASE);
     EXPECT_EQ(stage->m_iCourseNextHold, 0);
   }
-  gEnemyManager_setEnemyNumAlive(0);
-  delete_EnemyManager();
+  play.reset();
 
   // Command 3 re-bases the ring on the current area.
   fresh();

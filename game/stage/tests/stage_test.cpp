@@ -13,6 +13,7 @@
 #include "engine/database/SceneDatabase.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "game/enemy/EnemyManager.h"
+#include "game/enemy/tests/TestEnemy.h"
 #include "game/shell/debug/Console.h"
 #include "game/stage/EventModule.h"
 #include "game/stage/StageManager.h"
@@ -207,9 +208,9 @@ TEST(StageManager, DisplayAndCourseNextCommands) {
     int alive;
     int changeOfRequest;
   };
-  new_EnemyManager();
+  enemytest::EnemyPlay play;
   for (Row row : {Row{4, 3}, {0, 1}}) {
-    gEnemyManager_setEnemyNumAlive(row.alive);
+    play.setAlive(row.alive);
     stage.m_iCourseReq = -1;
     stage.m_pEventCourseNext->command = 1;
     stage.m_pEventCourseNext->p[0] = 3;
@@ -227,8 +228,6 @@ TEST(StageManager, DisplayAndCourseNextCommands) {
     EXPECT_EQ(requestedAt, row.changeOfRequest) << row.alive << " alive";
     stage.m_pEventStageManager->reply = VRBEventModule::IDLE;
   }
-  gEnemyManager_setEnemyNumAlive(0);
-  delete_EnemyManager();
 
   // Requests outside the four branches are refused.
   stage.m_iCourseReq = 2;

@@ -26,6 +26,17 @@ Bytes stageModel(const std::string& name, const std::vector<std::string>& parts)
   return b.bytes();
 }
 
+Bytes enemyControlModel(const std::string& name, const std::vector<ControlBone>& bones) {
+  ov::sdb::SceneBuilder b(name);
+  auto* skeleton = b.addSkeleton(name);
+  for (const ControlBone& bone : bones) {
+    ov::_sSerial::_sBone* made = b.addBone(skeleton, bone.name);
+    if (made == nullptr) return {};
+    made->mtxLocal = bone.local;
+  }
+  return b.bytes();
+}
+
 Bytes courseSpline(const std::string& name, f32 length, s32 frames, const Link& link, SplineForm form) {
   ixo::writer::Animation spline(name, frames,
                                 form == SplineForm::kCompact ? ixo::writer::kCompact : ixo::writer::kEditor);

@@ -21,6 +21,10 @@
 //   course of that length: y = 0 from -halfWidth to +halfWidth across and
 //   from -halfWidth to length + halfWidth along.
 //
+// - An enemy-control model is a scene database with one skeleton of the
+//   model's name whose root bones carry the given names and local
+//   matrices: the arrangement points of a stage.
+//
 // Files come out the same for the same arguments. Errors: empty bytes, or
 // false with a message. Not for the game itself: it allocates freely. Main
 // thread only (the object system), with the reflection library started.
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "base/platform/Types.h"
+#include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 
 namespace vrbStageTools {
@@ -50,6 +55,13 @@ Link linkAhead(f32 ahead, f32 yawDegrees);
 enum class SplineForm { kCompact, kEditor };
 
 Bytes stageModel(const std::string& name, const std::vector<std::string>& parts);
+
+// One arrangement point of an enemy-control model.
+struct ControlBone {
+  std::string name;
+  ov::_sSerial::_sMatrix34 local = ov::_sSerial::_sMatrix34::unit;
+};
+Bytes enemyControlModel(const std::string& name, const std::vector<ControlBone>& bones);
 Bytes courseSpline(const std::string& name, f32 length, s32 frames, const Link& link,
                    SplineForm form = SplineForm::kCompact);
 

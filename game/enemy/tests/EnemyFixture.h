@@ -1,0 +1,64 @@
+// The enemy framework's tests' ground: a game task manager of their own, the
+// stand-in log emptied, the console collected, the test species behind the
+// factories and an enemy manager.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/tests/ConsoleCapture.h"
+#include "engine/task/IdManager.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/enemy/SpeciesStandIn.h"
+#include "game/enemy/tests/TestEnemy.h"
+#include "game/shell/TaskSystem.h"
+#include "game/shell/debug/Console.h"
+#include "game/shell/util/StandInLog.h"
+
+namespace enemytest {
+
+inline ov::_sSerial::_sMatrix34 at(float x, float y, float z) {
+  ov::_sSerial::_sMatrix34 m = ov::_sSerial::_sMatrix34::unit;
+  m.m[0][3] = x;
+  m.m[1][3] = y;
+  m.m[2][3] = z;
+  return m;
+}
+
+class EnemyFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    ov::_sIdManager::initialize();
+    g_standInLog.clear();
+    m_tasks = new _acpTaskManager;
+    m_tasks->initialize(0);
+    _acpTaskManager::setCurrentSystem(0);
+    *g_dbgConsole.getDebugOutFlag() = true;
+    vrbSetSpeciesMaker(TTestEnemy::make);
+    new_EnemyManager();
+    console.clear();
+  }
+  void TearDown() override {
+    delete_EnemyManager();
+    vrbSetSpeciesMaker(nullptr);
+    delete m_tasks;
+    *g_dbgConsole.getDebugOutFlag() = false;
+  }
+
+  // An enemy of the kind through the manager's matrix form.
+  TTestEnemy* spawn(int kind, float x = 0, float y = 0, float z = 0) {
+    return dynamic_cast<TTestEnemy*>(gEnemyManager_createEnemy(kind, at(x, y, z), nullptr));
+  }
+  void frame() { m_tasks->execute(); }
+  int said(const std::string& text) const {
+    int n = 0;
+    for (const std::string& line : console.lines()) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+
+  _acpTaskManager* m_tasks = nullptr;
+  vrtest::ConsoleCapture console;
+};
+
+}  // namespace enemytest

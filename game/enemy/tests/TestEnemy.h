@@ -1,0 +1,108 @@
+// A species for tests: no model, built in the order every species follows
+// (enemy base and its init, task part, collision module, module container,
+// the container's init, then the species initialisation: collision module,
+// kind, position, camera priority, calc and draw attached), of a kind the
+// test picks. Other rooms' tests include it to put enemies into play.
+//
+//   vrbSetSpeciesMaker(TTestEnemy::make);   // factories build test enemies
+//   auto* e = new TTestEnemy(3, matrix);     // or directly, in a task manager
+//
+// It runs no frame pipeline; calc counts its frames. Construct it while a
+// game task manager is current; it dies with that manager or when its task
+// ends (end()).
+//
+// EnemyPlay is a play's enemy side for tests of other rooms: a game task
+// manager of its own with the enemy manager in it, and live test enemies
+// in the number the test sets.
+#pragma once
+
+#include <vector>
+
+#include "engine/math/Matrix.h"
+#include "game/enemy/EnemyBase.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/enemy/EnemyModules.h"
+#include "game/shell/TaskSystem.h"
+
+namespace enemytest {
+
+// A shot-collision module without hit shapes.
+class TestCollisionModule : public VRBEnemyCollisionModule {
+ public:
+  explicit TestCollisionModule(VRBEnemyBase* owner) : VRBEnemyCollisionModule(owner) {}
+  void initCharacter() override { ++m_iInitCharacter; }
+  int getIndexRange(void*, const Mat34*, VRBSIndexRange*) override { return 0; }
+  int m_iInitCharacter = 0;
+};
+
+class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
+ public:
+  TTestEnemy(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option = nullptr)
+      : VRBEnemyBase(), _acpTask<TTestEnemy>(), m_Collision(initBase()), m_Modules(this) {
+    m_Modules.init();
+    init(kind, matrix, option);
+  }
+
+  // The species maker of the stand-in factories (SpeciesStandIn.h).
+  static VRBEnemyBase* make(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option) {
+    return new TTestEnemy(kind, matrix, option);
+  }
+
+  void calc() { ++m_iFrames; }
+  // Ends the carrying task (at once outside its own procedures).
+  void end() { static_cast<ov::_sTask*>(this)->terminate(); }
+  void draw() {}
+
+  // The life module's life (0: dead).
+  void setLife(float life) { m_Modules.m_LifeModule.m_fLife = life; }
+  float getLife() const { return m_Modules.m_LifeModule.m_fLife; }
+
+  TestCollisionModule m_Collision;
+  VRBEnemyModules m_Modules;
+  int m_iFrames = 0;
+
+ private:
+  VRBEnemyBase* initBase() {
+    m_pModules = nullptr;
+    VRBEnemyBase::init();
+    return this;
+  }
+  void init(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option) {
+    m_Modules.setColliModPtr(&m_Collision);
+    m_Modules.initCharacter(kind);
+    m_Modules.m_MoveModule.m_vPos = {matrix.m[0][3], matrix.m[1][3], matrix.m[2][3]};
+    m_Modules.m_CameraModule.resetPriority();
+    parseOptionDataFunc(option);
+    initMenu();
+    attachProc(_acpTaskManager::LEVEL_CALC, &TTestEnemy::calc);
+    attachProc(_acpTaskManager::LEVEL_DRAW, &TTestEnemy::draw);
+  }
+};
+
+class EnemyPlay {
+ public:
+  EnemyPlay() {
+    m_tasks.initialize(0);
+    _acpTaskManager::setCurrentSystem(0);
+    new_EnemyManager();
+  }
+  ~EnemyPlay() { delete_EnemyManager(); }
+  EnemyPlay(const EnemyPlay&) = delete;
+  EnemyPlay& operator=(const EnemyPlay&) = delete;
+
+  // n live enemies of kind 3: new ones made, the newest ended.
+  void setAlive(int n) {
+    while (static_cast<int>(m_live.size()) < n) m_live.push_back(new TTestEnemy(3, ov::_sSerial::_sMatrix34::unit));
+    while (static_cast<int>(m_live.size()) > n) {
+      m_live.back()->end();
+      m_live.pop_back();
+    }
+  }
+  void frame() { m_tasks.execute(); }
+
+ private:
+  _acpTaskManager m_tasks;
+  std::vector<TTestEnemy*> m_live;
+};
+
+}  // namespace enemytest

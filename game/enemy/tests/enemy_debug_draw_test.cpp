@@ -1,0 +1,56 @@
+// The enemy manager's draw: the water spider's attack band as two
+// horizontal circles of 10 segments around a point 10 below the current game
+// camera, red at the near distance and green at the far one, only while the
+// spider's debug switch is on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/task/IdManager.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/enemy/group/EnemyGroupFactories.h"
+#include "game/shell/util/tests/LayerPacketTest.h"
+
+namespace {
+
+using ov::_sSerial::_sVector3d;
+
+class EnemyDebugDraw : public vrtest::LayerPacketTest {
+ protected:
+  void SetUp() override {
+    LayerPacketTest::SetUp();
+    ov::_sIdManager::initialize();
+    m_tasks.initialize(0);
+    _acpTaskManager::setCurrentSystem(0);
+    new_EnemyManager();
+  }
+  void TearDown() override {
+    delete_EnemyManager();
+    TEnemySpiderWA::s_bDebug = false;
+    LayerPacketTest::TearDown();
+  }
+  _acpTaskManager m_tasks;
+};
+
+TEST_F(EnemyDebugDraw, TheAttackBandOnlyWithItsSwitch) {
+  stack.cameras().m_iCurrentIndex = 2;
+  gEnemyManager_getCam()->vPosition = {5, 30, -7};
+  const u32 before = packets();
+  g_pEnemyManager->draw();
+  EXPECT_EQ(packets(), before);
+
+  TEnemySpiderWA::s_bDebug = true;
+  g_pEnemyManager->draw();
+  ASSERT_EQ(packets(), before + 2);
+  const float radius[2] = {TEnemySpiderWA::s_fAttackDistanceNear, TEnemySpiderWA::s_fAttackDistanceFar};
+  for (u32 i = 0; i < 2; ++i) {
+    const auto ring = points(before + i);
+    ASSERT_EQ(ring.size(), 11u) << i;  // 10 segments, closed
+    for (const _sVector3d& p : ring) {
+      EXPECT_NEAR(p.y, 20, 1e-4) << i;
+      EXPECT_NEAR(std::hypot(p.x - 5, p.z + 7), radius[i], 1e-3) << i;
+    }
+  }
+}
+
+}  // namespace
