@@ -1,5 +1,6 @@
 #include "game/player/Vehicle.h"
 
+#include <bit>
 #include <cmath>
 
 #include "anim/AnimDatabase.h"
@@ -8,6 +9,7 @@
 #include "game/collision/CollisionManager.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/debug/Console.h"
+#include "game/stage/EventModule.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -45,16 +47,42 @@ _sMatrix34 orientation(const acpAngle& a) {
   return r;
 }
 
+// The receiver's command, set back to idle; idle without a receiver.
+s32 take(VRBEventModule* receiver) {
+  if (receiver == nullptr) return VRBEventModule::IDLE;
+  const s32 command = receiver->command;
+  receiver->command = VRBEventModule::IDLE;
+  return command;
+}
+
+// "vrbVehicle"'s command that holds the vehicle.
+constexpr s32 kCommandHold = 3;
+
 }  // namespace
 
 acpVehicle::acpVehicle() {
   vrbSetCollisionCenterSource(&m_vEyePos);
   const f32 height = ov::_sSystem::ulWindowSizeY != 0 ? static_cast<f32>(ov::_sSystem::ulWindowSizeY) : 1.0f;
   m_pathCamera.setPerspective(0.78539819f, static_cast<f32>(ov::_sSystem::ulWindowSizeX) / height, 0.1f, 4000.0f);
+  m_pEventVehicle = new_EventModule("vrbVehicle");
+  m_pEventSound = new_EventModule("vrbVehicleSound");
+  m_pEventType = new_EventModule("vrbVehicleType");
+  m_pEventShader = new_EventModule("vrbShader");
+  m_pEventShaderLS = new_EventModule("vrbShaderLS");
 }
 
 acpVehicle::~acpVehicle() {
+  terminate();
   if (vrbGetCollisionCenterSource() == &m_vEyePos) vrbSetCollisionCenterSource(nullptr);
+}
+
+void acpVehicle::terminate() {
+  m_pAnimator.reset();
+  delete_EventModule(m_pEventVehicle);
+  delete_EventModule(m_pEventSound);
+  delete_EventModule(m_pEventType);
+  delete_EventModule(m_pEventShader);
+  delete_EventModule(m_pEventShaderLS);
 }
 
 void acpVehicle::setSplineFile(const char* name) {
@@ -159,6 +187,15 @@ void acpVehicle::exec() {
   m_mtxReference = m_mtxWorld;
   m_mtxPlacedPrev = m_mtxPlaced;
   m_anglePrev = m_angle;
+  const s32 command = take(m_pEventVehicle);
+  if (command == VRBEventModule::COMMAND_FIRE) {
+    // Words 4 and 5 carry floats.
+    setTgtSpeed(std::bit_cast<f32>(m_pEventVehicle->p[4]), std::bit_cast<f32>(m_pEventVehicle->p[5]));
+  } else if (command == kCommandHold) {
+    m_iHold = m_pEventVehicle->p[0];
+  }
+  take(m_pEventShader);
+  take(m_pEventShaderLS);
   if (m_iHold > 0) {
     --m_iHold;
     return;
@@ -211,9 +248,14 @@ void acpVehicle::exec() {
   const _sVector3d eye = applyPoint(m_mtxWorld, m_vEyeOffset);
   m_vEyePos = eye + m_vPos;
   m_fSpeedReading = std::sqrt(m_vVelocity.x * m_vVelocity.x + m_vVelocity.z * m_vVelocity.z) * 216000.0f * 0.0001f;
+  take(m_pEventSound);
 }
 
 void acpVehicle::calc_vehicle() {
+  if (take(m_pEventType) == VRBEventModule::COMMAND_FIRE) {
+    m_iKind = m_pEventType->p[0];
+    m_iSubMode = m_pEventType->p[1];
+  }
   if (m_iKind != m_iKindLast) {
     const bool keep = (m_iKindLast == KIND_WALK && m_iKind == KIND_CLIMB) ||
                       (m_iKindLast == KIND_CLIMB && m_iKind == KIND_WALK);

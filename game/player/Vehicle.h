@@ -5,10 +5,19 @@
 // through the area matrix, is the course point. At the spline's end the
 // overshoot carries onto the next area's spline.
 //
-// Not here yet: models, collision bodies, the ground probe, the stage-event
-// receivers and the movement kinds (every kind rides exactly on the course).
-// setWaterWave records its calls and leaves the shader frame's water as it
-// is.
+// Stage events reach the vehicle through five receivers it links into the
+// stage manager's list while it exists (so build it after the stage
+// manager): "vrbVehicle" command 1 sets the target speed (word 4, a float,
+// in the units of setTgtSpeed) reached over word 5 frames (a float, 0 at
+// once), command 3 holds the vehicle for word 0 frames; "vrbVehicleType"
+// command 1 sets the kind (word 0) and the sub mode (word 1) for the next
+// kind step. "vrbVehicleSound", "vrbShader" and "vrbShaderLS" are taken and
+// set idle each frame without effect yet, so records sent to them never
+// wait. A held vehicle takes no command but the speed, hold and shader ones.
+//
+// Not here yet: models, collision bodies, the ground probe and the movement
+// kinds (every kind rides exactly on the course). setWaterWave records its
+// calls and leaves the shader frame's water as it is.
 //
 // Main thread only.
 #pragma once
@@ -25,6 +34,7 @@
 namespace ixo {
 class CameraAnimator;
 }  // namespace ixo
+class VRBEventModule;
 
 class acpVehicle {
  public:
@@ -32,7 +42,10 @@ class acpVehicle {
   enum : s32 { KIND_WALK, KIND_JEEP, KIND_BOAT, KIND_TUBE, KIND_CLIMB, KIND_ELEPHANT, KIND_HELI, KIND_SPLINE };
 
   // The collision grid's centre follows m_vEyePos while the vehicle exists.
+  // Links the five receivers into g_pStageManager's list (unlinked, with a
+  // console line each, without a stage manager).
   acpVehicle();
+  // terminate, then the rest.
   virtual ~acpVehicle();
   acpVehicle(const acpVehicle&) = delete;
   acpVehicle& operator=(const acpVehicle&) = delete;
@@ -45,6 +58,9 @@ class acpVehicle {
   void exec();
   // Queues the vehicle's models.
   void put() {}
+  // Releases what the vehicle holds: the course spline and the receivers
+  // (they leave the stage manager's list). Twice is harmless.
+  void terminate();
 
   // Makes the named animation's first camera track the course spline. A
   // name the bank manager cannot supply, an animation without a camera
@@ -133,6 +149,13 @@ class acpVehicle {
 
   // Frames the vehicle ran (held frames included).
   int m_iFrames = 0;
+
+  // The stage-event receivers, owned; null after terminate.
+  VRBEventModule* m_pEventVehicle = nullptr;
+  VRBEventModule* m_pEventSound = nullptr;
+  VRBEventModule* m_pEventType = nullptr;
+  VRBEventModule* m_pEventShader = nullptr;
+  VRBEventModule* m_pEventShaderLS = nullptr;
 
  private:
   void buildMatrices();

@@ -2,15 +2,20 @@
 // change at a spline's end, hold, braking lag and the course point.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "anim/AnimDatabase.h"
 #include "anim/tools/AnimWriter.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/debug/Console.h"
+#include "game/stage/EventModule.h"
+#include "game/stage/StageManager.h"
 
 namespace {
 
@@ -307,6 +312,135 @@ TEST_F(Vehicle, ResetPutsItBackOnTheCourseKeepingDistanceAndTarget) {
   EXPECT_NEAR(v.m_vPos.x, 100.0f * std::sin(v.m_fDistance * kPi / 180.0f), 1e-2f);
   EXPECT_EQ(v.m_mtxReference, v.m_mtxWorld);
   EXPECT_EQ(v.m_iResets, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The vehicle built after a stage manager, as the play loop builds them:
+// its receivers take the stage events the manager delivers.
+class VehicleEvents : public Vehicle {
+ protected:
+  void SetUp() override {
+    Vehicle::SetUp();
+    stage = std::make_unique<VRBStageManager>();
+    acpVehicle::s_pfnNextArea = &countArea;
+  }
+  void TearDown() override {
+    vehicle.reset();
+    stage.reset();
+    Vehicle::TearDown();
+  }
+
+  std::vector<std::string> receivers() const {
+    std::vector<std::string> names;
+    for (acpLinkList* l = stage->head; l != nullptr; l = l->next) names.emplace_back(static_cast<VRBEventModule*>(l)->name);
+    return names;
+  }
+  // Delivers a record to its receivers as the stage manager's table does.
+  bool send(const char* name, s32 command, std::initializer_list<s32> words) {
+    SM_EVENT_DATA_TBL record = {0, 0, 0.0f, -1.0f, name, {}, command};
+    int i = 0;
+    for (s32 w : words) record.p[i++] = w;
+    return stage->call_event(&record);
+  }
+  static s32 word(f32 f) { return std::bit_cast<s32>(f); }
+
+  std::unique_ptr<VRBStageManager> stage;
+};
+
+TEST_F(VehicleEvents, TheFiveReceiversAreListedFromConstructionToTerminate) {
+  const std::vector<std::string> own = receivers();
+  acpVehicle& v = ride("line");
+  std::vector<std::string> want = own;
+  for (const char* name : {"vrbVehicle", "vrbVehicleSound", "vrbVehicleType", "vrbShader", "vrbShaderLS"}) {
+    want.emplace_back(name);
+  }
+  EXPECT_EQ(receivers(), want);
+  v.terminate();
+  EXPECT_EQ(receivers(), own);
+  EXPECT_EQ(v.m_pEventVehicle, nullptr);
+  v.terminate();
+  vehicle.reset();
+  EXPECT_EQ(receivers(), own);
+}
+
+TEST_F(VehicleEvents, TheSpeedCommandEasesAsSetTgtSpeedDoes) {
+  struct Case {
+    const char* what;
+    f32 from;       // speed before the command
+    f32 target;     // word 4
+    f32 frames;     // word 5
+    std::vector<f32> speeds;  // the speed in the frames that follow
+  };
+  const Case cases[] = {
+      {"at once", 0.0f, 216.0f, 0.0f, {-0.99999988f, -0.99999988f}},
+      {"over four frames", -1.0f, 0.0f, 4.0f, {-0.75f, -0.5f, 0.0f, 0.0f}},
+      {"backwards from the start", 0.0f, -216.0f, 0.0f, {0.99999988f, 0.99999988f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    acpVehicle& v = ride("line");
+    v.m_vLocalVelocity.z = c.from;
+    v.m_fTgtSpeed = -c.from;
+    v.m_fSpeedStep = 0.0f;
+    const f32 start = v.m_fDistance;
+    ASSERT_TRUE(send("vrbVehicle", 1, {0, 0, 0, 0, word(c.target), word(c.frames)}));
+    f32 distance = start;
+    for (f32 speed : c.speeds) {
+      v.exec();
+      EXPECT_EQ(v.m_pEventVehicle->command, VRBEventModule::IDLE);
+      EXPECT_EQ(v.m_vLocalVelocity.z, speed);
+      distance = std::fmax(distance - speed, 0.0f);
+      EXPECT_FLOAT_EQ(v.m_fDistance, distance);
+    }
+    EXPECT_EQ(v.m_fSpeedStep, 0.0f);
+  }
+}
+
+TEST_F(VehicleEvents, AHoldFreezesTheVehicleAndAKindCommandWaitsForItsEnd) {
+  acpVehicle& v = ride("line");
+  ASSERT_TRUE(send("vrbVehicle", 1, {0, 0, 0, 0, word(216.0f), 0}));
+  v.exec();
+  v.exec();
+  ASSERT_TRUE(send("vrbVehicle", 3, {30}));
+  v.exec();  // takes the hold: this frame already stands
+  const V pos = v.m_vPos, eye = v.m_vEyePos, vel = v.m_vVelocity;
+  const M world = v.m_mtxWorld, reference = v.m_mtxReference;
+  ASSERT_TRUE(send("vrbVehicleType", 1, {acpVehicle::KIND_SPLINE, 2}));
+  for (int i = 1; i < 30; ++i) {
+    v.exec();
+    ASSERT_EQ(v.m_vPos, pos) << i;
+    ASSERT_EQ(v.m_vEyePos, eye);
+    ASSERT_EQ(v.m_vVelocity, vel);
+    ASSERT_EQ(v.m_mtxWorld, world);
+    ASSERT_EQ(v.m_mtxReference, reference);
+    ASSERT_EQ(v.m_iKind, acpVehicle::KIND_WALK);
+    // The kind receiver stays busy: a second record would wait.
+    ASSERT_FALSE(send("vrbVehicleType", 1, {acpVehicle::KIND_JEEP, 0}));
+  }
+  v.exec();
+  EXPECT_EQ(v.m_iKind, acpVehicle::KIND_SPLINE);
+  EXPECT_EQ(v.m_iKindLast, acpVehicle::KIND_SPLINE);
+  EXPECT_EQ(v.m_iSubMode, 2);
+  EXPECT_EQ(v.m_pEventType->command, VRBEventModule::IDLE);
+  EXPECT_GT(v.m_vPos.z, pos.z);
+}
+
+TEST_F(VehicleEvents, SoundAndShaderRecordsNeverWait) {
+  acpVehicle& v = ride("line");
+  for (int frame = 0; frame < 3; ++frame) {
+    for (const char* name : {"vrbVehicleSound", "vrbShader", "vrbShaderLS"}) EXPECT_TRUE(send(name, 1, {frame}));
+    v.exec();
+  }
+  // A held vehicle still takes the shader records, not the sound one.
+  v.m_iHold = 5;
+  for (const char* name : {"vrbVehicleSound", "vrbShader", "vrbShaderLS"}) EXPECT_TRUE(send(name, 1, {}));
+  v.exec();
+  EXPECT_EQ(v.m_pEventShader->command, VRBEventModule::IDLE);
+  EXPECT_EQ(v.m_pEventShaderLS->command, VRBEventModule::IDLE);
+  EXPECT_EQ(v.m_pEventSound->command, 1);
 }
 
 }  // namespace
