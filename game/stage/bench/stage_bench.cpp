@@ -115,7 +115,8 @@ void BM_StageExecFrame(benchmark::State& state) {
   world();
   VRBStageManager stage;
   stage.init(5, 0);
-  stage.setCourseWindow(300.0f, 294.0f, 600.0f);
+  // Half-way along the area: the window the vehicle gives each frame.
+  world().vehicle.m_fDistance = world().vehicle.m_fDistanceLast = world().vehicle.m_fLastFrame * 0.5f;
   for (auto _ : state) {
     stage.course_change(3);
     stage.exec();
