@@ -5,9 +5,13 @@
 
 #include "anim/AnimDatabase.h"
 #include "anim/Animator.h"
+#include "anim/SceneObject.h"
+#include "audio/frontend/vrb_sound.h"
 #include "engine/runtime/System.h"
 #include "game/collision/CollisionManager.h"
 #include "game/shell/BankManager.h"
+#include "game/shell/GameLoop.h"
+#include "game/shell/GameState.h"
 #include "game/shell/debug/Console.h"
 #include "game/stage/EventModule.h"
 
@@ -76,15 +80,6 @@ acpVehicle::~acpVehicle() {
   if (vrbGetCollisionCenterSource() == &m_vEyePos) vrbSetCollisionCenterSource(nullptr);
 }
 
-void acpVehicle::terminate() {
-  m_pAnimator.reset();
-  delete_EventModule(m_pEventVehicle);
-  delete_EventModule(m_pEventSound);
-  delete_EventModule(m_pEventType);
-  delete_EventModule(m_pEventShader);
-  delete_EventModule(m_pEventShaderLS);
-}
-
 void acpVehicle::setSplineFile(const char* name) {
   m_strSpline = name != nullptr ? name : "";
   ixo::AnimDatabase* database =
@@ -149,8 +144,12 @@ void acpVehicle::buildMatrices() {
   m_mtxPlaced.m[2][3] = m_vPos.z;
 }
 
-void acpVehicle::init() {
+void acpVehicle::init() { init(pGameLoop != nullptr ? pGameLoop->m_iStage : 0); }
+
+void acpVehicle::init(int stage) {
   m_iKindLast = m_iSubModeLast = -1;
+  if (m_iEngineChannel < 0) m_iEngineChannel = test_get_osq_handle();
+  m_iLoopIndex = -1;
   m_fDistance = m_fSpeedReading = m_fTgtSpeed = 0.0f;
   m_fSpeedStep = 1.0f;
   m_fDistanceLast = m_fForward = m_fForwardLast = m_fLag = m_fLagSpeed = 0.0f;
@@ -161,12 +160,17 @@ void acpVehicle::init() {
   m_vVelocity = m_vLocalVelocity = _sVector3d::zero;
   m_fGroundSpeedY = 0.0f;
   m_vEyeOffset = m_vEyePos = _sVector3d::zero;
-  m_fPhase = m_fPhase2 = 0.0f;
+  m_fPhase = m_fPhase2 = m_fBob = 0.0f;
+  m_vOffset = _sVector3d::zero;
+  m_fYawOffset = 0.0f;
   m_angle = {0, toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z)), 0};
   m_anglePrev = m_angle;
   buildMatrices();
   m_mtxReference = m_mtxWorld;
   m_mtxPlacedPrev = m_mtxPlaced;
+  m_CheckModule.m_iType = 0x8100;  // the land and the camera's land
+  m_CheckModule.m_bGrid = false;
+  setUpStage(stage);
 }
 
 void acpVehicle::reset() {
@@ -241,13 +245,22 @@ void acpVehicle::exec() {
   f32 f = m_fDistance + (m_iKind == KIND_WALK ? m_fLag : 0.0f);
   f = std::fmin(f, m_fLastFrame);
   getSplinePos(f, &m_vCoursePos, &m_vCourseDir, &m_vCourseTilt);
-  m_angle.y = toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z));
+  const _sVector3d coursePos = m_vCoursePos;
+  // The scripted offsets move the course point sideways and turn the
+  // heading, each converted to angle units on its own.
+  m_vCoursePos.x += m_vOffset.x;
+  m_vCoursePos.z += m_vOffset.z;
+  m_angle.y = toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z)) + toAngle(m_fYawOffset);
   calc_vehicle();
+  m_vCoursePos = coursePos;
   if (m_iKind == KIND_WALK) m_angle.x += static_cast<s32>(m_fLag * 20.0f * 65536.0f / 360.0f + 0.5f) & 0xFFFF;
   buildMatrices();
   const _sVector3d eye = applyPoint(m_mtxWorld, m_vEyeOffset);
   m_vEyePos = eye + m_vPos;
+  m_vEyePos.y += m_vOffset.y;
   m_fSpeedReading = std::sqrt(m_vVelocity.x * m_vVelocity.x + m_vVelocity.z * m_vVelocity.z) * 216000.0f * 0.0001f;
+  if (m_pColliObj != nullptr) m_ModelModule.calc();
+  m_BodyModule.calc();
   take(m_pEventSound);
 }
 
@@ -256,7 +269,8 @@ void acpVehicle::calc_vehicle() {
     m_iKind = m_pEventType->p[0];
     m_iSubMode = m_pEventType->p[1];
   }
-  if (m_iKind != m_iKindLast) {
+  const bool changed = m_iKind != m_iKindLast;
+  if (changed) {
     const bool keep = (m_iKindLast == KIND_WALK && m_iKind == KIND_CLIMB) ||
                       (m_iKindLast == KIND_CLIMB && m_iKind == KIND_WALK);
     if (!keep) m_angle.x = m_angle.z = 0;
@@ -276,6 +290,18 @@ void acpVehicle::calc_vehicle() {
     m_angle.x = 0;
     calc_ground(false);
   }
+  // Only the boat, the elephant and the helicopter put their polygon body
+  // into the grid.
+  if (m_pColliObj != nullptr) {
+    m_ModelModule.m_bLinkEnable = m_iKind == KIND_BOAT || m_iKind == KIND_ELEPHANT || m_iKind == KIND_HELI;
+  }
+  if (changed) {
+    setBodyColRadius();
+    // An empty name stops the engine loop; the next sound event starts its
+    // loop again whatever its index.
+    if (m_iEngineChannel >= 0) test_request_osq_locked(m_iEngineChannel, "", -1, 0, 0, false);
+    m_iLoopIndex = -1;
+  }
   m_vVelocity = m_vPos - m_vPrevPos;
 }
 
@@ -283,10 +309,35 @@ void acpVehicle::calc_ground(bool fall) {
   if (!fall) {
     m_vPos = m_vCoursePos;
     m_fGroundSpeedY = 0.0f;
+    return;
   }
+  const f32 v = m_fGroundSpeedY - 0.08f;
+  m_fGroundSpeedY = v;
+  m_vPos.x = m_vCoursePos.x;
+  m_vPos.z = m_vCoursePos.z;
+  const f32 y = m_vPos.y + v;
+  if (m_CheckModule.getCollisionV({m_vPos.x, y + 30.0f, m_vPos.z}) == 0) {
+    m_vPos.y = y;
+    return;
+  }
+  f32 g = vrbGetColliPosRef()->y + m_fBob;
+  // A height with every exponent bit set (not a number, or infinite) is no
+  // height: the vehicle lands where it is.
+  if ((std::bit_cast<u32>(g) & 0x7F800000u) == 0x7F800000u) g = y;
+  if (y > g) {
+    m_vPos.y = y;
+    return;
+  }
+  f32 k = (g - y + v) * 0.5f;
+  if (k > 1.5f) k -= 1.5f;
+  f32 bounce = v * -0.2f;
+  if (k > 0.0f) bounce += k;
+  m_fGroundSpeedY = std::fabs(bounce) < 0.08f ? 0.0f : bounce;
+  m_vPos.y = g;
 }
 
 void acpVehicle::calc_spline(int) {
+  m_CheckModule.m_iType = 0xA100;
   calc_ground(false);
   m_vEyeOffset = _sVector3d::zero;
 }

@@ -127,6 +127,7 @@ TEST_F(StageRing, AreaChangesKeepTheSlotsAheadAndRenewTheThirdAhead) {
 TEST_F(StageRing, TheVehiclePassingItsSplinesEndChangesTheArea) {
   stage->init(3, 0);
   vehicle.init();
+  console.clear();  // the fixture's banks hold no vehicle model or body
   EXPECT_EQ(vehicle.m_fLastFrame, 59.0f);
   vehicle.setTgtSpeed(216 * 10, 0);
   for (int i = 0; i < 5; ++i) vehicle.exec();
