@@ -187,7 +187,6 @@ void acpVehicle::reset() {
 }
 
 void acpVehicle::exec() {
-  ++m_iFrames;
   m_mtxReference = m_mtxWorld;
   m_mtxPlacedPrev = m_mtxPlaced;
   m_anglePrev = m_angle;

@@ -192,8 +192,6 @@ class acpVehicle {
   f32 m_fLag = 0.0f;         // braking lag, never negative
   f32 m_fLagSpeed = 0.0f;
 
-  // Frames the vehicle ran (held frames included).
-  int m_iFrames = 0;
 
   // Models: the jeep, boat or helicopter tree (m_bTree once initialised),
   // or the elephant with the flag of each motion (-1 missing, else its loop
