@@ -8,8 +8,8 @@
 //   window (a quiet dispatch). Anchor: the same window tests and branch
 //   checks in plain code.
 // - an area change (nextArea) with the files loaded, and apart from it the
-//   tree build of one slot (setAreaTbl) and the making of its ground
-//   module (no land module yet: the maker makes nothing). Anchor: four
+//   build of one slot (setAreaTbl): its trees and the land module of its
+//   ground grid (with no collision manager to link into). Anchor: four
 //   placement products and four std::map look-ups of the spline names.
 #include <benchmark/benchmark.h>
 
@@ -154,7 +154,7 @@ void BM_AreaChange(benchmark::State& state) {
 }
 BENCHMARK(BM_AreaChange)->Unit(benchmark::kMicrosecond);
 
-// One slot's tree build alone (the ground maker makes no module yet).
+// One slot's build alone: its trees and its land module.
 void BM_AreaChangeTreeBuild(benchmark::State& state) {
   world();
   VRBStageManager stage;
