@@ -227,20 +227,48 @@ TEST_F(Vehicle, TheEyeIsTheOrientedOffsetFromThePosition) {
 TEST_F(Vehicle, TheTiltIsTheUpAxisInThePathCamerasFrame) {
   struct Case {
     const char* spline;
-    V tilt;
+    V up;        // the camera's up
+    V ahead;     // target minus eye
+    V tilt;      // by hand: (r.y, v.y, b.y) with b = -ahead / |ahead|,
+                 // r = up x b normalised, v = b x r
   };
-  // Looking along +z with up +y (or a zero up, taken as +y): right is -x,
-  // so the spline's up is the camera's up.
-  const Case cases[] = {{"line", {0, 1, 0}}, {"zeroup", {0, 1, 0}}};
+  const f32 s30 = 0.5f, c30 = 0.8660254f, h = 0.70710678f;
+  const f32 s20 = 0.34202014f, c20 = 0.93969262f;
+  const Case cases[] = {
+      // Level along +z: right is -x, the spline's up is the camera's up.
+      {"level", {0, 1, 0}, {0, 0, 10}, {0, 1, 0}},
+      // A zero up is taken as +y.
+      {"zero up", {0, 0, 0}, {0, 0, 10}, {0, 1, 0}},
+      // Banked about the view: r = (-c, s, 0), v = (s, c, 0).
+      {"banked 30", {s30, c30, 0}, {0, 0, 10}, {s30, c30, 0}},
+      {"banked -45", {-h, h, 0}, {0, 0, 10}, {-h, h, 0}},
+      // Climbing 20 degrees: b = (0, -s, -c), r = (-1, 0, 0), v = (0, c, -s).
+      {"climbing 20", {0, 1, 0}, {0, 10 * s20, 10 * c20}, {0, c20, -s20}},
+      // An up along the view has no frame: the tilt keeps its last value.
+      {"up along the view", {0, 0, 1}, {0, 0, 10}, {9, 9, 9}},
+  };
+  u32 slot = 7;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.spline);
+    ixo::writer::Animation line(c.spline, 20, ixo::writer::kEditor);
+    ixo::writer::CameraTrack& track = line.cameras.emplace_back();
+    track.name = "cam";
+    track.upVector = c.up;
+    track.target = {c.ahead.x, c.ahead.y, 0};
+    for (int f = 0; f < 20; ++f) {
+      track.keys[2].samples.push_back(static_cast<f32>(f));
+      track.keys[8].samples.push_back(static_cast<f32>(f) + c.ahead.z);
+    }
+    ixo::AnimDatabase::registAnimDatabase(ixo::writer::build(line), slot++);
     acpVehicle& v = ride(c.spline);
     V pos, dir, tilt{9, 9, 9};
     v.getSplinePos(3.0f, &pos, &dir, &tilt);
-    EXPECT_NEAR(tilt.x, c.tilt.x, 1e-6f) << c.spline;
-    EXPECT_NEAR(tilt.y, c.tilt.y, 1e-6f) << c.spline;
-    EXPECT_NEAR(tilt.z, c.tilt.z, 1e-6f) << c.spline;
+    EXPECT_NEAR(tilt.x, c.tilt.x, 1e-6f);
+    EXPECT_NEAR(tilt.y, c.tilt.y, 1e-6f);
+    EXPECT_NEAR(tilt.z, c.tilt.z, 1e-6f);
     EXPECT_EQ(pos, (V{0, 0, 3}));
-    EXPECT_EQ(dir, (V{0, 0, 10}));
+    EXPECT_NEAR(dir.y, c.ahead.y, 1e-5f);
+    EXPECT_NEAR(dir.z, c.ahead.z, 1e-5f);
   }
 }
 
