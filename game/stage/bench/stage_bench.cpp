@@ -11,6 +11,8 @@
 //   build of one slot (setAreaTbl): its trees and the land module of its
 //   ground grid (with no collision manager to link into). Anchor: four
 //   placement products and four std::map look-ups of the spline names.
+// - a course frame: the vehicle's exec, the stage manager's exec and put
+//   with eight slots of trees shown, against the game frame's 4 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -167,6 +169,34 @@ void BM_AreaChangeTreeBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AreaChangeTreeBuild)->Unit(benchmark::kMicrosecond);
+
+// One course frame as the in-game loop runs it: the vehicle's exec at
+// speed 216 (an area change every 60 frames, rebuilding the slot three
+// ahead), the stage manager's exec and its put of all eight slots' trees
+// into a fresh packet list. The whole game frame aims at 4 ms.
+void BM_CourseFrame(benchmark::State& state) {
+  World& w = world();
+  VRBStageManager stage;
+  stage.init(5, 0);
+  stage.setDisp(4, 4, false, true);
+  w.vehicle.init(5);
+  w.vehicle.setTgtSpeed(216, 0);
+  ov::_sSceneManager* layer = w.stack->layer(8);
+  u32 packets = 0;
+  for (auto _ : state) {
+    w.vehicle.exec();
+    stage.exec();
+    layer->initializePacketList();
+    ov::_sScene::initializePacket();
+    layer->beginPacketList();
+    stage.put();
+    packets = layer->getPacketNumber();
+    benchmark::ClobberMemory();
+  }
+  state.counters["packets"] = packets;
+  state.counters["frame_budget_us"] = 4000;
+}
+BENCHMARK(BM_CourseFrame)->Unit(benchmark::kMicrosecond);
 
 // The anchor: four placement products and the spline names looked up in a
 // std::map, as the ring's re-placement does with the bank manager.
