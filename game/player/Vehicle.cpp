@@ -1,13 +1,19 @@
 #include "game/player/Vehicle.h"
 
+#include <bit>
 #include <cmath>
 
 #include "anim/AnimDatabase.h"
 #include "anim/Animator.h"
+#include "anim/SceneObject.h"
+#include "audio/frontend/vrb_sound.h"
 #include "engine/runtime/System.h"
 #include "game/collision/CollisionManager.h"
 #include "game/shell/BankManager.h"
+#include "game/shell/GameLoop.h"
+#include "game/shell/GameState.h"
 #include "game/shell/debug/Console.h"
+#include "game/stage/EventModule.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -45,15 +51,32 @@ _sMatrix34 orientation(const acpAngle& a) {
   return r;
 }
 
+// The receiver's command, set back to idle; idle without a receiver.
+s32 take(VRBEventModule* receiver) {
+  if (receiver == nullptr) return VRBEventModule::IDLE;
+  const s32 command = receiver->command;
+  receiver->command = VRBEventModule::IDLE;
+  return command;
+}
+
+// "vrbVehicle"'s command that holds the vehicle.
+constexpr s32 kCommandHold = 3;
+
 }  // namespace
 
 acpVehicle::acpVehicle() {
   vrbSetCollisionCenterSource(&m_vEyePos);
   const f32 height = ov::_sSystem::ulWindowSizeY != 0 ? static_cast<f32>(ov::_sSystem::ulWindowSizeY) : 1.0f;
   m_pathCamera.setPerspective(0.78539819f, static_cast<f32>(ov::_sSystem::ulWindowSizeX) / height, 0.1f, 4000.0f);
+  m_pEventVehicle = new_EventModule("vrbVehicle");
+  m_pEventSound = new_EventModule("vrbVehicleSound");
+  m_pEventType = new_EventModule("vrbVehicleType");
+  m_pEventShader = new_EventModule("vrbShader");
+  m_pEventShaderLS = new_EventModule("vrbShaderLS");
 }
 
 acpVehicle::~acpVehicle() {
+  terminate();
   if (vrbGetCollisionCenterSource() == &m_vEyePos) vrbSetCollisionCenterSource(nullptr);
 }
 
@@ -121,8 +144,12 @@ void acpVehicle::buildMatrices() {
   m_mtxPlaced.m[2][3] = m_vPos.z;
 }
 
-void acpVehicle::init() {
+void acpVehicle::init() { init(pGameLoop != nullptr ? pGameLoop->m_iStage : 0); }
+
+void acpVehicle::init(int stage) {
   m_iKindLast = m_iSubModeLast = -1;
+  if (m_iEngineChannel < 0) m_iEngineChannel = test_get_osq_handle();
+  m_iLoopIndex = -1;
   m_fDistance = m_fSpeedReading = m_fTgtSpeed = 0.0f;
   m_fSpeedStep = 1.0f;
   m_fDistanceLast = m_fForward = m_fForwardLast = m_fLag = m_fLagSpeed = 0.0f;
@@ -133,12 +160,17 @@ void acpVehicle::init() {
   m_vVelocity = m_vLocalVelocity = _sVector3d::zero;
   m_fGroundSpeedY = 0.0f;
   m_vEyeOffset = m_vEyePos = _sVector3d::zero;
-  m_fPhase = m_fPhase2 = 0.0f;
+  m_fPhase = m_fPhase2 = m_fBob = 0.0f;
+  m_vOffset = _sVector3d::zero;
+  m_fYawOffset = 0.0f;
   m_angle = {0, toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z)), 0};
   m_anglePrev = m_angle;
   buildMatrices();
   m_mtxReference = m_mtxWorld;
   m_mtxPlacedPrev = m_mtxPlaced;
+  m_CheckModule.m_iType = 0x8100;  // the land and the camera's land
+  m_CheckModule.m_bGrid = false;
+  setUpStage(stage);
 }
 
 void acpVehicle::reset() {
@@ -155,10 +187,18 @@ void acpVehicle::reset() {
 }
 
 void acpVehicle::exec() {
-  ++m_iFrames;
   m_mtxReference = m_mtxWorld;
   m_mtxPlacedPrev = m_mtxPlaced;
   m_anglePrev = m_angle;
+  const s32 command = take(m_pEventVehicle);
+  if (command == VRBEventModule::COMMAND_FIRE) {
+    // Words 4 and 5 carry floats.
+    setTgtSpeed(std::bit_cast<f32>(m_pEventVehicle->p[4]), std::bit_cast<f32>(m_pEventVehicle->p[5]));
+  } else if (command == kCommandHold) {
+    m_iHold = m_pEventVehicle->p[0];
+  }
+  take(m_pEventShader);
+  take(m_pEventShaderLS);
   if (m_iHold > 0) {
     --m_iHold;
     return;
@@ -204,17 +244,32 @@ void acpVehicle::exec() {
   f32 f = m_fDistance + (m_iKind == KIND_WALK ? m_fLag : 0.0f);
   f = std::fmin(f, m_fLastFrame);
   getSplinePos(f, &m_vCoursePos, &m_vCourseDir, &m_vCourseTilt);
-  m_angle.y = toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z));
+  const _sVector3d coursePos = m_vCoursePos;
+  // The scripted offsets move the course point sideways and turn the
+  // heading, each converted to angle units on its own.
+  m_vCoursePos.x += m_vOffset.x;
+  m_vCoursePos.z += m_vOffset.z;
+  m_angle.y = toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z)) + toAngle(m_fYawOffset);
   calc_vehicle();
+  m_vCoursePos = coursePos;
   if (m_iKind == KIND_WALK) m_angle.x += static_cast<s32>(m_fLag * 20.0f * 65536.0f / 360.0f + 0.5f) & 0xFFFF;
   buildMatrices();
   const _sVector3d eye = applyPoint(m_mtxWorld, m_vEyeOffset);
   m_vEyePos = eye + m_vPos;
+  m_vEyePos.y += m_vOffset.y;
   m_fSpeedReading = std::sqrt(m_vVelocity.x * m_vVelocity.x + m_vVelocity.z * m_vVelocity.z) * 216000.0f * 0.0001f;
+  if (m_pColliObj != nullptr) m_ModelModule.calc();
+  m_BodyModule.calc();
+  take(m_pEventSound);
 }
 
 void acpVehicle::calc_vehicle() {
-  if (m_iKind != m_iKindLast) {
+  if (take(m_pEventType) == VRBEventModule::COMMAND_FIRE) {
+    m_iKind = m_pEventType->p[0];
+    m_iSubMode = m_pEventType->p[1];
+  }
+  const bool changed = m_iKind != m_iKindLast;
+  if (changed) {
     const bool keep = (m_iKindLast == KIND_WALK && m_iKind == KIND_CLIMB) ||
                       (m_iKindLast == KIND_CLIMB && m_iKind == KIND_WALK);
     if (!keep) m_angle.x = m_angle.z = 0;
@@ -234,6 +289,18 @@ void acpVehicle::calc_vehicle() {
     m_angle.x = 0;
     calc_ground(false);
   }
+  // Only the boat, the elephant and the helicopter put their polygon body
+  // into the grid.
+  if (m_pColliObj != nullptr) {
+    m_ModelModule.m_bLinkEnable = m_iKind == KIND_BOAT || m_iKind == KIND_ELEPHANT || m_iKind == KIND_HELI;
+  }
+  if (changed) {
+    setBodyColRadius();
+    // An empty name stops the engine loop; the next sound event starts its
+    // loop again whatever its index.
+    if (m_iEngineChannel >= 0) test_request_osq_locked(m_iEngineChannel, "", -1, 0, 0, false);
+    m_iLoopIndex = -1;
+  }
   m_vVelocity = m_vPos - m_vPrevPos;
 }
 
@@ -241,10 +308,35 @@ void acpVehicle::calc_ground(bool fall) {
   if (!fall) {
     m_vPos = m_vCoursePos;
     m_fGroundSpeedY = 0.0f;
+    return;
   }
+  const f32 v = m_fGroundSpeedY - 0.08f;
+  m_fGroundSpeedY = v;
+  m_vPos.x = m_vCoursePos.x;
+  m_vPos.z = m_vCoursePos.z;
+  const f32 y = m_vPos.y + v;
+  if (m_CheckModule.getCollisionV({m_vPos.x, y + 30.0f, m_vPos.z}) == 0) {
+    m_vPos.y = y;
+    return;
+  }
+  f32 g = vrbGetColliPosRef()->y + m_fBob;
+  // A height with every exponent bit set (not a number, or infinite) is no
+  // height: the vehicle lands where it is.
+  if ((std::bit_cast<u32>(g) & 0x7F800000u) == 0x7F800000u) g = y;
+  if (y > g) {
+    m_vPos.y = y;
+    return;
+  }
+  f32 k = (g - y + v) * 0.5f;
+  if (k > 1.5f) k -= 1.5f;
+  f32 bounce = v * -0.2f;
+  if (k > 0.0f) bounce += k;
+  m_fGroundSpeedY = std::fabs(bounce) < 0.08f ? 0.0f : bounce;
+  m_vPos.y = g;
 }
 
 void acpVehicle::calc_spline(int) {
+  m_CheckModule.m_iType = 0xA100;
   calc_ground(false);
   m_vEyeOffset = _sVector3d::zero;
 }

@@ -5,10 +5,34 @@
 // through the area matrix, is the course point. At the spline's end the
 // overshoot carries onto the next area's spline.
 //
-// Not here yet: models, collision bodies, the ground probe, the stage-event
-// receivers and the movement kinds (every kind rides exactly on the course).
-// setWaterWave records its calls and leaves the shader frame's water as it
-// is.
+// Stage events reach the vehicle through five receivers it links into the
+// stage manager's list while it exists (so build it after the stage
+// manager): "vrbVehicle" command 1 sets the target speed (word 4, a float,
+// in the units of setTgtSpeed) reached over word 5 frames (a float, 0 at
+// once), command 3 holds the vehicle for word 0 frames; "vrbVehicleType"
+// command 1 sets the kind (word 0) and the sub mode (word 1) for the next
+// kind step. "vrbVehicleSound", "vrbShader" and "vrbShaderLS" are taken and
+// set idle each frame without effect yet, so records sent to them never
+// wait. A held vehicle takes no command but the speed, hold and shader ones.
+//
+// Set up by stage (init): the stage's model (the jeep, boat or helicopter
+// tree, or the elephant's animated scene object with its motions), its
+// polygon body (a collision object in the model collision module, linked
+// into the collision grid only for the boat, elephant and helicopter kinds)
+// and, for every stage, a body-collision sphere of priority 1 whose radius
+// follows the kind. Both bodies follow the world matrix; they are there for
+// the queries and push-apart of others: the vehicle never reads their hits
+// nor applies its sphere's correction to itself. A model or collision
+// object the bank manager cannot supply leaves that part out (the bank
+// manager says so); nothing is drawn for a missing model.
+//
+// The ground step of the falling kinds (calc_ground(true)) probes the land
+// only (the check module's mask 0x8100, grid off) below the course point.
+//
+// Not here yet: the movement kinds (every kind rides exactly on the course),
+// the scripted offsets (applied, never advanced), drawing, the elephant's
+// motions and the sounds. setWaterWave records its calls and leaves the
+// shader frame's water as it is.
 //
 // Main thread only.
 #pragma once
@@ -20,11 +44,29 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "engine/runtime/Camera.h"
+#include "engine/runtime/scene/Tree.h"
+#include "game/collision/BodyCollision.h"
+#include "game/collision/CollisionCheckModule.h"
+#include "game/collision/CollisionGridModule.h"
 #include "game/shell/util/Angle.h"
 
 namespace ixo {
 class CameraAnimator;
+class SceneObject;
 }  // namespace ixo
+namespace VRBPal {
+class CollisionObject;
+}  // namespace VRBPal
+class VRBEventModule;
+
+// The elephant's motions by motion number (row 0 empty): the animation file
+// and whether it loops.
+struct ElephantAnimData {
+  const char* file;
+  s32 loop;
+};
+inline constexpr int kElephantMotions = 9;
+extern const ElephantAnimData ElephantAnimDataTbl[kElephantMotions];
 
 class acpVehicle {
  public:
@@ -32,19 +74,29 @@ class acpVehicle {
   enum : s32 { KIND_WALK, KIND_JEEP, KIND_BOAT, KIND_TUBE, KIND_CLIMB, KIND_ELEPHANT, KIND_HELI, KIND_SPLINE };
 
   // The collision grid's centre follows m_vEyePos while the vehicle exists.
+  // Links the five receivers into g_pStageManager's list (unlinked, with a
+  // console line each, without a stage manager).
   acpVehicle();
+  // terminate, then the rest.
   virtual ~acpVehicle();
   acpVehicle(const acpVehicle&) = delete;
   acpVehicle& operator=(const acpVehicle&) = delete;
 
-  // Places the vehicle at distance 0 of its course, speed settled at 0.
+  // Places the vehicle at distance 0 of its course, speed settled at 0,
+  // and sets it up for the game loop's stage (stage 0 without a game loop).
   void init();
+  // The same for a given stage.
+  void init(int stage);
   // One frame of course following: hold, speed easing, distance and the
   // area change at the spline's end, braking lag, course point, the kind's
   // step, orientation and eye.
   void exec();
   // Queues the vehicle's models.
   void put() {}
+  // Releases what the vehicle holds: the polygon body leaves the grid, the
+  // elephant and its motions, the course spline, the receivers (they leave
+  // the stage manager's list) and the engine channel. Twice is harmless.
+  void terminate();
 
   // Makes the named animation's first camera track the course spline. A
   // name the bank manager cannot supply, an animation without a camera
@@ -67,8 +119,12 @@ class acpVehicle {
   void reset();
   // The kind change and the kind's step; the velocity of the frame.
   void calc_vehicle();
-  // Ground step: on the course point (fall false).
+  // Ground step: on the course point (fall false), or falling by 0.08 a
+  // frame onto the land under it, bouncing, plus the bob height (true).
   void calc_ground(bool fall);
+  // The body radius and the sphere's by kind: walk 15, jeep 28, tube 15,
+  // elephant 30, every other kind 0.
+  void setBodyColRadius();
   // Kind 7: exactly on the course, eye at the course point.
   void calc_spline(int);
 
@@ -96,6 +152,10 @@ class acpVehicle {
   ov::_sSerial::_sVector3d m_vCourseDir = ov::_sSerial::_sVector3d::zero;
   ov::_sSerial::_sVector3d m_vCourseTilt = ov::_sSerial::_sVector3d::zero;
   f32 m_fGroundSpeedY = 0.0f;
+  // The scripted position offset (x and z move the course point, y the eye)
+  // and heading offset in radians.
+  ov::_sSerial::_sVector3d m_vOffset = ov::_sSerial::_sVector3d::zero;
+  f32 m_fYawOffset = 0.0f;
   // The riders' eye in the vehicle frame.
   ov::_sSerial::_sVector3d m_vEyeOffset = ov::_sSerial::_sVector3d::zero;
   // The riders' eye in the world, recomputed every frame from the course
@@ -114,6 +174,7 @@ class acpVehicle {
   // Kind state: phase and second phase.
   f32 m_fPhase = 0.0f;
   f32 m_fPhase2 = 0.0f;
+  f32 m_fBob = 0.0f;  // added to the ground height by calc_ground(true)
   s32 m_iKind = KIND_WALK;
   s32 m_iKindLast = -1;
   s32 m_iSubMode = 0;
@@ -131,11 +192,43 @@ class acpVehicle {
   f32 m_fLag = 0.0f;         // braking lag, never negative
   f32 m_fLagSpeed = 0.0f;
 
-  // Frames the vehicle ran (held frames included).
-  int m_iFrames = 0;
+
+  // Models: the jeep, boat or helicopter tree (m_bTree once initialised),
+  // or the elephant with the flag of each motion (-1 missing, else its loop
+  // flag) and the matrix of its neck node (null without one).
+  ov::_sTree m_tree;
+  bool m_bTree = false;
+  std::unique_ptr<ixo::SceneObject> m_pElephant;
+  s32 m_iElephantMotionFlag[10] = {};
+  const ov::_sSerial::_sMatrix34* m_pNeckMatrix = nullptr;
+  s32 m_iMotionReq = 0;
+
+  // Collision: the ground probe, the polygon body (null without one; one
+  // reference held), its module of one entry, the sphere and its radius.
+  VRBCollisionCheckModule m_CheckModule;
+  VRBPal::CollisionObject* m_pColliObj = nullptr;
+  VRBCollisionModelModule m_ModelModule{1};
+  VRBBodyCollisionModule m_BodyModule;
+  f32 m_fBodyRadius = 0.0f;
+
+  // Sounds: the reserved engine channel (-1 none) and the engine loop
+  // playing on it (-1 none).
+  s32 m_iEngineChannel = -1;
+  s32 m_iLoopIndex = -1;
+
+  // The stage-event receivers, owned; null after terminate.
+  VRBEventModule* m_pEventVehicle = nullptr;
+  VRBEventModule* m_pEventSound = nullptr;
+  VRBEventModule* m_pEventType = nullptr;
+  VRBEventModule* m_pEventShader = nullptr;
+  VRBEventModule* m_pEventShaderLS = nullptr;
 
  private:
   void buildMatrices();
+  // The stage's model, polygon body and kind (init's set-up step), and
+  // their release.
+  void setUpStage(int stage);
+  void releaseStage();
 
   std::unique_ptr<ixo::CameraAnimator> m_pAnimator;
   ov::_sCamera m_pathCamera;

@@ -103,6 +103,9 @@ void VRBStageManager::init(int stage, int area) {
 }
 
 void VRBStageManager::exec() {
+  if (g_pVehicle != nullptr) {
+    setCourseWindow(g_pVehicle->m_fDistance, g_pVehicle->m_fDistanceLast, g_pVehicle->m_fLastFrame);
+  }
   check_course_change();
   event_manager();
   eventCourseChange();

@@ -27,12 +27,16 @@
 // database leaves a slot without trees, a missing course spline (or one
 // without scene nodes) gives the identity link transform; the bank manager
 // says "cannot find" either way. Ground modules are made by the ground maker
-// (setGroundMaker); without one a slot has no ground.
+// (setGroundMaker), by default the land module of the area's collision
+// division, which answers the collision manager's queries in the slot's
+// placement; a division that cannot be had leaves that module answering
+// nothing (the land module says so).
 //
 // The vehicle (g_pVehicle) gets the current area's course spline and area
 // matrix at init and at every area change, and calls nextArea at the end of
-// its spline. Until it reports its course position, setCourseWindow gives
-// the window of each frame.
+// its spline. Its course distances of this frame and the last one, over its
+// spline's last frame, are the window of each frame; without a vehicle the
+// window stays as setCourseWindow left it.
 //
 // The free functions sh, getShapeNo, getShapeNum, getSkeletonNo and
 // getSkeletonNum find patterns in texts and in the shape headers and
@@ -90,8 +94,8 @@ class VRBStageManager : public acpLinkListManager {
   // vehicle given the current area's first course spline and the current
   // slot's offset matrix; the enemy arrangement told the stage.
   void init(int stage, int area);
-  // One frame while the game is not paused: the window (see
-  // setCourseWindow), a pending branch request (check_course_change), the
+  // One frame while the game is not paused: the window from the vehicle
+  // (see setCourseWindow), a pending branch request (check_course_change), the
   // stage events (event_manager), then the commands of
   // "vrbStageCourseNext" (eventCourseChange) and "vrbStageDisp".
   void exec();
@@ -136,10 +140,10 @@ class VRBStageManager : public acpLinkListManager {
   // vehicle takes the new area matrix and is reset.
   void resetAreaData();
 
-  // The vehicle's window of this frame: its course position now and in the
-  // last frame (course frames; the last one is 0 in the frame it entered the
-  // area) and the area's course length (the spline's last frame). The
-  // percents are positions / length x 100; a length of 0 or less gives 0 %
+  // The window of this frame, which exec takes from the vehicle: its
+  // course position now and in the last frame (course frames; the last one
+  // is 0 in the frame it entered the area) and the area's course length
+  // (the spline's last frame). The percents are positions / length x 100; a length of 0 or less gives 0 %
   // for both, reported once on the console.
   void setCourseWindow(float distance, float distanceLast, float length);
 
@@ -216,7 +220,8 @@ class VRBStageManager : public acpLinkListManager {
   static Mat34 linkMatrix(const ixo::AnimDatabase* database, const char* spline);
 
   // Makes the ground module of a collision grid file, or null. The slot
-  // binds it to its offset matrix and deletes it.
+  // binds it to its offset matrix and deletes it. Null installs the default
+  // again: a VRBCollisionLandModule of the file.
   using GroundMaker = VRBCollisionModule* (*)(const char* file);
   static void setGroundMaker(GroundMaker maker);
 

@@ -5,6 +5,7 @@
 
 #include "anim/AnimDatabase.h"
 #include "engine/database/SceneDatabase.h"
+#include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionModule.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/player/Vehicle.h"
@@ -20,7 +21,11 @@ using ov::_sSerial::_sMatrix34;
 
 namespace {
 
-VRBStageManager::GroundMaker s_groundMaker = nullptr;
+// An area's ground: its collision division as the land module, linked into
+// the collision manager's land cell.
+VRBCollisionModule* landModule(const char* file) { return new VRBCollisionLandModule(file); }
+
+VRBStageManager::GroundMaker s_groundMaker = &landModule;
 
 // A descriptor's file: null and the empty name name none (the bank manager
 // would take the empty name for its first file).
@@ -60,7 +65,7 @@ _sMatrix34 inverse(const _sMatrix34& m) {
 
 }  // namespace
 
-void VRBStageManager::setGroundMaker(GroundMaker maker) { s_groundMaker = maker; }
+void VRBStageManager::setGroundMaker(GroundMaker maker) { s_groundMaker = maker != nullptr ? maker : &landModule; }
 
 _sMatrix34 VRBStageManager::startMatrix(int stage) {
   if (stage != 6) return _sMatrix34::unit;

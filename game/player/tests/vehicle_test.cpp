@@ -2,15 +2,20 @@
 // change at a spline's end, hold, braking lag and the course point.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "anim/AnimDatabase.h"
 #include "anim/tools/AnimWriter.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/debug/Console.h"
+#include "game/stage/EventModule.h"
+#include "game/stage/StageManager.h"
 
 namespace {
 
@@ -222,20 +227,48 @@ TEST_F(Vehicle, TheEyeIsTheOrientedOffsetFromThePosition) {
 TEST_F(Vehicle, TheTiltIsTheUpAxisInThePathCamerasFrame) {
   struct Case {
     const char* spline;
-    V tilt;
+    V up;        // the camera's up
+    V ahead;     // target minus eye
+    V tilt;      // by hand: (r.y, v.y, b.y) with b = -ahead / |ahead|,
+                 // r = up x b normalised, v = b x r
   };
-  // Looking along +z with up +y (or a zero up, taken as +y): right is -x,
-  // so the spline's up is the camera's up.
-  const Case cases[] = {{"line", {0, 1, 0}}, {"zeroup", {0, 1, 0}}};
+  const f32 s30 = 0.5f, c30 = 0.8660254f, h = 0.70710678f;
+  const f32 s20 = 0.34202014f, c20 = 0.93969262f;
+  const Case cases[] = {
+      // Level along +z: right is -x, the spline's up is the camera's up.
+      {"level", {0, 1, 0}, {0, 0, 10}, {0, 1, 0}},
+      // A zero up is taken as +y.
+      {"zero up", {0, 0, 0}, {0, 0, 10}, {0, 1, 0}},
+      // Banked about the view: r = (-c, s, 0), v = (s, c, 0).
+      {"banked 30", {s30, c30, 0}, {0, 0, 10}, {s30, c30, 0}},
+      {"banked -45", {-h, h, 0}, {0, 0, 10}, {-h, h, 0}},
+      // Climbing 20 degrees: b = (0, -s, -c), r = (-1, 0, 0), v = (0, c, -s).
+      {"climbing 20", {0, 1, 0}, {0, 10 * s20, 10 * c20}, {0, c20, -s20}},
+      // An up along the view has no frame: the tilt keeps its last value.
+      {"up along the view", {0, 0, 1}, {0, 0, 10}, {9, 9, 9}},
+  };
+  u32 slot = 7;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.spline);
+    ixo::writer::Animation line(c.spline, 20, ixo::writer::kEditor);
+    ixo::writer::CameraTrack& track = line.cameras.emplace_back();
+    track.name = "cam";
+    track.upVector = c.up;
+    track.target = {c.ahead.x, c.ahead.y, 0};
+    for (int f = 0; f < 20; ++f) {
+      track.keys[2].samples.push_back(static_cast<f32>(f));
+      track.keys[8].samples.push_back(static_cast<f32>(f) + c.ahead.z);
+    }
+    ixo::AnimDatabase::registAnimDatabase(ixo::writer::build(line), slot++);
     acpVehicle& v = ride(c.spline);
     V pos, dir, tilt{9, 9, 9};
     v.getSplinePos(3.0f, &pos, &dir, &tilt);
-    EXPECT_NEAR(tilt.x, c.tilt.x, 1e-6f) << c.spline;
-    EXPECT_NEAR(tilt.y, c.tilt.y, 1e-6f) << c.spline;
-    EXPECT_NEAR(tilt.z, c.tilt.z, 1e-6f) << c.spline;
+    EXPECT_NEAR(tilt.x, c.tilt.x, 1e-6f);
+    EXPECT_NEAR(tilt.y, c.tilt.y, 1e-6f);
+    EXPECT_NEAR(tilt.z, c.tilt.z, 1e-6f);
     EXPECT_EQ(pos, (V{0, 0, 3}));
-    EXPECT_EQ(dir, (V{0, 0, 10}));
+    EXPECT_NEAR(dir.y, c.ahead.y, 1e-5f);
+    EXPECT_NEAR(dir.z, c.ahead.z, 1e-5f);
   }
 }
 
@@ -307,6 +340,135 @@ TEST_F(Vehicle, ResetPutsItBackOnTheCourseKeepingDistanceAndTarget) {
   EXPECT_NEAR(v.m_vPos.x, 100.0f * std::sin(v.m_fDistance * kPi / 180.0f), 1e-2f);
   EXPECT_EQ(v.m_mtxReference, v.m_mtxWorld);
   EXPECT_EQ(v.m_iResets, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The vehicle built after a stage manager, as the play loop builds them:
+// its receivers take the stage events the manager delivers.
+class VehicleEvents : public Vehicle {
+ protected:
+  void SetUp() override {
+    Vehicle::SetUp();
+    stage = std::make_unique<VRBStageManager>();
+    acpVehicle::s_pfnNextArea = &countArea;
+  }
+  void TearDown() override {
+    vehicle.reset();
+    stage.reset();
+    Vehicle::TearDown();
+  }
+
+  std::vector<std::string> receivers() const {
+    std::vector<std::string> names;
+    for (acpLinkList* l = stage->head; l != nullptr; l = l->next) names.emplace_back(static_cast<VRBEventModule*>(l)->name);
+    return names;
+  }
+  // Delivers a record to its receivers as the stage manager's table does.
+  bool send(const char* name, s32 command, std::initializer_list<s32> words) {
+    SM_EVENT_DATA_TBL record = {0, 0, 0.0f, -1.0f, name, {}, command};
+    int i = 0;
+    for (s32 w : words) record.p[i++] = w;
+    return stage->call_event(&record);
+  }
+  static s32 word(f32 f) { return std::bit_cast<s32>(f); }
+
+  std::unique_ptr<VRBStageManager> stage;
+};
+
+TEST_F(VehicleEvents, TheFiveReceiversAreListedFromConstructionToTerminate) {
+  const std::vector<std::string> own = receivers();
+  acpVehicle& v = ride("line");
+  std::vector<std::string> want = own;
+  for (const char* name : {"vrbVehicle", "vrbVehicleSound", "vrbVehicleType", "vrbShader", "vrbShaderLS"}) {
+    want.emplace_back(name);
+  }
+  EXPECT_EQ(receivers(), want);
+  v.terminate();
+  EXPECT_EQ(receivers(), own);
+  EXPECT_EQ(v.m_pEventVehicle, nullptr);
+  v.terminate();
+  vehicle.reset();
+  EXPECT_EQ(receivers(), own);
+}
+
+TEST_F(VehicleEvents, TheSpeedCommandEasesAsSetTgtSpeedDoes) {
+  struct Case {
+    const char* what;
+    f32 from;       // speed before the command
+    f32 target;     // word 4
+    f32 frames;     // word 5
+    std::vector<f32> speeds;  // the speed in the frames that follow
+  };
+  const Case cases[] = {
+      {"at once", 0.0f, 216.0f, 0.0f, {-0.99999988f, -0.99999988f}},
+      {"over four frames", -1.0f, 0.0f, 4.0f, {-0.75f, -0.5f, 0.0f, 0.0f}},
+      {"backwards from the start", 0.0f, -216.0f, 0.0f, {0.99999988f, 0.99999988f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    acpVehicle& v = ride("line");
+    v.m_vLocalVelocity.z = c.from;
+    v.m_fTgtSpeed = -c.from;
+    v.m_fSpeedStep = 0.0f;
+    const f32 start = v.m_fDistance;
+    ASSERT_TRUE(send("vrbVehicle", 1, {0, 0, 0, 0, word(c.target), word(c.frames)}));
+    f32 distance = start;
+    for (f32 speed : c.speeds) {
+      v.exec();
+      EXPECT_EQ(v.m_pEventVehicle->command, VRBEventModule::IDLE);
+      EXPECT_EQ(v.m_vLocalVelocity.z, speed);
+      distance = std::fmax(distance - speed, 0.0f);
+      EXPECT_FLOAT_EQ(v.m_fDistance, distance);
+    }
+    EXPECT_EQ(v.m_fSpeedStep, 0.0f);
+  }
+}
+
+TEST_F(VehicleEvents, AHoldFreezesTheVehicleAndAKindCommandWaitsForItsEnd) {
+  acpVehicle& v = ride("line");
+  ASSERT_TRUE(send("vrbVehicle", 1, {0, 0, 0, 0, word(216.0f), 0}));
+  v.exec();
+  v.exec();
+  ASSERT_TRUE(send("vrbVehicle", 3, {30}));
+  v.exec();  // takes the hold: this frame already stands
+  const V pos = v.m_vPos, eye = v.m_vEyePos, vel = v.m_vVelocity;
+  const M world = v.m_mtxWorld, reference = v.m_mtxReference;
+  ASSERT_TRUE(send("vrbVehicleType", 1, {acpVehicle::KIND_SPLINE, 2}));
+  for (int i = 1; i < 30; ++i) {
+    v.exec();
+    ASSERT_EQ(v.m_vPos, pos) << i;
+    ASSERT_EQ(v.m_vEyePos, eye);
+    ASSERT_EQ(v.m_vVelocity, vel);
+    ASSERT_EQ(v.m_mtxWorld, world);
+    ASSERT_EQ(v.m_mtxReference, reference);
+    ASSERT_EQ(v.m_iKind, acpVehicle::KIND_WALK);
+    // The kind receiver stays busy: a second record would wait.
+    ASSERT_FALSE(send("vrbVehicleType", 1, {acpVehicle::KIND_JEEP, 0}));
+  }
+  v.exec();
+  EXPECT_EQ(v.m_iKind, acpVehicle::KIND_SPLINE);
+  EXPECT_EQ(v.m_iKindLast, acpVehicle::KIND_SPLINE);
+  EXPECT_EQ(v.m_iSubMode, 2);
+  EXPECT_EQ(v.m_pEventType->command, VRBEventModule::IDLE);
+  EXPECT_GT(v.m_vPos.z, pos.z);
+}
+
+TEST_F(VehicleEvents, SoundAndShaderRecordsNeverWait) {
+  acpVehicle& v = ride("line");
+  for (int frame = 0; frame < 3; ++frame) {
+    for (const char* name : {"vrbVehicleSound", "vrbShader", "vrbShaderLS"}) EXPECT_TRUE(send(name, 1, {frame}));
+    v.exec();
+  }
+  // A held vehicle still takes the shader records, not the sound one.
+  v.m_iHold = 5;
+  for (const char* name : {"vrbVehicleSound", "vrbShader", "vrbShaderLS"}) EXPECT_TRUE(send(name, 1, {}));
+  v.exec();
+  EXPECT_EQ(v.m_pEventShader->command, VRBEventModule::IDLE);
+  EXPECT_EQ(v.m_pEventShaderLS->command, VRBEventModule::IDLE);
+  EXPECT_EQ(v.m_pEventSound->command, 1);
 }
 
 }  // namespace

@@ -693,9 +693,10 @@ TEST_F(GameFlowRun, ThePlayLoopBuildsOnItsFirstFrameAndTearsDownAtItsEnd) {
   // Play: the game camera.
   EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_GAME);
   EXPECT_EQ(active(), (std::vector<int>{acpCameraManager::CAMERA_GAME, acpCameraManager::CAMERA_SHADOW}));
-  // The first frame of play built the stage and ran its drivers once.
+  // The first frame of play built the stage and ran its drivers once: the
+  // vehicle's first step ended the speed easing that its init starts.
   ASSERT_NE(g_pVehicle, nullptr);
-  EXPECT_EQ(g_pVehicle->m_iFrames, 1);
+  EXPECT_EQ(g_pVehicle->m_fSpeedStep, 0.0f);
   EXPECT_EQ(g_pStageManager->m_iStage, 1);
   EXPECT_EQ(g_pStageManager->m_areaSlot[0].uAreaID, 1u);
   for (bool built : {g_pEventGame != nullptr, g_pStage != nullptr, g_pSeatManager != nullptr,
@@ -706,16 +707,17 @@ TEST_F(GameFlowRun, ThePlayLoopBuildsOnItsFirstFrameAndTearsDownAtItsEnd) {
   // The continue pause stops the course, not the seat.
   g_pSeatManager->setVib0(0, 0, 100, 0);
   const int vibration = g_pSeatManager->m_iVibFrames;
+  g_pVehicle->setTgtSpeed(216, 0);
   g_bContinuePause = true;
   // A display command the stage manager takes in its next step.
   g_pStageManager->m_pEventStageDisp->command = VRBEventModule::COMMAND_FIRE;
   runFrames(3);
-  EXPECT_EQ(g_pVehicle->m_iFrames, 1);
+  EXPECT_EQ(g_pVehicle->m_vLocalVelocity.z, 0.0f);
   EXPECT_EQ(g_pStageManager->m_pEventStageDisp->command, VRBEventModule::COMMAND_FIRE);
   EXPECT_LT(g_pSeatManager->m_iVibFrames, vibration);
   g_bContinuePause = false;
   frame();
-  EXPECT_EQ(g_pVehicle->m_iFrames, 2);
+  EXPECT_EQ(g_pVehicle->m_vLocalVelocity.z, -0.99999988f);
   EXPECT_EQ(g_pStageManager->m_pEventStageDisp->command, VRBEventModule::IDLE);
   // The timed debug prints run with the play.
   int printed = 0;

@@ -8,9 +8,11 @@
 //   window (a quiet dispatch). Anchor: the same window tests and branch
 //   checks in plain code.
 // - an area change (nextArea) with the files loaded, and apart from it the
-//   tree build of one slot (setAreaTbl) and the making of its ground
-//   module (no land module yet: the maker makes nothing). Anchor: four
+//   build of one slot (setAreaTbl): its trees and the land module of its
+//   ground grid (with no collision manager to link into). Anchor: four
 //   placement products and four std::map look-ups of the spline names.
+// - a course frame: the vehicle's exec, the stage manager's exec and put
+//   with eight slots of trees shown, against the game frame's 4 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -115,7 +117,8 @@ void BM_StageExecFrame(benchmark::State& state) {
   world();
   VRBStageManager stage;
   stage.init(5, 0);
-  stage.setCourseWindow(300.0f, 294.0f, 600.0f);
+  // Half-way along the area: the window the vehicle gives each frame.
+  world().vehicle.m_fDistance = world().vehicle.m_fDistanceLast = world().vehicle.m_fLastFrame * 0.5f;
   for (auto _ : state) {
     stage.course_change(3);
     stage.exec();
@@ -153,7 +156,7 @@ void BM_AreaChange(benchmark::State& state) {
 }
 BENCHMARK(BM_AreaChange)->Unit(benchmark::kMicrosecond);
 
-// One slot's tree build alone (the ground maker makes no module yet).
+// One slot's build alone: its trees and its land module.
 void BM_AreaChangeTreeBuild(benchmark::State& state) {
   world();
   VRBStageManager stage;
@@ -166,6 +169,34 @@ void BM_AreaChangeTreeBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AreaChangeTreeBuild)->Unit(benchmark::kMicrosecond);
+
+// One course frame as the in-game loop runs it: the vehicle's exec at
+// speed 216 (an area change every 60 frames, rebuilding the slot three
+// ahead), the stage manager's exec and its put of all eight slots' trees
+// into a fresh packet list. The whole game frame aims at 4 ms.
+void BM_CourseFrame(benchmark::State& state) {
+  World& w = world();
+  VRBStageManager stage;
+  stage.init(5, 0);
+  stage.setDisp(4, 4, false, true);
+  w.vehicle.init(5);
+  w.vehicle.setTgtSpeed(216, 0);
+  ov::_sSceneManager* layer = w.stack->layer(8);
+  u32 packets = 0;
+  for (auto _ : state) {
+    w.vehicle.exec();
+    stage.exec();
+    layer->initializePacketList();
+    ov::_sScene::initializePacket();
+    layer->beginPacketList();
+    stage.put();
+    packets = layer->getPacketNumber();
+    benchmark::ClobberMemory();
+  }
+  state.counters["packets"] = packets;
+  state.counters["frame_budget_us"] = 4000;
+}
+BENCHMARK(BM_CourseFrame)->Unit(benchmark::kMicrosecond);
 
 // The anchor: four placement products and the spline names looked up in a
 // std::map, as the ring's re-placement does with the bank manager.

@@ -69,6 +69,8 @@ inline vrbStageTools::StageArchive stageFiles() {
                                           "parts01a_01", "parts01a_02"}));
   files.add("field/stageT/a_loop.ixo", courseSpline("a_loop", 600.0f, 60, linkAhead(600.0f, 90.0f)));
   files.add("field/stageT/a_b.ixo", courseSpline("a_b", 600.0f, 60, linkAhead(600.0f, 0.0f)));
+  // The loop at a unit a frame: 601 frames over 600.
+  files.add("field/stageT/a_run.ixo", courseSpline("a_run", 600.0f, 601, linkAhead(600.0f, 90.0f)));
   files.add("field/stageT/b.ixo", courseSpline("b", 400.0f, 40, linkAhead(400.0f, 0.0f)));
   files.add("field/stageT/c.ixo", courseSpline("c", 300.0f, 30, linkAhead(300.0f, 0.0f)));
   files.add("field/stageT/old.ixo",

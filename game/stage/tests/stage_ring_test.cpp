@@ -7,6 +7,9 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/task/IdManager.h"
+#include "game/collision/CollisionLandModule.h"
+#include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/shell/debug/DebugContext.h"
@@ -63,6 +66,11 @@ class StageRing : public StageSuite {
   }
   // The vehicle reaches the end of the current area.
   void change() { stage->nextArea(); }
+  // The vehicle stands at `percent` of the current area's course: the next
+  // exec takes that window.
+  void standAt(f32 percent) {
+    vehicle.m_fDistance = vehicle.m_fDistanceLast = vehicle.m_fLastFrame * percent / 100.0f;
+  }
   // Trees queued in layer 8 by one put.
   u32 queued() {
     stack->layer(8)->initializePacketList();
@@ -121,6 +129,7 @@ TEST_F(StageRing, AreaChangesKeepTheSlotsAheadAndRenewTheThirdAhead) {
 TEST_F(StageRing, TheVehiclePassingItsSplinesEndChangesTheArea) {
   stage->init(3, 0);
   vehicle.init();
+  console.clear();  // the fixture's banks hold no vehicle model or body
   EXPECT_EQ(vehicle.m_fLastFrame, 59.0f);
   vehicle.setTgtSpeed(216 * 10, 0);
   for (int i = 0; i < 5; ++i) vehicle.exec();
@@ -141,7 +150,7 @@ TEST_F(StageRing, TheVehiclePassingItsSplinesEndChangesTheArea) {
 TEST_F(StageRing, BranchRequestsChangeTheNextAreaOrTheOneAfter) {
   stage->init(3, 0);
   // At 89 % the current area takes branch 1: B, then C, then nothing.
-  stage->setCourseWindow(534.0f, 530.0f, 600.0f);
+  standAt(89.0f);
   stage->course_change(1);
   stage->exec();
   EXPECT_EQ(stage->m_iCourseReq, -1);
@@ -159,7 +168,7 @@ TEST_F(StageRing, BranchRequestsChangeTheNextAreaOrTheOneAfter) {
   // At 91 % the next A keeps its place and B follows it.
   fresh();
   stage->init(3, 0);
-  stage->setCourseWindow(546.0f, 540.0f, 600.0f);
+  standAt(91.0f);
   stage->course_change(1);
   stage->exec();
   EXPECT_EQ(at(1).pArea, &kAreaA);
@@ -185,7 +194,7 @@ TEST_F(StageRing, StageOneTakesTheBranchEarlyInAn03aPart) {
   VRBStageManager::setStageDataTbl(1, kStageD);
   for (const auto& [percent, next] : {std::pair{49.0f, &kAreaB}, std::pair{51.0f, &kAreaD}}) {
     stage->init(1, 0);
-    stage->setCourseWindow(percent * 6.0f, 0.0f, 600.0f);
+    standAt(percent);
     stage->course_change(1);
     stage->exec();
     EXPECT_EQ(at(1).pArea, next) << percent;
@@ -366,6 +375,59 @@ TEST_F(StageRing, SplineFormsAndMisses) {
   }
   EXPECT_GE(count("cannot find"), 1);
   EXPECT_EQ(queued(), 0u);
+}
+
+}  // namespace
+}  // namespace stagetest
+
+namespace stagetest {
+namespace {
+
+// The collision world of a play: the game task system with the collision
+// managers, which the land modules link into.
+class StageGround : public StageRing {
+ protected:
+  void SetUp() override {
+    ov::_sIdManager::initialize();
+    tasks.initialize(0);
+    _acpTaskManager::setCurrentSystem(0);
+    new_CollisionManager();
+    StageRing::SetUp();
+    VRBStageManager::setGroundMaker(nullptr);
+  }
+  void TearDown() override {
+    stage.reset();  // the land modules leave the land cell first
+    delete_CollisionManager();
+    StageRing::TearDown();
+  }
+  // The module of the ground under a point, or null.
+  static VRBCollisionModule* groundUnder(f32 x, f32 z) {
+    if ((vrbGetCollisionV({x, 20.0f, z}, 0x8100) & 0x100) == 0) return nullptr;
+    EXPECT_NEAR(vrbGetColliPosRef()->y, 0.0f, 1e-4f);
+    return g_vrbColliResult.m_pModule;
+  }
+
+  _acpTaskManager tasks;
+};
+
+TEST_F(StageGround, ADownwardQueryFindsTheGroundOfTheSlotUnderIt) {
+  stage->init(3, 0);
+  // The square course: A's strips along its four sides, 200 wide.
+  for (int n = -3; n <= 3; ++n) ASSERT_TRUE(dynamic_cast<VRBCollisionLandModule*>(at(n).pGround) != nullptr) << n;
+  EXPECT_EQ(groundUnder(0, 300), at(0).pGround);
+  // Offsets 1 and -3 both hold A at the same place.
+  VRBCollisionModule* side = groundUnder(300, 600);
+  EXPECT_TRUE(side == at(1).pGround || side == at(-3).pGround);
+  EXPECT_EQ(groundUnder(300, 300), nullptr);  // inside the square
+  change();
+  // The old current slot is behind now; the next one is current.
+  EXPECT_EQ(groundUnder(300, 600), at(0).pGround);
+  // The slot rebuilt third ahead lies where the first area lay, and its
+  // ground went with it.
+  VRBCollisionModule* first = groundUnder(0, 300);
+  EXPECT_TRUE(first == at(-1).pGround || first == at(3).pGround);
+  EXPECT_EQ(at(3).pGround->getMatrixPtr(0), &at(3).mtxOffset);
+  EXPECT_EQ(groundUnder(0, -300), nullptr);
 }
 
 }  // namespace
