@@ -114,6 +114,13 @@ void FnkDataInst::attachCamera(palvoren::Object* object, const char* name, u32 s
   }
   auto* camera = new QvCamera(resource);
   env->registCamera(name, camera);
+  if (env->getCamera(name) != camera) {
+    // The environment refused it (its list is full): nobody would release it.
+    ov::_sDebug::putConsole("[Fnk][Err] FnkDataInst: camera \"%s\" was not registered; slot %u stays empty.", name,
+                            slot);
+    camera->Destroy();
+    return;
+  }
   ov::_sSceneManager* manager = env->_pSceneManager;
   if (_bAutoAttachCamera && manager != nullptr && camera->_pCamera != nullptr &&
       (manager->getAttachedCamera() == nullptr || env->isRegisted(manager->getAttachedCamera()) == 0)) {
