@@ -215,7 +215,9 @@ s32 FnkDataInst::DetachResource(u32 generation, u32 all) {
 void FnkDataInst::_detachResource(u32 slot) {
   if (slot >= m_ulSlotCount) return;
   void* object = m_pObject[slot];
-  if (object != nullptr && !isFailed() && (m_pSlotFlags[slot] & SLOT_CALLERS) == 0) {
+  // Released also while failed: the failed state stops handing objects out,
+  // and a slot forgotten without its release would never be freed.
+  if (object != nullptr && (m_pSlotFlags[slot] & SLOT_CALLERS) == 0) {
     // One object may fill several slots (the overwrites): it goes once, and
     // the other slots forget it.
     for (u32 i = 0; i < m_ulSlotCount; ++i) {

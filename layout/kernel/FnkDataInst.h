@@ -31,7 +31,8 @@
 // resource chunk (AttachResource answers 0), STATE_RESOURCE_ERROR when a
 // built resource reports an error (later slots are skipped),
 // STATE_NO_MEMORY when the tables cannot be allocated. While failed,
-// GetResourcePtr answers null and the overwrites refuse. A ".fnd" that does
+// GetResourcePtr answers null and the overwrites refuse; detaching still
+// releases what the slots hold. A ".fnd" that does
 // not solve leaves the instance without trunks; a ".fnr" that does not solve
 // attaches nothing.
 //

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/AnimDatabase.h"
 #include "engine/database/SceneDatabase.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/render/QvCamera.h"
@@ -252,6 +253,19 @@ TEST_F(LayoutDataResources, FailuresAttachNothingAndRefuseTheOverwrites) {
   EXPECT_EQ(f.GetResourcePtr(0), nullptr) << "nothing is handed out while failed";
   EXPECT_EQ(f.OverwriteResourceInstance(&object, FNK_KIND_TEXTURE, 7, 0, 0), 0);
   EXPECT_EQ(f.OverwriteResource(bad.chunk(), bad.size, 7, 0), 0);
+
+  // What was built before the error is released with the instance.
+  fnkwriter::FnrDescription three;
+  three.slots.push_back({true, 0, datatest::motionChunk("before")});
+  three.slots.push_back({true, 1, datatest::cameraChunk("eye", 8)});
+  Image mixed = datatest::fnr(three);
+  {
+    FnkDataInst g(data.chunk(), data.size, false);
+    g.AttachResource(mixed.chunk(), mixed.size, 0);
+    EXPECT_TRUE(g.isFailed());
+    EXPECT_NE(ixo::AnimDatabase::get("before"), nullptr);
+  }
+  EXPECT_EQ(ixo::AnimDatabase::get("before"), nullptr);
 }
 
 TEST_F(LayoutDataResources, ALaterChunkWithMoreResourcesFillsOnlyTheSlotsThereAre) {
@@ -326,6 +340,23 @@ TEST_F(LayoutDataResources, ADatabaseWaitsForTheDatabaseItImportsFrom) {
   EXPECT_TRUE(waiting->isDependencyComplete());
   EXPECT_TRUE(waiting->isInitialized());
   EXPECT_EQ(QvEnv::g_pSceneDatabaseMap->count(waiting), 0u);
+}
+
+TEST_F(LayoutDataResources, LookupsReadTheObjectsOfAResourceImage) {
+  Image res = datatest::fnr(everyKind());
+  EXPECT_EQ(FnkDataInst::getResourceNumber(res.chunk(), res.size), 9u);
+  palvoren::Object* table = FnkDataInst::getResource(res.chunk(), res.size, 4);
+  ASSERT_NE(TesmirTextTable::dynamicCast(table), nullptr);
+  EXPECT_STREQ(TesmirTextTable::dynamicCast(table)->getName(), "hud");
+  table->unlink();
+  EXPECT_EQ(FnkDataInst::getResource(res.chunk(), res.size, 7), nullptr) << "an empty slot";
+  EXPECT_EQ(FnkDataInst::getResource(res.chunk(), res.size, 9), nullptr);
+  // A scene database is read again with a free slot id, outside the table.
+  auto* database = _sSceneDatabase::dynamicCast(FnkDataInst::getResource(res.chunk(), res.size, 1));
+  ASSERT_NE(database, nullptr);
+  EXPECT_EQ(database->getShapeHeaderNumber(), 1);
+  EXPECT_EQ(_sSceneDatabase::get(database->getID()), nullptr);
+  database->kill();
 }
 
 }  // namespace
