@@ -20,7 +20,7 @@ s32 QvModel::Destroy() {
 }
 
 s32 QvTexture::Destroy() {
-  if (_pDatabase != nullptr) _pDatabase->destroy();
+  if (_bOwnsDatabase && _pDatabase != nullptr) _pDatabase->destroy();
   _pDatabase = nullptr;
   _deleteCount = 1;
   return QvContainer::Destroy();

@@ -54,13 +54,16 @@ class QvTexture : public QvContainer {
   }
   ~QvTexture() override { _pDatabase = nullptr; }
 
-  // Destroys the database at once. 1.
+  // Destroys the database at once when it owns it. 1.
   s32 Destroy();
   // Texture `index` of the database; null without a database or for an
   // index outside its textures.
   ov::_sSerial::_sTexture* GetSurface(s32 index) const;
 
   ov::_sSerial::_sSceneDatabase* _pDatabase;
+  // False for a database the caller keeps (a slot overwritten by database
+  // without handing it over).
+  bool _bOwnsDatabase = true;
 };
 
 class QvMotion : public QvContainer {

@@ -1,4 +1,4 @@
-// The layout runtime's stand-ins: a data instance holding its chunks, a
+// The chunks and sizes a data instance keeps, the stand-in trunk: a
 // trunk's time, branch calls and restart, the status block the game writes,
 // and the text values attached to a trunk.
 #include <gtest/gtest.h>

@@ -204,4 +204,17 @@ TEST(LayoutWriter, ToolWritesAndDumpsAPair) {
   EXPECT_EQ(runTool("dump", &out), 2);
 }
 
+TEST(LayoutWriter, WritesALayoutPairBesideEachOther) {
+  vrtest::TempDir dir("pair");
+  const Pair p = write(kMinimal);
+  std::string error;
+  ASSERT_TRUE(writeLayoutPair(dir.file("hud/extra"), "menu", p.fnd, p.fnr, &error)) << error;
+  EXPECT_EQ(vrtest::readFile(dir.file("hud/extra/menu.fnd")), p.fnd);
+  EXPECT_EQ(vrtest::readFile(dir.file("hud/extra/menu.fnr")), p.fnr);
+  // A directory that cannot be made: the message names the file.
+  std::ofstream(dir.file("plain")) << "a file";
+  EXPECT_FALSE(writeLayoutPair(dir.file("plain"), "menu", p.fnd, p.fnr, &error));
+  EXPECT_NE(error.find("plain/menu.fnd"), std::string::npos) << error;
+}
+
 }  // namespace

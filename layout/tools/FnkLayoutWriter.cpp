@@ -2,9 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <utility>
 
+#include "anim/tools/AnimWriter.h"
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Serializer.h"
+#include "engine/database/tools/SceneBuilder.h"
 #include "layout/Vud/FenwirthCameraResource.h"
 #include "layout/Vud/TesmirTextTable.h"
 #include "layout/kernel/FnkDataFormat.h"
@@ -179,6 +184,26 @@ std::vector<u8> objectChunk(palvoren::Object* object, const std::string& name) {
   }
   if (!written) return {};
   return std::vector<u8>(memory.getWriteData(), memory.getWriteData() + memory.getWriteSize());
+}
+
+std::vector<u8> sceneChunk(ov::sdb::SceneBuilder& builder) { return builder.bytes(); }
+
+std::vector<u8> animChunk(const ixo::writer::Animation& animation) { return ixo::writer::bytes(animation); }
+
+bool writeLayoutPair(const std::string& directory, const std::string& name, const std::vector<u8>& fnd,
+                     const std::vector<u8>& fnr, std::string* error) {
+  std::error_code code;
+  std::filesystem::create_directories(directory, code);
+  for (const auto& [extension, bytes] : {std::pair{".fnd", &fnd}, std::pair{".fnr", &fnr}}) {
+    const std::string path = directory + "/" + name + extension;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    if (!out.flush()) {
+      *error = "cannot write " + path;
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<u8> writeFnd(const FndDescription& description, std::string* error) {

@@ -16,6 +16,12 @@
 #include "base/platform/Types.h"
 #include "layout/kernel/FnkDataFields.h"
 
+namespace ixo::writer {
+struct Animation;
+}  // namespace ixo::writer
+namespace ov::sdb {
+class SceneBuilder;
+}  // namespace ov::sdb
 namespace fenwirth_vud {
 class FenwirthCameraResource;
 }  // namespace fenwirth_vud
@@ -118,6 +124,17 @@ std::vector<u8> cameraChunk(fenwirth_vud::FenwirthCameraResource* camera, const 
 std::vector<u8> textTableChunk(tesmir_text_table_palvoren::TesmirTextTable* table, const std::string& name);
 // Any reflected object as such a stream; empty when it cannot be written.
 std::vector<u8> objectChunk(palvoren::Object* object, const std::string& name);
+// A scene database (the builder's uncompressed object file) and an animation
+// database as resource chunks; empty when they cannot be written.
+std::vector<u8> sceneChunk(ov::sdb::SceneBuilder& builder);
+std::vector<u8> animChunk(const ixo::writer::Animation& animation);
+
+// Writes "<name>.fnd" and "<name>.fnr" into `directory` (made with its
+// parents), the pair the bank manager loads as one layout: an archive packed
+// from the directory lists the data immediately before its resources. False
+// with a message when a file cannot be written.
+bool writeLayoutPair(const std::string& directory, const std::string& name, const std::vector<u8>& fnd,
+                     const std::vector<u8>& fnr, std::string* error);
 
 // The images. An unknown field name is an error: the message says which, and
 // the image is empty.

@@ -27,7 +27,11 @@
 #include "game/collision/VRBPal.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/debug/Console.h"
+#include "layout/Vud/TesmirTextTable.h"
 #include "layout/Vud/VudFenwirthSystem.h"
+#include "layout/render/QvContainer.h"
+#include "layout/tools/FnkLayoutText.h"
+#include "layout/tools/FnkLayoutWriter.h"
 #include "testkit/TempDir.h"
 
 namespace banktest {
@@ -115,6 +119,42 @@ inline ixo::writer::Animation walkAnimation() {
 
 inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A writer-made layout: one trunk with branches of ids 1 and 2 (the first
+// with a text leaf reading slot 0), and its resources: a text table named
+// `table` in slot 0.
+struct LayoutPair {
+  Bytes fnd, fnr;
+};
+inline LayoutPair layoutPair(const std::string& table = "menu") {
+  fnkwriter::FndDescription fnd;
+  fnkwriter::FnrDescription unused;
+  std::string error;
+  EXPECT_TRUE(fnkwriter::parseDescription(
+      "trunk\n  branch id=1\n    leaf kind=4\n      resource list=1 slot=0\n  branch id=2\n", &fnd, &unused,
+      &error))
+      << error;
+  using tesmir_text_table_palvoren::TesmirTextTable;
+  auto* t = static_cast<TesmirTextTable*>(TesmirTextTable::getClassObject()->_create());
+  t->setName(table.c_str());
+  t->setVectorSize(1);
+  tesmir_text_table_palvoren::TesmirText line;
+  line.text.set(table.c_str());
+  t->setTesmirText(0, line);
+  fnkwriter::FnrDescription fnr;
+  fnr.slots.push_back({true, 0, fnkwriter::textTableChunk(t, table)});
+  t->unlink();
+  LayoutPair pair{fnkwriter::writeFnd(fnd, &error), fnkwriter::writeFnr(fnr, &error)};
+  EXPECT_FALSE(pair.fnd.empty() || pair.fnr.empty()) << error;
+  return pair;
+}
+// Adds "<path>.fnd" and "<path>.fnr" of a writer-made layout to the files.
+inline void addLayout(std::map<std::string, Bytes>& files, const std::string& path,
+                      const std::string& table = "menu") {
+  LayoutPair pair = layoutPair(table);
+  files[path + ".fnd"] = std::move(pair.fnd);
+  files[path + ".fnr"] = std::move(pair.fnr);
+}
+
 // Packs files (paths under the archive's top directory, which is their
 // first component) into `archive` inside `dir`; the archive's path.
 inline std::string pack(const vrtest::TempDir& dir, const std::string& archive,
@@ -130,14 +170,15 @@ inline std::string pack(const vrtest::TempDir& dir, const std::string& archive,
 // The system bank's fixture: every kind of file, in the order the archive
 // lists them (names sorted within each directory).
 inline std::map<std::string, Bytes> systemFiles(const vrtest::TempDir& dir) {
+  const LayoutPair menu = layoutPair("menu");
   return {
       {"system/anim/walk.ixo", ixo::writer::bytes(walkAnimation())},
       {"system/collision/box_col.pvo", objectBytes(dir, 1)},
       {"system/common/box.pvo", objectBytes(dir, 2)},
       {"system/model/box.efo", sceneBytes("box", {"body", "lid"})},
       {"system/model/broken.efo", text("not a scene database")},
-      {"system/other/fenwirth/hud/menu.fnd", text("menu layout data")},
-      {"system/other/fenwirth/hud/menu.fnr", text("menu layout resources")},
+      {"system/other/fenwirth/hud/menu.fnd", menu.fnd},
+      {"system/other/fenwirth/hud/menu.fnr", menu.fnr},
       {"system/other/fenwirth/hud/solo.efo", sceneBytes("solo")},
       {"system/other/fenwirth/hud/solo.fnr", text("resources without their data")},
       {"system/other/font/vrbFont_0000.mfo", fontBytes("font0")},
@@ -165,6 +206,8 @@ class BankSuite : public testing::Test {
     banks.reset();
     delete VudFenwirthSystem::_pInstance;
     VudFenwirthSystem::_pInstance = nullptr;
+    // What layouts released without the system object running.
+    QvContainer::DeleteAll();
     _sSceneDatabase::killOccupants();
     ixo::AnimDatabase::terminate();
     *g_dbgConsole.getDebugOutFlag() = false;

@@ -318,8 +318,9 @@ struct PreloadFixture {
     return files;
   }
   std::map<std::string, Bytes> stage1() {
-    return {{"stage1/scene/stage1/stage1.fnd", text("stage data")},
-            {"stage1/scene/stage1/stage1.fnr", text("stage resources")}};
+    std::map<std::string, Bytes> files;
+    banktest::addLayout(files, "stage1/scene/stage1/stage1", "stage1");
+    return files;
   }
   std::map<std::string, Bytes> stage5() {
     return {{"stage5/model/char/si_guide/si_guide.efo", sceneBytes("guide")},

@@ -194,6 +194,15 @@ TEST_F(BankSuite, LookupsFindAFileByFullNamePathAndBareName) {
   EXPECT_EQ(res.pInstance->getDataSize(), data.size);
   EXPECT_EQ(res.pInstance->getResource(), reinterpret_cast<ZvChunk*>(res.pBuffer));
   EXPECT_EQ(res.pInstance->getResourceSize(), res.size);
+  // It serves the writer-made layout's records and resources.
+  FnkDataInst& layout = *res.pInstance;
+  EXPECT_FALSE(layout.isFailed());
+  EXPECT_EQ(layout.GetTrunkDataNum(), 1u);
+  ASSERT_EQ(layout.SetCurrentBranchData(0), 1);
+  EXPECT_EQ(layout.getCurrentBranch()->id, 1);
+  ASSERT_EQ(layout.SetCurrentLeafData(0), 1);
+  EXPECT_EQ(layout.CheckVirtualResourceAttached(layout.getCurrentLeaf()), 1);
+  EXPECT_EQ(layout.GetResourceKind(0), FNK_KIND_FONT);
 
   // Animation databases are found by their animation name, which the load
   // sets to the file's full name.
@@ -451,7 +460,9 @@ TEST_F(BankSuite, EveryObjectOfTheFixtureReadsBackAsWritten) {
     written->unlink();
   }
 
-  for (auto [path, content] : {std::pair{"menu.fnd", "menu layout data"}, {"menu.fnr", "menu layout resources"}}) {
+  // The layout pair: each buffer holds its file, solved in place.
+  const banktest::LayoutPair menu = banktest::layoutPair("menu");
+  for (auto [path, file] : {std::pair{"menu.fnd", &menu.fnd}, {"menu.fnr", &menu.fnr}}) {
     const std::string name = path;
     const u8* buffer;
     u32 size;
@@ -464,8 +475,9 @@ TEST_F(BankSuite, EveryObjectOfTheFixtureReadsBackAsWritten) {
       buffer = slot.pBuffer;
       size = slot.size;
     }
-    ASSERT_EQ(size, std::strlen(content)) << path;
-    EXPECT_EQ(std::memcmp(buffer, content, size), 0) << path;
+    ASSERT_EQ(size, file->size()) << path;
+    EXPECT_EQ(std::memcmp(buffer, file->data(), 4), 0) << path;
+    EXPECT_NE(reinterpret_cast<const ZvChunk*>(buffer)->state & kFnkChunkSolved, 0) << path;
   }
 
   // The font of bank 0 goes to its slots at the font set-up.
@@ -561,13 +573,14 @@ TEST_F(BankSuite, StartUpWithoutDataSaysWhatIsMissingAndGoesOn) {
 
 TEST_F(BankSuite, StartUpOpensTheBanksLoadsTheStartSetAndTheResidentList) {
   dir.makeDirectory("data");
+  const banktest::LayoutPair hud = banktest::layoutPair("hud");
   pack(dir, "data/bank_system.xaf",
-       {{"system/other/fenwirth/hud/continue.fnd", text("d")},
-        {"system/other/fenwirth/hud/continue.fnr", text("r")},
-        {"system/other/fenwirth/hud/ok_sp_English_action.fnd", text("d")},
-        {"system/other/fenwirth/hud/ok_sp_English_action.fnr", text("r")},
-        {"system/other/fenwirth/hud/ok_sp_action.fnd", text("d")},
-        {"system/other/fenwirth/hud/ok_sp_action.fnr", text("r")},
+       {{"system/other/fenwirth/hud/continue.fnd", hud.fnd},
+        {"system/other/fenwirth/hud/continue.fnr", hud.fnr},
+        {"system/other/fenwirth/hud/ok_sp_English_action.fnd", hud.fnd},
+        {"system/other/fenwirth/hud/ok_sp_English_action.fnr", hud.fnr},
+        {"system/other/fenwirth/hud/ok_sp_action.fnd", hud.fnd},
+        {"system/other/fenwirth/hud/ok_sp_action.fnr", hud.fnr},
         {"system/other/font/vrbFont_0000.mfo", fontBytes("font0")}});
   pack(dir, "data/bank_stage2.xaf",
        {{"stage2/anim/char/arm/stage02/kw_arm_out00r.ixo", text("i")},

@@ -31,11 +31,9 @@ class GameLayouts : public banktest::BankSuite {
     std::map<std::string, Bytes> files;
     for (const char* name : {"extra/ok_sp_English_VRB_gameover", "extra/ok_sp_VRB_gameover", "map/ok_sp_stg_sel_S_2",
                              "map/ok_sp_stg_sel_3_5", "map/ok_sp_stg_sel_4_5"}) {
-      files[fenwirth + name + ".fnd"] = text("layout data");
-      files[fenwirth + name + ".fnr"] = text("layout resources");
+      banktest::addLayout(files, fenwirth + name);
     }
-    files["system/scene/stage2/stage2.fnd"] = text("story scene data");
-    files["system/scene/stage2/stage2.fnr"] = text("story scene resources");
+    banktest::addLayout(files, "system/scene/stage2/stage2");
     files["system/model/ny_horsefly.efo"] = banktest::sceneBytes("horsefly");
     banks = std::make_unique<vrbBankManager>();
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "system.xaf", files).c_str()));

@@ -28,8 +28,7 @@ class GameDisplay : public banktest::BankSuite {
     m_banks = std::make_unique<vrbBankManager>();
     std::map<std::string, banktest::Bytes> files;
     for (const char* name : {"ok_system", "qv_dummy", "ok_sp_gamestop"}) {
-      files[std::string("system/other/fenwirth/") + name + ".fnd"] = banktest::text("layout data");
-      files[std::string("system/other/fenwirth/") + name + ".fnr"] = banktest::text("layout resources");
+      banktest::addLayout(files, std::string("system/other/fenwirth/") + name);
     }
     ASSERT_TRUE(m_banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "system.xaf", files).c_str()));
     g_pBankManager = m_banks.get();
