@@ -115,6 +115,10 @@ class acpPlayer {
   static bool isNoPlayerGameOverOK();
   static void setPlayFrames(int frames);
 
+  // Requests arm animation mode `mode` with three parameters (stand-in: the
+  // request is recorded in the stand-in log and changes nothing).
+  void setUdeModeReq(int mode, int p1, int p2, int p3);
+
   // Arms and sight (stand-ins).
   void setKamae() {}
   void UdeExec() {}
