@@ -409,18 +409,48 @@ struct DirSoundBox {
 // direction script.
 void new_DirectionStageEvent(int id);
 
+// Turns stage events addressed to its three receivers into directions:
+// "vrbDirectionSound" a voice or an environment sound, "vrbDirectionFenwirth"
+// a subtitle line, "vrbDirectionStage" a delayed direction event (which may
+// hold the stage's events until it ends). Each check takes its receiver's
+// command once a frame (commands other than 0 and 1 are consumed without
+// effect); command 0 makes a direction that waits until no enemy lives.
+// It also answers whether a direction is alive and fast-forwards the chain.
 class VrbDirectionManager {
  public:
   VrbDirectionManager() = default;
-  virtual ~VrbDirectionManager() = default;
-  void init() {}
-  void calc() {}
-  void finish() {}
+  // Runs finish().
+  virtual ~VrbDirectionManager();
+  VrbDirectionManager(const VrbDirectionManager&) = delete;
+  VrbDirectionManager& operator=(const VrbDirectionManager&) = delete;
 
-  // The "vrbDirectionStage" receiver, null until the manager's receivers
-  // exist; hold-1 stage directions post their release on it.
+  // Creates the receivers in the order stage, layout, sound.
+  void init();
+  // Destroys them in the same order; the directions made live on.
+  void finish();
+  // checkSound, checkFenwirth, checkStage.
+  void calc();
+  void draw() {}
+
+  void checkSound();
+  void checkFenwirth();
+  void checkStage();
+
+  void setWorkDirection(int id) { m_iWorkDirection = id; }
+  // 1 while a chained direction has the work direction's id.
+  int getWorkDirection() const;
+  // Takes `seconds` off every chained direction's delay and life (the story
+  // scene catching up with its sound).
+  static void countupDirectionAll(float seconds);
+
   VRBEventModule* m_pEventStage = nullptr;
+  VRBEventModule* m_pEventFenwirth = nullptr;
+  VRBEventModule* m_pEventSound = nullptr;
+  s32 m_iWorkDirection = 0;
 };
+
+// A layout and a voice direction of samples; nothing in play calls it.
+void new_Direction(void*);
 
 class VrbObjEventManager {
  public:

@@ -109,9 +109,10 @@ TEST_F(LayoutDirections, NamesAreCopiedOrFormattedWithinTheirBuffer) {
 }
 
 TEST_F(LayoutDirections, AHoldingStageDirectionReleasesTheHoldHoweverItEnds) {
-  VRBEventModule receiver;
   VrbDirectionManager manager;
-  manager.m_pEventStage = &receiver;
+  manager.init();
+  ASSERT_NE(manager.m_pEventStage, nullptr);
+  VRBEventModule& receiver = *manager.m_pEventStage;
   g_pDirectionManager = &manager;
   struct Row {
     const char* what;
