@@ -124,9 +124,3 @@ bool TDirection2::alivetimer() {
 void TDirection2::calc() {
   if (alivetimer()) act();
 }
-
-// The direction script's entry ----------------------------------------------
-
-void new_DirectionStageEvent(int id) {
-  if (id == -1) TDirection::AllClear();
-}

@@ -404,9 +404,10 @@ struct DirSoundBox {
   s32 value;
 };
 
-// Runs a numbered direction event. -1 clears every chained direction (the
-// same walk as TDirection::AllClear); the other events come with the
-// direction script.
+// Runs direction event `id` of the script (DirectionScript.h): creates its
+// directions in order and performs its immediate actions. -1 clears every
+// chained direction (the same walk as TDirection::AllClear); ids without
+// entries do nothing.
 void new_DirectionStageEvent(int id);
 
 // Turns stage events addressed to its three receivers into directions:

@@ -8,7 +8,9 @@
 #include "game/shell/tests/BankFixtures.h"
 
 #include "game/layout/Fenwirth.h"
+#include "game/layout/FNScene.h"
 #include "game/stage/Direction.h"
+#include "game/stage/DirectionScript.h"
 #include "game/stage/EventModule.h"
 #include "game/stage/tests/DirectionFixture.h"
 #include "layout/kernel/FnkTrunk.h"
@@ -30,6 +32,13 @@ class LayoutDirections : public banktest::BankSuite {
         {"system/other/fenwirth/title.fnr", banktest::text("title resources")},
     };
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "system.xaf", files).c_str()));
+    const std::map<std::string, banktest::Bytes> extra = {
+        {"extra/other/fenwirth/extra/ok_sp_English_sen_hosoku1.fnd", banktest::text("note data")},
+        {"extra/other/fenwirth/extra/ok_sp_English_sen_hosoku1.fnr", banktest::text("note resources")},
+        {"extra/other/fenwirth/extra/ok_sp_gameclear.fnd", banktest::text("ending data")},
+        {"extra/other/fenwirth/extra/ok_sp_gameclear.fnr", banktest::text("ending resources")},
+    };
+    ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_EXTRA, banktest::pack(dir, "extra.xaf", extra).c_str()));
     g_pBankManager = banks.get();
     table = std::make_unique<vrbFenwirth>();
     g_pFenwirth = table.get();
@@ -37,6 +46,7 @@ class LayoutDirections : public banktest::BankSuite {
   }
   void TearDown() override {
     tasks.reset();
+    g_iWakuID = -1;
     g_VrbRegion = region;
     g_pFenwirth = nullptr;
     table.reset();
@@ -144,6 +154,75 @@ TEST_F(LayoutDirections, AHoldingStageDirectionReleasesTheHoldHoweverItEnds) {
   d->m_iHold = 1;
   TDirection::AllClear();
   EXPECT_EQ(receiver.reply, VRBEventModule::IDLE);
+}
+
+TEST_F(LayoutDirections, EventZeroInRegionTwoShowsTheEnglishNoteAndLines) {
+  g_VrbRegion = 2;
+  new_DirectionStageEvent(0);
+  // Every layout the event's directions start, by name, with its branch.
+  std::vector<std::pair<std::string, u32>> shown;
+  std::vector<const TDirectionFenwirth*> seen;
+  for (int frame = 0; frame < 15 * 60; ++frame) {
+    tasks->frame();
+    std::vector<const TDirection*> oldestFirst;
+    for (const TDirection* d = TDirection::s_pLast; d != nullptr; d = d->m_pNext) oldestFirst.insert(oldestFirst.begin(), d);
+    for (const TDirection* d : oldestFirst) {
+      const auto* layout = dynamic_cast<const TDirectionFenwirth*>(d);
+      if (layout == nullptr || layout->m_iSlot < 0) continue;
+      if (std::find(seen.begin(), seen.end(), layout) != seen.end()) continue;
+      seen.push_back(layout);
+      shown.emplace_back(layout->m_szName, table->m_slot[layout->m_iSlot].pTrunk->getTrunkIndex());
+    }
+  }
+  const std::vector<std::pair<std::string, u32>> expected = {
+      {"serihu.fnr", 963}, {"serihu.fnr", 964}, {"serihu.fnr", 965},
+      {"serihu.fnr", 966}, {"serihu.fnr", 967}, {"serihu.fnr", 913},
+      {"ok_sp_English_sen_hosoku1.fnr", 0}, {"serihu.fnr", 999},
+  };
+  EXPECT_EQ(shown, expected);
+  TDirection::AllClear();
+}
+
+TEST_F(LayoutDirections, TheEndingLayoutsSleepABranchRunThroughPausesAndAreFreedLater) {
+  struct Row {
+    void (*ending)();
+    s32 asleep;
+  };
+  for (const Row& row : {Row{SetSpecialGoodEnding, 2}, Row{SetSpecialBadEnding, 1}}) {
+    SCOPED_TRACE(row.asleep);
+    const int overlay = table->set(table->getDataNo("title.fnr", 0));
+    ASSERT_GE(overlay, 0);
+    g_iWakuID = overlay;
+    const int before = running();
+    row.ending();
+    ASSERT_EQ(running(), before + 1);
+    int slot = -1;
+    for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) {
+      if (i != overlay && table->m_slot[i].iState == vrbFenwirth::STATE_RUNNING) slot = i;
+    }
+    ASSERT_GE(slot, 0);
+    const vrbFenwirth::SSlot& s = table->m_slot[slot];
+    EXPECT_EQ(s.pTrunk->branchCalls(),
+              (std::vector<FnkTrunk::BranchCall>{{FnkTrunk::BranchCall::SLEEP, row.asleep, 0}}));
+    EXPECT_FALSE(s.bPausable);
+    EXPECT_FALSE(table->m_slot[overlay].bVisible) << "the scene frame hidden";
+    for (int frame = 0; frame < 329; ++frame) table->exec();
+    EXPECT_EQ(table->m_slot[slot].iState, vrbFenwirth::STATE_RUNNING);
+    table->exec();
+    EXPECT_EQ(table->m_slot[slot].iState, vrbFenwirth::STATE_FREE) << "freed 330 frames later";
+    table->del(overlay);
+  }
+}
+
+TEST_F(LayoutDirections, AnEndingWithoutASlotTouchesNoSlotButHidesTheOverlay) {
+  const int overlay = table->set(table->getDataNo("title.fnr", 0));
+  g_iWakuID = overlay;
+  g_pBankManager = nullptr;  // no layout data: no slot
+  SetSpecialGoodEnding();
+  EXPECT_EQ(running(), 1);
+  EXPECT_EQ(table->getRequestNum(), 0);
+  EXPECT_FALSE(table->m_slot[overlay].bVisible);
+  g_pBankManager = banks.get();
 }
 
 }  // namespace

@@ -196,8 +196,8 @@ TEST_F(Directions, AClearRunByADirectionEndsTheOthersAndItselfAfterTheWalk) {
   EXPECT_EQ(notes, (std::vector<std::string>{"gone newer", "gone older"}));
 }
 
-TEST_F(Directions, OtherDirectionEventsDoNothingYet) {
-  for (int id : {0, 26, 176, 500, -2}) new_DirectionStageEvent(id);
+TEST_F(Directions, IdsWithoutEntriesCreateNothing) {
+  for (int id : {26, 177, 500, -2}) new_DirectionStageEvent(id);
   EXPECT_EQ(game.tasks(), 0);
 }
 
