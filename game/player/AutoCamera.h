@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include "engine/math/Vector.h"
 #include "game/shell/TaskSystem.h"
 
 class VRBAutoCamera : public _acpTask<VRBAutoCamera> {
@@ -19,3 +20,8 @@ class VRBAutoCamera : public _acpTask<VRBAutoCamera> {
 };
 
 extern VRBAutoCamera* g_pAutoCamera;
+
+// Registers a target of the automatic camera for this frame (weight, a
+// value and a kind; kind 5 marks a priority target). Stand-in: recorded in
+// the stand-in log, nothing gathers it.
+void vrbSetAutoCamTarget(const ov::_sSerial::_sVector3d& position, float weight, int value, int kind);

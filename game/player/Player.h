@@ -115,6 +115,16 @@ class acpPlayer {
   static bool isNoPlayerGameOverOK();
   static void setPlayFrames(int frames);
 
+  // Requests arm animation mode `mode` with three parameters (stand-in: the
+  // request is recorded in the stand-in log and changes nothing).
+  void setUdeModeReq(int mode, int p1, int p2, int p3);
+  // Shows the HP gauge's back layout (true) or restores the gauge (false)
+  // (stand-in: recorded in the stand-in log).
+  void setHpGaugeBack(bool back);
+  // Action points, read by the teamwork reactions beside the score
+  // (stand-in: nothing awards them yet).
+  s32 actionPoints = 0;
+
   // Arms and sight (stand-ins).
   void setKamae() {}
   void UdeExec() {}

@@ -111,6 +111,9 @@ class acpVehicle {
                     ov::_sSerial::_sVector3d* tilt);
   void getSplinePos(f32 frame, ov::_sSerial::_sVector3d* position, ov::_sSerial::_sVector3d* direction);
   void setSplineMem() {}
+  // Requests vehicle animation mode `mode` (stand-in: recorded in the
+  // stand-in log; the vehicle has no animations yet).
+  void setAnimModeReq(int mode, int parameter);
   // Target speed `speed` (216 = one course frame a game frame), reached in
   // about `frames` frames (0: at once).
   acpVehicle* setTgtSpeed(f32 speed, f32 frames);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/task/IdManager.h"
@@ -318,9 +320,9 @@ TEST_F(GameFlowRun, TheGameOverScreenEndsAfterItsTimeOrOnAHeldButton) {
     boardStatus(r.status);
     if (r.port != 0) _sInterfaceJvs::getPortInfo(r.port)->status = static_cast<u32>(r.bits);
     m_console.clear();
+    const int made = TDirection::s_iCountTotal;
     const int frames = runUntil([&] { return pLoopManager->checkNextMode(r.next); });
-    EXPECT_TRUE(m_console.contains("voice RIK_SP_014.osq (life 1.219 s, after 6.000 s)"));
-    EXPECT_TRUE(m_console.contains("voice RIK_SP_020.osq (life 2.778 s, after 10.000 s)"));
+    EXPECT_EQ(TDirection::s_iCountTotal - made, 3) << "the three voices";
     if (r.port != 0) _sInterfaceJvs::getPortInfo(r.port)->status = 0;
     EXPECT_EQ(frames, r.frames);
     // The ride's return keeps the echo; attract mode's switch asks for attract
@@ -337,9 +339,28 @@ TEST_F(GameFlowRun, TheGameOverVoicesOfRegion1) {
   m_console.clear();
   frame();
   EXPECT_EQ(g_GameMode, 17);
-  EXPECT_TRUE(m_console.contains("voice RIK_SP_014J.osq (life 1.275 s, after 6.000 s)"));
-  EXPECT_TRUE(m_console.contains("voice RIK_SP_015J.osq (life 1.673 s, after 7.500 s)"));
-  EXPECT_TRUE(m_console.contains("voice RIK_SP_020J.osq (life 2.428 s, after 9.500 s)"));
+  // The voice directions, oldest first: file, seconds after the delay,
+  // delay; forced, waiting for nothing.
+  struct Voice {
+    std::string file;
+    float duration, delay;
+  };
+  std::vector<Voice> voices;
+  for (const TDirection* d = TDirection::s_pLast; d != nullptr; d = d->m_pNext) {
+    const auto* v = dynamic_cast<const TDirectionSound*>(d);
+    if (v == nullptr) continue;
+    EXPECT_TRUE(v->m_bForce);
+    EXPECT_EQ(v->m_iWaitMode, 0);
+    voices.insert(voices.begin(), {v->m_szName, v->m_clock.life - v->m_clock.delay, v->m_clock.delay});
+  }
+  const Voice expected[] = {{"RIK_SP_014J.osq", 1.275f, 6.0f}, {"RIK_SP_015J.osq", 1.673f, 7.5f},
+                            {"RIK_SP_020J.osq", 2.428f, 9.5f}};
+  ASSERT_EQ(voices.size(), std::size(expected));
+  for (size_t i = 0; i < voices.size(); ++i) {
+    EXPECT_EQ(voices[i].file, expected[i].file);
+    EXPECT_NEAR(voices[i].duration, expected[i].duration, 1e-4);
+    EXPECT_NEAR(voices[i].delay, expected[i].delay, 0.05) << "counting down from its delay";
+  }
 }
 
 TEST_F(GameFlowRun, TheElapsedTimeOnTheTextQueue) {

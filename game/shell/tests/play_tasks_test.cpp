@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/tests/ConsoleCapture.h"
+#include "audio/frontend/tests/RequestLog.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyManager.h"
@@ -15,7 +15,6 @@
 #include "game/player/AutoCamera.h"
 #include "game/player/BulletMark.h"
 #include "game/shell/TaskSystem.h"
-#include "game/shell/debug/Console.h"
 #include "game/stage/Direction.h"
 #include "game/stage/StageRatio.h"
 
@@ -95,16 +94,21 @@ TEST_F(PlayTasks, DeletesAreSafeWhenNothingExists) {
   EXPECT_NE(g_pEnemyManager, nullptr);
 }
 
-TEST_F(PlayTasks, AVoiceDirectionReportsItsFile) {
-  vrtest::ConsoleCapture console;
-  *g_dbgConsole.getDebugOutFlag() = true;
+TEST_F(PlayTasks, AVoiceDirectionRequestsItsFileAfterItsDelay) {
+  audiotest::RequestLogScope log;
   auto* voice = new TDirectionSound;
   voice->m_iWaitMode = 0;
   voice->m_bForce = true;
-  voice->initSubtitle("RIK_SP_014.osq", 1.219f, 6.0f);
-  *g_dbgConsole.getDebugOutFlag() = false;
-  EXPECT_TRUE(console.contains("[TDirectionSound] voice RIK_SP_014.osq (life 1.219 s, after 6.000 s)"));
+  voice->initSubtitle("RIK_SP_014.osq", 1.219f, 1.0f);
   EXPECT_EQ(base->getCount(0), 1);
+  // A delay of one second: the request comes on the 62nd frame.
+  for (int frame = 1; frame <= 62; ++frame) {
+    EXPECT_TRUE(log.of("test_request_osq_check_voice").empty()) << frame;
+    base->execute();
+  }
+  const auto requests = log.of("test_request_osq_check_voice");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].file, "RIK_SP_014.osq");
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// Requests that the directions make of the players, the vehicle and the
+// automatic camera before those parts exist: each is recorded in the
+// stand-in log, so the course's scripts can be followed and tested.
+#include "game/player/AutoCamera.h"
+#include "game/player/Player.h"
+#include "game/player/Vehicle.h"
+#include "game/shell/util/StandInLog.h"
+
+void acpPlayer::setUdeModeReq(int mode, int p1, int p2, int p3) {
+  g_standInLog.add(this, "acpPlayer::setUdeModeReq(%d, %d, %d, %d, %d)", index, mode, p1, p2, p3);
+}
+
+void acpPlayer::setHpGaugeBack(bool back) {
+  g_standInLog.add(this, "acpPlayer::setHpGaugeBack(%d, %d)", index, back ? 1 : 0);
+}
+
+void acpVehicle::setAnimModeReq(int mode, int parameter) {
+  g_standInLog.add(this, "acpVehicle::setAnimModeReq(%d, %d)", mode, parameter);
+}
+
+void vrbSetAutoCamTarget(const ov::_sSerial::_sVector3d& position, float weight, int value, int kind) {
+  g_standInLog.add(nullptr, "vrbSetAutoCamTarget(%g, %g, %g, %g, %d, %d)", static_cast<double>(position.x),
+                   static_cast<double>(position.y), static_cast<double>(position.z), static_cast<double>(weight),
+                   value, kind);
+}
