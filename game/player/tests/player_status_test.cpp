@@ -195,7 +195,7 @@ TEST_F(PlayerStatus, GunModeRequestsApplyNextFrameAndTheLastWeaponServesALaterJo
   EXPECT_EQ(p.gunMode, 1);
   p.exec();
   EXPECT_EQ(p.gunMode, 3);
-  EXPECT_EQ(p.udeMods[2].m_iMode, 3);
+  EXPECT_EQ(p.udeMods[2].mode, 3);
   for (int temporary : {4, 5}) {
     p.changeGmodeReq(temporary, false);
     p.exec();
