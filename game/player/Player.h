@@ -279,12 +279,14 @@ class acpPlayer {
   acpPlayer* other() const;
   // Arm machine steps: motions on the three animators; the lowering before
   // a pose; the raise after one; a pending reaction started (true); the
-  // phase-0 start of a request; a countdown to a sound cue.
+  // phase-0 start of a request; the gun mode restored after a pose; a
+  // countdown to a sound cue.
   void udeMotions(int left, int right, int weapon, bool force);
   void udeLowerFirst();
   void udeRaise();
   bool udeReaction();
   void udeTake();
+  void udeRestoreGmode(int mode);
   void udeCue(const u32 (&cues)[2]);
 };
 

@@ -153,6 +153,16 @@ bool acpPlayer::udeReaction() {
   return false;
 }
 
+void acpPlayer::udeRestoreGmode(int mode) {
+  // A request accepted during the pose (udeMode is 0 then) would be lost
+  // with the gun mode's reset: it is kept and taken after the raise.
+  const s32 pending = udeModeReq;
+  s32 params[3] = {udeReqParam[0], udeReqParam[1], udeReqParam[2]};
+  changeGmode(mode, false);
+  udeModeReq = pending;
+  for (int i = 0; i < 3; ++i) udeReqParam[i] = params[i];
+}
+
 void acpPlayer::udeCue(const u32 (&cues)[2]) {
   if (lastShootFrame > 0 && --lastShootFrame == 0) vrbAudio_request_add_base(cues[index], 0, false);
 }
@@ -392,14 +402,9 @@ void acpPlayer::UdeExec() {
       udeRaise();
       break;
     case 13:
-      if (!leftEnded) break;
-      changeGmode(p[1], false);
-      udeMode = udePhase = 0;
-      udeRaise();
-      break;
     case 14:
       if (!leftEnded) break;
-      changeGmode(g_DefaultGunMode, false);
+      udeRestoreGmode(udePhase == 13 ? p[1] : g_DefaultGunMode);
       udeMode = udePhase = 0;
       udeRaise();
       break;
