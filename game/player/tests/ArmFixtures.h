@@ -90,6 +90,9 @@ inline std::map<std::string, banktest::Bytes> armFiles(const ArmSet& set) {
   for (const auto& [name, n] : models) {
     if (set.missing.count(name) == 0) files["system/model/" + std::string(name)] = armModel(name, n);
   }
+  // The game layout, whose reader is a stand-in: placeholder bytes.
+  files["system/other/fenwirth/ok_sp_game.fnd"] = banktest::text("game layout data");
+  files["system/other/fenwirth/ok_sp_game.fnr"] = banktest::text("game layout resources");
   const s32 (*sizes[3])[2] = {UdeAnimDataTblSize_L, UdeAnimDataTblSize_R, UdeAnimDataTblSize_G};
   const UdeAnimData* const (*lists[3])[2] = {UdeAnimDataTblTbl_L, UdeAnimDataTblTbl_R, UdeAnimDataTblTbl_G};
   for (int k = 0; k < 3; ++k) {

@@ -8,6 +8,7 @@
 #include "anim/SceneObject.h"
 #include "engine/runtime/scene/Tree.h"
 #include "game/player/Vehicle.h"
+#include "layout/kernel/FnkTrunk.h"
 #include "game/player/tests/ArmFixtures.h"
 
 namespace armtest {
@@ -263,6 +264,56 @@ TEST_F(Sight, PausesAndTheDrawSwitch) {
   g_bUdeDraw = true;
   p.put_sight();
   EXPECT_EQ(a->_currentFrame, frame + 1.0f);
+}
+
+TEST_F(Sight, TheReticleSlotFollowsTheSightPositionAndShowsItsType) {
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    acpPlayer& p = **PlayerAddr[i];
+    p.udeMode = p.udePhase = 3;
+    p.udeModeReq = 1;
+    p.sightOn = p.armed = p.poseCtrl = 1;
+    g_uJvsOutput = p.motorBit();
+    p.initSight();
+    ASSERT_GE(p.sightSlot, 0);
+    const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[p.sightSlot];
+    EXPECT_EQ(s.eMoveType, vrbFenwirth::MOVE_PPOS_PDIR);
+    EXPECT_EQ(s.iTrunkNo, i);
+    EXPECT_EQ(s.pPos, &p.sightPos);
+    EXPECT_EQ(s.pDir, &p.sightDir);
+    EXPECT_FALSE(s.bPausable);
+    using Call = FnkTrunk::BranchCall;
+    EXPECT_EQ(s.pTrunk->branchCalls(), (std::vector<Call>{{Call::START, 0, 1}, {Call::SLEEP, 1, 0}}));
+    EXPECT_EQ(p.udeMode + p.udeModeReq + p.udePhase, 0);
+    EXPECT_EQ(p.sightOn + p.armed + p.poseCtrl, 0);
+    EXPECT_EQ(p.raiseCount, 20);
+    EXPECT_EQ(p.raiseLength, 20);
+    EXPECT_EQ(g_uJvsOutput & p.motorBit(), 0u);
+    const int slot = p.sightSlot;
+    p.initSight();
+    EXPECT_EQ(p.sightSlot, slot);
+
+    // The sight type: branch 1 for type 1, nothing again for the same type,
+    // no branch for other types.
+    p.setSightType(1);
+    p.calcSight();
+    p.calcSight();
+    p.setSightType(5);
+    p.calcSight();
+    EXPECT_EQ(p.sightTypeShown, 5);
+    EXPECT_EQ(s.pTrunk->branchCalls(), (std::vector<Call>{{Call::START, 0, 1},
+                                                          {Call::SLEEP, 1, 0},
+                                                          {Call::START, 1, 1},
+                                                          {Call::SLEEP, 0, 0}}));
+
+    p.delSight();
+    EXPECT_EQ(p.sightSlot, -1);
+    EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+    EXPECT_EQ(p.raiseCount + p.raiseLength + p.lowerCount, 0);
+    p.setSightType(0);
+    p.calcSight();  // no slot: only the type is kept
+    EXPECT_EQ(p.sightTypeShown, 0);
+  }
 }
 
 }  // namespace
