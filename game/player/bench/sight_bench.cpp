@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "anim/SceneObject.h"
 #include "base/files/tools/XafWriter.h"
 #include "base/reflection/System.h"
 #include "engine/core/Debug.h"
@@ -99,6 +100,18 @@ void BM_ArmsOfBothPlayers(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(gan_pos1P);
   }
+  // What a frame did: models placed, trees and motions playing.
+  int trees = 0, playing = 0, placed = 0;
+  for (acpPlayer** slot : PlayerAddr) {
+    placed += (*slot)->getGunPut() ? 1 : 0;
+    for (const acpUdeAnimMod& m : (*slot)->udeMods) {
+      trees += m.sceneObject != nullptr ? static_cast<int>(m.sceneObject->_treeNumber) : 0;
+      playing += m.getMotionStatus() ? 1 : 0;
+    }
+  }
+  state.counters["placed"] = placed;
+  state.counters["trees"] = trees;
+  state.counters["playing"] = playing;
 }
 BENCHMARK(BM_ArmsOfBothPlayers)->Unit(benchmark::kMicrosecond);
 
@@ -132,3 +145,4 @@ void BM_AnchorSixMatricesPlain(benchmark::State& state) {
 BENCHMARK(BM_AnchorSixMatricesPlain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
