@@ -248,10 +248,21 @@ void vrbFenwirth::exec() {
         del(i);
         continue;
       }
+      placeTrunk(s);
       if (!paused(s, debugPaused) && s.eMoveType != MOVE_OWNER) s.pTrunk->ServerExec(s.fSpeed);
     }
   }
   execRequest();
+}
+
+void vrbFenwirth::placeTrunk(SSlot& s) {
+  if (s.eMoveType < MOVE_POS_DIR || s.eMoveType > MOVE_PPOS_PDIR || s.pTrunk == nullptr) return;
+  const bool followPos = s.eMoveType == MOVE_PPOS_DIR || s.eMoveType == MOVE_PPOS_PDIR;
+  const _sVector3d& pos = followPos && s.pPos != nullptr ? *s.pPos : s.vPos;
+  float* m = s.pTrunk->_status._coordinate.m;
+  m[3] = pos.x;
+  m[7] = pos.y;
+  m[11] = pos.z;
 }
 
 void vrbFenwirth::addRequest(const SRequest& request) { m_requests.push_back(request); }

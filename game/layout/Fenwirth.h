@@ -30,9 +30,13 @@
 //   vrbFenwirth::SRequest request(0, slot, 330);   // free the slot in 330 frames
 //   g_pFenwirth->addRequest(request);
 //
-// Stand-in: what it leaves out. Placement by move type (the trunk's matrix,
-// colour and scale from the slot's fields) and the followed-position
-// guards, the effect tables (beginSpecialEffectPV only records its call in
+// Each frame the position of a slot of move types 1 to 4 (the followed
+// vector, or the copy) becomes the translation of its trunk's coordinate
+// matrix.
+//
+// Stand-in: what it leaves out. The rest of the placement by move type (the
+// trunk's rotation from the direction, colour and scale from the slot's
+// fields) and the followed-position guards, the effect tables (beginSpecialEffectPV only records its call in
 // the stand-in log; of the preloaded hit-effect data numbers only the
 // machine-gun flash and the metal hit are looked up), request type 1 (the
 // dialogue layouts), life meters and sights, dialogue, HUD text tables and
@@ -194,6 +198,9 @@ class vrbFenwirth : public mtrLoop {
 
  private:
   void freeSlot(SSlot& slot);
+  // Moves the trunk's coordinate matrix to the slot's position, followed or
+  // by value (move types 1 to 4), before its step.
+  void placeTrunk(SSlot& slot);
   bool hasTrunk(int slot) const;
   // A start of the set family: a reserved slot filled by `place`, then
   // made; negative data numbers and no slot as set says.

@@ -15,6 +15,7 @@ void VrbObjModulePhysicsCore::init() {
   m_fAngularDamping = 0.01f;
   m_fRestitution = 0.55f;
   m_fFriction = 0.05f;
+  m_fGravity = -98.0f;
   m_matWorld = _sMatrix34::unit;
   m_vVelocity = _sVector3d::zero;
   m_vAngVelocity = _sVector3d::zero;

@@ -43,6 +43,7 @@ class VrbObjModulePhysicsCore {
   float m_fAngularDamping;
   float m_fRestitution;
   float m_fFriction;  // share of the horizontal speed kept on ground contact
+  float m_fGravity;   // downward acceleration, -98 after init
   ov::_sSerial::_sMatrix34 m_matWorld;
   ov::_sSerial::_sVector3d m_vVelocity;
   ov::_sSerial::_sVector3d m_vAngVelocity;

@@ -14,8 +14,7 @@
 // Layout slots (members ending in Slot/Slots) are slots of g_pFenwirth; any
 // negative value means no slot: nothing is shown, hidden or freed for it.
 //
-// Still stand-ins here, each to be filled where its work lies: the arm
-// animators, setKamae, UdeExec and put_sight do nothing; the combo payment
+// Still stand-ins here, each to be filled where its work lies: the combo payment
 // only clears the combo; the HUD steps and LastShootExec do nothing. Life
 // keeps its least form: joining (setStart) goes to status 1 at full hp; the
 // shared life drains while a player plays (setPlayFrames: the frames one
@@ -115,9 +114,6 @@ class acpPlayer {
   static bool isNoPlayerGameOverOK();
   static void setPlayFrames(int frames);
 
-  // Requests arm animation mode `mode` with three parameters (stand-in: the
-  // request is recorded in the stand-in log and changes nothing).
-  void setUdeModeReq(int mode, int p1, int p2, int p3);
   // Shows the HP gauge's back layout (true) or restores the gauge (false)
   // (stand-in: recorded in the stand-in log).
   void setHpGaugeBack(bool back);
@@ -125,10 +121,34 @@ class acpPlayer {
   // (stand-in: nothing awards them yet).
   s32 actionPoints = 0;
 
-  // Arms and sight (stand-ins).
-  void setKamae() {}
-  void UdeExec() {}
-  void put_sight() {}
+  // Arms (PlayerArms.cpp). setKamae: the ready pose of the gun mode on the
+  // three animators. setUdeModeReq: an arm request (1-13, bit 0x10000: wait
+  // for game status 0) with its parameters, when the mode playing allows
+  // it; false outside status 3 and 4 or when refused (said on the console).
+  // getUdeMotEnd: no arm mode and phase. setUdeDepthBias: the models' depth
+  // bias, once the arms are prepared. UdeExec: the arm state machine, then
+  // the three animators' step; once a frame.
+  void setKamae();
+  bool setUdeModeReq(int req, int p0, int p1, int p2);
+  bool getUdeMotEnd() const { return udeMode == 0 && udePhase == 0; }
+  void setUdeDepthBias(int on);
+  void UdeExec();
+  // The small and the large damage reaction of the arms.
+  void StartYarareS();
+  void StartYarareL();
+
+  // The reticle and the arm placement (PlayerSight.cpp). initSight makes the
+  // reticle slot (once); OnSight raises the gun, OffSight lowers it;
+  // delSight frees the slot; calcSight shows the reticle branch of the
+  // sight type; put_sight places the reticle and the models for this frame
+  // and publishes the muzzle point and shot origin (gan_pos*, col_pos*).
+  void initSight();
+  void OnSight();
+  void OffSight();
+  void delSight();
+  void setSightType(int t) { sightType = t; }
+  void calcSight();
+  void put_sight();
   void LastShootExec() {}
   // Combo and HUD: resetCombo only clears the combo for now; the slot
   // helpers work on the slots as they are.
@@ -264,6 +284,17 @@ class acpPlayer {
   void runOutOfLife(bool held);
   void motor(bool on);
   acpPlayer* other() const;
+  // Arm machine steps: motions on the three animators; the lowering before
+  // a pose; the raise after one; a pending reaction started (true); the
+  // phase-0 start of a request; the gun mode restored after a pose; a
+  // countdown to a sound cue.
+  void udeMotions(int left, int right, int weapon, bool force);
+  void udeLowerFirst();
+  void udeRaise();
+  bool udeReaction();
+  void udeTake();
+  void udeRestoreGmode(int mode);
+  void udeCue(const u32 (&cues)[2]);
 };
 
 class acpPlayerManager {
@@ -289,6 +320,10 @@ extern f32 g_fSpeed;
 extern f32 g_fGanOffset;
 extern f32 gan_v[2][3];
 extern u8 g_bSightDisp;
+// Per player, the muzzle point and the origin of new shots in the world,
+// written by put_sight each frame.
+extern ov::_sSerial::_sVector3d gan_pos1P, gan_pos2P;
+extern ov::_sSerial::_sVector3d col_pos1P, col_pos2P;
 
 // The manager and both players; again while they exist does nothing.
 void new_Player();

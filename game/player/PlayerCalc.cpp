@@ -370,7 +370,7 @@ void acpPlayer::changeGmode(int mode, bool force) {
     case GMODE_OAR:
     case GMODE_PACHINKO:
       udeMods[2].init(index, 2, mode);
-      for (int k = 0; k < 3; ++k) udeMods[k].setMotion(kMotions[mode][k]);
+      for (int k = 0; k < 3; ++k) udeMods[k].setMotion(kMotions[mode][k], false);
       break;
     case GMODE_MAP:
       udeMods[2].init(index, 2, mode);

@@ -6,10 +6,6 @@
 #include "game/player/Vehicle.h"
 #include "game/shell/util/StandInLog.h"
 
-void acpPlayer::setUdeModeReq(int mode, int p1, int p2, int p3) {
-  g_standInLog.add(this, "acpPlayer::setUdeModeReq(%d, %d, %d, %d, %d)", index, mode, p1, p2, p3);
-}
-
 void acpPlayer::setHpGaugeBack(bool back) {
   g_standInLog.add(this, "acpPlayer::setHpGaugeBack(%d, %d)", index, back ? 1 : 0);
 }

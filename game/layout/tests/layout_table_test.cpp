@@ -163,6 +163,28 @@ TEST_F(LayoutTable, TheStoryScenePlayerLivesFromInitToFinishAndStaysIdle) {
   sequence.exec();
 }
 
+TEST_F(LayoutTable, EachFrameTheTrunkMovesToTheSlotsPosition) {
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  ASSERT_GE(data, 0);
+  _sVector3d pos{1, 2, 3}, dir{0, 0, 0};
+  using MT = vrbFenwirth::MOVE_TYPE;
+  const int followed = table->set(data, &pos, &dir, MT::MOVE_PPOS_PDIR, 0);
+  const int byValue = table->set(data, pos, dir, MT::MOVE_POS_DIR, 0);
+  const int hud = table->set(data);
+  pos = {-4, 5, 0};
+  table->exec();
+  const auto at = [&](int slot) {
+    const float* m = table->m_slot[slot].pTrunk->_status._coordinate.m;
+    return _sVector3d{m[3], m[7], m[11]};
+  };
+  EXPECT_EQ(at(followed), (_sVector3d{-4, 5, 0}));
+  EXPECT_EQ(at(byValue), (_sVector3d{1, 2, 3}));
+  EXPECT_EQ(at(hud), _sVector3d::zero);
+  pos.y = 7;
+  table->exec();
+  EXPECT_EQ(at(followed).y, 7.0f);
+}
+
 TEST_F(LayoutTable, ThePlacementOverloadsFillTheSlotTheirWay) {
   const int data = table->getDataNo("hud/menu.fnr", 0);
   ASSERT_GE(data, 0);

@@ -94,14 +94,14 @@ TEST_F(Fire, TheOarAndTheSlingshotAskTheArmsForTheirStroke) {
     int udeMode;  // the arm mode playing when the trigger is held
     PlayerShotRecord::Kind kind;
     std::vector<double> args;  // of the stroke created in the first frame
-    int udeModeReq;
+    int udeModeAfter;  // the arm machine took the stroke in the same frame
     bool illegal;
   };
   const Row rows[] = {
       {"oar", 2, false, 0, PlayerShotRecord::Oar, {4, 10, 10, 8, 13, 2.5, 0, 0, 2}, 3, false},
       {"oar in boss mode", 2, true, 0, PlayerShotRecord::Oar, {4, 10, 0, 0, 0, 10, 0, 1, 2}, 3, false},
       {"slingshot", 3, false, 0, PlayerShotRecord::Pachinko, {60, 8, 60, 4, 0, 3}, 4, false},
-      {"oar while the arms react", 2, false, 1, PlayerShotRecord::Oar, {4, 10, 10, 8, 13, 2.5, 0, 0, 2}, 0, true},
+      {"oar while the arms react", 2, false, 1, PlayerShotRecord::Oar, {4, 10, 10, 8, 13, 2.5, 0, 0, 2}, 1, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -121,14 +121,18 @@ TEST_F(Fire, TheOarAndTheSlingshotAskTheArmsForTheirStroke) {
     ASSERT_EQ(getPlayerShotRecords().size(), 1u);
     EXPECT_EQ(getPlayerShotRecords()[0].kind, r.kind);
     EXPECT_EQ(getPlayerShotRecords()[0].args, r.args);
-    EXPECT_EQ(p.udeModeReq, r.udeModeReq);
+    EXPECT_EQ(p.udeModeReq, 0);
+    EXPECT_EQ(p.udeMode, r.udeModeAfter);
     EXPECT_EQ(p.shotCount, 8);
     EXPECT_TRUE(g_uJvsOutput & 0x08);
     EXPECT_EQ(m_console.contains("illegal Ude Request   now : 1     req : 3 "), r.illegal);
 
     // While the stroke plays the countdown runs; the motor stops at its end.
+    // (Without motion files the stroke's motion ends at once: a phase past
+    // the last, which does nothing, holds the stroke.)
     p.udeModeReq = 0;
     p.udeMode = r.gunMode == 2 ? 3 : 4;
+    p.udePhase = 17;
     for (int left = 7; left >= 1; --left) {
       frame();
       EXPECT_EQ(p.shotCount, left);

@@ -40,7 +40,7 @@ TEST_F(PlayerStatus, AJoiningPlayerWaitsForTheSceneTheArmsTheGameAndTheOtherPlay
     int game;           // g_GameStatus
     int status;         // after one frame
     bool gauge;         // hpGaugeOn
-    int udeModeReq;
+    int udeMode;        // the arm request asked for, taken in the same frame
   };
   const Row rows[] = {
       {"alone", 0, false, false, false, 3, true, 0, 3, true, 0},
@@ -75,9 +75,10 @@ TEST_F(PlayerStatus, AJoiningPlayerWaitsForTheSceneTheArmsTheGameAndTheOtherPlay
     p.exec();
     EXPECT_EQ(p.status, r.status);
     EXPECT_EQ(p.hpGaugeOn != 0, r.gauge);
-    EXPECT_EQ(p.udeModeReq, r.udeModeReq);
+    EXPECT_EQ(p.udeModeReq, 0);
+    EXPECT_EQ(p.udeMode, r.udeMode);
     // Play starts with the gun up, unless the stage-start draw brings it.
-    EXPECT_EQ(p.armed != 0, r.status == 3 && r.udeModeReq == 0);
+    EXPECT_EQ(p.armed != 0, r.status == 3 && r.udeMode == 0);
     EXPECT_EQ(g_GameParam.m_ucFirstEntry[0] != 0, r.entry);
   }
 }
@@ -195,7 +196,7 @@ TEST_F(PlayerStatus, GunModeRequestsApplyNextFrameAndTheLastWeaponServesALaterJo
   EXPECT_EQ(p.gunMode, 1);
   p.exec();
   EXPECT_EQ(p.gunMode, 3);
-  EXPECT_EQ(p.udeMods[2].m_iMode, 3);
+  EXPECT_EQ(p.udeMods[2].mode, 3);
   for (int temporary : {4, 5}) {
     p.changeGmodeReq(temporary, false);
     p.exec();

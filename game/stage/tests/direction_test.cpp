@@ -320,8 +320,8 @@ TEST_F(SeatDirections, ArmAndVehicleRequestsOnlyWhereTheyMayBeMade) {
       {"elephant", 2, acpVehicle::KIND_ELEPHANT, 0, "acpVehicle::setAnimModeReq(4, 7)"},
       {"player 1 out", 0, 0, acpPlayer::STATUS_OUT, nullptr},
       {"player 1 waiting to continue", 0, 0, acpPlayer::STATUS_CONTINUE, nullptr},
-      {"player 1 entering play", 0, 0, acpPlayer::STATUS_PLAY, "acpPlayer::setUdeModeReq(0, 4, 7, 8, 9)"},
-      {"player 1 in play", 0, 0, acpPlayer::STATUS_IN_GAME, "acpPlayer::setUdeModeReq(0, 4, 7, 8, 9)"},
+      {"player 1 entering play", 0, 0, acpPlayer::STATUS_PLAY, "arm request 4 (7, 8, 9)"},
+      {"player 1 in play", 0, 0, acpPlayer::STATUS_IN_GAME, "arm request 4 (7, 8, 9)"},
       {"player 2 missing", 1, 0, 0, nullptr},
       {"no such target", 3, 0, 0, nullptr},
   };
@@ -329,17 +329,26 @@ TEST_F(SeatDirections, ArmAndVehicleRequestsOnlyWhereTheyMayBeMade) {
     SCOPED_TRACE(row.what);
     vehicle.m_iKind = row.kind;
     player1.status = row.status;
+    player1.udeModeReq = 0;
     g_standInLog.clear();
+    // What the request left: the vehicle's stand-in records it, the arms
+    // keep it as their pending request.
+    auto asked = [&]() -> std::string {
+      if (!g_standInLog.calls().empty()) return g_standInLog.last().text;
+      if (player1.udeModeReq == 0) return "";
+      return "arm request " + std::to_string(player1.udeModeReq) + " (" + std::to_string(player1.udeReqParam[0]) +
+             ", " + std::to_string(player1.udeReqParam[1]) + ", " + std::to_string(player1.udeReqParam[2]) + ")";
+    };
     auto* d = new TDirectionUdeAnim;
     if (!d->initSubtitle(row.target, 4, 7, 8, 9, 0.1f)) d->terminate();
     EXPECT_EQ(TDirection::s_iCount, row.request != nullptr ? 1 : 0);
-    const DirectionTasks::Timing t = game.run(20, [] { return !g_standInLog.calls().empty(); });
+    const DirectionTasks::Timing t = game.run(20, [&] { return !asked().empty(); });
     if (row.request == nullptr) {
-      EXPECT_TRUE(g_standInLog.calls().empty());
+      EXPECT_EQ(asked(), "");
       continue;
     }
-    ASSERT_EQ(g_standInLog.calls().size(), 1u);
-    EXPECT_EQ(g_standInLog.last().text, row.request);
+    EXPECT_LE(g_standInLog.calls().size(), 1u);
+    EXPECT_EQ(asked(), row.request);
     EXPECT_EQ(t.act, 8);
     EXPECT_EQ(t.end, 8) << "gone once it asked";
   }
