@@ -6,10 +6,10 @@ namespace dataset {
 
 bool writeStageData(int folder, const std::string& bankDirectory, std::string* error) {
   vrbStageTools::StageArchive files;
-  // Without the level-of-detail pictures: their placeholder rectangles stand
+  // The level-of-detail pictures as haze: their placeholder rectangles stand
   // upright across the course 400 high, in front of the far hills of the
   // stage's sky, where plain colours would hide what the sky shows.
-  if (vrbStageTools::addStageData(folder, files, false) == 0) {
+  if (vrbStageTools::addStageData(folder, files, vrbStageTools::LodPictures::kHaze) == 0) {
     *error = "no course area has its files in stage folder " + std::to_string(folder);
     return false;
   }

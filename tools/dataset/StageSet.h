@@ -1,6 +1,6 @@
 // The data set's stage data: the placeholder files of every course area of
-// one stage folder (game/stage/tools/StageData.h) but its level-of-detail
-// pictures, written into a bank's directory before it is packed. The
+// one stage folder (game/stage/tools/StageData.h), its level-of-detail
+// pictures as haze, written into a bank's directory before it is packed. The
 // recipe's "stage DIGIT" inside a bank.
 #pragma once
 

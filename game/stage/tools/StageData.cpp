@@ -27,9 +27,17 @@ std::vector<const _sm_stage_data_tbl*> everyArea() {
   return out;
 }
 
-Bytes lodDatabase(const std::string& name, const std::set<std::string>& textures) {
+Bytes lodDatabase(const std::string& name, const std::set<std::string>& textures, LodPictures pictures) {
   ov::sdb::SceneBuilder b(name);
   for (const std::string& texture : textures) {
+    if (pictures == LodPictures::kHaze) {
+      // Image rows run from v = 0 (the picture's top) to its foot.
+      const u8* c = kHazeColour;
+      ov::dds::Content content{
+          .solid = true, .rgba = {c[0], c[1], c[2], 0}, .gradient = true, .bottom = {c[0], c[1], c[2], kHazeFoot}};
+      b.addTexture(texture, b.addImage(texture, ov::dds::dxtHeader('5', 8, 32, 1), content));
+      continue;
+    }
     const std::vector<u8> c = lodColour(texture);
     ov::dds::Content content{.solid = true, .rgba = {c[0], c[1], c[2], c[3]}};
     b.addTexture(texture, b.addImage(texture, ov::dds::dxtHeader('1', 8, 8, 1), content));
@@ -71,7 +79,7 @@ std::vector<u8> lodColour(const std::string& texture) {
           static_cast<u8>(0x40 | ((h >> 16) & 0xBF)), 0xFF};
 }
 
-int addStageData(int folder, StageArchive& archive, bool lodPictures) {
+int addStageData(int folder, StageArchive& archive, LodPictures pictures) {
   const size_t before = archive.size();
   const std::string folderPath = "/field/stage" + std::to_string(folder) + "/";
   std::map<std::string, std::set<std::string>> parts;  // model -> part names
@@ -94,7 +102,7 @@ int addStageData(int folder, StageArchive& archive, bool lodPictures) {
                 stageModel(baseName(model), std::vector<std::string>(names.begin(), names.end())));
   }
   // The level-of-detail databases of the stage indices whose areas lie here.
-  for (int stage = 0; lodPictures && stage < kStageTblNum; ++stage) {
+  for (int stage = 0; pictures != LodPictures::kNone && stage < kStageTblNum; ++stage) {
     const char* name = VRBStageLOD::lodDatabaseName(stage);
     const _sm_stage_data_tbl* const* list = tbl_stage[stage];
     if (name == nullptr || list == nullptr || stageFolder(list[0]) != folder) continue;
@@ -106,7 +114,7 @@ int addStageData(int folder, StageArchive& archive, bool lodPictures) {
         if (image != nullptr && image->texture != nullptr) textures.insert(image->texture);
       }
     }
-    archive.add(volume(folder) + "/model" + folderPath + name, lodDatabase(baseName(name), textures));
+    archive.add(volume(folder) + "/model" + folderPath + name, lodDatabase(baseName(name), textures, pictures));
   }
   return static_cast<int>(archive.size() - before);
 }
