@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "engine/task/IdManager.h"
+#include "game/enemy/tests/TestEnemy.h"
 #include "game/shell/TaskSystem.h"
 #include "game/stage/Direction.h"
 
@@ -22,6 +24,8 @@ class DirectionTasks {
     _acpTaskManager::setCurrentSystem(0);
   }
   ~DirectionTasks() {
+    setEnemiesAlive(0);
+    delete_EnemyManager();
     delete m_tasks;  // every direction left ends with its manager
     EXPECT_EQ(TDirection::s_iCount, 0);
     EXPECT_EQ(TDirection::s_pLast, nullptr);
@@ -52,8 +56,22 @@ class DirectionTasks {
     return t;
   }
 
+  // n live enemies of the test species in this task walk, the enemy
+  // manager made with the first; the newest ended first.
+  void setEnemiesAlive(int n) {
+    if (n > 0 && g_pEnemyManager == nullptr) new_EnemyManager();
+    while (static_cast<int>(m_enemies.size()) < n) {
+      m_enemies.push_back(new enemytest::TTestEnemy(3, ov::_sSerial::_sMatrix34::unit));
+    }
+    while (static_cast<int>(m_enemies.size()) > n) {
+      m_enemies.back()->end();
+      m_enemies.pop_back();
+    }
+  }
+
  private:
   _acpTaskManager* m_tasks = nullptr;
+  std::vector<enemytest::TTestEnemy*> m_enemies;
 };
 
 }  // namespace directiontest

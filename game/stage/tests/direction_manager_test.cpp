@@ -38,8 +38,6 @@ class DirectionManager : public testing::Test {
     manager.reset();
     g_pStageManager = nullptr;
     stage.reset();
-    delete_EnemyManager();
-    gEnemyManager_setEnemyNumAlive(0);
   }
   int receivers() const {
     int n = 0;
@@ -171,8 +169,7 @@ TEST_F(DirectionManager, TheLayoutReceiverShowsSubtitleLines) {
 }
 
 TEST_F(DirectionManager, AStageCommandRunsItsEventAfterTheEnemiesAndReleasesTheHoldASecondLater) {
-  new_EnemyManager();
-  gEnemyManager_setEnemyNumAlive(1);
+  tasks->setEnemiesAlive(1);
   stage->m_iWaitCount = 1;  // the hold the stage's table took before the command
   post(manager->m_pEventStage, 0, {26, 1, 0, 0, bits(2.0f)});
   manager->calc();
@@ -190,7 +187,7 @@ TEST_F(DirectionManager, AStageCommandRunsItsEventAfterTheEnemiesAndReleasesTheH
   };
   for (int i = 0; i < 50; ++i) frame();
   EXPECT_EQ(d->m_bPending, 1);
-  gEnemyManager_setEnemyNumAlive(0);
+  tasks->setEnemiesAlive(0);
   int ran = 0, released = 0;
   for (int f = 1; f <= 400 && released == 0; ++f) {
     frame();

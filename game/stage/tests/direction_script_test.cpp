@@ -296,10 +296,14 @@ TEST_F(Script, ThePlantBossComesAheadOfTheVehicle) {
   // Turned a quarter left about y, standing at (5, 0, 7).
   vehicle.m_mtxWorld = {{{0, 0, 1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}}};
   vehicle.m_vPos = {5.0f, 0.0f, 7.0f};
+  directiontest::DirectionTasks game;
+  new_EnemyManager();
   g_standInLog.clear();
   CreatPlant();
-  ASSERT_NE(g_standInLog.find("gEnemyManager_createEnemy"), nullptr);
-  EXPECT_EQ(g_standInLog.find("gEnemyManager_createEnemy")->text, "gEnemyManager_createEnemy(24, 205, 10, 7, null)");
+  // The plant boss's factory (a stand-in until the species exists) is asked
+  // for kind 24 at 200 ahead and 10 up.
+  ASSERT_NE(g_standInLog.find("new_EnemyBossPlant"), nullptr);
+  EXPECT_EQ(g_standInLog.find("new_EnemyBossPlant")->text, "new_EnemyBossPlant(24, 205, 10, 7, null)");
 }
 
 TEST_F(Script, TheTeamworkReactionCode) {

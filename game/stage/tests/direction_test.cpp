@@ -27,10 +27,6 @@ using directiontest::DirectionTasks;
 
 class Directions : public testing::Test {
  protected:
-  void TearDown() override {
-    delete_EnemyManager();
-    gEnemyManager_setEnemyNumAlive(0);
-  }
   DirectionTasks game;
   audiotest::RequestLogScope log;
 
@@ -106,21 +102,19 @@ TEST_F(Directions, WaitModeOneHoldsUntilEveryOlderDirectionHasGone) {
 }
 
 TEST_F(Directions, WaitModeTwoHoldsWhileAnEnemyLives) {
-  new_EnemyManager();
-  gEnemyManager_setEnemyNumAlive(1);
+  game.setEnemiesAlive(1);
   TDirectionSound* d = voice(2.0f, 1.0f);
   d->m_iWaitMode = TDirection::WAIT_ENEMIES;
   for (int i = 0; i < 100; ++i) game.frame();
   EXPECT_EQ(voices(), 0u);
   EXPECT_EQ(d->m_clock.delay, 1.0f);
-  gEnemyManager_setEnemyNumAlive(0);
+  game.setEnemiesAlive(0);
   // One frame to see it, then the delay: 62 frames as from a fresh start.
   EXPECT_EQ(game.run(100, [&] { return voices() == 1; }).act, 1 + 62);
 }
 
 TEST_F(Directions, KindsWithoutWaitRulesIgnoreTheWaitMode) {
-  new_EnemyManager();
-  gEnemyManager_setEnemyNumAlive(1);
+  game.setEnemiesAlive(1);
   new TDirection;  // an older live direction
   static int calls = 0;
   calls = 0;

@@ -45,14 +45,15 @@ std::string groundPath(int folder, const std::string& file);
 std::vector<u8> lodColour(const std::string& texture);
 
 // The level-of-detail pictures of the stage data: none; each texture one
-// solid colour (lodColour, which tests find again on screen); or a haze
-// that fades from the picture's foot to clear at its top, so that what the
-// stage's sky shows stays visible through the upright placeholder quads.
+// solid colour (lodColour, which tests find again on screen); or hazy far
+// land that fades from the picture's foot to clear at its top, so that what
+// the stage's sky shows stays visible through the upright placeholder
+// quads.
 enum class LodPictures { kNone, kSolid, kHaze };
 
-// The haze's colour (r, g, b) and its alpha at the picture's foot.
-inline constexpr u8 kHazeColour[3] = {150, 168, 186};
-inline constexpr u8 kHazeFoot = 0xB0;
+// The far land's colour (r, g, b) and its alpha at the picture's foot.
+inline constexpr u8 kHazeColour[3] = {64, 80, 76};
+inline constexpr u8 kHazeFoot = 0xA0;
 
 // Adds every file of the folder's areas, the level-of-detail databases as
 // `pictures` says; the number of files added.
