@@ -29,8 +29,11 @@ namespace ixo {
 // Slope of a key as its 16-bit angle code and back, in single precision.
 // Codes past +-32767 are legal in files: 32767 itself decodes to about
 // -2.29e7, -32768 to about 20848 (the tangent just past a quarter turn).
+// decodeSlope reads a table of every code's slope, made on its first call
+// (thread-safe); decodeSlopePlain computes the same bits with a tangent.
 s16 encodeSlope(float slope);
 float decodeSlope(s16 code);
+float decodeSlopePlain(s16 code);
 
 struct SplineKeyAttribute {
   // Single bits; the byte of a key holds one value.

@@ -292,7 +292,12 @@ BENCHMARK(BM_SceneObjectFrame)
     ->Arg(64)
     ->Arg(128)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainCrossFade)->Name("plain_crossfade")->ArgName("objects")->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCrossFade)
+    ->Name("plain_crossfade")
+    ->ArgName("objects")
+    ->Arg(32)
+    ->Arg(128)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimationUpdate)->Name("animation_update")->Apply(updateArgs);
 BENCHMARK(BM_AnimationNodes)->Name("animation_nodes")->ArgName("bones")->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_PlainNodes)->Name("plain_nodes")->ArgName("bones")->Arg(100)->Arg(1000)->Arg(10000);

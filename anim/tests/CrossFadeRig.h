@@ -137,9 +137,10 @@ inline void plainCrossFade(const PlainTracks& base, float baseFrame, const Plain
     const ov::_sSerial::_sQuaternion q = ixo::slerpShortArc(a.q, b.q, rate);
     const float x = q.x, y = q.y, z = q.z, w = q.w;
     // The unit scale multiplies the rotation's columns by exactly 1.
-    const ov::_sSerial::_sMatrix34 local{{{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y - w * z), 2.0f * (x * z + w * y), t[0]},
-                                          {2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z - w * x), t[1]},
-                                          {2.0f * (x * z - w * y), 2.0f * (y * z + w * x), 1.0f - 2.0f * (x * x + y * y), t[2]}}};
+    const ov::_sSerial::_sMatrix34 local{
+        {{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y - w * z), 2.0f * (x * z + w * y), t[0]},
+         {2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z - w * x), t[1]},
+         {2.0f * (x * z - w * y), 2.0f * (y * z + w * x), 1.0f - 2.0f * (x * x + y * y), t[2]}}};
     const int parent = parentOf(static_cast<int>(n));
     world[n] = (parent < 0 ? placement : world[static_cast<size_t>(parent)]) * local;
   }
