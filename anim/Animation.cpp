@@ -480,6 +480,11 @@ void Animation::groupAnimators() const {
 }
 
 void Animation::samplePoses(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const {
+  if (poses == nullptr) return;
+  runPoseGroups(frame, mirror, filter, poses);
+}
+
+void Animation::runPoseGroups(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const {
   if (_groupedArray != _pPrimitiveAnimatorArray.data() || _groupedCount != _pPrimitiveAnimatorArray.size()) {
     groupAnimators();
   }
@@ -492,16 +497,26 @@ void Animation::samplePoses(float frame, bool mirror, const SkeletonFilter* filt
 void Animation::updateCompact(float frame) {
   const size_t count = _pPrimitiveAnimatorArray.size();
   if (count == 0) return;
-  if (_poses.size() < count) _poses.resize(count);
-  samplePoses(frame, _bSwapLR, filter(), _poses.data());
-  // In array order: of two animators of one node the later one's matrix stays.
-  for (size_t k = 0; k < count; ++k) {
-    TransformAnimatorPrimitive& animator = *_pPrimitiveAnimatorArray[k];
-    if (animator._pTrack != nullptr && animator._pSceneNode != nullptr) {
+  // Nodes take their matrices in array order (of two animators of one node
+  // the later one's stays): each group writes its own at once when no node
+  // has two animators or one group holds them all; else the poses are
+  // sampled first. A model animator's materials touch no node matrix.
+  if (_groupedArray != _pPrimitiveAnimatorArray.data() || _groupedCount != count) groupAnimators();
+  if (_pPrimitiveAnimatorMap.size() == count || _poseGroups.size() <= 1) {
+    runPoseGroups(frame, _bSwapLR, filter(), nullptr);
+  } else {
+    if (_poses.size() < count) _poses.resize(count);
+    runPoseGroups(frame, _bSwapLR, filter(), _poses.data());
+    for (size_t k = 0; k < count; ++k) {
+      TransformAnimatorPrimitive& animator = *_pPrimitiveAnimatorArray[k];
+      if (animator._pTrack == nullptr || animator._pSceneNode == nullptr) continue;
       const NodePose& pose = _poses[k];
       animator.update(pose.translation, pose.rotation, pose.scale);
     }
-    if (_modelAnimator[k] != 0) static_cast<ModelAnimatorPrimitive&>(animator).updateMaterials(frame);
+  }
+  for (size_t k = 0; k < count; ++k) {
+    if (_modelAnimator[k] == 0) continue;
+    static_cast<ModelAnimatorPrimitive&>(*_pPrimitiveAnimatorArray[k]).updateMaterials(frame);
   }
 }
 

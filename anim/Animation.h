@@ -211,6 +211,9 @@ class Animation {
   // Every compact animator's node (and a model animator's materials) at a
   // frame, in array order.
   void updateCompact(float frame);
+  // Each pose group at a frame (making the groups first when the array has
+  // changed), into poses or, with poses null, into the nodes.
+  void runPoseGroups(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const;
 
   // The pose groups of the compact array, made for the array at
   // _groupedArray with _groupedCount animators; per animator whether it is a

@@ -34,9 +34,9 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>* animators, c
                  float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
   using Track = SceneNodePropertyPrimitive;
   for (u32 i = 0; i < count; ++i) {
-    const TransformAnimatorPrimitive& animator = *animators[members[i]];
+    TransformAnimatorPrimitive& animator = *animators[members[i]];
     const Track& track = *animator._pTrack;
-    NodePose& pose = poses[members[i]];
+    NodePose pose;
 
     _sVector3d& t = pose.translation;
     channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(track, Track::kTranslation, frame,
@@ -73,13 +73,27 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>* animators, c
 
     channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(track, Track::kScale, frame, track._scale,
                                                                    pose.scale);
+    if (poses != nullptr) {
+      poses[members[i]] = pose;
+    } else {
+      animator.update(pose.translation, pose.rotation, pose.scale);
+    }
   }
 }
 
 // The animators whose curves are of no known kind.
 void sampleOthers(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members, u32 count,
                   float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
-  for (u32 i = 0; i < count; ++i) animators[members[i]]->samplePose(poses[members[i]], frame, mirror, filter);
+  for (u32 i = 0; i < count; ++i) {
+    TransformAnimatorPrimitive& animator = *animators[members[i]];
+    NodePose pose;
+    animator.samplePose(pose, frame, mirror, filter);
+    if (poses != nullptr) {
+      poses[members[i]] = pose;
+    } else {
+      animator.update(pose.translation, pose.rotation, pose.scale);
+    }
+  }
 }
 
 // Group functions by kind: [translation][rotation][scale].

@@ -22,7 +22,9 @@
 namespace ixo {
 
 // Writes poses[members[i]] for each of `count` members: the pose of animator
-// animators[members[i]] at `frame`, as its samplePose gives it.
+// animators[members[i]] at `frame`, as its samplePose gives it. With poses
+// null each member's node takes its pose's matrix at once instead
+// (NodeAnimator::update), in member order.
 using PoseGroupFn = void (*)(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members,
                              u32 count, float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses);
 

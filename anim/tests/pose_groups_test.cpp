@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "anim/tests/RigFixture.h"
@@ -110,6 +111,28 @@ TEST(PoseGroups, GroupedSamplingGivesEachAnimatorsOwnPose) {
   }
   odd._delegaterVector[0]._pCurve = nullptr;  // the test's; the copy owns the other
   animation._pPrimitiveAnimatorArray[3]->_pTrack = nullptr;
+}
+
+// Two tracks of different kinds on one node (through a matching table): the
+// node keeps the later track's matrix, as when each animator wrote in turn.
+TEST(PoseGroups, ANodeOfTwoAnimatorsKeepsTheLaterOnesMatrix) {
+  RigScene scene(0);
+  Loaded file(kinds());
+  ASSERT_NE(file.db, nullptr);
+  const ixo::Animation::MatchingTableElement table[] = {
+      {"spine", 0}, {"spine", 0}, {"arm_L", 0}, {"hand_R", 0}, {nullptr, 0}};
+  ixo::Animation animation(&scene.object, file.db, 1, table, false);
+  ASSERT_EQ(animation._animatorNumber, 4);
+  animation.start(ixo::Animation::PLAY_LOOP, 0.0f);
+  const ov::_sSceneNode* spine = scene.node(0, "spine");
+  for (const f32 frame : {2.5f, 7.0f}) {
+    animation.update(frame);
+    const _sMatrix34 written = spine->mtxL;
+    animation._pPrimitiveAnimatorArray[0]->update(frame, false, nullptr);
+    EXPECT_NE(std::memcmp(&spine->mtxL, &written, sizeof written), 0) << "the earlier track differs";
+    animation._pPrimitiveAnimatorArray[1]->update(frame, false, nullptr);
+    EXPECT_EQ(std::memcmp(&spine->mtxL, &written, sizeof written), 0) << frame;
+  }
 }
 
 }  // namespace
