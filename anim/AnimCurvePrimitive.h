@@ -51,6 +51,9 @@ namespace ixo {
 // track that evaluation could not rely on.
 inline constexpr s32 kCompactFormError = 1;
 
+template <typename Element, int kId>
+class SeriesCurvePrimitive;
+
 class AnimCurvePrimitive {
  public:
   AnimCurvePrimitive() = default;
@@ -69,8 +72,21 @@ class AnimCurvePrimitive {
   virtual void writeBody(palvoren::PrimitiveOperator& op) const;
   virtual void readBody(palvoren::PrimitiveOperator& op);
 
+  // The type id of the object's exact class when that class is one of the
+  // final series curves (types 1 to 4), else 0: a compound reads its parts
+  // through it without a virtual call.
+  u8 exactSeriesType() const { return _exactSeriesType; }
+
  protected:
   AnimCurvePrimitive(const AnimCurvePrimitive&) = default;
+
+ private:
+  // Only the final series classes say their type.
+  template <typename Element, int kId>
+  friend class SeriesCurvePrimitive;
+  explicit AnimCurvePrimitive(u8 exactSeriesType) : _exactSeriesType(exactSeriesType) {}
+
+  u8 _exactSeriesType = 0;
 };
 
 // Floats that a curve of type `id` writes through calcValue's pointer; 0 for
@@ -120,6 +136,8 @@ class SeriesCurvePrimitive final : public AnimCurvePrimitive {
   static constexpr int kTypeId = kId;
   palvoren::Vector<Element> _data;  // keys in ascending frame order, or samples
   KeySearch _search;                // keyed: whether the keys rise, the last segment found
+
+  SeriesCurvePrimitive() : AnimCurvePrimitive(static_cast<u8>(kId)) {}
 
   // Looks at the keys again after they changed (samples need nothing).
   void noteKeys() {
@@ -266,7 +284,16 @@ class CompoundCurvePrimitive final : public AnimCurvePrimitive {
     float* o = static_cast<float*>(out);
     for (u32 i = 0; i < kComponents; ++i) {
       o[i] = 0.0f;
-      if (_components[i] != nullptr) _components[i]->calcValue(frame, &o[i]);
+      const AnimCurvePrimitive* part = _components[i].get();
+      if (part == nullptr) continue;
+      // The two part classes the reader makes are called directly.
+      if (part->exactSeriesType() == Keyed::kTypeId) {
+        o[i] = static_cast<const Keyed*>(part)->valueAt(frame);
+      } else if (part->exactSeriesType() == Sampled::kTypeId) {
+        o[i] = static_cast<const Sampled*>(part)->valueAt(frame);
+      } else {
+        part->calcValue(frame, &o[i]);
+      }
     }
   }
   int getTypeID() const override { return kId; }

@@ -24,28 +24,31 @@ s16 encodeSlope(float slope) {
   return truncateToS16(angle / kQuarterTurn * 32767.0f);
 }
 
-float decodeSlope(s16 code) { return std::tan(static_cast<float>(code) / 32767.0f * kQuarterTurn); }
+float decodeSlopePlain(s16 code) { return std::tan(static_cast<float>(code) / 32767.0f * kQuarterTurn); }
+
+namespace {
+
+// The tangent was the costliest step of a segment's value (two per segment,
+// each frame); the 65536 codes' slopes are made once, by the plain form, in
+// static storage (a lookup never allocates).
+struct SlopeTable {
+  SlopeTable() {
+    for (s32 code = -32768; code <= 32767; ++code)
+      slopes[static_cast<u32>(code + 32768)] = decodeSlopePlain(static_cast<s16>(code));
+  }
+  float slopes[65536];
+};
+
+const SlopeTable& slopeTable() {
+  static const SlopeTable table;
+  return table;
+}
+
+}  // namespace
+
+float decodeSlope(s16 code) { return slopeTable().slopes[static_cast<u32>(code + 32768)]; }
 
 s16 KeyValueCodec<s16>::encode(float value) { return truncateToS16(value * 32767.0f); }
-
-template <typename V>
-float SplineKey<V>::calcValue(float x, const SplineKey& next) const {
-  const float f0 = static_cast<float>(_frame);
-  if (x == f0) return value();
-  if (x == static_cast<float>(next._frame)) return next.value();
-  if (_attribute == kCONSTANT) return value();
-  const float p = value();
-  const float q = next.value();
-  const float f1 = _frame > next._frame ? f0 + 1.0f : static_cast<float>(next._frame);
-  // Two keys on one frame make an empty segment: it holds the first value.
-  if (f1 == f0) return p;
-  const float u = x - f0;
-  const float t = u / (f1 - f0);
-  float m0 = decodeSlope(_slope);
-  if ((_attribute & kREVERSE_SLOPE) != 0) m0 = -m0;
-  const float m1 = decodeSlope(next._slope);
-  return p + t * t * (2.0f * t - 3.0f) * (p - q) + (t - 1.0f) * u * (m1 * t + m0 * (t - 1.0f));
-}
 
 template struct SplineKey<f32>;
 template struct SplineKey<s16>;

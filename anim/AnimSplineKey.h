@@ -29,8 +29,11 @@ namespace ixo {
 // Slope of a key as its 16-bit angle code and back, in single precision.
 // Codes past +-32767 are legal in files: 32767 itself decodes to about
 // -2.29e7, -32768 to about 20848 (the tangent just past a quarter turn).
+// decodeSlope reads a table of every code's slope, made on its first call
+// (thread-safe); decodeSlopePlain computes the same bits with a tangent.
 s16 encodeSlope(float slope);
 float decodeSlope(s16 code);
+float decodeSlopePlain(s16 code);
 
 struct SplineKeyAttribute {
   // Single bits; the byte of a key holds one value.
@@ -81,6 +84,26 @@ struct SplineKey : SplineKeyAttribute {
 
 using AnimSplineKey = SplineKey<f32>;
 using AnimSplineKeyShort = SplineKey<s16>;
+
+// Inline: the keyed curves evaluate a segment per channel and frame.
+template <typename V>
+inline float SplineKey<V>::calcValue(float x, const SplineKey& next) const {
+  const float f0 = static_cast<float>(_frame);
+  if (x == f0) return value();
+  if (x == static_cast<float>(next._frame)) return next.value();
+  if (_attribute == kCONSTANT) return value();
+  const float p = value();
+  const float q = next.value();
+  const float f1 = _frame > next._frame ? f0 + 1.0f : static_cast<float>(next._frame);
+  // Two keys on one frame make an empty segment: it holds the first value.
+  if (f1 == f0) return p;
+  const float u = x - f0;
+  const float t = u / (f1 - f0);
+  float m0 = decodeSlope(_slope);
+  if ((_attribute & kREVERSE_SLOPE) != 0) m0 = -m0;
+  const float m1 = decodeSlope(next._slope);
+  return p + t * t * (2.0f * t - 3.0f) * (p - q) + (t - 1.0f) * u * (m1 * t + m0 * (t - 1.0f));
+}
 
 template <typename V>
 palvoren::PrimitiveOperator& operator<<(palvoren::PrimitiveOperator& op, const SplineKey<V>& key);

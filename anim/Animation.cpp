@@ -465,10 +465,59 @@ void Animation::update(float frame) {
   for (const std::unique_ptr<TransformAnimator>& animator : _pTransformAnimatorArray) {
     animator->update(frame, _bSwapLR, skeletonFilter);
   }
-  for (const std::unique_ptr<TransformAnimatorPrimitive>& animator : _pPrimitiveAnimatorArray) {
-    animator->update(frame, _bSwapLR, skeletonFilter);
-  }
+  updateCompact(frame);
   updateCustomParameterSet();
+}
+
+void Animation::groupAnimators() const {
+  _poseGroups = groupPoseSamplers(_pPrimitiveAnimatorArray);
+  _modelAnimator.assign(_pPrimitiveAnimatorArray.size(), 0);
+  for (size_t k = 0; k < _pPrimitiveAnimatorArray.size(); ++k) {
+    _modelAnimator[k] = dynamic_cast<const ModelAnimatorPrimitive*>(_pPrimitiveAnimatorArray[k].get()) != nullptr;
+  }
+  _groupedArray = _pPrimitiveAnimatorArray.data();
+  _groupedCount = _pPrimitiveAnimatorArray.size();
+}
+
+void Animation::samplePoses(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const {
+  if (poses == nullptr) return;
+  runPoseGroups(frame, mirror, filter, poses);
+}
+
+void Animation::runPoseGroups(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const {
+  if (_groupedArray != _pPrimitiveAnimatorArray.data() || _groupedCount != _pPrimitiveAnimatorArray.size()) {
+    groupAnimators();
+  }
+  for (const PoseGroup& group : _poseGroups) {
+    group.sample(_pPrimitiveAnimatorArray.data(), group.members.data(), static_cast<u32>(group.members.size()), frame,
+                 mirror, filter, poses);
+  }
+}
+
+void Animation::updateCompact(float frame) {
+  const size_t count = _pPrimitiveAnimatorArray.size();
+  if (count == 0) return;
+  // Nodes take their matrices in array order (of two animators of one node
+  // the later one's stays): each group writes its own at once when no node
+  // has two animators or one group holds them all; else the poses are
+  // sampled first. A model animator's materials touch no node matrix.
+  if (_groupedArray != _pPrimitiveAnimatorArray.data() || _groupedCount != count) groupAnimators();
+  if (_pPrimitiveAnimatorMap.size() == count || _poseGroups.size() <= 1) {
+    runPoseGroups(frame, _bSwapLR, filter(), nullptr);
+  } else {
+    if (_poses.size() < count) _poses.resize(count);
+    runPoseGroups(frame, _bSwapLR, filter(), _poses.data());
+    for (size_t k = 0; k < count; ++k) {
+      TransformAnimatorPrimitive& animator = *_pPrimitiveAnimatorArray[k];
+      if (animator._pTrack == nullptr || animator._pSceneNode == nullptr) continue;
+      const NodePose& pose = _poses[k];
+      animator.update(pose.translation, pose.rotation, pose.scale);
+    }
+  }
+  for (size_t k = 0; k < count; ++k) {
+    if (_modelAnimator[k] == 0) continue;
+    static_cast<ModelAnimatorPrimitive&>(*_pPrimitiveAnimatorArray[k]).updateMaterials(frame);
+  }
 }
 
 void Animation::update() {
@@ -496,9 +545,7 @@ void Animation::setDefaultData() {
   for (const std::unique_ptr<TransformAnimator>& animator : _pTransformAnimatorArray) {
     animator->update(0.0f, _bSwapLR, skeletonFilter);
   }
-  for (const std::unique_ptr<TransformAnimatorPrimitive>& animator : _pPrimitiveAnimatorArray) {
-    animator->update(0.0f, _bSwapLR, skeletonFilter);
-  }
+  updateCompact(0.0f);
 }
 
 void Animation::setDefaultData(_sNode* node) {

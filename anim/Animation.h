@@ -67,6 +67,7 @@
 #include "anim/Animator.h"
 #include "anim/CustomParameter.h"
 #include "anim/NodeAnimatorIndex.h"
+#include "anim/PoseGroups.h"
 
 namespace ov {
 class _sNode;
@@ -121,6 +122,14 @@ class Animation {
   void update(float frame);
   // update(_currentFrame), updateFrame(), updateState().
   void update();
+
+  // The compact animators' poses at a frame as their samplePose gives them:
+  // poses[k] for animator k (poses holds at least as many as the array);
+  // animators without a track or a node are left as they are. Sampled group
+  // by group (PoseGroups.h); the groups are made again when the array has
+  // changed since, or by groupAnimators (after bound tracks' curves changed).
+  void samplePoses(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const;
+  void groupAnimators() const;
 
   // The default pose: camera animators at frame 0 (animated or not), each
   // tree's root to its bone's default matrix (turned half about Y when
@@ -199,6 +208,21 @@ class Animation {
   bool bindCompact(const SceneNodePropertyPrimitive* track, ov::_sSceneNode* node, bool allowModel);
   bool roomLeft(size_t used);
   void setRootDefault(ov::_sNode* root) const;
+  // Every compact animator's node (and a model animator's materials) at a
+  // frame, in array order.
+  void updateCompact(float frame);
+  // Each pose group at a frame (making the groups first when the array has
+  // changed), into poses or, with poses null, into the nodes.
+  void runPoseGroups(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const;
+
+  // The pose groups of the compact array, made for the array at
+  // _groupedArray with _groupedCount animators; per animator whether it is a
+  // model animator.
+  mutable std::vector<PoseGroup> _poseGroups;
+  mutable const void* _groupedArray = nullptr;
+  mutable size_t _groupedCount = 0;
+  mutable std::vector<u8> _modelAnimator;
+  std::vector<NodePose> _poses;  // updateCompact's, grown to the array's size
 };
 
 }  // namespace ixo

@@ -247,6 +247,10 @@ ModelAnimatorPrimitive::ModelAnimatorPrimitive(const SceneNodePropertyPrimitive*
 
 void ModelAnimatorPrimitive::update(float frame, bool mirror, const SkeletonFilter* filter) {
   TransformAnimatorPrimitive::update(frame, mirror, filter);
+  updateMaterials(frame);
+}
+
+void ModelAnimatorPrimitive::updateMaterials(float frame) {
   if (_pModel == nullptr) return;
   for (u16 i = 0; i < _colorBindNumber; ++i) {
     const MaterialColorPropertyPrimitive& track = *_pColorPropertyArray[i];

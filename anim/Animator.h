@@ -168,9 +168,11 @@ class ModelAnimatorPrimitive : public TransformAnimatorPrimitive {
   ModelAnimatorPrimitive(const SceneNodePropertyPrimitive* track, ov::_sModelNode* node, const AnimDatabase* database);
 
   using TransformAnimatorPrimitive::update;
-  // The node update, then each colour binding's alpha and four colours and
-  // each texture binding's UV offset.
+  // The node update, then updateMaterials.
   void update(float frame, bool mirror, const SkeletonFilter* filter) override;
+  // Each colour binding's alpha and four colours and each texture binding's
+  // UV offset (nothing without a model).
+  void updateMaterials(float frame);
   using TransformAnimatorPrimitive::clone;
   // The destination (a ModelAnimatorPrimitive) also takes the node's model
   // (none when the node is not a model node) and copies of the tables.

@@ -35,12 +35,27 @@ _sQuaternion weighted(const _sQuaternion& a, float wa, const _sQuaternion& b, fl
   return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 
-// The weights of the two ends of an arc of angle acos(d) at t.
+// The weights of the two ends of an arc of angle acos(d) at t, for
+// |d| < 1: sin((1 - t) theta) / sin(theta) and sin(t theta) / sin(theta).
+// The arc has 0 < theta < pi, so sin(theta) > 0, and some weights are known
+// without the sines: at t = 1 they are exactly 0 and 1 (sin(0) / s, s / s),
+// at t = +-0 exactly 1 and t, and at t = 0.5 the two sines are one.
 void arcWeights(float d, float t, float& w0, float& w1) {
+  if (t == 1.0f) {
+    w0 = 0.0f;
+    w1 = 1.0f;
+    return;
+  }
+  if (t == 0.0f) {
+    w0 = 1.0f;
+    w1 = t;
+    return;
+  }
   const float theta = std::acos(d);
   const float s = std::sin(theta);
-  w0 = std::sin((1.0f - t) * theta) / s;
-  w1 = std::sin(t * theta) / s;
+  const float rest = 1.0f - t;
+  w0 = std::sin(rest * theta) / s;
+  w1 = rest == t ? w0 : std::sin(t * theta) / s;
 }
 
 void mirrorRotation(_sQuaternion& q) {

@@ -426,9 +426,6 @@ namespace {
 TransformAnimator* animatorOf(const Animation& a, const ov::_sNode* node, const TransformAnimator*) {
   return a.getAnimator(node);
 }
-TransformAnimatorPrimitive* animatorOf(const Animation& a, const ov::_sNode* node, const TransformAnimatorPrimitive*) {
-  return a.getPrimitiveAnimator(node);
-}
 
 }  // namespace
 
@@ -463,6 +460,67 @@ void SceneObject::blendLayer(const std::vector<BlendEntry>& layer, u16 count,
   }
 }
 
+void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 count) const {
+  const BlendEntry& first = layer[0];
+  const std::vector<std::unique_ptr<TransformAnimatorPrimitive>>& animators =
+      first.animation->_pPrimitiveAnimatorArray;
+  if (_blendPoses.size() < count) _blendPoses.resize(count);
+  for (u16 k = 0; k < count; ++k) {
+    const Animation* animation = layer[k].animation;
+    if (animation == nullptr) continue;
+    std::vector<NodePose>& poses = _blendPoses[k];
+    if (poses.size() < animation->_pPrimitiveAnimatorArray.size()) {
+      poses.resize(animation->_pPrimitiveAnimatorArray.size());
+    }
+    animation->samplePoses(layer[k].frame, animation->_bSwapLR, _pSkeletonFilter, poses.data());
+  }
+  const NodePose* basePoses = _blendPoses[0].data();
+  for (size_t i = 0; i < animators.size(); ++i) {
+    TransformAnimatorPrimitive& animator = *animators[i];
+    ov::_sSceneNode* node = animator.getSceneNode();
+    if (node == nullptr || animator._pTrack == nullptr) continue;
+    NodePose pose = basePoses[i];
+    const u32 weight = node->ulNodeIndex;
+    for (u16 k = 1; k < count; ++k) {
+      const BlendEntry& entry = layer[k];
+      if (entry.animation == nullptr) continue;
+      const Animation& animation = *entry.animation;
+      // The entry's animator of the node: where the entry binds the same
+      // nodes in the same order (and no node twice) it stands at the same
+      // place, and its pose is sampled already.
+      const auto& others = animation._pPrimitiveAnimatorArray;
+      const bool samePlace = i < others.size() && others[i]->getSceneNode() == node &&
+                             animation._pPrimitiveAnimatorMap.size() == others.size();
+      const TransformAnimatorPrimitive* other = samePlace ? others[i].get() : animation.getPrimitiveAnimator(node);
+      if (other == nullptr || other->_pTrack == nullptr) continue;
+      float rate = 0.0f;
+      if (!_bBlendPerBone) {
+        rate = entry.rate.empty() ? 0.0f : entry.rate[0];
+      } else if (const u64 at = u64{entry.offset} + weight; at < entry.rate.size()) {
+        rate = entry.rate[at];
+      }
+      if (!samePlace) {
+        const bool otherMirror = animation._bSwapLR;
+        other->calcTranslation(pose.translation, entry.frame, rate, otherMirror, _pSkeletonFilter);
+        other->calcQuaternion(pose.rotation, entry.frame, rate, otherMirror);
+        other->calcScale(pose.scale, entry.frame, rate);
+        continue;
+      }
+      // calcTranslation, calcQuaternion and calcScale on the sampled pose.
+      const NodePose& v = _blendPoses[k][i];
+      const float keep = 1.0f - rate;
+      ov::_sSerial::_sVector3d& t = pose.translation;
+      t = {v.translation.x + (t.x - v.translation.x) * keep, v.translation.y + (t.y - v.translation.y) * keep,
+           v.translation.z + (t.z - v.translation.z) * keep};
+      pose.rotation = slerpShortArc(pose.rotation, v.rotation, rate);
+      ov::_sSerial::_sVector3d& s = pose.scale;
+      s = {v.scale.x + (s.x - v.scale.x) * keep, v.scale.y + (s.y - v.scale.y) * keep,
+           v.scale.z + (s.z - v.scale.z) * keep};
+    }
+    animator.update(pose.translation, pose.rotation, pose.scale);
+  }
+}
+
 void SceneObject::updateBlending() {
   for (u32 l = 0; l < _blendLayerNumber; ++l) {
     const u16 count = _pBlendEntryCountArray[l];
@@ -472,7 +530,7 @@ void SceneObject::updateBlending() {
     if (!base->_pAnimatorMap.empty()) {
       blendLayer(_pBlendLayerArray[l], count, base->_pTransformAnimatorArray);
     } else {
-      blendLayer(_pBlendLayerArray[l], count, base->_pPrimitiveAnimatorArray);
+      blendCompactLayer(_pBlendLayerArray[l], count);
     }
   }
 }

@@ -21,9 +21,13 @@
 // - scene_object_frame: 32, 64 or 128 objects of 60 bones each in a
 //   cross-fade (the previous animation the base, the next a per-bone entry),
 //   each with updateLocalMatrixOnly, updateAnimationState and the tree update,
-//   on one thread; "frame_share" the time over the 16.7 ms frame.
+//   on one thread; "frame_share" the time over the 16.7 ms frame. Its anchor
+//   plain_crossfade does the same cross-fades in plain code over plain
+//   arrays (anim/tests/CrossFadeRig.h, whose twin the cross-fade test holds
+//   to the scene object's matrices).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +37,7 @@
 #include "anim/Animation.h"
 #include "anim/SceneObject.h"
 #include "anim/bench/BenchKit.h"
+#include "anim/tests/CrossFadeRig.h"
 #include "anim/tools/AnimWriter.h"
 #include "base/reflection/bench/BenchLibrary.h"
 #include "engine/database/tools/SceneBuilder.h"
@@ -41,49 +46,21 @@
 namespace {
 
 constexpr int kBones = 60;
-constexpr int kFrames = 60;
+constexpr int kFrames = animrig::kFrames;
 
-std::string boneName(int i) { return "bone" + std::to_string(i); }
-
-// A spine of 12 bones with limbs of 12 hanging from bones 3, 5, 7, 9, 3, ...
-// (60 bones: four limbs). Kept for the process.
+// The rig of a bone count, kept for the process.
 ov::sdb::SceneBuilder* rig(int bones = kBones) {
   static std::map<int, ov::sdb::SceneBuilder*> builders;
   ov::sdb::SceneBuilder*& builder = builders[bones];
   if (builder != nullptr) return builder;
   builder = new ov::sdb::SceneBuilder("bench_rig_" + std::to_string(bones));
-  auto* skeleton = builder->addSkeleton("rig");
-  for (int i = 0; i < bones; ++i) {
-    ov::sdb::BoneOptions options;
-    options.translation = {0.0f, 1.0f, 0.0f};
-    if (i > 0) options.parent = boneName(i < 12 ? i - 1 : (i % 12 == 0 ? 3 + 2 * ((i / 12 - 1) % 4) : i - 1));
-    builder->addBone(skeleton, boneName(i), options);
-  }
+  animrig::addRig(*builder, bones);
   return builder;
 }
 
-// `variant` shifts the values so that animations of one bone count differ.
 ixo::AnimDatabase* database(u8 form, int bones = kBones, int variant = 0) {
-  ixo::writer::Animation a(
-      "bench_" + std::to_string(form) + "_" + std::to_string(bones) + "_" + std::to_string(variant), kFrames, form);
-  for (int n = variant; n < bones + variant; ++n) {
-    ixo::writer::NodeTrack& node = a.nodes.emplace_back();
-    node.name = boneName(n - variant);
-    for (int c = 0; c < 3; ++c) {
-      for (int k = 0; k < kFrames; k += 6) {
-        node.translationKeys[static_cast<size_t>(c)].keys.push_back(
-            {static_cast<u16>(k), static_cast<float>((k + n + c) % 7) * 0.1f, 0.3f, ixo::AnimSplineKey::kSPLINE});
-      }
-    }
-    for (int c = 0; c < 4; ++c) {
-      for (int f = 0; f < kFrames; ++f) {
-        node.rotationKeys[static_cast<size_t>(c)].samples.push_back(
-            c == 3 ? 0.9f : static_cast<float>((f + n * c) % 11) * 0.05f - 0.25f);
-      }
-    }
-  }
   // Unique names: the editor tracks need no numbering by the registry.
-  return ixo::writer::build(a);
+  return ixo::writer::build(animrig::animationTables(form, bones, variant));
 }
 
 // Arguments: form (1 editor, 2 compact), fractional frame, mirror, filter.
@@ -154,7 +131,7 @@ void BM_PlainNodes(benchmark::State& state) {
   std::vector<Bone> rigBones(static_cast<size_t>(bones));
   for (int n = 0; n < bones; ++n) {
     Bone& b = rigBones[static_cast<size_t>(n)];
-    b.parent = n == 0 ? -1 : (n < 12 ? n - 1 : (n % 12 == 0 ? 3 + 2 * ((n / 12 - 1) % 4) : n - 1));
+    b.parent = animrig::parentOf(n);
     for (int c = 0; c < 3; ++c) {
       for (int k = 0; k < kFrames; k += 6) {
         b.keys[c][k / 6] = {static_cast<u16>(k), static_cast<float>((k + n + c) % 7) * 0.1f, 0.3f,
@@ -273,6 +250,34 @@ void BM_SceneObjectFrame(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The anchor of scene_object_frame: the same cross-fades of the same tables
+// in plain code over plain arrays (animrig::plainCrossFade), one world matrix
+// array per object. Argument: objects.
+void BM_PlainCrossFade(benchmark::State& state) {
+  using ov::_sSerial::_sMatrix34;
+  const int count = static_cast<int>(state.range(0));
+  const animrig::PlainTracks previous(animrig::animationTables(ixo::writer::kCompact, kBones, 0));
+  const animrig::PlainTracks next(animrig::animationTables(ixo::writer::kCompact, kBones, 1));
+  std::vector<std::vector<_sMatrix34>> world(static_cast<size_t>(count), std::vector<_sMatrix34>(kBones));
+  std::vector<float> rates(kBones);
+  int frame = 0;
+  for (auto _ : state) {
+    const f32 t = static_cast<f32>(frame % 30) / 30.0f;
+    std::fill(rates.begin(), rates.end(), t);
+    rates[5] = 1.0f;
+    // The animations start at 0.5 and 7.5 and step a frame each frame.
+    const f32 from = static_cast<f32>(frame % kFrames) + 0.5f;
+    const f32 to = static_cast<f32>((frame + 7) % kFrames) + 0.5f;
+    ++frame;
+    for (std::vector<_sMatrix34>& matrices : world) {
+      animrig::plainCrossFade(previous, from, next, to, rates.data(), _sMatrix34::unit, matrices.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * (1.0 / 60.0),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SceneObjectBlend)
@@ -285,6 +290,12 @@ BENCHMARK(BM_SceneObjectFrame)
     ->ArgName("objects")
     ->Arg(32)
     ->Arg(64)
+    ->Arg(128)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCrossFade)
+    ->Name("plain_crossfade")
+    ->ArgName("objects")
+    ->Arg(32)
     ->Arg(128)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimationUpdate)->Name("animation_update")->Apply(updateArgs);

@@ -1,6 +1,7 @@
 // Spline keys, their stream bytes and the four editor curves.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +36,11 @@ TEST(SplineKey, SlopeCodesEncodeAndDecodeInSinglePrecision) {
       {-32768, 20848.0f, 5.0f},
   };
   for (const Decoded& r : decoded) EXPECT_NEAR(decodeSlope(r.code), r.slope, r.tolerance) << r.code;
+  // The table gives every code's plain tangent, bit for bit.
+  for (s32 code = -32768; code <= 32767; ++code) {
+    const s16 c = static_cast<s16>(code);
+    ASSERT_EQ(std::bit_cast<u32>(decodeSlope(c)), std::bit_cast<u32>(decodeSlopePlain(c))) << code;
+  }
 }
 
 TEST(SplineKey, ShortKeyStoresTheValueOver32767) {

@@ -187,6 +187,37 @@ TEST(Slerp, EndsAreExactAndTheSignOfTheDotPicksTheArc) {
   EXPECT_LT(r.z, 0.0f);
 }
 
+// The shorter-arc slerp's plain form: every weight from its sines.
+_sQuaternion plainShortArc(const _sQuaternion& a, const _sQuaternion& b, float t) {
+  const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  const float sign = d < 0.0f ? -1.0f : 1.0f;
+  const float c = std::fabs(d);
+  float w0 = 1.0f - t;
+  float w1 = t;
+  if (1.0f - c >= _sQuaternion::fEpsilon) {
+    const float theta = std::acos(c);
+    const float s = std::sin(theta);
+    w0 = std::sin((1.0f - t) * theta) / s;
+    w1 = std::sin(t * theta) / s;
+  }
+  w1 *= sign;
+  return {a.x * w0 + b.x * w1, a.y * w0 + b.y * w1, a.z * w0 + b.z * w1, a.w * w0 + b.w * w1};
+}
+
+TEST(Slerp, WeightsKnownWithoutTheirSinesKeepThePlainBits) {
+  const _sQuaternion pairs[][2] = {
+      {{0.1f, 0.7f, 0.1f, 0.7f}, {0.3f, -0.2f, 0.6f, 0.71f}}, {{0, 0, 0, 1}, {0, 0, -0.6f, -0.8f}},  // the negated arc
+      {{-0.0f, 0.5f, -0.5f, 0.7f}, {0.0f, 0.5f, 0.5f, 0.7f}},                                        // signed zeros
+      {{0.2f, 0.2f, 0.2f, 0.9f}, {0.2f, 0.2f, 0.2f, 0.9f}},  // parallel: linear weights
+      {{0.9f, 0.0f, 0.3f, 0.1f}, {-0.1f, 0.8f, 0.0f, 0.4f}},
+  };
+  for (const auto& pair : pairs) {
+    for (const float t : {1.0f, 0.0f, -0.0f, 0.5f, 0.25f, 0.75f, 0.999f, 1e-8f, 1.5f, -0.5f}) {
+      EXPECT_TRUE(sameBits(slerpShortArc(pair[0], pair[1], t), plainShortArc(pair[0], pair[1], t))) << t;
+    }
+  }
+}
+
 TEST(ModelNodeProperty, DiffuseColourComesFromItsFourSlotsOrTheDefault) {
   auto* model = make<ModelNodeProperty>();
   animtest::setSlotCount(model, 16);
@@ -202,7 +233,7 @@ TEST(ModelNodeProperty, DiffuseColourComesFromItsFourSlotsOrTheDefault) {
   const Row rows[] = {
       {0, {0.25f, 0.5f, 0.75f, 1.0f}},
       {1, {0.125f, 0.8f, 0.7f, 0.6f}},  // slots 15, 16, 17 empty or missing
-      {2, {0, 0, 0, 0}},                 // no slots, no default
+      {2, {0, 0, 0, 0}},                // no slots, no default
       {0xFFFFFFFFu, {0, 0, 0, 0}},
   };
   for (const Row& r : rows) {

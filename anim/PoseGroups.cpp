@@ -1,0 +1,152 @@
+#include "anim/PoseGroups.h"
+
+#include <array>
+#include <typeinfo>
+
+#include "engine/runtime/scene/Node.h"
+
+namespace ixo {
+
+using ov::_sSerial::_sQuaternion;
+using ov::_sSerial::_sVector3d;
+
+namespace {
+
+enum Kind : u8 { kDefault = 0, kRanges = 1, kCompound = 2, kKinds = 3 };
+
+// A channel curve of the group's kind, called through its final class so
+// that the evaluation is inlined.
+template <u8 K, typename Ranges, typename Compound, typename Out>
+void channelValue(const SceneNodePropertyPrimitive& track, u32 bit, float frame, const Out& fallback, Out& out) {
+  if constexpr (K == kDefault) {
+    out = fallback;
+  } else if constexpr (K == kRanges) {
+    static_cast<const Ranges*>(track.channelCurve(bit))->Ranges::calcValue(frame, &out);
+  } else {
+    static_cast<const Compound*>(track.channelCurve(bit))->Compound::calcValue(frame, &out);
+  }
+}
+
+// samplePose of a compact node animator, step for step, with the channels'
+// kinds known.
+template <u8 T, u8 R, u8 S>
+void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members, u32 count,
+                 float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
+  using Track = SceneNodePropertyPrimitive;
+  for (u32 i = 0; i < count; ++i) {
+    TransformAnimatorPrimitive& animator = *animators[members[i]];
+    const Track& track = *animator._pTrack;
+    NodePose pose;
+
+    _sVector3d& t = pose.translation;
+    channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(track, Track::kTranslation, frame,
+                                                                   track._translation, t);
+    if (mirror) t.z = -t.z;
+    if (filter != nullptr) {
+      const _sVector3d offset = filter->offset(animator._pSceneNode->ulNodeIndex);
+      t.x += offset.x;
+      t.y += offset.y;
+      t.z += mirror ? -offset.z : offset.z;
+    }
+
+    _sQuaternion& q = pose.rotation;
+    if constexpr (R == kDefault) {
+      const auto decode = KeyValueCodec<s16>::decode;
+      q = {decode(track._quaternion.x), decode(track._quaternion.y), decode(track._quaternion.z),
+           decode(track._quaternion.w)};
+    } else {
+      using Curve = std::conditional_t<R == kRanges, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>;
+      const auto* curve = static_cast<const Curve*>(track.channelCurve(Track::kQuaternion));
+      q = rotationAtFrame(frame, [curve](float f) {
+        _sQuaternion value;
+        curve->Curve::calcValue(f, &value);
+        return value;
+      });
+    }
+    if (mirror) {
+      q.z = -q.z;
+      q.w = -q.w;
+      // A mirrored root turns half about Y: q * (0, 1, 0, 0).
+      if (animator._pSceneNode->getParent() == nullptr) q = {-q.z, q.w, q.x, -q.y};
+    }
+    if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
+
+    channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(track, Track::kScale, frame, track._scale,
+                                                                   pose.scale);
+    if (poses != nullptr) {
+      poses[members[i]] = pose;
+    } else {
+      animator.update(pose.translation, pose.rotation, pose.scale);
+    }
+  }
+}
+
+// The animators whose curves are of no known kind.
+void sampleOthers(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members, u32 count,
+                  float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
+  for (u32 i = 0; i < count; ++i) {
+    TransformAnimatorPrimitive& animator = *animators[members[i]];
+    NodePose pose;
+    animator.samplePose(pose, frame, mirror, filter);
+    if (poses != nullptr) {
+      poses[members[i]] = pose;
+    } else {
+      animator.update(pose.translation, pose.rotation, pose.scale);
+    }
+  }
+}
+
+// Group functions by kind: [translation][rotation][scale].
+template <u8 T, u8 R, u8 S>
+constexpr PoseGroupFn kindFn() {
+  return &sampleGroup<T, R, S>;
+}
+template <u8 T, u8 R>
+constexpr std::array<PoseGroupFn, kKinds> byScale() {
+  return {kindFn<T, R, kDefault>(), kindFn<T, R, kRanges>(), kindFn<T, R, kCompound>()};
+}
+template <u8 T>
+constexpr std::array<std::array<PoseGroupFn, kKinds>, kKinds> byRotation() {
+  return {byScale<T, kDefault>(), byScale<T, kRanges>(), byScale<T, kCompound>()};
+}
+constexpr std::array<std::array<std::array<PoseGroupFn, kKinds>, kKinds>, kKinds> kGroupFns = {
+    byRotation<kDefault>(), byRotation<kRanges>(), byRotation<kCompound>()};
+
+// The kind of a channel's curve; kKinds for any other class.
+template <typename Ranges, typename Compound>
+u8 kindOf(const AnimCurvePrimitive* curve) {
+  if (curve == nullptr) return kDefault;
+  if (typeid(*curve) == typeid(Ranges)) return kRanges;
+  if (typeid(*curve) == typeid(Compound)) return kCompound;
+  return kKinds;
+}
+
+PoseGroupFn groupFnOf(const SceneNodePropertyPrimitive& track) {
+  using Track = SceneNodePropertyPrimitive;
+  const u8 t = kindOf<AnimCurveVec3Primitive, AnimCurveVec3Compound>(track.channelCurve(Track::kTranslation));
+  const u8 r =
+      kindOf<AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>(track.channelCurve(Track::kQuaternion));
+  const u8 s = kindOf<AnimCurveVec3Primitive, AnimCurveVec3Compound>(track.channelCurve(Track::kScale));
+  if (t == kKinds || r == kKinds || s == kKinds) return &sampleOthers;
+  return kGroupFns[t][r][s];
+}
+
+}  // namespace
+
+std::vector<PoseGroup> groupPoseSamplers(const std::vector<std::unique_ptr<TransformAnimatorPrimitive>>& animators) {
+  std::vector<PoseGroup> groups;
+  for (size_t i = 0; i < animators.size(); ++i) {
+    const TransformAnimatorPrimitive* animator = animators[i].get();
+    if (animator->_pTrack == nullptr || animator->_pSceneNode == nullptr) continue;
+    const PoseGroupFn fn = groupFnOf(*animator->_pTrack);
+    PoseGroup* group = nullptr;
+    for (PoseGroup& g : groups) {
+      if (g.sample == fn) group = &g;
+    }
+    if (group == nullptr) group = &groups.emplace_back(PoseGroup{fn, {}});
+    group->members.push_back(static_cast<u16>(i));
+  }
+  return groups;
+}
+
+}  // namespace ixo

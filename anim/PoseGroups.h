@@ -1,0 +1,40 @@
+// The compact node animators of an animation, grouped by the concrete curve
+// classes of their three channels, so that one call samples a whole group's
+// poses with the curves' own evaluation inlined (no virtual call per node or
+// channel).
+//
+// A channel's kind: its default value (no curve), the key-range curve of its
+// width (type 5 for translation and scale, 7 for rotation), the compound of
+// its width (type 6 or 8; its components are still asked one by one), or any
+// other curve, which the group of "other" animators evaluates through the
+// animator's own samplePose. Every group gives the bits samplePose gives.
+//
+// Kinds are taken from the tracks when the groups are made: a bound track
+// whose curves are replaced afterwards needs its animation's groups made
+// again (Animation::groupAnimators).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "anim/Animator.h"
+
+namespace ixo {
+
+// Writes poses[members[i]] for each of `count` members: the pose of animator
+// animators[members[i]] at `frame`, as its samplePose gives it. With poses
+// null each member's node takes its pose's matrix at once instead
+// (NodeAnimator::update), in member order.
+using PoseGroupFn = void (*)(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members,
+                             u32 count, float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses);
+
+struct PoseGroup {
+  PoseGroupFn sample = nullptr;
+  std::vector<u16> members;  // indices into the animation's compact animator array
+};
+
+// The groups of the animators that have a track and a node, in the order of
+// their first members; each group's members in array order.
+std::vector<PoseGroup> groupPoseSamplers(const std::vector<std::unique_ptr<TransformAnimatorPrimitive>>& animators);
+
+}  // namespace ixo
