@@ -217,7 +217,10 @@ TEST_F(ProgramRun, QuitSignalsEndInOrderAndASecondOneAtOnce) {
   launch({}, "", {"VR_AUDIO=wav:" + wav});
   ASSERT_TRUE(waitForSeconds(2)) << errors();
   kill(m_program->pid(), SIGTERM);
-  usleep(20000);
+  // The second signal only once the first was taken: two pending at once
+  // would be delivered lowest number first, whatever order they were sent.
+  for (int i = 0; i < 1000 && vrtest::occurrences(errors(), "SIGTERM: ending in order") == 0; ++i) usleep(10000);
+  ASSERT_EQ(vrtest::occurrences(errors(), "SIGTERM: ending in order"), 1u) << errors();
   kill(m_program->pid(), SIGINT);
   EXPECT_EQ(m_program->waitExit(20), -1);
   EXPECT_EQ(m_program->endSignal(), SIGINT);
