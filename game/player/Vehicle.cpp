@@ -282,6 +282,9 @@ void acpVehicle::calc_vehicle() {
     m_iKindLast = m_iKind;
   }
   m_vPrevPos = m_vPos;
+  // The kind's step works in this frame's heading with the pitch and roll
+  // the change left.
+  m_mtxWorld = orientation(m_angle);
   // Until the kinds move on their own, every kind rides the course level.
   if (m_iKind == KIND_SPLINE) {
     calc_spline(0);

@@ -120,7 +120,9 @@ class acpVehicle {
   // Back on the course at the current distance: still, level, facing the
   // course. Distance, target speed, offsets and kind stay.
   void reset();
-  // The kind change and the kind's step; the velocity of the frame.
+  // The kind change, the orientation (m_mtxWorld) from this frame's yaw
+  // with the pitch and roll the change left, the kind's step; the velocity
+  // of the frame.
   void calc_vehicle();
   // Ground step: on the course point (fall false), or falling by 0.08 a
   // frame onto the land under it, bouncing, plus the bob height (true).

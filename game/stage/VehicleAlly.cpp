@@ -10,6 +10,7 @@
 #include "engine/runtime/System.h"
 #include "engine/task/IdManager.h"
 #include "game/object/ObjAiAM.h"
+#include "game/player/AutoCamera.h"
 #include "game/presentation/CameraMath.h"
 #include "game/presentation/ShadowStates.h"
 #include "game/shell/BankManager.h"
@@ -264,8 +265,10 @@ _sVector3d TVehicleAlly::getSplineAimPos() { return getSplinePos(m_fSplineFrame 
 
 bool TVehicleAlly::isSplineEnd() const { return m_fSplineFrame >= m_fSplineFrameLast - 6.0f; }
 
-_sVector3d TVehicleAlly::getCamTargetPos() const {
-  return translationOf(m_mtxPos) + _sVector3d{0, m_vecCamTargetOffset.y, 0};
+void TVehicleAlly::setCamTarget() const {
+  if (m_iCamTargetPriority <= 0) return;
+  vrbSetAutoCamTarget(translationOf(m_mtxPos) + _sVector3d{0, m_vecCamTargetOffset.y, 0}, kCamTargetWeight, 0,
+                      m_iCamTargetPriority);
 }
 
 void TVehicleAlly::biginBroke() { terminate(); }

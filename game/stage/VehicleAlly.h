@@ -33,8 +33,7 @@
 //
 // Stand-in: what it leaves out. The AI mode procedures and the cargo throw
 // on hard landings are empty (the throw counts its calls in
-// m_iThrowObjCount); the camera target's registration with the automatic
-// camera is not made, only its point computed.
+// m_iThrowObjCount), so nothing calls setCamTarget yet.
 //
 // Main thread only: everything runs in the game task system's calc and draw
 // passes.
@@ -71,6 +70,7 @@ class TVehicleAlly : public _acpTask<TVehicleAlly> {
   static constexpr const char* kCollision = "col_colli_jeep1.pvo";
   static constexpr const char* kTireFire = "vehicle_car_tirefire.fnr";
   static constexpr int kDebugLayer = 8;  // the debug aids draw on the main 3D layer
+  static constexpr f32 kCamTargetWeight = 20.0f;
 
   enum eADVANCE : int { eADVANCE_0 = 0 };
 
@@ -142,8 +142,11 @@ class TVehicleAlly : public _acpTask<TVehicleAlly> {
   // The progress has reached last - 6 (at once for a route of 6 frames or
   // less, and without a route).
   bool isSplineEnd() const;
-  // The point the automatic camera is given for the jeep.
-  Vec3 getCamTargetPos() const;
+  // Hands the jeep to the automatic camera for this frame while
+  // m_iCamTargetPriority is above 0: its position raised by the camera
+  // target offset's height, weight kCamTargetWeight, the priority as kind.
+  // The modes call it.
+  void setCamTarget() const;
   // Terminates the jeep's own task.
   void biginBroke();
 

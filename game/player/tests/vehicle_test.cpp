@@ -324,6 +324,39 @@ TEST_F(Vehicle, AKindChangeClearsPitchAndRollUnlessBetweenWalkAndClimb) {
   }
 }
 
+TEST_F(Vehicle, TheKindsStepSeesThisFramesHeadingWithThePitchAndRollTheChangeLeft) {
+  // Yaw 45 degrees, pitch and roll in angle units; the orientation's x and
+  // z columns worked out from Ry x Rx x Rz by hand.
+  constexpr s32 kYaw = 8192, kPitch = 2000, kRoll = 3000;
+  struct Case {
+    s32 from, to;
+    bool keeps;
+  };
+  const Case cases[] = {{acpVehicle::KIND_JEEP, acpVehicle::KIND_JEEP, true},
+                        {acpVehicle::KIND_WALK, acpVehicle::KIND_CLIMB, true},
+                        {acpVehicle::KIND_CLIMB, acpVehicle::KIND_JEEP, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    acpVehicle& v = ride("line");  // heads +z: yaw 0 so far
+    v.m_iKind = c.from;
+    v.exec();
+    v.m_iKind = c.to;
+    v.m_angle = {kPitch, kYaw, kRoll};
+    v.calc_vehicle();
+    const f32 y = kYaw * 9.58738e-5f;
+    const f32 p = c.keeps ? kPitch * 9.58738e-5f : 0.0f;
+    const f32 r = c.keeps ? kRoll * 9.58738e-5f : 0.0f;
+    const f32 x[3] = {std::cos(y) * std::cos(r) + std::sin(y) * std::sin(r) * std::sin(p), std::sin(r) * std::cos(p),
+                      -std::sin(y) * std::cos(r) + std::cos(y) * std::sin(r) * std::sin(p)};
+    const f32 z[3] = {std::cos(p) * std::sin(y), -std::sin(p), std::cos(p) * std::cos(y)};
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_NEAR(v.m_mtxWorld.m[row][0], x[row], 1e-5f) << row;
+      EXPECT_NEAR(v.m_mtxWorld.m[row][2], z[row], 1e-5f) << row;
+      EXPECT_EQ(v.m_mtxWorld.m[row][3], 0.0f) << row;
+    }
+  }
+}
+
 TEST_F(Vehicle, ResetPutsItBackOnTheCourseKeepingDistanceAndTarget) {
   acpVehicle& v = ride("circle");
   v.setTgtSpeed(216 * 30, 0);

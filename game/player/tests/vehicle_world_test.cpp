@@ -313,6 +313,54 @@ TEST_F(VehicleWorld, TheSphereFollowsTheKindAndGivesWayWithoutMovingTheVehicle) 
   }
 }
 
+TEST_F(VehicleWorld, TheSpherePushesAPlantOnlyInACellWhereItsLinkComesFirst) {
+  // The walk's sphere (radius 15) stands at (0, 10, 0); a priority-0 body of
+  // radius 10 ahead of it at z = 20 overlaps it by 5. With the grid's centre
+  // at x = 20 a cell border runs through both at x = -5, so they share two
+  // cells; the bodies link in the order their calc runs.
+  vrbSetCollisionCenter({20.0f, 0.0f, 0.0f});
+  acpVehicle& v = ride(0);
+  const V at = v.m_vPos;
+  struct Case {
+    const char* name;
+    bool vehicleFirst;  // the vehicle's sphere links before the plant
+    bool plantLast;     // then the plant's first link moves to its cell's tail
+    bool pushed;
+  };
+  const Case cases[] = {{"the sphere's links come first", true, false, true},
+                        {"the plant's links come first", false, false, false},
+                        {"the plant's come first but in one cell", false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VRBBodyCollisionModule plant;
+    plant.initSphere(10.0f);
+    plant.setPriority(VRBBodyCollisionModule::PRIO_0);
+    plant.m_vecPos = at + V{0.0f, 0.0f, 20.0f};
+    if (c.vehicleFirst) {
+      v.exec();
+      plant.calc();
+    } else {
+      plant.calc();
+      v.exec();
+    }
+    ASSERT_EQ(v.m_vPos, at);
+    ASSERT_EQ(v.m_BodyModule.m_iLinkNum, 2);
+    ASSERT_EQ(plant.m_iLinkNum, 4);
+    if (c.plantLast) {
+      VRBSIndexRange range;
+      ASSERT_EQ(g_pBodyCollisionManager->getIndexRange(&plant, &range), 4);
+      plant.m_pLink[0].unlink();
+      ASSERT_TRUE(plant.m_pLink[0].setLink(range.m_iMinX, range.m_iMinZ));
+    }
+    g_pBodyCollisionManager->calc();
+    const auto expected = c.pushed ? VRBBodyCollisionModule::STATE_HIT : VRBBodyCollisionModule::STATE_LINK;
+    EXPECT_EQ(plant.getState(), expected);
+    EXPECT_EQ(v.m_BodyModule.getState(), expected);
+    EXPECT_EQ(plant.m_vecCorrect, c.pushed ? V(0.0f, 0.0f, 5.0f) : V::zero);
+    EXPECT_EQ(v.m_BodyModule.m_vecCorrect, V::zero);
+  }
+}
+
 TEST_F(VehicleWorld, ThePolygonBodyIsInTheGridOnlyForTheKindsThatCarryIt) {
   acpVehicle& v = ride(2);
   ASSERT_NE(v.m_pColliObj, nullptr);

@@ -15,6 +15,7 @@
 #include "engine/runtime/gl/GLRecorder.h"
 #include "game/object/ObjBase.h"
 #include "game/shell/debug/Console.h"
+#include "game/shell/util/StandInLog.h"
 
 namespace {
 
@@ -437,6 +438,30 @@ TEST_F(VehicleAlly, ARouteThatCannotBeHadLeavesTheJeepAtItsPlacement) {
     ally->m_mtxSpline = placed({7, 8, 9}, 1.0f);
     EXPECT_EQ(ally->getSplinePos(12.0f), (Vec3{7, 8, 9})) << name;
     EXPECT_EQ(count("ally jeep: route"), 1) << name;
+  }
+}
+
+TEST_F(VehicleAlly, WhileItHasAPriorityTheJeepIsACameraTargetAtTheHeightOfItsOffset) {
+  TVehicleAlly* ally = jeep();
+  ally->m_mtxPos = placed({10, 2, -30}, 1.0f);
+  ally->m_vecCamTargetOffset = {5, 20, 7};  // only its height counts, in the world
+  struct Row {
+    int priority;
+    const char* call;  // null: none
+  };
+  const Row rows[] = {{0, nullptr},
+                      {-1, nullptr},
+                      {3, "vrbSetAutoCamTarget(10, 22, -30, 20, 0, 3)"},
+                      {1, "vrbSetAutoCamTarget(10, 22, -30, 20, 0, 1)"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.priority);
+    ally->m_iCamTargetPriority = row.priority;
+    g_standInLog.clear();
+    ally->setCamTarget();
+    ASSERT_EQ(g_standInLog.count("vrbSetAutoCamTarget"), row.call != nullptr ? 1 : 0);
+    if (row.call != nullptr) {
+      EXPECT_EQ(g_standInLog.last().text, row.call);
+    }
   }
 }
 
