@@ -300,8 +300,10 @@ void _fnkLeaf::ServerDraw(ZvMatrix*) {
   QvEnv* env = g_pEnv;
   if (env == nullptr) return;
 
+  // A text leaf by its control: its tag says HTFT only when its table was found.
+  const bool text = _pControl->kind == kKindText;
   env->PushAttribute();
-  if (_status._kind == FNK_KIND_FONT && env->_pFontManager != nullptr) {
+  if (text && env->_pFontManager != nullptr) {
     env->_pFontManager->usDefaultPriority = env->_sortGroup;
   }
   if (((cflags & CONTROL_XY_SKIP_DRAW) != 0 && (_leafFlags & LEAF_XY_CLIPPED) != 0) ||
@@ -344,7 +346,7 @@ void _fnkLeaf::ServerDraw(ZvMatrix*) {
     now |= _pControl->attributeBits;
     now |= old & 0x40u;
     if ((_status._flags & _fnkLeafStatus::FLAG_ATTRIBUTE_800000) != 0) now |= 0x800000u;
-    if ((cflags & CONTROL_BLEND) != 0 && _status._kind != FNK_KIND_FONT) {
+    if ((cflags & CONTROL_BLEND) != 0 && !text) {
       now |= QvAttribute::FLAG_FORCE_BLEND;
       if (_pControl->blendMode != 0) {
         env->_stackAttribute();
@@ -357,16 +359,16 @@ void _fnkLeaf::ServerDraw(ZvMatrix*) {
     }
     env->_stackAttribute();
 
-    if (_status._kind == kKindQuad) {
+    if (_pControl->kind == kKindQuad) {
       QvPrimitiveSetType(1, 1u - ((attribute->flags >> 27) & 1u));
       _matrix = *QvEnv::GetCurrentMatrix();
       _fnkBranchStatus* b = _pBranchStatus;
       if (b->_pPrimitives != nullptr && b->_primitiveCount < b->_primitiveCapacity) {
         b->_pPrimitives[b->_primitiveCount++] = {this, cameraDistance2(_matrix)};
       }
-    } else if (_status._kind == kKindModel) {
+    } else if (_pControl->kind == kKindModel) {
       _serverObjectiveDraw();
-    } else if (_status._kind == FNK_KIND_FONT) {
+    } else if (text) {
       if (_status._pSprite != nullptr && colored) _status._pSprite->SetColor(&color);
       _serverSpriteDraw();
     }

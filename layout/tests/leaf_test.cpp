@@ -13,6 +13,7 @@
 #include "layout/kernel/FnkSprite.h"
 #include "layout/render/QvObject3D.h"
 #include "layout/render/QvSprite.h"
+#include "engine/database/tools/SceneBuilder.h"
 #include "layout/tests/LeafFixtures.h"
 // After the fixtures: it brings the window system's headers and their macros.
 #include "engine/text/FontManager.h"
@@ -143,6 +144,36 @@ TEST_F(Leaves, ListSwitchesCaptureTheLeafMatrixAndKeepTheClock) {
   }
 }
 
+// Start mode 2 multiplies in the node matrix of the leaf's model: node 0 of
+// a skeleton whose root sits at (0, 10, 0).
+TEST_F(Leaves, StartModeTwoMultipliesInTheModelsNodeMatrix) {
+  ov::sdb::SceneBuilder b("arm");
+  auto* header = b.addShapeHeader("quad", {{b.addQuad("q"), b.addMaterial("m")}});
+  b.addBone(b.addSkeleton("arm"), "root", {.shapeHeader = header, .translation = {0, 10, 0}});
+  fnkwriter::FnrDescription r;
+  r.slots.push_back({true, 0, fnkwriter::sceneChunk(b)});
+  load(
+      "trunk\n"
+      "  branch\n"
+      "    leaf kind=0 inheritRotation=1\n"
+      "      resource list=1 slot=0\n"
+      "      momentumList id=1\n"
+      "      momentumList id=2 startMatrixMode=2 keepRotation=1 node=0\n"
+      "        momentum moduleId=12\n",
+      &r);
+  _fnkLeaf* l = leaf(0);
+  ASSERT_NE(l->_status._pObject, nullptr);
+  frame(l, at(2, 0, 0));
+  ASSERT_EQ(l->_setCurrentMomlistId(2), 1);
+  ASSERT_NE(l->_pMlsMatrix, nullptr);
+  EXPECT_EQ(l->_pMlsMatrix->m[3], 2.0f);
+  EXPECT_EQ(l->_pMlsMatrix->m[7], 10.0f);
+  frame(l, at(1, 1, 0));
+  ASSERT_FALSE(log().empty());
+  EXPECT_EQ(log().back().matrix.m[3], 3.0f);
+  EXPECT_EQ(log().back().matrix.m[7], 11.0f);
+}
+
 TEST_F(Leaves, TheDrawPassKeepsTheAttributeDepthOnEveryExit) {
   load(
       "trunk\n"
@@ -258,7 +289,6 @@ TEST_F(Leaves, TextLeavesGiveTheSortGroupToTheFontManager) {
   ov::_sFontManager* saved = env->_pFontManager;
   env->_pFontManager = &fonts;
   env->SetSortGroup(12);
-  l->_status._kind = FNK_KIND_FONT;
   frame(l);
   EXPECT_EQ(fonts.usDefaultPriority, 12);
   env->_pFontManager = saved;
