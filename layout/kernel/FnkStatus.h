@@ -99,4 +99,9 @@ struct _fnkLeafStatus {
   u16 _generation = 0;
   u16 _index = 0;
   u16 _flags = 0;
+
+  // The texture a module draws with: a text leaf's (kind tag 4) that of its
+  // sprite's bound node, a quad leaf's (8) its own; null otherwise, and for
+  // a text leaf without a sprite.
+  QvTexture* GetTexturePtr() const;
 };
