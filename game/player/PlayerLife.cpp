@@ -6,6 +6,7 @@
 #include "game/player/PlayerLocal.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
+#include "game/stage/Direction.h"
 #include "platform/arcade/game/Backup.h"
 
 namespace {
@@ -32,6 +33,9 @@ void acpPlayer::setStart() {
 
 void acpPlayer::runOutOfLife(bool held) {
   if (held) {
+    // The course's scripted directions (voices, seat moves, camera paths)
+    // belong to the play that just ended; they go before the music stops.
+    new_DirectionStageEvent(-1);
     test_request_bgm("", -1, -1, 1);
     test_request_omq("", 0);
   }

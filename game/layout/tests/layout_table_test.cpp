@@ -131,7 +131,7 @@ TEST_F(LayoutTable, EndedSlotsAreFreedByExecUnlessKeptOrStoryScenes) {
   EXPECT_EQ(table->m_slot[2].iState, vrbFenwirth::STATE_ENDED);
 }
 
-TEST_F(LayoutTable, TheStoryScenePlayerLivesFromInitToFinishAndStaysIdle) {
+TEST_F(LayoutTable, TheStoryScenePlayerLivesFromInitToFinishAndDropsASceneWithoutItsLayout) {
   ASSERT_NE(g_pFNScene, nullptr);
   vrbFNScene& scene = *g_pFNScene;
   auto idle = [&] {
@@ -140,12 +140,17 @@ TEST_F(LayoutTable, TheStoryScenePlayerLivesFromInitToFinishAndStaysIdle) {
     EXPECT_EQ(scene.m_iSlot, -1);
   };
   idle();
+  // Without its layout in the bank a requested scene is dropped at the
+  // next preexec.
   scene.start(3, 2);
-  idle();
-  scene.add(4);
-  idle();
+  EXPECT_FALSE(scene.m_bIdle);
+  EXPECT_EQ(scene.m_iSceneNo, 3);
   scene.setCamMode();
   scene.preexec();
+  idle();
+  scene.add(4);
+  scene.preexec();
+  idle();
   table->exec();
   table->draw();
   scene.game_on();
@@ -340,7 +345,9 @@ TEST_F(LayoutTable, StoryScenesAndActionSequencesRecordTheirRequests) {
   EXPECT_EQ(g_standInLog.calls()[0].text, "vrbFNScene::start(65, 1)");
   EXPECT_EQ(g_standInLog.calls()[1].text, "vrbFNScene::add(72)");
   EXPECT_EQ(g_standInLog.calls()[0].pObject, &scene);
-  // No scene can start yet: back to idle, the scene over.
+  // The scene's layout is not in the bank: back to idle, the scene over.
+  EXPECT_FALSE(scene.m_bSceneEnd);
+  scene.preexec();
   EXPECT_TRUE(scene.m_bSceneEnd);
   EXPECT_TRUE(scene.m_bIdle);
   // A test standing for a scene in progress; del ends it.

@@ -8,6 +8,7 @@
 
 #include "game/player/tests/PlayerRig.h"
 #include "game/screens/ScoreManager.h"
+#include "game/stage/Direction.h"
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/System.h"
 
@@ -120,6 +121,39 @@ TEST_F(PlayerStatus, StorySceneAndGameStatusHoldThePlay) {
     if (s.status == 3) {
       EXPECT_TRUE(p.armed);
     }
+  }
+}
+
+TEST_F(PlayerStatus, RunningOutOfLifeWhileHeldClearsTheCoursesDirections) {
+  // Held (status 4) the empty gauge ends the course's scripted directions;
+  // in free play (status 3) they live on.
+  struct Row {
+    const char* name;
+    int game;  // g_GameStatus: 1 holds the player in status 4
+    int statusBefore;
+    bool cleared;
+  };
+  const Row rows[] = {
+      {"held", 1, acpPlayer::STATUS_IN_GAME, true},
+      {"free play", 0, acpPlayer::STATUS_PLAY, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    restart();
+    joinPlaying(0);
+    acpPlayer& p = *g_pPlayer1;
+    g_GameStatus = r.game;
+    p.exec();
+    ASSERT_EQ(p.status, r.statusBefore);
+    auto* endless = new TDirection;
+    endless->m_clock.life = SDirectionClock::kEndless;
+    ASSERT_EQ(TDirection::s_iCount, 1);
+    p.hp = 0.0f;
+    p.exec();
+    EXPECT_EQ(p.status, acpPlayer::STATUS_OUT);
+    EXPECT_EQ(TDirection::s_iCount, r.cleared ? 0 : 1);
+    if (!r.cleared) endless->terminate();
+    EXPECT_EQ(TDirection::s_iCount, 0);
   }
 }
 

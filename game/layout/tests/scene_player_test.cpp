@@ -1,0 +1,158 @@
+// The story-scene player as the course's directions see it: a scene whose
+// layout is in the bank starts in a slot and fires its direction event, a
+// scene without one is dropped, ending a scene (del or a lost slot) clears
+// the scripted directions, and a stream running ahead fast-forwards them.
+#include <gtest/gtest.h>
+
+// The fixtures first: their vertex formats must come before the GL headers.
+#include "game/shell/tests/BankFixtures.h"
+
+#include <cstring>
+#include <memory>
+
+#include "engine/task/IdManager.h"
+#include "game/layout/FNScene.h"
+#include "game/layout/Fenwirth.h"
+#include "game/shell/GameLoop.h"
+#include "game/shell/GameState.h"
+#include "game/shell/TaskSystem.h"
+#include "game/stage/Direction.h"
+#include "layout/kernel/FnkTrunk.h"
+
+namespace {
+
+class ScenePlayer : public banktest::BankSuite {
+ protected:
+  void SetUp() override {
+    BankSuite::SetUp();
+    std::map<std::string, banktest::Bytes> files = banktest::systemFiles(dir);
+    banktest::addLayout(files, "system/other/fenwirth/scene/stage5/stage7");
+    banks = std::make_unique<vrbBankManager>();
+    ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "scene.xaf", files).c_str()));
+    g_pBankManager = banks.get();
+    ov::_sIdManager::initialize();
+    tasks = std::make_unique<_acpTaskManager>();
+    tasks->initialize(0);
+    _acpTaskManager::setCurrentSystem(0);
+    g_pFenwirth = new vrbFenwirth();
+  }
+  void TearDown() override {
+    tasks.reset();  // the directions left end with their manager
+    EXPECT_EQ(TDirection::s_iCount, 0);
+    delete g_pFenwirth;
+    g_pFenwirth = nullptr;
+    g_pBankManager = nullptr;
+    g_bStageScorePause = false;
+    g_fnscene_fake = false;
+    g_bContinuePause = false;
+    BankSuite::TearDown();
+  }
+  vrbFNScene& scene() { return *g_pFNScene; }
+
+  std::unique_ptr<_acpTaskManager> tasks;
+};
+
+// The good ending's scene fires its event: 13 chained directions.
+constexpr int kEndingScene = 85;
+constexpr int kEndingDirections = 13;
+
+TEST_F(ScenePlayer, AStartingSceneFiresItsDirectionEventUnlessPausedOrFake) {
+  struct Row {
+    const char* name;
+    int scene;
+    bool scorePause;
+    bool fake;
+    int directions;  // chained after the start
+  };
+  const Row rows[] = {
+      {"the good ending", kEndingScene, false, false, kEndingDirections},
+      {"a scene of the same layout without an event", 87, false, false, 0},
+      {"the stage-score pause", kEndingScene, true, false, 0},
+      {"the fake mode", kEndingScene, false, true, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    g_bStageScorePause = r.scorePause;
+    g_fnscene_fake = r.fake;
+    scene().start(r.scene, 1);
+    EXPECT_FALSE(scene().m_bIdle);
+    EXPECT_FALSE(scene().m_bSceneEnd);
+    EXPECT_EQ(scene().m_iState, vrbFNScene::kStateRequested);
+    EXPECT_EQ(TDirection::s_iCount, 0) << "nothing before the scene starts";
+    scene().preexec();
+    ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+    ASSERT_GE(scene().m_iSlot, 0);
+    const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[scene().m_iSlot];
+    EXPECT_EQ(s.iState, vrbFenwirth::STATE_RUNNING);
+    EXPECT_EQ(s.eMoveType, vrbFenwirth::MOVE_SCENE);
+    EXPECT_EQ(s.pTrunk->getTrunkIndex(), static_cast<u32>(r.scene - 73));
+    EXPECT_EQ(TDirection::s_iCount, r.directions);
+    // A second request while it plays is refused.
+    scene().start(kEndingScene, 1);
+    scene().preexec();
+    EXPECT_EQ(TDirection::s_iCount, r.directions);
+
+    const int slot = scene().m_iSlot;
+    scene().del();
+    EXPECT_EQ(TDirection::s_iCount, 0) << "del clears the scripted directions";
+    EXPECT_TRUE(scene().m_bIdle);
+    EXPECT_TRUE(scene().m_bSceneEnd);
+    EXPECT_EQ(scene().m_iSlot, -1);
+    EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+    g_pFenwirth->exec();
+  }
+}
+
+TEST_F(ScenePlayer, ASceneWithoutItsLayoutOrOutsideTheTablesIsDropped) {
+  for (const int number : {0, 100}) {
+    SCOPED_TRACE(number);
+    scene().start(number, 1);  // no layout of stage 1 or of the affinity scenes in the bank
+    scene().preexec();
+    EXPECT_TRUE(scene().m_bIdle);
+    EXPECT_EQ(scene().m_iSlot, -1);
+    EXPECT_EQ(TDirection::s_iCount, 0);
+  }
+  for (const int number : {-1, 101}) {
+    SCOPED_TRACE(number);
+    scene().start(number, 1);
+    scene().add(number);
+    EXPECT_EQ(scene().m_iState, vrbFNScene::kStateIdle);
+  }
+  scene().add(kEndingScene);  // idle: add starts it
+  scene().preexec();
+  EXPECT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+  scene().del();
+  // del on an idle player is harmless.
+  scene().del();
+  EXPECT_TRUE(scene().m_bIdle);
+}
+
+TEST_F(ScenePlayer, ALostSlotEndsTheSceneAndItsDirections) {
+  scene().start(kEndingScene, 1);
+  scene().preexec();
+  ASSERT_EQ(TDirection::s_iCount, kEndingDirections);
+  g_pFenwirth->exec();
+  scene().preexec();
+  EXPECT_EQ(scene().m_iState, vrbFNScene::kStatePlaying) << "a running slot is kept";
+  g_pFenwirth->del(scene().m_iSlot);
+  scene().preexec();
+  EXPECT_EQ(count("SCENE DELETE"), 1);
+  EXPECT_TRUE(scene().m_bIdle);
+  EXPECT_EQ(TDirection::s_iCount, 0);
+}
+
+TEST_F(ScenePlayer, WithoutAStreamTheDirectionsKeepTheirTime) {
+  scene().start(kEndingScene, 1);
+  scene().preexec();
+  TDirection* newest = TDirection::s_pLast;
+  ASSERT_NE(newest, nullptr);
+  const f32 delay = newest->m_clock.delay;
+  // A named stream that is not playing reads -1 frames: nothing to catch up.
+  std::strcpy(scene().m_szStreamName, "sp_st7_ending.omq");
+  for (int i = 0; i < 3; ++i) scene().preexec();
+  EXPECT_EQ(scene().m_iCatchUp, 0);
+  EXPECT_EQ(newest->m_clock.delay, delay);
+  scene().del();
+}
+
+}  // namespace
