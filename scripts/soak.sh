@@ -267,8 +267,21 @@ while [ -z "$verdict" ] && [ "$(date +%s)" -lt "$deadline" ]; do
       verdict="hang (no game counted for $((now - games_at)) s)"; break
     fi
     if [ "$now" -ge "$deadline" ]; then
-      w=$(xdotool search --name VRB 2>/dev/null | head -n1)
-      [ -n "$w" ] && close_window "$w"
+      # The search is retried (a busy server may not answer at once), and
+      # the log says whether a close was sent, so a program that ignores it
+      # tells apart from a close never sent.
+      w=""
+      for _ in $(seq 10); do
+        w=$(xdotool search --name '^VRB - ' 2>/dev/null | head -n1)
+        [ -n "$w" ] && break
+        sleep 1
+      done
+      if [ -n "$w" ]; then
+        echo "=== window $w asked to close at $(date -u +%H:%M:%S)" >>"$log"
+        close_window "$w"
+      else
+        echo "=== no window of the program found to close at $(date -u +%H:%M:%S)" >>"$log"
+      fi
       for _ in $(seq 120); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
       break
     fi
