@@ -36,7 +36,9 @@ inline ov::_sSerial::_sColor8 colourOf(const std::string& model) {
 // A model of one box on a root bone, with the named nodes as its children.
 inline Bytes armModel(const std::string& name, const std::vector<std::string>& nodes) {
   ov::sdb::SceneBuilder b(name);
-  auto* material = b.addMaterial(name + "_material", {.emission = colourOf(name)});
+  // Unlit, as the data set's arms: the engine's flat shader (description 2).
+  auto* material =
+      b.addMaterial(name + "_material", {.lightingModel = 0, .emission = colourOf(name), .shaderDesc = 2});
   ov::sdb::Mesh box = b.addBox(name + "_box", {.size = {1.0f, 1.0f, 2.0f}});
   auto* header = b.addShapeHeader(name + "_shape", {{box, material}});
   auto* skeleton = b.addSkeleton(name);
