@@ -77,23 +77,29 @@ void TEnemyArrange::makeList() {
     const int model = s == 7 ? 5 : s;
     std::snprintf(name, sizeof name, "enemyctrl/stage%02d/stage%02d.efo", model, model);
     if (!g_pBankManager->isSceneDatabase(name)) continue;
-    ov::_sSerial::_sSceneDatabase* db = g_pBankManager->getSceneDatabase(name, 0);
-    if (db == nullptr) continue;
-    for (s32 k = 0; k < db->getSkeletonNumber(); ++k) {
-      const ov::_sSerial::_sSkeleton* skeleton = db->getSkeleton(k);
-      if (skeleton == nullptr) continue;
-      for (s32 b = 0; b < skeleton->getBoneNumber(); ++b) {
-        _sBone* bone = skeleton->getBone(b);
-        if (bone == nullptr || !isPointName(bone->name.c_str())) continue;
-        bone->mtxDefault = bone->mtxLocal;
-        if (s == s_iStageNo) {
-          m_entries.push_back({bone, std::strstr(bone->name.c_str(), "__ssp__") != nullptr ? 1 : 0});
-        }
-      }
-    }
+    collectBones(g_pBankManager->getSceneDatabase(name, 0), s == s_iStageNo);
   }
   makeActiveList(0);
   VRBArrangeObjectManager_changeArea(2);
+}
+
+void TEnemyArrange::collectBones(ov::_sSerial::_sSceneDatabase* db, bool played) {
+  if (db == nullptr) return;
+  // New entries may move the old ones: the active list is made again.
+  if (played) {
+    m_active.clear();
+    clearAreaID();
+  }
+  for (s32 k = 0; k < db->getSkeletonNumber(); ++k) {
+    const ov::_sSerial::_sSkeleton* skeleton = db->getSkeleton(k);
+    if (skeleton == nullptr) continue;
+    for (s32 b = 0; b < skeleton->getBoneNumber(); ++b) {
+      _sBone* bone = skeleton->getBone(b);
+      if (bone == nullptr || !isPointName(bone->name.c_str())) continue;
+      bone->mtxDefault = bone->mtxLocal;
+      if (played) m_entries.push_back({bone, std::strstr(bone->name.c_str(), "__ssp__") != nullptr ? 1 : 0});
+    }
+  }
 }
 
 void TEnemyArrange::addPart(int part) {

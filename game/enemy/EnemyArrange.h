@@ -31,6 +31,7 @@
 
 namespace ov::_sSerial {
 class _sBone;
+class _sSceneDatabase;
 }  // namespace ov::_sSerial
 
 // One point bone of the current stage.
@@ -74,6 +75,10 @@ class TEnemyArrange : public _acpTask<TEnemyArrange> {
   // The stage's points (the stage in s_iStageNo), then the active list
   // rebuilt.
   void makeList();
+  // The point bones of one control model, in order: each gets its local
+  // matrix as its default one, and joins the entries when `played` (the
+  // active list is then emptied, to be made again).
+  void collectBones(ov::_sSerial::_sSceneDatabase* db, bool played);
   // 0 rebuild, 1 advance by one area, 2 add the next area, 3 choose by the
   // ring: returns the mode carried out (4 nothing; 4 also without a stage
   // manager). Any other mode does nothing and comes back.
