@@ -8,7 +8,7 @@ void new_VRBArrangeObjectManager() { g_standInLog.add(nullptr, "new_VRBArrangeOb
 void delete_VRBArrangeObjectManager() { g_standInLog.add(nullptr, "delete_VRBArrangeObjectManager()"); }
 void new_VRBArrangeObjectManagerHarrok() {}
 void delete_VRBArrangeObjectManagerHarrok() {}
-void VRBArrangeObjectManager_changeArea(int) {}
+void VRBArrangeObjectManager_changeArea(int mode) { g_standInLog.add(nullptr, "VRBArrangeObjectManager_changeArea(%d)", mode); }
 
 VRBOsoManager::VRBOsoManager() { g_pOsoManager = this; }
 

@@ -22,8 +22,9 @@ void new_VRBArrangeObjectManager();
 void delete_VRBArrangeObjectManager();
 void new_VRBArrangeObjectManagerHarrok();
 void delete_VRBArrangeObjectManagerHarrok();
-// The ring of course areas was placed anew (1: rebuilt whole); nothing to
-// move yet.
+// The enemy arrangement's list of points around the vehicle changed (the
+// mode, 1 or 2, as the arrangement gives it); nothing to move yet: the call
+// is logged to the stand-in log.
 void VRBArrangeObjectManager_changeArea(int mode);
 
 class VRBOsoManager : public _acpTask<VRBOsoManager> {

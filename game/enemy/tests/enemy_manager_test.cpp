@@ -273,16 +273,21 @@ TEST_F(EnemyManager, LifeWithItsCompanionsAndTheEndOfEveryEnemy) {
   delete_EnemyManager();
   g_standInLog.clear();
   new_EnemyManager();
+  TEnemyArrange* arrange = g_pEnemyArrange;
+  ASSERT_NE(arrange, nullptr);
   delete_EnemyManager();
+  EXPECT_EQ(g_pEnemyArrange, nullptr);
+  arrange->terminate();
   // The manager first (its init resets the frog boss last), then its
-  // companions; the delete in reverse.
+  // companions (the arrangement tells the arranged objects of its empty
+  // list); the delete in reverse.
   std::vector<std::string> calls;
   for (const SStandInCall& c : g_standInLog.calls()) {
     if (c.text.find("Reset") == std::string::npos && c.text.find("reset") == std::string::npos) calls.push_back(c.text);
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"TEnemyBossFrog::initWaterLevel()", "new_VRBEnemySetup()", "new_VRBEnemyArrange()",
-                                             "new_VRBArrangeObjectManager()", "delete_VRBArrangeObjectManager()",
-                                             "delete_VRBEnemyArrange()", "delete_VRBEnemySetup()"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"TEnemyBossFrog::initWaterLevel()", "new_VRBEnemySetup()",
+                                             "VRBArrangeObjectManager_changeArea(2)", "new_VRBArrangeObjectManager()",
+                                             "delete_VRBArrangeObjectManager()", "delete_VRBEnemySetup()"}));
   EXPECT_EQ(g_pEnemyManager, nullptr);
   delete_EnemyManager();  // safe without one
 

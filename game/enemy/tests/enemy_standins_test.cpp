@@ -130,36 +130,4 @@ TEST_F(SeatPassThrough, TheStopsReachBothVibrations) {
   EXPECT_NE(baseStopped.vibState, vrbSeatManager::VIB_NONE);
 }
 
-TEST(EnemyArrangeStandIn, TheFirstNamedPointWithinTheDistance) {
-  VRBEnemyArrange_clearTestPoints();
-  _sMatrix34 near = _sMatrix34::unit, far = _sMatrix34::unit;
-  near.m[0][3] = 1;
-  far.m[0][3] = 2;
-  VRBEnemyArrange_addTestPoint("parts02c__esp__shounyu01", far, 20000);
-  VRBEnemyArrange_addTestPoint("parts02c__esp__shounyu02", near, 500);
-  VRBEnemyArrange_addTestPoint("parts02c__esp__dainyu01", near, 10);
-
-  _sMatrix34 out = _sMatrix34::zero;
-  EXPECT_EQ(VRBEnemyArrange_getMatrix(&out, "shounyu", 1, 3.4e38f), 1);
-  EXPECT_EQ(out, far);
-  EXPECT_EQ(VRBEnemyArrange_getMatrix(&out, "shounyu", 1, 10000), 1);
-  EXPECT_EQ(out, near);
-
-  const _sMatrix34 untouched = _sMatrix34::zero;
-  struct Miss {
-    const char* pattern;
-    int n;
-    float distance;
-  };
-  for (const Miss& miss :
-       {Miss{"shounyu09", 1, 1e9f}, Miss{"dainyu", 1, 5}, Miss{"shounyu", 0, 1e9f}, Miss{nullptr, 1, 1e9f}}) {
-    out = untouched;
-    EXPECT_EQ(VRBEnemyArrange_getMatrix(&out, miss.pattern, miss.n, miss.distance), 0);
-    EXPECT_EQ(out, untouched);
-  }
-  EXPECT_EQ(VRBEnemyArrange_getMatrix(nullptr, "shounyu", 1, 1e9f), 0);
-  VRBEnemyArrange_clearTestPoints();
-  EXPECT_EQ(VRBEnemyArrange_getMatrix(&out, "shounyu", 1, 1e9f), 0);
-}
-
 }  // namespace

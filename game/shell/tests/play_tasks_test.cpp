@@ -88,9 +88,9 @@ TEST_F(PlayTasks, DeletesAreSafeWhenNothingExists) {
   VRBEnemyStaticValueInit();
   new_VRBArrangeObjectManagerHarrok();
   EXPECT_EQ(base->getCount(0), 0);
-  // The enemy manager is a task of the play.
+  // The enemy manager and its enemy arrangement are tasks of the play.
   new_EnemyManager();
-  EXPECT_EQ(base->getCount(0), 1);
+  EXPECT_EQ(base->getCount(0), 2);
   EXPECT_NE(g_pEnemyManager, nullptr);
 }
 

@@ -97,7 +97,7 @@ TEST_F(StageRing, InitPlacesTheRingAheadAndBehind) {
   EXPECT_EQ(static_cast<RecordingGround*>(at(0).pGround)->file, "field/stageT/a.pvo");
   EXPECT_EQ(vehicle.m_strSpline, "field/stageT/a_loop.ixo");
   EXPECT_EQ(vehicle.m_mtxArea, M::unit);
-  EXPECT_EQ(VRBEnemyArrange_getStage(), 3);
+  EXPECT_EQ(VRBEnemyArrange_getStageNo(), 3);
   EXPECT_TRUE(console.lines().empty()) << testing::PrintToString(console.lines());
 
   // Slot offsets of any size wrap.
@@ -108,7 +108,7 @@ TEST_F(StageRing, InitPlacesTheRingAheadAndBehind) {
 
 TEST_F(StageRing, AreaChangesKeepTheSlotsAheadAndRenewTheThirdAhead) {
   stage->init(3, 0);
-  const int rebuilds = VRBEnemyArrange_getRebuildCount();
+  TEnemyArrange::s_bChangeInit = false;
   const VRBStageManager::AreaSlot* old = &at(0);
   change();
   EXPECT_EQ(&at(-1), old);
@@ -119,7 +119,9 @@ TEST_F(StageRing, AreaChangesKeepTheSlotsAheadAndRenewTheThirdAhead) {
                {-1, &kAreaA, 1, M::unit}});
   EXPECT_EQ(stage->m_iNowSlot, 1);
   EXPECT_TRUE(near(vehicle.m_mtxArea, placed(90, 0, 0, 600)));
-  EXPECT_EQ(VRBEnemyArrange_getRebuildCount(), rebuilds + 1);
+  // Without an arrangement the change is remembered for its creation.
+  EXPECT_TRUE(TEnemyArrange::s_bChangeInit);
+  TEnemyArrange::s_bChangeInit = false;
   change();
   // Ring slot 5 held A already (offset -3 at init): only a new id.
   EXPECT_EQ(&at(3), &stage->m_areaSlot[5]);

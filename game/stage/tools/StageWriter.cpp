@@ -33,6 +33,7 @@ Bytes enemyControlModel(const std::string& name, const std::vector<ControlBone>&
     ov::_sSerial::_sBone* made = b.addBone(skeleton, bone.name);
     if (made == nullptr) return {};
     made->mtxLocal = bone.local;
+    made->translation = {bone.local.m[0][3], bone.local.m[1][3], bone.local.m[2][3]};
   }
   return b.bytes();
 }
