@@ -222,7 +222,8 @@ TDirectionFenwirth::TDirectionFenwirth(const char* name, float duration, float d
 void TDirectionFenwirth::initSubtitle(const char* format, float duration, float delay, int line, int a, int b, ...) {
   va_list args;
   va_start(args, b);
-  const int length = std::vsnprintf(m_szName, sizeof m_szName, format != nullptr ? format : "", args);
+  m_szName[0] = '\0';
+  const int length = format != nullptr ? std::vsnprintf(m_szName, sizeof m_szName, format, args) : 0;
   va_end(args);
   if (length >= kDirectionNameSize) {
     g_dbgConsole.printf("TDirectionFenwirth: name cut to %d characters: %s\n", kDirectionNameSize - 1, m_szName);

@@ -102,19 +102,19 @@ constexpr SEntry A(s32 type, s32 time, f32 delay) { return {.kind = Kind::Air, .
 constexpr SEntry U1(s32 mode, s32 a1, s32 a2, s32 a3, f32 delay) {
   return {.kind = Kind::Ude, .n = mode, .p = {a1, a2, a3}, .target = 0, .delay = delay};
 }
-constexpr SEntry U2(s32 mode, s32 a1, s32 a2, s32 a3, f32 delay) {
+[[maybe_unused]] constexpr SEntry U2(s32 mode, s32 a1, s32 a2, s32 a3, f32 delay) {
   return {.kind = Kind::Ude, .n = mode, .p = {a1, a2, a3}, .target = 1, .delay = delay};
 }
-constexpr SEntry Uv(s32 mode, s32 a1, f32 delay) {
+[[maybe_unused]] constexpr SEntry Uv(s32 mode, s32 a1, f32 delay) {
   return {.kind = Kind::Ude, .n = mode, .p = {a1, 0, 0}, .target = 2, .delay = delay};
 }
-constexpr SEntry T(f32 x, f32 y, f32 z, s32 a, s32 b, f32 delay, f32 end) {
+[[maybe_unused]] constexpr SEntry T(f32 x, f32 y, f32 z, s32 a, s32 b, f32 delay, f32 end) {
   return {.kind = Kind::Target, .n = a, .p = {b}, .delay = delay, .end = end, .v = {x, y, z}};
 }
-constexpr SEntry Q(u32 cue, f32 delay, f32 end) {
+[[maybe_unused]] constexpr SEntry Q(u32 cue, f32 delay, f32 end) {
   return {.kind = Kind::Cue, .n = static_cast<s32>(cue), .delay = delay, .end = end};
 }
-constexpr SEntry Act(s32 sequence, f32 delay, f32 end) {
+[[maybe_unused]] constexpr SEntry Act(s32 sequence, f32 delay, f32 end) {
   return {.kind = Kind::Action, .n = sequence, .delay = delay, .end = end};
 }
 constexpr SEntry P(const char* file, f32 length, f32 delay, u8 flags = 0) {
