@@ -200,6 +200,7 @@ s32 SoundOMQ::state() const { return m_hOmqp != nullptr ? OMQP_GetStat(m_hOmqp) 
 // Requests -----------------------------------------------------------------------
 
 int test_request_bgm(const char* name, int fadeOut, int fadeIn, int volume) {
+  vrbRequestLog_file("test_request_bgm", name);
   if (g_pSound == nullptr) return 0;
   if (empty(name)) {
     if (SoundOSQCS* player = bgm()) player->stop();
@@ -211,6 +212,7 @@ int test_request_bgm(const char* name, int fadeOut, int fadeIn, int volume) {
 }
 
 int test_stop_bgm() {
+  vrbRequestLog_file("test_stop_bgm", "");
   if (g_pSound == nullptr) return 0;
   if (SoundOSQCS* player = bgm()) player->stop();
   return 1;

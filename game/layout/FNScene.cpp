@@ -1,6 +1,9 @@
 #include "game/layout/FNScene.h"
 
+#include <cstdio>
+
 #include "audio/frontend/vrb_sound.h"
+#include "audio/frontend/vrb_sound_data.h"
 #include "game/layout/Fenwirth.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
@@ -50,23 +53,95 @@ SceneLayout sceneLayout(int scene) {
 
 bool validScene(int scene) { return scene >= 0 && scene <= vrbFNScene::kLastScene; }
 
+// The stream of a scene: an index of the OMQ file table (-1 none) and
+// whether it starts a new stream (false: the scene continues the stream of
+// the scene before it).
+struct SceneStream {
+  s16 index;
+  bool fresh;
+};
+
+constexpr SceneStream sceneStream(int scene) {
+  // Columns: first scene, last scene, index, new stream. Scenes outside the
+  // ranges have none.
+  struct Range {
+    int first, last;
+    s16 index;
+    bool fresh;
+  };
+  constexpr Range kRanges[] = {
+      {0, 0, 99, true},     {1, 1, 101, true},    {2, 2, 103, true},    {3, 3, 0, true},
+      {4, 4, 105, true},    {5, 14, 12, true},    {15, 15, 21, false},  {16, 16, 22, true},
+      {17, 17, 23, true},   {18, 18, 24, true},   {19, 19, 24, false},  {20, 20, 25, true},
+      {21, 21, 26, true},   {22, 22, 27, true},   {23, 23, 1, true},    {24, 36, 29, true},
+      {37, 37, 107, true},  {38, 38, 107, true},  {39, 39, 2, true},    {40, 40, 108, true},  {41, 43, 49, true},
+      {44, 44, 65, true},   {46, 46, 66, true},   {47, 47, 109, true},  {48, 48, 78, true},
+      {49, 50, 78, false},  {51, 51, 79, true},   {52, 52, 80, true},   {53, 53, 81, true},
+      {54, 54, 110, true},  {55, 55, 110, false}, {56, 56, 86, true},   {57, 57, 86, false},
+      {58, 58, 87, true},   {59, 63, 87, false},  {64, 64, 94, true},   {65, 65, 92, true},
+      {66, 67, 94, false},  {68, 69, 92, false},  {70, 70, 94, false},  {71, 72, 92, false},
+      {73, 73, 117, true},  {74, 78, 117, false}, {79, 79, 111, true},  {80, 84, 111, false},
+      {85, 85, 112, true},  {86, 86, 113, true},  {87, 87, 115, true},  {88, 88, 116, true},
+  };
+  for (const Range& r : kRanges) {
+    if (scene < r.first || scene > r.last) continue;
+    // The ranges of consecutive fresh streams count up from their first.
+    const int step = r.fresh ? scene - r.first : 0;
+    return {static_cast<s16>(r.index + step), r.fresh};
+  }
+  return {-1, false};
+}
+static_assert(sceneStream(14).index == 21 && sceneStream(36).index == 41 && sceneStream(43).index == 51);
+static_assert(sceneStream(38).index == 107 && sceneStream(38).fresh && !sceneStream(63).fresh);
+static_assert(sceneStream(45).index == -1 && sceneStream(89).index == -1);
+
+// The Japanese cuts of the opening's three streams.
+int regionStream(int index) {
+  if (acpSystem::getRegion() != 1) return index;
+  return index == 99 || index == 101 || index == 103 ? index + 1 : index;
+}
+
 }  // namespace
 
 void vrbFNScene::start(int scene, int queueLength) {
   g_standInLog.add(this, "vrbFNScene::start(%d, %d)", scene, queueLength);
-  if (m_iState == kStateIdle && validScene(scene)) request(scene);
+  if (m_iState == kStateIdle && validScene(scene)) request(scene, queueLength);
 }
 
 void vrbFNScene::add(int scene) {
   g_standInLog.add(this, "vrbFNScene::add(%d)", scene);
-  if (m_iState == kStateIdle && validScene(scene)) request(scene);
+  if (!validScene(scene)) return;
+  if (m_iQueueLength != 0) {
+    if (m_iQueueLength >= kQueueSize) {
+      g_dbgConsole.errPrintf("vrbFNScene::add: the scene queue is full; scene %d dropped\n", scene);
+      return;
+    }
+    m_iQueue[m_iQueueLength++] = scene;
+  } else if (m_iState == kStateIdle) {
+    request(scene, 1);
+  }
 }
 
-void vrbFNScene::request(int scene) {
+void vrbFNScene::change(int scene, int queueLength) {
+  g_standInLog.add(this, "vrbFNScene::change(%d, %d)", scene, queueLength);
+  if (!validScene(scene)) return;
+  if (m_iState != kStateIdle) {
+    if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);
+    if (m_iSceneNo > 88) g_dbgConsole.printf("SCENE CHANGE %d\n", scene);
+    m_iSlot = -1;
+    m_iState = kStateIdle;
+  }
+  request(scene, queueLength);
+}
+
+void vrbFNScene::request(int scene, int queueLength) {
   m_bIdle = false;
   m_bSceneEnd = false;
   m_iState = kStateRequested;
   m_iSceneNo = scene;
+  m_iQueue[0] = scene;
+  // A length past the queue would shift in entries that were never queued.
+  m_iQueueLength = queueLength < 0 ? 0 : (queueLength > kQueueSize ? kQueueSize : queueLength);
   m_iSlot = -1;
   m_iTrunk = sceneLayout(scene).trunk;
 }
@@ -74,11 +149,55 @@ void vrbFNScene::request(int scene) {
 void vrbFNScene::del() {
   // The scene's scripted directions end with it.
   new_DirectionStageEvent(-1);
+  if (m_iSceneNo > 88) {
+    g_dbgConsole.printf("DEL SCENE %d\n", m_iSceneNo);
+  } else {
+    test_request_bgm("", -1, -1, 1);
+  }
+  SERequest(1);
   if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);
   toIdle();
 }
 
+void vrbFNScene::SERequest(int stop) {
+  if (stop == 0) m_szStreamName[0] = '\0';
+  const SceneStream stream = sceneStream(m_iSceneNo);
+  if (stream.index < 0) return;
+  if (stop != 0) {
+    test_request_omq("", 0);
+    return;
+  }
+  const int index = regionStream(stream.index);
+  const char* name = vrbSoundGetOMQFileName(index);
+  if (stream.fresh) {
+    test_request_omq(name, 0);
+    m_iStreamOffset = 0;
+  } else {
+    if (m_iEndFrame > 0) m_iStreamOffset += m_iEndFrame;
+  }
+  std::snprintf(m_szStreamName, sizeof m_szStreamName, "%s", name);
+}
+
+void vrbFNScene::endScene() {
+  --m_iQueueLength;
+  if (m_iQueueLength > 0) {
+    for (int i = 0; i + 1 < kQueueSize; ++i) m_iQueue[i] = m_iQueue[i + 1];
+    m_iQueue[kQueueSize - 1] = -1;
+    change(m_iQueue[0], m_iQueueLength);
+    return;
+  }
+  if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);
+  if (m_iSceneNo > 88) g_dbgConsole.printf("SCENE END %d\n", m_iSceneNo);
+  toIdle();
+}
+
 void vrbFNScene::preexec() {
+  // The end test comes first, so that the next queued scene starts in the
+  // frame the current one ends.
+  if (m_iSlot >= 0 && m_iEndFrame != -1 && slotRunsScene() &&
+      g_pFenwirth->m_slot[m_iSlot].pTrunk->getElapsedTime() >= static_cast<float>(m_iEndFrame)) {
+    endScene();
+  }
   if (m_iState == kStateRequested) startScene();
   // A slot that the table freed or handed to another layout no longer holds
   // the scene's trunk: it is not stepped, and the watch ends the scene.
@@ -100,8 +219,6 @@ bool vrbFNScene::slotRunsScene() const {
 
 void vrbFNScene::startScene() {
   m_iSlot = -1;
-  m_iStreamOffset = 0;
-  m_szStreamName[0] = '\0';
   const SceneLayout layout = sceneLayout(m_iSceneNo);
   const int dataNo = g_pFenwirth != nullptr && layout.file != nullptr ? g_pFenwirth->getDataNo(layout.file, 0) : -1;
   if (dataNo >= 0) {
@@ -123,10 +240,15 @@ void vrbFNScene::startScene() {
   }
   if (m_iSceneNo > 88) g_dbgConsole.printf("SCENE START %d\n", m_iSceneNo);
   m_iState = kStatePlaying;
-  if (!g_bStageScorePause && !g_fnscene_fake) {
+  if (g_bStageScorePause) {
+    m_szStreamName[0] = '\0';
+  } else if (!g_fnscene_fake) {
     const int event = getSceneDirection(m_iSceneNo);
     if (event != -1) new_DirectionStageEvent(event);
+    SERequest(0);
   }
+  // The stand-in trunks have no end time: the scene runs until it is ended.
+  m_iEndFrame = -1;
 }
 
 void vrbFNScene::playScene() {
@@ -151,6 +273,10 @@ void vrbFNScene::followStream() {
 }
 
 void vrbFNScene::toIdle() {
+  // Also after a start that found no layout: a queue left behind would turn
+  // the next add into an append that never starts.
+  for (int& q : m_iQueue) q = -1;
+  m_iQueueLength = 0;
   m_bIdle = true;
   m_bSceneEnd = true;
   m_bSceneDisp = false;

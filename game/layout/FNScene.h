@@ -28,15 +28,23 @@
 // directions are fast-forwarded by as many sixtieths of a second, so that
 // voices and seat moves keep in step with the picture.
 //
-// Stand-in: what it leaves out. The queue (add while a scene plays only
-// records its call), the scene tables other than the layout file and trunk
-// and the direction events, the branch set-up, the lights, music and
-// stream requests (nothing names the stream but a test), the camera, the
-// end of a scene (trunks never end), the stage sets, the overlay and the
-// stage-event receivers come with the layouts in play. start and add record
-// their call in the stand-in log ("vrbFNScene::start(scene, queueLength)",
-// "vrbFNScene::add(scene)"). Tests may set the flags to stand for a scene
-// in progress.
+// Scenes play from a queue of up to ten: start makes a scene the current
+// one with the queue length its caller plans, add appends to a running
+// queue, change replaces the current scene. When the scene's trunk reaches
+// its end frame the next queued scene starts in the same frame; after the
+// last one the player is idle again (the natural end). The scene's stream
+// is requested at its start and stopped by del, which also stops the music
+// of the course's scenes.
+//
+// Stand-in: what it leaves out. The scene tables other than the layout file
+// and trunk, the direction events and the streams, the branch set-up, the
+// lights, the scene music (BGMRequest), the camera, the stage sets, the
+// overlay and the stage-event receivers come with the layouts in play. The
+// trunks have no end time yet, so a scene's end frame stays -1 (no natural
+// end) until someone sets it. start, add and change record their call in the
+// stand-in log ("vrbFNScene::start(scene, queueLength)",
+// "vrbFNScene::add(scene)", "vrbFNScene::change(scene, queueLength)").
+// Tests may set the flags to stand for a scene in progress.
 //
 // Main thread only.
 #pragma once
@@ -54,14 +62,25 @@ class vrbFNScene {
 
   static constexpr int kLastScene = 100;
 
+  static constexpr int kQueueSize = 10;
+
   // Requests a scene (with the queue length the caller plans) when the
-  // player is idle; a scene number outside 0..100 is refused. add while
-  // idle requests the scene with queue length 1.
+  // player is idle; a scene number outside 0..100 is refused. add appends
+  // to a running queue (refused with a console line when it is full), or
+  // while idle requests the scene with queue length 1. change frees the
+  // current scene's slot, if any, and then starts as start does.
   void start(int scene, int queueLength);
   void add(int scene);
-  // Ends the scene at once: the scripted directions cleared, the slot
-  // freed, back to idle. Harmless while idle.
+  void change(int scene, int queueLength);
+  // Ends the scene at once: the scripted directions cleared, the music of
+  // a course scene (0 to 88) and the scene's stream stopped, the queue
+  // emptied, the slot freed, back to idle. Harmless while idle.
   void del();
+  // The scene's stream: with stop 0 the current scene's stream starts (or,
+  // for a scene that continues the previous one's stream, its offset moves
+  // on by the previous scene's end frame); with stop 1 it is stopped.
+  // Scenes without a stream do nothing.
+  void SERequest(int stop);
 
   // The frame's steps: camera mode before the cameras run, preparation
   // before the lights, the step inside the layout table's exec, and the
@@ -83,6 +102,11 @@ class vrbFNScene {
   int m_iSlot = -1;           // its layout slot, -1 none
   int m_iTrunk = 0;           // the scene's trunk in its layout
   int m_iDataNo = -1;         // the layout data the slot runs
+  // The scenes to play, entry 0 the current one; -1 unused.
+  int m_iQueue[kQueueSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int m_iQueueLength = 0;  // entries in use, 0 when idle
+  // The trunk's elapsed time at which the scene ends; -1 never.
+  int m_iEndFrame = -1;
   // The stream the scene follows (empty: none), how far into it the scene
   // began (frames) and the frames the last catch-up stepped.
   char m_szStreamName[64] = {};
@@ -92,8 +116,10 @@ class vrbFNScene {
   static bool s_bfollow_osq;
 
  private:
-  void request(int scene);
+  void request(int scene, int queueLength);
   void toIdle();
+  // The end test: the next queued scene, or the natural end.
+  void endScene();
   // The requested scene's start: its layout in a slot, its direction event.
   void startScene();
   // The playing frame: the stream catch-up and the zero-length trunk step.

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "audio/frontend/tests/RequestLog.h"
+#include "audio/frontend/vrb_sound_data.h"
 #include "engine/task/IdManager.h"
 #include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
@@ -18,6 +20,7 @@
 #include "game/shell/TaskSystem.h"
 #include "game/stage/Direction.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "platform/arcade/game/System.h"
 
 namespace {
 
@@ -152,6 +155,96 @@ TEST_F(ScenePlayer, WithoutAStreamTheDirectionsKeepTheirTime) {
   for (int i = 0; i < 3; ++i) scene().preexec();
   EXPECT_EQ(scene().m_iCatchUp, 0);
   EXPECT_EQ(newest->m_clock.delay, delay);
+  scene().del();
+}
+
+// Scenes 73 to 78 share one layout in the bank; 74 to 78 continue 73's
+// stream.
+TEST_F(ScenePlayer, QueuedScenesFollowEachOtherAndTheLastEndsNaturally) {
+  audiotest::RequestLogScope log;
+  scene().start(73, 1);
+  scene().add(74);
+  scene().add(75);
+  EXPECT_EQ(scene().m_iQueueLength, 3);
+  scene().preexec();
+  ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+  ASSERT_EQ(log.of("test_request_omq").size(), 1u) << "scene 73 starts its stream";
+  EXPECT_EQ(log.of("test_request_omq")[0].file, vrbSoundGetOMQFileName(117));
+  const int directions = TDirection::s_iCount;
+
+  struct Row {
+    int scene;  // playing after the end of the one before
+    int queueLength;
+  };
+  int ended = 0;
+  for (const Row& r : {Row{74, 2}, Row{75, 1}}) {
+    SCOPED_TRACE(r.scene);
+    scene().m_iEndFrame = 2;
+    FnkTrunk* trunk = g_pFenwirth->m_slot[scene().m_iSlot].pTrunk;
+    trunk->ServerExec(1.0f);
+    scene().preexec();
+    EXPECT_EQ(scene().m_iSceneNo, r.scene - 1) << "one frame short of the end";
+    trunk->ServerExec(1.0f);
+    scene().preexec();
+    ended += 2;
+    EXPECT_EQ(scene().m_iSceneNo, r.scene);
+    EXPECT_EQ(scene().m_iState, vrbFNScene::kStatePlaying) << "started in the frame the last one ended";
+    EXPECT_EQ(scene().m_iQueueLength, r.queueLength);
+    EXPECT_EQ(scene().m_iQueue[0], r.scene);
+    ASSERT_GE(scene().m_iSlot, 0);
+    EXPECT_EQ(g_pFenwirth->m_slot[scene().m_iSlot].pTrunk->getTrunkIndex(), static_cast<u32>(r.scene - 73));
+    EXPECT_EQ(scene().m_iStreamOffset, ended) << "the stream goes on where the last scene left it";
+    EXPECT_EQ(log.of("test_request_omq").size(), 1u);
+  }
+  const int slot = scene().m_iSlot;
+  scene().m_iEndFrame = 1;
+  g_pFenwirth->m_slot[slot].pTrunk->ServerExec(1.0f);
+  scene().preexec();
+  EXPECT_EQ(scene().m_iState, vrbFNScene::kStateIdle);
+  EXPECT_TRUE(scene().m_bIdle);
+  EXPECT_TRUE(scene().m_bSceneEnd);
+  EXPECT_EQ(scene().m_iQueueLength, 0);
+  EXPECT_EQ(scene().m_iQueue[0], -1);
+  EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+  EXPECT_EQ(TDirection::s_iCount, directions) << "a natural end leaves the directions to run";
+  EXPECT_TRUE(log.of("test_request_bgm").empty());
+  TDirection::AllClear();
+}
+
+TEST_F(ScenePlayer, DelStopsTheMusicAndTheStreamAndEmptiesTheQueue) {
+  audiotest::RequestLogScope log;
+  scene().start(kEndingScene, 1);
+  for (int i = 0; i < vrbFNScene::kQueueSize + 2; ++i) scene().add(87);
+  EXPECT_EQ(scene().m_iQueueLength, vrbFNScene::kQueueSize);
+  EXPECT_EQ(count("queue is full"), 3);
+  scene().preexec();
+  ASSERT_EQ(log.of("test_request_omq").size(), 1u);
+  EXPECT_EQ(log.of("test_request_omq")[0].file, vrbSoundGetOMQFileName(112));
+  EXPECT_STREQ(scene().m_szStreamName, vrbSoundGetOMQFileName(112));
+  scene().del();
+  ASSERT_EQ(log.of("test_request_bgm").size(), 1u);
+  EXPECT_EQ(log.of("test_request_bgm")[0].file, "");
+  ASSERT_EQ(log.of("test_request_omq").size(), 2u);
+  EXPECT_EQ(log.of("test_request_omq")[1].file, "") << "the stream stopped";
+  EXPECT_EQ(scene().m_iQueueLength, 0);
+  for (int q : scene().m_iQueue) EXPECT_EQ(q, -1);
+  EXPECT_EQ(TDirection::s_iCount, 0);
+}
+
+TEST_F(ScenePlayer, ChangeReplacesThePlayingSceneAndKeepsItsDirections) {
+  scene().start(kEndingScene, 1);
+  scene().preexec();
+  const int slot = scene().m_iSlot;
+  scene().change(-1, 1);
+  EXPECT_EQ(scene().m_iSceneNo, kEndingScene) << "refused";
+  scene().change(87, 1);
+  EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+  EXPECT_EQ(scene().m_iSlot, -1);
+  EXPECT_EQ(scene().m_iState, vrbFNScene::kStateRequested);
+  scene().preexec();
+  EXPECT_EQ(scene().m_iSceneNo, 87);
+  EXPECT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+  EXPECT_EQ(TDirection::s_iCount, kEndingDirections);
   scene().del();
 }
 
