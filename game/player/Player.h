@@ -150,6 +150,10 @@ class acpPlayer {
   void calcSight();
   void put_sight();
   void LastShootExec() {}
+  // Starts the last-shot finale (finale phase 1): arm requests cleared,
+  // the sight off and unarmed, the gun lowered and its motor off; the gun
+  // reads no trigger from now on (PlayerLastShoot.cpp).
+  void setStartLastShoot();
   // Combo and HUD: resetCombo only clears the combo for now; the slot
   // helpers work on the slots as they are.
   void resetCombo();
