@@ -288,6 +288,7 @@ int test_get_volume_ch(int index) {
 }
 
 int test_stop_se(const char* name, unsigned n) {
+  vrbRequestLog_file("test_stop_se", name);
   if (g_pSound == nullptr || empty(name)) return 0;
   echo("STOP:%s\n", name);
   int any = 0;

@@ -20,57 +20,15 @@
 #include "game/stage/Direction.h"
 #include "game/stage/DirectionScript.h"
 #include "game/stage/tests/DirectionFixture.h"
+#include "game/stage/tests/DirectionProbe.h"
 #include "platform/arcade/game/System.h"
 
 namespace {
 
 using directiontest::DirectionTasks;
 
-// One chained direction as the script's notation writes it.
-struct Made {
-  std::string entry;
-  float delay, end;
-};
-
-std::string describe(const TDirection* d) {
-  char text[160];
-  if (const auto* l = dynamic_cast<const TDirectionFenwirth*>(d)) {
-    if (std::string(l->m_szName) == "serihu.fnr") {
-      std::snprintf(text, sizeof text, "L%d", l->m_iLine);
-    } else {
-      std::snprintf(text, sizeof text, "F %s", l->m_szName);
-    }
-  } else if (const auto* v = dynamic_cast<const TDirectionSound*>(d)) {
-    std::snprintf(text, sizeof text, "V%s %s", v->m_bForce ? "!" : "", v->m_szName);
-  } else if (const auto* s = dynamic_cast<const TDirectionSeat*>(d)) {
-    std::snprintf(text, sizeof text, "S%d(%d,%d,%d)", s->m_iCommand, s->m_iParam[0], s->m_iParam[1], s->m_iParam[2]);
-  } else if (const auto* a = dynamic_cast<const TDirectionAir*>(d)) {
-    std::snprintf(text, sizeof text, "A%d/%d", a->m_iType, a->m_iTime);
-  } else if (const auto* u = dynamic_cast<const TDirectionUdeAnim*>(d)) {
-    std::snprintf(text, sizeof text, "U%d %d(%d,%d,%d)", u->m_iTarget + 1, u->m_iMode, u->m_iParam[0], u->m_iParam[1],
-                  u->m_iParam[2]);
-  } else if (const auto* c = dynamic_cast<const TDirectionCamera*>(d)) {
-    std::snprintf(text, sizeof text, "P %s %g%s%s", c->m_szPath, static_cast<double>(c->m_fEndFrame),
-                  c->m_bEndFlag ? "" : " end0", c->m_bAttach ? " attach" : "");
-  } else if (const auto* e = dynamic_cast<const TDirectionAudioEnv*>(d)) {
-    std::snprintf(text, sizeof text, "AudioEnv(%u, %d, %d, %g, %g)", e->m_ulCue, e->m_iType, e->m_iStartDelay,
-                  static_cast<double>(e->m_vPos.x), static_cast<double>(e->m_vPos.z));
-  } else if (dynamic_cast<const TDirectionCall2*>(d) != nullptr) {
-    std::snprintf(text, sizeof text, "f()!");
-  } else {
-    std::snprintf(text, sizeof text, "?");
-  }
-  return text;
-}
-
-// The chain, oldest (first made) first.
-std::vector<Made> chain() {
-  std::vector<Made> made;
-  for (const TDirection* d = TDirection::s_pLast; d != nullptr; d = d->m_pNext) {
-    made.insert(made.begin(), {describe(d), d->m_clock.delay, d->m_clock.life});
-  }
-  return made;
-}
+using directiontest::chain;
+using directiontest::Made;
 
 std::string voice(int n) { return std::string("V ") + vrbSoundGetOSQFileName(n); }
 
