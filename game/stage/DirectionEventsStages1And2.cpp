@@ -163,6 +163,7 @@ constexpr SEntry kEvent77[] = {U1(9, 31, 26, 25), U2(9, 32, 28, 27),      LV(64)
                                If(When::EN, F(kNote2En))};
 constexpr s32 kArmWaitStatus0 = 0x1000C;  // arm request 12, held until game status 0
 constexpr SEntry kEvent78[] = {Run(setPieceFrogBoss),
+                               If(When::StageObject, Run(setPieceFrogProps)),
                                L(65, 0.0f, 1.3f),
                                V(65, 0.0f, 1.5f),
                                T(-30.0f, -0.4f, -10.0f, 1, 5),

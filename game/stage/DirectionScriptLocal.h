@@ -177,7 +177,8 @@ std::span<const SEvent> eventsOfStages3To7();
 // absent skips itself with a console line.
 void setPieceAreaEffect();   // set piece 6 at the current area
 void setPieceCrashSounds();  // three crash sounds with random starts
-void setPieceFrogBoss();     // stage ratio 90, five guns, the attached props
+void setPieceFrogBoss();     // stage ratio 90 and five guns
+void setPieceFrogProps();    // the props attached to the stage object
 void setPieceCavernCues();   // three cues around the ride vehicle
 void setPieceStalactites();  // the stalactites at the arrangement's keys
 void setPieceRiver();        // the river's far model and the stream sounds

@@ -120,7 +120,10 @@ void setPieceCrashSounds() {
 void setPieceFrogBoss() {
   if (present(g_pStageRatio, "the stage ratio 90")) g_pStageRatio->setStageRatio(90.0f);
   for (int i = 0; i < 5; ++i) new_ObjOsoSphere_BossFrogGun(-1);
-  if (TObjStage::s_pTObjStage != nullptr) frogProps(*TObjStage::s_pTObjStage);
+}
+
+void setPieceFrogProps() {
+  if (present(TObjStage::s_pTObjStage, "the frog boss's props")) frogProps(*TObjStage::s_pTObjStage);
 }
 
 void setPieceCavernCues() {
