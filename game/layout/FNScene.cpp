@@ -70,18 +70,16 @@ constexpr SceneStream sceneStream(int scene) {
     bool fresh;
   };
   constexpr Range kRanges[] = {
-      {0, 0, 99, true},     {1, 1, 101, true},    {2, 2, 103, true},    {3, 3, 0, true},
-      {4, 4, 105, true},    {5, 14, 12, true},    {15, 15, 21, false},  {16, 16, 22, true},
-      {17, 17, 23, true},   {18, 18, 24, true},   {19, 19, 24, false},  {20, 20, 25, true},
-      {21, 21, 26, true},   {22, 22, 27, true},   {23, 23, 1, true},    {24, 36, 29, true},
-      {37, 37, 107, true},  {38, 38, 107, true},  {39, 39, 2, true},    {40, 40, 108, true},  {41, 43, 49, true},
-      {44, 44, 65, true},   {46, 46, 66, true},   {47, 47, 109, true},  {48, 48, 78, true},
-      {49, 50, 78, false},  {51, 51, 79, true},   {52, 52, 80, true},   {53, 53, 81, true},
-      {54, 54, 110, true},  {55, 55, 110, false}, {56, 56, 86, true},   {57, 57, 86, false},
-      {58, 58, 87, true},   {59, 63, 87, false},  {64, 64, 94, true},   {65, 65, 92, true},
-      {66, 67, 94, false},  {68, 69, 92, false},  {70, 70, 94, false},  {71, 72, 92, false},
-      {73, 73, 117, true},  {74, 78, 117, false}, {79, 79, 111, true},  {80, 84, 111, false},
-      {85, 85, 112, true},  {86, 86, 113, true},  {87, 87, 115, true},  {88, 88, 116, true},
+      {0, 0, 99, true},     {1, 1, 101, true},   {2, 2, 103, true},    {3, 3, 0, true},     {4, 4, 105, true},
+      {5, 14, 12, true},    {15, 15, 21, false}, {16, 16, 22, true},   {17, 17, 23, true},  {18, 18, 24, true},
+      {19, 19, 24, false},  {20, 20, 25, true},  {21, 21, 26, true},   {22, 22, 27, true},  {23, 23, 1, true},
+      {24, 36, 29, true},   {37, 37, 107, true}, {38, 38, 107, true},  {39, 39, 2, true},   {40, 40, 108, true},
+      {41, 43, 49, true},   {44, 44, 65, true},  {46, 46, 66, true},   {47, 47, 109, true}, {48, 48, 78, true},
+      {49, 50, 78, false},  {51, 51, 79, true},  {52, 52, 80, true},   {53, 53, 81, true},  {54, 54, 110, true},
+      {55, 55, 110, false}, {56, 56, 86, true},  {57, 57, 86, false},  {58, 58, 87, true},  {59, 63, 87, false},
+      {64, 64, 94, true},   {65, 65, 92, true},  {66, 67, 94, false},  {68, 69, 92, false}, {70, 70, 94, false},
+      {71, 72, 92, false},  {73, 73, 117, true}, {74, 78, 117, false}, {79, 79, 111, true}, {80, 84, 111, false},
+      {85, 85, 112, true},  {86, 86, 113, true}, {87, 87, 115, true},  {88, 88, 116, true},
   };
   for (const Range& r : kRanges) {
     if (scene < r.first || scene > r.last) continue;
@@ -213,8 +211,7 @@ bool vrbFNScene::slotRunsScene() const {
   if (m_iSlot < 0 || m_iSlot >= vrbFenwirth::kSlotNum || g_pFenwirth == nullptr) return false;
   const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[m_iSlot];
   const bool made = s.iState == vrbFenwirth::STATE_RUNNING || s.iState == vrbFenwirth::STATE_ENDED;
-  return made && s.iDataNo == m_iDataNo && s.eMoveType == vrbFenwirth::MOVE_SCENE &&
-         s.pTrunk != nullptr;
+  return made && s.iDataNo == m_iDataNo && s.eMoveType == vrbFenwirth::MOVE_SCENE && s.pTrunk != nullptr;
 }
 
 void vrbFNScene::startScene() {

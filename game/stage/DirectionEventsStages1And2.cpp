@@ -69,19 +69,25 @@ constexpr SEntry kEvent4[] = {S(19, 3, -1, 0), S(7, 1, 1, 20)};
 constexpr SEntry kEvent5[] = {If(When::SceneEnded, S(17, 2, 3, -1))};
 constexpr SEntry kEvent6[] = {If(When::SceneEnded, S(17, 2, 3, 0))};
 constexpr SEntry kEvent9[] = {LV(8)};
-constexpr SEntry kEvent10[] = {If(When::InGame, LV(10)), If(When::InGame, LV(144)),
-                               If(When::InGame, U2(2, 20, 0, 0))};
+constexpr SEntry kEvent10[] = {If(When::InGame, LV(10)), If(When::InGame, LV(144)), If(When::InGame, U2(2, 20, 0, 0))};
 constexpr SEntry kEvent11[] = {LV(286), S(1, 0, 0, 0)};
-constexpr SEntry kEvent12[] = {U1(6, 20, 0, 0), U2(9, 22, 18, 18), LV(11), LV(287), LV(288), LV(289),
-                               P("si_cam_sp_yokoyoko.ixo", 290.0f)};
+constexpr SEntry kEvent12[] = {
+    U1(6, 20, 0, 0), U2(9, 22, 18, 18), LV(11), LV(287), LV(288), LV(289), P("si_cam_sp_yokoyoko.ixo", 290.0f)};
 constexpr SEntry kEvent13[] = {S(7, 1, 1, 80)};
 constexpr SEntry kEvent14[] = {S(2, 0, 0, 0)};
 constexpr SEntry kEvent15[] = {S(0, 0, 0, 0)};
-constexpr SEntry kEvent16[] = {LV(145), LV(12), If(When::R0, LV(290)), If(When::R1, LV(291)), If(When::R2, LV(292)),
-                               If(When::R3, LV(293))};
+constexpr SEntry kEvent16[] = {
+    LV(145), LV(12), If(When::R0, LV(290)), If(When::R1, LV(291)), If(When::R2, LV(292)), If(When::R3, LV(293))};
 constexpr SEntry kEvent17[] = {LV(14), U1(2, 22, 0, 0), L(146, 1.6f, 2.4f), V(146, 1.5f, 2.3f), U2(2, 24, 0, 0)};
-constexpr SEntry kEvent18[] = {LV(15),          LV(147), U2(2, 26, 0, 0), LV(16), LV(148), A(11, 10),
-                               After(0.33f, A(11, 10)), After(0.66f, A(11, 10)), After(0.99f, A(11, 10))};
+constexpr SEntry kEvent18[] = {LV(15),
+                               LV(147),
+                               U2(2, 26, 0, 0),
+                               LV(16),
+                               LV(148),
+                               A(11, 10),
+                               After(0.33f, A(11, 10)),
+                               After(0.66f, A(11, 10)),
+                               After(0.99f, A(11, 10))};
 constexpr SEntry kEvent19[] = {S(3, 0, 0, 0)};
 constexpr SEntry kEvent20[] = {S(5, 3, 0, 0), S(4, 2, 0, 0)};
 constexpr SEntry kEvent21[] = {S(5, 3, 0, 0)};
@@ -91,14 +97,16 @@ constexpr SEntry kEvent25[] = {Run(brakeSound1)};
 constexpr SEntry kEvent27[] = {S(0, 1, 0, 0)};
 constexpr SEntry kEvent28[] = {S(2, 1, 0, 0)};
 constexpr SEntry kEvent29[] = {S(1, 2, 0, 0)};
-constexpr SEntry kEvent30[] = {LV(151),           LV(18),          If(When::JP, F(kNote1)), If(When::EN, F(kNote1En)),
-                               S(17, 1, 1, 206), S(7, 1, 1, 139), LV(19),                  U1(2, 24, 0, 0)};
+constexpr SEntry kEvent30[] = {
+    LV(151),         LV(18), If(When::JP, F(kNote1)), If(When::EN, F(kNote1En)), S(17, 1, 1, 206),
+    S(7, 1, 1, 139), LV(19), U1(2, 24, 0, 0)};
 constexpr SEntry kEvent31[] = {S(7, 1, 1, 107), S(7, 1, 1, 124), S(7, 1, 1, 19)};
-constexpr SEntry kEvent32[] = {S(19, 3, 150, -1), S(7, 1, 1, 15), Run(brakeSound2), LV(20), U1(8, 28, 18, 0),
-                               U2(8, 36, 19, 0)};
+constexpr SEntry kEvent32[] = {S(19, 3, 150, -1), S(7, 1, 1, 15),  Run(brakeSound2), LV(20),
+                               U1(8, 28, 18, 0),  U2(8, 36, 19, 0)};
 constexpr SEntry kEvent33[] = {L(153), L(23), A(11, 75), S(7, 0, 1, 75), S(4, 0, 0, 0), S(7, 1, 1, 20)};
-constexpr SEntry kEvent34[] = {S(17, 2, 3, -1),        Run(kariAppears),         LV(27),          U1(2, 24, 0, 0), LV(159),
-                               If(When::JP, F(kNote2)), If(When::EN, F(kNote2En)), U2(2, 20, 0, 0), Run(setPieceAreaEffect)};
+constexpr SEntry kEvent34[] = {S(17, 2, 3, -1),           Run(kariAppears), LV(27),
+                               U1(2, 24, 0, 0),           LV(159),          If(When::JP, F(kNote2)),
+                               If(When::EN, F(kNote2En)), U2(2, 20, 0, 0),  Run(setPieceAreaEffect)};
 constexpr SEntry kEvent35[] = {LV(29),
                                U1(2, 26, 0, 0),
                                If(When::R0, LV(160)),
@@ -114,14 +122,18 @@ constexpr SEntry kEvent37[] = {S(17, 1, 2, 0)};
 constexpr SEntry kEvent38[] = {S(17, 2, 3, -1)};
 constexpr SEntry kEvent40[] = {LV(31)};
 constexpr SEntry kEvent41[] = {Call(PlayerToHarrok), LV(165), Run(seatSwingStop)};
-constexpr SEntry kEvent42[] = {U1(8, 28, 18, 0), U2(8, 36, 19, 0), LV(32), Act(2), Call(PlayerReturnHarrok),
-                               Run(seatSwing)};
-constexpr SEntry kEvent43[] = {L(166), L(34), S(17, 2, 3, 0), S(7, 2, 1, 110), S(1, 0, 0, 0), S(7, 2, 1, 60),
-                               S(7, 2, 1, 60)};
+constexpr SEntry kEvent42[] = {U1(8, 28, 18, 0), U2(8, 36, 19, 0),         LV(32),
+                               Act(2),           Call(PlayerReturnHarrok), Run(seatSwing)};
+constexpr SEntry kEvent43[] = {L(166),        L(34),          S(17, 2, 3, 0), S(7, 2, 1, 110),
+                               S(1, 0, 0, 0), S(7, 2, 1, 60), S(7, 2, 1, 60)};
 constexpr SEntry kEvent44[] = {L(36), S(7, 2, 1, 16)};
 constexpr SEntry kEvent45[] = {L(170), S(7, 2, 1, 16)};
 constexpr SEntry kEvent47[] = {L(172), L(37), L(38)};
-constexpr SEntry kEvent49[] = {LV(44), LV(179), Call(PlayerToHarrok), Call(PlayerReturnHarrok), U2(11, 26, 24, 24),
+constexpr SEntry kEvent49[] = {LV(44),
+                               LV(179),
+                               Call(PlayerToHarrok),
+                               Call(PlayerReturnHarrok),
+                               U2(11, 26, 24, 24),
                                If(When::P2State3, Q(68553496))};
 constexpr SEntry kEvent51[] = {T(60.0f, 0.0f, -50.0f, 1, 3), L(46), U1(2, 26, 0, 0), V(46), LV(181)};
 constexpr SEntry kEvent54[] = {V(45)};
@@ -158,9 +170,8 @@ constexpr SEntry kEvent76[] = {
     S(2, 0, 0, 0, 3.0f),
     S(1, 0, 0, 0, 3.5f),
 };
-constexpr SEntry kEvent77[] = {U1(9, 31, 26, 25), U2(9, 32, 28, 27),      LV(64),
-                               LV(199),           S(17, 1, 3, -1),        If(When::JP, F(kNote2)),
-                               If(When::EN, F(kNote2En))};
+constexpr SEntry kEvent77[] = {U1(9, 31, 26, 25),       U2(9, 32, 28, 27),        LV(64), LV(199), S(17, 1, 3, -1),
+                               If(When::JP, F(kNote2)), If(When::EN, F(kNote2En))};
 constexpr s32 kArmWaitStatus0 = 0x1000C;  // arm request 12, held until game status 0
 constexpr SEntry kEvent78[] = {Run(setPieceFrogBoss),
                                If(When::StageObject, Run(setPieceFrogProps)),
@@ -192,18 +203,16 @@ constexpr SEntry kEvent81[] = {Run(sceneOfTheFrogBoss), Call(PlayerReturnHarrok)
 constexpr SEntry kEvent83[] = {S(17, 1, 3, 0), L(205), S(1, 2, 0, 0), L(465), L(466), L(467)};
 
 constexpr SEvent kEvents[] = {
-    {0, kEvent0},   {1, kEvent1},   {2, kEvent2},   {3, kEvent3},   {4, kEvent4},   {5, kEvent5},
-    {6, kEvent6},   {9, kEvent9},   {10, kEvent10}, {11, kEvent11}, {12, kEvent12}, {13, kEvent13},
-    {14, kEvent14}, {15, kEvent15}, {16, kEvent16}, {17, kEvent17}, {18, kEvent18}, {19, kEvent19},
-    {20, kEvent20}, {21, kEvent21}, {22, kEvent22}, {23, kEvent23}, {25, kEvent25}, {27, kEvent27},
-    {28, kEvent28}, {29, kEvent29}, {30, kEvent30}, {31, kEvent31}, {32, kEvent32}, {33, kEvent33},
-    {34, kEvent34}, {35, kEvent35}, {36, kEvent36}, {37, kEvent37}, {38, kEvent38}, {40, kEvent40},
-    {41, kEvent41}, {42, kEvent42}, {43, kEvent43}, {44, kEvent44}, {45, kEvent45}, {47, kEvent47},
-    {49, kEvent49}, {51, kEvent51}, {53, {}},       {54, kEvent54}, {55, kEvent55}, {56, kEvent56},
-    {57, kEvent57}, {58, kEvent58}, {59, kEvent59}, {60, kEvent60}, {61, kEvent61}, {62, kEvent62},
-    {63, kEvent63}, {65, kEvent65}, {66, kEvent66}, {67, kEvent67}, {68, kEvent68}, {69, kEvent69},
-    {70, kEvent70}, {71, kEvent71}, {73, kEvent73}, {76, kEvent76}, {77, kEvent77}, {78, kEvent78},
-    {79, kEvent79}, {80, kEvent80}, {81, kEvent81}, {83, kEvent83},
+    {0, kEvent0},   {1, kEvent1},   {2, kEvent2},   {3, kEvent3},   {4, kEvent4},   {5, kEvent5},   {6, kEvent6},
+    {9, kEvent9},   {10, kEvent10}, {11, kEvent11}, {12, kEvent12}, {13, kEvent13}, {14, kEvent14}, {15, kEvent15},
+    {16, kEvent16}, {17, kEvent17}, {18, kEvent18}, {19, kEvent19}, {20, kEvent20}, {21, kEvent21}, {22, kEvent22},
+    {23, kEvent23}, {25, kEvent25}, {27, kEvent27}, {28, kEvent28}, {29, kEvent29}, {30, kEvent30}, {31, kEvent31},
+    {32, kEvent32}, {33, kEvent33}, {34, kEvent34}, {35, kEvent35}, {36, kEvent36}, {37, kEvent37}, {38, kEvent38},
+    {40, kEvent40}, {41, kEvent41}, {42, kEvent42}, {43, kEvent43}, {44, kEvent44}, {45, kEvent45}, {47, kEvent47},
+    {49, kEvent49}, {51, kEvent51}, {53, {}},       {54, kEvent54}, {55, kEvent55}, {56, kEvent56}, {57, kEvent57},
+    {58, kEvent58}, {59, kEvent59}, {60, kEvent60}, {61, kEvent61}, {62, kEvent62}, {63, kEvent63}, {65, kEvent65},
+    {66, kEvent66}, {67, kEvent67}, {68, kEvent68}, {69, kEvent69}, {70, kEvent70}, {71, kEvent71}, {73, kEvent73},
+    {76, kEvent76}, {77, kEvent77}, {78, kEvent78}, {79, kEvent79}, {80, kEvent80}, {81, kEvent81}, {83, kEvent83},
 };
 
 }  // namespace

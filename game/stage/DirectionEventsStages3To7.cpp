@@ -103,30 +103,32 @@ constexpr SEntry kEvent103[] = {If(When::SeatChange, S(5, 2, 0, 0))};
 constexpr SEntry kEvent104[] = {If(When::SeatChange, S(3, 0, 0, 0))};
 constexpr SEntry kEvent105[] = {If(When::SeatChange, S(4, 0, 0, 0))};
 constexpr SEntry kEvent106[] = {Run(stopSideStreams)};
-constexpr SEntry kEvent109[] = {If(When::Screen43, When::JP, Run([] { loadInstruction("ok_43_action_inst_PAC"); })),
-                                If(When::Screen43, When::JP, F("ok_43_action_inst_PAC.fnr")),
-                                If(When::Screen43, When::EN, Run([] { loadInstruction("ok_43_ENGLISH_action_inst_PAC"); })),
-                                If(When::Screen43, When::EN, F("ok_43_ENGLISH_action_inst_PAC.fnr")),
-                                If(When::Wide, When::JP, Run([] { loadInstruction("ok_action_inst_PAC"); })),
-                                If(When::Wide, When::JP, F("ok_action_inst_PAC.fnr")),
-                                If(When::Wide, When::EN, Run([] { loadInstruction("ok_ENGLISH_action_inst_PAC"); })),
-                                If(When::Wide, When::EN, F("ok_ENGLISH_action_inst_PAC.fnr")),
-                                Call(PlayerHPGaugeOFF),
-                                Call(PlayerHPGaugeON)};
+constexpr SEntry kEvent109[] = {
+    If(When::Screen43, When::JP, Run([] { loadInstruction("ok_43_action_inst_PAC"); })),
+    If(When::Screen43, When::JP, F("ok_43_action_inst_PAC.fnr")),
+    If(When::Screen43, When::EN, Run([] { loadInstruction("ok_43_ENGLISH_action_inst_PAC"); })),
+    If(When::Screen43, When::EN, F("ok_43_ENGLISH_action_inst_PAC.fnr")),
+    If(When::Wide, When::JP, Run([] { loadInstruction("ok_action_inst_PAC"); })),
+    If(When::Wide, When::JP, F("ok_action_inst_PAC.fnr")),
+    If(When::Wide, When::EN, Run([] { loadInstruction("ok_ENGLISH_action_inst_PAC"); })),
+    If(When::Wide, When::EN, F("ok_ENGLISH_action_inst_PAC.fnr")),
+    Call(PlayerHPGaugeOFF),
+    Call(PlayerHPGaugeON)};
 constexpr SEntry kEvent110[] = {LV(89), U2(9, 25, 23, 23), LV(225), Call(PlayerToHarrok), Call(PlayerReturnHarrok)};
 constexpr SEntry kEvent111[] = {L(297)};
 constexpr SEntry kEvent112[] = {LV(90), Call(PlayerToHarrok), Call(PlayerReturnHarrok)};
-constexpr SEntry kEvent118[] = {S(2, 0, 0, 0),           S(1, 0, 0, 0),             S(17, 1, 2, 139), S(17, 2, 2, -1),
-                                If(When::JP, F(kNote2)), If(When::EN, F(kNote2En)), Run(seatChangeOn)};
+constexpr SEntry kEvent118[] = {S(2, 0, 0, 0),    S(1, 0, 0, 0),           S(17, 1, 2, 139),
+                                S(17, 2, 2, -1),  If(When::JP, F(kNote2)), If(When::EN, F(kNote2En)),
+                                Run(seatChangeOn)};
 constexpr SEntry kEvent119[] = {S(17, 1, 2, -1)};
 constexpr SEntry kEvent120[] = {S(17, 2, 2, -1)};
 constexpr SEntry kEvent121[] = {S(17, 1, 2, -1)};
 constexpr SEntry kEvent122[] = {LV(233)};
 constexpr SEntry kEvent123[] = {LV(234)};
 constexpr SEntry kEvent125[] = {L(498), V("GDE_SP_053_A.osq", kForce)};
-constexpr SEntry kEvent126[] = {Call(PlayerToHarrok),          S(17, 1, 2, 0), S(17, 2, 2, -1),
-                                L(500),                        V("GDE_SP_055_A.osq", kForce), L(464),
-                                V("GDE_SP_019_G.osq", kForce)};
+constexpr SEntry kEvent126[] = {
+    Call(PlayerToHarrok),         S(17, 1, 2, 0), S(17, 2, 2, -1), L(500), V("GDE_SP_055_A.osq", kForce), L(464),
+    V("GDE_SP_019_G.osq", kForce)};
 constexpr SEntry kEvent127[] = {Call(PlayerReturnHarrok), LV(224), T(0.0f, 0.0f, 35.0f, 1, 0), S(4, 0, 0, 0),
                                 S(17, 1, 2, 0)};
 constexpr SEntry kEvent128[] = {Run(sceneOfTheMantis)};
@@ -141,8 +143,8 @@ constexpr SEntry kEvent139[] = {Call(SetElephantSE_L), Call(SetElephantSE_R)};
 constexpr SEntry kEvent140[] = {L(344), L(417), L(345), L(346), L(347), S(9, 3, 79, 0)};
 constexpr SEntry kEvent141[] = {Run(setPieceSignboard), Uv(1, 1), Uv(2, 3), S(7, 0, 1, 150), S(17, 1, 3, -1)};
 constexpr SEntry kEvent142[] = {Uv(5, 8), S(7, 0, 1, 60)};
-constexpr SEntry kEvent143[] = {Call(PlayerToHarrok), Call(PlayerReturnHarrok), L(366), V(537), LV(351), LV(352),
-                                LV(353)};
+constexpr SEntry kEvent143[] = {
+    Call(PlayerToHarrok), Call(PlayerReturnHarrok), L(366), V(537), LV(351), LV(352), LV(353)};
 constexpr SEntry kEvent144[] = {LV(251), U2(2, 21, 0, 0)};
 constexpr SEntry kEvent145[] = {If(When::JP, F(kNote2)), If(When::EN, F(kNote2En))};
 constexpr SEntry kEvent146[] = {Run(setPieceRiver)};
@@ -150,13 +152,28 @@ constexpr SEntry kEvent147[] = {L(498), V("GDE_SP_053_A.osq", kForce)};
 constexpr SEntry kEvent150[] = {SoundFade(160, 60, 0), SoundFade(161, 60, 0)};
 constexpr SEntry kEvent152[] = {Run(sceneOfTheRiver)};
 constexpr SEntry kEvent154[] = {Call(PlayerToHarrok), L(366), V(537), LV(367)};
-constexpr SEntry kEvent155[] = {LV(110), LV(368), Call(PlayerReturnHarrok), V(539), V(541), U1(8, 21, 18, 0),
-                                U2(8, 20, 18, 0)};
-constexpr SEntry kEvent156[] = {L(475),          L(434),          L(476),          L(477),
-                                L(478),          L(479),          L(480),          L(111),
-                                L(435),          S(7, 2, 1, 30),  S(19, 1, -1, 0), S(19, 1, 0, 0),
-                                S(8, 1, 1, 0),   A(1, 150),       S(19, 2, -1, 0), S(19, 2, 0, 0),
-                                A(1, 200),       S(8, 1, 1, 1),   If(When::JP, F(kNote2)), If(When::EN, F(kNote2En)),
+constexpr SEntry kEvent155[] = {LV(110), LV(368),          Call(PlayerReturnHarrok), V(539),
+                                V(541),  U1(8, 21, 18, 0), U2(8, 20, 18, 0)};
+constexpr SEntry kEvent156[] = {L(475),
+                                L(434),
+                                L(476),
+                                L(477),
+                                L(478),
+                                L(479),
+                                L(480),
+                                L(111),
+                                L(435),
+                                S(7, 2, 1, 30),
+                                S(19, 1, -1, 0),
+                                S(19, 1, 0, 0),
+                                S(8, 1, 1, 0),
+                                A(1, 150),
+                                S(19, 2, -1, 0),
+                                S(19, 2, 0, 0),
+                                A(1, 200),
+                                S(8, 1, 1, 1),
+                                If(When::JP, F(kNote2)),
+                                If(When::EN, F(kNote2En)),
                                 Call2(CreatPlant)};
 constexpr SEntry kEvent157[] = {L(481), V("GDE_SP_036_A.osq"), P("si_cam_sp_rolling_drum_a.ixo", 530.0f, kAttach),
                                 S(3, 0, 0, 0), S(1, 0, 0, 0)};
@@ -164,23 +181,41 @@ constexpr SEntry kEvent158[] = {LV(436), LV(482), LV(483), LV(112), LV(256), U1(
 constexpr SEntry kEvent159[] = {L(498), V("GDE_SP_053_B.osq", kForce)};
 constexpr SEntry kEvent160[] = {LV(484), P("si_cam_sp_rolling_drum_b.ixo", 170.0f, kAttach), S(3, 0, 0, 0),
                                 S(1, 0, 0, 0)};
-constexpr SEntry kEvent161[] = {Run(lastStageContinueStop), A(1, 360), S(7, 0, 1, 310), Act(10), L(125),
-                                L(485),                     L(486),    L(487),          L(488),  L(136),
-                                L(489),                     L(490),    Run(stageRatio70)};
+constexpr SEntry kEvent161[] = {Run(lastStageContinueStop),
+                                A(1, 360),
+                                S(7, 0, 1, 310),
+                                Act(10),
+                                L(125),
+                                L(485),
+                                L(486),
+                                L(487),
+                                L(488),
+                                L(136),
+                                L(489),
+                                L(490),
+                                Run(stageRatio70)};
 constexpr SEntry kEvent162[] = {S(17, 2, 2, 0), L(472), L(473), L(474), L(429)};
 constexpr SEntry kEvent164[] = {L(260), L(397), L(261), L(262), L(399), L(263), L(400), L(117)};
 constexpr SEntry kEvent165[] = {Call(PlayerToHarrok)};
 constexpr SEntry kEvent166[] = {Call(PlayerReturnHarrok), LV(401), LV(402)};
-constexpr SEntry kEvent167[] = {Run(lastStageContinueStop), U1(8, 22, 20, 0), U2(8, 22, 20, 0), V(539), V(541),
+constexpr SEntry kEvent167[] = {Run(lastStageContinueStop),          U1(8, 22, 20, 0), U2(8, 22, 20, 0), V(539), V(541),
                                 P("si_cam_st6_b.ixo", 200.0f, kEnd0)};
 constexpr SEntry kEvent168[] = {L(123), L(269), L(125), L(271), L(126), L(127), L(272), L(129), L(273)};
 constexpr SEntry kEvent169[] = {Run(lastShot)};
-constexpr SEntry kEvent171[] = {
-    If(When::NoResult, Run(scenesOfNoResult)), If(When::NoResult, L(132)), If(When::NoResult, L(133)),
-    If(When::NoResult, L(277)),                If(When::NoResult, L(278)), If(When::NoResult, L(280)),
-    If(When::NoResult, L(403)),                If(When::NoResult, L(404)), If(When::Result, Run(scenesOfAResult)),
-    If(When::Result, L(133)),                  If(When::Result, L(277)),   If(When::Result, L(278)),
-    If(When::Result, L(279)),                  If(When::Result, L(134))};
+constexpr SEntry kEvent171[] = {If(When::NoResult, Run(scenesOfNoResult)),
+                                If(When::NoResult, L(132)),
+                                If(When::NoResult, L(133)),
+                                If(When::NoResult, L(277)),
+                                If(When::NoResult, L(278)),
+                                If(When::NoResult, L(280)),
+                                If(When::NoResult, L(403)),
+                                If(When::NoResult, L(404)),
+                                If(When::Result, Run(scenesOfAResult)),
+                                If(When::Result, L(133)),
+                                If(When::Result, L(277)),
+                                If(When::Result, L(278)),
+                                If(When::Result, L(279)),
+                                If(When::Result, L(134))};
 // Good ending.
 constexpr SEntry kEvent174[] = {
     Run(stopMusic),

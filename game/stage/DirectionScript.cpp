@@ -16,10 +16,10 @@
 #include "game/layout/FNScene.h"
 #include "game/object/ObjDecoration.h"
 #include "game/player/Player.h"
-#include "platform/arcade/game/Coin.h"
-#include "platform/arcade/game/System.h"
 #include "game/stage/DirectionScript.h"
 #include "game/stage/DirectionScriptLocal.h"
+#include "platform/arcade/game/Coin.h"
+#include "platform/arcade/game/System.h"
 
 u8 g_bChangeSeat = 1;
 
@@ -31,18 +31,18 @@ const __dir_sound_data dir_sound_data_stage3_water[2] = {{147, 0}, {148, 1}};
 
 // By story-scene number.
 const s32 scene_direction[kSceneDirections] = {
-      1,   2,   3,  -1,   4,  -1,  -1,  -1,  -1,  -1,  // 0-9
-     -1,  -1,  -1,  -1,  33,  -1,  -1,  -1,  43,  -1,  // 10-19
-     44,  45,  47,  -1,  55,  71,  -1,  -1,  -1,  -1,  // 20-29
-     -1,  -1,  -1,  72,  -1,  -1,  73,  82,  83,  -1,  // 30-39
-     98, 107,  -1,  -1, 118, 126, 129, 130, 138,  -1,  // 40-49
-     -1, 139,  -1, 140, 162,  -1, 164,  -1, 168,  -1,  // 50-59
-     -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  // 60-69
-    173, 173,  -1, 156,  -1,  -1,  -1,  -1,  -1,  -1,  // 70-79
-     -1,  -1,  -1,  -1,  -1, 174, 175,  -1,  -1,  -1,  // 80-89
-     -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  // 90-99
-     -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  // 100-109
-     -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  // 110-117
+    1,   2,   3,  -1,  4,   -1,  -1,  -1,  -1,  -1,  // 0-9
+    -1,  -1,  -1, -1,  33,  -1,  -1,  -1,  43,  -1,  // 10-19
+    44,  45,  47, -1,  55,  71,  -1,  -1,  -1,  -1,  // 20-29
+    -1,  -1,  -1, 72,  -1,  -1,  73,  82,  83,  -1,  // 30-39
+    98,  107, -1, -1,  118, 126, 129, 130, 138, -1,  // 40-49
+    -1,  139, -1, 140, 162, -1,  164, -1,  168, -1,  // 50-59
+    -1,  -1,  -1, -1,  -1,  -1,  -1,  -1,  -1,  -1,  // 60-69
+    173, 173, -1, 156, -1,  -1,  -1,  -1,  -1,  -1,  // 70-79
+    -1,  -1,  -1, -1,  -1,  174, 175, -1,  -1,  -1,  // 80-89
+    -1,  -1,  -1, -1,  -1,  -1,  -1,  -1,  -1,  -1,  // 90-99
+    -1,  -1,  -1, -1,  -1,  -1,  -1,  -1,  -1,  -1,  // 100-109
+    -1,  -1,  -1, -1,  -1,  -1,  -1,  -1,            // 110-117
 };
 
 int getSceneDirection(int scene) { return scene >= 0 && scene < kSceneDirections ? scene_direction[scene] : -1; }
@@ -54,15 +54,19 @@ using namespace dirscript;
 // What the conditions read, taken once per fire.
 struct FireState {
   int reaction = -1;  // the teamwork code, computed when first asked
+  int result = -2;    // the action sequences' result, -1 without them
   int teamwork() {
     if (reaction < 0) reaction = g_GetPlayerAISHOU();
     return reaction;
   }
+  // Without the action sequences neither of the two result groups is
+  // made; that is said once.
+  int actionResult() {
+    if (result == -2)
+      result = present(g_pActionSequence, "the action sequences' result") ? g_pActionSequence->getResult() : -1;
+    return result;
+  }
 };
-
-bool noResult() {
-  return g_pActionSequence != nullptr && g_pActionSequence->getResult() == vrbActionSequence::kNoResult;
-}
 
 bool holds(When when, FireState& fire) {
   switch (when) {
@@ -79,8 +83,8 @@ bool holds(When when, FireState& fire) {
     case When::SceneEnded: return g_pFNScene != nullptr && g_pFNScene->m_bSceneEnd;
     case When::P2State3: return g_pPlayer2 != nullptr && g_pPlayer2->status == acpPlayer::STATUS_PLAY;
     case When::SeatChange: return g_bChangeSeat != 0;
-    case When::NoResult: return noResult();
-    case When::Result: return !noResult();
+    case When::NoResult: return fire.actionResult() == vrbActionSequence::kNoResult;
+    case When::Result: return fire.actionResult() >= 0 && fire.actionResult() != vrbActionSequence::kNoResult;
     case When::StageObject: return TObjStage::s_pTObjStage != nullptr;
   }
   return false;

@@ -78,14 +78,14 @@ struct SEntry {
   Kind kind;
   When when = When::Any;
   When when2 = When::Any;  // a second condition (both must hold)
-  s32 n = 0;                  // line, voice, command, blow type, mode, cue, sequence, sound
-  s32 p[3] = {};              // parameters; for Ude p is (a1, a2, a3)
-  s32 target = 0;             // Ude: 0 player 1, 1 player 2, 2 the vehicle
+  s32 n = 0;               // line, voice, command, blow type, mode, cue, sequence, sound
+  s32 p[3] = {};           // parameters; for Ude p is (a1, a2, a3)
+  s32 target = 0;          // Ude: 0 player 1, 1 player 2, 2 the vehicle
   const char* name = nullptr;
   f32 delay = kClock;
-  f32 end = 0.0f;             // the stored life; a path's length
-  f32 v[3] = {};              // a target point; an environment cue's x and z in v[0], v[2]
-  f32 offset = 0.0f;          // after the clock, for entries that do not move it
+  f32 end = 0.0f;     // the stored life; a path's length
+  f32 v[3] = {};      // a target point; an environment cue's x and z in v[0], v[2]
+  f32 offset = 0.0f;  // after the clock, for entries that do not move it
   void (*fn)() = nullptr;
   const __dir_sound_data* table = nullptr;
   u8 flags = 0;

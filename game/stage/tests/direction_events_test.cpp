@@ -12,6 +12,7 @@
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "audio/frontend/vrb_sound_data.h"
+#include "engine/core/tests/ConsoleCapture.h"
 #include "engine/math/Random.h"
 #include "game/layout/ActionSequence.h"
 #include "game/layout/FNScene.h"
@@ -21,6 +22,7 @@
 #include "game/player/Vehicle.h"
 #include "game/screens/ScoreManager.h"
 #include "game/shell/GameLoop.h"
+#include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
 #include "game/stage/Direction.h"
 #include "game/stage/DirectionScript.h"
@@ -53,6 +55,7 @@ class Events : public testing::Test {
     g_pPlayer2 = &player2;
     g_pFNScene = &scene;
     g_standInLog.clear();
+    *g_dbgConsole.getDebugOutFlag() = true;
   }
   void TearDown() override {
     tasks.reset();
@@ -66,6 +69,7 @@ class Events : public testing::Test {
     g_GameStatus = 0;
     g_PlayerBossMode = 0;
     g_bChangeSeat = 1;
+    *g_dbgConsole.getDebugOutFlag() = false;
   }
 
   // The chain's entries without times.
@@ -89,6 +93,7 @@ class Events : public testing::Test {
   u8 region = 0;
   int screen = 0;
   audiotest::RequestLogScope log;
+  vrtest::ConsoleCapture console;
   std::unique_ptr<DirectionTasks> tasks = std::make_unique<DirectionTasks>();
   acpPlayer player1{0};
   acpPlayer player2{1};
@@ -103,6 +108,8 @@ TEST_F(Events, ExactlyTheIdsWithRowsCreateAnything) {
                                  117, 124, 133, 135, 136, 148, 149, 151, 153, 163, 170, 172, 173};
   acpVehicle vehicle;
   g_pVehicle = &vehicle;
+  vrbActionSequence sequences;
+  g_pActionSequence = &sequences;
   int creating = 0;
   for (int id = -2; id <= 178; ++id) {
     if (id == -1) continue;  // the clear
@@ -116,8 +123,8 @@ TEST_F(Events, ExactlyTheIdsWithRowsCreateAnything) {
     const int directions = TDirection::s_iCount;
     const int tasksBefore = game().tasks();
     new_DirectionStageEvent(id);
-    const bool created = TDirection::s_iCount != directions || game().tasks() != tasksBefore ||
-                         !log.all().empty() || !g_standInLog.calls().empty() || player1.gunModeReq != -1;
+    const bool created = TDirection::s_iCount != directions || game().tasks() != tasksBefore || !log.all().empty() ||
+                         !g_standInLog.calls().empty() || player1.gunModeReq != -1;
     const bool listed = id >= 0 && id <= 176 && std::find(none.begin(), none.end(), id) == none.end();
     EXPECT_EQ(created, listed);
     creating += created ? 1 : 0;
@@ -131,6 +138,9 @@ TEST_F(Events, ExactlyTheIdsWithRowsCreateAnything) {
 TEST_F(Events, SampleRowsMatchTheScript) {
   acpVehicle vehicle;
   g_pVehicle = &vehicle;
+  vrbActionSequence sequences;
+  sequences.m_iResult = 1;
+  g_pActionSequence = &sequences;
   struct Row {
     int id;
     std::vector<std::string> made;
@@ -138,30 +148,27 @@ TEST_F(Events, SampleRowsMatchTheScript) {
   const std::string note1 = "F ok_sp_sen_hosoku1.fnr", note2 = "F ok_sp_sen_hosoku2.fnr";
   const Row rows[] = {
       {12,
-       {"U1 6(20,0,0)", "U2 9(22,18,18)", "L11", voice(11), "L287", voice(287), "L288", voice(288), "L289",
-        voice(289), "P si_cam_sp_yokoyoko.ixo 290"}},
+       {"U1 6(20,0,0)", "U2 9(22,18,18)", "L11", voice(11), "L287", voice(287), "L288", voice(288), "L289", voice(289),
+        "P si_cam_sp_yokoyoko.ixo 290"}},
       {18,
-       {"L15", voice(15), "L147", voice(147), "U2 2(26,0,0)", "L16", voice(16), "L148", voice(148), "A11/10",
-        "A11/10", "A11/10", "A11/10"}},
+       {"L15", voice(15), "L147", voice(147), "U2 2(26,0,0)", "L16", voice(16), "L148", voice(148), "A11/10", "A11/10",
+        "A11/10", "A11/10"}},
       {42, {"U1 8(28,18,0)", "U2 8(36,19,0)", "L32", voice(32), "Act2"}},
       {49, {"L44", voice(44), "L179", voice(179), "U2 11(26,24,24)"}},
       {78,
        {"L65", voice(65), "T(-30,-0.4,-10; 1,5)", "T(30,-0.4,-10; 1,5)", "T(0,0,-10; 1,5)", "T(0,-8,-10; 1,5)",
-        "U2 9(33,29,28)", "L200", voice(200), "L66", voice(66), "L297", "U1 9(32,27,26)", "U2 9(34,30,29)",
-        voice(538), voice(540), "U1 65548(0,0,0)", "U2 65548(0,0,0)"}},
+        "U2 9(33,29,28)", "L200", voice(200), "L66", voice(66), "L297", "U1 9(32,27,26)", "U2 9(34,30,29)", voice(538),
+        voice(540), "U1 65548(0,0,0)", "U2 65548(0,0,0)"}},
       {97, {"L336", voice(336), "L337", voice(337), "T(-8,-5,-35; 1,5)"}},
       {99,
        {"L83", voice(83), "L219", voice(219), "SoundEnv(type 2, sound 61, count 2)",
         "SoundEnv(type 3, sound 147, count 2)", "A4/90", "S9(3,90,0)", note1}},
       {109, {"F ok_action_inst_PAC.fnr"}},
       {141, {"U3 1(1,0,0)", "U3 2(3,0,0)", "S7(0,1,150)", "S17(1,3,-1)"}},
-      {156,
-       {"L475",        "L434",           "L476",           "L477",          "L478",           "L479",
-        "L480",        "L111",           "L435",           "S7(2,1,30)",    "S19(1,-1,0)",    "S19(1,0,0)",
-        "S8(1,1,0)",   "A1/150",         "S19(2,-1,0)",    "S19(2,0,0)",    "A1/200",         "S8(1,1,1)",
-        note2,         "f()!"}},
-      {161,
-       {"A1/360", "S7(0,1,310)", "Act10", "L125", "L485", "L486", "L487", "L488", "L136", "L489", "L490"}},
+      {156, {"L475",        "L434",       "L476",       "L477",        "L478",       "L479",      "L480",
+             "L111",        "L435",       "S7(2,1,30)", "S19(1,-1,0)", "S19(1,0,0)", "S8(1,1,0)", "A1/150",
+             "S19(2,-1,0)", "S19(2,0,0)", "A1/200",     "S8(1,1,1)",   note2,        "f()!"}},
+      {161, {"A1/360", "S7(0,1,310)", "Act10", "L125", "L485", "L486", "L487", "L488", "L136", "L489", "L490"}},
       {169, {}},
       {171, {"L133", "L277", "L278", "L279", "L134"}},
   };
@@ -180,9 +187,16 @@ TEST_F(Events, SampleRowsMatchTheScript) {
 TEST_F(Events, TheClockGivesTheTimesTheRowsLeaveOpen) {
   new_DirectionStageEvent(30);
   const std::vector<Made> expected = {
-      {"L151", 0.0f, 2.5f},      {voice(151), 0.0f, 2.5f},  {"L18", 2.5f, 5.0f},        {voice(18), 2.5f, 5.0f},
-      {"F ok_sp_sen_hosoku1.fnr", 5.0f, 7.0f},              {"S17(1,1,206)", 5.0f, 6.0f}, {"S7(1,1,139)", 5.0f, 6.0f},
-      {"L19", 5.0f, 7.5f},       {voice(19), 5.0f, 7.5f},   {"U1 2(24,0,0)", 7.5f, 7.5f + 1.0f / 30.0f},
+      {"L151", 0.0f, 2.5f},
+      {voice(151), 0.0f, 2.5f},
+      {"L18", 2.5f, 5.0f},
+      {voice(18), 2.5f, 5.0f},
+      {"F ok_sp_sen_hosoku1.fnr", 5.0f, 7.0f},
+      {"S17(1,1,206)", 5.0f, 6.0f},
+      {"S7(1,1,139)", 5.0f, 6.0f},
+      {"L19", 5.0f, 7.5f},
+      {voice(19), 5.0f, 7.5f},
+      {"U1 2(24,0,0)", 7.5f, 7.5f + 1.0f / 30.0f},
   };
   std::vector<Made> made = chain();
   ASSERT_EQ(made.size(), expected.size());
@@ -207,11 +221,11 @@ TEST_F(Events, TheClockGivesTheTimesTheRowsLeaveOpen) {
     std::string entry;
     float delay, end;
   };
-  for (const Given& g : {Given{17, "L146", 1.6f, 2.4f}, Given{17, voice(146), 1.5f, 2.3f},
-                         Given{78, "L65", 0.0f, 1.3f}, Given{78, voice(65), 0.0f, 1.5f},
-                         Given{78, "L200", 2.9f, 3.9f}, Given{78, voice(200), 2.8f, 4.6f},
-                         Given{78, "L66", 4.6f, 7.1f}, Given{62, voice(54), 0.0f, 2.0f},
-                         Given{62, "S0(0,0,0)", 0.5f, 1.5f}, Given{62, "S17(2,3,-1)", 0.5f, 1.5f}}) {
+  for (const Given& g :
+       {Given{17, "L146", 1.6f, 2.4f}, Given{17, voice(146), 1.5f, 2.3f}, Given{78, "L65", 0.0f, 1.3f},
+        Given{78, voice(65), 0.0f, 1.5f}, Given{78, "L200", 2.9f, 3.9f}, Given{78, voice(200), 2.8f, 4.6f},
+        Given{78, "L66", 4.6f, 7.1f}, Given{62, voice(54), 0.0f, 2.0f}, Given{62, "S0(0,0,0)", 0.5f, 1.5f},
+        Given{62, "S17(2,3,-1)", 0.5f, 1.5f}}) {
     SCOPED_TRACE(g.entry);
     clear();
     new_DirectionStageEvent(g.id);
@@ -296,8 +310,17 @@ TEST_F(Events, ConditionsAreReadWhenTheEventFires) {
     g_VrbRegion = s.region;
     EXPECT_EQ(fire(109), std::vector<std::string>{s.instruction});
     EXPECT_EQ(fire(176), std::vector<std::string>{s.fadeLayout});
-    g_standInLog.clear();
-    fire(97);  // no bank manager: the loads are said and skipped
+    // No bank manager: each load is said and skipped, by its file.
+    console.clear();
+    fire(97);
+    fire(109);
+    const std::string instruction = std::string(s.instruction).substr(2, std::string(s.instruction).size() - 6);
+    for (const std::string& file : {std::string(s.fade), std::string(s.fadeLayout).substr(2),
+                                    "extra:extra/other/fenwirth/extra/" + instruction + ".fnd",
+                                    "extra:extra/other/fenwirth/extra/" + instruction + ".fnr"}) {
+      EXPECT_TRUE(console.contains(file + " skipped")) << file;
+    }
+    EXPECT_EQ(console.lines().size(), 4u);
   }
   clear();
 }
@@ -335,6 +358,11 @@ TEST_F(Events, SceneRequestsAndTheLastShot) {
       EXPECT_EQ(made.front(), r.result == vrbActionSequence::kNoResult ? "L132" : "L133");
     }
   }
+  // Without the action sequences event 171 says so and makes neither group.
+  g_pActionSequence = nullptr;
+  g_standInLog.clear();
+  EXPECT_TRUE(fire(171).empty());
+  EXPECT_TRUE(g_standInLog.calls().empty());
   scene.del();
   // The last shot: the slingshot at once for both, then the finale.
   fire(169);

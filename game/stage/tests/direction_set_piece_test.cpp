@@ -128,9 +128,9 @@ TEST_F(SetPieces, TheAreaEffectStartsAtTheCurrentArea) {
   // The translation and the third axis.
   char expected[200];
   std::snprintf(expected, sizeof expected, "vrbFenwirth::beginSpecialEffectPV(6, %g, %g, %g, %g, %g, %g)",
-                static_cast<double>(area.m[0][3]), static_cast<double>(area.m[1][3]),
-                static_cast<double>(area.m[2][3]), static_cast<double>(area.m[0][2]),
-                static_cast<double>(area.m[1][2]), static_cast<double>(area.m[2][2]));
+                static_cast<double>(area.m[0][3]), static_cast<double>(area.m[1][3]), static_cast<double>(area.m[2][3]),
+                static_cast<double>(area.m[0][2]), static_cast<double>(area.m[1][2]),
+                static_cast<double>(area.m[2][2]));
   EXPECT_EQ(logged("vrbFenwirth::beginSpecialEffectPV"), std::vector<std::string>{expected});
   TDirection::AllClear();
   tasks->execute();
