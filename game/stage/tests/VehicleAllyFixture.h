@@ -7,6 +7,7 @@
 //   "route_short.ixo"      the same over 7 frames (last frame 6)
 //   "route_nocam.ixo"      an animation without a camera track
 //   "vehicle_car_tirefire" the tire-fire layout (placeholder resources)
+//   "ny_machinegun01", "ny_hit_metal01"  the gun's and the ram's layouts
 //
 // and a ground grid for the collision manager's land cell, one heightfield
 // over x, z in [-500, 500] (lattice 10): a floor y = 0 for x < -100, a step
@@ -152,6 +153,10 @@ inline vrbStageTools::StageArchive jeepFiles(const vrtest::TempDir& dir, const F
   archive.add("stage1/anim/route_nocam.ixo", ixo::writer::bytes(nocam));
   archive.add("stage1/other/fenwirth/vehicle_car_tirefire.fnd", text("tire fire layout data"));
   archive.add("stage1/other/fenwirth/vehicle_car_tirefire.fnr", text("tire fire layout resources"));
+  for (const char* layout : {"ny_machinegun01", "ny_hit_metal01"}) {
+    archive.add(std::string("stage1/other/fenwirth/") + layout + ".fnd", text("effect layout data"));
+    archive.add(std::string("stage1/other/fenwirth/") + layout + ".fnr", text("effect layout resources"));
+  }
   return archive;
 }
 
