@@ -296,3 +296,36 @@ void delete_VehicleAlly(void*);
 
 // True when the value is NaN or its magnitude is at most 0.01.
 bool FloatNanChacker(f32 value);
+
+// The scenes of the first stage, each replacing the current jeep (ended
+// with its riders) by a new one. The fight jeep chases along
+// "st1_parts04a_companion.ixo" (mode 3) from the route's frame 0 toward
+// frame 1 with only the world-z speed 60 x the ride vehicle's velocity z
+// (the vector is not used); the suggested route drives off along
+// "st1_parts05b_companion_b.ixo" for n = 2, "st1_parts05b_companion.ixo"
+// otherwise (mode 5) from frame 2 toward frame 3 at 138.9 along frames 0 to
+// 1; the boss jeep escapes (mode 6) from F_v T(-120, 40, -120) with the ride
+// vehicle's velocity. The routes are placed by the stage manager's current
+// area slot.
+//
+// Outside play (no ride vehicle or no stage manager where the factory
+// needs one) the jeep is made at the origin with zero velocity and the
+// identity route placement, and the console says so once.
+void new_VehicleAlly_1stFightWithAlly(ov::_sSerial::_sVector3d);
+void new_VehicleAlly_1stSuggestedRoute(int n);
+void new_VehicleAlly_1stBoss();
+
+// Entry points nothing in the game calls; the argument of the void* forms
+// is not read. A jeep at pos turned by yaw, then pitch, then roll (binary
+// angles), in mode 2; one at the origin in mode 2; variant A (mode 3: the
+// ride vehicle's full velocity x 60, then the fight route), variant B (mode
+// 1 at the ride vehicle with its angles and 60 x its velocity), C1 to C3
+// (the suggested route with n = 1, 2, 3).
+struct acpAngle;
+void new_VehicleAlly(ov::_sSerial::_sVector3d pos, acpAngle angle);
+void new_VehicleAlly();
+void new_VehicleAllyA(void*);
+void new_VehicleAllyB(void*);
+void new_VehicleAllyC1(void*);
+void new_VehicleAllyC2(void*);
+void new_VehicleAllyC3(void*);

@@ -38,6 +38,7 @@ using allytest::column;
 using allytest::Mat34;
 using allytest::placed;
 using allytest::positionOf;
+using allytest::Ride;
 using allytest::Vec3;
 
 constexpr f32 kPi = 3.14159265f;
@@ -77,37 +78,6 @@ std::vector<T*> directions() {
   }
   return out;
 }
-
-// The ride vehicle: placed by hand, or driven along the fixture's straight
-// route (eye (0, 10, 10 f)) by its own course step.
-class Ride {
- public:
-  Ride() { g_pVehicle = &vehicle; }
-  ~Ride() { g_pVehicle = nullptr; }
-  Ride(const Ride&) = delete;
-  Ride& operator=(const Ride&) = delete;
-
-  // At p facing yaw (radians; 0 faces +z), moving by `velocity` a frame.
-  void place(const Vec3& p, f32 yaw = 0.0f, const Vec3& velocity = Vec3::zero) {
-    vehicle.m_vPos = p;
-    vehicle.m_mtxWorld = placed(Vec3::zero, yaw);
-    vehicle.m_angle = {0, static_cast<s32>(std::lround(yaw * 65536.0f / (2.0f * kPi))), 0};
-    vehicle.m_vVelocity = velocity;
-  }
-  // Along the route at `frames` course frames a game frame.
-  void drive(f32 frames) {
-    vehicle.setSplineFile("route.ixo");
-    vehicle.m_iKind = acpVehicle::KIND_SPLINE;
-    vehicle.setTgtSpeed(frames * 216.0f, 0.0f);
-    driving = true;
-  }
-  void step() {
-    if (driving) vehicle.exec();
-  }
-
-  acpVehicle vehicle;
-  bool driving = false;
-};
 
 class AllyAI : public testing::Test {
  protected:
