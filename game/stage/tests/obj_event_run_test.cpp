@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 
+#include "audio/frontend/tests/RequestLog.h"
 #include "engine/task/IdManager.h"
 #include "game/presentation/CameraMath.h"
 #include "game/shell/GameLoop.h"
@@ -26,6 +27,7 @@ using V = ov::_sSerial::_sVector3d;
 
 SM_EVENT_DATA_TBL s_scriptEvents[] = {
     {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 0.0f, "vrbVehicle", {0, 0, 0, 0, std::bit_cast<s32>(216.0f), 0}, 1},
+    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 5.0f, "vrbDirectionStage", {0, 0, 0, 0, std::bit_cast<s32>(20.0f), 0}, 1},
     {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, nullptr, {}, SM_EVENT_DATA_TBL::CONTROL_HOLD},
     {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbObj", {0, 0, 120}, 1},
     {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbObj", {}, 8},
@@ -97,7 +99,9 @@ class ObjScriptRun : public StageSuite {
 };
 
 TEST_F(ObjScriptRun, TheBossJeepEscapesReportsAndTheHeldRecordFollowsTheRelease) {
-  int made = -1, reported = -1, released = -1, delivered = -1, ended = -1;
+  audiotest::RequestLogScope requests;
+  int made = -1, reported = -1, released = -1, delivered = -1, ended = -1, opening = -1;
+  int directionsAt5 = -1;
   for (int k = 0; k < 700 && ended < 0; ++k) {
     managers();
     TVehicleAlly* jeep = TVehicleAlly::m_pVehicleAlly;
@@ -114,6 +118,12 @@ TEST_F(ObjScriptRun, TheBossJeepEscapesReportsAndTheHeldRecordFollowsTheRelease)
       EXPECT_NEAR(got.z, want.z, 1e-3f);
     }
     tasks.execute();
+    if (opening < 0 && !requests.of("test_request_omq").empty()) {
+      opening = frames;
+      directionsAt5 = TDirection::s_iCountTotal;
+      EXPECT_GE(stage->m_fNowPer, 5.0f);
+      EXPECT_LT(stage->m_fNowPer, 6.0f);
+    }
     if (made > 0 && ended < 0 && TVehicleAlly::m_pVehicleAlly == nullptr) ended = frames;
     if (reported < 0 && TVehicleAlly::sIsEscSt1Boss()) reported = frames;
     if (released < 0 && made > 0 && objects->m_pEvent->ownerState == 0) {
@@ -131,6 +141,8 @@ TEST_F(ObjScriptRun, TheBossJeepEscapesReportsAndTheHeldRecordFollowsTheRelease)
   EXPECT_GT(ended, 0) << "the 60 % record ends the escape";
   EXPECT_GE(stage->m_fNowPer, 60.0f);
   EXPECT_LT(stage->m_fNowPer, 61.0f) << "in the frame of the 60 % record";
+  EXPECT_GT(opening, 0) << "event 0's stream request";
+  EXPECT_GT(directionsAt5, 10) << "event 0's entries";
   EXPECT_EQ(count("ERROR"), 0) << testing::PrintToString(console.lines());
 }
 
