@@ -8,6 +8,7 @@
 //   "route_nocam.ixo"      an animation without a camera track
 //   "vehicle_car_tirefire" the tire-fire layout (placeholder resources)
 //   "ny_machinegun01", "ny_hit_metal01"  the gun's and the ram's layouts
+//   "mn_spray01"           the first spray's layout (the second has none)
 //   the scenes' routes, straight like "route.ixo" over 61 frames:
 //   "st1_parts04a_companion.ixo" 10 a frame, "st1_parts05b_companion_b.ixo"
 //   20 and "st1_parts05b_companion.ixo" 5 (0 with Files::stillRoute)
@@ -165,7 +166,7 @@ inline vrbStageTools::StageArchive jeepFiles(const vrtest::TempDir& dir, const F
   archive.add("stage1/anim/st1_parts05b_companion.ixo",
               vrbStageTools::courseSpline("st1_parts05b_companion", files.stillRoute ? 0.0f : 300.0f, 61,
                                           vrbStageTools::linkAhead(0, 0)));
-  for (const char* layout : {"ny_machinegun01", "ny_hit_metal01"}) {
+  for (const char* layout : {"ny_machinegun01", "ny_hit_metal01", "mn_spray01"}) {
     archive.add(std::string("stage1/other/fenwirth/") + layout + ".fnd", text("effect layout data"));
     archive.add(std::string("stage1/other/fenwirth/") + layout + ".fnr", text("effect layout resources"));
   }

@@ -218,6 +218,8 @@ TEST_F(ObjScript, StageOneCrewGunAndSprayTakeTheirSettings) {
     SCOPED_TRACE(cue);
     g_standInLog.clear();
     const int data = g_pFenwirth->getDataNo(cue == 4 ? "mn_spray01.fnr" : "mn_spray03.fnr", 0);
+    std::vector<bool> before;
+    for (const vrbFenwirth::SSlot& slot : g_pFenwirth->m_slot) before.push_back(slot.iState != 0);
     deliver(1, {1, 1, cue, 0, word(6.0f)});
     t = texts();
     ASSERT_EQ(t.size(), 2u);
@@ -225,8 +227,22 @@ TEST_F(ObjScript, StageOneCrewGunAndSprayTakeTheirSettings) {
     EXPECT_EQ(t[1], cue == 4 ? "new_ObjAnim(tt_pesticide_spray.efo, si_spray_sp_opening_a.ixo)"
                              : "new_ObjAnim(tt_pesticide_spray.efo, si_spray_sp_yokoyoko.ixo)");
     auto* guide = static_cast<TObjAiAM*>(const_cast<void*>(g_standInLog.calls()[0].pObject));
+    auto* spray = static_cast<TObjAnim*>(const_cast<void*>(g_standInLog.calls()[1].pObject));
     EXPECT_EQ(guide->m_eAIMode, cue == 4 ? 10 : 11);
-    EXPECT_LT(data, 0) << "the fixture has no spray layout: no slot is bound";
+    EXPECT_TRUE(spray->m_core.m_bFollowVehicle);
+    int bound = 0;
+    for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) {
+      const vrbFenwirth::SSlot& slot = g_pFenwirth->m_slot[i];
+      if (before[i] || slot.iState == 0) continue;
+      ++bound;
+      EXPECT_EQ(slot.iDataNo, data);
+      EXPECT_EQ(slot.pMatrix, &spray->m_core.m_matWorld);
+      EXPECT_TRUE(slot.bOwnerCheck);
+      EXPECT_EQ(slot.ulOwnerId, static_cast<u32>(spray->m_iID));
+    }
+    // The second spray's layout is not in the fixture: no slot to bind.
+    EXPECT_EQ(bound, cue == 4 ? 1 : 0);
+    EXPECT_EQ(data >= 0, cue == 4);
   }
 }
 
