@@ -20,6 +20,7 @@
 #include "game/shell/debug/DebugContext.h"
 #include "game/shell/util/DeleteGlobal.h"
 #include "game/stage/Direction.h"
+#include "game/stage/ObjEventManager.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageRatio.h"
 #include "platform/arcade/game/SeatManager.h"
@@ -139,7 +140,10 @@ void MainGameLoop::init_sub(int step) {
         g_pDirectionManager = new VrbDirectionManager;
         if (g_pDirectionManager != nullptr) g_pDirectionManager->init();
       }
-      if (g_pObjEventManager == nullptr) g_pObjEventManager = new VrbObjEventManager;
+      if (g_pObjEventManager == nullptr) {
+        g_pObjEventManager = new VrbObjEventManager;
+        g_pObjEventManager->init();
+      }
       break;
     case 11:
       new_EnemyManager();
@@ -183,6 +187,7 @@ void MainGameLoop::finish() {
 
   if (g_pDirectionManager != nullptr) g_pDirectionManager->finish();
   deleteGlobal(g_pDirectionManager);
+  if (g_pObjEventManager != nullptr) g_pObjEventManager->finish();
   deleteGlobal(g_pObjEventManager);
   deleteGlobal(g_pStage);
   deleteGlobal(g_pSeatManager);

@@ -453,12 +453,8 @@ class VrbDirectionManager {
 // A layout and a voice direction of samples; nothing in play calls it.
 void new_Direction(void*);
 
-class VrbObjEventManager {
- public:
-  VrbObjEventManager() = default;
-  virtual ~VrbObjEventManager() = default;
-  void calc() {}
-};
+// The object event manager (ObjEventManager.h).
+class VrbObjEventManager;
 
 // The play's direction and object event managers, set by the play loop's
 // build; null outside play.

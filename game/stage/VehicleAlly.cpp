@@ -139,7 +139,6 @@ void TVehicleAlly::init() {
   m_bThrowObj = true;
   m_bEscSt1Boss = false;
   m_bAdvance = false;
-  m_iThrowObjCount = 0;
   m_iTaskID = static_cast<int>(ulHandle);
 
   m_fMass = 2000.0f;
@@ -272,8 +271,6 @@ void TVehicleAlly::setCamTarget() const {
 }
 
 void TVehicleAlly::biginBroke() { terminate(); }
-
-void TVehicleAlly::GimmickThrowObj() { ++m_iThrowObjCount; }
 
 _sVector3d TVehicleAlly::getVecPos() {
   return m_pVehicleAlly != nullptr ? translationOf(m_pVehicleAlly->m_mtxPos) : _sVector3d::zero;

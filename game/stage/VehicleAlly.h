@@ -31,9 +31,18 @@
 // and its point is the placement's translation (one console line). A tire
 // node that is missing or not unique is skipped by draw.
 //
-// Stand-in: what it leaves out. The AI mode procedures and the cargo throw
-// on hard landings are empty (the throw counts its calls in
-// m_iThrowObjCount), so nothing calls setCamTarget yet.
+// The AI modes (VehicleAllyAI.cpp): 1 driven from the input switches of
+// port 1, 2 the escort of the ride vehicle with the script's sub-modes 0-4
+// (4 the ram), 3 the chase along the jeep's own route with riders boarding
+// and the machine gun, 4 riders only, 5 the drive off along the route, 6
+// the escape ahead of the ride vehicle. They read the ride vehicle
+// (g_pVehicle) in its frame F_v (its orientation moved to its position);
+// without one they skip what depends on it. The script sets sub-modes with
+// setAIModeSub and waits for the mode to raise the advance flag, which
+// getAdvance reports once.
+//
+// Riders sit in slots 1-5 of m_apRider / m_aiRiderID, bound to m_mtxPos;
+// a slot whose rider task has died counts as empty.
 //
 // Main thread only: everything runs in the game task system's calc and draw
 // passes.
@@ -150,8 +159,41 @@ class TVehicleAlly : public _acpTask<TVehicleAlly> {
   // Terminates the jeep's own task.
   void biginBroke();
 
-  // The stand-in of the cargo throw (see the top of the file).
+  // Throws one piece of cargo (a sphere prop) on a hard landing while the
+  // throw flag is set and fewer than two sphere props live.
   void GimmickThrowObj();
+
+  // The AI modes' procedures, one a frame before the physics step.
+  void procAiControll();
+  void procAiChasePlayer();
+  void procAiChaseSpline();
+  void procAiShotRum();
+  void procAiCourseOut();
+  void procAiEscapeBoss();
+  // The machine gun toward a point: a muzzle layout every 0.15-0.2 s from
+  // the posture's (0, 25, 0), the gunfire cue on every call.
+  void directionShot(Vec3 target);
+
+  // The ride vehicle's frame F_v: its orientation moved to its position.
+  // False (out untouched) without a ride vehicle.
+  static bool getVehicleFrame(Mat34* out);
+  // The jeep's position expressed in the frame (the frame's 3x3 inverse by
+  // cofactors, the identity when it is singular).
+  Vec3 getRelativePos(const Mat34& frame) const;
+  // Steers toward the point (-angle within +-m_fSteerMax; straight for a
+  // point on the jeep, whose angle is NaN); returns the angle.
+  f32 steerToward(const Vec3& target);
+  // Moves the position toward m_vecTarget by k of the way in x and z.
+  void pullToward(f32 k);
+  // The live rider of a slot; a slot whose rider task died is emptied and
+  // gives null.
+  TObjAiAM* getRider(int slot);
+  // Makes the slot's rider bound to the jeep with the given AI mode (null
+  // when none could be made; the slot then stays empty).
+  TObjAiAM* makeRider(int slot, int aiMode);
+  // The gun held by rider 2: Rz(90 deg) Rx(90 deg) T(0.1, 0.9, 1.8) on its
+  // wrist node "j_wrist_R".
+  static Mat34 getArmsOffset();
 
   // Debug aids that the game does not call.
   void drawLine3DW(const Vec3& a, const Vec3& b, const Mat34& matrix, f32 width, int red, int green, int blue,
@@ -228,7 +270,6 @@ class TVehicleAlly : public _acpTask<TVehicleAlly> {
   VRBPal::CollisionObject* m_pCollision;
   VRBCollisionModelModule m_colliModel;
   bool m_bAdvance;
-  int m_iThrowObjCount;  // the cargo throw's stand-in
 
   static TVehicleAlly* m_pVehicleAlly;
   static f32 s_fChaseSplineAct00;
@@ -238,13 +279,12 @@ class TVehicleAlly : public _acpTask<TVehicleAlly> {
   static f32 s_fDistBrakingPlayerWithSpline;
 
  private:
-  // The AI modes' procedures (empty in the stand-in).
-  void procAiControll() {}
-  void procAiChasePlayer() {}
-  void procAiChaseSpline() {}
-  void procAiShotRum() {}
-  void procAiCourseOut() {}
-  void procAiEscapeBoss() {}
+  void procChasePlayerSub(const Vec3& rel);
+  void procRam(const Vec3& rel);
+  void procChaseSplineSub();
+  // Riders 1, 4 (with its voice), 5 and 3 (with its voice when asked).
+  void makeCrew(bool voiceOf3);
+  void makeArms(TObjAiAM* rider);
 
   bool m_bFinished = false;
 };
@@ -256,3 +296,36 @@ void delete_VehicleAlly(void*);
 
 // True when the value is NaN or its magnitude is at most 0.01.
 bool FloatNanChacker(f32 value);
+
+// The scenes of the first stage, each replacing the current jeep (ended
+// with its riders) by a new one. The fight jeep chases along
+// "st1_parts04a_companion.ixo" (mode 3) from the route's frame 0 toward
+// frame 1 with only the world-z speed 60 x the ride vehicle's velocity z
+// (the vector is not used); the suggested route drives off along
+// "st1_parts05b_companion_b.ixo" for n = 2, "st1_parts05b_companion.ixo"
+// otherwise (mode 5) from frame 2 toward frame 3 at 138.9 along frames 0 to
+// 1; the boss jeep escapes (mode 6) from F_v T(-120, 40, -120) with the ride
+// vehicle's velocity. The routes are placed by the stage manager's current
+// area slot.
+//
+// Outside play (no ride vehicle or no stage manager where the factory
+// needs one) the jeep is made at the origin with zero velocity and the
+// identity route placement, and the console says so once.
+void new_VehicleAlly_1stFightWithAlly(ov::_sSerial::_sVector3d);
+void new_VehicleAlly_1stSuggestedRoute(int n);
+void new_VehicleAlly_1stBoss();
+
+// Entry points nothing in the game calls; the argument of the void* forms
+// is not read. A jeep at pos turned by yaw, then pitch, then roll (binary
+// angles), in mode 2; one at the origin in mode 2; variant A (mode 3: the
+// ride vehicle's full velocity x 60, then the fight route), variant B (mode
+// 1 at the ride vehicle with its angles and 60 x its velocity), C1 to C3
+// (the suggested route with n = 1, 2, 3).
+struct acpAngle;
+void new_VehicleAlly(ov::_sSerial::_sVector3d pos, acpAngle angle);
+void new_VehicleAlly();
+void new_VehicleAllyA(void*);
+void new_VehicleAllyB(void*);
+void new_VehicleAllyC1(void*);
+void new_VehicleAllyC2(void*);
+void new_VehicleAllyC3(void*);

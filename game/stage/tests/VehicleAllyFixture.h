@@ -7,6 +7,11 @@
 //   "route_short.ixo"      the same over 7 frames (last frame 6)
 //   "route_nocam.ixo"      an animation without a camera track
 //   "vehicle_car_tirefire" the tire-fire layout (placeholder resources)
+//   "ny_machinegun01", "ny_hit_metal01"  the gun's and the ram's layouts
+//   "mn_spray01"           the first spray's layout (the second has none)
+//   the scenes' routes, straight like "route.ixo" over 61 frames:
+//   "st1_parts04a_companion.ixo" 10 a frame, "st1_parts05b_companion_b.ixo"
+//   20 and "st1_parts05b_companion.ixo" 5 (0 with Files::stillRoute)
 //
 // and a ground grid for the collision manager's land cell, one heightfield
 // over x, z in [-500, 500] (lattice 10): a floor y = 0 for x < -100, a step
@@ -38,6 +43,7 @@
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
+#include "game/player/Vehicle.h"
 #include "game/presentation/tests/PresentationStack.h"
 #include "game/shell/TaskSystem.h"
 #include "game/stage/VehicleAlly.h"
@@ -131,6 +137,7 @@ enum class Collision { kBox, kMissing, kForeign };
 struct Files {
   bool model = true;
   Collision collision = Collision::kBox;
+  bool stillRoute = false;
 };
 
 inline vrbStageTools::StageArchive jeepFiles(const vrtest::TempDir& dir, const Files& files) {
@@ -152,6 +159,17 @@ inline vrbStageTools::StageArchive jeepFiles(const vrtest::TempDir& dir, const F
   archive.add("stage1/anim/route_nocam.ixo", ixo::writer::bytes(nocam));
   archive.add("stage1/other/fenwirth/vehicle_car_tirefire.fnd", text("tire fire layout data"));
   archive.add("stage1/other/fenwirth/vehicle_car_tirefire.fnr", text("tire fire layout resources"));
+  archive.add("stage1/anim/st1_parts04a_companion.ixo",
+              vrbStageTools::courseSpline("st1_parts04a_companion", 600.0f, 61, vrbStageTools::linkAhead(0, 0)));
+  archive.add("stage1/anim/st1_parts05b_companion_b.ixo",
+              vrbStageTools::courseSpline("st1_parts05b_companion_b", 1200.0f, 61, vrbStageTools::linkAhead(0, 0)));
+  archive.add("stage1/anim/st1_parts05b_companion.ixo",
+              vrbStageTools::courseSpline("st1_parts05b_companion", files.stillRoute ? 0.0f : 300.0f, 61,
+                                          vrbStageTools::linkAhead(0, 0)));
+  for (const char* layout : {"ny_machinegun01", "ny_hit_metal01", "mn_spray01"}) {
+    archive.add(std::string("stage1/other/fenwirth/") + layout + ".fnd", text("effect layout data"));
+    archive.add(std::string("stage1/other/fenwirth/") + layout + ".fnr", text("effect layout resources"));
+  }
   return archive;
 }
 
@@ -227,5 +245,36 @@ inline Mat34 placed(const Vec3& p, f32 yaw = 0.0f) {
 
 inline Vec3 positionOf(const Mat34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
 inline Vec3 column(const Mat34& m, int c) { return {m.m[0][c], m.m[1][c], m.m[2][c]}; }
+
+// The ride vehicle: placed by hand, or driven along the fixture's straight
+// route (eye (0, 10, 10 f)) by its own course step.
+class Ride {
+ public:
+  Ride() { g_pVehicle = &vehicle; }
+  ~Ride() { g_pVehicle = nullptr; }
+  Ride(const Ride&) = delete;
+  Ride& operator=(const Ride&) = delete;
+
+  // At p facing yaw (radians; 0 faces +z), moving by `velocity` a frame.
+  void place(const Vec3& p, f32 yaw = 0.0f, const Vec3& velocity = Vec3::zero) {
+    vehicle.m_vPos = p;
+    vehicle.m_mtxWorld = placed(Vec3::zero, yaw);
+    vehicle.m_angle = {0, static_cast<s32>(std::lround(yaw * 65536.0f / (2.0f * 3.14159265f))), 0};
+    vehicle.m_vVelocity = velocity;
+  }
+  // Along the route at `frames` course frames a game frame.
+  void drive(f32 frames) {
+    vehicle.setSplineFile("route.ixo");
+    vehicle.m_iKind = acpVehicle::KIND_SPLINE;
+    vehicle.setTgtSpeed(frames * 216.0f, 0.0f);
+    driving = true;
+  }
+  void step() {
+    if (driving) vehicle.exec();
+  }
+
+  acpVehicle vehicle;
+  bool driving = false;
+};
 
 }  // namespace allytest

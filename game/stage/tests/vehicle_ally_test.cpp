@@ -14,6 +14,7 @@
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLRecorder.h"
 #include "game/object/ObjBase.h"
+#include "game/object/ObjDecoration.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
 
@@ -283,9 +284,10 @@ TEST_F(VehicleAlly, DroppedOnTheFloorTheJeepLandsHardAndSettlesOnItsSprings) {
   ally->m_iAIMode = ally->m_iAIModeOld = 3;
   ally->m_mtxPos = placed({allytest::kFloorX, 5, 0});
   int landedAt = -1;
+  const int thrown = TObjSphere::s_iCountTotal;
   for (int frame = 0; frame < 900; ++frame) {
     ally->calc();
-    if (landedAt < 0 && ally->m_iThrowObjCount > 0) landedAt = frame;
+    if (landedAt < 0 && TObjSphere::s_iCountTotal > thrown) landedAt = frame;
   }
   EXPECT_GE(landedAt, 0) << "the hard landing throws";
   const f32 rest = -std::sqrt(98.0f / 480.0f);
