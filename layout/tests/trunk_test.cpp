@@ -356,6 +356,39 @@ TEST_F(Trunks, RestartSetFrameAndTheEndLatch) {
   EXPECT_EQ(s.getElapsedTime(), 2.0f);
 }
 
+// The walk goes to the next sibling, else to the child, for at most the
+// branch's leaf control count steps.
+TEST_F(Trunks, SearchFindsTheFirstModelLeafOfALeafIdWithinTheControlCount) {
+  for (int parents : {1, 2}) {
+    SCOPED_TRACE(parents);
+    trunks.clear();
+    fnkwriter::FnrDescription r;
+    r.slots.push_back({true, 0, datatest::modelChunk("m")});
+    load("trunk\n"
+         "  branch id=3 flags=0x101\n"
+         "    leaf kind=7 probability=100 id=1 countMin=" + std::to_string(parents) + "\n"
+         "    leaf kind=0 probability=100 id=2\n"
+         "      resource list=1 slot=0\n",
+         &r);
+    FnkTrunk& t = another();
+    frame(t);
+    const _fnkLeaf* last = t.getBranch(0)->leafList(0);
+    while (last->_pNext != nullptr) last = last->_pNext;
+    ASSERT_NE(last->_pChild, nullptr);
+    ASSERT_NE(last->_pChild->_status._pObject, nullptr);
+    EXPECT_EQ(t.searchQvObject3D(3, 2), parents == 1 ? last->_pChild->_status._pObject : nullptr)
+        << "two siblings use up the two steps";
+    EXPECT_EQ(t.searchQvObject3D(3, 1), nullptr) << "not a model leaf";
+    EXPECT_EQ(t.searchQvObject3D(4, 2), nullptr);
+    EXPECT_EQ(t.searchQvObject3D(-1, 2), nullptr) << "no wildcard";
+    EXPECT_EQ(t._getObjectPtr(3), nullptr) << "the top leaf is not a model";
+    EXPECT_EQ(t.ChangeCurrertModel(3, 2, 1), 1);
+    EXPECT_EQ(t.ChangeCurrertTexture(3, 2, -1), 1);
+  }
+  FnkTrunk idle(1.0f);
+  EXPECT_EQ(idle.ChangeCurrertModel(3, 2, 1), 0) << "no data instance";
+}
+
 TEST_F(Trunks, StartRefusesWhatHasNoRecord) {
   load("trunk\n  branch\nnoTrunk\n");
   FnkTrunk a(1.0f), b(1.0f), c(1.0f);
