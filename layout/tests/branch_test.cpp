@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/database/tools/SceneBuilder.h"
 #include "engine/math/Random.h"
+#include "layout/render/QvObject3D.h"
 #include "layout/tests/TrunkFixtures.h"
 
 namespace {
@@ -194,6 +196,54 @@ TEST_F(Branches, PlacementByCoordinateMode) {
     EXPECT_EQ(unit.m[3], 0.0f) << "own placement keeps the unit matrix";
     EXPECT_EQ(unit.m[0], 1.0f);
   }
+}
+
+// Nodes: the trunk's coordinate object (modes other than 0 and 2) and the
+// followed branch's top leaf (mode 2), the node's rotation cleared unless
+// keep rotation.
+TEST_F(Branches, PlacementAtANodeOfAModel) {
+  ov::sdb::SceneBuilder builder("m");
+  auto* header = builder.addShapeHeader("quad", {{builder.addQuad("q"), builder.addMaterial("m")}});
+  auto* skeleton = builder.addSkeleton("m");
+  builder.addBone(skeleton, "root", {.shapeHeader = header});
+  builder.addBone(skeleton, "arm", {.parent = "root", .translation = {3, 4, 5}});
+  fnkwriter::FnrDescription r;
+  r.slots.push_back({true, 0, fnkwriter::sceneChunk(builder)});
+  load(
+      "trunk\n"
+      "  branch\n"
+      "    leaf kind=0 probability=100\n"
+      "      resource list=1 slot=0\n"
+      "  branch coordinateMode=2 sourceBranch=0 node=1\n"
+      "    leaf kind=7 probability=100\n"
+      "trunk\n"
+      "  branch coordinateMode=1 node=1\n"
+      "    leaf kind=7 probability=100\n"
+      "  branch coordinateMode=1 node=-1\n"
+      "    leaf kind=7 probability=100\n",
+      &r);
+  FnkTrunk& models = another(0);
+  ZvMatrixTranslateXYZ(&models._status._coordinate, 10, 0, 0);
+  frame(models);
+  QvObject3D* object = models._getTopObjectPtr();
+  ASSERT_NE(object, nullptr);
+  ZvMatrix node;
+  ASSERT_EQ(object->GetNodeMatrix(&node, 1), 1);
+  ASSERT_EQ(node.m[3], 3.0f) << "node 1 is the arm";
+  const ZvMatrix& follower = models.getBranch(1)->_status._placement;
+  EXPECT_EQ(follower.m[3], 13.0f) << "the top leaf's matrix times the node's";
+  EXPECT_EQ(follower.m[7], 4.0f);
+  EXPECT_EQ(models.getBranch(1)->_status._pCoordinateObject, object);
+
+  FnkTrunk& placed = another(1);
+  placed.SetCoordinateObject(object);
+  ZvMatrixTranslateXYZ(&placed._status._coordinate, 0, 100, 0);
+  frame(placed);
+  const ZvMatrix& atNode = placed.getBranch(0)->_status._placement;
+  EXPECT_EQ(atNode.m[3], 3.0f);
+  EXPECT_EQ(atNode.m[7], 104.0f);
+  EXPECT_EQ(atNode.m[11], 5.0f);
+  EXPECT_EQ(placed.getBranch(1)->_status._placement.m[7], 100.0f) << "a negative node: the coordinate alone";
 }
 
 class QuadBatch : public TrunkSuite {
