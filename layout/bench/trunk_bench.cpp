@@ -13,69 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/Camera.h"
-#include "engine/runtime/Scene.h"
-#include "engine/runtime/System.h"
-#include "engine/runtime/gl/GLRecorder.h"
-#include "engine/runtime/scene/Primitive.h"
-#include "engine/runtime/scene/SceneManager.h"
+#include "layout/bench/LayoutBenchWorld.h"
 #include "layout/kernel/FnkDataInst.h"
-#include "layout/kernel/FnkMomBase.h"
-#include "layout/kernel/FnkMomServer.h"
 #include "layout/kernel/FnkTrunk.h"
-#include "layout/render/QvContainer.h"
-#include "layout/render/QvEnv.h"
 #include "layout/tools/FnkLayoutText.h"
 #include "layout/tools/FnkLayoutWriter.h"
 
 namespace {
 
-class NullModule : public _fnkMomBase {
- public:
-  using _fnkMomBase::_fnkMomBase;
-  static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) { return new NullModule(t, b, l); }
-  static u32 GetId() { return 12; }
-};
-
-struct World {
-  World() {
-    ov::_sSystem::ulWindowSizeX = 1280;
-    ov::_sSystem::ulWindowSizeY = 720;
-    ov::_sScene::initialize();
-    ov::_sPrimitive::initializeWorkBuffer(4 << 20, 8192);
-    manager.initialize(8);
-    manager.createPacketList(8192);
-    manager.attachCamera(&camera);
-    QvContainer::Init(512);
-    env = QvEnv::createQvEnv(&manager, true, 0);
-    server.AttachMomentum(&NullModule::SetUp, &NullModule::GetId);
-  }
-  ~World() {
-    QvEnv::TerminateQvEnv();
-    QvContainer::DeleteAll();
-    ov::_sPrimitive::terminateWorkBuffer();
-    ov::_sScene::terminate();
-  }
-  // What the draw phase does before the next frame.
-  void begin() {
-    QvEnv::DrawAllPrimitive(env);
-    ov::_sPrimitive::reset();
-    ov::_sScene::initializePacket();
-    manager.initializePacketList();
-    manager.beginPacketList();
-  }
-
-  ov::GLRecorder gl;
-  ov::_sSceneManager manager;
-  ov::_sCamera camera;
-  QvEnv* env = nullptr;
-  FnkMomServer server;
-};
-
-World& world() {
-  static World w;
-  return w;
-}
+using layoutbench::world;
 
 // A started trunk of `leaves` quad leaves, made in its first frame.
 struct Effect {
@@ -148,4 +94,3 @@ BENCHMARK(BM_ListCopyAnchor)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kM
 
 }  // namespace
 
-BENCHMARK_MAIN();
