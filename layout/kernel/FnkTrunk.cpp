@@ -287,49 +287,28 @@ s32 FnkTrunk::StartBranch(s32 id, u32 restart) {
   return made;
 }
 
-s32 FnkTrunk::SleepBranch(s32 id) {
-  if (!active() || _ppBranch == nullptr || !selectTrunk()) return 0;
-  s32 matched = 0;
-  for (u32 b = 0; b < _branchCount; ++b) {
-    if (_ppBranch[b] == nullptr || !matches(b, id)) continue;
-    _ppBranch[b]->flags |= FLAG_ASLEEP;
-    matched = 1;
-  }
-  return matched;
-}
-
-s32 FnkTrunk::ResumeBranch(s32 id) {
-  if (!active() || _ppBranch == nullptr || !selectTrunk()) return 0;
-  s32 matched = 0;
-  for (u32 b = 0; b < _branchCount; ++b) {
-    if (_ppBranch[b] == nullptr || !matches(b, id)) continue;
-    _ppBranch[b]->flags &= ~FLAG_ASLEEP;
-    matched = 1;
-  }
-  return matched;
-}
-
-s32 FnkTrunk::StopCreation(s32 id) {
+// Sets or clears `bits` of the matching existing branches' flag word (or
+// local flags): 1 when one matched.
+s32 FnkTrunk::setBranchBits(s32 id, u32 bits, bool set, bool local) {
   if (_ppBranch == nullptr || !selectTrunk()) return 0;
   s32 matched = 0;
   for (u32 b = 0; b < _branchCount; ++b) {
     if (!matches(b, id)) continue;
-    if (_ppBranch[b] != nullptr) _ppBranch[b]->_localFlags &= ~_fnkBranch::LOCAL_CREATE;
+    // The creation permission answers for a record whose branch is absent.
+    if (local) matched = 1;
+    _fnkBranch* branch = _ppBranch[b];
+    if (branch == nullptr) continue;
+    u32& word = local ? branch->_localFlags : branch->flags;
+    word = set ? word | bits : word & ~bits;
     matched = 1;
   }
   return matched;
 }
 
-s32 FnkTrunk::ResumeCreation(s32 id) {
-  if (_ppBranch == nullptr || !selectTrunk()) return 0;
-  s32 matched = 0;
-  for (u32 b = 0; b < _branchCount; ++b) {
-    if (!matches(b, id)) continue;
-    if (_ppBranch[b] != nullptr) _ppBranch[b]->_localFlags |= _fnkBranch::LOCAL_CREATE;
-    matched = 1;
-  }
-  return matched;
-}
+s32 FnkTrunk::SleepBranch(s32 id) { return active() ? setBranchBits(id, FLAG_ASLEEP, true, false) : 0; }
+s32 FnkTrunk::ResumeBranch(s32 id) { return active() ? setBranchBits(id, FLAG_ASLEEP, false, false) : 0; }
+s32 FnkTrunk::StopCreation(s32 id) { return setBranchBits(id, _fnkBranch::LOCAL_CREATE, false, true); }
+s32 FnkTrunk::ResumeCreation(s32 id) { return setBranchBits(id, _fnkBranch::LOCAL_CREATE, true, true); }
 
 s32 FnkTrunk::FinishBranch(s32 id) {
   if (!active() || _ppBranch == nullptr || !selectTrunk()) return 0;

@@ -111,6 +111,7 @@ class FnkTrunk : public _fnkBase {
   bool selectTrunk() const;
   const _fndBranchControl* selectBranch(u32 b) const;
   bool matches(u32 b, s32 id) const;
+  s32 setBranchBits(s32 id, u32 bits, bool set, bool local);
   void _newBranch(u32 b, const ZvMatrix* matrix);
   void deleteBranch(u32 b);
   void chainStep();
