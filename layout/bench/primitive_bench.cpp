@@ -1,21 +1,14 @@
 // The immediate-primitive upload path of one frame: 1000 textured quads of 4
 // vertices (one strip each) and 512 camera-facing particles (one upload),
-// into a render environment on the recording GL, in engine vertices per
-// second; beside memcpy of the same vertex bytes.
+// into the benchmarks' render environment on the recording GL, in engine
+// vertices per second; beside memcpy of the same vertex bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "engine/runtime/Camera.h"
-#include "engine/runtime/Scene.h"
-#include "engine/runtime/ScenePacket.h"
-#include "engine/runtime/System.h"
-#include "engine/runtime/gl/GLRecorder.h"
-#include "engine/runtime/scene/Primitive.h"
-#include "engine/runtime/scene/SceneManager.h"
-#include "layout/render/QvContainer.h"
+#include "layout/bench/LayoutBenchWorld.h"
 #include "layout/render/QvEnv.h"
 #include "layout/render/QvPrimLow.h"
 
@@ -26,17 +19,9 @@ constexpr int kParticles = 512;
 constexpr size_t kVertices = kQuads * 4 + kParticles * 6;
 constexpr size_t kVertexBytes = 24;
 
+// The quads and particles of one frame, uploaded in the benchmarks' world.
 struct Frame {
-  Frame() {
-    ov::_sSystem::ulWindowSizeX = 1280;
-    ov::_sSystem::ulWindowSizeY = 720;
-    ov::_sScene::initialize();
-    ov::_sPrimitive::initializeWorkBuffer(1 << 20, 2048);
-    manager.initialize(8);
-    manager.createPacketList(2048);
-    manager.attachCamera(&camera);
-    QvContainer::Init(512);
-    env = QvEnv::createQvEnv(&manager, true, 0);
+  Frame() : env(layoutbench::world().env) {
     for (int q = 0; q < kQuads; ++q) {
       for (int k = 0; k < 4; ++k) {
         const float f = static_cast<float>(q * 4 + k);
@@ -49,25 +34,9 @@ struct Frame {
                       0.0f, 0.0f, 1.0f, 1.0f, i * 97, 0};
     }
   }
-  ~Frame() {
-    QvEnv::TerminateQvEnv();
-    QvContainer::DeleteAll();
-    ov::_sPrimitive::terminateWorkBuffer();
-    ov::_sScene::terminate();
-  }
-  // What the draw phase does before the next frame's uploads.
-  void begin() {
-    QvEnv::DrawAllPrimitive(env);
-    ov::_sPrimitive::reset();
-    ov::_sScene::initializePacket();
-    manager.initializePacketList();
-    manager.beginPacketList();
-  }
+  void begin() { layoutbench::world().begin(); }
 
-  ov::GLRecorder gl;
-  ov::_sSceneManager manager;
-  ov::_sCamera camera;
-  QvEnv* env = nullptr;
+  QvEnv* env;
   std::vector<QvTextureVertex> quads;
   std::vector<QvParticleVertex> particles;
 };

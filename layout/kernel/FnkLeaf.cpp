@@ -6,6 +6,7 @@
 #include "engine/math/Random.h"
 #include "engine/text/FontManager.h"
 #include "layout/Vud/FenwirthCameraResource.h"
+#include "layout/kernel/FnkCameraQuery.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkMomBase.h"
 #include "layout/kernel/FnkMomServer.h"
@@ -16,30 +17,12 @@
 #include "layout/render/QvObject3D.h"
 #include "layout/render/QvPrimLow.h"
 #include "layout/render/QvResource.h"
-#include "layout/render/QvScreen.h"
 #include "layout/render/QvSprite.h"
 
 namespace {
 
 constexpr float kEpsilon = 1.1920929e-07f;
 constexpr u32 kKindModel = 0, kKindText = 4, kKindCamera = 5, kKindPlain = 7, kKindQuad = 8;
-
-// The current camera's engine camera, or null.
-const ov::_sCamera* currentCamera() {
-  const QvCamera* camera = g_pEnv != nullptr ? g_pEnv->_pCurrentCamera : nullptr;
-  return camera != nullptr ? camera->_pCamera : nullptr;
-}
-
-// Squared distance from the current camera (the origin without one) to the
-// translation of m.
-float cameraDistance2(const ZvMatrix& m) {
-  const ov::_sCamera* camera = currentCamera();
-  const float cx = camera != nullptr ? camera->vPosition.x : 0.0f;
-  const float cy = camera != nullptr ? camera->vPosition.y : 0.0f;
-  const float cz = camera != nullptr ? camera->vPosition.z : 0.0f;
-  const float dx = m.m[3] - cx, dy = m.m[7] - cy, dz = m.m[11] - cz;
-  return dx * dx + dy * dy + dz * dz;
-}
 
 float clamp01(float v) { return std::signbit(v) ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
@@ -216,21 +199,10 @@ void _fnkLeaf::_setMomentumControlId(s32 controlId, s32 a, s32 b) {
   }
 }
 
-bool _fnkLeaf::clippedXY() const {
-  const ov::_sCamera* camera = currentCamera();
-  ZvMatrix view;
-  ZvMatrixInit(&view);
-  if (camera != nullptr) {
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 4; ++c) view.m[4 * r + c] = camera->mtxView.m[r][c];
-    }
-  }
-  const KfVector centre = {_matrix.m[3], _matrix.m[7], _matrix.m[11], 1.0f};
-  return QvScreen::CheckInnerSphere(&view, &centre, _pControl->radius) == 0;
-}
+bool _fnkLeaf::clippedXY() const { return !_fnkInsideViewSphere(_matrix, _pControl->radius); }
 
 bool _fnkLeaf::clippedByDistance() const {
-  const float d2 = cameraDistance2(_matrix);
+  const float d2 = _fnkCameraDistance2(_matrix);
   return (_pControl->farClip > 0.0f && d2 > _pControl->farClip) ||
          (_pControl->nearClip > 0.0f && _pControl->nearClip > d2);
 }
@@ -364,7 +336,7 @@ void _fnkLeaf::ServerDraw(ZvMatrix*) {
       _matrix = *QvEnv::GetCurrentMatrix();
       _fnkBranchStatus* b = _pBranchStatus;
       if (b->_pPrimitives != nullptr && b->_primitiveCount < b->_primitiveCapacity) {
-        b->_pPrimitives[b->_primitiveCount++] = {this, cameraDistance2(_matrix)};
+        b->_pPrimitives[b->_primitiveCount++] = {this, _fnkCameraDistance2(_matrix)};
       }
     } else if (_pControl->kind == kKindModel) {
       _serverObjectiveDraw();

@@ -58,9 +58,11 @@ TEST_F(LayoutTable, ALayoutOfTheBankStartsInASlotAndItsTrunkAdvancesWithExec) {
   EXPECT_TRUE(s.bPausable);
   EXPECT_EQ(s.fScale, 1.0f);
   EXPECT_EQ(s.pTrunk->_status._pDataInst, g_pBankManager->getLayoutResourceSlot(data).pInstance);
-  const int second = table->set(data, vrbFenwirth::MOVE_POS_DIR, 3);
-  EXPECT_EQ(second, 1);
-  EXPECT_EQ(table->m_slot[second].pTrunk->getTrunkIndex(), 3u);
+  const int idle = table->set(data, vrbFenwirth::MOVE_POS_DIR, 3);
+  EXPECT_EQ(idle, 1);
+  EXPECT_EQ(table->m_slot[idle].iTrunkNo, 3);
+  EXPECT_EQ(table->m_slot[idle].pTrunk->flags, 0u) << "the layout has no trunk 3: its trunk stays idle";
+  const int second = table->set(data, vrbFenwirth::MOVE_POS_DIR, 0);
 
   for (int frame = 0; frame < 3; ++frame) {
     table->exec();
@@ -71,6 +73,7 @@ TEST_F(LayoutTable, ALayoutOfTheBankStartsInASlotAndItsTrunkAdvancesWithExec) {
   table->m_slot[second].bPausable = false;
   g_bContinuePause = true;
   table->exec();
+  table->draw();
   EXPECT_EQ(table->getNowTime(slot), 3);
   EXPECT_EQ(table->getNowTime(second), 4);
   EXPECT_EQ(table->getNowTime(-1), 0);

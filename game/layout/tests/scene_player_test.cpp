@@ -88,7 +88,7 @@ TEST_F(ScenePlayer, AStartingSceneFiresItsDirectionEventUnlessPausedOrFake) {
     const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[scene().m_iSlot];
     EXPECT_EQ(s.iState, vrbFenwirth::STATE_RUNNING);
     EXPECT_EQ(s.eMoveType, vrbFenwirth::MOVE_SCENE);
-    EXPECT_EQ(s.pTrunk->getTrunkIndex(), static_cast<u32>(r.scene - 73));
+    EXPECT_EQ(s.iTrunkNo, r.scene - 73);
     EXPECT_EQ(TDirection::s_iCount, r.directions);
     // A second request while it plays is refused.
     scene().start(kEndingScene, 1);

@@ -2,7 +2,8 @@
 // (arms, gun, oar, slingshot, map) as a box on a small skeleton carrying the
 // decoration nodes, made with the scene database writer; every motion of the
 // motion tables made with the animation writer, under the tables' file
-// names; the game layout as placeholder bytes (its reader is a stand-in).
+// names; the game layout made with the layout writer: one trunk per player,
+// each with the reticle's branches of ids 0 and 1.
 // Paths are those of the system bank's archive. Shared by the tests and the
 // benchmark; header only, no test framework.
 //
@@ -19,6 +20,8 @@
 #include "anim/tools/AnimWriter.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "game/player/UdeAnimMod.h"
+#include "layout/tools/FnkLayoutText.h"
+#include "layout/tools/FnkLayoutWriter.h"
 
 namespace armtest {
 
@@ -88,10 +91,16 @@ inline std::map<std::string, Bytes> armFiles(const ArmSet& set) {
   for (const auto& [name, n] : models) {
     if (set.missing.count(name) == 0) files["system/model/" + std::string(name)] = armModel(name, n);
   }
-  // The game layout, whose reader is a stand-in: placeholder bytes.
-  const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
-  files["system/other/fenwirth/ok_sp_game.fnd"] = text("game layout data");
-  files["system/other/fenwirth/ok_sp_game.fnr"] = text("game layout resources");
+  {
+    const std::string trunk = "trunk\n  branch id=0\n    leaf kind=7\n  branch id=1\n    leaf kind=7\n";
+    fnkwriter::FndDescription fnd;
+    fnkwriter::FnrDescription fnr;
+    std::string error;
+    if (fnkwriter::parseDescription(trunk + trunk + "slot id=0 magic=NONE words=0\n", &fnd, &fnr, &error)) {
+      files["system/other/fenwirth/ok_sp_game.fnd"] = fnkwriter::writeFnd(fnd, &error);
+      files["system/other/fenwirth/ok_sp_game.fnr"] = fnkwriter::writeFnr(fnr, &error);
+    }
+  }
   const s32 (*sizes[3])[2] = {UdeAnimDataTblSize_L, UdeAnimDataTblSize_R, UdeAnimDataTblSize_G};
   const UdeAnimData* const (*lists[3])[2] = {UdeAnimDataTblTbl_L, UdeAnimDataTblTbl_R, UdeAnimDataTblTbl_G};
   for (int k = 0; k < 3; ++k) {

@@ -8,6 +8,7 @@
 #include "anim/SceneObject.h"
 #include "engine/runtime/scene/Tree.h"
 #include "game/player/Vehicle.h"
+#include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "game/player/tests/ArmFixtures.h"
 
@@ -41,6 +42,12 @@ V translation(const M& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
 
 // The game camera turned kYaw about y at P, the vehicle's eye at E, both
 // players' arms prepared with the machine gun.
+// Whether branch record b of the slot's trunk exists and is asleep.
+bool asleep(const vrbFenwirth::SSlot& s, u32 b) {
+  const _fnkBranch* branch = s.pTrunk->getBranch(b);
+  return branch != nullptr && (branch->flags & _fnkBase::FLAG_ASLEEP) != 0;
+}
+
 class Sight : public ArmRig {
  protected:
   void SetUp() override {
@@ -282,8 +289,11 @@ TEST_F(Sight, TheReticleSlotFollowsTheSightPositionAndShowsItsType) {
     EXPECT_EQ(s.pPos, &p.sightPos);
     EXPECT_EQ(s.pDir, &p.sightDir);
     EXPECT_FALSE(s.bPausable);
-    using Call = FnkTrunk::BranchCall;
-    EXPECT_EQ(s.pTrunk->branchCalls(), (std::vector<Call>{{Call::START, 0, 1}, {Call::SLEEP, 1, 0}}));
+    // The player's trunk: branch id 0 awake, id 1 asleep.
+    ASSERT_NE(s.pTrunk->getBranch(1), nullptr);
+    const _fnkBranch* reticle = s.pTrunk->getBranch(0);
+    EXPECT_EQ(asleep(s, 0), false);
+    EXPECT_EQ(asleep(s, 1), true);
     EXPECT_EQ(p.udeMode + p.udeModeReq + p.udePhase, 0);
     EXPECT_EQ(p.sightOn + p.armed + p.poseCtrl, 0);
     EXPECT_EQ(p.raiseCount, 20);
@@ -301,10 +311,10 @@ TEST_F(Sight, TheReticleSlotFollowsTheSightPositionAndShowsItsType) {
     p.setSightType(5);
     p.calcSight();
     EXPECT_EQ(p.sightTypeShown, 5);
-    EXPECT_EQ(s.pTrunk->branchCalls(), (std::vector<Call>{{Call::START, 0, 1},
-                                                          {Call::SLEEP, 1, 0},
-                                                          {Call::START, 1, 1},
-                                                          {Call::SLEEP, 0, 0}}));
+    // Type 1 created branch 1 again awake and put branch 0 to sleep.
+    EXPECT_EQ(asleep(s, 0), true);
+    EXPECT_EQ(asleep(s, 1), false);
+    EXPECT_EQ(s.pTrunk->getBranch(0), reticle) << "branch 0 is not created again";
 
     p.delSight();
     EXPECT_EQ(p.sightSlot, -1);

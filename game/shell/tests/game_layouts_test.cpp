@@ -13,6 +13,7 @@
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 #include "game/shell/tests/BankFixtures.h"
+#include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/System.h"
@@ -21,7 +22,11 @@ namespace {
 
 using banktest::Bytes;
 using banktest::text;
-using Call = FnkTrunk::BranchCall;
+// Whether branch record b of the trunk exists and is asleep.
+bool asleep(const FnkTrunk* t, u32 b) {
+  const _fnkBranch* branch = t->getBranch(b);
+  return branch != nullptr && (branch->flags & _fnkBase::FLAG_ASLEEP) != 0;
+}
 
 class GameLayouts : public banktest::BankSuite {
  protected:
@@ -59,7 +64,8 @@ TEST_F(GameLayouts, TheGameOverLayoutStartsTheBranchOfTheDisplayDecoration) {
   usrGameLoop game;
   game.acpLoopRefresh();  // the loop's own task manager takes the voices
   acpBackup* settings = new acpBackup;
-  const std::vector<Call> sleeps = {{Call::SLEEP, 1, 0}, {Call::SLEEP, 2, 0}, {Call::SLEEP, 3, 0}};
+  // The layout's branches have ids 1 and 2 (records 0 and 1): every one is
+  // put to sleep, then the decoration's branch is created again awake.
   const int branchOf[] = {0, 3, 1, 2};  // of decorations 0 to 3; 0 starts none
   for (int deco = 0; deco <= 3; ++deco) {
     SCOPED_TRACE(deco);
@@ -75,9 +81,8 @@ TEST_F(GameLayouts, TheGameOverLayoutStartsTheBranchOfTheDisplayDecoration) {
     const vrbFenwirth::SSlot& s = m_table.m_slot[slot];
     EXPECT_EQ(s.iState, vrbFenwirth::STATE_RUNNING);
     EXPECT_FALSE(s.bPausable);
-    std::vector<Call> expected = sleeps;
-    if (deco != 0) expected.push_back({Call::START, branchOf[deco], 1});
-    EXPECT_EQ(s.pTrunk->branchCalls(), expected);
+    EXPECT_EQ(asleep(s.pTrunk, 0), branchOf[deco] != 1);
+    EXPECT_EQ(asleep(s.pTrunk, 1), branchOf[deco] != 2);
     EXPECT_EQ(state(fnr), vrbBankManager::FILE_LOADED);
 
     // The screen's last frame frees the slot and unloads the layout.

@@ -13,6 +13,7 @@
 #include "game/stage/DirectionScript.h"
 #include "game/stage/EventModule.h"
 #include "game/stage/tests/DirectionFixture.h"
+#include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "platform/arcade/game/System.h"
 
@@ -32,12 +33,11 @@ class LayoutDirections : public banktest::BankSuite {
         {"system/other/fenwirth/title.fnr", banktest::text("title resources")},
     };
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "system.xaf", files).c_str()));
-    const std::map<std::string, banktest::Bytes> extra = {
+    std::map<std::string, banktest::Bytes> extra = {
         {"extra/other/fenwirth/extra/ok_sp_English_sen_hosoku1.fnd", banktest::text("note data")},
         {"extra/other/fenwirth/extra/ok_sp_English_sen_hosoku1.fnr", banktest::text("note resources")},
-        {"extra/other/fenwirth/extra/ok_sp_gameclear.fnd", banktest::text("ending data")},
-        {"extra/other/fenwirth/extra/ok_sp_gameclear.fnr", banktest::text("ending resources")},
     };
+    banktest::addLayout(extra, "extra/other/fenwirth/extra/ok_sp_gameclear");
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_EXTRA, banktest::pack(dir, "extra.xaf", extra).c_str()));
     g_pBankManager = banks.get();
     table = std::make_unique<vrbFenwirth>();
@@ -81,7 +81,7 @@ TEST_F(LayoutDirections, TheSubtitleLineIsTheEnglishOneOutsideRegionOne) {
     ASSERT_GE(d->m_iSlot, 0);
     const vrbFenwirth::SSlot& slot = table->m_slot[d->m_iSlot];
     EXPECT_EQ(slot.iState, vrbFenwirth::STATE_RUNNING);
-    EXPECT_EQ(slot.pTrunk->getTrunkIndex(), static_cast<u32>(row.branch));
+    EXPECT_EQ(slot.iTrunkNo, row.branch);
     EXPECT_TRUE(slot.bKeep);
     EXPECT_EQ(slot.eMoveType, vrbFenwirth::MOVE_NONE);
     const int shown = d->m_iSlot;
@@ -171,7 +171,7 @@ TEST_F(LayoutDirections, EventZeroInRegionTwoShowsTheEnglishNoteAndLines) {
       if (layout == nullptr || layout->m_iSlot < 0) continue;
       if (std::find(seen.begin(), seen.end(), layout) != seen.end()) continue;
       seen.push_back(layout);
-      shown.emplace_back(layout->m_szName, table->m_slot[layout->m_iSlot].pTrunk->getTrunkIndex());
+      shown.emplace_back(layout->m_szName, static_cast<u32>(table->m_slot[layout->m_iSlot].iTrunkNo));
     }
   }
   const std::vector<std::pair<std::string, u32>> expected = {
@@ -202,8 +202,12 @@ TEST_F(LayoutDirections, TheEndingLayoutsSleepABranchRunThroughPausesAndAreFreed
     }
     ASSERT_GE(slot, 0);
     const vrbFenwirth::SSlot& s = table->m_slot[slot];
-    EXPECT_EQ(s.pTrunk->branchCalls(),
-              (std::vector<FnkTrunk::BranchCall>{{FnkTrunk::BranchCall::SLEEP, row.asleep, 0}}));
+    // The ending layout's branches have ids 1 and 2 (records 0 and 1).
+    for (u32 b = 0; b < 2; ++b) {
+      const _fnkBranch* branch = s.pTrunk->getBranch(b);
+      ASSERT_NE(branch, nullptr);
+      EXPECT_EQ((branch->flags & _fnkBase::FLAG_ASLEEP) != 0, static_cast<int>(b) + 1 == row.asleep) << b;
+    }
     EXPECT_FALSE(s.bPausable);
     EXPECT_FALSE(table->m_slot[overlay].bVisible) << "the scene frame hidden";
     for (int frame = 0; frame < 329; ++frame) table->exec();

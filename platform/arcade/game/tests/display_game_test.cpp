@@ -80,6 +80,7 @@ TEST_F(GameDisplay, TheCreditLayoutsRunHiddenInTheTableAndShowTheirTexts) {
 TEST_F(GameDisplay, AMessagePlacesItsPanelsAndQueuesItsTextWithAShadow) {
   g_pMessage->setMsg(gsysMessage::KIND_SAFE_GUARD, 0, 0);
   g_pMessage->calc();
+  g_pFenwirth->draw();  // the panels' post-exec moves their time
   const FnkTrunk* panel = slot(g_gsysFenId1).pTrunk;
   EXPECT_TRUE(slot(g_gsysFenId1).bVisible);
   EXPECT_TRUE(slot(g_gsysFenId2).bVisible);
@@ -131,6 +132,7 @@ TEST_F(GameDisplay, CallsOnAFreedSlotReachNoTrunk) {
   const int id = display.set(data, 0, 0);
   ASSERT_GE(id, 0);
   display.serverExec(id, 2.0f);
+  g_pFenwirth->draw();  // the post-exec moves the time
   EXPECT_EQ(display.getNowTime(id), 2.0f);
   // The slot keeps its storage after the trunk in it is destroyed: nothing
   // may be called on that storage.

@@ -1,0 +1,96 @@
+// One trunk with 100, 1000 and 4000 textured-quad leaves, each carrying two
+// modules that do nothing, stepped on the recording GL: microseconds per
+// frame for the exec, draw and post-exec passes alone (manual timing around
+// the pass), beside a plain loop that copies one matrix into each node of a
+// linked list of as many nodes (the least an exec pass over the leaves
+// does). The environment holds 1024 primitive slots a frame: past that the
+// draw's uploads are refused and cost only the refusal.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "layout/bench/LayoutBenchWorld.h"
+#include "layout/kernel/FnkDataInst.h"
+#include "layout/kernel/FnkTrunk.h"
+#include "layout/tools/FnkLayoutText.h"
+#include "layout/tools/FnkLayoutWriter.h"
+
+namespace {
+
+using layoutbench::world;
+
+// A started trunk of `leaves` quad leaves, made in its first frame.
+struct Effect {
+  explicit Effect(int leaves) {
+    fnkwriter::FndDescription fnd;
+    fnkwriter::FnrDescription fnr;
+    std::string error;
+    fnkwriter::parseDescription("trunk\n  branch\n    leaf kind=8 probability=100 x0=-1 y1=1 x1=1 y0=-1 countMin=" +
+                                    std::to_string(leaves) +
+                                    "\n      momentumList\n        momentum moduleId=12\n        momentum moduleId=12\n",
+                                &fnd, &fnr, &error);
+    const std::vector<u8> bytes = fnkwriter::writeFnd(fnd, &error);
+    image.assign(bytes.size() / 4 + 1, 0);
+    std::memcpy(image.data(), bytes.data(), bytes.size());
+    instance = std::make_unique<FnkDataInst>(reinterpret_cast<ZvChunk*>(image.data()), static_cast<u32>(bytes.size()),
+                                             false);
+    trunk = std::make_unique<FnkTrunk>(1.0f);
+    trunk->Start(instance.get(), 0, nullptr, &world().server);
+    step(nullptr);
+  }
+  // One frame; the time of the pass `timed` (0 exec, 1 draw, 2 post-exec)
+  // when asked.
+  double step(const int* timed) {
+    world().begin();
+    double seconds = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+      const auto start = std::chrono::steady_clock::now();
+      if (pass == 0) trunk->ServerExec(1.0f);
+      if (pass == 1) trunk->ServerDraw();
+      if (pass == 2) trunk->ServerPostExec();
+      if (timed != nullptr && *timed == pass) {
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
+    }
+    return seconds;
+  }
+
+  std::vector<u32> image;
+  std::unique_ptr<FnkDataInst> instance;
+  std::unique_ptr<FnkTrunk> trunk;
+};
+
+void BM_TrunkPass(benchmark::State& state) {
+  world();
+  Effect effect(static_cast<int>(state.range(0)));
+  const int pass = static_cast<int>(state.range(1));
+  for (auto _ : state) state.SetIterationTime(effect.step(&pass));
+  state.counters["leaves"] = static_cast<double>(state.range(0));
+}
+
+struct Node {
+  float matrix[16];
+  Node* next;
+};
+
+void BM_ListCopyAnchor(benchmark::State& state) {
+  std::vector<Node> nodes(static_cast<size_t>(state.range(0)));
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].next = &nodes[i + 1];
+  nodes.back().next = nullptr;
+  const float source[16] = {1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1};
+  for (auto _ : state) {
+    for (Node* n = nodes.data(); n != nullptr; n = n->next) std::memcpy(n->matrix, source, sizeof source);
+    benchmark::ClobberMemory();
+  }
+}
+
+// Args: leaves, pass (0 exec, 1 draw, 2 post-exec).
+BENCHMARK(BM_TrunkPass)->ArgsProduct({{100, 1000, 4000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListCopyAnchor)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
