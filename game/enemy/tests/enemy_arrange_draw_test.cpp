@@ -15,6 +15,7 @@
 #include "engine/runtime/scene/Primitive.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/text/tests/FixCells.h"
+#include "game/enemy/EnemyBase.h"
 #include "game/shell/debug/DebugPrint.h"
 
 namespace arrangetest {
@@ -114,6 +115,10 @@ TEST_F(ArrangeDraw, LabelsOnlyForPointsInFrontOfTheCamera) {
   a->draw();
   // In front: the current area's point at the origin and the previous
   // area's at (600, 0, 0); behind: the next area's at (0, 0, 600).
+  const V origin{0, 0, 0}, right{600, 0, 0}, behind{0, 0, 600};
+  EXPECT_TRUE(VRBEnemyBase::dpLocate3D(&origin));
+  EXPECT_TRUE(VRBEnemyBase::dpLocate3D(&right));
+  EXPECT_FALSE(VRBEnemyBase::dpLocate3D(&behind));
   std::vector<std::string> texts;
   for (const vrtest::FixCellText& t : vrtest::fixCells()) {
     texts.push_back(t.text);
