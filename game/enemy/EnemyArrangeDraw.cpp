@@ -16,14 +16,14 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-constexpr int kDebugLayer = 8;       // the game view's 3D layer
+constexpr int kDebugLayer = 8;        // the game view's 3D layer
 constexpr float kBoxHalfSize = 5.0f;  // boxes of 10 units around a point
 
 // The kinds of point the drawing tells apart, each with its switch and its
 // colour (an ARGB word and the overlay's colour code).
 struct PointKind {
   const char* separated;  // the kind as it stands between the separators
-  bool TEnemyArrange::* on;
+  bool TEnemyArrange::*on;
   _sColor8 colour;
   ov::_sFix::FIX_COLOR_TYPE text;
 };

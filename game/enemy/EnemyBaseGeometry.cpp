@@ -8,6 +8,7 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/player/Vehicle.h"
+#include "game/presentation/CameraMath.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/DebugDraw.h"
 #include "game/shell/util/Rotation.h"
@@ -19,7 +20,7 @@ using ov::_sSerial::_sVector3d;
 namespace {
 
 constexpr f32 kEpsilon = 1.1920929e-7f;
-constexpr f32 kPi = 3.14159265358979f;
+constexpr f32 kPi = ov::_sMath::PI;
 constexpr f32 kUnitsPerRadian = 32768.0f / kPi;
 constexpr int kDebugLayer = 8;  // the game view's 3D layer
 
@@ -31,11 +32,7 @@ f32 determinant3(const _sMatrix34& m) {
          a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
 }
 
-_sVector3d transform(const _sMatrix34& m, const _sVector3d& p) {
-  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
+_sVector3d transform(const _sMatrix34& m, const _sVector3d& p) { return acpCameraMath::transformPoint(m, p); }
 
 f32 columnLength(const _sMatrix34& m, int c) {
   return std::sqrt(m.m[0][c] * m.m[0][c] + m.m[1][c] * m.m[1][c] + m.m[2][c] * m.m[2][c]);
@@ -146,8 +143,7 @@ void VRBEnemyBase::toGround(_sVector3d* point) const {
   if (check->getCollisionV(*point) != 0) *point = *vrbGetColliPosRef();
 }
 
-void VRBEnemyBase::getPlayerPos0(_sVector3d* out, const _sMatrix34* m, const _sVector3d* offset,
-                                 bool ground) const {
+void VRBEnemyBase::getPlayerPos0(_sVector3d* out, const _sMatrix34* m, const _sVector3d* offset, bool ground) const {
   *out = transform(*m, *offset);
   if (ground) toGround(out);
 }

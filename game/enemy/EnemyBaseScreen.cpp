@@ -7,6 +7,7 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/presentation/CameraManager.h"
+#include "game/presentation/CameraMath.h"
 #include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
 
@@ -19,6 +20,7 @@ namespace {
 constexpr f32 kEpsilon = 1.1920929e-7f;
 constexpr f32 kDepthScale = 16777215.0f;  // clip w to the depth word's range
 constexpr f32 kSpriteLines = 768.0f;      // the sprite space's reference height
+constexpr f32 kMarginMax = 1.0e9f;        // widest margin of the sphere test, in pixels
 
 // The main view's viewport; the window when there is no main view yet.
 struct Viewport {
@@ -32,11 +34,7 @@ Viewport viewport() {
           height > 0 ? static_cast<f32>(height) : 1.0f};
 }
 
-_sVector3d transform(const _sMatrix34& m, const _sVector3d& p) {
-  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
+_sVector3d transform(const _sMatrix34& m, const _sVector3d& p) { return acpCameraMath::transformPoint(m, p); }
 
 acpCamera* cameraOrSay(int camera) {
   acpCamera* c = VRBEnemyBase::getCamera(camera);
@@ -135,6 +133,10 @@ bool VRBEnemyBase::isInScreen(const _sVector3d* point, float radius, int camera)
   if (dx * dx + dy * dy + dz * dz < near * near) return true;
   f32 length = getProjectLength(point, radius, camera, &_sMatrix34::unit);
   if (length < kEpsilon) length = 0.0f;
+  // A sphere nearly in the camera plane projects to an enormous radius; the
+  // margin is held where an int can take it (the view then reaches far
+  // past any screen either way).
+  if (length > kMarginMax) length = kMarginMax;
   const int margin = static_cast<int>(-length);
   return isInScreen(point, margin, margin, camera, radius);
 }

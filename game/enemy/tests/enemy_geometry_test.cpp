@@ -24,9 +24,15 @@ using ov::_sSerial::_sVector3d;
 
 constexpr float kPi = 3.14159265358979f;
 
-_sMatrix34 rotY(float a) { return {{{std::cos(a), 0, std::sin(a), 0}, {0, 1, 0, 0}, {-std::sin(a), 0, std::cos(a), 0}}}; }
-_sMatrix34 rotX(float a) { return {{{1, 0, 0, 0}, {0, std::cos(a), -std::sin(a), 0}, {0, std::sin(a), std::cos(a), 0}}}; }
-_sMatrix34 rotZ(float a) { return {{{std::cos(a), -std::sin(a), 0, 0}, {std::sin(a), std::cos(a), 0, 0}, {0, 0, 1, 0}}}; }
+_sMatrix34 rotY(float a) {
+  return {{{std::cos(a), 0, std::sin(a), 0}, {0, 1, 0, 0}, {-std::sin(a), 0, std::cos(a), 0}}};
+}
+_sMatrix34 rotX(float a) {
+  return {{{1, 0, 0, 0}, {0, std::cos(a), -std::sin(a), 0}, {0, std::sin(a), std::cos(a), 0}}};
+}
+_sMatrix34 rotZ(float a) {
+  return {{{std::cos(a), -std::sin(a), 0, 0}, {std::sin(a), std::cos(a), 0, 0}, {0, 0, 1, 0}}};
+}
 
 void expectNear(const _sVector3d& got, const _sVector3d& want, float tolerance, const std::string& what) {
   EXPECT_NEAR(got.x, want.x, tolerance) << what;
@@ -69,7 +75,11 @@ TEST_F(EnemyGeometry, AngleDifferences) {
     long a, b;
     int diff;
   };
-  for (const Row r : {Row{32000, -32000, 1536}, {0, 100, 100}, {100, 0, -100}, {-32768, 32767, -1}, {0, 40000, -25536},
+  for (const Row r : {Row{32000, -32000, 1536},
+                      {0, 100, 100},
+                      {100, 0, -100},
+                      {-32768, 32767, -1},
+                      {0, 40000, -25536},
                       {65536 * 3, 65536 * 3 + 7, 7}}) {
     EXPECT_EQ(VRBEnemyBase::getAngleDiff(r.a, r.b), r.diff) << r.a << " " << r.b;
   }
@@ -108,8 +118,14 @@ TEST_F(EnemyGeometry, TurningIsLimitedToTheStep) {
   struct Row {
     long angle, step, turn;
   };
-  for (const Row r : {Row{100, 200, 100}, {300, 200, 200}, {-300, 200, -200}, {200, 200, 200}, {-199, 200, -199},
-                      {0, 200, 0}, {5, 0, 0}, {-5, 0, 0}}) {
+  for (const Row r : {Row{100, 200, 100},
+                      {300, 200, 200},
+                      {-300, 200, -200},
+                      {200, 200, 200},
+                      {-199, 200, -199},
+                      {0, 200, 0},
+                      {5, 0, 0},
+                      {-5, 0, 0}}) {
     EXPECT_EQ(VRBEnemyBase::getTurn(r.angle, r.step), r.turn) << r.angle << " " << r.step;
     const float before = e->m_Modules.m_MoveModule.m_vRot.y;
     e->directToAng(r.angle, r.step);
@@ -223,8 +239,7 @@ TEST_F(EnemyGeometry, PointsPlacedFromTheCamera) {
     const _sVector3d side{3, 4, 5};
     e->getPlayerPosFromYRot(&out, &side, false);
     expectNear(out,
-               {std::cos(theta) * 3 + std::sin(theta) * 5 + 20, 4 + 10,
-                -std::sin(theta) * 3 + std::cos(theta) * 5 + 5},
+               {std::cos(theta) * 3 + std::sin(theta) * 5 + 20, 4 + 10, -std::sin(theta) * 3 + std::cos(theta) * 5 + 5},
                1e-4f, "from the y angle");
     e->getPlayerPosFromYRot(&out, &side, true);
     EXPECT_NEAR(out.y, 0, 1e-4);

@@ -128,6 +128,13 @@ TEST_F(EnemyScreen, ScreenTests) {
   const _sVector3d left{-140, 0, -100};  // x = 512 - 512 x 1.05 = -25.6
   EXPECT_FALSE(VRBEnemyBase::isInScreen(&left, 0.001f, 2));
   EXPECT_TRUE(VRBEnemyBase::isInScreen(&left, 10, 2));  // 38 pixels of radius
+  // Nearly in the camera plane, off to the side: a projected radius past
+  // any int is held to a finite margin; the point lies far outside it.
+  const _sVector3d plane{1000, 0, -1e-6f};
+  EXPECT_GT(VRBEnemyBase::getProjectLength(&plane, 10, 2, nullptr), 3e9f);
+  EXPECT_FALSE(VRBEnemyBase::isInScreen(&plane, 10, 2));
+  const _sVector3d planeInside{2, 0, -1e-6f};
+  EXPECT_TRUE(VRBEnemyBase::isInScreen(&planeInside, 10, 2));
 }
 
 TEST_F(EnemyScreen, LayoutCoordinatesAndDrawSizes) {
