@@ -242,12 +242,14 @@ int TEnemyArrange::getMatrix(_sMatrix34* out, const char* pattern, int n, float 
   }
   const int choice = n == 1 ? 0 : static_cast<int>(ov::_sRandom::getRandMT_U32() % static_cast<u32>(found));
   const VRBArrangeArrayElem* point = m_result[choice];
-  if (out != nullptr) {
-    const _sMatrix34& offset =
-        g_pStageManager != nullptr ? g_pStageManager->getOffsetMatrixByAreaID(point->areaID) : _sMatrix34::unit;
-    *out = offset * point->entry->bone->mtxLocal;
-  }
+  if (out != nullptr) *out = worldMatrix(*point);
   return found;
+}
+
+_sMatrix34 TEnemyArrange::worldMatrix(const VRBArrangeArrayElem& point) const {
+  const _sMatrix34& offset =
+      g_pStageManager != nullptr ? g_pStageManager->getOffsetMatrixByAreaID(point.areaID) : _sMatrix34::unit;
+  return offset * point.entry->bone->mtxLocal;
 }
 
 void TEnemyArrange::reloadList(void*) {

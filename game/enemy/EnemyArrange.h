@@ -94,8 +94,14 @@ class TEnemyArrange : public _acpTask<TEnemyArrange> {
 
   // Distances, the sort and the ranks, once a frame.
   void calc();
-  // The debug drawing: every switch is off.
-  void draw() {}
+  // The debug drawing. Each kind of point (nrm, gaz, ssp, rly: the middle
+  // part of the name) has its own switch; every active point of a kind that
+  // is on gets, in its world place, a box of 10 units in the kind's colour
+  // (white, yellow, red, cyan) and its axes. The label switch adds text on
+  // the debug overlay at the point's place on the main view while the
+  // point is in front of the camera: 1 its name, 2 its name, rank and
+  // distance. All switches start off, so draw draws nothing.
+  void draw();
 
   // Walks `list` in order, taking the points of the part (3: any part)
   // whose names contain the pattern and whose distance is not above
@@ -104,6 +110,9 @@ class TEnemyArrange : public _acpTask<TEnemyArrange> {
   // number taken.
   int processBonesByNameFromList(List& list, const char* pattern, int max, VRBArrangeCallback callback, void* user,
                                  float maxDistance, bool stopAtMax, int part) const;
+  // A point's world matrix: its area's offset matrix times the bone's local
+  // matrix (the bone's own without a stage manager).
+  ov::_sSerial::_sMatrix34 worldMatrix(const VRBArrangeArrayElem& point) const;
   // One of the n nearest matches (n above 32 is said and made 32): its
   // world matrix in out, and the number of matches found (at most n); 0
   // when none (said on the console; out untouched).
@@ -120,6 +129,13 @@ class TEnemyArrange : public _acpTask<TEnemyArrange> {
 
   static int s_iStageNo;
   static bool s_bChangeInit;
+
+  // The debug drawing's switches.
+  bool m_bDispNrm = false;
+  bool m_bDispGaz = false;
+  bool m_bDispSsp = false;
+  bool m_bDispRly = false;
+  int m_iDispLabel = 0;  // 0 none, 1 names, 2 names, ranks and distances
 
  private:
   int slot(int part) const { return (m_iRingBase + part + 2) % 3; }

@@ -30,8 +30,9 @@
 // answer (its id, or -1 outside a game) comes back otherwise.
 //
 // Not here yet: the reactions to hits, damage and death, the attack forms,
-// the option parsing, the frame pipeline entries and the screen and ground
-// geometry of the enemy.
+// the option parsing, the frame pipeline entries, and the turning and
+// centre forms that need a model (directToAng with a matrix, directToPos,
+// directToPlayerPos).
 //
 // Main thread only.
 #pragma once
@@ -44,6 +45,10 @@
 
 class acpCamera;
 struct SAnimOptionData;
+namespace ov {
+class _sModel;
+class _sSceneManager;
+}  // namespace ov
 
 class VRBEnemyBase {
  public:
@@ -171,24 +176,126 @@ class VRBEnemyBase {
   bool isDead() const { return m_bDead; }
 
 
+  // Projections. Camera numbers: 0 and up select that camera of the camera
+  // manager, -1 the current game camera. The trailing matrix is accepted
+  // and not used unless said. A camera that does not exist is said on the
+  // console and gives the origin (0 for lengths, false for tests).
+  //
   // Screen position in the game view's pixels and, in z, the point's depth
   // in front of the camera. A clip w at or below 2^-23 in magnitude counts
-  // as 2^-23. The matrix is not used.
+  // as 2^-23.
   static void getProjectXYZ(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* in, int camera,
                             const ov::_sSerial::_sMatrix34* m);
+  // The same with z = clip w / 16777215.
+  static void getProject(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* in, int camera,
+                         const ov::_sSerial::_sMatrix34* m);
+  // Sprite coordinates of a 768-line reference screen centred on the
+  // viewport (trunc(768 x aspect) wide); z = clip w / 16777215.
+  static void getProjectSprite(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* in, int camera,
+                               const ov::_sSerial::_sMatrix34* m);
+  // The screen size in pixels of `radius` at m x point (m null: unit); 0
+  // when that point's depth is below 2^-23 in magnitude.
+  static float getProjectLength(const ov::_sSerial::_sVector3d* point, float radius, int camera,
+                                const ov::_sSerial::_sMatrix34* m);
+  // The projected point strictly inside the game view shrunk by the margins
+  // (negative margins widen it), and the sphere of radius r not wholly
+  // behind the camera.
+  static bool isInScreen(const ov::_sSerial::_sVector3d* point, int marginX, int marginY, int camera, float radius);
+  // The sphere: around the camera (within the larger of near and r), or
+  // its projected radius reaching into the view.
+  static bool isInScreen(const ov::_sSerial::_sVector3d* point, float radius, int camera);
+  // The point is not behind the main view's camera (its own projection's
+  // depth is 0 or more); false without a main view.
+  static bool dpLocate3D(const ov::_sSerial::_sVector3d* point);
   // The world point at screen pixel (x, y) and view depth: the camera-space
   // point at that depth, through m (null: unit) and the camera's
-  // camera-to-world matrix. Without that camera, out is the origin and the
-  // console says so.
+  // camera-to-world matrix.
   static void getUnProjectXYZ(ov::_sSerial::_sVector3d* out, float x, float y, float depth, int camera,
                               const ov::_sSerial::_sMatrix34* m);
   static void getUnProjectXYZ(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* in, int camera,
                               const ov::_sSerial::_sMatrix34* m);
-  // That camera of the camera manager (-1: the current game camera), or null.
-  static acpCamera* getCamera(int camera);
-  // The mean length of the matrix's three axis columns.
+  // Camera 2 at depth in->z x (far - near) of the current game camera.
+  static void getUnProject(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* in,
+                           const ov::_sSerial::_sMatrix34* m);
+  // Camera 2 at the depth given.
+  static void getUnProjectXYZFromNear(ov::_sSerial::_sVector3d* out, float x, float y, float depth,
+                                      const ov::_sSerial::_sMatrix34* m);
+  static void getUnProjectXYZFromNear(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* in,
+                                      const ov::_sSerial::_sMatrix34* m);
+  // A game-view pixel as 2D layout coordinates: origin at the view's
+  // centre, y up, each axis held `margin` inside the view's half size; z 0.
+  static void toFenwirthRegion(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* screen, float margin);
+  // The game view's size in window pixels: W / 2 and H.
+  static float getDrawSizeX();
+  static float getDrawSizeY();
+
+  // Angles, in 16-bit units (65536 a turn). b - a as a signed 16-bit value.
+  static int getAngleDiff(long a, long b);
+  // The yaw of the point seen from the matrix (0 ahead, positive toward
+  // +x); 0, said on the console, when the matrix's determinant is not above
+  // 2^-23.
+  static int getAngleDiff(const ov::_sSerial::_sMatrix34* m, const ov::_sSerial::_sVector3d* point);
+  // The turn of an angle limited to +-step: the angle itself when its
+  // magnitude is below step, else step with its sign (0 for 0).
+  static long getTurn(long angle, long step);
+  // Turns the enemy's yaw (the move module's frame rotation about y) by
+  // the angle limited to +-step.
+  void directToAng(long angle, long step);
+  // Turns by the ride vehicle's heading word limited to +-step; nothing
+  // without a vehicle.
+  void directToVehicleDir(long step);
+  // Euler angles in Y-X-Z order; with the translation column.
+  static void getRotYXZ(const ov::_sSerial::_sMatrix34* m, ov::_sSerial::_sVector3d* out);
+  static void getTransRotYXZ(const ov::_sSerial::_sMatrix34* m, ov::_sSerial::_sVector3d* translation,
+                             ov::_sSerial::_sVector3d* angles);
+
+  // Matrix scale: the three axis columns rescaled to the lengths of the
+  // scale vector (the translation untouched), their lengths, their mean.
+  static void setMatrixScale(ov::_sSerial::_sMatrix34* matrix, const ov::_sSerial::_sVector3d* scale);
+  static ov::_sSerial::_sVector3d getMatrixScale(const ov::_sSerial::_sMatrix34* matrix);
   static float getMatrixScaleLength(const ov::_sSerial::_sMatrix34* matrix);
 
+  // The cubic Bezier from p0 to p3 with control points p0 + offset1 and p3
+  // + offset2, at t.
+  static void getBezierPos(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* p0,
+                           const ov::_sSerial::_sVector3d* p3, float t, const ov::_sSerial::_sVector3d* offset1,
+                           const ov::_sSerial::_sVector3d* offset2);
+  // Debug drawing of that curve: n yellow segments, and a red circle of
+  // radius 1 at t unless t is 0.
+  static void drawBezier(const ov::_sSerial::_sVector3d* p0, const ov::_sSerial::_sVector3d* p3,
+                         const ov::_sSerial::_sVector3d* offset1, const ov::_sSerial::_sVector3d* offset2, int n,
+                         float t);
+
+  // Positions relative to the current game camera (the origin without
+  // one). Distance and squared distance to the enemy's position.
+  float getDistToCamera() const;
+  float getSqDistToCamera() const;
+  // The offset in camera space taken to the world (camera-to-world matrix,
+  // or m); with toGround dropped onto the ground below through the enemy's
+  // query record (unchanged when nothing is hit or there is none).
+  void getPlayerPos(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* offset, bool toGround) const;
+  void getPlayerPos0(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sMatrix34* m,
+                     const ov::_sSerial::_sVector3d* offset, bool toGround) const;
+  // The offset turned about y by pi plus the camera's y angle, added to the
+  // camera's position.
+  void getPlayerPosFromYRot(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* offset,
+                            bool toGround) const;
+  // The point moved onto the ground below it when the query hits.
+  void toGround(ov::_sSerial::_sVector3d* point) const;
+
+  // Engine access: the main (layer 8) and shadow (layer 11) views, null
+  // without the main object; a model added to the main view; the game's
+  // frame counter (0 without the main object); a camera of the manager.
+  static ov::_sSceneManager* getSceneManager();
+  static ov::_sSceneManager* getSceneManagerForShadow();
+  static void addModel(ov::_sModel* model);
+  static u32 getCount();
+  // That camera of the camera manager (-1: the current game camera), or null.
+  static acpCamera* getCamera(int camera);
+
+  // The seat to a position: (a, b) at priority 2; nothing without a seat
+  // manager.
+  static void SpecialCtrlSetSeatPos(int a, int b);
   // Seat vibrations by type (7, 8, 9) with the type's values a, b, c.
   static int SpecialCtrlSetSeatSwing(int type, int a, int b, int c);
   // The same for the background (base) vibration.
@@ -199,6 +306,10 @@ class VRBEnemyBase {
   // manager.
   static void SpecialCtrlSetSeatSwingStop(int id);
   static void SpecialCtrlSetSeatSwingBaseStop(int id);
+  // The air blowers: a type for a time in frames; without a time the air
+  // manager's own time for the type (-100). Nothing without an air manager.
+  static void SpecialCtrlSetAir(int type, int time);
+  static void SpecialCtrlSetAir(int type);
 
   // Fields in their order.
   VRBEnemyModules* m_pModules = nullptr;  // bound by the container's init

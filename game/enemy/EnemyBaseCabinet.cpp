@@ -1,10 +1,13 @@
 #include "game/enemy/EnemyBase.h"
+#include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/SeatManager.h"
 
 namespace {
 
 // The priority every enemy and direction passes to the seat manager.
 constexpr int kSource = 2;
+// The time that asks the air manager for the type's own time.
+constexpr int kAirDefaultTime = -100;
 
 int swing(bool base, int type, int a, int b, int c) {
   vrbSeatManager* seat = g_pSeatManager;
@@ -34,3 +37,13 @@ void VRBEnemyBase::SpecialCtrlSetSeatSwingStop(int id) {
 void VRBEnemyBase::SpecialCtrlSetSeatSwingBaseStop(int id) {
   if (g_pSeatManager != nullptr) g_pSeatManager->stopBaseVib(id);
 }
+
+void VRBEnemyBase::SpecialCtrlSetSeatPos(int a, int b) {
+  if (g_pSeatManager != nullptr) g_pSeatManager->set(a, b, kSource);
+}
+
+void VRBEnemyBase::SpecialCtrlSetAir(int type, int time) {
+  if (g_pAirManager != nullptr) g_pAirManager->set(type, time);
+}
+
+void VRBEnemyBase::SpecialCtrlSetAir(int type) { SpecialCtrlSetAir(type, kAirDefaultTime); }

@@ -1,9 +1,11 @@
 #include "game/enemy/EnemyModules.h"
 
+#include "audio/frontend/vrb_audio.h"
 #include "engine/task/IdManager.h"
 #include "engine/task/Task.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
+#include "game/player/AutoCamera.h"
 #include "game/shell/debug/Console.h"
 
 using ov::_sSerial::_sVector3d;
@@ -29,14 +31,88 @@ void VRBEnemyLifeModule::setLifeMax(float life) {
   m_fLife = life;
 }
 
+void VRBEnemySoundModule::init() {
+  for (int item = 0; item < SE_NUM; ++item) {
+    m_bItemOn[item] = true;
+    m_ulLastFrame[item] = 0;
+    // A hit and the death both sound in the death's frame.
+    m_ulInterval[item] = item == SE_FREE1 || item == SE_HIT ? 0 : kDefaultInterval;
+  }
+  m_bFirstDone = false;
+  m_bSoundOn = true;
+}
+
+void VRBEnemySoundModule::requestSE(ITEM_SE item, ITEM_PRIO priority) {
+  if (!m_bSoundOn || item < 0 || item >= SE_NUM) return;
+  const u32 now = VRBEnemyBase::getCount();
+  if (now - m_ulLastFrame[item] < m_ulInterval[item]) return;
+  m_ulLastFrame[item] = now;
+  if (!m_bItemOn[item]) return;
+  const int code = getCode(item);
+  if (code == -1) return;
+  if (priority < PRIO_LOW || priority > PRIO_HIGH) return;
+  const _sVector3d position = m_pOwner->m_pModules != nullptr ? m_pOwner->m_pModules->m_MoveModule.m_vPos
+                                                              : _sVector3d::zero;
+  vrbAudio_request3d_add_base(static_cast<vud::ULong>(code), 0, position, false, false);
+}
+
+int VRBEnemySoundModule::getCode(ITEM_SE item) const { return m_pOwner != nullptr ? m_pOwner->getSoundCode(item) : -1; }
+
+void VRBEnemySoundModule::calc() {
+  if (m_bFirstDone) return;
+  requestSE(SE_FIRST, PRIO_MIDDLE);
+  m_bFirstDone = true;
+}
+
+void VRBEnemyCameraModule::init() {
+  m_fRadius = 10;
+  m_iExtra = 0;
+  m_iDefaultPriority = 0;
+  m_iPriority = 0;
+  m_vOffset = _sVector3d::zero;
+  m_fDistanceLimit = 500;
+  m_bUseBone = false;
+  m_bClampToSurface = false;
+  m_bOn = true;
+  m_iFrames = 0;
+}
+
+void VRBEnemyCameraModule::initCharacter() {
+  const VRBEnemyParamModule* param = m_pOwner->m_pModules != nullptr ? &m_pOwner->m_pModules->m_ParamModule : nullptr;
+  if (param != nullptr && param->m_pParam != nullptr) m_fRadius = param->m_pParam->fRadius;
+}
+
 void VRBEnemyCameraModule::setPriority(int priority) {
   if (priority < 0) {
     m_bOn = false;
-  } else if (priority > 5) {
+  } else if (priority > kPriorityTop) {
     m_bOn = true;
   } else {
     m_iPriority = priority;
   }
+}
+
+void VRBEnemyCameraModule::setBoneIDByName(const char*) {
+  // Bones are looked up in the model's first tree; an enemy without a
+  // model has none to aim at.
+  if (!m_pOwner->m_bModel) return;
+}
+
+bool VRBEnemyCameraModule::isValid() const {
+  if (!m_bOn || m_iPriority == 0 || m_iFrames <= 2) return false;
+  const _sVector3d* camera = gEnemyManager_getCamPos();
+  if (camera == nullptr) return false;
+  return m_pOwner->getDistToCamera() < m_fDistanceLimit;
+}
+
+void VRBEnemyCameraModule::calc() {
+  if (isValid()) {
+    const _sVector3d position = m_pOwner->m_pModules != nullptr ? m_pOwner->m_pModules->m_MoveModule.m_vPos
+                                                                : _sVector3d::zero;
+    const _sVector3d target{position.x + m_vOffset.x, position.y + m_vOffset.y, position.z + m_vOffset.z};
+    vrbSetAutoCamTarget(target, m_fRadius, m_iExtra, m_iPriority);
+  }
+  ++m_iFrames;
 }
 
 VRBEnemyCollisionModule::VRBEnemyCollisionModule(VRBEnemyBase* owner) : m_pOwner(owner) {
@@ -60,6 +136,8 @@ VRBEnemyModules::VRBEnemyModules(VRBEnemyBase* owner)
       m_BodyModule(owner),
       m_ScoreModule(owner) {
   m_LifeModule.init();
+  m_SoundModule.init();
+  m_CameraModule.init();
 }
 
 void VRBEnemyModules::init() {

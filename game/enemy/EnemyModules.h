@@ -14,8 +14,8 @@
 //            initCharacter, setLifeMax; no step
 //   attack   the attack damage and the two global counts
 //   move     position, frame displacement and rotation; empty steps
-//   sound    the item numbers only
-//   camera   radius, priority, default priority, on switch
+//   sound    items, intervals, requests and the first-frame sound
+//   camera   the automatic camera's target (not yet from a model's bone)
 //   model    no model: no trees, centre zero, scale and culling radius
 //   body     the collision system's body, its shape never set
 //   score    the score value
@@ -132,27 +132,77 @@ class VRBEnemySoundModule {
     SE_NUM = 13,
   };
 
+  // The priority of a request: 0, 1 and 2 play; any other value keeps
+  // the item silent. Not passed on to the sound front end.
+  enum ITEM_PRIO : s32 { PRIO_LOW = 0, PRIO_MIDDLE = 1, PRIO_HIGH = 2 };
+
+  static constexpr u32 kDefaultInterval = 60;
+
   explicit VRBEnemySoundModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
   virtual ~VRBEnemySoundModule() = default;
+  // Every item on with a minimum interval of 60 frames (items 1 and 5: 0),
+  // no request yet, the master switch on.
+  void init();
+  void initCharacter() {}
+  // Plays the item's cue at the enemy's position (the move module's), once
+  // the item's interval has passed since its last request that passed:
+  // that request's frame is recorded even when the item is off (and so
+  // restarts the interval). Nothing with the master switch off, for an
+  // item without a cue (code -1) or a priority outside 0..2.
+  void requestSE(ITEM_SE item, ITEM_PRIO priority);
+  // The owner's cue code of the item (-1: none).
+  int getCode(ITEM_SE item) const;
+  // The first-frame sound (item 0 at priority 1), once.
+  void calc();
 
   VRBEnemyBase* m_pOwner;
+  bool m_bItemOn[SE_NUM] = {};
+  u32 m_ulLastFrame[SE_NUM] = {};  // the game frame of the item's last request that passed
+  u32 m_ulInterval[SE_NUM] = {};   // frames between two requests that pass
+  bool m_bFirstDone = false;
+  bool m_bSoundOn = false;
 };
 
 class VRBEnemyCameraModule {
  public:
+  static constexpr int kPriorityTop = 5;  // a priority target of the automatic camera
+  static constexpr u32 kWaterMask = 0x1000;
+
   explicit VRBEnemyCameraModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
   virtual ~VRBEnemyCameraModule() = default;
+  // Radius 10, no extra word, priorities 0, no offset, distance limit 500,
+  // no bone, on, no frames yet.
+  void init();
+  // The radius of the owner's kind (unchanged before the kind is known).
+  void initCharacter();
   // 0 to 5 sets the priority; below 0 switches the module off and above 5
   // on, the priority kept.
   void setPriority(int priority);
   // setPriority with the default priority.
   void resetPriority() { setPriority(m_iDefaultPriority); }
+  // The node of the model's first tree to aim at. Without a model nothing
+  // happens (bone use is the species' own switch).
+  void setBoneIDByName(const char* name);
+  // Whether calc offers the enemy: on, a priority, the game camera nearer
+  // than the distance limit (strictly) and more than 2 frames since init.
+  bool isValid() const;
+  // Offers the enemy to the automatic camera (vrbSetAutoCamTarget: the
+  // position plus the offset, the radius, the extra word, the priority)
+  // when valid; counts the frame in any case.
+  void calc();
 
   VRBEnemyBase* m_pOwner;
   float m_fRadius = 10;
+  int m_iExtra = 0;  // passed through to the automatic camera
   int m_iDefaultPriority = 0;
   int m_iPriority = 0;  // 0: no target offered
+  ov::_sSerial::_sVector3d m_vOffset = ov::_sSerial::_sVector3d::zero;
+  float m_fDistanceLimit = 500;
+  bool m_bUseBone = false;
+  u32 m_ulBone = 0;  // node of the model's first tree
+  bool m_bClampToSurface = false;
   bool m_bOn = true;
+  int m_iFrames = 0;  // frames since init
 };
 
 class VRBEnemySOModule {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/task/IdManager.h"
+#include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/shell/util/tests/LayerPacketTest.h"
@@ -50,6 +51,34 @@ TEST_F(EnemyDebugDraw, TheAttackBandOnlyWithItsSwitch) {
       EXPECT_NEAR(p.y, 20, 1e-4) << i;
       EXPECT_NEAR(std::hypot(p.x - 5, p.z + 7), radius[i], 1e-3) << i;
     }
+  }
+}
+
+// The Bezier curve's debug drawing: n yellow segments along the curve, and
+// a red circle of 10 segments at t only when t is not 0.
+TEST_F(EnemyDebugDraw, TheCurveAndItsPoint) {
+  const _sVector3d p0{0, 0, 0}, p3{8, 0, 0}, o1{0, 8, 0}, o2{0, 0, 8};
+  const u32 before = packets();
+  VRBEnemyBase::drawBezier(&p0, &p3, &o1, &o2, 4, 0.0f);
+  ASSERT_EQ(packets(), before + 4);
+  for (u32 i = 0; i < 4; ++i) {
+    _sVector3d from, to;
+    VRBEnemyBase::getBezierPos(&from, &p0, &p3, static_cast<float>(i) / 4, &o1, &o2);
+    VRBEnemyBase::getBezierPos(&to, &p0, &p3, static_cast<float>(i + 1) / 4, &o1, &o2);
+    vrtest::expectPoints(points(before + i), {from, to});
+    EXPECT_EQ(attribute(before + i).ulColor, ov::_sSerial::_sColor8::yellow.argb()) << i;
+  }
+
+  VRBEnemyBase::drawBezier(&p0, &p3, &o1, &o2, 2, 0.5f);
+  ASSERT_EQ(packets(), before + 4 + 3);
+  const u32 circle = before + 6;
+  EXPECT_EQ(attribute(circle).ulColor, ov::_sSerial::_sColor8::red.argb());
+  const auto ring = points(circle);
+  ASSERT_EQ(ring.size(), 11u);  // 10 segments, closed
+  _sVector3d middle;
+  VRBEnemyBase::getBezierPos(&middle, &p0, &p3, 0.5f, &o1, &o2);
+  for (const _sVector3d& p : ring) {
+    EXPECT_NEAR(std::hypot(p.x - middle.x, p.y - middle.y, p.z - middle.z), 1, 1e-4);
   }
 }
 

@@ -6,11 +6,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/shell/util/StandInLog.h"
+#include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/Coin.h"
 #include "platform/arcade/game/SeatManager.h"
 #include "platform/arcade/game/tests/CbordTest.h"
@@ -83,6 +85,15 @@ TEST_F(SeatPassThrough, EachSwingIsTheSeatManagersCallWithPriorityTwo) {
        [&] { return seat()->setBaseVib0(0, 0, 60, 2); }},
       {"illegal level", [] { return VRBEnemyBase::SpecialCtrlSetSeatSwing(7, 0, 9, 30); },
        [&] { return seat()->setVib0(0, 9, 30, 2); }},
+      {"position",
+       [] {
+         VRBEnemyBase::SpecialCtrlSetSeatPos(3, 40);
+         return 0;
+       },
+       [&] {
+         seat()->set(3, 40, 2);
+         return 0;
+       }},
   };
   for (const Row& row : rows) {
     const Effect viaEnemy = run(row.passThrough);
@@ -128,6 +139,30 @@ TEST_F(SeatPassThrough, TheStopsReachBothVibrations) {
   const Effect baseStopped = run(stopAfter([] { VRBEnemyBase::SpecialCtrlSetSeatSwingBaseStop(-1); }));
   EXPECT_EQ(baseStopped.baseState, vrbSeatManager::VIB_NONE);
   EXPECT_NE(baseStopped.vibState, vrbSeatManager::VIB_NONE);
+}
+
+TEST_F(SeatPassThrough, TheAirBlowsAsTheAirManagersOwnCall) {
+  struct Row {
+    int type, time;
+  };
+  const auto channels = [](const std::function<void()>& call) {
+    vrbAirManager air;
+    g_pAirManager = &air;
+    call();
+    g_pAirManager = nullptr;
+    std::vector<int> out{air.m_iType};
+    for (const vrbAirManager::Channel& c : air.m_channel) out.insert(out.end(), {c.delay, c.time, c.active ? 1 : 0});
+    return out;
+  };
+  for (const Row r : {Row{1, 45}, {20, 0}, {25, 90}, {3, -100}}) {
+    EXPECT_EQ(channels([r] { VRBEnemyBase::SpecialCtrlSetAir(r.type, r.time); }),
+              channels([r] { g_pAirManager->set(r.type, r.time); }))
+        << r.type;
+  }
+  // Without a time, the manager's own time for the type (-100).
+  EXPECT_EQ(channels([] { VRBEnemyBase::SpecialCtrlSetAir(25); }), channels([] { g_pAirManager->set(25, -100); }));
+  EXPECT_NE(channels([] { VRBEnemyBase::SpecialCtrlSetAir(20); })[3], 0) << "a blow was armed";
+  VRBEnemyBase::SpecialCtrlSetAir(20, 30);  // no air manager: nothing
 }
 
 }  // namespace
