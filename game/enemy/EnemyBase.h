@@ -27,7 +27,8 @@
 // with priority 2: types 7, 8 and 9 of SpecialCtrlSetSeatSwing are its
 // vibrations 0, 1 and 2 (vibration 2 takes no third value); any other type,
 // or no seat manager, returns -1 and sends nothing. The seat manager's own
-// answer (its id, or -1 outside a game) comes back otherwise.
+// answer (its id, or -1 outside a game) comes back otherwise. Air blasts go
+// to the air manager the same way.
 //
 // Not here yet: the reactions to hits, damage and death, the attack forms,
 // the option parsing, the frame pipeline entries and the screen and ground
@@ -199,6 +200,11 @@ class VRBEnemyBase {
   // manager.
   static void SpecialCtrlSetSeatSwingStop(int id);
   static void SpecialCtrlSetSeatSwingBaseStop(int id);
+  // Air blast `type` through the air manager (g_pAirManager), for `time`
+  // frames or the type's own length (-100); nothing without an air manager.
+  static void SpecialCtrlSetAir(int type, int time);
+  static void SpecialCtrlSetAir(int type) { SpecialCtrlSetAir(type, kAirDefaultTime); }
+  static constexpr int kAirDefaultTime = -100;
 
   // Fields in their order.
   VRBEnemyModules* m_pModules = nullptr;  // bound by the container's init

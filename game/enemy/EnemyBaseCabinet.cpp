@@ -1,4 +1,5 @@
 #include "game/enemy/EnemyBase.h"
+#include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/SeatManager.h"
 
 namespace {
@@ -33,4 +34,8 @@ void VRBEnemyBase::SpecialCtrlSetSeatSwingStop(int id) {
 
 void VRBEnemyBase::SpecialCtrlSetSeatSwingBaseStop(int id) {
   if (g_pSeatManager != nullptr) g_pSeatManager->stopBaseVib(id);
+}
+
+void VRBEnemyBase::SpecialCtrlSetAir(int type, int time) {
+  if (g_pAirManager != nullptr) g_pAirManager->set(type, time);
 }

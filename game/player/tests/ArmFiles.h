@@ -88,10 +88,14 @@ inline std::map<std::string, Bytes> armFiles(const ArmSet& set) {
   for (const auto& [name, n] : models) {
     if (set.missing.count(name) == 0) files["system/model/" + std::string(name)] = armModel(name, n);
   }
-  // The game layout, whose reader is a stand-in: placeholder bytes.
+  // The game layout and the HUD's others, whose reader is a stand-in:
+  // placeholder bytes.
   const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
-  files["system/other/fenwirth/ok_sp_game.fnd"] = text("game layout data");
-  files["system/other/fenwirth/ok_sp_game.fnr"] = text("game layout resources");
+  for (const char* layout : {"ok_sp_game", "ok_sp_tourend", "ok_sp_action_inst_Boss2p",
+                             "ok_sp_English_action_inst_Boss2p"}) {
+    files["system/other/fenwirth/" + std::string(layout) + ".fnd"] = text("layout data");
+    files["system/other/fenwirth/" + std::string(layout) + ".fnr"] = text("layout resources");
+  }
   const s32 (*sizes[3])[2] = {UdeAnimDataTblSize_L, UdeAnimDataTblSize_R, UdeAnimDataTblSize_G};
   const UdeAnimData* const (*lists[3])[2] = {UdeAnimDataTblTbl_L, UdeAnimDataTblTbl_R, UdeAnimDataTblTbl_G};
   for (int k = 0; k < 3; ++k) {
