@@ -21,7 +21,6 @@
 // gone the players wait for a continue (status 5) and the tour ends.
 // Combo and score: each player keeps its hit combo, paid out by
 // COMBO_BONUS_TBL, and its score, shown through the game layout's HUD slots.
-// Still a stand-in here: LastShootExec does nothing.
 //
 // Main thread only; player 1 is stepped before player 2 in every frame.
 #pragma once
@@ -190,7 +189,25 @@ class acpPlayer {
   void setSightType(int t) { sightType = t; }
   void calcSight();
   void put_sight();
-  void LastShootExec() {}
+
+  // The last-shot finale and the kidnap (PlayerFinale.cpp).
+  // setStartLastShoot: the fixed aiming pose from the next step on, the
+  // trigger reads nothing; LastShootExec: one step of it (phases 1 and 2;
+  // phases 3 to 6, the shot itself, only when a caller enters phase 3);
+  // setShootLastShoot: holds the game (status 1) and lowers the gun;
+  // setEndLastShoot: back to the ready pose. startKidnap: seized, without
+  // the gun until endKidnap(frames) counts it back; true when the kidnapped
+  // pose was asked for. The motor requests set and clear the player's recoil
+  // bit of g_uJvsOutput.
+  void setStartLastShoot();
+  void LastShootExec();
+  void setShootLastShoot();
+  void setEndLastShoot();
+  bool startKidnap();
+  void endKidnap(int frames);
+  bool isKidnap() const { return kidnapped != 0; }
+  void GunMotorOnReq();
+  void GunMotorOffReq();
 
   // Combo, score and HUD (PlayerHud.cpp). hitCombo: a shot of this player
   // hit the enemy (a hit of a player out of play counts for the other one
@@ -356,6 +373,12 @@ class acpPlayer {
   void continueStep();
   // The arm reaction a hit asks for.
   void damageReaction(float scaled);
+  // The arm state cleared and the gun lowered (the raise countdown set,
+  // the recoil motor off).
+  void udeDrop();
+  // The finale's gun lowering with the HUD taken away; its shot effect.
+  void lowerGunForFinale();
+  void startLastShootEffect();
   void motor(bool on);
   acpPlayer* other() const;
   // Arm machine steps: motions on the three animators; the lowering before

@@ -92,7 +92,7 @@ inline std::map<std::string, Bytes> armFiles(const ArmSet& set) {
   // placeholder bytes.
   const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
   for (const char* layout : {"ok_sp_game", "ok_sp_tourend", "ok_sp_action_inst_Boss2p",
-                             "ok_sp_English_action_inst_Boss2p"}) {
+                             "ok_sp_English_action_inst_Boss2p", "mn_finalshot01"}) {
     files["system/other/fenwirth/" + std::string(layout) + ".fnd"] = text("layout data");
     files["system/other/fenwirth/" + std::string(layout) + ".fnr"] = text("layout resources");
   }
