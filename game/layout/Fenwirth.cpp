@@ -77,6 +77,7 @@ void vrbFenwirth::init() {
   }
   m_bStorage = true;
   loadHitEffectData();
+  initText();
 }
 
 void vrbFenwirth::finish() {

@@ -39,7 +39,8 @@
 // fields) and the followed-position guards, the effect tables (beginSpecialEffectPV only records its call in
 // the stand-in log; of the preloaded hit-effect data numbers only the
 // machine-gun flash and the metal hit are looked up), request type 1 (the
-// dialogue layouts), life meters and sights, dialogue, HUD text tables and
+// dialogue layouts), life meters and sights, dialogue (serihuDispOFF hides
+// the running slots of "serihu.fnr" only) and
 // virtual resources (preSetVirtualResource and setVirtualResource do
 // nothing), and the debug counters. Trunks are the layout runtime's
 // stand-in: they advance their time and never end.
@@ -52,6 +53,8 @@
 #include "base/platform/Types.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
+#include "engine/text/FontDef.h"
+#include "layout/Vud/TesmirTextTable.h"
 #include "game/shell/Loop.h"
 
 class FnkTrunk;
@@ -186,6 +189,22 @@ class vrbFenwirth : public mtrLoop {
   // The slot trunk's elapsed time, truncated; 0 for -1 or a slot without a
   // trunk.
   int getNowTime(int slot) const;
+  // The game layout's text tables whose values the players write each
+  // frame: "comb" (P1, P2: the combo), "comb_bonus" (P1, P2: the bonus
+  // text; P1, P2: the combo that earned it) and "score" (P1, P2: the score
+  // text). String values point at the players' own buffers.
+  enum TEXT_TABLE : s32 { TEXT_COMB, TEXT_COMB_BONUS, TEXT_SCORE, TEXT_TABLE_NUM };
+  static constexpr int kTextValueMax = 4;
+  static constexpr int kTextValueNum[TEXT_TABLE_NUM] = {2, 4, 2};
+  // Attaches a table's values to the running layout of a slot; nothing for
+  // no slot or a slot without a running trunk.
+  void bindText(int slot, TEXT_TABLE table);
+  ov::_sFontDef::Variant* getTextValues(TEXT_TABLE table) { return m_textValue[table]; }
+  const tesmir_text_table_palvoren::TesmirTextTable& getTextTable(TEXT_TABLE table) const {
+    return m_textTable[table];
+  }
+  // Hides every running slot of the dialogue layout "serihu.fnr".
+  void serihuDispOFF();
   void preSetVirtualResource(int) {}
   void setVirtualResource(int) {}
 
@@ -197,6 +216,8 @@ class vrbFenwirth : public mtrLoop {
   const char* m_pText[kTextNum] = {};
 
  private:
+  void initText();
+
   void freeSlot(SSlot& slot);
   // Moves the trunk's coordinate matrix to the slot's position, followed or
   // by value (move types 1 to 4), before its step.
@@ -210,6 +231,8 @@ class vrbFenwirth : public mtrLoop {
   void loadHitEffectData();
 
   std::list<SRequest> m_requests;
+  tesmir_text_table_palvoren::TesmirTextTable m_textTable[TEXT_TABLE_NUM];
+  ov::_sFontDef::Variant m_textValue[TEXT_TABLE_NUM][kTextValueMax] = {};
 
   vrbFNScene* m_pScene = nullptr;
   bool m_bStorage = false;

@@ -24,9 +24,6 @@ f32 g_fGanOffset = 10.0f;
 f32 gan_v[2][3] = {};
 u8 g_bSightDisp = 1;
 
-float acpPlayer::s_fLife = 0.0f;
-int acpPlayer::s_iNoPlayerOverCount = 0;
-
 namespace {
 
 // Gun offset in camera space: x by player, y by screen mode, z.
@@ -224,47 +221,6 @@ void acpPlayer::addList(acpCollisionData* p) {
 void acpPlayer::delList(acpCollisionData* p) {
   if (g_pPlayerManager != nullptr) g_pPlayerManager->m_shotList.remove(p);
 }
-
-// HUD slots.
-
-void acpPlayer::OnHpGauge() { hpGaugeOn = 1; }
-
-void acpPlayer::OffHpGauge() {
-  hpGaugeOn = 0;
-  for (s32 slot : hpGaugeSlots) show(slot, false);
-}
-
-void acpPlayer::delHpGauge() {
-  OffHpGauge();
-  for (s32& slot : hpGaugeSlots) release(slot);
-}
-
-void acpPlayer::OnScore2D() { show(scoreSlot, true); }
-void acpPlayer::OffScore2D() { show(scoreSlot, false); }
-void acpPlayer::delScore2D() { release(scoreSlot); }
-
-void acpPlayer::delCombo2D() {
-  release(comboCountSlot);
-  release(comboLabelSlot);
-}
-
-void acpPlayer::delComboBonus2D() { release(comboBonusSlot); }
-
-void acpPlayer::delXShot2D() {
-  for (acpPlayer* p : {this, other()}) {
-    if (p == nullptr) continue;
-    for (s32& slot : p->xShotSlots) release(slot);
-  }
-}
-
-void acpPlayer::delKidnap2D() {
-  release(kidnap2DSlot);
-  kidnap2DDelay = 0;
-}
-
-void acpPlayer::resetCombo() { initCombo(); }
-
-void acpPlayer::initCombo() { combo = comboMissShots = 0; }
 
 // The manager.
 

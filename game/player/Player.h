@@ -14,12 +14,13 @@
 // Layout slots (members ending in Slot/Slots) are slots of g_pFenwirth; any
 // negative value means no slot: nothing is shown, hidden or freed for it.
 //
-// Still stand-ins here, each to be filled where its work lies: the combo payment
-// only clears the combo; the HUD steps and LastShootExec do nothing. Life
-// keeps its least form: joining (setStart) goes to status 1 at full hp; the
-// shared life drains while a player plays (setPlayFrames: the frames one
-// full life lasts, 3600 at start) and, once it is 0, the players in play go
-// out on their next frame; decLife lowers the shared life at once.
+// Life: the two players share one life (s_fLife), shown as one gauge across
+// the screen and on the ride board's life LEDs; a hit also lowers the hit
+// player's own hp, paced by damagePause, voiced and fed back into the
+// difficulty. While the shared life lasts no hp falls below 1; once it is
+// gone the players wait for a continue (status 5) and the tour ends.
+// Combo and score: each player keeps its hit combo, paid out by
+// COMBO_BONUS_TBL, and its score, shown through the game layout's HUD slots.
 //
 // Main thread only; player 1 is stepped before player 2 in every frame.
 #pragma once
@@ -31,6 +32,16 @@
 #include "game/player/UdeAnimMod.h"
 
 struct acpCollisionData;
+class VRBCollisionGridModule;
+class VRBEnemyBase;
+
+// The combo bonus by combo length: the first row whose threshold is above
+// the combo gives the bonus (0 pays nothing).
+struct ComboBonusRow {
+  u16 threshold;
+  u16 bonus;
+};
+extern const ComboBonusRow COMBO_BONUS_TBL[11];
 
 class acpPlayer {
  public:
@@ -105,17 +116,46 @@ class acpPlayer {
   bool plcheckTrgOnStartB(bool force) const;
   bool plcheckStsOnStartB(bool force) const;
 
-  // Life (least form, see above).
-  void setStart();
+  // Life (PlayerLife.cpp). decLife: one hit of `damage` in status 3 or 4
+  // (keepAlive: in a running game the shared life stops at 1.0). plusLife:
+  // hp up to 100. getDamageSE stops the player's voice files and answers
+  // this frame's damage cue (-1 for a player index other than 0 and 1);
+  // getDeathSE the death cue. setStart: joins from status 0 or continues
+  // from 5 (and brings a waiting other player back). initContinue frees the
+  // combo slots.
   void decLife(float damage, bool keepAlive);
-  static void initUnifiedLife();
-  static void calcUnifiedLife();
-  static void finishUnifiedLife() {}
-  static bool isNoPlayerGameOverOK();
-  static void setPlayFrames(int frames);
+  void plusLife(float v);
+  void setLifeZero() { hp = 0.0f; }
+  s32 getDamageSE() const;
+  s32 getDeathSE() const { return index == 0 ? 0xe0901 : 0xf1500; }
+  void setStart();
+  void initContinue();
+  void calcContinue() {}
+  void delContinue() {}
+  void restart() {}
 
-  // Shows the HP gauge's back layout (true) or restores the gauge (false)
-  // (stand-in: recorded in the stand-in log).
+  // The shared life gauge (PlayerGauge.cpp): initUnifiedLife at a game's
+  // start (acts once until exitUnifiedLife), calcUnifiedLife once a frame
+  // after both players, finishUnifiedLife at the end of a play.
+  // isNoPlayerGameOverOK: the shared life is gone and more than 120 frames
+  // have passed (then frees the tour-end layout).
+  static void initUnifiedLife();
+  static void startUnifiedLife(bool);
+  static void setUnifiedLifeBlink(bool on);
+  static void setDispUnifiedLife(bool on);
+  static void calcUnifiedLife();
+  static void calcUnifiedLifeBase();
+  static void calcUnifiedLifeBase_basebar();
+  static void calcUnifiedLifeBase_basebar_offset();
+  static void calcUnifiedLifeBase_flash();
+  static void calcUnifiedLifeBase_ctrl();
+  static void calcUnifiedLifeNoPlayerGameOver();
+  static void finishUnifiedLife();
+  static void exitUnifiedLife() { s_bInit = false; }
+  static bool isNoPlayerGameOverOK();
+
+  // Takes the HUD away (false) or brings the score back (true, when the
+  // gauge is on).
   void setHpGaugeBack(bool back);
   // Action points, read by the teamwork reactions beside the score
   // (stand-in: nothing awards them yet).
@@ -149,28 +189,59 @@ class acpPlayer {
   void setSightType(int t) { sightType = t; }
   void calcSight();
   void put_sight();
-  void LastShootExec() {}
-  // Starts the last-shot finale (finale phase 1): arm requests cleared,
-  // the sight off and unarmed, the gun lowered and its motor off; the gun
-  // reads no trigger from now on (PlayerLastShoot.cpp).
+
+  // The last-shot finale and the kidnap (PlayerFinale.cpp).
+  // setStartLastShoot: the fixed aiming pose from the next step on, the
+  // trigger reads nothing; LastShootExec: one step of it (phases 1 and 2;
+  // phases 3 to 6, the shot itself, only when a caller enters phase 3);
+  // setShootLastShoot: holds the game (status 1) and lowers the gun;
+  // setEndLastShoot: back to the ready pose. startKidnap: seized, without
+  // the gun until endKidnap(frames) counts it back; true when the kidnapped
+  // pose was asked for. The motor requests set and clear the player's recoil
+  // bit of g_uJvsOutput.
   void setStartLastShoot();
-  // Combo and HUD: resetCombo only clears the combo for now; the slot
-  // helpers work on the slots as they are.
+  void LastShootExec();
+  void setShootLastShoot();
+  void setEndLastShoot();
+  bool startKidnap();
+  void endKidnap(int frames);
+  bool isKidnap() const { return kidnapped != 0; }
+  void GunMotorOnReq();
+  void GunMotorOffReq();
+
+  // Combo, score and HUD (PlayerHud.cpp). hitCombo: a shot of this player
+  // hit the enemy (a hit of a player out of play counts for the other one
+  // in play). setEnemyTechScoreAdd: a kill's points, less techScoreCut, at
+  // least 1. resetCombo pays the combo's bonus, initCombo does not; both
+  // clear it. The shown score is (score + carriedScore) x 100.
+  void hitCombo(VRBEnemyBase* enemy);
+  void setEnemyTechScoreAdd(int points);
   void resetCombo();
   void initCombo();
-  void calcComboBonus2D() {}
-  void calcCombo2D() {}
-  void calcScore2D() {}
-  void calcKidnap2D() {}
+  // Counts one hit (paid at 99) and clears the miss counter and timer.
+  void addCombo();
+  void initHpGauge();
+  void calcHpGauge() {}
   void OnHpGauge();
   void OffHpGauge();
   void delHpGauge();
+  void setLifeUpEnd() { lifeUp = 0; }
+  void initScore2D();
+  void calcScore2D();
   void OnScore2D();
   void OffScore2D();
   void delScore2D();
+  void initCombo2D();
+  void calcCombo2D();
   void delCombo2D();
+  void initComboBonus2D(int bonus);
+  void calcComboBonus2D();
   void delComboBonus2D();
+  void initXShot2D(int type);
   void delXShot2D();
+  void initStartKidnap2D(int frames) { kidnap2DDelay = frames + 1; }
+  void initEndKidnap2D(int frames) { kidnap2DDelay = frames + 1; }
+  void calcKidnap2D();
   void delKidnap2D();
 
   // The manager's list of live shots (nothing without a manager): add at
@@ -267,8 +338,20 @@ class acpPlayer {
   f32 autoGoalX = 0, autoGoalY = 0;
   s32 autoActionCount = 0;
 
+  u8 lifeUp = 0;
+
+  // The shared life and its gauge (one set for both players).
+  static constexpr int kGaugeSlots = 7;
   static float s_fLife;
+  static float s_fLifeOld;        // the life the gauge still shows as lost
+  static int s_iLifeFlashCount;   // the loss flash's countdown (30 at its start)
   static int s_iNoPlayerOverCount;
+  static int s_iULID[kGaugeSlots];
+  static bool s_bInit;
+  static bool s_bStart;
+  static bool s_bStartPlayer;     // someone joined since initUnifiedLife
+  static bool s_bDisp;
+  static bool s_bNoPlayer;        // nobody had joined when the gauge started
 
  private:
   // Loads one calibration set (0 A, 1 B) of this player from the EEPROM
@@ -286,6 +369,16 @@ class acpPlayer {
   void hudStep();
   // Life ran out in status 3, or in status 4 (held: the music stops too).
   void runOutOfLife(bool held);
+  // Status 5 without a start request: the countdown and its end.
+  void continueStep();
+  // The arm reaction a hit asks for.
+  void damageReaction(float scaled);
+  // The arm state cleared and the gun lowered (the raise countdown set,
+  // the recoil motor off).
+  void udeDrop();
+  // The finale's gun lowering with the HUD taken away; its shot effect.
+  void lowerGunForFinale();
+  void startLastShootEffect();
   void motor(bool on);
   acpPlayer* other() const;
   // Arm machine steps: motions on the three animators; the lowering before
@@ -341,3 +434,6 @@ bool checkPlayerTrgOnStartBHarrok();
 bool checkPlayerTrgOnStartBAlways(int n);
 // Input buffering for both players; bufStickX and bufShot cleared.
 void setPlayerInputBuffer(bool b);
+// A shot hit a prop or a boss part: the module's recorded player (or the
+// other one in play) counts a hit, every report.
+void HitComboOso(VRBCollisionGridModule* module);

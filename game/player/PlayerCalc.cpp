@@ -99,7 +99,11 @@ void acpPlayer::calc() {
       break;
     case STATUS_CONTINUE:
       show(sightSlot, false);
-      if (startReq) setStart();
+      if (startReq) {
+        setStart();
+      } else {
+        continueStep();
+      }
       break;
     default:
       break;

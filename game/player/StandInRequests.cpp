@@ -1,14 +1,10 @@
-// Requests that the directions make of the players, the vehicle and the
-// automatic camera before those parts exist: each is recorded in the
-// stand-in log, so the course's scripts can be followed and tested.
+// Requests that the directions make of the vehicle and the automatic camera
+// before those parts exist: each is recorded in the stand-in log, so the
+// course's scripts can be followed and tested.
 #include "game/player/AutoCamera.h"
 #include "game/player/Player.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/util/StandInLog.h"
-
-void acpPlayer::setHpGaugeBack(bool back) {
-  g_standInLog.add(this, "acpPlayer::setHpGaugeBack(%d, %d)", index, back ? 1 : 0);
-}
 
 void acpVehicle::setAnimModeReq(int mode, int parameter) {
   g_standInLog.add(this, "acpVehicle::setAnimModeReq(%d, %d)", mode, parameter);

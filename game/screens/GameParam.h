@@ -7,8 +7,10 @@
 // are frames.
 //
 // Stand-in: what it leaves out. The level functions (setAutoLevelUpInit,
-// DifficultyAdjustUp, DifficultyAdjustDown) do nothing, and the rates the
-// game applies to shots, damage, boss sights and actions are not provided;
+// DifficultyAdjustUp) do nothing; DifficultyAdjustDown only adds the damage
+// it is told of to m_fDamageAdjusted; the damage rate players take is a
+// field (1.0 at start) rather than the difficulty tables' value, and the
+// rates the game applies to shots, boss sights and actions are not provided;
 // PlayCounterReset stores the time.
 //
 // Main thread only.
@@ -20,12 +22,14 @@ class _cGameParam {
  public:
   static constexpr int kPlayers = 2;
 
-  // Every field 0.
+  // Every field 0, the damage rate 1.
   _cGameParam() = default;
 
   void setAutoLevelUpInit() {}
   void DifficultyAdjustUp() {}
-  void DifficultyAdjustDown(float) {}
+  void DifficultyAdjustDown(float damage) { m_fDamageAdjusted += damage; }
+  // The factor on the damage a player takes.
+  float getPlayerDamageRate() const { return m_fPlayerDamageRate; }
   // The player's play start time = now; players outside 0..1 are ignored.
   void PlayCounterReset(int player);
 
@@ -46,6 +50,8 @@ class _cGameParam {
   u8 m_ucFirstEntry[kPlayers] = {};
   s32 m_iSaverCount = 0;          // frames since the game started
   f32 m_fSaverFactor = 0;
+  f32 m_fPlayerDamageRate = 1.0f;
+  f32 m_fDamageAdjusted = 0;      // the damage DifficultyAdjustDown was told of
 };
 
 extern _cGameParam g_GameParam;

@@ -26,6 +26,7 @@
 #include "engine/runtime/System.h"
 #include "engine/system/MainLoop.h"
 #include "game/presentation/Stage.h"
+#include "game/player/Player.h"
 #include "game/screens/AdvLoop.h"
 #include "game/screens/Screens.h"
 #include "game/screens/TestMenu.h"
@@ -35,6 +36,7 @@
 #include "game/shell/Loop.h"
 #include "game/shell/Main.h"
 #include "game/shell/ProgramCabinet.h"
+#include "game/shell/debug/DebugContext.h"
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/Cbord.h"
 #include "platform/arcade/game/System.h"
@@ -419,7 +421,8 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
   auto scenario = [this] {
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
     std::vector<int> modes, statuses;
-    int gameFrame = -1, backFrame = -1;
+    int gameFrame = -1, backFrame = -1, playFrame = -1, waitFrame = -1;
+    float lifeAfterDamage = -1.0f;
     u32 coinsBefore = 0, coinsAfter = 0;
     int creditsAfter = 0;
     bool beltsOpened = false, beltsClosedForTheGame = false;
@@ -436,6 +439,17 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
         beltsClosedForTheGame = beltsOpened && (g_pCbord->m_uSensorFlags & kRideSensorBelts) == 0;
       }
       if (gameFrame > 0 && (modes.empty() || modes.back() != g_GameMode)) modes.push_back(g_GameMode);
+      // Once player 1 has played a while, the debug damage callback empties
+      // the shared life; with no credit left to continue, the game ends.
+      if (playFrame < 0 && g_pPlayer1 != nullptr && g_pPlayer1->isInPlay()) playFrame = w.frames;
+      if (playFrame > 0 && w.frames == playFrame + 300) {
+        g_ctxDebug.m_fDebugDamage = 1000.0f;
+        dbgDamagePlayerRik(nullptr);
+        lifeAfterDamage = acpPlayer::s_fLife;
+      }
+      if (waitFrame < 0 && g_pPlayer1 != nullptr && g_pPlayer1->status == acpPlayer::STATUS_CONTINUE) {
+        waitFrame = w.frames;
+      }
       const int status = g_pCbord->m_status.status;
       if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
       if (gameFrame > 0 && backFrame < 0 && pLoopManager->checkMode("adv")) backFrame = w.frames;
@@ -457,6 +471,8 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
     expect(std::search(modes.begin(), modes.end(), flow.begin(), flow.end()) != modes.end(),
            "modes 19, 12, 14, 16, 17 in " + listed(modes));
     expect(beltsClosedForTheGame, "the riders unbuckled and buckled in before the game");
+    expect(lifeAfterDamage == 0.0f, "the shared life emptied by the damage callback");
+    expect(waitFrame > playFrame + 300 && waitFrame <= playFrame + 302, "player 1 waiting to continue");
     expect(backFrame > gameFrame && gameFrame > 0, "back in attract mode after the game");
     expect(has(statuses, 5), "status 5 in " + listed(statuses));
     expectOrderlyEnd();

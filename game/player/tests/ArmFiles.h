@@ -91,15 +91,27 @@ inline std::map<std::string, Bytes> armFiles(const ArmSet& set) {
   for (const auto& [name, n] : models) {
     if (set.missing.count(name) == 0) files["system/model/" + std::string(name)] = armModel(name, n);
   }
-  {
-    const std::string trunk = "trunk\n  branch id=0\n    leaf kind=7\n  branch id=1\n    leaf kind=7\n";
+  // The game layout and the HUD's others, written by the layout writer:
+  // every trunk the HUD and the gauge start exists, each with the branches
+  // they sleep and wake.
+  const auto layout = [&files](const std::string& name, int trunks) {
+    std::string text;
+    for (int t = 0; t < trunks; ++t) {
+      text += "trunk\n";
+      for (int b = 0; b < 4; ++b) text += "  branch id=" + std::to_string(b) + "\n    leaf kind=7\n";
+    }
     fnkwriter::FndDescription fnd;
     fnkwriter::FnrDescription fnr;
     std::string error;
-    if (fnkwriter::parseDescription(trunk + trunk + "slot id=0 magic=NONE words=0\n", &fnd, &fnr, &error)) {
-      files["system/other/fenwirth/ok_sp_game.fnd"] = fnkwriter::writeFnd(fnd, &error);
-      files["system/other/fenwirth/ok_sp_game.fnr"] = fnkwriter::writeFnr(fnr, &error);
+    if (fnkwriter::parseDescription(text + "slot id=0 magic=NONE words=0\n", &fnd, &fnr, &error)) {
+      files["system/other/fenwirth/" + name + ".fnd"] = fnkwriter::writeFnd(fnd, &error);
+      files["system/other/fenwirth/" + name + ".fnr"] = fnkwriter::writeFnr(fnr, &error);
     }
+  };
+  layout("ok_sp_game", 80);
+  for (const char* name : {"ok_sp_tourend", "ok_sp_action_inst_Boss2p", "ok_sp_English_action_inst_Boss2p",
+                           "mn_finalshot01"}) {
+    layout(name, 4);
   }
   const s32 (*sizes[3])[2] = {UdeAnimDataTblSize_L, UdeAnimDataTblSize_R, UdeAnimDataTblSize_G};
   const UdeAnimData* const (*lists[3])[2] = {UdeAnimDataTblTbl_L, UdeAnimDataTblTbl_R, UdeAnimDataTblTbl_G};

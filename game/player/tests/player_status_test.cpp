@@ -150,10 +150,11 @@ TEST_F(PlayerStatus, RunningOutOfLifeWhileHeldClearsTheCoursesDirections) {
     ASSERT_EQ(TDirection::s_iCount, 1);
     p.hp = 0.0f;
     p.exec();
-    EXPECT_EQ(p.status, acpPlayer::STATUS_OUT);
+    EXPECT_EQ(p.status, acpPlayer::STATUS_CONTINUE);
     EXPECT_EQ(TDirection::s_iCount, r.cleared ? 0 : 1);
     if (!r.cleared) endless->terminate();
     EXPECT_EQ(TDirection::s_iCount, 0);
+    g_bContinuePause = false;
   }
 }
 

@@ -87,7 +87,6 @@ class GameFlowRun : public cabinettest::CabinetTest {
     m_base->initialize(0);
     _acpTaskManager::setCurrentSystem(0);
     new_Player();
-    acpPlayer::setPlayFrames(1000000);
     g_pCoin = new gsysCoin;
     g_pMessage = new gsysMessage;
     g_pCbord = new VRBCbord;
@@ -128,9 +127,11 @@ class GameFlowRun : public cabinettest::CabinetTest {
   }
 
  public:
-  // One frame of the top loops, the mode sampled after it.
+  // One frame of the top loops, the mode sampled after it; the engine's
+  // frame count advances as the main object advances it.
   void frame() {
     pLoopManager->exec();
+    ++ov::_sSystem::ulCount;
     if (m_trace.empty() || m_trace.back() != g_GameMode) m_trace.push_back(g_GameMode);
   }
   // A game started by player 1 (and player 2), up to the first frame of
@@ -396,10 +397,12 @@ TEST_F(GameFlowRun, GameOverInPlayThenTheSeatReturns) {
   ASSERT_EQ(g_pPlayer1->status, acpPlayer::STATUS_PLAY);
   const VrbStatsImage before = stats();
   g_pPlayer1->decLife(1000.0f, false);
-  // Out at once, then the 120-frame rule with nobody in play.
+  // The continue wait counts 119 down on every other frame; unanswered, the
+  // player leaves and, the tour's end shown for more than 120 frames, the
+  // game is over.
   const int frames = runUntil([] { return g_GameMode == 19; });
-  EXPECT_GT(frames, acpPlayer::kNoPlayerOverFrames);
-  EXPECT_LE(frames, acpPlayer::kNoPlayerOverFrames + 3);
+  EXPECT_GE(frames, 2 * 119);
+  EXPECT_LE(frames, 2 * 119 + 4);
   EXPECT_TRUE(pGameLoopManager->checkMode("sonota"));
   EXPECT_EQ(g_uJvsOutput, 0x04);
   EXPECT_EQ(g_pPlayer1->status, acpPlayer::STATUS_OUT);

@@ -211,14 +211,11 @@ TEST_F(Script, GunModesAndGaugesReachBothPlayersFirstPlayerFirst) {
     EXPECT_EQ(player1.gunModeReq, row.mode);
     EXPECT_EQ(player2.gunModeReq, row.mode);
   }
-  g_standInLog.clear();
-  PlayerHPGaugeON();
+  // The gauge callbacks take the HUD away and bring it back for both.
   PlayerHPGaugeOFF();
-  std::vector<std::string> calls;
-  for (const SStandInCall& c : g_standInLog.calls()) calls.push_back(c.text);
-  EXPECT_EQ(calls, (std::vector<std::string>{
-                       "acpPlayer::setHpGaugeBack(0, 1)", "acpPlayer::setHpGaugeBack(1, 1)",
-                       "acpPlayer::setHpGaugeBack(0, 0)", "acpPlayer::setHpGaugeBack(1, 0)"}));
+  EXPECT_TRUE(player1.hpGaugeHidden && player2.hpGaugeHidden);
+  PlayerHPGaugeON();
+  EXPECT_FALSE(player1.hpGaugeHidden || player2.hpGaugeHidden);
   g_pPlayer2 = nullptr;
   PlayerGunset();  // one player: no crash, that one served
   EXPECT_EQ(player1.gunModeReq, 1);

@@ -182,6 +182,9 @@ TEST_F(DebugDisplay, DamageCallbacksLowerTheSharedLifeOnlyOfAPlayerThatExists) {
   acpPlayer two(1);
   g_pPlayer2 = &two;
   dbgDamagePlayerMirel(nullptr);
+  EXPECT_EQ(acpPlayer::s_fLife, 100.0f);  // a player out of play takes no hit
+  two.status = acpPlayer::STATUS_PLAY;
+  dbgDamagePlayerMirel(nullptr);
   EXPECT_EQ(acpPlayer::s_fLife, 50.0f);
   dbgDamagePlayerRik(nullptr);
   EXPECT_EQ(acpPlayer::s_fLife, 50.0f);

@@ -1,0 +1,55 @@
+// The layout table's text tables of the game layout and the dialogue switch.
+#include <cstring>
+
+#include "game/layout/Fenwirth.h"
+#include "layout/kernel/FnkTrunk.h"
+
+namespace {
+
+using ov::_sFontDef::kTYPE_SIGNED_INTEGER;
+using ov::_sFontDef::kTYPE_STRING;
+using ov::_sFontDef::VariantTypeID;
+
+// Per table: its name and the kinds of its values.
+struct TextTableRow {
+  const char* name;
+  VariantTypeID kinds[vrbFenwirth::kTextValueMax];
+};
+constexpr TextTableRow kTextTables[] = {
+    {"comb", {kTYPE_SIGNED_INTEGER, kTYPE_SIGNED_INTEGER}},
+    {"comb_bonus", {kTYPE_STRING, kTYPE_STRING, kTYPE_SIGNED_INTEGER, kTYPE_SIGNED_INTEGER}},
+    {"score", {kTYPE_STRING, kTYPE_STRING}},
+};
+static_assert(std::size(kTextTables) == vrbFenwirth::TEXT_TABLE_NUM, "one row per text table");
+
+}  // namespace
+
+void vrbFenwirth::initText() {
+  for (int t = 0; t < TEXT_TABLE_NUM; ++t) {
+    m_textTable[t].setName(kTextTables[t].name);
+    for (int i = 0; i < kTextValueMax; ++i) {
+      ov::_sFontDef::Variant& v = m_textValue[t][i];
+      v.typeID = kTextTables[t].kinds[i];
+      if (v.typeID == kTYPE_STRING) {
+        v.pString = nullptr;
+      } else {
+        v.slValue = 0;
+      }
+    }
+  }
+}
+
+void vrbFenwirth::bindText(int slot, TEXT_TABLE table) {
+  if (slot < 0 || slot >= kSlotNum || table < 0 || table >= TEXT_TABLE_NUM) return;
+  const SSlot& s = m_slot[slot];
+  if (s.pTrunk == nullptr || s.iState != STATE_RUNNING) return;
+  m_textTable[table].setUserData(&s.pTrunk->_status, m_textValue[table], static_cast<u32>(kTextValueNum[table]));
+}
+
+void vrbFenwirth::serihuDispOFF() {
+  const int data = getDataNo("serihu.fnr", 1);
+  if (data < 0) return;
+  for (SSlot& s : m_slot) {
+    if (s.iState == STATE_RUNNING && s.iDataNo == data) s.bVisible = false;
+  }
+}

@@ -1,0 +1,43 @@
+// Scores with thousands commas, right-aligned with blanks, capped, and cut to
+// the buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/screens/StrComma.h"
+
+namespace {
+
+TEST(StrComma, CommasBlanksAndTheCap) {
+  struct Row {
+    int value, width;
+    const char* text;
+  };
+  const Row rows[] = {
+      {1000, 8, "     1,000"},   {0, 8, "         0"},        {999, 0, "999"},
+      {1000, 0, "1,000"},        {123456, 0, "123,456"},      {1234567, 8, " 1,234,567"},
+      {99999999, 8, "99,999,999"}, {123456700, 8, "99,999,999"}, {123456700, 0, "99,999,999"},
+      {-5, 0, "0"},              {12, 4, "   12"},            {1234, 2, "1,234"},
+  };
+  for (const Row& r : rows) {
+    char text[20];
+    std::memset(text, 'x', sizeof text);
+    gSetStrComma(text, r.value, r.width);
+    EXPECT_EQ(std::string(text), r.text) << r.value << " " << r.width;
+  }
+}
+
+TEST(StrComma, ATextIsCutToItsBufferAndStaysTerminated) {
+  char small[5];
+  gSetStrComma(small, 1000, 8);
+  EXPECT_EQ(std::string(small), "    ");
+  char wide[200];
+  gSetStrComma(wide, sizeof wide, 7, 100);
+  EXPECT_LT(std::strlen(wide), sizeof wide);
+  EXPECT_EQ(wide[std::strlen(wide) - 1], '7');
+  gSetStrComma(small, 0, 7, 0);  // a zero size writes nothing
+  EXPECT_EQ(std::string(small), "    ");
+}
+
+}  // namespace
