@@ -35,6 +35,20 @@ namespace ixo {
 ov::_sSerial::_sQuaternion slerpShortArc(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2,
                                          float t);
 
+// What slerpShortArc works out from its two ends alone: the sign q2 enters
+// with, and the arc's angle and sine (a sine of 0 stands for the linear
+// weights). slerpOnShortArc(q1, q2, shortArcBetween(q1, q2), t) gives the
+// bits of slerpShortArc(q1, q2, t), so a pair of ends asked at many t (two
+// samples of a rotation channel) finds its arc once.
+struct ShortArc {
+  float sign;   // 1 or -1
+  float theta;  // acos(|dot|)
+  float sine;   // sin(theta); 0: linear weights
+};
+ShortArc shortArcBetween(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2);
+ov::_sSerial::_sQuaternion slerpOnShortArc(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2,
+                                           const ShortArc& arc, float t);
+
 // A rotation channel's value at `frame`, from `at`, its value at a frame: on
 // an integer frame `at` is asked once; between integer frames n and n + 1 it
 // is asked at both and the two are slerped with slerpShortArc. A frame that no

@@ -1,0 +1,33 @@
+#include "anim/RotationSampleTable.h"
+
+namespace ixo {
+
+using ov::_sSerial::_sQuaternion;
+
+RotationSampleTable::RotationSampleTable(const AnimCurvePrimitive& curve, u32 last) : _last(last) {
+  _entries.resize(static_cast<size_t>(last) + 1);
+  for (u32 i = 0; i <= last; ++i) curve.calcValue(static_cast<float>(i), &_entries[i].rotation);
+  for (u32 i = 0; i <= last; ++i) {
+    const _sQuaternion& next = _entries[std::min(i + 1, last)].rotation;
+    _entries[i].arc = shortArcBetween(_entries[i].rotation, next);
+  }
+}
+
+namespace curve_detail {
+
+std::shared_ptr<const RotationSampleTable> sampledRotationTable(const AnimCurvePrimitive& curve,
+                                                                const std::unique_ptr<AnimCurvePrimitive>* parts) {
+  u32 last = 0;
+  for (u32 i = 0; i < 4; ++i) {
+    const AnimCurvePrimitive* part = parts[i].get();
+    if (part == nullptr) continue;
+    if (part->exactSeriesType() != AnimCurveShortPlotPrimitive::kTypeId) return nullptr;
+    const s32 count = static_cast<const AnimCurveShortPlotPrimitive*>(part)->_data.getSize();
+    last = std::max(last, static_cast<u32>(std::max(count, 0)));
+  }
+  return std::make_shared<const RotationSampleTable>(curve, last);
+}
+
+}  // namespace curve_detail
+
+}  // namespace ixo
