@@ -10,6 +10,7 @@ RotationSampleTable::RotationSampleTable(const AnimCurvePrimitive& curve, u32 la
   for (u32 i = 0; i <= last; ++i) {
     const _sQuaternion& next = _entries[std::min(i + 1, last)].rotation;
     _entries[i].arc = shortArcBetween(_entries[i].rotation, next);
+    _entries[i].halfway = slerpOnShortArc(_entries[i].rotation, next, _entries[i].arc, 0.5f);
   }
 }
 

@@ -2,7 +2,9 @@
 // sampled, at every integer frame, each with the short arc to the next
 // frame's rotation. A rotation channel between two integer frames is then
 // one table read and the arc's sines, where the curve alone takes eight
-// sample reads, an arc cosine and a sine (rotationAtFrame).
+// sample reads, an arc cosine and a sine (rotationAtFrame). Half way between
+// two frames (an animation of 30 frames a second shown at 60) the rotation
+// itself is kept.
 //
 // The table is made from the curve's own values (its calcValue at each
 // integer frame) and its arcs by shortArcBetween, so reading it gives the bits
@@ -40,9 +42,14 @@ class RotationSampleTable {
       out = at.rotation;
       return true;
     }
+    const float t = frame - static_cast<float>(i);
+    if (t == 0.5f) {
+      out = at.halfway;
+      return true;
+    }
     // Below 2^24, where a float has a fraction, i + 1 does not overflow.
     const Entry& next = _entries[std::min(i + 1, _last)];
-    out = slerpOnShortArc(at.rotation, next.rotation, at.arc, frame - static_cast<float>(i));
+    out = slerpOnShortArc(at.rotation, next.rotation, at.arc, t);
     return true;
   }
 
@@ -52,6 +59,7 @@ class RotationSampleTable {
   struct Entry {
     ov::_sSerial::_sQuaternion rotation;  // the curve's value at the entry's frame
     ShortArc arc;                         // toward the next entry's (the last entry's: toward itself)
+    ov::_sSerial::_sQuaternion halfway;   // half way along the arc
   };
   std::vector<Entry> _entries;
   u32 _last = 0;
