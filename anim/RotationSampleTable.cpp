@@ -4,11 +4,16 @@ namespace ixo {
 
 using ov::_sSerial::_sQuaternion;
 
-RotationSampleTable::RotationSampleTable(const AnimCurvePrimitive& curve, u32 last) : _last(last) {
-  _entries.resize(static_cast<size_t>(last) + 1);
-  for (u32 i = 0; i <= last; ++i) curve.calcValue(static_cast<float>(i), &_entries[i].rotation);
-  for (u32 i = 0; i <= last; ++i) {
-    const _sQuaternion& next = _entries[std::min(i + 1, last)].rotation;
+RotationSampleTable::RotationSampleTable(const AnimCurvePrimitive& curve, u32 last)
+    : RotationSampleTable(last, [&curve](float frame) {
+        _sQuaternion q;
+        curve.calcValue(frame, &q);
+        return q;
+      }) {}
+
+void RotationSampleTable::findArcs() {
+  for (u32 i = 0; i <= _last; ++i) {
+    const _sQuaternion& next = _entries[std::min(i + 1, _last)].rotation;
     _entries[i].arc = shortArcBetween(_entries[i].rotation, next);
     _entries[i].halfway = slerpOnShortArc(_entries[i].rotation, next, _entries[i].arc, 0.5f);
   }

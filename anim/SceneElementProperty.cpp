@@ -1,6 +1,10 @@
 #include "anim/SceneElementProperty.h"
 
+#include <algorithm>
 #include <cmath>
+#include <typeinfo>
+
+#include "anim/RotationSampleTable.h"
 
 namespace ixo {
 
@@ -181,12 +185,39 @@ _sQuaternion SceneNodeProperty::rotationAt(float frame, bool mirror) const {
   return q;
 }
 
+void SceneNodeProperty::noteRotation() {
+  _rotationTable = nullptr;
+  if (!_bHasAnim) return;
+  // A sampled slot holds its first sample from its sample count on, a
+  // missing one the static value: from the longest count on the rotation
+  // holds.
+  u32 last = 0;
+  for (u32 slot = kRotationX; slot < kRotationX + 4 && slot < static_cast<u32>(_curveVector.getSize()); ++slot) {
+    const AnimCurve* curve = _curveVector[static_cast<s32>(slot)];
+    if (curve == nullptr) continue;
+    s32 count = 0;
+    if (typeid(*curve) == typeid(AnimCurveShortPlot)) {
+      count = static_cast<const AnimCurveShortPlot*>(curve)->_vecVals.getSize();
+    } else if (typeid(*curve) == typeid(AnimCurveFloatPlot)) {
+      count = static_cast<const AnimCurveFloatPlot*>(curve)->_vecVals.getSize();
+    } else {
+      return;
+    }
+    last = std::max(last, static_cast<u32>(std::max(count, 0)));
+  }
+  _rotationTable =
+      std::make_shared<const RotationSampleTable>(last, [this](float frame) { return rotationAt(frame, false); });
+}
+
 void SceneNodeProperty::calcQuaternion(_sQuaternion& out, float frame, bool mirror) const {
   if (!_bHasAnim) {
     out = _quaternion;
     if (mirror) mirrorRotation(out);
     return;
   }
+  // The table holds the rotations unmirrored; mirroring negates z and w of
+  // both ends, which leaves their arc as it is.
+  if (_rotationTable != nullptr && _rotationTable->rotation(frame, out, mirror)) return;
   out = rotationAtFrame(frame, [&](float f) { return rotationAt(f, mirror); });
 }
 

@@ -2,6 +2,8 @@
 // the arc found once gives slerpShortArc's bits, and the table gives the bits
 // of rotationAtFrame over the curve's own values, for every kind of frame.
 // Which curves get a table, and that it follows their samples when noted.
+// The editor node's rotation table, mirrored or not, against the node's own
+// plain evaluation.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,8 +12,11 @@
 #include <memory>
 #include <vector>
 
+#include "anim/AnimDatabase.h"
 #include "anim/RotationSampleTable.h"
 #include "anim/tests/AnimTestKit.h"
+#include "anim/tests/RigFixture.h"
+#include "anim/tools/AnimWriter.h"
 #include "engine/database/tests/ByteImage.h"
 
 namespace {
@@ -164,6 +169,116 @@ TEST(RotationSampleTable, MadeForSampledPartsWhenNotedReadOrCopied) {
   curve->_components[2].reset(new AnimCurvePrimitive());
   curve->noteKeys();
   EXPECT_EQ(curve->_rotationTable, nullptr);
+}
+
+// An editor node animated in every slot it has, with the sample lists in its
+// rotation slots 3 to 6 (a list of floats in a float plot, of s16 codes in a
+// 16-bit plot; none: an empty slot).
+struct EditorSlot {
+  enum Kind { kNone, kFloats, kShorts } kind;
+  std::vector<float> values;
+};
+
+SceneNodeProperty* editorNode(const std::vector<EditorSlot>& rotation, s32 slots = 10) {
+  auto* node = animtest::make<SceneNodeProperty>();
+  node->_quaternion = {0.1f, 0.2f, 0.3f, 0.9f};
+  node->_bHasAnim = true;
+  animtest::setSlotCount(node, slots);
+  for (size_t c = 0; c < rotation.size() && 3 + static_cast<s32>(c) < slots; ++c) {
+    const EditorSlot& slot = rotation[c];
+    if (slot.kind == EditorSlot::kFloats) {
+      AnimCurveFloatPlot* curve = animtest::floatPlot({});
+      curve->_vecVals.setSize(static_cast<s32>(slot.values.size()));
+      for (size_t k = 0; k < slot.values.size(); ++k) curve->_vecVals[static_cast<s32>(k)] = slot.values[k];
+      animtest::putCurve(node, 3 + static_cast<s32>(c), curve);
+    } else if (slot.kind == EditorSlot::kShorts) {
+      AnimCurveShortPlot* curve = animtest::shortPlot({});
+      curve->_vecVals.setSize(static_cast<s32>(slot.values.size()));
+      for (size_t k = 0; k < slot.values.size(); ++k)
+        curve->_vecVals[static_cast<s32>(k)] = static_cast<s16>(slot.values[k]);
+      animtest::putCurve(node, 3 + static_cast<s32>(c), curve);
+    }
+  }
+  node->noteRotation();
+  return node;
+}
+
+TEST(RotationSampleTable, EditorNodeRotationKeepsItsPlainBits) {
+  using S = EditorSlot;
+  const struct {
+    const char* name;
+    std::vector<S> rotation;
+    s32 slots;
+    u32 last;
+  } rows[] = {
+      {"float plots",
+       {{S::kFloats, {0.0f, 0.1f, 0.3f, -0.2f, 0.0f}},
+        {S::kFloats, {0.2f, 0.2f, -0.1f, 0.4f, 0.1f}},
+        {S::kFloats, {0.0f, 0.05f, 0.1f, 0.0f, -0.3f}},
+        {S::kFloats, {0.97f, 0.96f, -0.9f, 0.85f, 0.9f}}},
+       10,
+       5},
+      {"16-bit plots, unequal counts and an empty slot",
+       {{S::kShorts, {0, 4000, 8000}},
+        {S::kNone, {}},
+        {S::kShorts, {100, -200}},
+        {S::kShorts, {32767, 31000, 30000, -29000}}},
+       10,
+       4},
+      {"slots past the vector keep the static values",
+       {{S::kFloats, {0.0f, 0.5f}}, {S::kFloats, {0.1f, 0.2f, 0.3f}}},
+       5,
+       3},
+  };
+  for (const auto& row : rows) {
+    SceneNodeProperty* node = editorNode(row.rotation, row.slots);
+    ASSERT_NE(node->_rotationTable, nullptr) << row.name;
+    EXPECT_EQ(node->_rotationTable->last(), row.last) << row.name;
+    const std::shared_ptr<const RotationSampleTable> table = node->_rotationTable;
+    for (const bool mirror : {false, true}) {
+      for (const float frame : framesAround(row.last)) {
+        _sQuaternion fast;
+        node->_rotationTable = table;
+        node->calcQuaternion(fast, frame, mirror);
+        _sQuaternion plain;
+        node->_rotationTable = nullptr;
+        node->calcQuaternion(plain, frame, mirror);
+        EXPECT_TRUE(sameBits(fast, plain)) << row.name << " frame " << frame << " mirror " << mirror;
+      }
+    }
+    node->unlink();
+  }
+}
+
+TEST(RotationSampleTable, EditorNodesOfSampledRotationsGetOne) {
+  // A keyed rotation slot, or a node not animated, keeps the plain evaluation.
+  SceneNodeProperty* node = editorNode({{EditorSlot::kFloats, {0.0f, 0.5f}}});
+  ASSERT_NE(node->_rotationTable, nullptr);
+  animtest::putCurve(node, 4,
+                     animtest::floatKeys({AnimSplineKey(0, 0.0f, 0.0f, AnimSplineKey::kSPLINE),
+                                          AnimSplineKey(4, 1.0f, 0.0f, AnimSplineKey::kSPLINE)}));
+  node->noteRotation();
+  EXPECT_EQ(node->_rotationTable, nullptr);
+  node->unlink();
+  node = editorNode({{EditorSlot::kFloats, {0.0f, 0.5f}}});
+  node->_bHasAnim = false;
+  node->noteRotation();
+  EXPECT_EQ(node->_rotationTable, nullptr);
+  node->unlink();
+
+  // Loaded editor nodes are noted, and so are the writer's.
+  writer::Animation a("editor_rotation", 4, writer::kEditor);
+  writer::NodeTrack& track = a.nodes.emplace_back();
+  track.name = "bone";
+  for (size_t c = 0; c < 4; ++c) track.rotationKeys[c].samples = {0.1f * static_cast<f32>(c), 0.5f, 0.2f, 0.9f};
+  AnimDatabase* built = writer::build(a);
+  const animtest::Loaded loaded(a);
+  for (AnimDatabase* database : {built, loaded.db}) {
+    ASSERT_NE(database, nullptr);
+    ASSERT_EQ(database->_sceneNodePropertyVector.getSize(), 1);
+    EXPECT_NE(database->_sceneNodePropertyVector[0]->_rotationTable, nullptr);
+  }
+  built->unlink();
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ SceneNodeProperty* editorNode(const NodeTrack& track) {
   for (size_t i = 0; i < 4; ++i) slots[3 + i] = track.rotationKeys[i];
   for (size_t i = 0; i < 3; ++i) slots[7 + i] = track.scaleKeys[i];
   putCurves(node, slots, 10);
+  node->noteRotation();
   return node;
 }
 
