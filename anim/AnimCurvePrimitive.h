@@ -53,6 +53,7 @@ inline constexpr s32 kCompactFormError = 1;
 
 template <typename Element, int kId>
 class SeriesCurvePrimitive;
+class RotationSampleTable;
 
 class AnimCurvePrimitive {
  public:
@@ -71,6 +72,10 @@ class AnimCurvePrimitive {
   // The body that follows the type id in a stream.
   virtual void writeBody(palvoren::PrimitiveOperator& op) const;
   virtual void readBody(palvoren::PrimitiveOperator& op);
+  // Looks at the keys again after they changed: the keyed searches' notes
+  // and a sampled rotation's table (RotationSampleTable.h). Reading and
+  // copying do it; the base has nothing to note.
+  virtual void noteKeys() {}
 
   // The type id of the object's exact class when that class is one of the
   // final series curves (types 1 to 4), else 0: a compound reads its parts
@@ -126,6 +131,11 @@ void writeCounted(palvoren::PrimitiveOperator& op, const palvoren::Vector<T>& it
 template <typename T>
 inline constexpr bool kIsKey = std::same_as<T, AnimSplineKey> || std::same_as<T, AnimSplineKeyShort>;
 
+// The rotation table of a compound rotation curve whose four parts are
+// sampled 16-bit curves or missing; null when a part is of another class.
+std::shared_ptr<const RotationSampleTable> sampledRotationTable(const AnimCurvePrimitive& curve,
+                                                               const std::unique_ptr<AnimCurvePrimitive>* parts);
+
 }  // namespace curve_detail
 
 // Types 1 to 4: one array of keys (keyed) or of samples (sampled, sample i at
@@ -140,7 +150,7 @@ class SeriesCurvePrimitive final : public AnimCurvePrimitive {
   SeriesCurvePrimitive() : AnimCurvePrimitive(static_cast<u8>(kId)) {}
 
   // Looks at the keys again after they changed (samples need nothing).
-  void noteKeys() {
+  void noteKeys() override {
     if constexpr (curve_detail::kIsKey<Element>) noteKeyed(_search, _data.data(), _data.getSize());
   }
   float valueAt(float frame) const {
@@ -196,7 +206,7 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
     }
   }
   // Looks at the keys and the ranges again after either changed.
-  void noteKeys() {
+  void noteKeys() override {
     const Bounds b = static_cast<const Derived*>(this)->rangeBounds();
     const u32 count = static_cast<u32>(_data.getSize());
     for (u32 i = 0; i < kComponents; ++i) _search[i].note(_data.data(), b[i], b[i + 1] < count ? b[i + 1] : count);
@@ -279,6 +289,9 @@ class CompoundCurvePrimitive final : public AnimCurvePrimitive {
   static constexpr u32 kComponents = sizeof(Out) / sizeof(f32);
 
   std::unique_ptr<AnimCurvePrimitive> _components[kComponents];  // each Keyed or Sampled
+  // Not stored, type 8 only: the rotations by integer frame when every part
+  // is sampled (RotationSampleTable.h), made by noteKeys; else null.
+  std::shared_ptr<const RotationSampleTable> _rotationTable;
 
   void calcValue(float frame, void* out) const override {
     float* o = static_cast<float*>(out);
@@ -297,11 +310,19 @@ class CompoundCurvePrimitive final : public AnimCurvePrimitive {
     }
   }
   int getTypeID() const override { return kId; }
+  // Notes each part, then makes the rotation table again.
+  void noteKeys() override {
+    for (const auto& c : _components) {
+      if (c != nullptr) c->noteKeys();
+    }
+    if constexpr (kId == 8) _rotationTable = curve_detail::sampledRotationTable(*this, _components);
+  }
   AnimCurvePrimitive* clone() const override {
     auto* copy = new CompoundCurvePrimitive();
     for (u32 i = 0; i < kComponents; ++i) {
       if (_components[i] != nullptr) copy->_components[i].reset(_components[i]->clone());
     }
+    copy->noteKeys();
     return copy;
   }
   // A missing component goes out as an empty sampled one, which reads back
@@ -327,6 +348,8 @@ class CompoundCurvePrimitive final : public AnimCurvePrimitive {
       }
       c->readBody(op);
     }
+    // The parts noted themselves; a body cut short gets no table.
+    if (!op.hasShortRead()) noteKeys();
   }
 };
 

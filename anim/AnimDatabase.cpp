@@ -93,7 +93,13 @@ u32 chooseSlot(u32 id, bool& reserved) {
 // header.
 AnimDatabase* acceptRoot(palvoren::Object* root) {
   AnimDatabase* database = AnimDatabase::dynamicCast(root);
-  if (database != nullptr && database->_pSceneProperty != nullptr) return database;
+  if (database != nullptr && database->_pSceneProperty != nullptr) {
+    // Still on the reading thread: no one evaluates the tracks yet.
+    for (s32 i = 0; i < database->_sceneNodePropertyVector.getSize(); ++i) {
+      if (SceneNodeProperty* node = database->_sceneNodePropertyVector[i]) node->noteRotation();
+    }
+    return database;
+  }
   if (root != nullptr) root->unlink();
   return nullptr;
 }

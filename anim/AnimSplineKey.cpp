@@ -26,27 +26,14 @@ s16 encodeSlope(float slope) {
 
 float decodeSlopePlain(s16 code) { return std::tan(static_cast<float>(code) / 32767.0f * kQuarterTurn); }
 
-namespace {
-
 // The tangent was the costliest step of a segment's value (two per segment,
 // each frame); the 65536 codes' slopes are made once, by the plain form, in
 // static storage (a lookup never allocates).
-struct SlopeTable {
-  SlopeTable() {
-    for (s32 code = -32768; code <= 32767; ++code)
-      slopes[static_cast<u32>(code + 32768)] = decodeSlopePlain(static_cast<s16>(code));
+key_detail::SlopeTable::SlopeTable() {
+  for (s32 code = -32768; code <= 32767; ++code) {
+    slopes[static_cast<u32>(code + 32768)] = decodeSlopePlain(static_cast<s16>(code));
   }
-  float slopes[65536];
-};
-
-const SlopeTable& slopeTable() {
-  static const SlopeTable table;
-  return table;
 }
-
-}  // namespace
-
-float decodeSlope(s16 code) { return slopeTable().slopes[static_cast<u32>(code + 32768)]; }
 
 s16 KeyValueCodec<s16>::encode(float value) { return truncateToS16(value * 32767.0f); }
 

@@ -32,8 +32,21 @@ namespace ixo {
 // decodeSlope reads a table of every code's slope, made on its first call
 // (thread-safe); decodeSlopePlain computes the same bits with a tangent.
 s16 encodeSlope(float slope);
-float decodeSlope(s16 code);
 float decodeSlopePlain(s16 code);
+
+namespace key_detail {
+// Every code's slope by decodeSlopePlain, in code order from -32768.
+struct SlopeTable {
+  SlopeTable();
+  float slopes[65536];
+};
+}  // namespace key_detail
+
+// Inline: a segment's value decodes two slopes.
+inline float decodeSlope(s16 code) {
+  static const key_detail::SlopeTable table;
+  return table.slopes[static_cast<u32>(code + 32768)];
+}
 
 struct SplineKeyAttribute {
   // Single bits; the byte of a key holds one value.

@@ -3,6 +3,7 @@
 #include <array>
 #include <typeinfo>
 
+#include "anim/RotationSampleTable.h"
 #include "engine/runtime/scene/Node.h"
 
 namespace ixo {
@@ -57,11 +58,17 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>* animators, c
     } else {
       using Curve = std::conditional_t<R == kRanges, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>;
       const auto* curve = static_cast<const Curve*>(track.channelCurve(Track::kQuaternion));
-      q = rotationAtFrame(frame, [curve](float f) {
-        _sQuaternion value;
-        curve->Curve::calcValue(f, &value);
-        return value;
-      });
+      bool tabled = false;
+      if constexpr (R == kCompound) {
+        tabled = curve->_rotationTable != nullptr && curve->_rotationTable->rotation(frame, q);
+      }
+      if (!tabled) {
+        q = rotationAtFrame(frame, [curve](float f) {
+          _sQuaternion value;
+          curve->Curve::calcValue(f, &value);
+          return value;
+        });
+      }
     }
     if (mirror) {
       q.z = -q.z;

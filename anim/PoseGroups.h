@@ -5,7 +5,8 @@
 //
 // A channel's kind: its default value (no curve), the key-range curve of its
 // width (type 5 for translation and scale, 7 for rotation), the compound of
-// its width (type 6 or 8; its components are still asked one by one), or any
+// its width (type 6 or 8; its components are asked one by one, but a
+// rotation of sampled parts is read from its RotationSampleTable), or any
 // other curve, which the group of "other" animators evaluates through the
 // animator's own samplePose. Every group gives the bits samplePose gives.
 //

@@ -1,6 +1,10 @@
 #include "anim/SceneElementProperty.h"
 
+#include <algorithm>
 #include <cmath>
+#include <typeinfo>
+
+#include "anim/RotationSampleTable.h"
 
 namespace ixo {
 
@@ -40,6 +44,13 @@ _sQuaternion weighted(const _sQuaternion& a, float wa, const _sQuaternion& b, fl
 // The arc has 0 < theta < pi, so sin(theta) > 0, and some weights are known
 // without the sines: at t = 1 they are exactly 0 and 1 (sin(0) / s, s / s),
 // at t = +-0 exactly 1 and t, and at t = 0.5 the two sines are one.
+// The same weights from the arc's angle and its sine.
+void arcWeightsOf(float theta, float s, float t, float& w0, float& w1) {
+  const float rest = 1.0f - t;
+  w0 = std::sin(rest * theta) / s;
+  w1 = rest == t ? w0 : std::sin(t * theta) / s;
+}
+
 void arcWeights(float d, float t, float& w0, float& w1) {
   if (t == 1.0f) {
     w0 = 0.0f;
@@ -52,10 +63,7 @@ void arcWeights(float d, float t, float& w0, float& w1) {
     return;
   }
   const float theta = std::acos(d);
-  const float s = std::sin(theta);
-  const float rest = 1.0f - t;
-  w0 = std::sin(rest * theta) / s;
-  w1 = rest == t ? w0 : std::sin(t * theta) / s;
+  arcWeightsOf(theta, std::sin(theta), t, w0, w1);
 }
 
 void mirrorRotation(_sQuaternion& q) {
@@ -74,6 +82,32 @@ _sQuaternion slerpShortArc(const _sQuaternion& q1, const _sQuaternion& q2, float
   // Unnormalised rotations may give c above 1: those take the linear weights.
   if (1.0f - c >= _sQuaternion::fEpsilon) arcWeights(c, t, w0, w1);
   return weighted(q1, w0, q2, w1 * sign);
+}
+
+ShortArc shortArcBetween(const _sQuaternion& q1, const _sQuaternion& q2) {
+  const float d = dot(q1, q2);
+  ShortArc arc{d < 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f};
+  const float c = std::fabs(d);
+  if (1.0f - c >= _sQuaternion::fEpsilon) {
+    arc.theta = std::acos(c);
+    arc.sine = std::sin(arc.theta);
+  }
+  return arc;
+}
+
+_sQuaternion slerpOnShortArc(const _sQuaternion& q1, const _sQuaternion& q2, const ShortArc& arc, float t) {
+  float w0 = 1.0f - t;
+  float w1 = t;
+  // 0 < theta < pi on an arc, so its sine is above 0 (see arcWeights).
+  if (arc.sine != 0.0f) {
+    if (t == 1.0f) {
+      w0 = 0.0f;
+      w1 = 1.0f;
+    } else if (t != 0.0f) {
+      arcWeightsOf(arc.theta, arc.sine, t, w0, w1);
+    }
+  }
+  return weighted(q1, w0, q2, w1 * arc.sign);
 }
 
 float SceneElementProperty::calcChannel(u32 slot, float frame, float staticValue) const {
@@ -151,12 +185,39 @@ _sQuaternion SceneNodeProperty::rotationAt(float frame, bool mirror) const {
   return q;
 }
 
+void SceneNodeProperty::noteRotation() {
+  _rotationTable = nullptr;
+  if (!_bHasAnim) return;
+  // A sampled slot holds its first sample from its sample count on, a
+  // missing one the static value: from the longest count on the rotation
+  // holds.
+  u32 last = 0;
+  for (u32 slot = kRotationX; slot < kRotationX + 4 && slot < static_cast<u32>(_curveVector.getSize()); ++slot) {
+    const AnimCurve* curve = _curveVector[static_cast<s32>(slot)];
+    if (curve == nullptr) continue;
+    s32 count = 0;
+    if (typeid(*curve) == typeid(AnimCurveShortPlot)) {
+      count = static_cast<const AnimCurveShortPlot*>(curve)->_vecVals.getSize();
+    } else if (typeid(*curve) == typeid(AnimCurveFloatPlot)) {
+      count = static_cast<const AnimCurveFloatPlot*>(curve)->_vecVals.getSize();
+    } else {
+      return;
+    }
+    last = std::max(last, static_cast<u32>(std::max(count, 0)));
+  }
+  _rotationTable =
+      std::make_shared<const RotationSampleTable>(last, [this](float frame) { return rotationAt(frame, false); });
+}
+
 void SceneNodeProperty::calcQuaternion(_sQuaternion& out, float frame, bool mirror) const {
   if (!_bHasAnim) {
     out = _quaternion;
     if (mirror) mirrorRotation(out);
     return;
   }
+  // The table holds the rotations unmirrored; mirroring negates z and w of
+  // both ends, which leaves their arc as it is.
+  if (_rotationTable != nullptr && _rotationTable->rotation(frame, out, mirror)) return;
   out = rotationAtFrame(frame, [&](float f) { return rotationAt(f, mirror); });
 }
 

@@ -22,11 +22,15 @@
 // number of threads may evaluate one loaded property at once.
 #pragma once
 
+#include <memory>
+
 #include "anim/AnimCurve.h"
 #include "anim/SkeletonFilter.h"
 #include "engine/math/ValueStream.h"
 
 namespace ixo {
+
+class RotationSampleTable;
 
 // q1 weighted by (1 - t) and q2 by t on the shorter arc between them (q2 enters
 // negated when their dot product is negative), by angle unless they are
@@ -34,6 +38,20 @@ namespace ixo {
 // result is not normalised. Shared by every track that slerps rotations.
 ov::_sSerial::_sQuaternion slerpShortArc(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2,
                                          float t);
+
+// What slerpShortArc works out from its two ends alone: the sign q2 enters
+// with, and the arc's angle and sine (a sine of 0 stands for the linear
+// weights). slerpOnShortArc(q1, q2, shortArcBetween(q1, q2), t) gives the
+// bits of slerpShortArc(q1, q2, t), so a pair of ends asked at many t (two
+// samples of a rotation channel) finds its arc once.
+struct ShortArc {
+  float sign;   // 1 or -1
+  float theta;  // acos(|dot|)
+  float sine;   // sin(theta); 0: linear weights
+};
+ShortArc shortArcBetween(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2);
+ov::_sSerial::_sQuaternion slerpOnShortArc(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2,
+                                           const ShortArc& arc, float t);
 
 // A rotation channel's value at `frame`, from `at`, its value at a frame: on
 // an integer frame `at` is asked once; between integer frames n and n + 1 it
@@ -84,6 +102,13 @@ class SceneNodeProperty : public SceneElementProperty {
   // Not stored: which of several engine nodes of this name the property
   // drives (0 the first). Set when its database is registered.
   u8 _sameNameIndex = 0;
+  // Not stored: the rotations by integer frame of an animated node whose
+  // four rotation slots hold sampled curves or none (RotationSampleTable.h);
+  // else null. Made by noteRotation, which the loader and the writer call;
+  // code that changes the slots or their samples calls it afterwards.
+  std::shared_ptr<const RotationSampleTable> _rotationTable;
+
+  void noteRotation();
 
   void calcTranslation(ov::_sSerial::_sVector3d& out, float frame, bool mirror) const;
   // The same plus the filter's offset for engine node `index` (mirrored with
@@ -92,7 +117,8 @@ class SceneNodeProperty : public SceneElementProperty {
                        bool mirror) const;
   // Between integer frames the samples at the frames around are slerped
   // (shorter arc, not normalised); on an integer frame the channels come as
-  // they are.
+  // they are. Read from the rotation table where there is one (the same
+  // bits).
   void calcQuaternion(ov::_sSerial::_sQuaternion& out, float frame, bool mirror) const;
   void calcScale(ov::_sSerial::_sVector3d& out, float frame) const;
 

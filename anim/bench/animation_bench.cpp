@@ -19,7 +19,8 @@
 //   entries at weight 0.5); "per_object" the time of one call, "per_bone_entry"
 //   that time over bones times entries;
 // - scene_object_frame: 32, 64 or 128 objects of 60 bones each in a
-//   cross-fade (the previous animation the base, the next a per-bone entry),
+//   cross-fade (the previous animation the base, the next a per-bone entry)
+//   at frames half way between whole frames or 0.3 past them,
 //   each with updateLocalMatrixOnly, updateAnimationState and the tree update,
 //   on one thread; "frame_share" the time over the 16.7 ms frame. Its anchor
 //   plain_crossfade does the same cross-fades in plain code over plain
@@ -188,12 +189,13 @@ ixo::AnimDatabase* compact(int bones, int variant) {
 }
 
 // A per-bone scene object of one tree with `animations` compact animations
-// (ids 1 up), each at its own frame.
-std::unique_ptr<ixo::SceneObject> blendObject(int bones, int animations) {
+// (ids 1 up), each at its own frame: 7 frames apart, `fraction` past a whole
+// frame.
+std::unique_ptr<ixo::SceneObject> blendObject(int bones, int animations, f32 fraction = 0.5f) {
   auto object = std::make_unique<ixo::SceneObject>(nullptr, rig(bones)->database(), true, ~0u, animations, 1, 8);
   for (int i = 0; i < animations; ++i) {
     object->addResource(compact(bones, i), 0, true, false);
-    object->_pAnimationArray[i]->_currentFrame = static_cast<f32>(7 * i) + 0.5f;
+    object->_pAnimationArray[i]->_currentFrame = static_cast<f32>(7 * i) + fraction;
   }
   return object;
 }
@@ -222,12 +224,16 @@ void BM_SceneObjectBlend(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Argument: objects.
+// The frames' fraction past a whole frame, from an argument in hundredths.
+f32 fractionOf(int64_t hundredths) { return static_cast<f32>(hundredths) / 100.0f; }
+
+// Arguments: objects, the frames' fraction in hundredths.
 void BM_SceneObjectFrame(benchmark::State& state) {
   bench::startLibrary();
   const int count = static_cast<int>(state.range(0));
+  const f32 fraction = fractionOf(state.range(1));
   std::vector<std::unique_ptr<ixo::SceneObject>> objects;
-  for (int i = 0; i < count; ++i) objects.push_back(blendObject(kBones, 2));
+  for (int i = 0; i < count; ++i) objects.push_back(blendObject(kBones, 2, fraction));
   int frame = 0;
   for (auto _ : state) {
     const f32 t = static_cast<f32>(frame++ % 30) / 30.0f;
@@ -252,10 +258,11 @@ void BM_SceneObjectFrame(benchmark::State& state) {
 
 // The anchor of scene_object_frame: the same cross-fades of the same tables
 // in plain code over plain arrays (animrig::plainCrossFade), one world matrix
-// array per object. Argument: objects.
+// array per object. Arguments: objects, the frames' fraction in hundredths.
 void BM_PlainCrossFade(benchmark::State& state) {
   using ov::_sSerial::_sMatrix34;
   const int count = static_cast<int>(state.range(0));
+  const f32 fraction = fractionOf(state.range(1));
   const animrig::PlainTracks previous(animrig::animationTables(ixo::writer::kCompact, kBones, 0));
   const animrig::PlainTracks next(animrig::animationTables(ixo::writer::kCompact, kBones, 1));
   std::vector<std::vector<_sMatrix34>> world(static_cast<size_t>(count), std::vector<_sMatrix34>(kBones));
@@ -265,9 +272,10 @@ void BM_PlainCrossFade(benchmark::State& state) {
     const f32 t = static_cast<f32>(frame % 30) / 30.0f;
     std::fill(rates.begin(), rates.end(), t);
     rates[5] = 1.0f;
-    // The animations start at 0.5 and 7.5 and step a frame each frame.
-    const f32 from = static_cast<f32>(frame % kFrames) + 0.5f;
-    const f32 to = static_cast<f32>((frame + 7) % kFrames) + 0.5f;
+    // The animations start at 0 and 7 plus the fraction and step a frame
+    // each frame.
+    const f32 from = static_cast<f32>(frame % kFrames) + fraction;
+    const f32 to = static_cast<f32>((frame + 7) % kFrames) + fraction;
     ++frame;
     for (std::vector<_sMatrix34>& matrices : world) {
       animrig::plainCrossFade(previous, from, next, to, rates.data(), _sMatrix34::unit, matrices.data());
@@ -285,18 +293,17 @@ BENCHMARK(BM_SceneObjectBlend)
     ->ArgNames({"bones", "entries"})
     ->ArgsProduct({{30, 60, 120}, {2, 4}})
     ->Unit(benchmark::kMicrosecond);
+// Frames half way between whole frames (an animation of 30 frames a second
+// shown at 60) and at another fraction.
 BENCHMARK(BM_SceneObjectFrame)
     ->Name("scene_object_frame")
-    ->ArgName("objects")
-    ->Arg(32)
-    ->Arg(64)
-    ->Arg(128)
+    ->ArgNames({"objects", "fraction_x100"})
+    ->ArgsProduct({{32, 64, 128}, {50, 30}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCrossFade)
     ->Name("plain_crossfade")
-    ->ArgName("objects")
-    ->Arg(32)
-    ->Arg(128)
+    ->ArgNames({"objects", "fraction_x100"})
+    ->ArgsProduct({{32, 128}, {50, 30}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimationUpdate)->Name("animation_update")->Apply(updateArgs);
 BENCHMARK(BM_AnimationNodes)->Name("animation_nodes")->ArgName("bones")->Arg(100)->Arg(1000)->Arg(10000);

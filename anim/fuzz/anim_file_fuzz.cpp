@@ -6,13 +6,19 @@
 // The same bytes are also read as each kind of compact track in both byte
 // orders; a track that reads is evaluated, and its written form must read
 // again and write the same bytes.
+//
+// Rotation tables are held to their plain twins: an editor node's rotation
+// and a sampled compact rotation must give the same bits from the table as
+// without it.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "anim/CustomParameter.h"
 #include "anim/ModelNodeProperty.h"
+#include "anim/RotationSampleTable.h"
 #include "anim/tests/AnimTestKit.h"
 #include "engine/database/tests/ByteImage.h"
 #include "base/reflection/fuzz/FuzzLibrary.h"
@@ -26,11 +32,52 @@ constexpr float kFrames[] = {0.0f, 0.5f, 1.0f, 12.25f, 65535.5f, -0.5f, -3.0f, 1
 
 volatile float gSink;
 
+bool sameBits(const ov::_sSerial::_sQuaternion& a, const ov::_sSerial::_sQuaternion& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The node's rotation from its table (noted here: the object file reader
+// does not) against the plain evaluation, mirrored and not.
+void holdRotationTable(SceneNodeProperty& node) {
+  node.noteRotation();
+  const std::shared_ptr<const RotationSampleTable> table = node._rotationTable;
+  if (table == nullptr) return;
+  for (float f : kFrames) {
+    for (bool mirror : {false, true}) {
+      ov::_sSerial::_sQuaternion fast;
+      ov::_sSerial::_sQuaternion plain;
+      node._rotationTable = table;
+      node.calcQuaternion(fast, f, mirror);
+      node._rotationTable = nullptr;
+      node.calcQuaternion(plain, f, mirror);
+      if (!sameBits(fast, plain)) __builtin_trap();
+    }
+  }
+  node._rotationTable = table;
+}
+
+// A compound rotation's table against rotationAtFrame over the curve.
+void holdRotationTable(const SceneNodePropertyPrimitive& t) {
+  const auto* curve = dynamic_cast<const AnimCurveQuaternionCompound*>(t.channelCurve(t.kQuaternion));
+  if (curve == nullptr || curve->_rotationTable == nullptr) return;
+  for (float f : kFrames) {
+    ov::_sSerial::_sQuaternion fast;
+    if (!curve->_rotationTable->rotation(f, fast)) continue;
+    const ov::_sSerial::_sQuaternion plain = rotationAtFrame(f, [curve](float frame) {
+      ov::_sSerial::_sQuaternion q;
+      curve->calcValue(frame, &q);
+      return q;
+    });
+    if (!sameBits(fast, plain)) __builtin_trap();
+  }
+}
+
 void exercise(palvoren::Object* object) {
   if (const AnimCurve* curve = AnimCurve::dynamicCast(object)) {
     for (float f : kFrames) gSink = curve->calcValue(f);
   }
-  if (const SceneNodeProperty* node = SceneNodeProperty::dynamicCast(object)) {
+  if (SceneNodeProperty* node = SceneNodeProperty::dynamicCast(object)) {
+    holdRotationTable(*node);
     const ov::_sSerial::_sVector3d offsets[2] = {{1, 2, 3}, {4, 5, 6}};
     const SkeletonFilter filter{offsets, 2};
     for (float f : kFrames) {
@@ -58,6 +105,7 @@ void exercise(palvoren::Object* object) {
 }
 
 void evaluate(const SceneNodePropertyPrimitive& t) {
+  holdRotationTable(t);
   const ov::_sSerial::_sVector3d offsets[1] = {{1, 2, 3}};
   const SkeletonFilter filter{offsets, 1};
   for (float f : kFrames) {

@@ -46,6 +46,7 @@ AnimCurve* editorCurve(const Series& series) {
   if (!series.keys.empty()) {
     auto* curve = create<AnimCurveFloat>();
     fill(curve->_vecKeys, series.keys);
+    curve->noteKeys();
     return curve;
   }
   return nullptr;
@@ -84,6 +85,7 @@ SceneNodeProperty* editorNode(const NodeTrack& track) {
   for (size_t i = 0; i < 4; ++i) slots[3 + i] = track.rotationKeys[i];
   for (size_t i = 0; i < 3; ++i) slots[7 + i] = track.scaleKeys[i];
   putCurves(node, slots, 10);
+  node->noteRotation();
   return node;
 }
 
@@ -194,7 +196,12 @@ AnimCurvePrimitive* rotationCurve(const std::array<Series, 4>& series, const _sQ
 // holders at once, since a resize keeps no holder.
 struct Channels {
   std::vector<std::pair<u32, AnimCurvePrimitive*>> curves;
-  void add(u32 bit, AnimCurvePrimitive* curve) { curves.emplace_back(bit, curve); }
+  // Each curve noted as a read one is, so a built database evaluates as a
+  // loaded one does.
+  void add(u32 bit, AnimCurvePrimitive* curve) {
+    curve->noteKeys();
+    curves.emplace_back(bit, curve);
+  }
   void into(PropertyPrimitive& track) const {
     track._delegaterVector.setSize(static_cast<s32>(curves.size()));
     for (size_t i = 0; i < curves.size(); ++i) {
