@@ -29,7 +29,7 @@ class ScenePlayer : public banktest::BankSuite {
   void SetUp() override {
     BankSuite::SetUp();
     std::map<std::string, banktest::Bytes> files = banktest::systemFiles(dir);
-    banktest::addLayout(files, "system/other/fenwirth/scene/stage5/stage7");
+    banktest::addLayout(files, "system/other/fenwirth/scene/stage5/stage7", "menu", 6);
     banks = std::make_unique<vrbBankManager>();
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "scene.xaf", files).c_str()));
     g_pBankManager = banks.get();
@@ -182,9 +182,11 @@ TEST_F(ScenePlayer, QueuedScenesFollowEachOtherAndTheLastEndsNaturally) {
     scene().m_iEndFrame = 2;
     FnkTrunk* trunk = g_pFenwirth->m_slot[scene().m_iSlot].pTrunk;
     trunk->ServerExec(1.0f);
+    trunk->ServerPostExec();
     scene().preexec();
     EXPECT_EQ(scene().m_iSceneNo, r.scene - 1) << "one frame short of the end";
     trunk->ServerExec(1.0f);
+    trunk->ServerPostExec();
     scene().preexec();
     ended += 2;
     EXPECT_EQ(scene().m_iSceneNo, r.scene);
@@ -199,6 +201,7 @@ TEST_F(ScenePlayer, QueuedScenesFollowEachOtherAndTheLastEndsNaturally) {
   const int slot = scene().m_iSlot;
   scene().m_iEndFrame = 1;
   g_pFenwirth->m_slot[slot].pTrunk->ServerExec(1.0f);
+  g_pFenwirth->m_slot[slot].pTrunk->ServerPostExec();
   scene().preexec();
   EXPECT_EQ(scene().m_iState, vrbFNScene::kStateIdle);
   EXPECT_TRUE(scene().m_bIdle);

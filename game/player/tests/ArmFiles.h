@@ -98,7 +98,7 @@ inline std::map<std::string, Bytes> armFiles(const ArmSet& set) {
     std::string text;
     for (int t = 0; t < trunks; ++t) {
       text += "trunk\n";
-      for (int b = 0; b < 4; ++b) text += "  branch id=" + std::to_string(b) + "\n    leaf kind=7\n";
+      for (int b = 0; b < 6; ++b) text += "  branch id=" + std::to_string(b) + "\n    leaf kind=7\n";
     }
     fnkwriter::FndDescription fnd;
     fnkwriter::FnrDescription fnr;

@@ -39,6 +39,7 @@ class ArmRig : public playertest::PlayerRig {
   }
   void TearDown() override {
     delete_Player();
+    releaseLayouts();
     g_pBankManager = nullptr;
     banks.reset();
     ov::_sSerial::_sSceneDatabase::killOccupants();
@@ -49,8 +50,15 @@ class ArmRig : public playertest::PlayerRig {
     PlayerRig::TearDown();
   }
 
+  // Trunks play from their bank's layout data: they go before the bank.
+  static void releaseLayouts() {
+    if (g_pFenwirth == nullptr) return;
+    for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) g_pFenwirth->del(i);
+  }
+
   // Opens the fixture as the system bank (again: a new set of files).
   void openArms(const ArmSet& set = {}) {
+    releaseLayouts();
     g_pBankManager = nullptr;
     banks.reset();
     ov::_sSerial::_sSceneDatabase::killOccupants();

@@ -152,7 +152,9 @@ TEST_F(Finale, AKidnapAsksForThePoseOnlyInPlayWithTheArmsFree) {
     EXPECT_EQ(p.rearmCount, 99999);
     EXPECT_EQ(p.kidnap2DDelay, 61);
     EXPECT_EQ(p.udeModeReq, r.taken ? 13 : 0);
-    if (r.taken) EXPECT_EQ(p.udeReqParam[0] * 100 + p.udeReqParam[1] * 10 + p.udeReqParam[2], 644);
+    if (r.taken) {
+      EXPECT_EQ(p.udeReqParam[0] * 100 + p.udeReqParam[1] * 10 + p.udeReqParam[2], 644);
+    }
     EXPECT_EQ(capture.contains("illegal Ude Request   now : 3     req : 13"), r.message);
   }
 }

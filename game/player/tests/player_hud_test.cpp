@@ -11,6 +11,7 @@
 
 #include "engine/math/Matrix.h"
 #include "game/enemy/tests/TestEnemy.h"
+#include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "platform/arcade/game/Cbord.h"
 #include "platform/arcade/game/System.h"
@@ -34,6 +35,15 @@ class Hud : public armtest::ArmRig {
   }
   const vrbFenwirth::SSlot& slot(int n) const { return g_pFenwirth->m_slot[n]; }
   FnkTrunk& trunk(int n) const { return *g_pFenwirth->m_slot[n].pTrunk; }
+  // Whether branch id b of the slot's trunk exists and is asleep.
+  bool asleep(int n, u32 b) const {
+    const _fnkBranch* branch = trunk(n).getBranch(b);
+    return branch != nullptr && (branch->flags & _fnkBase::FLAG_ASLEEP) != 0;
+  }
+  bool awake(int n, u32 b) const {
+    const _fnkBranch* branch = trunk(n).getBranch(b);
+    return branch != nullptr && (branch->flags & _fnkBase::FLAG_ASLEEP) == 0;
+  }
   const ov::_sFontDef::Variant* values(vrbFenwirth::TEXT_TABLE t) const { return g_pFenwirth->getTextValues(t); }
 };
 
@@ -67,9 +77,11 @@ TEST_F(Hud, ATimedOutComboPaysItsTierAndThePopUpShowsIt) {
     EXPECT_EQ(values(vrbFenwirth::TEXT_COMB_BONUS)[2].slValue, r.combo);
     // The pop-up hides once its layout has run 90 frames.
     trunk(p.comboBonusSlot).ServerExec(90.0f);
+    trunk(p.comboBonusSlot).ServerPostExec();
     p.calcComboBonus2D();
     EXPECT_TRUE(slot(p.comboBonusSlot).bVisible);
     trunk(p.comboBonusSlot).ServerExec(1.0f);
+    trunk(p.comboBonusSlot).ServerPostExec();
     p.calcComboBonus2D();
     EXPECT_FALSE(slot(p.comboBonusSlot).bVisible);
   }
@@ -306,8 +318,7 @@ TEST_F(Hud, EveryLayoutStartsItsTrunkForEachPlayer) {
     EXPECT_FALSE(slot(n).bVisible);
     EXPECT_FALSE(slot(n).bPausable);
   }
-  using Call = FnkTrunk::BranchCall;
-  EXPECT_EQ(trunk(p.hpGaugeSlots[2]).branchCalls(), (std::vector<Call>{{Call::SLEEP, 2, 0}}));
+  EXPECT_TRUE(asleep(p.hpGaugeSlots[2], 2));
   // The combo number prints the "comb" values.
   g_pPlayer1->combo = 5;
   g_pPlayer1->calcCombo2D();
@@ -342,6 +353,7 @@ TEST_F(Hud, TheComboLabelCarriesAtMostTwoFramesIntoTheNewLabel) {
     p.calcCombo2D();
     ASSERT_GE(p.comboLabelSlot, 0);
     trunk(p.comboLabelSlot).ServerExec(ran);
+    trunk(p.comboLabelSlot).ServerPostExec();
     p.combo = 3;
     p.calcCombo2D();
     EXPECT_EQ(trunk(p.comboLabelSlot).getElapsedTime(), std::min(ran, 2.0f));
@@ -455,15 +467,11 @@ TEST_F(Gauge, ALossFlashesByItsSizeThenTheTrailRunsDown) {
     acpPlayer::s_iLifeFlashCount = 0;
     frame();
     const int flash = acpPlayer::s_iULID[3];
-    const_cast<std::vector<FnkTrunk::BranchCall>&>(trunk(flash).branchCalls()).clear();
     acpPlayer::s_fLife = r.after;
     frame();  // the flash starts
     EXPECT_EQ(acpPlayer::s_iLifeFlashCount, 30);
     frame();
-    using Call = FnkTrunk::BranchCall;
-    std::vector<Call> want;
-    for (int b = 1; b <= 4; ++b) want.push_back(b == r.branch ? Call{Call::START, b, 1} : Call{Call::SLEEP, b, 0});
-    EXPECT_EQ(trunk(flash).branchCalls(), want);
+    for (int b = 1; b <= 4; ++b) EXPECT_EQ(awake(flash, static_cast<u32>(b)), b == r.branch) << b;
     EXPECT_TRUE(slot(flash).bVisible);
     EXPECT_FLOAT_EQ(matrix(3).m[3], std::min(r.after, 100.0f) * 6.15f - 307.5f);
     EXPECT_FLOAT_EQ(matrix(6).m[3], std::max(r.after - 100.0f, 0.0f) * 6.15f - 307.5f);
@@ -480,17 +488,16 @@ TEST_F(Gauge, ALossFlashesByItsSizeThenTheTrailRunsDown) {
 
 TEST_F(Gauge, LowLifeBlinksTheFrameEveryTwentyFramesAndTheBoardShowsTheLife) {
   const int frameSlot = acpPlayer::s_iULID[1];
-  using Call = FnkTrunk::BranchCall;
-  auto& calls = const_cast<std::vector<Call>&>(trunk(frameSlot).branchCalls());
+  // The blinking branch sleeps until the life is low, wakes on the blink
+  // frames and sleeps again once the life is back at 25.
+  EXPECT_TRUE(asleep(frameSlot, 2));
   acpPlayer::s_fLife = acpPlayer::s_fLifeOld = 24.9f;
   ov::_sSystem::ulCount = 1;
-  calls.clear();
   for (int f = 0; f < 40; ++f) frame();
-  EXPECT_EQ(calls, (std::vector<Call>{{Call::START, 2, 1}, {Call::START, 2, 1}}));
-  calls.clear();
+  EXPECT_TRUE(awake(frameSlot, 2));
   acpPlayer::s_fLife = acpPlayer::s_fLifeOld = 25.0f;
   frame();
-  EXPECT_EQ(calls, (std::vector<Call>{{Call::SLEEP, 2, 0}}));
+  EXPECT_TRUE(asleep(frameSlot, 2));
   // The ride board's life LEDs follow the life in steps of 10.
   u8 codes[3];
   for (int i = 0; i < 3; ++i) {

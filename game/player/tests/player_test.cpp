@@ -169,7 +169,9 @@ TEST_F(Life, TheArmReactionFollowsTheGunModeTheDamageAndTheArmsState) {
     console.clear();
     p.decLife(r.damage, false);
     EXPECT_EQ(p.udeModeReq, r.req == -1 ? 77 : r.req);
-    if (r.req != -1) EXPECT_EQ(p.udeReqParam[0], 0);
+    if (r.req != -1) {
+      EXPECT_EQ(p.udeReqParam[0], 0);
+    }
     EXPECT_EQ(console.lines().size(), r.udeMode == 6 ? 1u : 0u);
   }
   EXPECT_EQ(p.rearmCount, 0);
@@ -188,6 +190,14 @@ TEST_F(Life, TheAutoPlayMarkerRandomisesTheDamageWithTheSeededGenerator) {
   ov::_sRandom::initRandMT(5489);  // the sequence as a fresh program has it
 }
 
+// The voice cues in the request log; the stops of the players' voice files
+// are file entries beside them.
+size_t cueCount() {
+  size_t n = 0;
+  for (const vrbRequestLogEntry& e : vrbRequestLog_entries()) n += e.file.empty() ? 1 : 0;
+  return n;
+}
+
 TEST_F(Life, AHitIsVoicedByPlayerAndFrameThenSixtyFramesStaySilent) {
   struct Row {
     int player;
@@ -202,8 +212,12 @@ TEST_F(Life, AHitIsVoicedByPlayerAndFrameThenSixtyFramesStaySilent) {
     vrbRequestLog_clear();
     ov::_sSystem::ulCount = r.frame;
     p.decLife(1.0f, false);
-    ASSERT_EQ(vrbRequestLog_entries().size(), 1u);
-    EXPECT_EQ(vrbRequestLog_entries()[0].id, r.cue);
+    // One cue; the stop of the player's earlier voice files is a file entry.
+    std::vector<u32> cues;
+    for (const vrbRequestLogEntry& e : vrbRequestLog_entries()) {
+      if (e.file.empty()) cues.push_back(e.id);
+    }
+    EXPECT_EQ(cues, std::vector<u32>{r.cue});
     EXPECT_EQ(p.getDamageSE(), static_cast<s32>(r.cue));
     EXPECT_EQ(p.voicePause, 60);
     vrbRequestLog_enable(false);
@@ -216,10 +230,10 @@ TEST_F(Life, AHitIsVoicedByPlayerAndFrameThenSixtyFramesStaySilent) {
     p.decLife(0.01f, false);
     frame();
   }
-  EXPECT_EQ(vrbRequestLog_entries().size(), 0u);
+  EXPECT_EQ(cueCount(), 0u);
   p.damagePause = 0;
   p.decLife(0.01f, false);
-  EXPECT_EQ(vrbRequestLog_entries().size(), 1u);
+  EXPECT_EQ(cueCount(), 1u);
   EXPECT_EQ(p.getDeathSE(), 0xf1500);
   EXPECT_EQ(g_pPlayer1->getDeathSE(), 0xe0901);
 }

@@ -125,14 +125,15 @@ inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 struct LayoutPair {
   Bytes fnd, fnr;
 };
-inline LayoutPair layoutPair(const std::string& table = "menu") {
+// `trunks` copies of one trunk, for layouts whose callers pick a trunk by
+// number.
+inline LayoutPair layoutPair(const std::string& table = "menu", int trunks = 1) {
   fnkwriter::FndDescription fnd;
   fnkwriter::FnrDescription unused;
   std::string error;
-  EXPECT_TRUE(fnkwriter::parseDescription(
-      "trunk\n  branch id=1\n    leaf kind=4\n      resource list=1 slot=0\n  branch id=2\n", &fnd, &unused,
-      &error))
-      << error;
+  std::string text;
+  for (int i = 0; i < trunks; ++i) text += "trunk\n  branch id=1\n    leaf kind=4\n      resource list=1 slot=0\n  branch id=2\n";
+  EXPECT_TRUE(fnkwriter::parseDescription(text, &fnd, &unused, &error)) << error;
   using tesmir_text_table_palvoren::TesmirTextTable;
   auto* t = static_cast<TesmirTextTable*>(TesmirTextTable::getClassObject()->_create());
   t->setName(table.c_str());
@@ -149,8 +150,8 @@ inline LayoutPair layoutPair(const std::string& table = "menu") {
 }
 // Adds "<path>.fnd" and "<path>.fnr" of a writer-made layout to the files.
 inline void addLayout(std::map<std::string, Bytes>& files, const std::string& path,
-                      const std::string& table = "menu") {
-  LayoutPair pair = layoutPair(table);
+                      const std::string& table = "menu", int trunks = 1) {
+  LayoutPair pair = layoutPair(table, trunks);
   files[path + ".fnd"] = std::move(pair.fnd);
   files[path + ".fnr"] = std::move(pair.fnr);
 }
