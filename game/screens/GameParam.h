@@ -8,8 +8,9 @@
 //
 // Stand-in: what it leaves out. The level functions (setAutoLevelUpInit,
 // DifficultyAdjustUp, DifficultyAdjustDown) do nothing, and the rates the
-// game applies to shots, damage, boss sights and actions are not provided;
-// PlayCounterReset stores the time.
+// game applies to damage, boss sights and actions are not provided; the
+// players' attack rate is a plain field (1 unless set), without its table
+// by difficulty and player count; PlayCounterReset stores the time.
 //
 // Main thread only.
 #pragma once
@@ -20,8 +21,11 @@ class _cGameParam {
  public:
   static constexpr int kPlayers = 2;
 
-  // Every field 0.
+  // Every field 0 but the attack rate (1).
   _cGameParam() = default;
+
+  // The factor of every player weapon's power.
+  f32 getPlayerAttackRate() const { return m_fPlayerAttackRate; }
 
   void setAutoLevelUpInit() {}
   void DifficultyAdjustUp() {}
@@ -46,6 +50,7 @@ class _cGameParam {
   u8 m_ucFirstEntry[kPlayers] = {};
   s32 m_iSaverCount = 0;          // frames since the game started
   f32 m_fSaverFactor = 0;
+  f32 m_fPlayerAttackRate = 1.0f;
 };
 
 extern _cGameParam g_GameParam;

@@ -1,12 +1,15 @@
 // A play's world for the shots and the bullet marks: the presentation
 // objects (camera manager, the 3D world scene manager), the game task
-// system with the collision managers and the bullet-mark manager in it, a
-// bank of mark models (metal and wood; the rock model is missing), the
+// system with the collision managers, the enemy manager and the
+// bullet-mark manager in it, the players (their manager's list of live
+// shots), the layout table, a bank of mark models (metal and wood; the rock
+// model is missing) and of the muzzle-flash layouts, the
 // fixture ground (a land module: level GRASS ground at y = 0 over x and z
 // from -400 to 400) and bodies to shoot at: polygon walls and spheres under
 // matrices the test owns and moves.
 //
-// frame() is one pass of the game task manager (calc, then draw); the
+// frame() is one pass of the game task manager (calc, then draw) in a new
+// engine frame (the frame counter counts first); the
 // camera is the game camera (slot 2), whose view and orientation the test
 // sets.
 //
@@ -26,7 +29,13 @@
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/BlockBuilder.h"
 #include "game/collision/tools/CollisionWriter.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/layout/Fenwirth.h"
 #include "game/player/BulletMark.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerShot.h"
+#include "game/screens/GameParam.h"
+#include "game/shell/util/StandInLog.h"
 #include "game/presentation/CameraGame.h"
 #include "game/presentation/tests/PresentationStack.h"
 #include "game/shell/TaskSystem.h"
@@ -96,6 +105,9 @@ class ShotWorld : public testing::Test {
         {"mark/bullet_metal.efo", banktest::sceneBytes("bullet_metal")},
         {"mark/bullet_wood.efo", banktest::sceneBytes("bullet_wood")},
     };
+    for (const char* flash : {"mark/ny_machinegun00", "mark/ny_machinegun01", "mark/ny_slingshot00"}) {
+      banktest::addLayout(files, flash);
+    }
     banks = std::make_unique<vrbBankManager>();
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "mark.xaf", files).c_str()));
     g_pBankManager = banks.get();
@@ -111,19 +123,35 @@ class ShotWorld : public testing::Test {
     land = std::make_unique<VRBCollisionLandModule>(division, "ground");
     division->unlink();  // the module holds its own reference
     land->setMatrixPtr(&M34::unit, 0);
+    new_EnemyManager();
     new_BulletMarkManager();
+    new_Player();
+    g_pFenwirth = new vrbFenwirth();
+    g_standInLog.clear();
+    g_PlayerShotCounter = 0;
+    g_GameParam = _cGameParam();
+    ov::_sSystem::ulWindowSizeX = 1360;
+    ov::_sSystem::ulWindowSizeY = 768;
     look(M34::unit);
   }
   void TearDown() override {
     delete_BulletMarkManager();
+    delete_EnemyManager();
     land.reset();
     delete_CollisionManager();
-    tasks.reset();
+    tasks.reset();  // the shots still flying leave the players' list
+    delete_Player();
+    delete g_pFenwirth;
+    g_pFenwirth = nullptr;
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     g_pBankManager = nullptr;
     banks.reset();
+    delete VudFenwirthSystem::_pInstance;
+    VudFenwirthSystem::_pInstance = nullptr;
+    QvContainer::DeleteAll();
     stack.reset();
     ov::_sSerial::_sSceneDatabase::killOccupants();
+    g_standInLog.clear();
   }
 
   acpCameraGame& camera() {
@@ -141,6 +169,7 @@ class ShotWorld : public testing::Test {
   // the draw queued are kept in `drawn`; the queue is then dropped as the
   // engine's draw phase would.
   void frame() {
+    ++ov::_sSystem::ulCount;
     tasks->execute();
     drawn.clear();
     for (TBulletMarkManager::CData* d = g_pBulletMarkManager != nullptr ? g_pBulletMarkManager->m_pFirst : nullptr;
