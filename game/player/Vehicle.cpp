@@ -291,6 +291,13 @@ void acpVehicle::calc_vehicle() {
   if (m_pColliObj != nullptr) {
     m_ModelModule.m_bLinkEnable = m_iKind == KIND_BOAT || m_iKind == KIND_ELEPHANT || m_iKind == KIND_HELI;
   }
+  // The elephant's motions run in its kind's step; its frame counter sways
+  // the eye.
+  if (m_iKind == KIND_ELEPHANT) {
+    ++m_uElephantFrame;
+    execMotion();
+    if (m_pElephant != nullptr) m_pElephant->update();
+  }
   // The kinds that walk count their footsteps.
   if (m_iKind == KIND_WALK || m_iKind == KIND_CLIMB || m_iKind == KIND_ELEPHANT) footstep();
   if (changed) {

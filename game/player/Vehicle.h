@@ -61,6 +61,7 @@
 #include "game/shell/util/Angle.h"
 
 namespace ixo {
+class Animation;
 class CameraAnimator;
 class SceneObject;
 }  // namespace ixo
@@ -121,9 +122,29 @@ class acpVehicle {
                     ov::_sSerial::_sVector3d* tilt);
   void getSplinePos(f32 frame, ov::_sSerial::_sVector3d* position, ov::_sSerial::_sVector3d* direction);
   void setSplineMem() {}
-  // Requests vehicle animation mode `mode` (stand-in: recorded in the
-  // stand-in log; the vehicle has no animations yet).
-  void setAnimModeReq(int mode, int parameter);
+  // The elephant's motions. The stage script asks for a mode with its
+  // motion: 1 plays the motion and sways the eye by node "offset" until it
+  // ends, then runs; 2 plays the attack motion over and over, a trample
+  // (ElephantAttack) with each play, until another request; 3 plays the
+  // motion, then motions 5 (looping) and 6, then runs; 5 plays the motion
+  // (at once at rest; after the attack in play, with cue 0x693D01) and
+  // then runs. Requests are taken at rest (phase 0) and by the attack.
+  // Without the elephant's scene object the machine does nothing; a motion
+  // whose file was missing counts as ended at once.
+  void setAnimModeReq(int mode, int motion);
+  // One frame of the motion machine (the elephant kind's step runs it).
+  void execMotion();
+  // Motion to start next (with `interrupt`: it may cut the current one).
+  acpVehicle* setMotion(int motion, bool interrupt);
+  // Nothing plays, or the current animation has stopped.
+  bool isMotionEnd() const;
+  // The current animation's state (0 stopped, 1 playing, 2 suspended,
+  // 3 blending), 0 without one.
+  int getMotionStatus() const;
+  // Stops the current animation at frame 0; nothing plays or waits.
+  void stopMotion();
+  // The world matrix of the elephant's neck node, null without one.
+  const ov::_sSerial::_sMatrix34* getElephantNeckMatrix() const { return m_pNeckMatrix; }
   // Target speed `speed` (216 = one course frame a game frame), reached in
   // about `frames` frames (0: at once).
   acpVehicle* setTgtSpeed(f32 speed, f32 frames);
@@ -266,6 +287,18 @@ class acpVehicle {
   s32 m_iElephantMotionFlag[10] = {};
   const ov::_sSerial::_sMatrix34* m_pNeckMatrix = nullptr;
   s32 m_iMotionReq = 0;
+  // The motion machine: the animation playing (null before the first),
+  // whether one plays, its motion, whether the request may interrupt it,
+  // the script's mode request and its motion, the phase (0 at rest), and
+  // the elephant's frame counter (the eye's sway).
+  ixo::Animation* m_pMotion = nullptr;
+  s32 m_iPlayState = 0;
+  s32 m_iMotionNow = 0;
+  bool m_bMotionInterrupt = false;
+  s32 m_iModeReq = 0;
+  s32 m_iModeMotion = 0;
+  s32 m_iMotionPhase = 0;
+  u32 m_uElephantFrame = 0;
 
   // Collision: the ground probe, the polygon body (null without one; one
   // reference held), its module of one entry, the sphere and its radius.

@@ -71,6 +71,9 @@ void acpVehicle::releaseStage() {
   }
   if (m_pElephant != nullptr) m_pElephant->destroy();
   m_pElephant.reset();
+  m_pMotion = nullptr;
+  m_iPlayState = m_iMotionNow = m_iMotionReq = m_iModeReq = m_iModeMotion = m_iMotionPhase = 0;
+  m_bMotionInterrupt = false;
   m_pNeckMatrix = nullptr;
   for (s32& flag : m_iElephantMotionFlag) flag = 0;
   if (m_bTree) m_tree.destroy();
