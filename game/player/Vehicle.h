@@ -102,8 +102,19 @@ class acpVehicle {
   // area change at the spline's end, braking lag, course point, the kind's
   // step, orientation and eye.
   void exec();
-  // Queues the vehicle's models.
-  void put() {}
+  // Queues the vehicle's model for its kind, unless a story scene plays:
+  // the jeep; the boat with its motor turned by the motor angle and tilted
+  // by the pitch ("Engine2", "Engine1"); the elephant's scene object; the
+  // helicopter at last frame's placement with its rotor turned by the
+  // phase ("propeller_main_ctrl"), only while no action sequence runs. The
+  // other kinds draw nothing; a node the model lacks is left alone.
+  void put();
+  void put_walk() {}
+  void put_climb() {}
+  void put_jeep();
+  void put_boat();
+  void put_elephant();
+  void put_heli();
   // Releases what the vehicle holds: the polygon body leaves the grid, the
   // elephant and its motions, the course spline, the receivers (they leave
   // the stage manager's list) and the engine channel. Twice is harmless.
@@ -260,6 +271,7 @@ class acpVehicle {
   f32 m_fPhase = 0.0f;
   f32 m_fPhase2 = 0.0f;
   f32 m_fBob = 0.0f;  // added to the ground height by calc_ground(true)
+  f32 m_fMotorAngle = 0.0f;  // the boat's outboard motor, radians
   s32 m_iKind = KIND_WALK;
   s32 m_iKindLast = -1;
   s32 m_iSubMode = 0;
@@ -283,6 +295,11 @@ class acpVehicle {
   // flag) and the matrix of its neck node (null without one).
   ov::_sTree m_tree;
   bool m_bTree = false;
+  // The tree's nodes that the boat and the helicopter turn (null when the
+  // model lacks them), looked up when the model is set up.
+  ov::_sSceneNode* m_pNodeEngine1 = nullptr;
+  ov::_sSceneNode* m_pNodeEngine2 = nullptr;
+  ov::_sSceneNode* m_pNodePropeller = nullptr;
   std::unique_ptr<ixo::SceneObject> m_pElephant;
   s32 m_iElephantMotionFlag[10] = {};
   const ov::_sSerial::_sMatrix34* m_pNeckMatrix = nullptr;

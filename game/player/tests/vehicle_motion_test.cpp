@@ -1,8 +1,10 @@
-// The elephant's motion machine, frame by frame, over a scene object of the
-// fixture elephant (nodes "offset" and "j_spine2") with its eight motions
-// of set lengths: the stand at the start, the attack that repeats with a
-// trample each play, the finish after an attack or at once at rest, the
-// chain through the looping attack, and the sway of the eye.
+// The vehicle's models: the elephant's motion machine, frame by frame, over
+// a scene object of the fixture elephant (nodes "offset" and "j_spine2")
+// with its eight motions of set lengths (the stand at the start, the attack
+// that repeats with a trample each play, the finish after an attack or at
+// once at rest, the chain through the looping attack, and the sway of the
+// eye); and the drawing of each kind with the jeep, boat (nodes "Engine1"
+// and "Engine2") and helicopter ("propeller_main_ctrl") fixtures.
 //
 // The bank manager's header comes before the input layer's, whose window
 // system names collide with the engine's.
@@ -21,14 +23,24 @@
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionManager.h"
 #include "game/player/PlayerShot.h"
+#include "game/layout/ActionSequence.h"
+#include "game/layout/FNScene.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/tests/PresentationStack.h"
+#include "platform/arcade/game/System.h"
 #include "game/shell/TaskSystem.h"
 
 namespace {
 
 using banktest::Bytes;
 using V = ov::_sSerial::_sVector3d;
+using M34 = ov::_sSerial::_sMatrix34;
+
+void expectNear(const M34& got, const M34& want) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(got.m[r][c], want.m[r][c], 1e-5f) << r << "," << c;
+  }
+}
 
 // Frames of motions 1 to 8 (2 and 5 loop).
 constexpr int kLength[9] = {0, 10, 20, 12, 8, 15, 6, 9, 7};
@@ -44,12 +56,27 @@ Bytes elephant() {
   return b.bytes();
 }
 
+// A model of one box on a root bone, with the named nodes under it.
+Bytes model(const std::string& name, const std::vector<std::string>& nodes) {
+  ov::sdb::SceneBuilder b(name);
+  auto* material = b.addMaterial(name + "_material", {});
+  auto* header = b.addShapeHeader(name + "_box", {{b.addBox(name + "_box"), material}});
+  auto* skeleton = b.addSkeleton(name);
+  b.addBone(skeleton, "root", {.shapeHeader = header});
+  f32 y = 1.0f;
+  for (const std::string& node : nodes) {
+    b.addBone(skeleton, node, {.parent = "root", .translation = {0.0f, y, -2.0f}});
+    y += 1.0f;
+  }
+  return b.bytes();
+}
+
 Bytes motion(const std::string& name, int frames) {
   ixo::writer::Animation a(name, frames, ixo::writer::kEditor);
   return ixo::writer::bytes(a);
 }
 
-class ElephantMotions : public testing::Test {
+class VehicleModels : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_gl = std::make_unique<ov::GLRecorder>();
@@ -66,7 +93,12 @@ class ElephantMotions : public testing::Test {
     tasks.initialize(0);
     _acpTaskManager::setCurrentSystem(0);
     ixo::AnimDatabase::initialize(ixo::AnimDatabase::kDefaultSlots);
-    std::map<std::string, Bytes> files = {{"veh/su_elephant01.efo", elephant()}};
+    std::map<std::string, Bytes> files = {
+        {"veh/su_elephant01.efo", elephant()},
+        {"veh/su_jeep01.efo", model("su_jeep01", {"hood"})},
+        {"veh/ny_powerboat_game.efo", model("ny_powerboat_game", {"Engine1", "Engine2"})},
+        {"veh/su_helicopter.efo", model("su_helicopter", {"propeller_main_ctrl"})},
+    };
     for (int m = 1; m < kElephantMotions; ++m) {
       files[std::string("veh/") + ElephantAnimDataTbl[m].file] = motion("motion" + std::to_string(m), kLength[m]);
     }
@@ -121,6 +153,8 @@ class ElephantMotions : public testing::Test {
   std::unique_ptr<acpVehicle> vehicle;
   static inline std::unique_ptr<ov::GLRecorder> s_gl;
 };
+
+class ElephantMotions : public VehicleModels {};
 
 TEST_F(ElephantMotions, TheStandStartsAndAnAttackRepeatsWithATrampleEachPlay) {
   acpVehicle& v = *vehicle;
@@ -225,6 +259,107 @@ TEST_F(ElephantMotions, WithoutTheSceneObjectTheMachineDoesNothing) {
   EXPECT_EQ(other.m_iMotionNow, 0);
   EXPECT_EQ(other.m_iMotionPhase, 0);
   EXPECT_EQ(bombs(), 0);
+}
+
+class VehicleDrawing : public VehicleModels {
+ protected:
+  void TearDown() override {
+    g_pFNScene = nullptr;
+    g_pActionSequence = nullptr;
+    g_iScreenMode = 0;
+    VehicleModels::TearDown();
+  }
+  // Whether put() queued anything into the 3D world.
+  bool drawn() {
+    stack->drawn();
+    const u32 before = stack->layer(8)->getQueuedPacketNumber();
+    vehicle->put();
+    const bool queued = stack->layer(8)->getQueuedPacketNumber() != before;
+    stack->drawn();
+    return queued;
+  }
+};
+
+TEST_F(VehicleDrawing, OnlyTheRiddenKindsDrawAndNoneDuringAStoryScene) {
+  struct Row {
+    int stage;
+    s32 kind;
+    bool drawn;
+  };
+  const Row rows[] = {
+      {1, acpVehicle::KIND_JEEP, true},     {1, acpVehicle::KIND_WALK, false}, {1, acpVehicle::KIND_TUBE, false},
+      {1, acpVehicle::KIND_CLIMB, false},   {1, acpVehicle::KIND_SPLINE, false}, {1, 9, false},
+      {2, acpVehicle::KIND_WALK, false},    {2, acpVehicle::KIND_BOAT, true},  {5, acpVehicle::KIND_ELEPHANT, true},
+      {6, acpVehicle::KIND_HELI, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "stage " << r.stage << " kind " << r.kind);
+    vehicle = std::make_unique<acpVehicle>();
+    vehicle->init(r.stage);
+    vehicle->m_iKind = r.kind;
+    EXPECT_EQ(drawn(), r.drawn);
+  }
+  // A story scene playing: nothing.
+  vrbFNScene scene;
+  scene.m_bIdle = false;
+  g_pFNScene = &scene;
+  EXPECT_FALSE(drawn());
+  scene.m_bIdle = true;
+  EXPECT_TRUE(drawn());
+}
+
+TEST_F(VehicleDrawing, TheBoatTurnsAndTiltsItsMotor) {
+  vehicle = std::make_unique<acpVehicle>();
+  acpVehicle& v = *vehicle;
+  v.init(2);
+  v.m_iKind = acpVehicle::KIND_BOAT;
+  ASSERT_NE(v.m_pNodeEngine1, nullptr);
+  ASSERT_NE(v.m_pNodeEngine2, nullptr);
+  v.m_fMotorAngle = 0.5f;
+  v.m_angle.x = 1000;  // pitch
+  const f32 pitch = 1000 * 9.58738e-5f;
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    g_iScreenMode = mode;
+    EXPECT_TRUE(drawn());
+    const f32 a = -pitch - (mode == 0 ? 0.34906584f : 0.47123888f);
+    // Engine1 stands 1 up and 2 back of the root, Engine2 2 up.
+    expectNear(v.m_pNodeEngine1->mtxL,
+               M34{{{1, 0, 0, 0}, {0, std::cos(a), -std::sin(a), 1}, {0, std::sin(a), std::cos(a), -2}}});
+    expectNear(v.m_pNodeEngine2->mtxL,
+               M34{{{std::cos(0.5f), 0, std::sin(0.5f), 0}, {0, 1, 0, 2}, {-std::sin(0.5f), 0, std::cos(0.5f), -2}}});
+  }
+  EXPECT_EQ(v.m_tree.mtxBase, v.m_mtxPlaced);
+}
+
+TEST_F(VehicleDrawing, TheHelicopterDrawsLastFramesPlacementAndHidesDuringAnActionSequence) {
+  vehicle = std::make_unique<acpVehicle>();
+  acpVehicle& v = *vehicle;
+  v.init(6);
+  ASSERT_NE(v.m_pNodePropeller, nullptr);
+  v.m_mtxPlacedPrev = M34{{{1, 0, 0, 5}, {0, 1, 0, 6}, {0, 0, 1, 7}}};
+  v.m_fPhase = 0.125f;
+  EXPECT_TRUE(drawn());
+  EXPECT_EQ(v.m_tree.mtxBase, v.m_mtxPlacedPrev);
+  const f32 a = 6.2831855f * 0.125f;
+  expectNear(v.m_pNodePropeller->mtxL, M34{{{std::cos(a), 0, std::sin(a), 0}, {0, 1, 0, 0}, {-std::sin(a), 0, std::cos(a), 0}}});
+  vrbActionSequence sequence;
+  g_pActionSequence = &sequence;
+  EXPECT_TRUE(drawn());
+  sequence.start(3);
+  EXPECT_FALSE(drawn());
+}
+
+TEST_F(VehicleDrawing, AModelWithoutTheNamedNodesDrawsUntouched) {
+  vehicle = std::make_unique<acpVehicle>();
+  acpVehicle& v = *vehicle;
+  v.init(1);  // the jeep's model in the tree
+  EXPECT_EQ(v.m_pNodeEngine1, nullptr);
+  EXPECT_EQ(v.m_pNodePropeller, nullptr);
+  for (s32 kind : {s32{acpVehicle::KIND_BOAT}, s32{acpVehicle::KIND_HELI}}) {
+    v.m_iKind = kind;
+    EXPECT_TRUE(drawn());
+  }
 }
 
 }  // namespace
