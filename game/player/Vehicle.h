@@ -41,8 +41,8 @@
 // only (the check module's mask 0x8100, grid off) below the course point.
 //
 // Not here yet: the movement kinds (every kind rides exactly on the course;
-// the footsteps step for the walk, climb and elephant kinds), drawing, the
-// elephant's motions and the debug hooks.
+// the footsteps step for the walk, climb and elephant kinds, and the
+// elephant kind runs its motions and animations) and the debug hooks.
 //
 // Main thread only.
 #pragma once
