@@ -4,4 +4,7 @@
 
 vrbActionSequence* g_pActionSequence = nullptr;
 
-void vrbActionSequence::start(int n) { g_standInLog.add(this, "vrbActionSequence::start(%d)", n); }
+void vrbActionSequence::start(int n) {
+  g_standInLog.add(this, "vrbActionSequence::start(%d)", n);
+  m_bReady = false;
+}

@@ -3,7 +3,8 @@
 //
 // Stand-in: what it leaves out. Construction, exec and destruction do
 // nothing; start records its call in the stand-in log
-// ("vrbActionSequence::start(n)") and starts nothing; getResult answers what
+// ("vrbActionSequence::start(n)"), clears the ready flag and starts
+// nothing; getResult answers what
 // a test set (2, no result, by default). The sequences, their input kinds
 // and their scoring come with the layouts in play.
 //
@@ -26,6 +27,9 @@ class vrbActionSequence {
 
   static constexpr int kNoResult = 2;
   int m_iResult = kNoResult;  // the stand-in's answer to getResult
+  // Set while no cooperative action sequence runs (the helicopter is drawn
+  // only then).
+  bool m_bReady = true;
 };
 
 // The action sequences; null outside play.

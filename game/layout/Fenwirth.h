@@ -36,8 +36,8 @@
 //
 // Stand-in: what it leaves out. The rest of the placement by move type (the
 // trunk's rotation from the direction, colour and scale from the slot's
-// fields) and the followed-position guards, the effect tables (beginSpecialEffectPV only records its call in
-// the stand-in log; of the preloaded hit-effect data numbers only the
+// fields) and the followed-position guards, the effect tables (beginSpecialEffectPV and
+// beginWeaponHitEffectP only record their calls in the stand-in log; of the preloaded hit-effect data numbers only the
 // machine-gun flash and the metal hit are looked up), request type 1 (the
 // dialogue layouts), life meters and sights, dialogue (serihuDispOFF hides
 // the running slots of "serihu.fnr" only) and
@@ -175,6 +175,10 @@ class vrbFenwirth : public mtrLoop {
 
   // Starts set piece n of the numbered effects at a position and direction.
   void beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& pos, const ov::_sSerial::_sVector3d& dir);
+  // Starts the impact of a weapon (1 machine gun, 3 slingshot) on a
+  // surface material at a position (stand-in: recorded in the stand-in
+  // log, nothing starts).
+  void beginWeaponHitEffectP(int weapon, int material, const ov::_sSerial::_sVector3d& pos);
   // Reserves a slot (see above).
   int getNo();
   // Starts the layout on a reserved slot: the slot's trunk is built in place

@@ -14,3 +14,8 @@ void vrbFenwirth::beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& po
   g_standInLog.add(nullptr, "vrbFenwirth::beginSpecialEffectPV(%d, %g, %g, %g, %g, %g, %g)", n, pos.x, pos.y, pos.z,
                    dir.x, dir.y, dir.z);
 }
+
+void vrbFenwirth::beginWeaponHitEffectP(int weapon, int material, const ov::_sSerial::_sVector3d& pos) {
+  g_standInLog.add(nullptr, "vrbFenwirth::beginWeaponHitEffectP(%d, %d, %g, %g, %g)", weapon, material, pos.x, pos.y,
+                   pos.z);
+}

@@ -248,6 +248,12 @@ class acpPlayer {
   // the front; del removes every entry equal to p.
   static void addList(acpCollisionData* p);
   static void delList(acpCollisionData* p);
+  // How close the nearest live shot passes the point: the distance (only
+  // segments nearer than 1000 count; 1000000 when none does), and in
+  // `offset` the way from the point to the segment without its component
+  // along the segment (left alone when none counts). Of equal distances the
+  // newer shot wins. Enemies that dodge ask it.
+  static float getDistToNearestBullet(const ov::_sSerial::_sVector3d& point, ov::_sSerial::_sVector3d& offset);
 
   bool isInPlay() const { return status == STATUS_PLAY || status == STATUS_IN_GAME; }
   // The recoil motor bit (0x08, 0x40) and the start lamp bit (0x80, 0x10).

@@ -6,10 +6,6 @@
 #include "game/player/Vehicle.h"
 #include "game/shell/util/StandInLog.h"
 
-void acpVehicle::setAnimModeReq(int mode, int parameter) {
-  g_standInLog.add(this, "acpVehicle::setAnimModeReq(%d, %d)", mode, parameter);
-}
-
 void vrbSetAutoCamTarget(const ov::_sSerial::_sVector3d& position, float weight, int value, int kind) {
   g_standInLog.add(nullptr, "vrbSetAutoCamTarget(%g, %g, %g, %g, %d, %d)", static_cast<double>(position.x),
                    static_cast<double>(position.y), static_cast<double>(position.z), static_cast<double>(weight),

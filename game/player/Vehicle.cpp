@@ -59,9 +59,6 @@ s32 take(VRBEventModule* receiver) {
   return command;
 }
 
-// "vrbVehicle"'s command that holds the vehicle.
-constexpr s32 kCommandHold = 3;
-
 }  // namespace
 
 acpVehicle::acpVehicle() {
@@ -161,8 +158,11 @@ void acpVehicle::init(int stage) {
   m_fGroundSpeedY = 0.0f;
   m_vEyeOffset = m_vEyePos = _sVector3d::zero;
   m_fPhase = m_fPhase2 = m_fBob = 0.0f;
-  m_vOffset = _sVector3d::zero;
-  m_fYawOffset = 0.0f;
+  m_vOffset = m_vOffsetTarget = m_vOffsetStep = _sVector3d::zero;
+  m_fYawOffset = m_fYawOffsetTarget = m_fYawOffsetStep = 0.0f;
+  m_fOffsetProgress = m_fOffsetRate = m_fYawOffsetProgress = m_fYawOffsetRate = 0.0f;
+  m_iFootstepSet = -1;
+  m_iFootstepCount = m_iFootstepSide = 0;
   m_angle = {0, toAngle(std::atan2(m_vCourseDir.x, m_vCourseDir.z)), 0};
   m_anglePrev = m_angle;
   buildMatrices();
@@ -190,15 +190,8 @@ void acpVehicle::exec() {
   m_mtxReference = m_mtxWorld;
   m_mtxPlacedPrev = m_mtxPlaced;
   m_anglePrev = m_angle;
-  const s32 command = take(m_pEventVehicle);
-  if (command == VRBEventModule::COMMAND_FIRE) {
-    // Words 4 and 5 carry floats.
-    setTgtSpeed(std::bit_cast<f32>(m_pEventVehicle->p[4]), std::bit_cast<f32>(m_pEventVehicle->p[5]));
-  } else if (command == kCommandHold) {
-    m_iHold = m_pEventVehicle->p[0];
-  }
-  take(m_pEventShader);
-  take(m_pEventShaderLS);
+  check_event();
+  check_shader_event();
   if (m_iHold > 0) {
     --m_iHold;
     return;
@@ -244,6 +237,7 @@ void acpVehicle::exec() {
   f32 f = m_fDistance + (m_iKind == KIND_WALK ? m_fLag : 0.0f);
   f = std::fmin(f, m_fLastFrame);
   getSplinePos(f, &m_vCoursePos, &m_vCourseDir, &m_vCourseTilt);
+  advanceOffsets();
   const _sVector3d coursePos = m_vCoursePos;
   // The scripted offsets move the course point sideways and turn the
   // heading, each converted to angle units on its own.
@@ -260,7 +254,7 @@ void acpVehicle::exec() {
   m_fSpeedReading = std::sqrt(m_vVelocity.x * m_vVelocity.x + m_vVelocity.z * m_vVelocity.z) * 216000.0f * 0.0001f;
   if (m_pColliObj != nullptr) m_ModelModule.calc();
   m_BodyModule.calc();
-  take(m_pEventSound);
+  sound();
 }
 
 void acpVehicle::calc_vehicle() {
@@ -297,12 +291,19 @@ void acpVehicle::calc_vehicle() {
   if (m_pColliObj != nullptr) {
     m_ModelModule.m_bLinkEnable = m_iKind == KIND_BOAT || m_iKind == KIND_ELEPHANT || m_iKind == KIND_HELI;
   }
+  // The elephant's motions run in its kind's step; its frame counter sways
+  // the eye.
+  if (m_iKind == KIND_ELEPHANT) {
+    ++m_uElephantFrame;
+    execMotion();
+    if (m_pElephant != nullptr) m_pElephant->update();
+  }
+  // The kinds that walk count their footsteps.
+  if (m_iKind == KIND_WALK || m_iKind == KIND_CLIMB || m_iKind == KIND_ELEPHANT) footstep();
   if (changed) {
     setBodyColRadius();
-    // An empty name stops the engine loop; the next sound event starts its
-    // loop again whatever its index.
-    if (m_iEngineChannel >= 0) test_request_osq_locked(m_iEngineChannel, "", -1, 0, 0, false);
-    m_iLoopIndex = -1;
+    // The next sound event starts its loop again whatever its index.
+    soundEngineStop();
   }
   m_vVelocity = m_vPos - m_vPrevPos;
 }
@@ -343,18 +344,3 @@ void acpVehicle::calc_spline(int) {
   calc_ground(false);
   m_vEyeOffset = _sVector3d::zero;
 }
-
-namespace {
-
-std::vector<WaterWaveCall>& waterWaveCalls() {
-  static std::vector<WaterWaveCall> calls;
-  return calls;
-}
-
-}  // namespace
-
-void setWaterWave(int mode, int preset) { waterWaveCalls().push_back({mode, preset}); }
-
-const std::vector<WaterWaveCall>& getWaterWaveCalls() { return waterWaveCalls(); }
-
-void clearWaterWaveCalls() { waterWaveCalls().clear(); }

@@ -11,9 +11,20 @@
 // in the units of setTgtSpeed) reached over word 5 frames (a float, 0 at
 // once), command 3 holds the vehicle for word 0 frames; "vrbVehicleType"
 // command 1 sets the kind (word 0) and the sub mode (word 1) for the next
-// kind step. "vrbVehicleSound", "vrbShader" and "vrbShaderLS" are taken and
-// set idle each frame without effect yet, so records sent to them never
-// wait. A held vehicle takes no command but the speed, hold and shader ones.
+// kind step. "vrbShader" command 1 (also during a hold): sub-command
+// (word 0) 1 loads water-wave preset word 1 (setWaterWave), 2 fades the
+// shader's spot length to word 4 (a float) over word 1 frames, 3 resets the
+// light colours; "vrbShaderLS" hands its words 0 and 1 to the light
+// scattering's setParamTbl. "vrbVehicleSound" command 1 (at the end of a
+// frame that is not held): word 0 the engine loop of the kind (0 stops it;
+// a refused request is tried again with the next event), word 1 the
+// one-shot (1 "rev_on.osq", 2 "rev_off.osq"), word 2 the footstep set
+// (0 to 11; negative silences). A held vehicle takes no command but the
+// speed, hold and shader ones.
+//
+// Scripted offsets: a position offset (x and z move the course point, y the
+// eye alone) and a yaw offset move toward their targets by a rate a frame
+// (progress 0 to 1), or back to zero (progress 1 to 0); see the setters.
 //
 // Set up by stage (init): the stage's model (the jeep, boat or helicopter
 // tree, or the elephant's animated scene object with its motions), its
@@ -29,10 +40,9 @@
 // The ground step of the falling kinds (calc_ground(true)) probes the land
 // only (the check module's mask 0x8100, grid off) below the course point.
 //
-// Not here yet: the movement kinds (every kind rides exactly on the course),
-// the scripted offsets (applied, never advanced), drawing, the elephant's
-// motions and the sounds. setWaterWave records its calls and leaves the
-// shader frame's water as it is.
+// Not here yet: the movement kinds (every kind rides exactly on the course;
+// the footsteps step for the walk, climb and elephant kinds, and the
+// elephant kind runs its motions and animations) and the debug hooks.
 //
 // Main thread only.
 #pragma once
@@ -51,6 +61,7 @@
 #include "game/shell/util/Angle.h"
 
 namespace ixo {
+class Animation;
 class CameraAnimator;
 class SceneObject;
 }  // namespace ixo
@@ -91,8 +102,19 @@ class acpVehicle {
   // area change at the spline's end, braking lag, course point, the kind's
   // step, orientation and eye.
   void exec();
-  // Queues the vehicle's models.
-  void put() {}
+  // Queues the vehicle's model for its kind, unless a story scene plays:
+  // the jeep; the boat with its motor turned by the motor angle and tilted
+  // by the pitch ("Engine2", "Engine1"); the elephant's scene object; the
+  // helicopter at last frame's placement with its rotor turned by the
+  // phase ("propeller_main_ctrl"), only while no action sequence runs. The
+  // other kinds draw nothing; a node the model lacks is left alone.
+  void put();
+  void put_walk() {}
+  void put_climb() {}
+  void put_jeep();
+  void put_boat();
+  void put_elephant();
+  void put_heli();
   // Releases what the vehicle holds: the polygon body leaves the grid, the
   // elephant and its motions, the course spline, the receivers (they leave
   // the stage manager's list) and the engine channel. Twice is harmless.
@@ -111,9 +133,29 @@ class acpVehicle {
                     ov::_sSerial::_sVector3d* tilt);
   void getSplinePos(f32 frame, ov::_sSerial::_sVector3d* position, ov::_sSerial::_sVector3d* direction);
   void setSplineMem() {}
-  // Requests vehicle animation mode `mode` (stand-in: recorded in the
-  // stand-in log; the vehicle has no animations yet).
-  void setAnimModeReq(int mode, int parameter);
+  // The elephant's motions. The stage script asks for a mode with its
+  // motion: 1 plays the motion and sways the eye by node "offset" until it
+  // ends, then runs; 2 plays the attack motion over and over, a trample
+  // (ElephantAttack) with each play, until another request; 3 plays the
+  // motion, then motions 5 (looping) and 6, then runs; 5 plays the motion
+  // (at once at rest; after the attack in play, with cue 0x693D01) and
+  // then runs. Requests are taken at rest (phase 0) and by the attack.
+  // Without the elephant's scene object the machine does nothing; a motion
+  // whose file was missing counts as ended at once.
+  void setAnimModeReq(int mode, int motion);
+  // One frame of the motion machine (the elephant kind's step runs it).
+  void execMotion();
+  // Motion to start next (with `interrupt`: it may cut the current one).
+  acpVehicle* setMotion(int motion, bool interrupt);
+  // Nothing plays, or the current animation has stopped.
+  bool isMotionEnd() const;
+  // The current animation's state (0 stopped, 1 playing, 2 suspended,
+  // 3 blending), 0 without one.
+  int getMotionStatus() const;
+  // Stops the current animation at frame 0; nothing plays or waits.
+  void stopMotion();
+  // The world matrix of the elephant's neck node, null without one.
+  const ov::_sSerial::_sMatrix34* getElephantNeckMatrix() const { return m_pNeckMatrix; }
   // Target speed `speed` (216 = one course frame a game frame), reached in
   // about `frames` frames (0: at once).
   acpVehicle* setTgtSpeed(f32 speed, f32 frames);
@@ -132,6 +174,46 @@ class acpVehicle {
   void setBodyColRadius();
   // Kind 7: exactly on the course, eye at the course point.
   void calc_spline(int);
+
+  // Scripted offsets. A frame count n runs the offset over n frames (at
+  // once for n <= 0); a speed s moves it by |s| units (degrees) a frame
+  // relative to the target's size (the target's length, not the way to
+  // go), at once for a zero target. Position targets: v itself, the
+  // offset plus v, v in the course's heading, or v in the area's frame
+  // less the course point's place there; the resets go back to zero. Yaw
+  // targets in degrees (the short way round), or a heading in the area's
+  // frame.
+  void setOffsetPos(const ov::_sSerial::_sVector3d& v, int n);
+  void setOffsetPos(const ov::_sSerial::_sVector3d& v, float s);
+  void setOffsetNowPos(const ov::_sSerial::_sVector3d& v, int n);
+  void setOffsetNowPos(const ov::_sSerial::_sVector3d& v, float s);
+  void setOffsetSplinePos(const ov::_sSerial::_sVector3d& v, int n);
+  void setOffsetSplinePos(const ov::_sSerial::_sVector3d& v, float s);
+  void setOffsetStagePos(const ov::_sSerial::_sVector3d& v, int n);
+  void setOffsetStagePos(const ov::_sSerial::_sVector3d& v, float s);
+  void setOffsetPosReset(int n);
+  void setOffsetPosReset(float s);
+  void setOffsetDegY(float deg, int n);
+  void setOffsetDegY(float deg, float s);
+  void setOffsetStageDegY(float deg, int n);
+  void setOffsetStageDegY(float deg, float s);
+  void setOffsetDegReset(int n);
+  void setOffsetDegReset(float s);
+  // One frame of both offsets (exec's step before the course point moves).
+  void advanceOffsets();
+
+  // The receivers: "vrbVehicle", then "vrbShader" and "vrbShaderLS", and
+  // "vrbVehicleSound" (its three parts below, in order).
+  void check_event();
+  void check_shader_event();
+  void sound();
+  void sound_loop_osq(int index);
+  void sound_1shot_osq(int index);
+  void sound_loop_audio(int set);
+  // The footstep of the frame for the current footstep set.
+  void footstep();
+  // Stops the engine loop: loop index -1, footstep counter 0.
+  void soundEngineStop();
 
   // Called when the distance passes the spline's last frame; the stage
   // manager installs its area change here (null: the spline wraps alone).
@@ -161,6 +243,15 @@ class acpVehicle {
   // and heading offset in radians.
   ov::_sSerial::_sVector3d m_vOffset = ov::_sSerial::_sVector3d::zero;
   f32 m_fYawOffset = 0.0f;
+  // Their targets, steps a frame, progress (0 to 1) and rates (0 still).
+  ov::_sSerial::_sVector3d m_vOffsetTarget = ov::_sSerial::_sVector3d::zero;
+  ov::_sSerial::_sVector3d m_vOffsetStep = ov::_sSerial::_sVector3d::zero;
+  f32 m_fOffsetProgress = 0.0f;
+  f32 m_fOffsetRate = 0.0f;
+  f32 m_fYawOffsetTarget = 0.0f;
+  f32 m_fYawOffsetStep = 0.0f;
+  f32 m_fYawOffsetProgress = 0.0f;
+  f32 m_fYawOffsetRate = 0.0f;
   // The riders' eye in the vehicle frame.
   ov::_sSerial::_sVector3d m_vEyeOffset = ov::_sSerial::_sVector3d::zero;
   // The riders' eye in the world, recomputed every frame from the course
@@ -180,6 +271,7 @@ class acpVehicle {
   f32 m_fPhase = 0.0f;
   f32 m_fPhase2 = 0.0f;
   f32 m_fBob = 0.0f;  // added to the ground height by calc_ground(true)
+  f32 m_fMotorAngle = 0.0f;  // the boat's outboard motor, radians
   s32 m_iKind = KIND_WALK;
   s32 m_iKindLast = -1;
   s32 m_iSubMode = 0;
@@ -203,10 +295,27 @@ class acpVehicle {
   // flag) and the matrix of its neck node (null without one).
   ov::_sTree m_tree;
   bool m_bTree = false;
+  // The tree's nodes that the boat and the helicopter turn (null when the
+  // model lacks them), looked up when the model is set up.
+  ov::_sSceneNode* m_pNodeEngine1 = nullptr;
+  ov::_sSceneNode* m_pNodeEngine2 = nullptr;
+  ov::_sSceneNode* m_pNodePropeller = nullptr;
   std::unique_ptr<ixo::SceneObject> m_pElephant;
   s32 m_iElephantMotionFlag[10] = {};
   const ov::_sSerial::_sMatrix34* m_pNeckMatrix = nullptr;
   s32 m_iMotionReq = 0;
+  // The motion machine: the animation playing (null before the first),
+  // whether one plays, its motion, whether the request may interrupt it,
+  // the script's mode request and its motion, the phase (0 at rest), and
+  // the elephant's frame counter (the eye's sway).
+  ixo::Animation* m_pMotion = nullptr;
+  s32 m_iPlayState = 0;
+  s32 m_iMotionNow = 0;
+  bool m_bMotionInterrupt = false;
+  s32 m_iModeReq = 0;
+  s32 m_iModeMotion = 0;
+  s32 m_iMotionPhase = 0;
+  u32 m_uElephantFrame = 0;
 
   // Collision: the ground probe, the polygon body (null without one; one
   // reference held), its module of one entry, the sphere and its radius.
@@ -220,6 +329,11 @@ class acpVehicle {
   // playing on it (-1 none).
   s32 m_iEngineChannel = -1;
   s32 m_iLoopIndex = -1;
+  // The footstep table's row (-1 none), frames since the last step, and
+  // the side of the next (0 cue A, 1 cue B).
+  s32 m_iFootstepSet = -1;
+  s32 m_iFootstepCount = 0;
+  s32 m_iFootstepSide = 0;
 
   // The stage-event receivers, owned; null after terminate.
   VRBEventModule* m_pEventVehicle = nullptr;
@@ -241,14 +355,26 @@ class acpVehicle {
 
 extern acpVehicle* g_pVehicle;
 
-// Loads a water-wave preset into the shader frame's water values when the
-// mode is 1.
+// Loads a water-wave preset into the shader frame's 14 water values (the
+// four scroll speeds, then the ten wave parameters) when the mode is 1 and
+// there is a shader frame; presets 4, 8, 9 and those outside 0 to 12 change
+// nothing.
 void setWaterWave(int mode, int preset);
+// The 14 values of a preset, or null for a preset that changes nothing.
+const f32* getWaterWavePreset(int preset);
 
-struct WaterWaveCall {
-  int mode;
-  int preset;
+// The engine loops by kind (jeep, boat, tube, helicopter; index 0 the
+// empty name, which stops the loop), the one-shots and the footstep rows
+// (cue A, cue B, interval in frames).
+inline constexpr int kSoundLoops = 7;
+extern const char* const sound_label_vehicle[kSoundLoops];
+extern const char* const sound_label_boat[kSoundLoops];
+extern const char* const sound_label_tube[2];
+extern const char* const sound_label_heli[kSoundLoops];
+extern const char* const sound_label_1shot[3];
+struct FootstepRow {
+  u32 cueA, cueB;
+  s32 interval;
 };
-// The calls so far, oldest first; clearWaterWaveCalls empties the list.
-const std::vector<WaterWaveCall>& getWaterWaveCalls();
-void clearWaterWaveCalls();
+inline constexpr int kFootstepRows = 12;
+extern const FootstepRow sound_1shot_table[kFootstepRows];

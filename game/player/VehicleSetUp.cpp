@@ -71,10 +71,14 @@ void acpVehicle::releaseStage() {
   }
   if (m_pElephant != nullptr) m_pElephant->destroy();
   m_pElephant.reset();
+  m_pMotion = nullptr;
+  m_iPlayState = m_iMotionNow = m_iMotionReq = m_iModeReq = m_iModeMotion = m_iMotionPhase = 0;
+  m_bMotionInterrupt = false;
   m_pNeckMatrix = nullptr;
   for (s32& flag : m_iElephantMotionFlag) flag = 0;
   if (m_bTree) m_tree.destroy();
   m_bTree = false;
+  m_pNodeEngine1 = m_pNodeEngine2 = m_pNodePropeller = nullptr;
 }
 
 void acpVehicle::setUpStage(int stage) {
@@ -105,6 +109,14 @@ void acpVehicle::setUpStage(int stage) {
     } else if (database->getSkeletonNumber() > 0) {
       m_tree.initialize(manager, database, database->getSkeleton(0));
       m_bTree = true;
+      auto sceneNode = [&](const char* name) -> ov::_sSceneNode* {
+        ov::_sNode* node = m_tree.getNodeByName(name);
+        return node != nullptr && node->hasType(ov::_sNode::TYPE_SCENE_NODE) ? static_cast<ov::_sSceneNode*>(node)
+                                                                            : nullptr;
+      };
+      m_pNodeEngine1 = sceneNode("Engine1");
+      m_pNodeEngine2 = sceneNode("Engine2");
+      m_pNodePropeller = sceneNode("propeller_main_ctrl");
     }
   }
   if (row.collision != nullptr && g_pBankManager != nullptr) {

@@ -8,9 +8,10 @@
 //
 // Stand-in: what it leaves out. The level functions (setAutoLevelUpInit,
 // DifficultyAdjustUp) do nothing; DifficultyAdjustDown only adds the damage
-// it is told of to m_fDamageAdjusted; the damage rate players take is a
-// field (1.0 at start) rather than the difficulty tables' value, and the
-// rates the game applies to shots, boss sights and actions are not provided;
+// it is told of to m_fDamageAdjusted; the damage rate players take and the
+// players' attack rate are plain fields (1.0 at start) rather than the
+// difficulty tables' values by difficulty and player count, and the rates
+// the game applies to boss sights and actions are not provided;
 // PlayCounterReset stores the time.
 //
 // Main thread only.
@@ -22,8 +23,11 @@ class _cGameParam {
  public:
   static constexpr int kPlayers = 2;
 
-  // Every field 0, the damage rate 1.
+  // Every field 0, the damage and attack rates 1.
   _cGameParam() = default;
+
+  // The factor of every player weapon's power.
+  f32 getPlayerAttackRate() const { return m_fPlayerAttackRate; }
 
   void setAutoLevelUpInit() {}
   void DifficultyAdjustUp() {}
@@ -52,6 +56,7 @@ class _cGameParam {
   f32 m_fSaverFactor = 0;
   f32 m_fPlayerDamageRate = 1.0f;
   f32 m_fDamageAdjusted = 0;      // the damage DifficultyAdjustDown was told of
+  f32 m_fPlayerAttackRate = 1.0f;
 };
 
 extern _cGameParam g_GameParam;

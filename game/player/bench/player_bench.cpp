@@ -1,6 +1,6 @@
 // Both players' exec per frame while both hold the trigger in play with the
-// machine gun (the arms, HUD and shots are still stand-ins: a shot task only
-// records itself). The anchor copies the two player objects once per
+// machine gun (the arms and HUD are still stand-ins; the shots are made
+// but their task manager does not run, so they never fly). The anchor copies the two player objects once per
 // iteration, a floor for touching their state.
 #include <benchmark/benchmark.h>
 

@@ -30,6 +30,19 @@ class Fire : public PlayerRig {
   }
 };
 
+// The cartridge cues among the requests (the gunshots play cues of their
+// own through the same request).
+std::vector<vrbRequestLogEntry> shellCues(const audiotest::RequestLogScope& log) {
+  std::vector<vrbRequestLogEntry> out;
+  for (const vrbRequestLogEntry& e : log.of("vrbAudio_request_add_base")) {
+    if (std::find(std::begin(acpPlayer::kShellCues), std::end(acpPlayer::kShellCues), e.id) !=
+        std::end(acpPlayer::kShellCues)) {
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
 // Both players join (frames 0 and 1) and take up the gun in frame 1; its
 // raise runs out so that frame 17 is the first with raiseCount below 4:
 // "relative" frames count from 16. The panel's frames are absolute, and
@@ -159,24 +172,22 @@ TEST_F(Fire, TheCartridgeFallsWhenALongBurstStops) {
   }
   EXPECT_EQ(dueFrame, 11);
   EXPECT_TRUE(p.shellDue);
-  EXPECT_TRUE(log.of("vrbAudio_request_add_base").empty());
+  EXPECT_TRUE(shellCues(log).empty());
   const u32 released = ov::_sSystem::ulCount;
   frame();  // released: the cue plays, the timer starts over
   EXPECT_FALSE(p.trigger);
   EXPECT_FALSE(p.shellDue);
   EXPECT_EQ(p.shellCount, 0);
-  const auto cues = log.of("vrbAudio_request_add_base");
+  const auto cues = shellCues(log);
   ASSERT_EQ(cues.size(), 1u);
-  EXPECT_NE(std::find(std::begin(acpPlayer::kShellCues), std::end(acpPlayer::kShellCues), cues[0].id),
-            std::end(acpPlayer::kShellCues));
   EXPECT_EQ(cues[0].frame, released);
   frames(3);
-  EXPECT_EQ(log.of("vrbAudio_request_add_base").size(), 1u);
+  EXPECT_EQ(shellCues(log).size(), 1u);
 
   // A short burst leaves no cue; nor does another weapon.
   script("at 40 press trigger1\nat 44 release trigger1");
   frames(14);
-  EXPECT_EQ(log.of("vrbAudio_request_add_base").size(), 1u);
+  EXPECT_EQ(shellCues(log).size(), 1u);
 }
 
 }  // namespace

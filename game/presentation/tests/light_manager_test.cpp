@@ -65,7 +65,6 @@ class LightManager : public testing::Test {
     main.m_pCameraManager->init();
     main.m_pLightManager = new acpLightManager;
     main.m_pLightManager->init();
-    clearWaterWaveCalls();
   }
   void TearDown() override {
     delete main.m_pLightManager;
@@ -179,7 +178,6 @@ TEST_F(LightManager, AfterStartUp) {
   EXPECT_FALSE(lights().m_bSun);
   EXPECT_EQ(lights().m_fNorthAngle, 0.0f);
   EXPECT_TRUE(hasColours(kBase));
-  EXPECT_TRUE(getWaterWaveCalls().empty());  // no shader frame yet: no preset
 }
 
 TEST_F(LightManager, TheSunStaysAtLeast45DegreesUp) {
@@ -346,17 +344,19 @@ TEST_F(LightManager, StageDefaults) {
       if (withShaderFrame) {
         frame.emplace();
         frame->shader.m_fSpotLengthSub = 70;
+        // Water values no preset holds: a preset loaded shows.
+        for (f32& w : frame->shader.m_fWaterWaveSpeed) w = -7.0f;
       }
-      clearWaterWaveCalls();
       lights().setStageDefault(c.stage, c.area);
       EXPECT_TRUE(hasColours(*c.colours));
-      const auto& calls = getWaterWaveCalls();
-      if (withShaderFrame && c.preset >= 0) {
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].mode, 1);
-        EXPECT_EQ(calls[0].preset, c.preset);
-      } else {
-        EXPECT_TRUE(calls.empty());
+      if (withShaderFrame) {
+        const f32* preset = getWaterWavePreset(c.preset);
+        for (int i = 0; i < 4; ++i) {
+          EXPECT_EQ(frame->shader.m_fWaterWaveSpeed[i], preset != nullptr ? preset[i] : -7.0f) << i;
+        }
+        if (preset != nullptr) {
+          EXPECT_EQ(frame->shader.m_fWaterVertexData1X, preset[13]);
+        }
       }
       if (withShaderFrame) {
         const acpShader& s = frame->shader;

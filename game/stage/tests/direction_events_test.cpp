@@ -535,9 +535,10 @@ TEST_F(Events, TheSignboardMakesTheVehicleAnElephantFirst) {
   new_DirectionStageEvent(141);
   EXPECT_EQ(g_standInLog.count("new_OsoKanban"), 1);
   EXPECT_EQ(vehicle.m_iKind, acpVehicle::KIND_ELEPHANT);
-  g_standInLog.clear();
   for (int f = 0; f < 3; ++f) game().frame();
-  EXPECT_EQ(g_standInLog.count("acpVehicle::setAnimModeReq"), 2) << "both vehicle animation entries act";
+  // Both vehicle animation entries act; the later one's request stands.
+  EXPECT_EQ(vehicle.m_iModeReq, 2);
+  EXPECT_EQ(vehicle.m_iModeMotion, 3);
   clear();
 }
 

@@ -311,7 +311,7 @@ TEST_F(SeatDirections, ArmAndVehicleRequestsOnlyWhereTheyMayBeMade) {
   };
   const Row rows[] = {
       {"vehicle walking", 2, acpVehicle::KIND_WALK, 0, nullptr},
-      {"elephant", 2, acpVehicle::KIND_ELEPHANT, 0, "acpVehicle::setAnimModeReq(4, 7)"},
+      {"elephant", 2, acpVehicle::KIND_ELEPHANT, 0, "vehicle mode 4 (7)"},
       {"player 1 out", 0, 0, acpPlayer::STATUS_OUT, nullptr},
       {"player 1 waiting to continue", 0, 0, acpPlayer::STATUS_CONTINUE, nullptr},
       {"player 1 entering play", 0, 0, acpPlayer::STATUS_PLAY, "arm request 4 (7, 8, 9)"},
@@ -324,11 +324,15 @@ TEST_F(SeatDirections, ArmAndVehicleRequestsOnlyWhereTheyMayBeMade) {
     vehicle.m_iKind = row.kind;
     player1.status = row.status;
     player1.udeModeReq = 0;
+    vehicle.m_iModeReq = vehicle.m_iModeMotion = 0;
     g_standInLog.clear();
-    // What the request left: the vehicle's stand-in records it, the arms
-    // keep it as their pending request.
+    // What the request left: the vehicle and the arms keep it as their
+    // pending request.
     auto asked = [&]() -> std::string {
       if (!g_standInLog.calls().empty()) return g_standInLog.last().text;
+      if (vehicle.m_iModeReq != 0) {
+        return "vehicle mode " + std::to_string(vehicle.m_iModeReq) + " (" + std::to_string(vehicle.m_iModeMotion) + ")";
+      }
       if (player1.udeModeReq == 0) return "";
       return "arm request " + std::to_string(player1.udeModeReq) + " (" + std::to_string(player1.udeReqParam[0]) +
              ", " + std::to_string(player1.udeReqParam[1]) + ", " + std::to_string(player1.udeReqParam[2]) + ")";
