@@ -20,6 +20,7 @@
 #include "platform/arcade/panel/Cabinet.h"
 #include "platform/arcade/panel/ScriptPanel.h"
 
+#include "engine/math/Random.h"
 #include "engine/runtime/System.h"
 #include "engine/task/IdManager.h"
 #include "game/layout/FNScene.h"
@@ -47,6 +48,9 @@ class PlayerRig : public cabinettest::CabinetTest {
     ov::_sSystem::ulWindowSizeX = kWidth;
     ov::_sSystem::ulWindowSizeY = kHeight;
     ov::_sSystem::ulCount = 0;
+    // Shots, voices and damage draw from the shared generator: every test
+    // starts from the same draws whatever ran before it.
+    ov::_sRandom::initRandMT(5489u);
     addNodes(1);
     boot();
     g_bNotAutoPlayCheck = true;

@@ -536,9 +536,10 @@ TEST_F(Events, TheSignboardMakesTheVehicleAnElephantFirst) {
   EXPECT_EQ(g_standInLog.count("new_OsoKanban"), 1);
   EXPECT_EQ(vehicle.m_iKind, acpVehicle::KIND_ELEPHANT);
   for (int f = 0; f < 3; ++f) game().frame();
-  // Both vehicle animation entries act; the later one's request stands.
-  EXPECT_EQ(vehicle.m_iModeReq, 2);
-  EXPECT_EQ(vehicle.m_iModeMotion, 3);
+  // The vehicle animation entries act in one frame; the request that stands
+  // is the event's first (mode 1, motion 1).
+  EXPECT_EQ(vehicle.m_iModeReq, 1);
+  EXPECT_EQ(vehicle.m_iModeMotion, 1);
   clear();
 }
 
