@@ -30,7 +30,6 @@ using Math = acpCameraMath;
 
 constexpr f32 kPi = 3.14159265f;
 constexpr f32 kHalfPi = kPi / 2.0f;
-constexpr f32 kStep = TVehicleAlly::kStep;
 
 f32 rand01() { return ov::_sRandom::getRandMT_F32(); }
 
