@@ -149,3 +149,4 @@ void BM_CameraDistancePlain(benchmark::State& state) {
 BENCHMARK(BM_CameraDistancePlain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
