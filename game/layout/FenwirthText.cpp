@@ -46,10 +46,14 @@ void vrbFenwirth::bindText(int slot, TEXT_TABLE table) {
   m_textTable[table].setUserData(&s.pTrunk->_status, m_textValue[table], static_cast<u32>(kTextValueNum[table]));
 }
 
-void vrbFenwirth::serihuDispOFF() {
-  const int data = getDataNo("serihu.fnr", 1);
+void vrbFenwirth::setDialogueVisible(bool visible) {
+  const int data = getDataNo("serihu.fnr", 0);
   if (data < 0) return;
   for (SSlot& s : m_slot) {
-    if (s.iState == STATE_RUNNING && s.iDataNo == data) s.bVisible = false;
+    if ((s.iState == STATE_RUNNING || s.iState == STATE_ENDED) && s.iDataNo == data) s.bVisible = visible;
   }
 }
+
+void vrbFenwirth::serihuDispON() { setDialogueVisible(true); }
+
+void vrbFenwirth::serihuDispOFF() { setDialogueVisible(false); }
