@@ -41,14 +41,15 @@
 // position becomes exactly (0, 0, 0) or NaN, or its followed direction NaN
 // (move type 4); the NaN cases print which component it was.
 //
-// Stand-in: what it leaves out. The effect tables (beginSpecialEffectPV and
-// beginWeaponHitEffectP only record their calls in the stand-in log; of the preloaded hit-effect data numbers only the
-// machine-gun flash and the metal hit are looked up), request type 1 (the
-// dialogue layouts show the running and ended slots of "serihu.fnr"), life meters and sights, dialogue (serihuDispOFF hides
-// the running slots of "serihu.fnr" only) and
-// virtual resources (preSetVirtualResource and setVirtualResource do
-// nothing), and the debug counters. Trunks are the layout runtime's
-// stand-in: they advance their time and never end.
+// Not yet here: the effect tables (beginSpecialEffectPV and
+// beginWeaponHitEffectP only record their calls in the stand-in log; of the
+// preloaded hit-effect data numbers only the machine-gun flash and the metal
+// hit are looked up), life meters and sights, virtual resources
+// (preSetVirtualResource and setVirtualResource do nothing), the debug
+// layout counters and test spawner, and the HUD text tables of the layouts
+// themselves: the value arrays are the table's, attached through tables of
+// its own rather than the runtime's tables of "ok_sp_game.fnr" and the
+// system layout.
 //
 // Main thread only; the main object owns the table.
 #pragma once
@@ -229,13 +230,16 @@ class vrbFenwirth : public mtrLoop {
   // The end time of the slot trunk's data, truncated (negative: never
   // ends); 0 for -1 or a slot without a trunk.
   int getEndTime(int slot) const;
-  // The game layout's text tables whose values the players write each
-  // frame: "comb" (P1, P2: the combo), "comb_bonus" (P1, P2: the bonus
-  // text; P1, P2: the combo that earned it) and "score" (P1, P2: the score
-  // text). String values point at the players' own buffers.
-  enum TEXT_TABLE : s32 { TEXT_COMB, TEXT_COMB_BONUS, TEXT_SCORE, TEXT_TABLE_NUM };
-  static constexpr int kTextValueMax = 4;
-  static constexpr int kTextValueNum[TEXT_TABLE_NUM] = {2, 4, 2};
+  // The HUD text tables whose values their users write each frame:
+  // "credit" (nine texts of the coin and credit display; 6 "G", 7 "H" and
+  // 8 "100" from the start), "comb" (P1, P2: the combo), "video" (two texts
+  // of the story-scene clock), "comb_bonus" (P1, P2: the bonus text; P1,
+  // P2: the combo that earned it) and "score" (P1, P2: the score text).
+  // Every value starts as 0, an empty text for a text; string values point
+  // at their users' own buffers.
+  enum TEXT_TABLE : s32 { TEXT_CREDIT, TEXT_COMB, TEXT_VIDEO, TEXT_COMB_BONUS, TEXT_SCORE, TEXT_TABLE_NUM };
+  static constexpr int kTextValueMax = 9;
+  static constexpr int kTextValueNum[TEXT_TABLE_NUM] = {9, 2, 2, 4, 2};
   // Attaches a table's values to the running layout of a slot; nothing for
   // no slot or a slot without a running trunk.
   void bindText(int slot, TEXT_TABLE table);
@@ -251,6 +255,9 @@ class vrbFenwirth : public mtrLoop {
   void setVirtualResource(int) {}
 
   SSlot m_slot[kSlotNum] = {};
+  // The HUD's scale for the window: 768 / the window height (1 without a
+  // window height), set by init.
+  f32 m_fScreenScale = 1.0f;
   // Preloaded hit-effect data numbers by surface material + 1, -1 when the
   // file is not loaded (see above for what is looked up).
   s32 m_iHitEffectData[kHitColumns][kHitEntries] = {};

@@ -1,13 +1,20 @@
 // The layout instance table: starting layouts from the bank's layout files,
 // the slot contract (the reserve, a full table, negative data numbers), the
-// frees, the placement overloads, owner binding and delayed requests, and
+// frees, the placement overloads and the placement by move type, owner
+// binding, delayed requests and dialogue lines, the HUD text arrays, and
 // the story-scene player and action sequences as the course scripts use
 // them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
 // The fixtures first: their vertex formats must come before the GL headers.
 #include "game/shell/tests/BankFixtures.h"
 
+#include "engine/runtime/System.h"
 #include "engine/task/IdManager.h"
 #include "game/layout/ActionSequence.h"
 #include "game/layout/FNScene.h"
@@ -16,9 +23,6 @@
 #include "game/shell/util/StandInLog.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -629,4 +633,37 @@ TEST_F(DialogueTable, RunningAndEndedDialogueSlotsAreShownAndHidden) {
   table->serihuDispOFF();
   table->serihuDispON();
   EXPECT_TRUE(table->m_slot[running].bVisible);
+}
+
+TEST_F(LayoutTable, TheHudTextArraysStartWithTheirKindsAndTheScreenScaleFollowsTheWindow) {
+  using ov::_sFontDef::kTYPE_SIGNED_INTEGER;
+  using ov::_sFontDef::kTYPE_STRING;
+  using T = vrbFenwirth;
+  const ov::_sFontDef::Variant* credit = table->getTextValues(T::TEXT_CREDIT);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(credit[i].typeID, kTYPE_STRING) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(credit[i].pString, nullptr) << i;
+  EXPECT_STREQ(credit[6].pString, "G");
+  EXPECT_STREQ(credit[7].pString, "H");
+  EXPECT_STREQ(credit[8].pString, "100");
+  const std::pair<T::TEXT_TABLE, std::vector<ov::_sFontDef::VariantTypeID>> kinds[] = {
+      {T::TEXT_COMB, {kTYPE_SIGNED_INTEGER, kTYPE_SIGNED_INTEGER}},
+      {T::TEXT_VIDEO, {kTYPE_STRING, kTYPE_STRING}},
+      {T::TEXT_COMB_BONUS, {kTYPE_STRING, kTYPE_STRING, kTYPE_SIGNED_INTEGER, kTYPE_SIGNED_INTEGER}},
+      {T::TEXT_SCORE, {kTYPE_STRING, kTYPE_STRING}},
+  };
+  for (const auto& [t, want] : kinds) {
+    ASSERT_EQ(T::kTextValueNum[t], static_cast<int>(want.size())) << t;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(table->getTextValues(t)[i].typeID, want[i]) << t << " " << i;
+      EXPECT_EQ(table->getTextValues(t)[i].slValue, 0) << t << " " << i;
+    }
+  }
+
+  const u32 height = ov::_sSystem::ulWindowSizeY;
+  for (const auto& [lines, scale] : {std::pair{1024u, 0.75f}, std::pair{768u, 1.0f}, std::pair{0u, 1.0f}}) {
+    ov::_sSystem::ulWindowSizeY = lines;
+    table->init();
+    EXPECT_EQ(table->m_fScreenScale, scale) << lines;
+  }
+  ov::_sSystem::ulWindowSizeY = height;
 }
