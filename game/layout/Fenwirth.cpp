@@ -1,5 +1,7 @@
 #include "game/layout/Fenwirth.h"
 
+#include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -11,15 +13,23 @@
 #include "game/shell/GameState.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/debug/DebugContext.h"
+#include "game/shell/util/FloatCheck.h"
+#include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "layout/math/ZvMatrix.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
 vrbFenwirth* g_pFenwirth = nullptr;
 bool g_bfn_debinfo = false;
+s32 g_enemy_dead_num = 0;
 
 namespace {
+
+// The message hook of the notice test layout: it only gives a debugger
+// somewhere to stop.
+void debug_qorn_callbackTest(u32 /*kind*/, float /*time*/, s32 /*value1*/, s32 /*value2*/) {}
 
 const vrbFenwirth::SSlot kFreeSlot = {.pTrunk = nullptr,
                                       .iState = vrbFenwirth::STATE_FREE,
@@ -51,6 +61,70 @@ bool follows(vrbFenwirth::MOVE_TYPE type) {
 const char* dataName(int dataNo) {
   if (g_pBankManager == nullptr || dataNo < 0 || dataNo >= vrbBankManager::kSlotNum) return "";
   return g_pBankManager->getLayoutResourceSlot(dataNo).name;
+}
+
+// Slightly more than 1/255, so that a channel of 255 reaches the trunk as
+// 1.0000002: the layouts' colour modules were tuned with it.
+constexpr float kColorScale = 0.0039215698f;
+
+// A row-major 4x4 matrix with the translation in the last column.
+struct Placement {
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+  void translate(const _sVector3d& p) {
+    m[3] = p.x;
+    m[7] = p.y;
+    m[11] = p.z;
+  }
+  void rotation(const float r[3][3]) {
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) m[i * 4 + j] = r[i][j];
+    }
+  }
+};
+
+// Turns the layout's +Z axis onto d with its X axis kept horizontal; a zero
+// direction leaves the rotation alone.
+void lookAlong(Placement& out, const _sVector3d& d) {
+  if (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f) return;
+  const float yaw = std::atan2(d.x, d.z);
+  const float pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z));
+  const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+  const float r[3][3] = {{cy, sy * sp, sy * cp}, {0.0f, cp, -sp}, {-sy, cy * sp, cy * cp}};
+  out.rotation(r);
+}
+
+// Ry(a.y) * Rx(a.x) * Rz(a.z), radians.
+void euler(Placement& out, const _sVector3d& a) {
+  const float cx = std::cos(a.x), sx = std::sin(a.x);
+  const float cy = std::cos(a.y), sy = std::sin(a.y);
+  const float cz = std::cos(a.z), sz = std::sin(a.z);
+  // Ry * Rx, then times Rz.
+  const float yx[3][3] = {{cy, sy * sx, sy * cx}, {0.0f, cx, -sx}, {-sy, cy * sx, cy * cx}};
+  float r[3][3];
+  for (int i = 0; i < 3; ++i) {
+    r[i][0] = yx[i][0] * cz + yx[i][1] * sz;
+    r[i][1] = -yx[i][0] * sz + yx[i][1] * cz;
+    r[i][2] = yx[i][2];
+  }
+  out.rotation(r);
+}
+
+// The followed 3x4 matrix with the bottom row (0, 0, 0, 1).
+void copyFollowed(float* dst, const ov::_sSerial::_sMatrix34& src) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) dst[i * 4 + j] = src.m[i][j];
+  }
+  dst[12] = dst[13] = dst[14] = 0.0f;
+  dst[15] = 1.0f;
+}
+
+// The name of the first NaN component of v ("x", "y" or "z"), or null.
+const char* nanComponent(const _sVector3d& v) {
+  if (FloatValueIsNaN(v.x)) return "x";
+  if (FloatValueIsNaN(v.y)) return "y";
+  if (FloatValueIsNaN(v.z)) return "z";
+  return nullptr;
 }
 
 // A slot that stops while the game pauses, during such a pause.
@@ -127,7 +201,9 @@ int vrbFenwirth::getNo() {
       return i;
     }
   }
-  // The reserve slot taken above, if any, stays reserved.
+  // Nothing to evict: the reserve slot taken above goes back, or it would
+  // stay reserved for ever.
+  if (found >= 0) m_slot[found].iState = STATE_FREE;
   return kNoSlot;
 }
 
@@ -142,6 +218,9 @@ void vrbFenwirth::makeTrunk(int slot, int dataNo, int moveType, int trunkNo) {
   FnkDataInst* instance = nullptr;
   if (g_pBankManager != nullptr && dataNo >= 0 && dataNo < vrbBankManager::kSlotNum) {
     instance = g_pBankManager->getLayoutResourceSlot(dataNo).pInstance;
+  }
+  if (std::strncmp(dataName(dataNo), "qorn:qorn/test/simpleNotice.fnr", 32) == 0) {
+    trunk->SetMessageCallBack(debug_qorn_callbackTest);
   }
   trunk->Start(instance, static_cast<u32>(trunkNo));
   s.eMoveType = static_cast<MOVE_TYPE>(moveType);
@@ -161,8 +240,7 @@ template <typename Place>
 int vrbFenwirth::start(int dataNo, MOVE_TYPE moveType, int trunkNo, Place place) {
   if (dataNo < 0) return dataNo;
   const int slot = getNo();
-  // No slot: nothing to start (the slot number is past the table).
-  if (slot == kNoSlot) return slot;
+  if (slot < 0) return slot;  // no slot: nothing to start
   place(m_slot[slot]);
   makeTrunk(slot, dataNo, moveType, trunkNo);
   return slot;
@@ -179,6 +257,36 @@ int vrbFenwirth::set(int dataNo, _sVector3d* pos, _sVector3d* dir, MOVE_TYPE mov
     s.pPos = pos;
     s.pDir = dir;
     s.fScale = 1.0f;
+  });
+}
+
+int vrbFenwirth::set(int dataNo, _sVector3d* pos) {
+  return start(dataNo, MOVE_POS_DIR, 0, [&](SSlot& s) {
+    s.pPos = pos;
+    s.pDir = pos;
+    s.fScale = 1.0f;
+  });
+}
+
+int vrbFenwirth::set(int dataNo, _sVector3d* pos, _sVector3d* dir, float* /*scale*/, MOVE_TYPE moveType,
+                     int trunkNo) {
+  return set(dataNo, pos, dir, moveType, trunkNo);
+}
+
+int vrbFenwirth::set(int dataNo, const _sVector3d& pos, _sVector3d* dir, MOVE_TYPE moveType, int trunkNo) {
+  return start(dataNo, moveType, trunkNo, [&](SSlot& s) {
+    s.vPos = pos;
+    s.pDir = dir;
+    s.fScale = 1.0f;
+  });
+}
+
+int vrbFenwirth::set(int dataNo, const _sVector3d& pos, const _sVector3d& dir, const float* scale,
+                     MOVE_TYPE moveType, int trunkNo) {
+  return start(dataNo, moveType, trunkNo, [&](SSlot& s) {
+    s.vPos = pos;
+    s.vDir = dir;
+    s.fScale = scale != nullptr ? *scale : 1.0f;
   });
 }
 
@@ -205,6 +313,27 @@ int vrbFenwirth::set(int dataNo, _sMatrix34* matrix, bool keep) {
   });
 }
 
+int vrbFenwirth::startBranch(int dataNo, int branch) {
+  if (dataNo < 0) return dataNo;
+  const int slot = getNo();
+  if (slot < 0) return slot;
+  makeTrunk(slot, dataNo, MOVE_NONE, 0);
+  SSlot& s = m_slot[slot];
+  if (s.iState == STATE_RUNNING) s.pTrunk->StartBranch(branch, 1);
+  s.fScale = 1.0f;
+  s.bKeep = false;
+  return slot;
+}
+
+void vrbFenwirth::setMasterMatrix(int slot, const ov::_sSerial::_sMatrix44& matrix) {
+  if (!hasTrunk(slot)) return;
+  ZvMatrix m;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) m.m[i * 4 + j] = matrix.m[i][j];
+  }
+  ZvMatrixCopy(&m_slot[slot].pTrunk->_status._coordinate, &m);
+}
+
 void vrbFenwirth::setOwner(int slot, u32 ownerId) {
   if (slot < 0 || slot >= kSlotNum) return;
   m_slot[slot].bOwnerCheck = true;
@@ -226,6 +355,18 @@ void vrbFenwirth::effectDelete() {
   }
 }
 
+void vrbFenwirth::effectDispON() {
+  for (SSlot& s : m_slot) {
+    if ((s.iState == STATE_RUNNING || s.iState == STATE_ENDED) && s.iDrawGroup == 0) s.bVisible = true;
+  }
+}
+
+void vrbFenwirth::effectDispOFF() {
+  for (SSlot& s : m_slot) {
+    if ((s.iState == STATE_RUNNING || s.iState == STATE_ENDED) && s.iDrawGroup == 0) s.bVisible = false;
+  }
+}
+
 int vrbFenwirth::getDataNo(const char* name, int mode) {
   return g_pBankManager != nullptr ? g_pBankManager->getFNDataNo(name, mode) : -1;
 }
@@ -235,7 +376,16 @@ int vrbFenwirth::getNowTime(int slot) const {
   return static_cast<int>(m_slot[slot].pTrunk->getElapsedTime());
 }
 
+int vrbFenwirth::getEndTime(int slot) const {
+  if (!hasTrunk(slot)) return 0;
+  FnkDataInst* instance = m_slot[slot].pTrunk->_status._pDataInst;
+  if (instance == nullptr || instance->SetCurrentTrunkData(static_cast<u32>(m_slot[slot].iTrunkNo)) == 0) return 0;
+  const _fndTrunkControl* control = instance->getCurrentTrunk();
+  return control != nullptr ? static_cast<int>(control->endTime) : 0;
+}
+
 void vrbFenwirth::exec() {
+  g_enemy_dead_num = 0;
   if (m_pScene != nullptr) m_pScene->exec();
   const bool debugPaused = g_ctxDebug.isUpdatePaused();
   for (int i = 0; i < kSlotNum; ++i) {
@@ -249,27 +399,84 @@ void vrbFenwirth::exec() {
         del(i);
         continue;
       }
-      placeTrunk(s);
+      if (!placeTrunk(i)) continue;
       if (!paused(s, debugPaused) && s.eMoveType != MOVE_OWNER) s.pTrunk->ServerExec(s.fSpeed);
     }
   }
   execRequest();
 }
 
-void vrbFenwirth::placeTrunk(SSlot& s) {
-  if (s.eMoveType < MOVE_POS_DIR || s.eMoveType > MOVE_PPOS_PDIR || s.pTrunk == nullptr) return;
-  const bool followPos = s.eMoveType == MOVE_PPOS_DIR || s.eMoveType == MOVE_PPOS_PDIR;
-  const _sVector3d& pos = followPos && s.pPos != nullptr ? *s.pPos : s.vPos;
-  float* m = s.pTrunk->_status._coordinate.m;
-  m[3] = pos.x;
-  m[7] = pos.y;
-  m[11] = pos.z;
+bool vrbFenwirth::placeTrunk(int slot) {
+  SSlot& s = m_slot[slot];
+  const MOVE_TYPE type = s.eMoveType;
+  if (type == MOVE_NONE || type == MOVE_OWNER || type == MOVE_SCENE || type > MOVE_SCENE) return true;
+  float* coordinate = s.pTrunk->_status._coordinate.m;
+  if (type == MOVE_MATRIX) {
+    if (s.pMatrix != nullptr) copyFollowed(coordinate, *s.pMatrix);
+    return true;
+  }
+  const bool followPos = type == MOVE_PPOS_DIR || type == MOVE_PPOS_PDIR;
+  const bool followDir = type == MOVE_POS_PDIR || type == MOVE_PPOS_PDIR;
+  // A game effect stuck to something that went away (zero) or went wrong
+  // (NaN) ends rather than showing at the origin or nowhere.
+  if (followPos && s.iDrawGroup == 0 && s.pPos != nullptr) {
+    const _sVector3d& p = *s.pPos;
+    if (p.x == 0.0f && p.y == 0.0f && p.z == 0.0f) {
+      del(slot);
+      return false;
+    }
+    if (const char* c = nanComponent(p)) {
+      g_dbgConsole.errPrintf("pVec0->%s = nan; type = %d; type2 = %d\n", c, s.iDataNo, s.iTrunkNo);
+      del(slot);
+      return false;
+    }
+    if (type == MOVE_PPOS_PDIR && s.pDir != nullptr) {
+      if (const char* d = nanComponent(*s.pDir)) {
+        g_dbgConsole.errPrintf("pVec1->%s = nan; type = %d; type2 = %d\n", d, s.iDataNo, s.iTrunkNo);
+        del(slot);
+        return false;
+      }
+    }
+  }
+
+  Placement m;
+  if (type == MOVE_EULER) {
+    euler(m, s.vDir);
+    m.translate(s.vPos);
+  } else {
+    const _sVector3d* pos = followPos ? s.pPos : &s.vPos;
+    const _sVector3d* dir = followDir ? s.pDir : &s.vDir;
+    // A missing followed vector leaves the identity.
+    if (pos != nullptr && dir != nullptr) {
+      lookAlong(m, *dir);
+      m.translate(*pos);
+    }
+  }
+  if (s.fScale != 1.0f) {
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) m.m[i * 4 + j] *= s.fScale;
+    }
+    for (int j = 12; j < 15; ++j) m.m[j] *= s.fScale;
+  }
+  _fnkTrunkStatus& status = s.pTrunk->_status;
+  status._colorOverride = 1;
+  status._colorR = s.color[2] * kColorScale;
+  status._colorG = s.color[1] * kColorScale;
+  status._colorB = s.color[0] * kColorScale;
+  status._colorA = s.color[3] * kColorScale;
+  if (s.pMatrix != nullptr) {
+    copyFollowed(coordinate, *s.pMatrix);
+  } else {
+    for (int i = 0; i < 16; ++i) coordinate[i] = m.m[i];
+  }
+  return true;
 }
 
 void vrbFenwirth::addRequest(const SRequest& request) { m_requests.push_back(request); }
 
 void vrbFenwirth::doRequest(const SRequest& request) {
   if (request.iType == kRequestFree) del(request.iSlot);
+  if (request.iType == kRequestShowDialogue) setDialogueVisible(true);
 }
 
 void vrbFenwirth::execRequest() {

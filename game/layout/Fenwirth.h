@@ -12,7 +12,8 @@
 // Slots 0 to 244 are handed out; 245 to 254 are a reserve getNo never hands
 // out. With none free, getNo says "too much Fenwirth" and reuses the first
 // running game effect placed by value (move type 1, draw group 0); without
-// one it answers 255, no slot, and set starts nothing.
+// one it releases what it reserved and answers -1, no slot, and set starts
+// nothing. del and every accessor ignore numbers outside 0 to 254.
 //
 // The table creates the story-scene player g_pFNScene in init and destroys
 // it in finish; init also allocates every slot's trunk storage once, and
@@ -30,20 +31,25 @@
 //   vrbFenwirth::SRequest request(0, slot, 330);   // free the slot in 330 frames
 //   g_pFenwirth->addRequest(request);
 //
-// Each frame the position of a slot of move types 1 to 4 (the followed
-// vector, or the copy) becomes the translation of its trunk's coordinate
-// matrix.
+// Each frame exec places every running trunk by its slot's move type:
+// 1 to 4 look along the direction (value or followed) from the position,
+// 5 turns by Euler angles (T * Ry * Rx * Rz, radians), both scaled by fScale
+// (rotation only) and coloured by the slot's colour, and replaced by the
+// followed matrix when pMatrix is set; 7 copies the followed matrix; 0, 6
+// and 8 are left alone (6 is not stepped either: its owner steps it). A
+// game effect (draw group 0) that follows a position is freed when that
+// position becomes exactly (0, 0, 0) or NaN, or its followed direction NaN
+// (move type 4); the NaN cases print which component it was.
 //
-// Stand-in: what it leaves out. The rest of the placement by move type (the
-// trunk's rotation from the direction, colour and scale from the slot's
-// fields) and the followed-position guards, the effect tables (beginSpecialEffectPV and
-// beginWeaponHitEffectP only record their calls in the stand-in log; of the preloaded hit-effect data numbers only the
-// machine-gun flash and the metal hit are looked up), request type 1 (the
-// dialogue layouts), life meters and sights, dialogue (serihuDispOFF hides
-// the running slots of "serihu.fnr" only) and
-// virtual resources (preSetVirtualResource and setVirtualResource do
-// nothing), and the debug counters. Trunks are the layout runtime's
-// stand-in: they advance their time and never end.
+// Not yet here: the effect tables (beginSpecialEffectPV and
+// beginWeaponHitEffectP only record their calls in the stand-in log; of the
+// preloaded hit-effect data numbers only the machine-gun flash and the metal
+// hit are looked up), life meters and sights, virtual resources
+// (preSetVirtualResource and setVirtualResource do nothing), the debug
+// layout counters and test spawner, and the HUD text tables of the layouts
+// themselves: the value arrays are the table's, attached through tables of
+// its own rather than the runtime's tables of "ok_sp_game.fnr" and the
+// system layout.
 //
 // Main thread only; the main object owns the table.
 #pragma once
@@ -59,12 +65,15 @@
 
 class FnkTrunk;
 class vrbFNScene;
+namespace ov::_sSerial {
+class _sBone;
+}  // namespace ov::_sSerial
 
 class vrbFenwirth : public mtrLoop {
  public:
   static constexpr int kSlotNum = 255;
   static constexpr int kReserveFirst = 245;  // slots 245..254: never handed out by getNo
-  static constexpr int kNoSlot = 255;
+  static constexpr int kNoSlot = -1;
   static constexpr int kTextNum = 18;
 
   enum MOVE_TYPE : s32 {
@@ -123,8 +132,10 @@ class vrbFenwirth : public mtrLoop {
   // ended ones, then the scene player's after-step and models.
   void draw();
 
-  // A delayed request: type 0 frees iSlot once iDelay exec frames have
-  // passed (a delay of 1 or less: at the next exec); other types do nothing.
+  // A delayed request: once iDelay exec frames have passed (a delay of 1 or
+  // less: at the next exec) type 0 frees iSlot and type 1 shows the running
+  // and ended slots of the dialogue layout "serihu.fnr"; other types do
+  // nothing.
   struct SRequest {
     SRequest(int type, int slot, int delay) { set(type, slot, delay); }
     void set(int type, int slot, int delay) {
@@ -137,6 +148,7 @@ class vrbFenwirth : public mtrLoop {
     s32 iSlot;
   };
   static constexpr int kRequestFree = 0;
+  static constexpr int kRequestShowDialogue = 1;
 
   // Columns and entries of the preloaded hit-effect data numbers.
   static constexpr int kHitColumns = 2;  // ground, water
@@ -146,17 +158,27 @@ class vrbFenwirth : public mtrLoop {
 
   // Starts a layout at the origin with move type 0 and trunk 0, or with the
   // move type and trunk given. A negative data number comes back unchanged
-  // and starts nothing; 255 when no slot could be had.
+  // and starts nothing; -1 when no slot could be had.
   int set(int dataNo);
-  int set(int dataNo, MOVE_TYPE moveType, int trunkNo);
+  int set(int dataNo, MOVE_TYPE moveType, int trunkNo = 0);
+  // Move type 1 following pos as both position and direction, trunk 0.
+  int set(int dataNo, ov::_sSerial::_sVector3d* pos);
   // The same, following position and direction vectors (pointers) or placed
   // at copies of them, as the parameter types say; scale 1. The pointed-to
   // vectors must outlive the slot.
   int set(int dataNo, ov::_sSerial::_sVector3d* pos, ov::_sSerial::_sVector3d* dir, MOVE_TYPE moveType, int trunkNo);
+  // The scale pointer of this form is not read: its scale stays 1.
+  int set(int dataNo, ov::_sSerial::_sVector3d* pos, ov::_sSerial::_sVector3d* dir, float* scale, MOVE_TYPE moveType,
+          int trunkNo);
   int set(int dataNo, ov::_sSerial::_sVector3d* pos, const ov::_sSerial::_sVector3d& dir, MOVE_TYPE moveType,
+          int trunkNo);
+  int set(int dataNo, const ov::_sSerial::_sVector3d& pos, ov::_sSerial::_sVector3d* dir, MOVE_TYPE moveType,
           int trunkNo);
   int set(int dataNo, const ov::_sSerial::_sVector3d& pos, const ov::_sSerial::_sVector3d& dir, MOVE_TYPE moveType,
           int trunkNo);
+  // By value with the scale the pointer gives (1 for a null pointer).
+  int set(int dataNo, const ov::_sSerial::_sVector3d& pos, const ov::_sSerial::_sVector3d& dir, const float* scale,
+          MOVE_TYPE moveType, int trunkNo);
   // Following a matrix (move type 7, trunk 0), kept after its end when keep
   // is set. The matrix must outlive the slot.
   int set(int dataNo, ov::_sSerial::_sMatrix34* matrix, bool keep);
@@ -184,22 +206,40 @@ class vrbFenwirth : public mtrLoop {
   // Starts the layout on a reserved slot: the slot's trunk is built in place
   // and started on the data's instance, the slot runs.
   void makeTrunk(int slot, int dataNo, int moveType, int trunkNo);
+  // Starts trunk 0 of a layout at the origin (move type 0) and its branch
+  // of that id; a negative data number comes back unchanged.
+  int startBranch(int dataNo, int branch);
   // Frees a slot; negative (and past the last) numbers are ignored.
   void del(int slot);
+  // Writes the slot trunk's coordinate matrix (for move types that do not
+  // place it themselves).
+  void setMasterMatrix(int slot, const ov::_sSerial::_sMatrix44& matrix);
   // Frees every running or ended game effect (draw group 0).
   void effectDelete();
+  // Shows / hides every running or ended game effect (draw group 0).
+  void effectDispON();
+  void effectDispOFF();
+  // Arrangement hooks of the demo course: they do nothing.
+  void HarrokCreateArrangeObject(ov::_sSerial::_sBone* /*bone*/, ov::_sSerial::_sMatrix34* /*matrix*/) {}
+  void HarrokDeleteArrangeObject() {}
   // The bank manager's data number of a loaded layout resource, or -1.
   int getDataNo(const char* name, int mode);
   // The slot trunk's elapsed time, truncated; 0 for -1 or a slot without a
   // trunk.
   int getNowTime(int slot) const;
-  // The game layout's text tables whose values the players write each
-  // frame: "comb" (P1, P2: the combo), "comb_bonus" (P1, P2: the bonus
-  // text; P1, P2: the combo that earned it) and "score" (P1, P2: the score
-  // text). String values point at the players' own buffers.
-  enum TEXT_TABLE : s32 { TEXT_COMB, TEXT_COMB_BONUS, TEXT_SCORE, TEXT_TABLE_NUM };
-  static constexpr int kTextValueMax = 4;
-  static constexpr int kTextValueNum[TEXT_TABLE_NUM] = {2, 4, 2};
+  // The end time of the slot trunk's data, truncated (negative: never
+  // ends); 0 for -1 or a slot without a trunk.
+  int getEndTime(int slot) const;
+  // The HUD text tables whose values their users write each frame:
+  // "credit" (nine texts of the coin and credit display; 6 "G", 7 "H" and
+  // 8 "100" from the start), "comb" (P1, P2: the combo), "video" (two texts
+  // of the story-scene clock), "comb_bonus" (P1, P2: the bonus text; P1,
+  // P2: the combo that earned it) and "score" (P1, P2: the score text).
+  // Every value starts as 0, an empty text for a text; string values point
+  // at their users' own buffers.
+  enum TEXT_TABLE : s32 { TEXT_CREDIT, TEXT_COMB, TEXT_VIDEO, TEXT_COMB_BONUS, TEXT_SCORE, TEXT_TABLE_NUM };
+  static constexpr int kTextValueMax = 9;
+  static constexpr int kTextValueNum[TEXT_TABLE_NUM] = {9, 2, 2, 4, 2};
   // Attaches a table's values to the running layout of a slot; nothing for
   // no slot or a slot without a running trunk.
   void bindText(int slot, TEXT_TABLE table);
@@ -207,12 +247,17 @@ class vrbFenwirth : public mtrLoop {
   const tesmir_text_table_palvoren::TesmirTextTable& getTextTable(TEXT_TABLE table) const {
     return m_textTable[table];
   }
-  // Hides every running slot of the dialogue layout "serihu.fnr".
+  // Shows / hides every running or ended slot of the dialogue layout
+  // "serihu.fnr"; nothing when that layout is not loaded.
+  void serihuDispON();
   void serihuDispOFF();
   void preSetVirtualResource(int) {}
   void setVirtualResource(int) {}
 
   SSlot m_slot[kSlotNum] = {};
+  // The HUD's scale for the window: 768 / the window height (1 without a
+  // window height), set by init.
+  f32 m_fScreenScale = 1.0f;
   // Preloaded hit-effect data numbers by surface material + 1, -1 when the
   // file is not loaded (see above for what is looked up).
   s32 m_iHitEffectData[kHitColumns][kHitEntries] = {};
@@ -223,9 +268,10 @@ class vrbFenwirth : public mtrLoop {
   void initText();
 
   void freeSlot(SSlot& slot);
-  // Moves the trunk's coordinate matrix to the slot's position, followed or
-  // by value (move types 1 to 4), before its step.
-  void placeTrunk(SSlot& slot);
+  // Places the trunk by the slot's move type before its step; false when
+  // the slot was freed instead (a followed position gone to zero or NaN).
+  bool placeTrunk(int slot);
+  void setDialogueVisible(bool visible);
   bool hasTrunk(int slot) const;
   // A start of the set family: a reserved slot filled by `place`, then
   // made; negative data numbers and no slot as set says.
@@ -246,3 +292,5 @@ class vrbFenwirth : public mtrLoop {
 extern vrbFenwirth* g_pFenwirth;
 // Debug prints of slot starts and frees (off unless a debug tool sets it).
 extern bool g_bfn_debinfo;
+// Death effects requested in this frame; exec clears it.
+extern s32 g_enemy_dead_num;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "game/layout/Fenwirth.h"
+#include "engine/runtime/System.h"
 #include "layout/kernel/FnkTrunk.h"
 
 namespace {
@@ -15,8 +16,11 @@ struct TextTableRow {
   const char* name;
   VariantTypeID kinds[vrbFenwirth::kTextValueMax];
 };
+constexpr VariantTypeID kText = kTYPE_STRING;
 constexpr TextTableRow kTextTables[] = {
+    {"credit", {kText, kText, kText, kText, kText, kText, kText, kText, kText}},
     {"comb", {kTYPE_SIGNED_INTEGER, kTYPE_SIGNED_INTEGER}},
+    {"video", {kTYPE_STRING, kTYPE_STRING}},
     {"comb_bonus", {kTYPE_STRING, kTYPE_STRING, kTYPE_SIGNED_INTEGER, kTYPE_SIGNED_INTEGER}},
     {"score", {kTYPE_STRING, kTYPE_STRING}},
 };
@@ -25,6 +29,8 @@ static_assert(std::size(kTextTables) == vrbFenwirth::TEXT_TABLE_NUM, "one row pe
 }  // namespace
 
 void vrbFenwirth::initText() {
+  const u32 height = ov::_sSystem::ulWindowSizeY;
+  m_fScreenScale = height != 0 ? 768.0f / static_cast<f32>(height) : 1.0f;
   for (int t = 0; t < TEXT_TABLE_NUM; ++t) {
     m_textTable[t].setName(kTextTables[t].name);
     for (int i = 0; i < kTextValueMax; ++i) {
@@ -37,6 +43,9 @@ void vrbFenwirth::initText() {
       }
     }
   }
+  m_textValue[TEXT_CREDIT][6].pString = "G";
+  m_textValue[TEXT_CREDIT][7].pString = "H";
+  m_textValue[TEXT_CREDIT][8].pString = "100";
 }
 
 void vrbFenwirth::bindText(int slot, TEXT_TABLE table) {
@@ -46,10 +55,14 @@ void vrbFenwirth::bindText(int slot, TEXT_TABLE table) {
   m_textTable[table].setUserData(&s.pTrunk->_status, m_textValue[table], static_cast<u32>(kTextValueNum[table]));
 }
 
-void vrbFenwirth::serihuDispOFF() {
-  const int data = getDataNo("serihu.fnr", 1);
+void vrbFenwirth::setDialogueVisible(bool visible) {
+  const int data = getDataNo("serihu.fnr", 0);
   if (data < 0) return;
   for (SSlot& s : m_slot) {
-    if (s.iState == STATE_RUNNING && s.iDataNo == data) s.bVisible = false;
+    if ((s.iState == STATE_RUNNING || s.iState == STATE_ENDED) && s.iDataNo == data) s.bVisible = visible;
   }
 }
+
+void vrbFenwirth::serihuDispON() { setDialogueVisible(true); }
+
+void vrbFenwirth::serihuDispOFF() { setDialogueVisible(false); }

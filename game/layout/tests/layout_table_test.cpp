@@ -1,19 +1,27 @@
 // The layout instance table: starting layouts from the bank's layout files,
 // the slot contract (the reserve, a full table, negative data numbers), the
-// frees, the placement overloads, owner binding and delayed requests, and
+// frees, the placement overloads and the placement by move type, owner
+// binding, delayed requests and dialogue lines, the HUD text arrays, and
 // the story-scene player and action sequences as the course scripts use
 // them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
 // The fixtures first: their vertex formats must come before the GL headers.
 #include "game/shell/tests/BankFixtures.h"
 
+#include "engine/runtime/System.h"
 #include "engine/task/IdManager.h"
 #include "game/layout/ActionSequence.h"
 #include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
 #include "game/shell/GameState.h"
 #include "game/shell/util/StandInLog.h"
+#include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
 
 namespace {
@@ -25,7 +33,11 @@ class LayoutTable : public banktest::BankSuite {
  protected:
   void SetUp() override {
     BankSuite::SetUp();
-    g_pBankManager = openSystem();
+    std::map<std::string, banktest::Bytes> files = banktest::systemFiles(dir);
+    addFiles(files);
+    banks = std::make_unique<vrbBankManager>();
+    ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "system.xaf", files).c_str()));
+    g_pBankManager = banks.get();
     table = std::make_unique<vrbFenwirth>();
   }
   void TearDown() override {
@@ -34,6 +46,8 @@ class LayoutTable : public banktest::BankSuite {
     g_bContinuePause = false;
     BankSuite::TearDown();
   }
+  // Layouts a suite adds to the system fixture's.
+  virtual void addFiles(std::map<std::string, banktest::Bytes>& /*files*/) {}
   int running() const {
     int n = 0;
     for (const vrbFenwirth::SSlot& s : table->m_slot) n += s.iState == vrbFenwirth::STATE_RUNNING ? 1 : 0;
@@ -89,9 +103,11 @@ TEST_F(LayoutTable, SlotsComeBelowTheReserveAndAFullTableGivesNoSlot) {
 
   for (int i = 0; i < vrbFenwirth::kReserveFirst; ++i) ASSERT_EQ(table->set(data), i);
   // Every slot getNo hands out is taken, and none is an effect to reuse.
-  EXPECT_EQ(table->set(data), vrbFenwirth::kNoSlot);
+  EXPECT_EQ(table->set(data), -1);
   EXPECT_EQ(count("too much Fenwirth"), 1);
   EXPECT_EQ(running(), vrbFenwirth::kReserveFirst);
+  // The reserve slot looked at on the way is not left reserved.
+  EXPECT_EQ(table->m_slot[vrbFenwirth::kReserveFirst].iState, vrbFenwirth::STATE_FREE);
 
   // With a running effect placed by value, the next start takes its slot.
   table->m_slot[7].iDrawGroup = 0;
@@ -367,3 +383,287 @@ TEST_F(LayoutTable, StoryScenesAndActionSequencesRecordTheirRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// The trunk's coordinate matrix of a slot, row-major.
+const float* coordinate(const vrbFenwirth& t, int slot) { return t.m_slot[slot].pTrunk->_status._coordinate.m; }
+
+// The image of the unit axis `axis` under the 3x3 part.
+_sVector3d column(const float* m, int axis) { return {m[axis], m[4 + axis], m[8 + axis]}; }
+
+void expectNear(const _sVector3d& got, const _sVector3d& want, const char* what) {
+  EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
+  EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
+}
+
+}  // namespace
+
+TEST_F(LayoutTable, LookingAlongADirectionTurnsZOntoItAndKeepsXHorizontal) {
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  ASSERT_GE(data, 0);
+  using MT = vrbFenwirth::MOVE_TYPE;
+  _sVector3d pos{1, 2, 3}, dir{2, -1, 2};
+  _sVector3d* none = nullptr;
+  const int byValue = table->set(data, pos, dir, MT::MOVE_POS_DIR, 0);
+  const int followedDir = table->set(data, pos, &dir, MT::MOVE_POS_PDIR, 0);
+  const int both = table->set(data, &pos, &dir, MT::MOVE_PPOS_PDIR, 0);
+  const int sideways = table->set(data, pos, _sVector3d{1, 0, 0}, MT::MOVE_POS_DIR, 0);
+  const int zero = table->set(data, pos, _sVector3d::zero, MT::MOVE_POS_DIR, 0);
+  const int noDir = table->set(data, pos, none, MT::MOVE_POS_PDIR, 0);
+  const int noPos = table->set(data, none, dir, MT::MOVE_PPOS_DIR, 0);
+  table->exec();
+
+  const _sVector3d along{2.0f / 3, -1.0f / 3, 2.0f / 3};
+  for (int slot : {byValue, followedDir, both}) {
+    const float* m = coordinate(*table, slot);
+    expectNear(column(m, 2), along, "z goes along the direction");
+    EXPECT_EQ(m[4], 0.0f) << "x stays horizontal";
+    EXPECT_EQ((_sVector3d{m[3], m[7], m[11]}), pos);
+    EXPECT_EQ((_sVector3d{m[12], m[13], m[14]}), _sVector3d::zero);
+    EXPECT_EQ(m[15], 1.0f);
+  }
+  const float* side = coordinate(*table, sideways);
+  expectNear(column(side, 0), {0, 0, -1}, "x");
+  expectNear(column(side, 1), {0, 1, 0}, "y");
+  expectNear(column(side, 2), {1, 0, 0}, "z");
+
+  const float* z = coordinate(*table, zero);
+  for (int axis = 0; axis < 3; ++axis) {
+    _sVector3d unit = _sVector3d::zero;
+    (axis == 0 ? unit.x : axis == 1 ? unit.y : unit.z) = 1.0f;
+    EXPECT_EQ(column(z, axis), unit) << "a zero direction does not turn";
+  }
+  EXPECT_EQ(z[3], 1.0f);
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (int slot : {noDir, noPos}) {
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(coordinate(*table, slot)[i], identity[i]) << slot << " " << i;
+  }
+}
+
+TEST_F(LayoutTable, EulerScaleColourAndFollowedMatricesPlaceTheTrunk) {
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  ASSERT_GE(data, 0);
+  using MT = vrbFenwirth::MOVE_TYPE;
+  const float right = static_cast<float>(M_PI / 2);
+  const int turned = table->set(data, _sVector3d{4, 5, 6}, _sVector3d{right, right, right}, MT::MOVE_EULER, 0);
+  const float two = 2.0f;
+  const int scaled = table->set(data, _sVector3d{4, 5, 6}, _sVector3d{0, 0, 1}, &two, MT::MOVE_POS_DIR, 0);
+  _sMatrix34 followed = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}};
+  const int overridden = table->set(data, _sVector3d{4, 5, 6}, _sVector3d{0, 0, 1}, MT::MOVE_POS_DIR, 0);
+  table->m_slot[overridden].pMatrix = &followed;
+  const int onMatrix = table->set(data, &followed, false);
+  // Colour bytes are blue, green, red, alpha.
+  const u8 colour[4] = {0, 128, 255, 255};
+  std::copy(colour, colour + 4, table->m_slot[turned].color);
+
+  // Move types that place nothing keep what their owners wrote; 6 is not
+  // stepped either.
+  const int hud = table->set(data);
+  const int owned = table->set(data, MT::MOVE_OWNER);
+  const int scene = table->set(data, MT::MOVE_SCENE);
+  for (int slot : {hud, owned, scene}) {
+    table->m_slot[slot].pTrunk->_status._coordinate.m[3] = 9.0f;
+    table->m_slot[slot].fSpeed = 0.5f;
+  }
+  table->exec();
+
+  const float* t = coordinate(*table, turned);
+  expectNear(column(t, 0), {1, 0, 0}, "z, then x, then y turn x");
+  expectNear(column(t, 1), {0, 0, 1}, "y");
+  expectNear(column(t, 2), {0, -1, 0}, "z");
+  EXPECT_EQ((_sVector3d{t[3], t[7], t[11]}), (_sVector3d{4, 5, 6}));
+  const _fnkTrunkStatus& paint = table->m_slot[turned].pTrunk->_status;
+  EXPECT_EQ(paint._colorOverride, 1);
+  EXPECT_EQ(paint._colorR, 1.0000002f);
+  EXPECT_EQ(paint._colorG, 128 * 0.0039215698f);
+  EXPECT_EQ(paint._colorB, 0.0f);
+  EXPECT_EQ(paint._colorA, 1.0000002f);
+
+  const float* sc = coordinate(*table, scaled);
+  EXPECT_EQ(sc[0], 2.0f);
+  EXPECT_EQ(sc[5], 2.0f);
+  EXPECT_EQ(sc[10], 2.0f);
+  EXPECT_EQ((_sVector3d{sc[3], sc[7], sc[11]}), (_sVector3d{4, 5, 6})) << "the translation is not scaled";
+  EXPECT_EQ(sc[15], 1.0f);
+
+  const float want[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 1};
+  for (int slot : {overridden, onMatrix}) {
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(coordinate(*table, slot)[i], want[i]) << slot << " " << i;
+  }
+  EXPECT_EQ(table->m_slot[onMatrix].pTrunk->_status._colorOverride, 0) << "a followed matrix takes no colour";
+  EXPECT_EQ(table->m_slot[overridden].pTrunk->_status._colorOverride, 1);
+
+  for (int slot : {hud, owned, scene}) EXPECT_EQ(coordinate(*table, slot)[3], 9.0f) << slot;
+  EXPECT_EQ(table->m_slot[hud].pTrunk->_status._frameStep, 0.5f);
+  EXPECT_EQ(table->m_slot[scene].pTrunk->_status._frameStep, 0.5f);
+  EXPECT_EQ(table->m_slot[owned].pTrunk->_status._frameStep, 1.0f) << "its owner steps it";
+}
+
+TEST_F(LayoutTable, AnEffectWhoseFollowedVectorGoesZeroOrNaNIsFreed) {
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  ASSERT_GE(data, 0);
+  using MT = vrbFenwirth::MOVE_TYPE;
+  struct Case {
+    _sVector3d pos, dir;
+    MT type;
+    int group;
+    bool freed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 1}, MT::MOVE_PPOS_DIR, 0, true, nullptr},
+      {{0, 0, 0}, {0, 0, 1}, MT::MOVE_PPOS_DIR, 1, false, nullptr},
+      {{0, 0, 0}, {0, 0, 1}, MT::MOVE_PPOS_PDIR, 0, true, nullptr},
+      {{kNaN, kNaN, 1}, {0, 0, 1}, MT::MOVE_PPOS_DIR, 0, true, "pVec0->x = nan; type = %d; type2 = 2"},
+      {{1, kNaN, kNaN}, {0, 0, 1}, MT::MOVE_PPOS_PDIR, 0, true, "pVec0->y = nan; type = %d; type2 = 2"},
+      {{1, 1, kNaN}, {kNaN, 0, 0}, MT::MOVE_PPOS_PDIR, 0, true, "pVec0->z = nan; type = %d; type2 = 2"},
+      {{1, 1, 1}, {0, 0, kNaN}, MT::MOVE_PPOS_PDIR, 0, true, "pVec1->z = nan; type = %d; type2 = 2"},
+      {{1, 1, 1}, {0, 0, 0}, MT::MOVE_PPOS_PDIR, 0, false, nullptr},  // a zero direction is fine
+      {{1, 1, 1}, {0, 0, kNaN}, MT::MOVE_PPOS_DIR, 0, false, nullptr},  // a direction by value is not checked
+      {{kNaN, 1, 1}, {0, 0, 1}, MT::MOVE_PPOS_PDIR, 1, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    _sVector3d pos{5, 5, 5}, dir{0, 0, 1};
+    const int slot = table->set(data, &pos, &dir, c.type, 2);
+    table->m_slot[slot].vDir = c.dir;
+    table->m_slot[slot].iDrawGroup = c.group;
+    table->exec();
+    ASSERT_EQ(table->m_slot[slot].iState, vrbFenwirth::STATE_RUNNING) << (&c - cases);
+    pos = c.pos;
+    dir = c.dir;
+    const int before = count("nan; type");
+    table->exec();
+    const std::string what = std::to_string(&c - cases);
+    EXPECT_EQ(table->m_slot[slot].iState, c.freed ? vrbFenwirth::STATE_FREE : vrbFenwirth::STATE_RUNNING) << what;
+    if (c.message != nullptr) {
+      char line[96];
+      std::snprintf(line, sizeof line, c.message, data);
+      EXPECT_EQ(count(line), 1) << what << ": " << line;
+    } else {
+      EXPECT_EQ(count("nan; type"), before) << what;
+    }
+    table->del(slot);
+  }
+}
+
+TEST_F(LayoutTable, BranchesMasterMatricesTimesAndEffectVisibility) {
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  ASSERT_GE(data, 0);
+  EXPECT_EQ(table->startBranch(-1, 2), -1);
+  const int branch = table->startBranch(data, 2);
+  ASSERT_GE(branch, 0);
+  EXPECT_EQ(table->m_slot[branch].iState, vrbFenwirth::STATE_RUNNING);
+  EXPECT_EQ(table->m_slot[branch].eMoveType, vrbFenwirth::MOVE_NONE);
+  EXPECT_NE(table->m_slot[branch].pTrunk->getBranch(1), nullptr) << "the branch of id 2 runs";
+
+  ov::_sSerial::_sMatrix44 master = ov::_sSerial::_sMatrix44::unit;
+  master.m[0][3] = 7.0f;
+  master.m[2][3] = -3.0f;
+  table->setMasterMatrix(branch, master);
+  EXPECT_EQ(coordinate(*table, branch)[3], 7.0f);
+  EXPECT_EQ(coordinate(*table, branch)[11], -3.0f);
+  table->setMasterMatrix(-1, master);
+
+  // The end time is the trunk data's, truncated; 0 without a trunk.
+  FnkDataInst* instance = table->m_slot[branch].pTrunk->_status._pDataInst;
+  ASSERT_NE(instance, nullptr);
+  ASSERT_NE(instance->SetCurrentTrunkData(0), 0);
+  instance->getCurrentTrunk()->endTime = 42.75f;
+  EXPECT_EQ(table->getEndTime(branch), 42);
+  EXPECT_EQ(table->getEndTime(-1), 0);
+  EXPECT_EQ(table->getEndTime(200), 0);
+  EXPECT_EQ(table->getEndTime(vrbFenwirth::kSlotNum), 0);
+  EXPECT_EQ(table->getNowTime(vrbFenwirth::kSlotNum), 0);
+
+  const int effect = table->set(data);
+  const int ended = table->set(data);
+  for (int slot : {effect, ended}) table->m_slot[slot].iDrawGroup = 0;
+  table->m_slot[ended].iState = vrbFenwirth::STATE_ENDED;
+  table->effectDispOFF();
+  EXPECT_FALSE(table->m_slot[effect].bVisible);
+  EXPECT_FALSE(table->m_slot[ended].bVisible);
+  EXPECT_TRUE(table->m_slot[branch].bVisible) << "HUD pieces are not effects";
+  table->effectDispON();
+  EXPECT_TRUE(table->m_slot[effect].bVisible);
+  EXPECT_TRUE(table->m_slot[ended].bVisible);
+
+  // del of a free slot only resets it again.
+  table->del(200);
+  EXPECT_EQ(table->m_slot[200].iState, vrbFenwirth::STATE_FREE);
+}
+
+TEST_F(LayoutTable, WithoutTheDialogueLayoutShowingDialogueChangesNothing) {
+  const int menu = table->set(table->getDataNo("hud/menu.fnr", 0));
+  table->m_slot[menu].bVisible = false;
+  table->serihuDispON();
+  table->doRequest(vrbFenwirth::SRequest(vrbFenwirth::kRequestShowDialogue, 0, 0));
+  EXPECT_FALSE(table->m_slot[menu].bVisible);
+}
+
+class DialogueTable : public LayoutTable {
+ protected:
+  void addFiles(std::map<std::string, banktest::Bytes>& files) override {
+    banktest::addLayout(files, "system/other/fenwirth/serihu");
+  }
+};
+
+TEST_F(DialogueTable, RunningAndEndedDialogueSlotsAreShownAndHidden) {
+  const int data = table->getDataNo("serihu.fnr", 0);
+  ASSERT_GE(data, 0);
+  const int running = table->set(data);
+  const int ended = table->set(data);
+  const int other = table->set(table->getDataNo("hud/menu.fnr", 0));
+  table->m_slot[ended].iState = vrbFenwirth::STATE_ENDED;
+  table->serihuDispOFF();
+  EXPECT_FALSE(table->m_slot[running].bVisible);
+  EXPECT_FALSE(table->m_slot[ended].bVisible);
+  EXPECT_TRUE(table->m_slot[other].bVisible);
+
+  table->addRequest(vrbFenwirth::SRequest(vrbFenwirth::kRequestShowDialogue, -1, 2));
+  table->m_slot[ended].bKeep = true;
+  table->exec();
+  EXPECT_FALSE(table->m_slot[running].bVisible);
+  table->exec();
+  EXPECT_TRUE(table->m_slot[running].bVisible);
+  EXPECT_TRUE(table->m_slot[ended].bVisible);
+  table->serihuDispOFF();
+  table->serihuDispON();
+  EXPECT_TRUE(table->m_slot[running].bVisible);
+}
+
+TEST_F(LayoutTable, TheHudTextArraysStartWithTheirKindsAndTheScreenScaleFollowsTheWindow) {
+  using ov::_sFontDef::kTYPE_SIGNED_INTEGER;
+  using ov::_sFontDef::kTYPE_STRING;
+  using T = vrbFenwirth;
+  const ov::_sFontDef::Variant* credit = table->getTextValues(T::TEXT_CREDIT);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(credit[i].typeID, kTYPE_STRING) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(credit[i].pString, nullptr) << i;
+  EXPECT_STREQ(credit[6].pString, "G");
+  EXPECT_STREQ(credit[7].pString, "H");
+  EXPECT_STREQ(credit[8].pString, "100");
+  const std::pair<T::TEXT_TABLE, std::vector<ov::_sFontDef::VariantTypeID>> kinds[] = {
+      {T::TEXT_COMB, {kTYPE_SIGNED_INTEGER, kTYPE_SIGNED_INTEGER}},
+      {T::TEXT_VIDEO, {kTYPE_STRING, kTYPE_STRING}},
+      {T::TEXT_COMB_BONUS, {kTYPE_STRING, kTYPE_STRING, kTYPE_SIGNED_INTEGER, kTYPE_SIGNED_INTEGER}},
+      {T::TEXT_SCORE, {kTYPE_STRING, kTYPE_STRING}},
+  };
+  for (const auto& [t, want] : kinds) {
+    ASSERT_EQ(T::kTextValueNum[t], static_cast<int>(want.size())) << t;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(table->getTextValues(t)[i].typeID, want[i]) << t << " " << i;
+      EXPECT_EQ(table->getTextValues(t)[i].slValue, 0) << t << " " << i;
+    }
+  }
+
+  const u32 height = ov::_sSystem::ulWindowSizeY;
+  for (const auto& [lines, scale] : {std::pair{1024u, 0.75f}, std::pair{768u, 1.0f}, std::pair{0u, 1.0f}}) {
+    ov::_sSystem::ulWindowSizeY = lines;
+    table->init();
+    EXPECT_EQ(table->m_fScreenScale, scale) << lines;
+  }
+  ov::_sSystem::ulWindowSizeY = height;
+}
