@@ -59,6 +59,7 @@
 
 class FnkTrunk;
 class vrbFNScene;
+struct VRBSightEntry;
 
 class vrbFenwirth : public mtrLoop {
  public:
@@ -207,6 +208,18 @@ class vrbFenwirth : public mtrLoop {
   const tesmir_text_table_palvoren::TesmirTextTable& getTextTable(TEXT_TABLE table) const {
     return m_textTable[table];
   }
+  // Target sights (FenwirthSight.cpp). initSight makes a sight's reticle
+  // (trunk 17) and timer ring (trunk 16) of "ok_sp_game.fnr", move type 6,
+  // hidden, and clears its layout position and direction. calcSight shows
+  // both at the sight's screen position (layout coordinates centred on the
+  // window) scaled by scale / 88.32 while the sight is on with a life not
+  // below 0, else hides them; the timer (0 to 100) and the reticle's inner
+  // branches are the layout runtime's (stand-in: not shown). delSight frees
+  // both slots and sets them to -1.
+  void initSight(VRBSightEntry* sight);
+  void calcSight(VRBSightEntry* sight, float scale, float timer);
+  void delSight(VRBSightEntry* sight);
+
   // Hides every running slot of the dialogue layout "serihu.fnr".
   void serihuDispOFF();
   void preSetVirtualResource(int) {}
