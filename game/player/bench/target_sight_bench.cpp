@@ -13,6 +13,7 @@
 #include "game/player/Player.h"
 #include "game/player/SightBase.h"
 #include "game/presentation/CameraManager.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "game/shell/TaskSystem.h"
 
