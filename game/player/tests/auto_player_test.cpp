@@ -154,4 +154,29 @@ TEST_F(AutoPlayer, WithNothingAroundAnArmedPlayerWandersFiring) {
   EXPECT_EQ(p.autoActionCount, count);
 }
 
+TEST_F(AutoPlayer, TheAttractDemoDrivesBothPlayersWithoutARunningGame) {
+  // As the demo sets them: no game running, buffered input, both in play.
+  g_pCoin->flag = false;
+  enemy({-20, 0, -60});
+  enemy({20, 0, -45});  // more than 10 nearer: player 2 takes it
+  for (acpPlayer** slot : PlayerAddr) {
+    acpPlayer& p = **slot;
+    p.initStage();
+    p.status = acpPlayer::STATUS_PLAY;
+    p.plsetInputBuffer(true);
+    p.screenX = 680;
+    p.screenY = 384;
+    p.autoAimCount = 1000;
+  }
+  frames(40);
+  for (acpPlayer** slot : PlayerAddr) {
+    const acpPlayer& p = **slot;
+    EXPECT_TRUE(p.autoStart);
+    // Each has gone to its own side: 680 - 512 x 20 / 80 and 680 + 512 x
+    // 20 / 60.
+    EXPECT_NEAR(p.screenX, p.index == 0 ? 552 : 850.7f, 30.0f) << p.index;
+  }
+  g_pCoin->flag = true;
+}
+
 }  // namespace
