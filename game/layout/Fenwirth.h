@@ -68,6 +68,7 @@ class vrbFNScene;
 namespace ov::_sSerial {
 class _sBone;
 }  // namespace ov::_sSerial
+struct VRBSightEntry;
 
 class vrbFenwirth : public mtrLoop {
  public:
@@ -247,6 +248,18 @@ class vrbFenwirth : public mtrLoop {
   const tesmir_text_table_palvoren::TesmirTextTable& getTextTable(TEXT_TABLE table) const {
     return m_textTable[table];
   }
+  // Target sights (FenwirthSight.cpp). initSight makes a sight's reticle
+  // (trunk 17) and timer ring (trunk 16) of "ok_sp_game.fnr", move type 6,
+  // hidden, and clears its layout position and direction. calcSight shows
+  // both at the sight's screen position (layout coordinates centred on the
+  // window) scaled by scale / 88.32 while the sight is on with a life not
+  // below 0, else hides them; the timer (0 to 100) and the reticle's inner
+  // branches are the layout runtime's (stand-in: not shown). delSight frees
+  // both slots and sets them to -1.
+  void initSight(VRBSightEntry* sight);
+  void calcSight(VRBSightEntry* sight, float scale, float timer);
+  void delSight(VRBSightEntry* sight);
+
   // Shows / hides every running or ended slot of the dialogue layout
   // "serihu.fnr"; nothing when that layout is not loaded.
   void serihuDispON();

@@ -104,7 +104,18 @@ class acpPlayer {
 
   // Gun input (PlayerInput.cpp).
   void input();
-  void autoPlayer() {}
+  // The attract demo's player (PlayerAuto.cpp): bursts, the nearest enemy
+  // in front on the player's side, aiming with jitter, roaming, a bounded
+  // aim step. Bosses' sights, scenery sights and action-sequence presses
+  // are not searched yet.
+  void autoPlayer();
+  void autoBurst();
+  // One step of the aim phase: true when this frame aims.
+  bool autoAimStep();
+  // The enemy target search (world point in target); `second` is the
+  // second pass, `sided` says a side preference replaced the target in the
+  // first.
+  bool autoSearch(bool second, bool sided, ov::_sSerial::_sVector3d* target, bool* replacedBySide) const;
   u16 plgetStickX() const;
   u16 plgetStickY() const;
   void plsetStickX(short v) { bufStickX = v; }
