@@ -36,8 +36,9 @@
 //
 // Stand-in: what it leaves out. The rest of the placement by move type (the
 // trunk's rotation from the direction, colour and scale from the slot's
-// fields) and the followed-position guards, the effect tables (beginSpecialEffectPV and
-// beginWeaponHitEffectP only record their calls in the stand-in log; of the preloaded hit-effect data numbers only the
+// fields) and the followed-position guards, the effect tables (beginSpecialEffectPV,
+// beginWeaponHitEffectP and setPlayerDamageEffect only record their calls in
+// the stand-in log; of the preloaded hit-effect data numbers only the
 // machine-gun flash and the metal hit are looked up), request type 1 (the
 // dialogue layouts), life meters and sights, dialogue (serihuDispOFF hides
 // the running slots of "serihu.fnr" only) and
@@ -59,6 +60,7 @@
 
 class FnkTrunk;
 class vrbFNScene;
+class VRBEnemyBase;
 
 class vrbFenwirth : public mtrLoop {
  public:
@@ -179,6 +181,13 @@ class vrbFenwirth : public mtrLoop {
   // surface material at a position (stand-in: recorded in the stand-in
   // log, nothing starts).
   void beginWeaponHitEffectP(int weapon, int material, const ov::_sSerial::_sVector3d& pos);
+  // The screen overlay of a hit on the players: effect type 0 to 3, the
+  // enemy that hit (null for props and scenery), the hit's screen position
+  // from the game view's centre and the attack's value (stand-in: recorded
+  // in the stand-in log with the enemy as its object, nothing starts).
+  enum ATTACK_TYPE : s32 {};
+  void setPlayerDamageEffect(ATTACK_TYPE type, VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& pos,
+                             float value);
   // Reserves a slot (see above).
   int getNo();
   // Starts the layout on a reserved slot: the slot's trunk is built in place
