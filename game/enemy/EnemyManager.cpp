@@ -126,6 +126,10 @@ void TEnemyManager::init() {
   m_iMinIntInAttack = 40;
   m_fAccumulatedDamage = 0;
   m_iSinceLastDamage = 0;
+  delCamTargetAll();
+  m_bSeatCtrl = false;
+  m_iSeatCtrlSpeed = 0;
+  m_iSeatCtrlMode = 0;
   attachProc(_acpTaskManager::LEVEL_CALC, &TEnemyManager::calc);
   attachProc(_acpTaskManager::LEVEL_DRAW, &TEnemyManager::draw);
 }
@@ -161,7 +165,8 @@ void TEnemyManager::calc() {
   m_iNoAttackCount = m_iEnemyNumAlive > 0 ? m_iNoAttackCount + 1 : 0;
   // 3: the attack positions.
   recount();
-  // 5: the camera targets; 6: the seat control by camera.
+  calcCamTarget();
+  calcSeatCtrlByCamera();
 }
 
 void TEnemyManager::draw() {

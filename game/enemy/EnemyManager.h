@@ -34,9 +34,15 @@
 // while the shared life lasts, the seat and air feedback by the attacking
 // kind follow.
 //
-// Not here yet: the attack positions, the enemy camera targets and the seat
-// control by camera; their places in the frame are kept (calc steps 3, 5
-// and 6).
+// Camera targets and seat control by camera (EnemyManagerCamera.cpp): up
+// to 8 scripted points offered to the automatic camera every frame until
+// their frames run out (0 or less: until deleted); and, while switched on,
+// the seat turned to the side the current game camera looks away from a
+// horizontal reference direction (middle within the dead zone, kept beyond
+// 90 degrees), commanded only when that side changes.
+//
+// Not here yet: the attack positions; their place in the frame is kept
+// (calc step 3).
 //
 // Main thread only.
 #pragma once
@@ -162,6 +168,42 @@ class TEnemyManager : public _acpTask<TEnemyManager> {
   ov::_sSerial::_sVector3d m_vScale = ov::_sSerial::_sVector3d::one;
   std::vector<VRBEnemyBase*> m_enemies;
   std::deque<std::pair<ov::_sSerial::_sVector3d, int>> m_impacts;
+  // Camera targets and seat control by camera (see above).
+  static constexpr int kCamTargetNum = 8;
+  struct SCamTarget {
+    bool bActive = false;
+    int iGroup = 0;
+    ov::_sSerial::_sVector3d vPos;
+    float fWeight = 0;
+    int iValue = 0;
+    int iKind = 0;
+    int iFrames = 0;
+  };
+  // The first free record; all 8 in use: said on the console, nothing kept.
+  void addCamTarget(const ov::_sSerial::_sVector3d& position, int frames, float weight, int value, int kind,
+                    int group);
+  void delCamTargetAll();
+  void delCamTargetByGroupID(int group);
+  // The reference direction made horizontal and of unit length ((0, 0, 1)
+  // when it has none), the dead zone in degrees, speed 0; neither switches
+  // the control on nor changes the mode. The two extra values are kept and
+  // change nothing.
+  void beginSeatCtrlByCamera(const ov::_sSerial::_sVector3d& direction, float deadZone, float extraA, float extraB);
+  void endSeatCtrlByCamera() { m_bSeatCtrl = false; }
+  void setSeatCtrlByCamera(bool on) { m_bSeatCtrl = on; }
+  bool isSeatCtrlByCamera() const { return m_bSeatCtrl; }
+  void setSeatCtrlSpd(int speed) { m_iSeatCtrlSpeed = speed; }
+  // calc steps 5 and 6.
+  void calcCamTarget();
+  void calcSeatCtrlByCamera();
+  SCamTarget m_camTargets[kCamTargetNum];
+  bool m_bSeatCtrl = false;
+  ov::_sSerial::_sVector3d m_vSeatCtrlDirection = {0, 0, 1};
+  float m_fSeatCtrlDeadZone = 0;
+  float m_fSeatCtrlExtra[2] = {};
+  int m_iSeatCtrlSpeed = 0;
+  int m_iSeatCtrlMode = 0;
+
   // Throttling and damage pacing (frame counters advance in calc).
   static constexpr int kImmunityFrames = 120;
   static constexpr float kHeavyHit = 2.0f;
@@ -250,6 +292,19 @@ bool gEnemyManager_requestDamage(float damage, VRBEnemyAttackModule::ATTACK_TYPE
                                  const ov::_sSerial::_sVector3d& position, float effectValue);
 int gEnemyManager_getAirPos(const ov::_sSerial::_sVector3d& position);
 bool& gEnemyManager_bPlayerNoDamage();
+
+// Camera targets and seat control by camera on the manager (nothing, or
+// false, without one).
+void gEnemyManager_addCamTarget(const ov::_sSerial::_sVector3d& position, int frames, float weight, int value,
+                                int kind, int group);
+void gEnemyManager_delCamTargetAll();
+void gEnemyManager_delCamTargetByGroupID(int group);
+void gEnemyManager_beginSeatCtrlByCamera(const ov::_sSerial::_sVector3d& direction, float deadZone, float extraA,
+                                         float extraB);
+void gEnemyManager_endSeatCtrlByCamera();
+void gEnemyManager_setSeatCtrlByCamera(bool on);
+bool gEnemyManager_isSeatCtrlByCamera();
+void gEnemyManager_setSeatCtrlSpd(int speed);
 
 // The current game camera (camera 3 or 5 when selected, else 2) and its
 // position, view, inverse view and Y-X-Z angles; null without it.

@@ -1,11 +1,16 @@
 // The enemy manager's attack throttling and its damage to the players: the
 // counters frame by frame, the limits, the pacing of hits, the split by
 // screen side, and the overlay, seat and air feedback read at the layout
-// table's log, the ride board and the air manager.
+// table's log, the ride board and the air manager. Then the scripted camera
+// targets offered to the automatic camera, and the seat that follows the
+// current game camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "engine/core/tests/ConsoleCapture.h"
 #include "engine/runtime/System.h"
 #include "engine/task/IdManager.h"
 #include "game/enemy/EnemyBase.h"
@@ -14,7 +19,10 @@
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
+#include "game/presentation/CameraManager.h"
+#include "game/shell/Main.h"
 #include "game/shell/TaskSystem.h"
+#include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
 #include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/Coin.h"
@@ -24,6 +32,7 @@
 namespace {
 
 using enemytest::TTestEnemy;
+using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 using Type = VRBEnemyAttackModule::ATTACK_TYPE;
 
@@ -336,6 +345,106 @@ TEST_F(EnemyDamage, FeedbackByKindAttackTypeAndSide) {
   manager().doDamage(1.0f, static_cast<Type>(0), nullptr, {0, 0, 0}, 0);
   EXPECT_EQ(m_cbord->m_iPendType, SEAT_TYPE_NONE);
   EXPECT_EQ(g_pAirManager->m_iType, 0);
+}
+
+class EnemyCameraSeat : public EnemyDamage {
+ protected:
+  void SetUp() override {
+    EnemyDamage::SetUp();
+    g_pAcpMain = &m_main;
+    m_main.m_pCameraManager = &m_cameras;
+    m_cameras.init();
+    *g_dbgConsole.getDebugOutFlag() = true;
+    console.clear();
+  }
+  void TearDown() override {
+    *g_dbgConsole.getDebugOutFlag() = false;
+    g_pAcpMain = nullptr;
+    EnemyDamage::TearDown();
+  }
+  // The targets offered in the last frame, as the automatic camera's log
+  // lines.
+  std::vector<std::string> offered() {
+    g_standInLog.clear();
+    frames(1);
+    std::vector<std::string> out;
+    for (const SStandInCall& c : g_standInLog.calls()) {
+      if (c.text.rfind("vrbSetAutoCamTarget", 0) == 0) out.push_back(c.text);
+    }
+    return out;
+  }
+  // The current game camera looks horizontally at `degrees` from +z toward
+  // +x; then one frame. The seat's command of that frame, or 0.
+  int look(float degrees) {
+    _sMatrix34& inverse = *gEnemyManager_getViewMatrixInv();
+    inverse = _sMatrix34::unit;
+    const float a = degrees / 57.29578f;
+    inverse.m[0][2] = -std::sin(a);  // the camera looks along its -z
+    inverse.m[2][2] = -std::cos(a);
+    m_cbord->resetSendParam();
+    frames(1);
+    return m_cbord->m_iPendType != SEAT_TYPE_NONE ? m_cbord->m_uPendCode : 0;
+  }
+
+  int refusals() const {
+    int n = 0;
+    for (const std::string& line : console.lines()) n += line.find("cannot add cam target") != std::string::npos;
+    return n;
+  }
+
+  acpMain m_main;
+  acpCameraManager m_cameras;
+  vrtest::ConsoleCapture console;
+};
+
+TEST_F(EnemyCameraSeat, CameraTargetsLiveTheirFramesAndFillEightRecords) {
+  gEnemyManager_addCamTarget({1, 2, 3}, 1, 4.5f, 7, 5, 0);
+  gEnemyManager_addCamTarget({9, 9, 9}, 0, 1.0f, 2, 3, 4);
+  const std::vector<std::string> both = {"vrbSetAutoCamTarget(1, 2, 3, 4.5, 7, 5)",
+                                         "vrbSetAutoCamTarget(9, 9, 9, 1, 2, 3)"};
+  EXPECT_EQ(offered(), both);
+  // One frame is offered once; 0 frames until deleted.
+  EXPECT_EQ(offered(), std::vector<std::string>{both[1]});
+  EXPECT_EQ(offered(), std::vector<std::string>{both[1]});
+  gEnemyManager_delCamTargetAll();
+  EXPECT_TRUE(offered().empty());
+
+  for (int group = 0; group < TEnemyManager::kCamTargetNum; ++group) {
+    gEnemyManager_addCamTarget({static_cast<float>(group), 0, 0}, 0, 1.0f, 0, 0, group);
+  }
+  gEnemyManager_addCamTarget({100, 0, 0}, 0, 1.0f, 0, 0, 9);
+  EXPECT_EQ(refusals(), 1);
+  gEnemyManager_delCamTargetByGroupID(3);
+  gEnemyManager_addCamTarget({100, 0, 0}, 0, 1.0f, 0, 0, 9);
+  const std::vector<std::string> now = offered();
+  ASSERT_EQ(now.size(), 8u);
+  EXPECT_EQ(now[3], "vrbSetAutoCamTarget(100, 0, 0, 1, 0, 0)");  // the freed record
+  EXPECT_EQ(refusals(), 1);
+}
+
+TEST_F(EnemyCameraSeat, TheSeatFollowsTheCameraOnAChangeOfMode) {
+  const auto code = [](int position, int speed) { return ((position + 1) << 4) | (5 - speed); };
+  gEnemyManager_beginSeatCtrlByCamera({0, 5, 3}, 20.0f, 1.0f, 2.0f);  // along +z
+  EXPECT_FALSE(gEnemyManager_isSeatCtrlByCamera());
+  EXPECT_EQ(look(30), 0);  // off: nothing moves
+  gEnemyManager_setSeatCtrlByCamera(true);
+  gEnemyManager_setSeatCtrlSpd(3);
+  EXPECT_EQ(look(30), code(2, 3));   // toward +x beyond the dead zone: mode 1
+  EXPECT_EQ(look(40), 0);            // the same mode: no command
+  EXPECT_EQ(look(120), 0);           // beyond 90 degrees the seat stays
+  EXPECT_EQ(look(0), code(1, 3));    // along the reference: mode 0
+  EXPECT_EQ(look(19), 0);            // within the dead zone
+  EXPECT_EQ(look(-30), code(0, 3));  // the other side: mode 2
+  EXPECT_EQ(g_pEnemyManager->m_iSeatCtrlMode, 2);
+  // Off and on again: the mode and the reference are kept.
+  gEnemyManager_endSeatCtrlByCamera();
+  EXPECT_EQ(look(0), 0);
+  gEnemyManager_setSeatCtrlByCamera(true);
+  EXPECT_EQ(look(-30), 0);
+  EXPECT_EQ(look(0), code(1, 3));
+  // A reference without a horizontal part is +z; begin sets the speed to 0.
+  gEnemyManager_beginSeatCtrlByCamera({0, 1, 0}, 10.0f, 0, 0);
+  EXPECT_EQ(look(45), code(2, 0));
 }
 
 }  // namespace
