@@ -119,6 +119,17 @@ void TEnemyManager::init() {
   m_enemies.reserve(kReserve);
   m_impacts.clear();
   m_vBaseDirection = {0, 0, 1};
+  m_iDamageWindow = m_iNoAttackCount = m_iAfterInAttack = m_iAfterToAttack = 0;
+  m_iMaxToAttack = s_iMaxToAttackDefault;
+  m_iMaxInAttack = s_iMaxInAttackDefault;
+  m_iMinIntToAttack = 0;
+  m_iMinIntInAttack = 40;
+  m_fAccumulatedDamage = 0;
+  m_iSinceLastDamage = 0;
+  delCamTargetAll();
+  m_bSeatCtrl = false;
+  m_iSeatCtrlSpeed = 0;
+  m_iSeatCtrlMode = 0;
   attachProc(_acpTaskManager::LEVEL_CALC, &TEnemyManager::calc);
   attachProc(_acpTaskManager::LEVEL_DRAW, &TEnemyManager::draw);
 }
@@ -146,9 +157,16 @@ void TEnemyManager::exit() {
 }
 
 void TEnemyManager::calc() {
-  // 1-2: the attack throttling's frame counters; 3: the attack positions.
+  ++m_iSinceLastDamage;
+  ++m_iDamageWindow;
+  ++m_iAfterInAttack;
+  ++m_iAfterToAttack;
+  // The alive count of the end of the previous frame.
+  m_iNoAttackCount = m_iEnemyNumAlive > 0 ? m_iNoAttackCount + 1 : 0;
+  // 3: the attack positions.
   recount();
-  // 5: the camera targets; 6: the seat control by camera.
+  calcCamTarget();
+  calcSeatCtrlByCamera();
 }
 
 void TEnemyManager::draw() {

@@ -17,9 +17,32 @@
 // nothing; createEnemy and initEnemy also say so on the console. The camera
 // queries read the camera manager and need no enemy manager.
 //
-// Not here yet: the attack throttling and the damage to the players, the
-// attack positions, the enemy camera targets and the seat control by
-// camera; their places in the frame are kept (calc steps 1-3, 5 and 6).
+// Attack throttling (EnemyManagerDamage.cpp): enemies ask canToAttack /
+// canInAttack before they approach / attack and report the starts and
+// ends. A start needs the global count below both the manager's limit and
+// the enemy's own, more frames since the last start of its kind than the
+// minimum interval, and someone in play (a player whose sight is shown, or
+// the shared-life game without players). An end sets the count to the
+// interval, so the next start may come one manager frame later.
+//
+// Damage to the players: every hit goes through requestDamage. Hits are
+// refused while an immunity runs (120 manager frames) or nobody is in play.
+// A hit above 2.0 starts an immunity; lighter hits less than 60 frames
+// apart add up, and a sum above 25.0 starts one. The hit that starts an
+// immunity is dealt in full. With both players in play the damage is split
+// by the hit's screen side; then the screen overlay, the camera shake and,
+// while the shared life lasts, the seat and air feedback by the attacking
+// kind follow.
+//
+// Camera targets and seat control by camera (EnemyManagerCamera.cpp): up
+// to 8 scripted points offered to the automatic camera every frame until
+// their frames run out (0 or less: until deleted); and, while switched on,
+// the seat turned to the side the current game camera looks away from a
+// horizontal reference direction (middle within the dead zone, kept beyond
+// 90 degrees), commanded only when that side changes.
+//
+// Not here yet: the attack positions; their place in the frame is kept
+// (calc step 3).
 //
 // Main thread only.
 #pragma once
@@ -32,6 +55,7 @@
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/EnemyKinds.h"
+#include "game/enemy/EnemyModules.h"
 #include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
@@ -99,6 +123,43 @@ class TEnemyManager : public _acpTask<TEnemyManager> {
   // Enemy count and alive count from the registry.
   void recount();
 
+  // Attack throttling (see above).
+  bool canToAttack(VRBEnemyBase* enemy) const;
+  bool canInAttack(VRBEnemyBase* enemy) const;
+  void beginToAttack();
+  void endToAttack();
+  void beginAttack();
+  void endAttack();
+  // n, or the class default for a negative n.
+  void setMaxToAttackNum(int n);
+  void setMaxInAttackNum(int n);
+  void setMinIntToAttack(int n) { m_iMinIntToAttack = n; }
+  void setMinIntInAttack(int n) { m_iMinIntInAttack = n; }
+  int getNoAttackCount() const { return m_iNoAttackCount; }
+  int getAfterInAttackCount() const { return m_iAfterInAttack; }
+  int getAfterToAttackCount() const { return m_iAfterToAttack; }
+  int getMaxInAttackNum() const { return m_iMaxInAttack; }
+  int getMaxToAttackNum() const { return m_iMaxToAttack; }
+
+  // Damage to the players (see above). The position is the hit's screen
+  // position from the game view's centre (x to the right, pixels); the
+  // enemy may be null. requestDamage: false when refused; doDamage deals
+  // without the refusal test; canDamage is the refusal test alone.
+  bool requestDamage(float damage, VRBEnemyAttackModule::ATTACK_TYPE type, VRBEnemyBase* enemy,
+                     const ov::_sSerial::_sVector3d& position, float effectValue);
+  bool doDamage(float damage, VRBEnemyAttackModule::ATTACK_TYPE type, VRBEnemyBase* enemy,
+                const ov::_sSerial::_sVector3d& position, float effectValue);
+  bool canDamage() const;
+  // Player 1's share (0..1) of a hit at the position when both play.
+  static float getDamageRatio(const ov::_sSerial::_sVector3d& position);
+  // Takes the damage from the players in play (nothing with s_bNoDamage).
+  void decPlayerLife(float damage, const ov::_sSerial::_sVector3d& position);
+  // The seat shake and the air blow of the attacking kind (-1: no enemy).
+  void SpecialCtrlDamage(VRBEnemyBase* enemy, float damage, VRBEnemyAttackModule::ATTACK_TYPE type,
+                         const ov::_sSerial::_sVector3d& position, float effectValue);
+  // The side of a screen position: 1 player 1's, 2 player 2's, 0 the middle.
+  static int getAirPos(const ov::_sSerial::_sVector3d& position);
+
   int m_iEnemyNum = 0;
   int m_iEnemyNumAlive = 0;
   int m_iTotalCreate = 0;
@@ -107,6 +168,57 @@ class TEnemyManager : public _acpTask<TEnemyManager> {
   ov::_sSerial::_sVector3d m_vScale = ov::_sSerial::_sVector3d::one;
   std::vector<VRBEnemyBase*> m_enemies;
   std::deque<std::pair<ov::_sSerial::_sVector3d, int>> m_impacts;
+  // Camera targets and seat control by camera (see above).
+  static constexpr int kCamTargetNum = 8;
+  struct SCamTarget {
+    bool bActive = false;
+    int iGroup = 0;
+    ov::_sSerial::_sVector3d vPos;
+    float fWeight = 0;
+    int iValue = 0;
+    int iKind = 0;
+    int iFrames = 0;
+  };
+  // The first free record; all 8 in use: said on the console, nothing kept.
+  void addCamTarget(const ov::_sSerial::_sVector3d& position, int frames, float weight, int value, int kind,
+                    int group);
+  void delCamTargetAll();
+  void delCamTargetByGroupID(int group);
+  // The reference direction made horizontal and of unit length ((0, 0, 1)
+  // when it has none), the dead zone in degrees, speed 0; neither switches
+  // the control on nor changes the mode. The two extra values are kept and
+  // change nothing.
+  void beginSeatCtrlByCamera(const ov::_sSerial::_sVector3d& direction, float deadZone, float extraA, float extraB);
+  void endSeatCtrlByCamera() { m_bSeatCtrl = false; }
+  void setSeatCtrlByCamera(bool on) { m_bSeatCtrl = on; }
+  bool isSeatCtrlByCamera() const { return m_bSeatCtrl; }
+  void setSeatCtrlSpd(int speed) { m_iSeatCtrlSpeed = speed; }
+  // calc steps 5 and 6.
+  void calcCamTarget();
+  void calcSeatCtrlByCamera();
+  SCamTarget m_camTargets[kCamTargetNum];
+  bool m_bSeatCtrl = false;
+  ov::_sSerial::_sVector3d m_vSeatCtrlDirection = {0, 0, 1};
+  float m_fSeatCtrlDeadZone = 0;
+  float m_fSeatCtrlExtra[2] = {};
+  int m_iSeatCtrlSpeed = 0;
+  int m_iSeatCtrlMode = 0;
+
+  // Throttling and damage pacing (frame counters advance in calc).
+  static constexpr int kImmunityFrames = 120;
+  static constexpr float kHeavyHit = 2.0f;
+  static constexpr float kAccumulationLimit = 25.0f;
+  static constexpr int kAccumulationWindow = 60;
+  int m_iDamageWindow = 0;
+  int m_iNoAttackCount = 0;
+  int m_iAfterInAttack = 0;
+  int m_iAfterToAttack = 0;
+  int m_iMaxToAttack = 2;
+  int m_iMaxInAttack = 2;
+  int m_iMinIntToAttack = 0;
+  int m_iMinIntInAttack = 40;
+  float m_fAccumulatedDamage = 0;
+  int m_iSinceLastDamage = 0;
   // The attack positions' base direction (the vehicle's smoothed heading).
   ov::_sSerial::_sVector3d m_vBaseDirection = {0, 0, 1};
 };
@@ -163,6 +275,36 @@ void gEnemyManager_setCameraPriority(int priority, int group);
 // The global enemy scale (null without a manager).
 ov::_sSerial::_sVector3d* gEnemyManager_getScale();
 void gEnemyManager_addImpactPosition(const ov::_sSerial::_sVector3d& position, int value);
+
+// Throttling and damage on the manager: false, 0 or nothing without one.
+bool gEnemyManager_canToAttack(VRBEnemyBase* enemy);
+bool gEnemyManager_canInAttack(VRBEnemyBase* enemy);
+void gEnemyManager_beginToAttack();
+void gEnemyManager_endToAttack();
+void gEnemyManager_beginAttack();
+void gEnemyManager_endAttack();
+void gEnemyManager_setMaxToAttackNum(int n);
+void gEnemyManager_setMaxInAttackNum(int n);
+void gEnemyManager_setMinIntToAttack(int n);
+void gEnemyManager_setMinIntInAttack(int n);
+int gEnemyManager_getNoAttackCount();
+bool gEnemyManager_requestDamage(float damage, VRBEnemyAttackModule::ATTACK_TYPE type, VRBEnemyBase* enemy,
+                                 const ov::_sSerial::_sVector3d& position, float effectValue);
+int gEnemyManager_getAirPos(const ov::_sSerial::_sVector3d& position);
+bool& gEnemyManager_bPlayerNoDamage();
+
+// Camera targets and seat control by camera on the manager (nothing, or
+// false, without one).
+void gEnemyManager_addCamTarget(const ov::_sSerial::_sVector3d& position, int frames, float weight, int value,
+                                int kind, int group);
+void gEnemyManager_delCamTargetAll();
+void gEnemyManager_delCamTargetByGroupID(int group);
+void gEnemyManager_beginSeatCtrlByCamera(const ov::_sSerial::_sVector3d& direction, float deadZone, float extraA,
+                                         float extraB);
+void gEnemyManager_endSeatCtrlByCamera();
+void gEnemyManager_setSeatCtrlByCamera(bool on);
+bool gEnemyManager_isSeatCtrlByCamera();
+void gEnemyManager_setSeatCtrlSpd(int speed);
 
 // The current game camera (camera 3 or 5 when selected, else 2) and its
 // position, view, inverse view and Y-X-Z angles; null without it.

@@ -41,8 +41,8 @@
 // position becomes exactly (0, 0, 0) or NaN, or its followed direction NaN
 // (move type 4); the NaN cases print which component it was.
 //
-// Not yet here: the effect tables (beginSpecialEffectPV and
-// beginWeaponHitEffectP only record their calls in the stand-in log; of the
+// Not yet here: the effect tables (beginSpecialEffectPV,
+// beginWeaponHitEffectP and setPlayerDamageEffect only record their calls in the stand-in log; of the
 // preloaded hit-effect data numbers only the machine-gun flash and the metal
 // hit are looked up), life meters and sights, virtual resources
 // (preSetVirtualResource and setVirtualResource do nothing), the debug
@@ -69,6 +69,7 @@ namespace ov::_sSerial {
 class _sBone;
 }  // namespace ov::_sSerial
 struct VRBSightEntry;
+class VRBEnemyBase;
 
 class vrbFenwirth : public mtrLoop {
  public:
@@ -202,6 +203,13 @@ class vrbFenwirth : public mtrLoop {
   // surface material at a position (stand-in: recorded in the stand-in
   // log, nothing starts).
   void beginWeaponHitEffectP(int weapon, int material, const ov::_sSerial::_sVector3d& pos);
+  // The screen overlay of a hit on the players: effect type 0 to 3, the
+  // enemy that hit (null for props and scenery), the hit's screen position
+  // from the game view's centre and the attack's value (stand-in: recorded
+  // in the stand-in log with the enemy as its object, nothing starts).
+  enum ATTACK_TYPE : s32 {};
+  void setPlayerDamageEffect(ATTACK_TYPE type, VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& pos,
+                             float value);
   // Reserves a slot (see above).
   int getNo();
   // Starts the layout on a reserved slot: the slot's trunk is built in place

@@ -19,3 +19,9 @@ void vrbFenwirth::beginWeaponHitEffectP(int weapon, int material, const ov::_sSe
   g_standInLog.add(nullptr, "vrbFenwirth::beginWeaponHitEffectP(%d, %d, %g, %g, %g)", weapon, material, pos.x, pos.y,
                    pos.z);
 }
+
+void vrbFenwirth::setPlayerDamageEffect(ATTACK_TYPE type, VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& pos,
+                                        float value) {
+  g_standInLog.add(enemy, "vrbFenwirth::setPlayerDamageEffect(%d, %g, %g, %g, %g)", static_cast<int>(type), pos.x,
+                   pos.y, pos.z, value);
+}

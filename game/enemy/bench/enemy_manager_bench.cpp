@@ -1,13 +1,16 @@
 // The enemy manager's frame work beside a plain loop over the same enemies:
 // the recount of all and alive enemies and a count by kind, alive and group,
 // over 64, 256 and 1024 enemies; and 100 creations and terminations in a
-// frame through the registry.
+// frame through the registry. Then an attack's question and the damage it
+// deals (the shared-life game without players, no feedback devices) beside
+// plain arithmetic of the same tests.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "engine/task/IdManager.h"
 #include "game/enemy/EnemyManager.h"
+#include "game/player/Player.h"
 #include "game/enemy/tests/TestEnemy.h"
 
 using enemytest::TTestEnemy;
@@ -98,6 +101,51 @@ void BM_AnchorNewDelete100(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AnchorNewDelete100)->Unit(benchmark::kMicrosecond);
+
+// canInAttack, then a hit past the immunity (the window is set open again
+// each time, so every hit is dealt in full).
+void BM_CanInAttackAndRequestDamage(benchmark::State& state) {
+  Play play(1);
+  acpPlayer::s_bNoPlayer = true;
+  TEnemyManager& manager = *g_pEnemyManager;
+  const ov::_sSerial::_sVector3d at{-50, 0, 0};
+  for (auto _ : state) {
+    manager.m_iDamageWindow = TEnemyManager::kImmunityFrames;
+    acpPlayer::s_fLife = 1e6f;
+    const bool can = manager.canInAttack(play.enemies[0]);
+    benchmark::DoNotOptimize(can);
+    benchmark::DoNotOptimize(
+        manager.requestDamage(1.0f, static_cast<VRBEnemyAttackModule::ATTACK_TYPE>(1), play.enemies[0], at, 0));
+  }
+  acpPlayer::s_bNoPlayer = false;
+}
+BENCHMARK(BM_CanInAttackAndRequestDamage)->Unit(benchmark::kNanosecond);
+
+// Anchor: the same comparisons and the pacing and life arithmetic on plain
+// variables.
+void BM_AnchorPlainDamageArithmetic(benchmark::State& state) {
+  int count = 1, limit = 2, after = 50, interval = 40, window = 0, since = 0;
+  float sum = 0, life = 1e6f, damage = 1.0f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(count);
+    window = 120;
+    life = 1e6f;
+    const bool can = count < limit && after > interval;
+    benchmark::DoNotOptimize(can);
+    if (window >= 120) {
+      sum = since < 60 ? sum + damage : damage;
+      since = 0;
+      if (sum > 25.0f) {
+        sum = 0;
+        window = 0;
+      }
+      life = life - damage > 0 ? life - damage : 0;
+    }
+    benchmark::DoNotOptimize(life);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_AnchorPlainDamageArithmetic)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
