@@ -110,7 +110,14 @@ TEST_F(AutoCamera, OutsideTargetsComeToTheEdgeOfTheNearerSide) {
     if (c.left != 0) auto_->setTarget(at(c.left), 1.0f, 0, 0);
     if (c.right != 0) auto_->setTarget(at(c.right), 1.0f, 0, 0);
     EXPECT_NEAR(wantedYaw(0.05f), c.wanted, 1e-3f);
+    EXPECT_EQ(ride().m_fFilter, 0.03f);
   }
+  // Outside in pitch: the camera follows the vehicle more slowly, and the
+  // pitch comes to 0.45 H below the target.
+  auto_->setTarget(at(0, 25), 1.0f, 0, 0);
+  auto_->calc();
+  EXPECT_EQ(ride().m_fFilter, 0.01f);
+  EXPECT_NEAR(auto_->m_fPitchSpeed, (25 * kDeg - 0.45f * 0.6329f) * 0.09f, 1e-5f);
 }
 
 TEST_F(AutoCamera, APriorityTargetOverridesTheOthersOfItsStep) {
