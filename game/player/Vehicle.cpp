@@ -9,6 +9,7 @@
 #include "audio/frontend/vrb_sound.h"
 #include "engine/runtime/System.h"
 #include "game/collision/CollisionManager.h"
+#include "game/player/VehicleLocal.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
@@ -17,6 +18,9 @@
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
+using vehiclelocal::applyPoint;
+using vehiclelocal::orientation;
+using vehiclelocal::toAngle;
 
 acpVehicle* g_pVehicle = nullptr;
 void (*acpVehicle::s_pfnNextArea)() = nullptr;
@@ -24,32 +28,6 @@ void (*acpVehicle::s_pfnNextArea)() = nullptr;
 namespace {
 
 constexpr f32 kSpeedUnit = 0.0046296292f;  // 1 / 216
-constexpr f32 kRadToAngle = 10430.378f;
-constexpr f32 kAngleToRad = 9.58738e-5f;
-
-s32 toAngle(f32 radians) { return static_cast<s32>(radians * kRadToAngle); }
-
-_sVector3d applyPoint(const _sMatrix34& m, const _sVector3d& p) {
-  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
-
-// Ry(yaw) x Rx(pitch) x Rz(roll), translation zero.
-_sMatrix34 orientation(const acpAngle& a) {
-  const f32 sy = std::sin(a.y * kAngleToRad), cy = std::cos(a.y * kAngleToRad);
-  const f32 sx = std::sin(a.x * kAngleToRad), cx = std::cos(a.x * kAngleToRad);
-  const f32 sz = std::sin(a.z * kAngleToRad), cz = std::cos(a.z * kAngleToRad);
-  _sMatrix34 r = _sMatrix34::unit;
-  // Ry x Rx
-  const f32 yx[3][3] = {{cy, sy * sx, sy * cx}, {0, cx, -sx}, {-sy, cy * sx, cy * cx}};
-  const f32 rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) r.m[i][j] = yx[i][0] * rz[0][j] + yx[i][1] * rz[1][j] + yx[i][2] * rz[2][j];
-    r.m[i][3] = 0.0f;
-  }
-  return r;
-}
 
 // The receiver's command, set back to idle; idle without a receiver.
 s32 take(VRBEventModule* receiver) {
@@ -158,6 +136,7 @@ void acpVehicle::init(int stage) {
   m_fGroundSpeedY = 0.0f;
   m_vEyeOffset = m_vEyePos = _sVector3d::zero;
   m_fPhase = m_fPhase2 = m_fBob = 0.0f;
+  for (int i = 0; i < 4; ++i) m_fSpringHeight[i] = m_fSpringSpeed[i] = 0.0f;
   m_vOffset = m_vOffsetTarget = m_vOffsetStep = _sVector3d::zero;
   m_fYawOffset = m_fYawOffsetTarget = m_fYawOffsetStep = 0.0f;
   m_fOffsetProgress = m_fOffsetRate = m_fYawOffsetProgress = m_fYawOffsetRate = 0.0f;
@@ -279,24 +258,20 @@ void acpVehicle::calc_vehicle() {
   // The kind's step works in this frame's heading with the pitch and roll
   // the change left.
   m_mtxWorld = orientation(m_angle);
-  // Until the kinds move on their own, every kind rides the course level.
-  if (m_iKind == KIND_SPLINE) {
-    calc_spline(0);
-  } else {
-    m_angle.x = 0;
-    calc_ground(false);
+  switch (m_iKind) {
+    case KIND_JEEP: calc_jeep(changed ? 1 : 0); break;
+    case KIND_BOAT: calc_boat(changed ? 1 : 0); break;
+    case KIND_TUBE: calc_tube(changed ? 1 : 0); break;
+    case KIND_CLIMB: calc_climb(changed ? 1 : 0); break;
+    case KIND_ELEPHANT: calc_elephant(changed ? 1 : 0); break;
+    case KIND_HELI: calc_heli(changed ? 1 : 0); break;
+    case KIND_SPLINE: calc_spline(0); break;
+    default: calc_walk(changed ? 1 : 0); break;
   }
   // Only the boat, the elephant and the helicopter put their polygon body
   // into the grid.
   if (m_pColliObj != nullptr) {
     m_ModelModule.m_bLinkEnable = m_iKind == KIND_BOAT || m_iKind == KIND_ELEPHANT || m_iKind == KIND_HELI;
-  }
-  // The elephant's motions run in its kind's step; its frame counter sways
-  // the eye.
-  if (m_iKind == KIND_ELEPHANT) {
-    ++m_uElephantFrame;
-    execMotion();
-    if (m_pElephant != nullptr) m_pElephant->update();
   }
   // The kinds that walk count their footsteps.
   if (m_iKind == KIND_WALK || m_iKind == KIND_CLIMB || m_iKind == KIND_ELEPHANT) footstep();

@@ -40,9 +40,9 @@
 // The ground step of the falling kinds (calc_ground(true)) probes the land
 // only (the check module's mask 0x8100, grid off) below the course point.
 //
-// Not here yet: the movement kinds (every kind rides exactly on the course;
-// the footsteps step for the walk, climb and elephant kinds, and the
-// elephant kind runs its motions and animations) and the debug hooks.
+// The movement kinds (calc_walk .. calc_heli) hang the body on the course
+// point: see VehicleKinds.cpp. Kind 7 rides exactly on the course; any
+// other value moves as the walk. Not here yet: the debug hooks.
 //
 // Main thread only.
 #pragma once
@@ -174,6 +174,18 @@ class acpVehicle {
   void setBodyColRadius();
   // Kind 7: exactly on the course, eye at the course point.
   void calc_spline(int);
+  // The movement kinds, one frame each; `first` is 1 on the first frame of
+  // the kind (only the boat and the tube read it).
+  void calc_walk(int first);
+  void calc_jeep(int first);
+  void calc_boat(int first);
+  void calc_tube(int first);
+  void calc_climb(int first);
+  void calc_elephant(int first);
+  void calc_heli(int first);
+  // The four corners (x, y, z in the vehicle frame, +x right, +z front) of
+  // kinds 0 to 6: front right, front left, rear right, rear left.
+  static const f32 colli_offset[7][4][3];
 
   // Scripted offsets. A frame count n runs the offset over n frames (at
   // once for n <= 0); a speed s moves it by |s| units (degrees) a frame
@@ -276,6 +288,14 @@ class acpVehicle {
   s32 m_iKindLast = -1;
   s32 m_iSubMode = 0;
   s32 m_iSubModeLast = -1;
+  // The eye blend of the helicopter and the elephant (m_fPhase2 its
+  // progress): where it began and where it goes.
+  ov::_sSerial::_sVector3d m_vEyeStart = ov::_sSerial::_sVector3d::zero;
+  ov::_sSerial::_sVector3d m_vEyeTarget = ov::_sSerial::_sVector3d::zero;
+  // The corner springs: heights (within -6..6 before each update) and
+  // speeds. init clears them.
+  f32 m_fSpringHeight[4] = {};
+  f32 m_fSpringSpeed[4] = {};
 
   // Course and speed.
   s32 m_iHold = 0;           // frames left standing still
@@ -344,6 +364,13 @@ class acpVehicle {
 
  private:
   void buildMatrices();
+  // Corner suspension of the current kind's corners (the walk's for a kind
+  // outside 0 to 6), writing the four corner points; then the ground pitch
+  // and roll from them.
+  void suspension(f32 k, f32 d, f32 f, ov::_sSerial::_sVector3d corners[4]);
+  void groundPitchRoll(const ov::_sSerial::_sVector3d corners[4]);
+  // The eye blend toward m_vEyeTarget with the given step.
+  void eyeBlend(f32 step);
   // The stage's model, polygon body and kind (init's set-up step), and
   // their release.
   void setUpStage(int stage);
@@ -362,6 +389,15 @@ extern acpVehicle* g_pVehicle;
 void setWaterWave(int mode, int preset);
 // The 14 values of a preset, or null for a preset that changes nothing.
 const f32* getWaterWavePreset(int preset);
+
+// Step bob of the walking kinds: advances the step phase by |speed| /
+// divisor (phase 0 when |speed| <= 0.01) and returns the bob height, up
+// over the first half of the step, down over the next 0.4167, then 0.
+f32 vrbVehicleStepBob(f32 speed, f32 divisor, f32 amplitude, f32* phase);
+// The look-dependent eye offset of the jeep (boat false) or the boat, for
+// the game camera's yaw quotient s (-1..1, 0 looking to the rear; a value
+// with every exponent bit set counts as 0) and the screen mode.
+ov::_sSerial::_sVector3d vrbVehicleLookEye(bool boat, f32 s, int screenMode);
 
 // The engine loops by kind (jeep, boat, tube, helicopter; index 0 the
 // empty name, which stops the loop), the one-shots and the footstep rows

@@ -229,6 +229,10 @@ TEST_F(ElephantMotions, TheChainStaysOnTheLoopingAttack) {
 
 TEST_F(ElephantMotions, TheFirstModeSwaysTheEyeOnTheOffsetNodeThenRuns) {
   acpVehicle& v = *vehicle;
+  // Sub mode -1 with the seat blend done leaves the eye to the motions (as
+  // after the walk).
+  v.m_iSubMode = v.m_iSubModeLast = -1;
+  v.m_fPhase2 = 1.0f;
   frame();
   audiotest::RequestLogScope log;
   v.setAnimModeReq(1, 4);
@@ -238,7 +242,8 @@ TEST_F(ElephantMotions, TheFirstModeSwaysTheEyeOnTheOffsetNodeThenRuns) {
   for (int f = 0; f < 3; ++f) {
     frame();
     if (v.m_iMotionPhase != 1) break;
-    const f32 sway = std::sin(static_cast<f32>(v.m_uElephantFrame) * 3.1415927f * 0.022222223f) * 1.5f;
+    // The motions run before the frame counter rises.
+    const f32 sway = std::sin(static_cast<f32>(v.m_uElephantFrame - 1) * 3.1415927f * 0.022222223f) * 1.5f;
     EXPECT_FLOAT_EQ(v.m_vEyeOffset.x, 0.5f + sway);
     EXPECT_FLOAT_EQ(v.m_vEyeOffset.y, 38.0f);
     EXPECT_FLOAT_EQ(v.m_vEyeOffset.z, 3.0f);

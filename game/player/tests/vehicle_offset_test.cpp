@@ -160,6 +160,7 @@ TEST_F(VehicleOffsets, CourseAndAreaFramesTurnTheTargets) {
 
 TEST_F(VehicleOffsets, TheOffsetMovesTheCoursePointAcrossAndTheEyeUp) {
   acpVehicle& v = *vehicle;
+  v.m_iKind = acpVehicle::KIND_SPLINE;  // exactly on the course, eye on it
   v.m_fDistance = 10.0f;
   v.m_vOffset = {3, 2, 4};
   v.exec();

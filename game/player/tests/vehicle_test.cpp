@@ -215,13 +215,14 @@ TEST_F(Vehicle, TheCoursePointIsTheAreaMatrixOnTheSplinesEye) {
 
 TEST_F(Vehicle, TheEyeIsTheOrientedOffsetFromThePosition) {
   acpVehicle& v = ride("circle");
-  v.m_vEyeOffset = {0, 10, 5};
+  // The jeep's eye without a game camera looks to the rear: (0, 20, -15.5).
+  v.m_iKind = acpVehicle::KIND_JEEP;
   v.setTgtSpeed(216 * 90, 0);
   v.exec();  // a quarter turn: the path heads -z at (100, 0, 0)
   EXPECT_NEAR(v.m_vPos.x, 100.0f, 1e-2f);
-  EXPECT_NEAR(v.m_vEyePos.x - v.m_vPos.x, 5.0f * std::sin(v.m_angle.y * 9.58738e-5f), 1e-4f);
-  EXPECT_NEAR(v.m_vEyePos.y - v.m_vPos.y, 10.0f, 1e-4f);
-  EXPECT_NEAR(v.m_vEyePos.z - v.m_vPos.z, 5.0f * std::cos(v.m_angle.y * 9.58738e-5f), 1e-4f);
+  EXPECT_NEAR(v.m_vEyePos.x - v.m_vPos.x, -15.5f * std::sin(v.m_angle.y * 9.58738e-5f), 1e-4f);
+  EXPECT_NEAR(v.m_vEyePos.y - v.m_vPos.y, 20.0f, 1e-4f);
+  EXPECT_NEAR(v.m_vEyePos.z - v.m_vPos.z, -15.5f * std::cos(v.m_angle.y * 9.58738e-5f), 1e-4f);
 }
 
 TEST_F(Vehicle, TheTiltIsTheUpAxisInThePathCamerasFrame) {
@@ -286,6 +287,7 @@ TEST_F(Vehicle, ASplineThatCannotBeFollowedKeepsTheCurrentOne) {
   vehicle = std::make_unique<acpVehicle>();
   vehicle->setSplineFile("missing");
   vehicle->init();
+  vehicle->m_iKind = acpVehicle::KIND_SPLINE;  // no ground to fall on
   vehicle->setTgtSpeed(216, 0);
   vehicle->exec();
   vehicle->exec();
@@ -315,12 +317,20 @@ TEST_F(Vehicle, AKindChangeClearsPitchAndRollUnlessBetweenWalkAndClimb) {
     v.m_angle.x = 300;
     v.m_angle.z = 200;
     v.calc_vehicle();
-    EXPECT_EQ(v.m_angle.z, c.keeps ? 200 : 0);
+    // The kind's step ran on the orientation the change left (the kinds
+    // then set their own roll).
+    EXPECT_EQ(v.m_mtxWorld.m[1][0] != 0.0f, c.keeps);
     EXPECT_EQ(v.m_iKindLast, c.to);
-    EXPECT_EQ(v.m_iSubModeLast, -1);
+    // Kinds without seats leave the last sub mode as the change set it.
+    if (c.to == acpVehicle::KIND_CLIMB || c.to == acpVehicle::KIND_JEEP) {
+      EXPECT_EQ(v.m_iSubModeLast, -1);
+    }
     EXPECT_EQ(v.m_iSubMode, c.elephant ? -1 : 4);
-    EXPECT_EQ(v.m_vEyeOffset.y, c.elephant ? 18.0f : 0.0f);
-    EXPECT_EQ(v.m_fPhase2, c.elephant ? 1.0f : 0.0f);
+    if (c.elephant) {
+      // The elephant keeps the walk's eye until a sub mode comes.
+      EXPECT_EQ(v.m_vEyeOffset.y, 18.0f);
+      EXPECT_EQ(v.m_fPhase2, 1.0f);
+    }
   }
 }
 

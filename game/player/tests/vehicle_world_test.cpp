@@ -307,19 +307,21 @@ TEST_F(VehicleWorld, TheSphereFollowsTheKindAndGivesWayWithoutMovingTheVehicle) 
     EXPECT_EQ(kept, V::zero);
     // The vehicle stays on its course all the same.
     v.exec();
-    EXPECT_EQ(v.m_vPos, v.m_vCoursePos);
+    EXPECT_EQ(v.m_vPos.x, v.m_vCoursePos.x);
+    EXPECT_EQ(v.m_vPos.z, v.m_vCoursePos.z);
     v.m_BodyModule.m_vecCorrect = V::zero;
     v.m_BodyModule.calc();  // leaves the cells before the other body goes
   }
 }
 
 TEST_F(VehicleWorld, TheSpherePushesAPlantOnlyInACellWhereItsLinkComesFirst) {
-  // The walk's sphere (radius 15) stands at (0, 10, 0); a priority-0 body of
+  // The walk's sphere (radius 15) stands at (0, 0, 0); a priority-0 body of
   // radius 10 ahead of it at z = 20 overlaps it by 5. With the grid's centre
   // at x = 20 a cell border runs through both at x = -5, so they share two
   // cells; the bodies link in the order their calc runs.
   vrbSetCollisionCenter({20.0f, 0.0f, 0.0f});
   acpVehicle& v = ride(0);
+  for (int i = 0; i < 100; ++i) v.exec();  // landed on the ground, at rest
   const V at = v.m_vPos;
   struct Case {
     const char* name;
@@ -396,7 +398,7 @@ TEST_F(VehicleWorld, ResetKeepsDistanceTargetAndOffsets) {
   // The offset moves the course point sideways and turns the heading.
   EXPECT_NEAR(v.m_vPos.x, 3.0f, 1e-4f);
   EXPECT_EQ(v.m_angle.y, static_cast<s32>(0.5f * 10430.378f));
-  EXPECT_NEAR(v.m_vEyePos.y, v.m_vPos.y + 1.0f, 1e-4f);
+  EXPECT_NEAR(v.m_vEyePos.y, v.m_vPos.y + v.m_vEyeOffset.y + 1.0f, 1e-4f);
   v.reset();
   EXPECT_EQ(v.m_fDistance, distance);
   EXPECT_EQ(v.m_fTgtSpeed, target);
@@ -406,3 +408,44 @@ TEST_F(VehicleWorld, ResetKeepsDistanceTargetAndOffsets) {
 }
 
 }  // namespace
+
+TEST_F(VehicleWorld, GroundKindsAtRestOnFlatGroundStayLevel) {
+  const s32 kinds[] = {acpVehicle::KIND_WALK, acpVehicle::KIND_JEEP, acpVehicle::KIND_BOAT, acpVehicle::KIND_ELEPHANT,
+                       9};
+  for (s32 kind : kinds) {
+    SCOPED_TRACE(testing::Message() << "kind " << kind);
+    acpVehicle& v = ride(0);
+    v.m_iKind = kind;
+    v.m_iSubMode = 0;
+    for (int i = 0; i < 200; ++i) v.exec();
+    EXPECT_EQ(v.m_angle.x, 0);
+    EXPECT_EQ(v.m_angle.z, 0);
+    EXPECT_TRUE(std::isfinite(v.m_vPos.y));
+    // The boat over land rests on its corners 6.3 up, its base lowered by
+    // the bob of the grounded corners.
+    EXPECT_GE(v.m_vPos.y, -6.0f);
+    EXPECT_LE(v.m_vPos.y, 8.0f);
+  }
+}
+
+TEST_F(VehicleWorld, ACornerBelowTheGroundIsLiftedOntoItsClampedSpring) {
+  acpVehicle& v = ride(0);
+  v.m_iKind = v.m_iKindLast = acpVehicle::KIND_JEEP;
+  // Beside the ground's edge (x = 100): the body and its right corners
+  // miss, the left corners find the ground 10 above them.
+  v.m_angle = acpAngle::zero;
+  v.m_mtxWorld = ov::_sSerial::_sMatrix34::unit;
+  v.m_vCoursePos = {105.0f, 10.0f, 300.0f};
+  v.m_vPos = {105.0f, -9.92f, 300.0f};
+  v.m_fGroundSpeedY = 0.0f;
+  for (int i = 0; i < 4; ++i) v.m_fSpringHeight[i] = v.m_fSpringSpeed[i] = 0.0f;
+  v.calc_jeep(0);
+  // -6 after the clamp, speed (0 + 6 x 0.1) x 0.85 = 0.51.
+  EXPECT_NEAR(v.m_fSpringHeight[1], -5.49f, 1e-5f);
+  EXPECT_NEAR(v.m_fSpringHeight[3], -5.49f, 1e-5f);
+  EXPECT_EQ(v.m_fSpringHeight[0], 0.0f);
+  EXPECT_EQ(v.m_fSpringHeight[2], 0.0f);
+  EXPECT_NEAR(v.m_vPos.y, -10.0f + 2 * -5.49f * 0.25f, 1e-4f);
+  // The raised left side rolls the jeep to its right.
+  EXPECT_LT(v.m_angle.z, 0);
+}
