@@ -42,9 +42,10 @@
 // (move type 4); the NaN cases print which component it was.
 //
 // Not yet here: the effect tables (beginSpecialEffectPV,
-// beginWeaponHitEffectP and setPlayerDamageEffect only record their calls in the stand-in log; of the
-// preloaded hit-effect data numbers only the machine-gun flash and the metal
-// hit are looked up), life meters and sights, virtual resources
+// beginWeaponHitEffectP and setPlayerDamageEffect only record their calls
+// in the stand-in log; of the preloaded hit-effect data numbers only the
+// machine-gun flash and the metal hit are looked up), life meters, the
+// sights' timer and inner branches, virtual resources
 // (preSetVirtualResource and setVirtualResource do nothing), the debug
 // layout counters and test spawner, and the HUD text tables of the layouts
 // themselves: the value arrays are the table's, attached through tables of
