@@ -35,8 +35,12 @@
 
 #include "anim/AnimDatabase.h"
 #include "anim/tools/AnimWriter.h"
+#include <gtest/gtest.h>
+
 #include "engine/database/SceneDatabase.h"
 #include "engine/database/tools/SceneBuilder.h"
+#include "engine/runtime/Scene.h"
+#include "engine/runtime/gl/GLRecorder.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
@@ -276,5 +280,26 @@ class Ride {
   acpVehicle vehicle;
   bool driving = false;
 };
+
+// The scene system over a recording GL, made once per test suite
+// (SetUpTestSuite / TearDownTestSuite).
+inline std::unique_ptr<ov::GLRecorder>& suiteGL() {
+  static std::unique_ptr<ov::GLRecorder> gl;
+  return gl;
+}
+inline void startSuiteScene() {
+  suiteGL() = std::make_unique<ov::GLRecorder>();
+  ov::_sScene::initialize();
+}
+inline void stopSuiteScene() {
+  ov::_sScene::terminate();
+  suiteGL().reset();
+}
+
+inline void expectNear(const Vec3& got, const Vec3& want, f32 tolerance, const std::string& what = "") {
+  EXPECT_NEAR(got.x, want.x, tolerance) << what;
+  EXPECT_NEAR(got.y, want.y, tolerance) << what;
+  EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
 
 }  // namespace allytest

@@ -44,14 +44,8 @@ void expectNear(const Mat34& got, const Mat34& want, f32 tolerance, const std::s
 
 class ObjScript : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    s_gl = std::make_unique<ov::GLRecorder>();
-    ov::_sScene::initialize();
-  }
-  static void TearDownTestSuite() {
-    ov::_sScene::terminate();
-    s_gl.reset();
-  }
+  static void SetUpTestSuite() { allytest::startSuiteScene(); }
+  static void TearDownTestSuite() { allytest::stopSuiteScene(); }
   void SetUp() override {
     *g_dbgConsole.getDebugOutFlag() = true;
     world = std::make_unique<AllyWorld>();
@@ -109,7 +103,6 @@ class ObjScript : public testing::Test {
   std::unique_ptr<AllyWorld> world;
   std::unique_ptr<VRBStageManager> stage;
   std::unique_ptr<Ride> ride;
-  static inline std::unique_ptr<ov::GLRecorder> s_gl;
 };
 
 TEST_F(ObjScript, OnlyCommandOneRunsARowAndOnlyAnIdleFrameAFollowUp) {

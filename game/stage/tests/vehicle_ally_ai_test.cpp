@@ -35,6 +35,7 @@ namespace {
 
 using allytest::AllyWorld;
 using allytest::column;
+using allytest::expectNear;
 using allytest::Mat34;
 using allytest::placed;
 using allytest::positionOf;
@@ -44,12 +45,6 @@ using allytest::Vec3;
 constexpr f32 kPi = 3.14159265f;
 constexpr f32 kStep = 1.0f / 60.0f;
 constexpr u32 kSeed = 20261213;
-
-void expectNear(const Vec3& got, const Vec3& want, f32 tolerance, const std::string& what = "") {
-  EXPECT_NEAR(got.x, want.x, tolerance) << what;
-  EXPECT_NEAR(got.y, want.y, tolerance) << what;
-  EXPECT_NEAR(got.z, want.z, tolerance) << what;
-}
 
 // The first n floats of the generator from the seed; the generator is
 // seeded again, so the code under test draws the same values.
@@ -81,14 +76,8 @@ std::vector<T*> directions() {
 
 class AllyAI : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    s_gl = std::make_unique<ov::GLRecorder>();
-    ov::_sScene::initialize();
-  }
-  static void TearDownTestSuite() {
-    ov::_sScene::terminate();
-    s_gl.reset();
-  }
+  static void SetUpTestSuite() { allytest::startSuiteScene(); }
+  static void TearDownTestSuite() { allytest::stopSuiteScene(); }
   void SetUp() override {
     *g_dbgConsole.getDebugOutFlag() = true;
     world = std::make_unique<AllyWorld>();
@@ -131,7 +120,6 @@ class AllyAI : public testing::Test {
   vrtest::ConsoleCapture console;
   std::unique_ptr<AllyWorld> world;
   std::unique_ptr<Ride> ride = std::make_unique<Ride>();
-  static inline std::unique_ptr<ov::GLRecorder> s_gl;
 };
 
 TEST_F(AllyAI, RelIsTheJeepsPositionInTheRideVehiclesFrame) {
@@ -830,14 +818,8 @@ TEST_F(AllyAI, WithoutARideVehicleTheModesKeepOnlyWhatDoesNotNeedIt) {
 // The ram on the simulated ride board, so that the seat swing is seen.
 class AllyRam : public cbordtest::CbordTest {
  protected:
-  static void SetUpTestSuite() {
-    s_gl = std::make_unique<ov::GLRecorder>();
-    ov::_sScene::initialize();
-  }
-  static void TearDownTestSuite() {
-    ov::_sScene::terminate();
-    s_gl.reset();
-  }
+  static void SetUpTestSuite() { allytest::startSuiteScene(); }
+  static void TearDownTestSuite() { allytest::stopSuiteScene(); }
   void SetUp() override {
     CbordTest::SetUp();
     make();
@@ -862,7 +844,6 @@ class AllyRam : public cbordtest::CbordTest {
   }
   std::unique_ptr<AllyWorld> world;
   Ride ride;
-  static inline std::unique_ptr<ov::GLRecorder> s_gl;
 };
 
 TEST_F(AllyRam, TheRamIsArmedBesideTheRideVehicleStrikesCloseAndRecoilsFar) {

@@ -23,6 +23,7 @@ namespace {
 
 using allytest::AllyWorld;
 using allytest::column;
+using allytest::expectNear;
 using allytest::Mat34;
 using allytest::placed;
 using allytest::positionOf;
@@ -31,22 +32,10 @@ using allytest::Vec3;
 
 constexpr f32 kPi = 3.14159265f;
 
-void expectNear(const Vec3& got, const Vec3& want, f32 tolerance, const std::string& what = "") {
-  EXPECT_NEAR(got.x, want.x, tolerance) << what;
-  EXPECT_NEAR(got.y, want.y, tolerance) << what;
-  EXPECT_NEAR(got.z, want.z, tolerance) << what;
-}
-
 class AllyScenes : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    s_gl = std::make_unique<ov::GLRecorder>();
-    ov::_sScene::initialize();
-  }
-  static void TearDownTestSuite() {
-    ov::_sScene::terminate();
-    s_gl.reset();
-  }
+  static void SetUpTestSuite() { allytest::startSuiteScene(); }
+  static void TearDownTestSuite() { allytest::stopSuiteScene(); }
   void SetUp() override {
     *g_dbgConsole.getDebugOutFlag() = true;
     start({});
@@ -82,7 +71,6 @@ class AllyScenes : public testing::Test {
   std::unique_ptr<AllyWorld> world;
   std::unique_ptr<VRBStageManager> stage;
   std::unique_ptr<Ride> ride;
-  static inline std::unique_ptr<ov::GLRecorder> s_gl;
 };
 
 TEST_F(AllyScenes, AnyFactoryCalledTwiceLeavesOneJeepTheFirstEndedWithItsRiders) {
