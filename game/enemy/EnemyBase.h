@@ -29,10 +29,15 @@
 // or no seat manager, returns -1 and sends nothing. The seat manager's own
 // answer (its id, or -1 outside a game) comes back otherwise.
 //
-// Not here yet: the reactions to hits, damage and death, the attack forms,
-// the option parsing, the frame pipeline entries, and the turning and
-// centre forms that need a model (directToAng with a matrix, directToPos,
-// directToPlayerPos).
+// Reactions: a shot hit (setHit) starts the hit effect of the layout table
+// and the hit sounds; a damage that leaves life (beginDamage) asks the model
+// for its damage reaction; the death (beginDeath) runs its eight steps
+// unless the species skips them by its death skip bits, then sets the dead
+// flag. An attack reaches the players through hitAttack. An enemy without a
+// shot-collision module books no player and takes a zero hit direction.
+//
+// Not here yet: the turning and centre forms that need a model
+// (directToAng with a matrix, directToPos, directToPlayerPos).
 //
 // Main thread only.
 #pragma once
@@ -161,6 +166,74 @@ class VRBEnemyBase {
   // beginTerminateFunc, then the carrying task ends. A stale task handle is
   // said on the console and nothing else happens.
   void beginTerminate();
+
+  // Damage skip bit: no damage reaction of the model.
+  static constexpr u32 DAMAGE_SKIP_MODEL = 0x01;
+  // Death skip bits, one per step of beginDeath in its order.
+  static constexpr u32 DEATH_SKIP_SOUND = 0x01;
+  static constexpr u32 DEATH_SKIP_COLLISION = 0x02;
+  static constexpr u32 DEATH_SKIP_BODY = 0x04;
+  static constexpr u32 DEATH_SKIP_MODEL = 0x08;
+  static constexpr u32 DEATH_SKIP_SCORE = 0x10;
+  static constexpr u32 DEATH_SKIP_MANAGER = 0x20;
+  static constexpr u32 DEATH_SKIP_EFFECT = 0x40;
+  static constexpr u32 DEATH_SKIP_AIR = 0x80;
+  // The air blows at a death by the last hitter's seat.
+  static constexpr int kDeathAirType[2] = {12, 13};
+
+  // A shot hit, inside the shot's task: setHitFunc; the hit effect kind and
+  // sounds by no-damage mode, the hit kind bits and the accumulation stage
+  // the previous frame left; the layout table's hit effect with the hit
+  // direction; the hit kind bits cleared.
+  void setHit();
+  // beginDamageFunc; the model's damage reaction unless skipped.
+  void beginDamage();
+  // Once, in the frame life reaches 0: beginDeathFunc, the steps not
+  // skipped (sounds, out of the collision grid, body off, the model's
+  // death reaction, the score report, the manager, the death effect, the
+  // air blast at the last hitter's seat), the dead flag.
+  void beginDeath();
+  // The air blast of a death: the type by the last hitter (none without
+  // one) and the time by the kind and whether the enemy was attacking;
+  // nothing for the frog, a console line for the bosses.
+  void beginDeathAir(bool wasAttacking);
+
+  // The attack steps without guard or count (the attack module's forms
+  // guard and count, then run these).
+  void beginToAttack();
+  void endToAttack();
+  void beginAttack();
+  void endAttack();
+  // The attack to the players: its sound; the screen point (position type
+  // 1 projected through the current game camera; the shared zero vector
+  // object itself, not merely a zero value, the game view's centre left
+  // of the middle at (W / 8, H / 2); else the position as it is); that
+  // point in layout coordinates within 100 of the view's edges; the enemy
+  // manager's damage request with the kind's attack damage; hitAttackFunc.
+  void hitAttack(VRBEnemyAttackModule::ATTACK_TYPE type, VRBEnemyAttackModule::ATTACK_POSTYPE posType,
+                 const ov::_sSerial::_sVector3d& position, float value);
+  // The screen point and layout point hitAttack takes for a position.
+  static void getAttackPoint(VRBEnemyAttackModule::ATTACK_POSTYPE posType, const ov::_sSerial::_sVector3d& position,
+                             ov::_sSerial::_sVector3d* screen, ov::_sSerial::_sVector3d* layout);
+  // At the end of a species' initialisation: with sequence-set type 1 the
+  // option's sequence is stacked and started; then parseOptionDataFunc
+  // (also for null).
+  void parseOptionData(const VRBEnemyOptionData* option);
+
+  // The frame's pieces, for a species that runs its own frame in the
+  // container's order.
+  void ebProcessPrev() { ebProcessPrevFunc(); }
+  void ebProcessAI() { ebProcessAIFunc(); }
+  void ebProcessAction();
+  void ebProcessSequence();
+  void ebProcessMotion();
+  void ebProcessMotion_postUpdateLocalMatrix() { ebProcessMotion_postUpdateLocalMatrixFunc(); }
+  void ebProcessAnimOptionData();
+  void ebProcessTransform();
+  // The water check: under a water surface (1) or not (2), the hook only
+  // on a change between the two.
+  void ebProcessCheckWaterSurface();
+  void ebProcessPost();
 
   // The cue code of a sound item (getSoundCodeFunc).
   int getSoundCode(VRBEnemySoundModule::ITEM_SE item) { return getSoundCodeFunc(item); }

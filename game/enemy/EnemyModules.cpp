@@ -15,22 +15,6 @@ int VRBEnemyAttackModule::s_iInAttackNum = 0;
 
 void VRBEnemyParamModule::setParam() { m_pParam = vrbIsEnemyKind(m_iKind) ? &VRBEnemyParamTbl[m_iKind] : nullptr; }
 
-void VRBEnemyLifeModule::init() {
-  m_iDeadLimit = 600;
-  m_iSecondLimit = 60;
-}
-
-void VRBEnemyLifeModule::initCharacter(const VRBEnemyParam& row) {
-  setLifeMax(row.fLife);
-  for (int i = 0; i < 3; ++i) m_fThreshold[i] = row.fThreshold[i];
-  m_iWindow = row.iWindow;
-}
-
-void VRBEnemyLifeModule::setLifeMax(float life) {
-  m_fLifeMax = life;
-  m_fLife = life;
-}
-
 void VRBEnemySoundModule::init() {
   for (int item = 0; item < SE_NUM; ++item) {
     m_bItemOn[item] = true;
@@ -136,6 +120,7 @@ VRBEnemyModules::VRBEnemyModules(VRBEnemyBase* owner)
       m_BodyModule(owner),
       m_ScoreModule(owner) {
   m_LifeModule.init();
+  m_AttackModule.init();
   m_SoundModule.init();
   m_CameraModule.init();
 }

@@ -7,18 +7,20 @@
 // calls init(), which binds the container to the enemy and records the
 // carrying task's handle; the species' initialisation calls setColliModPtr
 // and then initCharacter(kind), which gives every module the kind's row.
+// Its calc procedure runs calc() once a frame (the whole frame of the
+// enemy, hooks and module steps in a fixed order), its draw procedure
+// draw().
 //
-// Not here yet: the frame pipeline (calc, draw) and most modules' own
-// contents. Each module below holds what the framework reads today:
-//   life     fields, init (death limit 600, second limit 60),
-//            initCharacter, setLifeMax; no step
-//   attack   the attack damage and the two global counts
-//   move     position, frame displacement and rotation; empty steps
-//   sound    items, intervals, requests and the first-frame sound
-//   camera   the automatic camera's target (not yet from a model's bone)
-//   model    no model: no trees, centre zero, scale and culling radius
-//   body     the collision system's body, its shape never set
-//   score    the score value
+// The life module turns pending damage into life loss, damage reactions and
+// one death, keeps a three-stage damage accumulation and ends the carrying
+// task 600 frames after the death (or on request, on its second countdown
+// or at the end of a lifetime). The attack module keeps the approaching and
+// attacking states with their global counts and lets one hit per attack
+// through to the players. The score module records who hit the enemy and
+// reports the defeat to scoring.
+//
+// Not here yet: the animated model (the scene-object module has no model,
+// so every model step is skipped) and the move module's own steps.
 //
 // Main thread only.
 #pragma once
@@ -48,14 +50,36 @@ class VRBEnemyParamModule {
 
 class VRBEnemyLifeModule {
  public:
+  static constexpr int kDeadLimit = 600;
+  static constexpr int kSecondLimit = 60;
+
   explicit VRBEnemyLifeModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
   virtual ~VRBEnemyLifeModule() = default;
-  // Limits to their start values: death after 600 frames, second count 60.
+  // Everything 0, off or cleared; death after 600 frames, second limit 60.
   void init();
   // Life, thresholds and window from the row.
   void initCharacter(const VRBEnemyParam& row);
-  // Maximum life and life.
-  void setLifeMax(float life);
+  // Maximum life, and with alsoLife the life too.
+  void setLifeMax(float life, bool alsoLife = true);
+  // The only place life falls. In no-damage mode the damage is 0; the
+  // owner's decLifeFunc may change it; damage and pending outside damage
+  // are taken together (life held at 0). While life stays above 0 the
+  // damage accumulates and the owner's beginDamage runs, also for a damage
+  // of 0. The hit is recorded for scoring. Returns life.
+  float decLife(float damage);
+  // decLife of the pending damage when anything is pending, then both
+  // pending values 0; no death.
+  void updateLife();
+  // One frame: damage, accumulation and the death (alive), the frames
+  // dead and the second countdown (dead), the lifetime, and the carrying
+  // task ended on a terminate request.
+  void calc();
+  void resetDamageAccumulation();
+  // One countdown step of the accumulation window; the stage rises while
+  // the sum reaches the thresholds.
+  void updateDamageAccumulation();
+  void acceptDamageAccumulation() { m_bStageChanged = false; }
+  bool isAlive() const { return m_fLife > 0.0f; }
 
   VRBEnemyBase* m_pOwner;
   float m_fLifeMax = 0;
@@ -71,10 +95,10 @@ class VRBEnemyLifeModule {
   int m_iWindowCount = 0;
   bool m_bTerminate = false;  // the next step ends the carrying task
   int m_iDeadCount = 0;
-  int m_iDeadLimit = 600;
+  int m_iDeadLimit = kDeadLimit;
   bool m_bSecondCount = false;
   int m_iSecondCount = 0;
-  int m_iSecondLimit = 60;
+  int m_iSecondLimit = kSecondLimit;
   float m_fLastDamage = 0;
   int m_iLastDamageFrame = 0;
   bool m_bLifetime = false;
@@ -89,10 +113,38 @@ class VRBEnemyAttackModule {
   enum ATTACK_POSTYPE : s32 { POSTYPE_SCREEN = 0, POSTYPE_WORLD = 1 };
 
   explicit VRBEnemyAttackModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
-  virtual ~VRBEnemyAttackModule() = default;
+  // Ends a running attack and approach (destruct()).
+  virtual ~VRBEnemyAttackModule();
+  VRBEnemyAttackModule(const VRBEnemyAttackModule&) = delete;
+  VRBEnemyAttackModule& operator=(const VRBEnemyAttackModule&) = delete;
+
+  void init() { m_iAttackFrames = m_iToAttackFrames = 0; }
+  // The row's attack damage (unchanged before the kind is known).
+  void initCharacter();
+  // Each enters or leaves its state, with the global count, the enemy
+  // manager, the body priority (4 approaching, 5 attacking, 3 after) and
+  // the owner's hook; nothing when already in the target state.
+  void beginToAttack();
+  void endToAttack();
+  void beginAttack();
+  void endAttack();
+  // The first call of an attack reaches the owner's hitAttack and answers
+  // true; every later one before the next beginAttack answers false.
+  bool hitAttack(ATTACK_TYPE type, ATTACK_POSTYPE posType, const ov::_sSerial::_sVector3d& position, float value);
+  // The frame counters.
+  void calc();
+  // Ends a running attack, then a running approach.
+  void destruct();
+  bool isAttack() const { return m_bAttack; }
+  bool isToAttack() const { return m_bToAttack; }
 
   VRBEnemyBase* m_pOwner;
   float m_fAttackDamage = 0;
+  bool m_bToAttack = false;
+  bool m_bAttack = false;
+  bool m_bHitDone = false;
+  int m_iAttackFrames = 0;    // since the attack began (0 while none)
+  int m_iToAttackFrames = 0;  // since the approach began (0 while none)
 
   // Enemies now approaching to attack / now attacking.
   static int s_iToAttackNum;
@@ -205,6 +257,12 @@ class VRBEnemyCameraModule {
   int m_iFrames = 0;  // frames since init
 };
 
+struct SAnimOptionData;
+
+// The animated model's module. No model is built yet: it has no trees and
+// no sequences, so the frame's model steps never reach it, its reactions
+// to damage and death do nothing and the sequence requests of the option
+// data are dropped.
 class VRBEnemySOModule {
  public:
   explicit VRBEnemySOModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
@@ -214,11 +272,23 @@ class VRBEnemySOModule {
   // Centre of the model (zero without one).
   ov::_sSerial::_sVector3d getCenterPos() const { return ov::_sSerial::_sVector3d::zero; }
   void calc() {}
+  void processAction() {}
+  void processSequence() {}
+  void processMotion() {}
   void processPost() {}
+  void beginDamage() {}
+  void beginDeath() {}
+  void enqueueSequence(int, int) {}
+  void setNextSequence() {}
+  // The option entries of the current step: none.
+  int getAnimOptionDataNum() const { return 0; }
+  const SAnimOptionData* getAnimOptionData(int) const { return nullptr; }
+  bool isCulling() const { return m_bCulling; }
 
   VRBEnemyBase* m_pOwner;
   ov::_sSerial::_sVector3d m_vScale = ov::_sSerial::_sVector3d::one;
   float m_fCullRadius = 0;
+  bool m_bCulling = true;
 };
 
 class VRBEnemyBodyCollisionModule : public VRBBodyCollisionModule {
@@ -227,13 +297,36 @@ class VRBEnemyBodyCollisionModule : public VRBBodyCollisionModule {
   VRBEnemyBase* m_pOwner;
 };
 
+struct enemyDeathParam;
+
 class VRBEnemyScoreModule {
  public:
   explicit VRBEnemyScoreModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
   virtual ~VRBEnemyScoreModule() = default;
+  // Score -1, no damage, no player, no hits.
+  void init();
+  // The same with the score value kept.
+  void reinit();
+  // The row's score (unchanged before the kind is known).
+  void initCharacter();
+  // Books the hit the collision module holds: its player (nothing more
+  // without one, or without a collision module), the life module's last
+  // damage to that player, one hit, the attack flag.
+  void set();
+  // The defeat to scoring for the player (-1: the last one).
+  void report(int player);
+  // What report sends for the player (-1: the last one): the attack flag,
+  // the score, the hits, player 1's share of the damage (0 without
+  // damage), the screen x through the current game camera (-1 at the left
+  // edge of the game view, 1 at the right), the view depth and the kind.
+  enemyDeathParam makeParam(int player) const;
 
   VRBEnemyBase* m_pOwner;
   int m_iScore = -1;  // -1 before initCharacter
+  float m_fDamage[2] = {};  // by player 1, player 2
+  int m_iLastPlayer = -1;   // -1: nobody hit it
+  int m_iAttackFlag = 0;    // the last hit came while attacking
+  int m_iHitCount = 0;
 };
 
 // The enemy's own query record: what its move module asks the collision
@@ -253,19 +346,35 @@ class VRBEnemyCollisionModule : public VRBCollisionGridModule {
   static constexpr s32 kCheckType = 0x2100;  // LAND 0x100 | ENEMYLAND 0x2000
 
   explicit VRBEnemyCollisionModule(VRBEnemyBase* owner);
+  // Hit kind bits: a weak-point sight was hit, that sight is a large one,
+  // a sight broke, the last sight broke. Set by boss sights; the owner's
+  // setHit reads and clears them.
+  static constexpr s32 HITKIND_SIGHT = 0x02;
+  static constexpr s32 HITKIND_LARGE = 0x04;
+  static constexpr s32 HITKIND_BREAK = 0x08;
+  static constexpr s32 HITKIND_LAST = 0x10;
+
   // The species' character set-up of its hit shapes.
   virtual void initCharacter() = 0;
   virtual void calcFunc() {}
+  // Once a frame from the container: calcFunc; the entries relinked while
+  // the owner lives (unlinked once it is dead or linking is off); a
+  // recorded hit's power and direction moved to the life module's pending
+  // damage; then the owner's append_damage_func, hit or not.
+  void calc();
 
   VRBEnemyBase* m_pOwner;
   VRBEnemyCollisionCheckModule m_CheckModule;
+  s32 m_iHitKind = 0;
 };
 
 class VRBEnemyModules {
  public:
   // Every module with the owner; the container is not bound yet.
   explicit VRBEnemyModules(VRBEnemyBase* owner);
-  virtual ~VRBEnemyModules() = default;
+  // A running attack and approach end first, while every module still
+  // lives; the members then go in reverse order.
+  virtual ~VRBEnemyModules();
   VRBEnemyModules(const VRBEnemyModules&) = delete;
   VRBEnemyModules& operator=(const VRBEnemyModules&) = delete;
 
@@ -279,6 +388,20 @@ class VRBEnemyModules {
   // Every module for the kind, then the owner's registration. A kind
   // outside the list is refused on the console and nothing changes.
   void initCharacter(int kind);
+
+  // One frame of the enemy: the previous-step hook, the modules' steps,
+  // the AI, action, sequence, motion and option hooks with the model's
+  // steps, the transform, the water check, the post steps. Nothing before
+  // initCharacter.
+  void calc();
+  // Camera interest, attack counters, body collision, the model's step,
+  // the collision module's step, the life step, the first-frame sound.
+  virtual void calcModules();
+  // drawModules (nothing before initCharacter).
+  void draw();
+  // The model, culled by its centre and radius when culling is on; nothing
+  // without a model.
+  virtual void drawModules();
 
   VRBEnemyBase* m_pOwner;
   VRBEnemyParamModule m_ParamModule;

@@ -42,7 +42,8 @@
 // (move type 4); the NaN cases print which component it was.
 //
 // Not yet here: the effect tables (beginSpecialEffectPV,
-// beginWeaponHitEffectP and setPlayerDamageEffect only record their calls
+// beginWeaponHitEffectP, setPlayerDamageEffect, beginHitEffect and
+// beginDeathEffect only record their calls
 // in the stand-in log; of the preloaded hit-effect data numbers only the
 // machine-gun flash and the metal hit are looked up), life meters, the
 // sights' timer and inner branches, virtual resources
@@ -204,6 +205,11 @@ class vrbFenwirth : public mtrLoop {
   // surface material at a position (stand-in: recorded in the stand-in
   // log, nothing starts).
   void beginWeaponHitEffectP(int weapon, int material, const ov::_sSerial::_sVector3d& pos);
+  // An enemy's hit effect at the current hit (kind 0 normal, 1 without
+  // damage, 2 weak-point hit, 3 weak-point break), and its death effect
+  // (stand-ins: recorded in the stand-in log with the enemy as object).
+  void beginHitEffect(int kind, VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& direction);
+  void beginDeathEffect(VRBEnemyBase* enemy);
   // The screen overlay of a hit on the players: effect type 0 to 3, the
   // enemy that hit (null for props and scenery), the hit's screen position
   // from the game view's centre and the attack's value (stand-in: recorded

@@ -25,3 +25,9 @@ void vrbFenwirth::setPlayerDamageEffect(ATTACK_TYPE type, VRBEnemyBase* enemy, c
   g_standInLog.add(enemy, "vrbFenwirth::setPlayerDamageEffect(%d, %g, %g, %g, %g)", static_cast<int>(type), pos.x,
                    pos.y, pos.z, value);
 }
+
+void vrbFenwirth::beginHitEffect(int kind, VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& direction) {
+  g_standInLog.add(enemy, "vrbFenwirth::beginHitEffect(%d, %g, %g, %g)", kind, direction.x, direction.y, direction.z);
+}
+
+void vrbFenwirth::beginDeathEffect(VRBEnemyBase* enemy) { g_standInLog.add(enemy, "vrbFenwirth::beginDeathEffect()"); }

@@ -7,9 +7,10 @@
 //   vrbSetSpeciesMaker(TTestEnemy::make);   // factories build test enemies
 //   auto* e = new TTestEnemy(3, matrix);     // or directly, in a task manager
 //
-// It runs no frame pipeline; calc counts its frames. Construct it while a
-// game task manager is current; it dies with that manager or when its task
-// ends (end()).
+// Its calc runs the container's frame (hooks empty) and counts its frames;
+// its draw the container's draw. Construct it while a game task manager is
+// current; it dies with that manager, when its task ends (end()) or when
+// its life module ends it.
 //
 // EnemyPlay is a play's enemy side for tests of other rooms: a game task
 // manager of its own with the enemy manager in it, and live test enemies
@@ -48,10 +49,13 @@ class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
     return new TTestEnemy(kind, matrix, option);
   }
 
-  void calc() { ++m_iFrames; }
+  void calc() {
+    ++m_iFrames;
+    m_Modules.calc();
+  }
   // Ends the carrying task (at once outside its own procedures).
   void end() { static_cast<ov::_sTask*>(this)->terminate(); }
-  void draw() {}
+  void draw() { m_Modules.draw(); }
 
   // The life module's life (0: dead).
   void setLife(float life) { m_Modules.m_LifeModule.m_fLife = life; }
@@ -72,7 +76,7 @@ class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
     m_Modules.initCharacter(kind);
     m_Modules.m_MoveModule.m_vPos = {matrix.m[0][3], matrix.m[1][3], matrix.m[2][3]};
     m_Modules.m_CameraModule.resetPriority();
-    parseOptionDataFunc(option);
+    parseOptionData(option);
     initMenu();
     attachProc(_acpTaskManager::LEVEL_CALC, &TTestEnemy::calc);
     attachProc(_acpTaskManager::LEVEL_DRAW, &TTestEnemy::draw);

@@ -16,6 +16,7 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/SpeciesStandIn.h"
+#include "game/enemy/tests/CabinetFixture.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
@@ -38,53 +39,13 @@ using Type = VRBEnemyAttackModule::ATTACK_TYPE;
 
 constexpr u32 kWidth = 1360;  // the game view is 680 wide: an eighth of the window is 170
 
-// An enemy manager in a running game on a ride board, with the seat and air
-// managers and the layout table; nobody plays until a test says so (the
-// shared-life game without players counts as someone in play).
-class EnemyDamage : public cbordtest::CbordTest {
+class EnemyDamage : public enemytest::EnemyCabinet {
  protected:
   void SetUp() override {
-    CbordTest::SetUp();
-    make();
-    m_cbord->m_uGameMotion = CBORD_REQ_GAME_NORMAL;
-    g_pCoin = new gsysCoin;
-    g_pCoin->flag = true;
-    g_pSeatManager = new vrbSeatManager;
-    g_pSeatManager->exec();
-    g_pFenwirth = new vrbFenwirth();
+    EnemyCabinet::SetUp();
     ov::_sSystem::ulWindowSizeX = kWidth;
-    ov::_sIdManager::initialize();
-    g_standInLog.clear();
-    m_tasks = new _acpTaskManager;
-    m_tasks->initialize(0);
-    _acpTaskManager::setCurrentSystem(0);
-    vrbSetSpeciesMaker(TTestEnemy::make);
-    new_EnemyManager();
-    acpPlayer::s_bNoPlayer = false;
-    acpPlayer::s_fLife = 100.0f;
-    TEnemyManager::s_bNoDamage = false;
-    VRBEnemyAttackModule::s_iToAttackNum = VRBEnemyAttackModule::s_iInAttackNum = 0;
-  }
-  void TearDown() override {
-    delete_EnemyManager();
-    m_tasks->execute();  // the manager's task ends
-    vrbSetSpeciesMaker(nullptr);
-    delete m_tasks;
-    acpPlayer::s_bNoPlayer = false;
-    TEnemyManager::s_bNoDamage = false;
-    delete g_pFenwirth;
-    g_pFenwirth = nullptr;
-    delete g_pSeatManager;
-    g_pSeatManager = nullptr;
-    delete g_pCoin;
-    g_pCoin = nullptr;
-    CbordTest::TearDown();
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) m_tasks->execute();
-  }
-  TEnemyManager& manager() { return *g_pEnemyManager; }
   // The first frame at which the question answers yes, counting this one
   // as 0; -1 within 200 frames.
   template <typename Ask>
@@ -101,7 +62,6 @@ class EnemyDamage : public cbordtest::CbordTest {
     return gEnemyManager_requestDamage(damage, static_cast<Type>(type), enemy, {x, 0, 0}, value);
   }
 
-  _acpTaskManager* m_tasks = nullptr;
 };
 
 TEST_F(EnemyDamage, AFreshManagerRefusesHitsAndStartsByItsIntervals) {

@@ -1,0 +1,65 @@
+// One frame of N enemies without a model (hooks empty, no damage), for N =
+// 10, 100 and 1000, in microseconds per enemy; beside an anchor that makes
+// the same number of empty virtual calls per object through a plain loop.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/task/IdManager.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/enemy/tests/TestEnemy.h"
+
+using ov::_sSerial::_sMatrix34;
+
+namespace {
+
+void perEnemy(benchmark::State& state) {
+  state.counters["us_per_enemy"] = benchmark::Counter(static_cast<double>(state.range(0)) * 1e-6,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+void BM_EnemyFrame(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ov::_sIdManager::initialize();
+  _acpTaskManager tasks;
+  tasks.initialize(0);
+  _acpTaskManager::setCurrentSystem(0);
+  new_EnemyManager();
+  std::vector<enemytest::TTestEnemy*> enemies;
+  for (int i = 0; i < n; ++i) {
+    _sMatrix34 m = _sMatrix34::unit;
+    m.m[0][3] = static_cast<float>(i % 100);
+    enemies.push_back(new enemytest::TTestEnemy(3, m));
+  }
+  for (auto _ : state) {
+    for (enemytest::TTestEnemy* e : enemies) e->m_Modules.calc();
+  }
+  perEnemy(state);
+  delete_EnemyManager();
+}
+BENCHMARK(BM_EnemyFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Anchor: the frame's hooks and steps as bare virtual calls (about 24 a
+// frame) on plain objects.
+struct Hooks {
+  virtual ~Hooks() = default;
+  virtual void hook(int) {}
+};
+
+void BM_VirtualCallsPlain(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<Hooks>> objects;
+  for (int i = 0; i < n; ++i) objects.push_back(std::make_unique<Hooks>());
+  for (auto _ : state) {
+    for (const auto& o : objects) {
+      for (int step = 0; step < 24; ++step) o->hook(step);
+    }
+    benchmark::ClobberMemory();
+  }
+  perEnemy(state);
+}
+BENCHMARK(BM_VirtualCallsPlain)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
