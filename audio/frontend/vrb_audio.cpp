@@ -424,6 +424,7 @@ void vrbAudio_request_add_gun_ics(int aim, int player) {
 }
 
 void vrbAudio_stop_all() {
+  vrbRequestLog_args("vrbAudio_stop_all", 0, nullptr);
   if (test_sound != nullptr) test_sound->stop_all();
 }
 
@@ -432,6 +433,7 @@ void test_audio_stop_cue_id(vud::ULong id, bool includeKept) {
 }
 
 void test_audio_stop_cuesheet(int sheet) {
+  vrbRequestLog_args("test_audio_stop_cuesheet", static_cast<u32>(sheet), nullptr);
   if (test_sound != nullptr) test_sound->stop_cuesheet(sheet);
 }
 
@@ -440,6 +442,7 @@ void vrbAudio_sound_restart() {
 }
 
 int setSoundEffectPriset(vud::Long preset, float level) {
+  vrbRequestLog_args("setSoundEffectPriset", static_cast<u32>(preset), nullptr, level);
   if (preset > kPresetLast) return 0;
   if (level >= 0.0f) wet_test.level[0] = level;
   return 1;

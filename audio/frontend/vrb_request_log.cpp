@@ -30,3 +30,12 @@ void vrbRequestLog_cue(const char* call, u32 id, const ov::_sSerial::_sVector3d*
 void vrbRequestLog_file(const char* call, const char* name, const ov::_sSerial::_sVector3d* position) {
   if (g_bOn) add(call, 0, name, position);
 }
+
+void vrbRequestLog_args(const char* call, u32 id, const char* name, float a, float b, float c) {
+  if (!g_bOn) return;
+  add(call, id, name, nullptr);
+  vrbRequestLogEntry& e = entries().back();
+  e.args[0] = a;
+  e.args[1] = b;
+  e.args[2] = c;
+}

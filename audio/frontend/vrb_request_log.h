@@ -1,5 +1,6 @@
 // The request log: a record of the sound requests the game makes through
-// the front end (vrbAudio_request*, test_request_osq*, test_request_omq),
+// the front end (vrbAudio_request*, test_request_osq*, test_request_omq, the
+// music requests, the stops and the effect preset),
 // one entry per call, whether or not the sound then starts. Off unless a
 // test switches it on; tests read it through audio/frontend/tests/
 // RequestLog.h. The game itself never reads it.
@@ -20,6 +21,7 @@ struct vrbRequestLogEntry {
   bool positional;   // `position` holds the world position asked for
   ov::_sSerial::_sVector3d position;
   u32 frame;  // the engine's frame counter at the call
+  float args[3] = {};  // further arguments of calls logged with vrbRequestLog_args
 };
 
 void vrbRequestLog_enable(bool on);
@@ -30,3 +32,6 @@ void vrbRequestLog_clear();
 // The front end's own calls: nothing while the log is off.
 void vrbRequestLog_cue(const char* call, u32 id, const ov::_sSerial::_sVector3d* position = nullptr);
 void vrbRequestLog_file(const char* call, const char* name, const ov::_sSerial::_sVector3d* position = nullptr);
+// A call with a number (id), a name (may be null) and up to three further
+// arguments: the music's fades and volume, a preset's level, a stop.
+void vrbRequestLog_args(const char* call, u32 id, const char* name, float a = 0, float b = 0, float c = 0);

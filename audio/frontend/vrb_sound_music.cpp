@@ -200,7 +200,8 @@ s32 SoundOMQ::state() const { return m_hOmqp != nullptr ? OMQP_GetStat(m_hOmqp) 
 // Requests -----------------------------------------------------------------------
 
 int test_request_bgm(const char* name, int fadeOut, int fadeIn, int volume) {
-  vrbRequestLog_file("test_request_bgm", name);
+  vrbRequestLog_args("test_request_bgm", 0, name, static_cast<float>(fadeOut), static_cast<float>(fadeIn),
+                     static_cast<float>(volume));
   if (g_pSound == nullptr) return 0;
   if (empty(name)) {
     if (SoundOSQCS* player = bgm()) player->stop();

@@ -118,7 +118,7 @@ void TEnemyManager::init() {
   m_enemies.clear();
   m_enemies.reserve(kReserve);
   m_impacts.clear();
-  m_vBaseDirection = {0, 0, 1};
+  m_AttackPoint.initialize();
   m_iDamageWindow = m_iNoAttackCount = m_iAfterInAttack = m_iAfterToAttack = 0;
   m_iMaxToAttack = s_iMaxToAttackDefault;
   m_iMaxInAttack = s_iMaxInAttackDefault;
@@ -163,13 +163,14 @@ void TEnemyManager::calc() {
   ++m_iAfterToAttack;
   // The alive count of the end of the previous frame.
   m_iNoAttackCount = m_iEnemyNumAlive > 0 ? m_iNoAttackCount + 1 : 0;
-  // 3: the attack positions.
+  m_AttackPoint.calc();
   recount();
   calcCamTarget();
   calcSeatCtrlByCamera();
 }
 
 void TEnemyManager::draw() {
+  m_AttackPoint.draw();
   if (!TEnemySpiderWA::s_bDebug) return;
   const _sVector3d* camera = gEnemyManager_getCamPos();
   if (camera == nullptr) return;
@@ -339,7 +340,7 @@ _sMatrix34 gEnemyManager_getCreateMatrixFromPos(const _sVector3d& position) {
   if (g_pVehicle != nullptr) {
     target = g_pVehicle->m_vEyePos;
   } else {
-    const _sVector3d base = g_pEnemyManager != nullptr ? g_pEnemyManager->m_vBaseDirection : _sVector3d{0, 0, 1};
+    const _sVector3d base = g_pEnemyManager != nullptr ? g_pEnemyManager->m_AttackPoint.m_vBaseDirection : _sVector3d{0, 0, 1};
     target = position + base;
   }
   const _sVector3d up{0, 1, 0};

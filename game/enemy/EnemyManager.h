@@ -41,8 +41,9 @@
 // horizontal reference direction (middle within the dead zone, kept beyond
 // 90 degrees), commanded only when that side changes.
 //
-// Not here yet: the attack positions; their place in the frame is kept
-// (calc step 3).
+// Attack positions (EnemyAttackPoint.h, EnemyManagerAttackPoint.cpp): the
+// twenty positions around the ride vehicle, laid out in calc step 3; draw
+// shows their axes while their debug switch is on.
 //
 // Main thread only.
 #pragma once
@@ -54,6 +55,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyArrange.h"
+#include "game/enemy/EnemyAttackPoint.h"
 #include "game/enemy/EnemyKinds.h"
 #include "game/enemy/EnemyModules.h"
 #include "game/shell/TaskSystem.h"
@@ -219,8 +221,8 @@ class TEnemyManager : public _acpTask<TEnemyManager> {
   int m_iMinIntInAttack = 40;
   float m_fAccumulatedDamage = 0;
   int m_iSinceLastDamage = 0;
-  // The attack positions' base direction (the vehicle's smoothed heading).
-  ov::_sSerial::_sVector3d m_vBaseDirection = {0, 0, 1};
+  // The attack positions (see above).
+  CAttackPointModule m_AttackPoint;
 };
 
 extern TEnemyManager* g_pEnemyManager;
@@ -305,6 +307,22 @@ void gEnemyManager_endSeatCtrlByCamera();
 void gEnemyManager_setSeatCtrlByCamera(bool on);
 bool gEnemyManager_isSeatCtrlByCamera();
 void gEnemyManager_setSeatCtrlSpd(int speed);
+
+// Attack positions on the manager (EnemyAttackPoint.h): nothing, false,
+// -1 or the zero vector without one.
+ov::_sSerial::_sVector3d* gEnemyManager_getAttackPosition(int i);
+ov::_sSerial::_sVector3d* gEnemyManager_getAttackPositionSpeed(int i);
+int gEnemyManager_checkReserveAttackPosition();
+int gEnemyManager_reserveAttackPosition(VRBEnemyBase* enemy);
+void gEnemyManager_reserveAttackPosition(VRBEnemyBase* enemy, int i);
+void gEnemyManager_releaseAttackPosition(VRBEnemyBase* enemy, int i);
+bool gEnemyManager_isEnableAttackPosition(int i);
+ov::_sSerial::_sVector3d* gEnemyManager_getBaseDirection();
+void gEnemyManager_setAttackPositionFormation(int type, float value);
+void gEnemyManager_setAttackPositionForceCamera(bool on);
+void gEnemyManager_setAttackPositionParam(float d1, float lateral, float row, float d2, float d3);
+void gEnemyManager_startAttackPositionOffset(const ov::_sSerial::_sVector3d& step, int frames);
+void gEnemyManager_resetAttackPositionOffset();
 
 // The current game camera (camera 3 or 5 when selected, else 2) and its
 // position, view, inverse view and Y-X-Z angles; null without it.

@@ -1,9 +1,15 @@
 #include "game/screens/Screens.h"
 
+#include "game/screens/AdvLoop.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 
 acpRank* g_pRank = nullptr;
+
+bool IsAdvertizeForGame() {
+  // States 1 and 2 are the attract loop's demo play.
+  return pAdvLoop != nullptr && (pAdvLoop->m_iState == 1 || pAdvLoop->m_iState == 2);
+}
 
 void StageSelect::exec() {
   step();

@@ -9,6 +9,9 @@
 // then) it writes the route its class's s_iRoute names (2, 3, 5 or 6; 0, the default, keeps
 // the stage). The ranking and the ending only exist to be deleted.
 //
+// IsAdvertizeForGame is true while the attract loop plays its demo game
+// (its states 1 and 2).
+//
 // Main thread only.
 #pragma once
 
@@ -57,3 +60,5 @@ class Ending {
 };
 
 extern acpRank* g_pRank;
+
+bool IsAdvertizeForGame();

@@ -2,9 +2,13 @@
 // (22, the automatic one) and mantis boss (23). Each takes the placement
 // matrix and the option record (may be null) and returns the new boss.
 //
+// EnemyBossSpiderCommand is the spider boss's script command: ip points to
+// the set-up receiver's words 1-3, fp to words 4-7.
+//
 // Stand-in: what it leaves out. The bosses: each factory logs its call and
 // returns what the installed species maker builds
-// (game/enemy/SpeciesStandIn.h).
+// (game/enemy/SpeciesStandIn.h); the command logs its call with the seven
+// words.
 //
 // Main thread only.
 #pragma once
@@ -18,3 +22,4 @@ VRBEnemyBase* new_EnemyBossBtfly(const ov::_sSerial::_sMatrix34& matrix, const V
 VRBEnemyBase* new_BossFrog(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_BossSpiderAuto(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyBossMantis(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+void EnemyBossSpiderCommand(int* ip, float* fp);

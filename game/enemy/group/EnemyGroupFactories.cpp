@@ -1,9 +1,38 @@
 #include "game/enemy/group/EnemyGroupFactories.h"
 
+#include <cstdio>
+
 #include "game/enemy/SpeciesStandIn.h"
 #include "game/shell/util/StandInLog.h"
 
 using ov::_sSerial::_sMatrix34;
+
+TEnemyGroupRoot* group_root = nullptr;
+
+namespace {
+// The option record's own fields, for the option types of these species.
+void optionFields(const VRBEnemyOptionData* o, char (&text)[160]) {
+  text[0] = 0;
+  if (const auto* flea = dynamic_cast<const FleaManager::SOptionData*>(o)) {
+    std::snprintf(text, sizeof text, ", flea type %d", flea->iType);
+  } else if (const auto* frog = dynamic_cast<const TEnemyFrog::SOptionData*>(o)) {
+    std::snprintf(text, sizeof text, ", frog row %d", frog->iGroupParam);
+  } else if (const auto* fly = dynamic_cast<const TEnemyHorsefly::SOptionData*>(o)) {
+    std::snprintf(text, sizeof text, ", aim %d (%g, %g, %g) param %g", fly->iAimType, fly->vAim.x, fly->vAim.y,
+                  fly->vAim.z, fly->fParam);
+  }
+}
+
+VRBEnemyBase* logged(const char* factory, int kind, const _sMatrix34& m, const VRBEnemyOptionData* o) {
+  char text[160];
+  optionFields(o, text);
+  return vrbSpeciesStandIn(factory, kind, m, o, text);
+}
+
+void command(const char* name, const int* ip, const float* fp) {
+  g_standInLog.add(nullptr, "%s(%d, %d, %d, %g, %g, %g, %g)", name, ip[0], ip[1], ip[2], fp[0], fp[1], fp[2], fp[3]);
+}
+}  // namespace
 
 bool TEnemySpiderWA::s_bDebug = false;
 float TEnemySpiderWA::s_fAttackDistanceNear = 80;
@@ -13,18 +42,16 @@ void new_EnemyFleaManager(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   // The flea manager is no enemy: whatever a maker builds is not asked for.
   const VRBSpeciesMaker maker = vrbGetSpeciesMaker();
   vrbSetSpeciesMaker(nullptr);
-  vrbSpeciesStandIn("new_EnemyFleaManager", 5, m, o);
+  logged("new_EnemyFleaManager", 5, m, o);
   vrbSetSpeciesMaker(maker);
 }
 
-#define VRB_GROUP_FACTORY(name, kind)                               \
+#define VRB_GROUP_FACTORY(name, kind)                                    \
   VRBEnemyBase* name(const _sMatrix34& m, const VRBEnemyOptionData* o) { \
-    return vrbSpeciesStandIn(#name, kind, m, o);                    \
+    return logged(#name, kind, m, o);                                    \
   }
 VRB_GROUP_FACTORY(new_EnemyFrogNormal, 6)
-VRB_GROUP_FACTORY(new_EnemyGerris, 7)
 VRB_GROUP_FACTORY(new_Horsefly, 8)
-VRB_GROUP_FACTORY(new_EnemyLethocerus, 9)
 VRB_GROUP_FACTORY(new_Spider, 13)
 VRB_GROUP_FACTORY(new_Spider360, 14)
 VRB_GROUP_FACTORY(new_Spider360p, 15)
@@ -32,8 +59,44 @@ VRB_GROUP_FACTORY(new_Spider360amenbo, 16)
 VRB_GROUP_FACTORY(new_Spider5, 17)
 VRB_GROUP_FACTORY(new_SpiderWaterA, 18)
 VRB_GROUP_FACTORY(new_SpiderWaterB, 19)
-VRB_GROUP_FACTORY(new_EnemySpiderWC, 30)
 #undef VRB_GROUP_FACTORY
+
+VRBEnemyBase* new_EnemyGerris(const _sMatrix34& m, const VRBEnemyOptionData* o) {
+  char text[64];
+  std::snprintf(text, sizeof text, ", type_attack %d", TEnemyGerris::type_attack);
+  return vrbSpeciesStandIn("new_EnemyGerris", 7, m, o, text);
+}
+
+VRBEnemyBase* new_EnemyLethocerus(const _sMatrix34& m, const VRBEnemyOptionData* o) {
+  using L = TEnemyLethocerus;
+  char text[160];
+  std::snprintf(text, sizeof text, ", reset %d vpos (%g, %g, %g) air %d enecon %d debug %d side %d",
+                L::hit_count_reset ? 1 : 0, L::vpos.x, L::vpos.y, L::vpos.z, L::iAirID, L::enecon_id, L::debug_flag,
+                L::app_side_now);
+  return vrbSpeciesStandIn("new_EnemyLethocerus", 9, m, o, text);
+}
+
+VRBEnemyBase* new_EnemySpiderWC(const _sMatrix34& m, const VRBEnemyOptionData* o) {
+  char text[64];
+  std::snprintf(text, sizeof text, ", index %d group %d", TEnemySpiderWC::EnemySpiderWC_Index,
+                TEnemySpiderWC::EnemySpiderWC_Group);
+  return vrbSpeciesStandIn("new_EnemySpiderWC", 30, m, o, text);
+}
+
+TEnemyGroupRoot::TEnemyGroupRoot() { g_standInLog.add(this, "TEnemyGroupRoot()"); }
+
+TEnemyGroupRoot::~TEnemyGroupRoot() {
+  g_standInLog.add(nullptr, "~TEnemyGroupRoot()");
+  if (group_root == this) group_root = nullptr;
+}
+
+void TEnemyGroupRoot::manager_create_group(int groupId, int kind, int a, int b) {
+  g_standInLog.add(nullptr, "manager_create_group(%d, %d, %d, %d)", groupId, kind, a, b);
+}
+
+void EnemyHorseflyCommand(int* ip, float* fp) { command("EnemyHorseflyCommand", ip, fp); }
+void EnemySpiderCommand(int* ip, float* fp) { command("EnemySpiderCommand", ip, fp); }
+bool EnemyHorseflyIsGroupExist() { return TEnemyHorsefly::s_bGroupExist; }
 
 void EnemySpider_resetStaticParam() { g_standInLog.add(nullptr, "EnemySpider_resetStaticParam()"); }
 void EnemyHorsefly_resetStaticParam() { g_standInLog.add(nullptr, "EnemyHorsefly_resetStaticParam()"); }

@@ -7,17 +7,33 @@
 // the water spiders (18, 19) and the spider of kind 30. The flea manager
 // (kind 5) is a task of its own; no enemy comes back for it.
 //
-// Stand-in: what it leaves out. The species and the flea manager: each
-// factory logs its call and returns what the installed species maker
-// builds (game/enemy/SpeciesStandIn.h); the flea manager only logs. The
-// family set-ups and resets only log their calls. The water spider's
-// debug switch and attack band are its statics as the species will keep
-// them.
+// The creation statics (the water strider's attack type, the giant water
+// bug's set, the index and group of the next spider of kind 30) and the
+// option records of the flea, the frog and the horsefly are what the
+// stage's enemy set-up hands to the next creation. The group registry
+// (group_root) keeps the group managers of the swarms; the script commands
+// take the set-up receiver's words 1-3 (ip) and 4-7 (fp).
+//
+// Stand-in: what it leaves out. The species, the flea manager, the group
+// registry and the script commands: each factory logs its call with its
+// species' creation statics and its option record's own fields after the
+// option, as
+//   "new_EnemyGerris(7, x, y, z, null, type_attack 3)"
+//   "new_EnemyFrogNormal(6, x, y, z, type 2 str K, frog row 4)"
+// and returns what the installed species maker builds
+// (game/enemy/SpeciesStandIn.h); the flea manager only logs. The family
+// set-ups and resets, the registry's creation and its groups, and the
+// commands only log their calls. EnemyHorseflyIsGroupExist answers
+// TEnemyHorsefly::s_bGroupExist, which tests set. The water spider's debug
+// switch and attack band are its statics as the species will keep them.
 //
 // Main thread only.
 #pragma once
 
 #include "engine/math/Matrix.h"
+#include "engine/math/Vector.h"
+#include "game/enemy/EnemyKinds.h"
+#include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
 class VRBEnemyOptionData;
@@ -52,7 +68,73 @@ class TEnemyHorsefly {
  public:
   // The horsefly attack rectangle by window width (start-up).
   static void initStaticValue();
+
+  enum : int { AIM_VEHICLE = 6, AIM_BACK = 9 };
+  struct SOptionData : VRBEnemyOptionData {
+    int iAimType = 0;
+    ov::_sSerial::_sVector3d vAim = ov::_sSerial::_sVector3d::zero;
+    float fParam = 0;
+  };
+  // Aimed at the allied vehicle.
+  struct SOptionDataVehicle : SOptionData {
+    SOptionDataVehicle() { iAimType = AIM_VEHICLE; }
+  };
+  static inline bool s_bGroupExist = false;  // the stand-in's answer of EnemyHorseflyIsGroupExist
 };
+
+// The flea manager's option: the flea type (1, 2, else 0).
+class FleaManager {
+ public:
+  struct SOptionData : VRBEnemyOptionData {
+    int iType = 0;
+  };
+};
+
+// The frog's option: its group-parameter row (0-8; others mean none).
+class TEnemyFrog {
+ public:
+  struct SOptionData : VRBEnemyOptionData {
+    int iGroupParam = -1;
+  };
+};
+
+class TEnemyGerris {
+ public:
+  static inline int type_attack = 0;
+};
+
+class TEnemyLethocerus {
+ public:
+  static inline bool hit_count_reset = false;
+  static inline ov::_sSerial::_sVector3d vpos = ov::_sSerial::_sVector3d::zero;
+  static inline int iAirID = 0;
+  static inline int enecon_id = 0;
+  static inline int debug_flag = 0;
+  static inline int app_side_now = 0;
+};
+
+class TEnemySpiderWC {
+ public:
+  static inline int EnemySpiderWC_Index = 0;
+  static inline int EnemySpiderWC_Group = 0;
+};
+
+// The registry of the swarms' group managers: 16 slots.
+class TEnemyGroupRoot : public _acpTask<TEnemyGroupRoot> {
+ public:
+  TEnemyGroupRoot();
+  ~TEnemyGroupRoot() override;
+  // The group manager of (group, kind) in the first free slot.
+  void manager_create_group(int groupId, int kind, int a, int b);
+};
+
+// The registry, or null; new_VRBEnemySetup creates it when null.
+extern TEnemyGroupRoot* group_root;
+
+void EnemyHorseflyCommand(int* ip, float* fp);
+void EnemySpiderCommand(int* ip, float* fp);
+// True while at least one horsefly group exists.
+bool EnemyHorseflyIsGroupExist();
 
 class TEnemySpiderWA {
  public:

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/enemy/SpeciesStandIn.h"
+#include "game/shell/util/StandInLog.h"
 
 using ov::_sSerial::_sMatrix34;
 
@@ -36,4 +37,8 @@ VRBEnemyBase* new_EnemyPlantFlowerL(const _sMatrix34& m, const VRBEnemyOptionDat
 VRBEnemyBase* new_EnemyPlantFlowerS(const _sMatrix34& m, const VRBEnemyOptionData* o, const _sMatrix34* parent,
                                     int parentTaskID, int slot) {
   return part("new_EnemyPlantFlowerS", 28, m, o, parent, parentTaskID, slot, "");
+}
+void EnemyBossPlantCommand(int* ip, float* fp) {
+  g_standInLog.add(nullptr, "EnemyBossPlantCommand(%d, %d, %d, %g, %g, %g, %g)", ip[0], ip[1], ip[2], fp[0], fp[1],
+                   fp[2], fp[3]);
 }

@@ -6,6 +6,9 @@
 // Stand-in: what it leaves out. The plant boss and its parts: each factory
 // logs its call, the part's parent arguments after the option, and returns
 // what the installed species maker builds (game/enemy/SpeciesStandIn.h).
+// The plant boss's script command (it advances the boss's script step; ip
+// points to the set-up receiver's words 1-3, fp to words 4-7) logs its
+// call with the seven words.
 //
 // Main thread only.
 #pragma once
@@ -24,3 +27,4 @@ VRBEnemyBase* new_EnemyPlantFlowerL(const ov::_sSerial::_sMatrix34& matrix, cons
                                     const ov::_sSerial::_sMatrix34* parent, int parentTaskID, int slot);
 VRBEnemyBase* new_EnemyPlantFlowerS(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option,
                                     const ov::_sSerial::_sMatrix34* parent, int parentTaskID, int slot);
+void EnemyBossPlantCommand(int* ip, float* fp);

@@ -12,6 +12,7 @@
 #include "game/collision/CollisionGridModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyBase.h"
+#include "game/enemy/EnemySetup.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/player/Vehicle.h"
@@ -99,7 +100,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
   vrbSetSpeciesMaker(nullptr);
   g_standInLog.clear();
   EXPECT_EQ(gEnemyManager_createEnemy(3, at(0, 0, 0), nullptr), nullptr);
-  EXPECT_EQ(g_standInLog.last().text, "new_Dragonfly(3, 0, 0, 0, null)");
+  EXPECT_EQ(g_standInLog.last().text, "new_Dragonfly(3, 0, 0, 0, null, variety 0 offset (0, 0, 0))");
 
   // A kind outside the list: said with the name "unknown".
   EXPECT_EQ(gEnemyManager_createEnemy(31, at(0, 0, 0), nullptr), nullptr);
@@ -275,19 +276,24 @@ TEST_F(EnemyManager, LifeWithItsCompanionsAndTheEndOfEveryEnemy) {
   new_EnemyManager();
   TEnemyArrange* arrange = g_pEnemyArrange;
   ASSERT_NE(arrange, nullptr);
+  EXPECT_NE(g_pEnemySetup, nullptr);
+  EXPECT_NE(g_pCourseChange, nullptr);
   delete_EnemyManager();
   EXPECT_EQ(g_pEnemyArrange, nullptr);
+  EXPECT_EQ(g_pEnemySetup, nullptr);
+  EXPECT_EQ(g_pCourseChange, nullptr);
   arrange->terminate();
   // The manager first (its init resets the frog boss last), then its
-  // companions (the arrangement tells the arranged objects of its empty
-  // list); the delete in reverse.
+  // companions (the set-up makes the swarms' group registry, the
+  // arrangement tells the arranged objects of its empty list); the delete
+  // in reverse.
   std::vector<std::string> calls;
   for (const SStandInCall& c : g_standInLog.calls()) {
     if (c.text.find("Reset") == std::string::npos && c.text.find("reset") == std::string::npos) calls.push_back(c.text);
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"TEnemyBossFrog::initWaterLevel()", "new_VRBEnemySetup()",
+  EXPECT_EQ(calls, (std::vector<std::string>{"TEnemyBossFrog::initWaterLevel()", "TEnemyGroupRoot()",
                                              "VRBArrangeObjectManager_changeArea(2)", "new_VRBArrangeObjectManager()",
-                                             "delete_VRBArrangeObjectManager()", "delete_VRBEnemySetup()"}));
+                                             "delete_VRBArrangeObjectManager()", "~TEnemyGroupRoot()"}));
   EXPECT_EQ(g_pEnemyManager, nullptr);
   delete_EnemyManager();  // safe without one
 

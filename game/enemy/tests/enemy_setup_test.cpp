@@ -1,0 +1,320 @@
+// The enemy set-up's waves, refills, script commands, watches and stage
+// sounds, with the test species behind the factories and the creation
+// statics read from the factories' log lines. No arrangement exists here,
+// so every arrangement entry is a miss (the arrangement's own tests place
+// enemies at points).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/frontend/tests/RequestLog.h"
+#include "game/enemy/EnemySetup.h"
+#include "game/enemy/ai/EnemyAiFactories.h"
+#include "game/enemy/group/EnemyGroupFactories.h"
+#include "game/enemy/tests/EnemyFixture.h"
+#include "game/player/AutoCamera.h"
+#include "game/player/Vehicle.h"
+#include "game/screens/AdvLoop.h"
+#include "game/screens/Screens.h"
+#include "game/shell/GameState.h"
+#include "game/stage/EventModule.h"
+
+namespace enemytest {
+namespace {
+
+using ov::_sSerial::_sVector3d;
+using Words = std::array<int, 8>;
+
+int f(float v) { return std::bit_cast<int>(v); }
+
+class EnemySetupTest : public EnemyFixture {
+ protected:
+  void SetUp() override {
+    EnemyFixture::SetUp();
+    setup = g_pEnemySetup;
+    ASSERT_NE(setup, nullptr);
+    g_standInLog.clear();
+  }
+  void TearDown() override {
+    g_pVehicle = nullptr;
+    TEnemyHorsefly::s_bGroupExist = false;
+    EnemyFixture::TearDown();
+  }
+
+  static void fire(VRBEventModule* event, const Words& words) {
+    for (int n = 0; n < 8; ++n) event->p[n] = words[n];
+    event->command = VRBEventModule::COMMAND_FIRE;
+  }
+  void wave(const Words& words) {
+    fire(setup->m_pEvent, words);
+    frame();
+  }
+  void com0(const Words& words) {
+    fire(setup->m_pEventCom0, words);
+    frame();
+  }
+  // The log lines of one factory or call, oldest first.
+  static std::vector<std::string> logOf(const std::string& name) {
+    std::vector<std::string> out;
+    for (const SStandInCall& c : g_standInLog.calls()) {
+      if (c.text.rfind(name + "(", 0) == 0) out.push_back(c.text);
+    }
+    return out;
+  }
+  // What follows the option in a factory's line: its statics.
+  static std::vector<std::string> staticsOf(const std::string& name) {
+    std::vector<std::string> out;
+    for (const std::string& line : logOf(name)) {
+      const size_t comma = line.find("null, ");
+      out.push_back(comma == std::string::npos ? line : line.substr(comma + 6, line.size() - comma - 7));
+    }
+    return out;
+  }
+  // The enemies the factories made, in order.
+  static std::vector<TTestEnemy*> made() {
+    std::vector<TTestEnemy*> out;
+    for (const SStandInCall& c : g_standInLog.calls()) {
+      if (c.pObject != nullptr && c.text.rfind("new_", 0) == 0) {
+        out.push_back(static_cast<TTestEnemy*>(const_cast<void*>(c.pObject)));
+      }
+    }
+    return out;
+  }
+  // A ride vehicle at the point, heading along +x (its +z turned there).
+  void vehicleAt(float x, float y, float z) {
+    ride.m_vPos = {x, y, z};
+    ride.m_mtxWorld = ov::_sSerial::_sMatrix34::unit;
+    ride.m_mtxWorld.m[0][0] = 0, ride.m_mtxWorld.m[0][2] = 1;
+    ride.m_mtxWorld.m[2][0] = -1, ride.m_mtxWorld.m[2][2] = 0;
+    g_pVehicle = &ride;
+  }
+
+  // A death as an enemy's own step makes it, before the manager's count of
+  // that frame.
+  static void kill(TTestEnemy* enemy) {
+    enemy->setLife(0);
+    g_pEnemyManager->recount();
+  }
+
+  VRBEnemySetup* setup = nullptr;
+  acpVehicle ride;
+};
+
+TEST_F(EnemySetupTest, FishWavesTakeTheirTurnsOnAlternateSides) {
+  struct Row {
+    int variety, size;
+    std::vector<std::string> statics;
+  };
+  const auto fish = [](int variety, float x, int wait) {
+    char text[128];
+    std::snprintf(text, sizeof text, "variety %d offset (%g, 0, -50) wait %d depth -50 provoke 2", variety, x, wait);
+    return std::string(text);
+  };
+  const Row rows[] = {
+      {4, 6, {fish(4, 10, 0), fish(4, 10, 0), fish(4, 10, 0), fish(4, -10, 1), fish(4, -10, 1), fish(4, -10, 1)}},
+      {1, 10, {fish(1, 10, 0), fish(1, 10, 0), fish(1, -10, 1), fish(1, -10, 1), fish(1, 10, 2), fish(1, 10, 2),
+               fish(1, -10, 3), fish(1, -10, 3), fish(1, 10, 4), fish(1, 10, 4)}},
+      // Too few fish for the waves: one fish a wave rather than a division
+      // by zero.
+      {1, 3, {fish(1, 10, 0), fish(1, -10, 1), fish(1, 10, 2)}},
+      {4, 1, {fish(4, 10, 0)}},
+      {2, 2, {fish(2, 10, 0), fish(2, 10, 0)}},
+  };
+  for (const Row& row : rows) {
+    g_standInLog.clear();
+    wave({4, row.size, 0, row.variety, f(10), f(0), f(-50), f(2.7f)});
+    EXPECT_EQ(staticsOf("new_FishMicro"), row.statics) << row.variety << " x " << row.size;
+  }
+  g_standInLog.clear();
+  wave({4, 3, 0, -2, 0, 0, 0, 0});
+  wave({4, 3, 0, -3, 0, 0, 0, 0});
+  EXPECT_EQ(logOf("TEnemyFishMicro::sSetAllAIMODE"), (std::vector<std::string>{"TEnemyFishMicro::sSetAllAIMODE(3)"}));
+  EXPECT_TRUE(logOf("new_FishMicro").empty());
+}
+
+TEST_F(EnemySetupTest, DragonfliesComeOnlyIntoAnEmptyField) {
+  TTestEnemy* other = spawn(12);
+  g_standInLog.clear();
+  wave({3, 2, 0, 1, f(1), f(2), f(3), 0});
+  EXPECT_TRUE(logOf("new_Dragonfly").empty());
+  other->setLife(0);
+  frame();
+  wave({3, 2, 0, 1, f(1), f(2), f(3), 0});
+  EXPECT_EQ(staticsOf("new_Dragonfly"),
+            (std::vector<std::string>{"variety 1 offset (1, 2, 3)", "variety 1 offset (1, 2, 3)"}));
+  wave({3, 2, 0, -1, 0, 0, 0, 0});
+  wave({3, 2, 0, -2, 0, 0, 0, 0});
+  EXPECT_EQ(logOf("TEnemyDragonfly::sSetAllAIMODE"), (std::vector<std::string>{"TEnemyDragonfly::sSetAllAIMODE(8)"}));
+  EXPECT_EQ(logOf("new_Dragonfly").size(), 2u);
+}
+
+TEST_F(EnemySetupTest, DangoAndLeechStandAtWorldPointsOthersAtTheSpawnPoint) {
+  vehicleAt(100, 0, 0);
+  wave({1, 1, 0, 2, f(5), f(6), f(7), 0});
+  wave({2, 1, 0, 3, f(5), f(6), f(7), 0});
+  wave({10, 2, 0, 1, f(5), f(6), f(7), f(8)});
+  wave({10, 1, 0, -1, 0, 0, 0, 0});
+  // P: the offset (0, 0, 10) turned to +x from the vehicle.
+  wave({12, 1, 0, 0, f(0), f(0), f(10), 0});
+  EXPECT_EQ(logOf("new_Dango"), (std::vector<std::string>{"new_Dango(1, 5, 6, 7, null, variety 2 offset (5, 6, 7))",
+                                                          "new_Dango(1, 5, 6, 7, null, variety 3 offset (5, 6, 7))"}));
+  EXPECT_EQ(made().size(), 5u);
+  EXPECT_EQ(staticsOf("new_Leech"),
+            (std::vector<std::string>{"variety 1 offset (5, 6, 7, 8)", "variety 1 offset (5, 6, 7, 8)"}));
+  EXPECT_NE(logOf("new_Leech")[0].find("(10, 5, 6, 7,"), std::string::npos);
+  EXPECT_EQ(logOf("TEnemyLeech::sSetAllAIMODE"), (std::vector<std::string>{"TEnemyLeech::sSetAllAIMODE(9)"}));
+  EXPECT_EQ(logOf("new_Sphere"), (std::vector<std::string>{"new_Sphere(12, 110, 0, 0, null)"}));
+}
+
+TEST_F(EnemySetupTest, WaterStridersGroupsAndTheFormationFromTheAngle) {
+  // Byte 1 of word 3 at 255: only the group manager.
+  wave({7, 3, 9, (255 << 8) | 4, 0, 0, 0, f(45)});
+  EXPECT_EQ(logOf("manager_create_group"), (std::vector<std::string>{"manager_create_group(255, 7, 4, 9)"}));
+  EXPECT_TRUE(logOf("new_EnemyGerris").empty());
+  EXPECT_EQ(g_pEnemyManager->m_AttackPoint.m_iFormation, 1);
+
+  wave({7, 2, 0, (2 << 8) | 3, 0, 0, 0, f(45)});
+  EXPECT_EQ(staticsOf("new_EnemyGerris"), (std::vector<std::string>{"type_attack 3", "type_attack 3"}));
+  for (TTestEnemy* e : made()) EXPECT_EQ(e->getGroupID(), 2);
+  EXPECT_EQ(VRBEnemyBase::s_groupIDCurrent, 0);
+
+  struct Row {
+    float angle;
+    int formation;
+  };
+  for (const Row& row : {Row{-90, 2}, Row{45, 3}, Row{180, 1}, Row{10, 0}, Row{-20, 0}, Row{-136, 1}}) {
+    wave({19, 1, 0, 0, 0, 0, 0, f(row.angle)});
+    EXPECT_EQ(g_pEnemyManager->m_AttackPoint.m_iFormation, row.formation) << row.angle;
+  }
+}
+
+TEST_F(EnemySetupTest, SpiderWavesCountTheirGroupAndNumberTheirEntries) {
+  VRBEnemyBase::beginGroupID(6);
+  for (int n = 0; n < 3; ++n) spawn(13);
+  VRBEnemyBase::endGroupID();
+  g_standInLog.clear();
+  wave({13, -4, -1, 0, f(6.9f), 0, 0, 0});
+  EXPECT_EQ(logOf("new_Spider").size(), 1u);
+  EXPECT_EQ(setup->m_iWaveSize, 1);
+
+  // Entries count up from word 3 for the spider family; kind 19 keeps it.
+  console.clear();
+  wave({13, 2, 0, 2, 0, 0, 0, 0});
+  wave({19, 2, 0, 2, 0, 0, 0, 0});
+  EXPECT_EQ(said("cannot find createEnemy(type:13 arrangeID:2)"), 1);
+  EXPECT_EQ(said("cannot find createEnemy(type:13 arrangeID:3)"), 1);
+  EXPECT_EQ(said("cannot find createEnemy(type:19 arrangeID:2)"), 2);
+  // Kinds 15 and 16 take the arrangement keys of kind 14.
+  g_standInLog.clear();
+  wave({15, 1, 0, 1, 0, 0, 0, 0});
+  wave({14, 1, 0, 1, 0, 0, 0, 0});
+  const std::vector<std::string> lines = logOf("new_Spider360p");
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string line14 = logOf("new_Spider360")[0];
+  EXPECT_EQ(line14.substr(line14.find("str ")), lines[0].substr(lines[0].find("str ")));
+}
+
+TEST_F(EnemySetupTest, HorsefliesAimBackAtTheAllyOrFromAnEntry) {
+  g_pEnemyManager->m_AttackPoint.m_pos[0].vPos = {1, 2, 3};
+  wave({8, 2, 0, -3, f(4), f(5), f(6), f(7)});
+  wave({8, 1, 0, -2, 0, 0, 0, 0});
+  wave({8, 1, 0, -1, f(30), 0, 0, 0});
+  console.clear();
+  wave({8, 2, 0, 4, 0, 0, 0, 0});
+  const std::vector<std::string> lines = logOf("new_Horsefly");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NE(lines[0].find("(8, 1, 22, 3, type 0 str null, aim 9 (4, 5, 6) param 7)"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_NE(lines[2].find("(8, 0, 0, 0, type 0 str null, aim 6 (0, 0, 0) param 0)"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], "new_Horsefly(8, 30, 0, 0, null)");
+  // One arrangement entry for all: missed here, so under the screen centre.
+  EXPECT_EQ(said("cannot find createEnemy(type:8 arrangeID:4)"), 2);
+}
+
+TEST_F(EnemySetupTest, GiantWaterBugsTakeTheirStaticsAndGroup) {
+  vehicleAt(0, 0, 0);
+  wave({9, 2, 7, (1 << 16) | (4 << 8) | 2, f(1), f(2), f(3), 0});
+  EXPECT_EQ(setup->m_iRefill, 0);
+  // Entry 7 is missed without an arrangement: said, and the id cleared.
+  EXPECT_EQ(said("Lethocerus EneCon Error ("), 1);
+  EXPECT_EQ(staticsOf("new_EnemyLethocerus"),
+            (std::vector<std::string>{"reset 1 vpos (1, 2, 3) air 1 enecon 0 debug 1 side 2",
+                                      "reset 1 vpos (1, 2, 3) air 1 enecon 0 debug 1 side 2"}));
+  for (TTestEnemy* e : made()) EXPECT_EQ(e->getGroupID(), 4);
+  g_standInLog.clear();
+  console.clear();
+  wave({9, 1, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(said("Lethocerus"), 0);
+  EXPECT_EQ(staticsOf("new_EnemyLethocerus"),
+            (std::vector<std::string>{"reset 1 vpos (0, 0, 0) air 0 enecon 0 debug 1 side 0"}));
+}
+
+TEST_F(EnemySetupTest, SpidersOfKindThirtyAreNumberedInTheirGroup) {
+  wave({30, 3, 0, 5, 0, 0, 0, 0});
+  EXPECT_EQ(staticsOf("new_EnemySpiderWC"),
+            (std::vector<std::string>{"index 0 group 5", "index 1 group 5", "index 2 group 5"}));
+}
+
+TEST_F(EnemySetupTest, AWaveIsToppedUpAtTheVehiclesPlaceThenEnds) {
+  vehicleAt(0, 0, 0);
+  wave({12, 3, 5, 0, f(0), f(0), f(10), 0});
+  EXPECT_EQ(setup->m_pEvent->ownerState, 2);
+  frame();
+  ASSERT_EQ(logOf("new_Sphere").size(), 3u);
+  for (int refill = 1; refill <= 5; ++refill) {
+    kill(made()[refill - 1]);
+    vehicleAt(static_cast<float>(refill * 100), 0, 0);
+    frame();
+    const std::vector<std::string> lines = logOf("new_Sphere");
+    ASSERT_EQ(lines.size(), static_cast<size_t>(3 + refill)) << refill;
+    EXPECT_EQ(lines.back(), "new_Sphere(12, " + std::to_string(refill * 100 + 10) + ", 0, 0, null)");
+  }
+  EXPECT_EQ(setup->m_iRefill, 0);
+  kill(made()[5]);
+  frame();
+  EXPECT_EQ(logOf("new_Sphere").size(), 8u);
+  EXPECT_EQ(setup->m_pEvent->ownerState, 2);
+  for (TTestEnemy* e : made()) kill(e);
+  frame();
+  EXPECT_EQ(setup->m_pEvent->ownerState, 0);
+}
+
+TEST_F(EnemySetupTest, SpiderRefillsPickTheirEntriesByWordSix) {
+  struct Row {
+    const char* name;
+    Words words;
+    std::vector<int> entries;
+  };
+  const Row rows[] = {
+      {"word 7", {13, 1, 3, 1, 0, 0, f(2), f(5)}, {5, 5, 5}},
+      {"word 7 and the count", {13, 1, 3, 1, 0, 0, f(3), f(5)}, {5, 6, 7}},
+      {"cycling by word 7", {13, 1, 3, 1, 0, 0, f(4), f(2)}, {1, 2, 1}},
+      // A modulo by zero otherwise.
+      {"cycling by zero", {13, 1, 3, 1, 0, 0, f(4), f(0)}, {1, 1, 1}},
+      {"after the wave", {13, 2, 3, 1, 0, 0, f(0), 0}, {3, 4, 5}},
+      {"no entry", {13, 1, 3, -4, 0, 0, f(3), f(5)}, {4, 4, 4}},
+  };
+  for (const Row& row : rows) {
+    for (TTestEnemy* e : made()) kill(e);
+    wave(row.words);
+    std::vector<int> entries;
+    for (int k = 0; k < 3; ++k) {
+      for (TTestEnemy* e : made()) kill(e);
+      console.clear();
+      frame();
+      for (int entry = 0; entry < 10; ++entry) {
+        if (said("cannot find createEnemy(type:13 arrangeID:" + std::to_string(entry) + ")") > 0) {
+          entries.push_back(entry);
+        }
+      }
+    }
+    EXPECT_EQ(entries, row.entries) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace enemytest
