@@ -5,7 +5,7 @@
 //
 //   TObjTensionalMass* beads = new_ObjTMPlayerDecoration01(tree->getNodeWorldMatrix(i), tree, 1);
 //   beads->m_tm.setPramAllTM(mass, damping, follow, stiffness, springDamping, restitution, stretch, limit);
-//   beads->m_core.m_fGravity = -16.0f;
+//   beads->m_core.m_vGravity.y = -16.0f;
 //   const int id = beads->m_iID;
 //
 // Each factory records its call and the object it made in the stand-in log

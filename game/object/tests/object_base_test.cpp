@@ -228,6 +228,8 @@ TEST_F(ObjectBase, CameraTargetsTimedUntimedAndNone) {
 
   // Untimed: every frame, with the weight of the kind.
   TObjAnim* prop = new_ObjAnim("si_bram.efo", "tt_bram_st3_a.ixo");
+  _sMatrix34 held = at(7, 8, 9);
+  prop->m_core.setAttach(&held, -1);
   prop->m_iAutoCamKind = 2;  // the body's world matrix is its target
   TObjAiAM* crew = new_ObjAiAM(TObjAiAM::eAiAMTYPE_HUMAN01, TObjAiAM::eAiAMTYPE_SUB(1));
   crew->m_pAutoCamMatrix = &place;
@@ -239,7 +241,7 @@ TEST_F(ObjectBase, CameraTargetsTimedUntimedAndNone) {
     for (const VRBAutoCamera::Target& t : targets) {
       if (t.cls == 2) {
         EXPECT_EQ(t.weight, TObjBase::kAutoCamWeightAnim);
-        EXPECT_EQ(t.position, _sVector3d::zero);
+        EXPECT_EQ(t.position, (_sVector3d{7, 8, 9}));
       } else {
         EXPECT_EQ(t.cls, 4);
         EXPECT_EQ(t.weight, TObjBase::kAutoCamWeightActive);

@@ -325,19 +325,28 @@ TEST_F(ObjScript, TheChickenLivesItsCueAsTenthsAndIsThrownAlongItsTurn) {
   auto* chicken = made<TObjAnimalChicken>("TObjAnimalChicken");
   ASSERT_NE(chicken, nullptr);
   EXPECT_NEAR(chicken->m_fAliveTime, 2.5f - 1.0f / 60.0f, 1e-5f) << "2.5 s, one frame gone";
+  // Thrown with (4, 10, 0) along the turn, it has taken one free step of
+  // its body in the frame it was made: gravity, then twice the velocity
+  // over a frame.
+  const float vy = 10.0f - 98.0f / 60.0f;
+  auto stepped = [vy](Mat34 m) {
+    m.m[0][3] += 4.0f * 2.0f / 60.0f;
+    m.m[1][3] += vy * 2.0f / 60.0f;
+    return m;
+  };
   Mat34 local = placed({1, 2, 3}, kPi / 2);
   Mat34 want;
   want.setMul(area, local);
-  expectNear(chicken->m_core.m_matWorld, want, 1e-4f, "area x T x Ry");
+  expectNear(chicken->m_core.m_matWorld, stepped(want), 1e-4f, "area x T x Ry");
   EXPECT_NEAR(chicken->m_core.m_vVelocity.x, 4.0f, 1e-5f);
-  EXPECT_NEAR(chicken->m_core.m_vVelocity.y, 10.0f, 1e-5f);
+  EXPECT_NEAR(chicken->m_core.m_vVelocity.y, vy, 1e-5f);
   EXPECT_NEAR(chicken->m_core.m_vVelocity.z, 0.0f, 1e-5f);
 
   stage.reset();
   deliver(1, p);
   chicken = made<TObjAnimalChicken>("TObjAnimalChicken");
   ASSERT_NE(chicken, nullptr);
-  expectNear(chicken->m_core.m_matWorld, local, 1e-4f, "no stage manager and no camera: the turn alone");
+  expectNear(chicken->m_core.m_matWorld, stepped(local), 1e-4f, "no stage manager and no camera: the turn alone");
 }
 
 TEST_F(ObjScript, TheStageBodyAndTheSoundMode) {
