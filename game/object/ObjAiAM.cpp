@@ -39,20 +39,12 @@ const char* modelOf(TObjAiAM::eAiAMTYPE type, int sub) {
 
 }  // namespace
 
-int TObjAiAM::s_iCount = 0;
-int TObjAiAM::s_iCountSum = 0;
-int TObjAnim::s_iCount = 0;
-int TObjAnim::s_iCountTotal = 0;
-int TObjArms::s_iCount = 0;
-int TObjArms::s_iCountTotal = 0;
 
 TObjAiAM::TObjAiAM() {
   m_eAttachMode = ATTACHMODE_LIFE;
-  ++s_iCount;
-  ++s_iCountSum;
 }
 
-TObjAiAM::~TObjAiAM() { --s_iCount; }
+TObjAiAM::~TObjAiAM() = default;
 
 void TObjAiAM::initKind(eAiAMTYPE type, eAiAMTYPE_SUB sub, const char* model, ATTACHMODE mode) {
   m_eType = type;
@@ -81,6 +73,7 @@ void TObjAiAM::calc() {
   if (!alivetimer()) return;
   procAI();
   stepObjectBody(*this, m_core);
+  procAutoCamTarget(kAutoCamWeightActive);
   m_sceneObject.setWorldMatrix(&m_core.m_matWorld);
 }
 
@@ -123,8 +116,6 @@ TObjAiAM* new_ObjAiAM(TObjAiAM::eAiAMTYPE type, TObjAiAM::eAiAMTYPE_SUB sub) {
 }
 
 TObjAnim::TObjAnim(const char* model, const char* animation) {
-  ++s_iCount;
-  ++s_iCountTotal;
   m_core.setCollisionMode(2);
   m_sceneObject.initSceneObject(model);
   (void)animation;
@@ -132,11 +123,12 @@ TObjAnim::TObjAnim(const char* model, const char* animation) {
   m_pAutoCamMatrix = &m_core.m_matWorld;
 }
 
-TObjAnim::~TObjAnim() { --s_iCount; }
+TObjAnim::~TObjAnim() = default;
 
 void TObjAnim::calc() {
   if (!alivetimer()) return;
   stepObjectBody(*this, m_core);
+  procAutoCamTarget(kAutoCamWeightAnim);
   m_sceneObject.setWorldMatrix(&m_core.m_matWorld);
 }
 
@@ -158,18 +150,17 @@ TObjAnim* new_ObjAnim(const char* model, const char* animation) {
 }
 
 TObjArms::TObjArms(const char* model, float groundRadius) {
-  ++s_iCount;
-  ++s_iCountTotal;
   m_core.setCollisionMode(2);
   m_eAttachMode = ATTACHMODE_LIFE;
   g_standInLog.add(this, "TObjArms(%s, %g)", model != nullptr ? model : "null", groundRadius);
 }
 
-TObjArms::~TObjArms() { --s_iCount; }
+TObjArms::~TObjArms() = default;
 
 void TObjArms::calc() {
   if (!alivetimer()) return;
   stepObjectBody(*this, m_core);
+  procAutoCamTarget(kAutoCamWeightActive);
 }
 
 int TObjArms::setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId) {

@@ -19,7 +19,7 @@
 //
 // Stand-in: what it leaves out. No models, animations, sequences or the
 // kinds' mode behaviour (a mode is only stored; TObjAnim never ends by its
-// animation), no camera targets, no tension-mass decorations, and TObjArms
+// animation), no tension-mass decorations, and TObjArms
 // neither fires, sounds nor rolls.
 //
 // Main thread only.
@@ -29,7 +29,7 @@
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/ObjSceneObject.h"
 
-class TObjAiAM : public TObjBase {
+class TObjAiAM : public TObjBase, public TObjKindCount<TObjAiAM> {
  public:
   enum eAiAMTYPE : int {
     eAiAMTYPE_HUMAN01 = 0,
@@ -80,8 +80,6 @@ class TObjAiAM : public TObjBase {
   int m_iAIStage = -1;         // the action step inside a mode
   int m_iArmsID = -1;          // task handle of the held TObjArms, -1 none
 
-  static int s_iCount;
-  static int s_iCountSum;
 
  protected:
   // The kind's row: type, sub-type, model and attach mode.
@@ -111,7 +109,7 @@ class TObjInsectType01 : public TObjAiAM {
 // range or no task manager; logged as "new_ObjAiAM(type, sub)".
 TObjAiAM* new_ObjAiAM(TObjAiAM::eAiAMTYPE type, TObjAiAM::eAiAMTYPE_SUB sub);
 
-class TObjAnim : public TObjBase {
+class TObjAnim : public TObjBase, public TObjKindCount<TObjAnim> {
  public:
   TObjAnim(const char* model, const char* animation);
   ~TObjAnim() override;
@@ -124,15 +122,13 @@ class TObjAnim : public TObjBase {
   VrbObjModulePhysicsCore m_core;
   VrbObjModuleSceneObject m_sceneObject;
 
-  static int s_iCount;
-  static int s_iCountTotal;
 };
 
 // A model playing one animation; null (said) when a name is null or there
 // is no task manager. Logged as "new_ObjAnim(model, animation)".
 TObjAnim* new_ObjAnim(const char* model, const char* animation);
 
-class TObjArms : public TObjBase {
+class TObjArms : public TObjBase, public TObjKindCount<TObjArms> {
  public:
   // Logged as "TObjArms(model, radius)". Construct only while
   // TObjBase::canCreate holds.
@@ -151,6 +147,4 @@ class TObjArms : public TObjBase {
   float m_fSoundInterval = 0.015f;  // second: seconds between gunfire sounds
   ov::_sSerial::_sMatrix34 m_matMuzzle = ov::_sSerial::_sMatrix34::unit;
 
-  static int s_iCount;
-  static int s_iCountTotal;
 };

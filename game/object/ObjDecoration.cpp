@@ -6,26 +6,17 @@
 
 int g_iVrbObjSoundMode = 0;
 
-int TObjSound::s_iCount = 0;
-int TObjSound::s_iCountTotal = 0;
-int TObjSphere::s_iCount = 0;
-int TObjSphere::s_iCountTotal = 0;
-int TObjAnimalChicken::s_iCount = 0;
-int TObjSpore::s_iCount = 0;
 bool TObjSpore::s_bAllDeath = false;
-int TObjInsectButterfly::s_iCount = 0;
 TObjStage* TObjStage::s_pTObjStage = nullptr;
 
 TObjSound::TObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, const char* file, float life)
     : m_iKind(file != nullptr ? 1 : 0), m_iCue(file != nullptr ? -1 : cue) {
-  ++s_iCount;
-  ++s_iCountTotal;
   if (file != nullptr) std::strncpy(m_szFile, file, sizeof m_szFile - 1);
   m_core.setAttach(matrix, ownerId);
   m_fAliveTime = life;
 }
 
-TObjSound::~TObjSound() { --s_iCount; }
+TObjSound::~TObjSound() = default;
 
 void TObjSound::calc() {
   if (!alivetimer()) return;
@@ -47,13 +38,11 @@ TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue,
 }
 
 TObjSphere::TObjSphere(const char* model, float radius, _eModelShadeType shade) : m_eShadeType(shade) {
-  ++s_iCount;
-  ++s_iCountTotal;
   m_Core.m_fFriction = 0.0f;
   g_standInLog.add(this, "TObjSphere(%s, %g, %d)", model != nullptr ? model : "null", radius, shade);
 }
 
-TObjSphere::~TObjSphere() { --s_iCount; }
+TObjSphere::~TObjSphere() = default;
 
 void TObjSphere::calc() {
   if (!alivetimer()) return;
@@ -68,22 +57,22 @@ void TObjSphere::setParamAll(float mass, float damping, float angularDamping, fl
 }
 
 TObjAnimalChicken::TObjAnimalChicken() {
-  ++s_iCount;
   g_standInLog.add(this, "TObjAnimalChicken()");
 }
 
-TObjAnimalChicken::~TObjAnimalChicken() { --s_iCount; }
+TObjAnimalChicken::~TObjAnimalChicken() = default;
 
 void TObjAnimalChicken::calc() {
   if (!alivetimer()) return;
   stepObjectBody(*this, m_core);
 }
 
-TObjSpore::TObjSpore() { ++s_iCount; }
+TObjSpore::TObjSpore() = default;
 
 TObjSpore::~TObjSpore() {
-  // The last spore gone, a later cloud may start.
-  if (--s_iCount == 0) s_bAllDeath = false;
+  // The last spore gone (the kind's count drops after this body), a later
+  // cloud may start.
+  if (s_iCount == 1) s_bAllDeath = false;
 }
 
 void TObjSpore::calc() {
@@ -97,9 +86,9 @@ TObjSpore* new_ObjSporeCamera() {
   return made;
 }
 
-TObjInsectButterfly::TObjInsectButterfly() { ++s_iCount; }
+TObjInsectButterfly::TObjInsectButterfly() = default;
 
-TObjInsectButterfly::~TObjInsectButterfly() { --s_iCount; }
+TObjInsectButterfly::~TObjInsectButterfly() = default;
 
 void TObjInsectButterfly::calc() { alivetimer(); }
 

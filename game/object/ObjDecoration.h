@@ -26,7 +26,7 @@
 // The objects' sound mode, set by the object script.
 extern int g_iVrbObjSoundMode;
 
-class TObjSound : public TObjBase {
+class TObjSound : public TObjBase, public TObjKindCount<TObjSound> {
  public:
   // Follows the matrix while the owner lives, for `life` seconds.
   TObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, const char* file, float life);
@@ -39,8 +39,6 @@ class TObjSound : public TObjBase {
   char m_szFile[256] = {};
   float m_fDelay = 0.0f;
 
-  static int s_iCount;
-  static int s_iCountTotal;
 };
 
 // A sound of a file or a cue that follows the matrix while the owner
@@ -49,7 +47,7 @@ class TObjSound : public TObjBase {
 TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, const char* file, float seconds);
 TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, float seconds);
 
-class TObjSphere : public TObjBase {
+class TObjSphere : public TObjBase, public TObjKindCount<TObjSphere> {
  public:
   enum _eModelShadeType : int {
     SHADE_NONE = 0,
@@ -65,11 +63,9 @@ class TObjSphere : public TObjBase {
   _eModelShadeType m_eShadeType;
   VrbObjModulePhysicsCore m_Core;
 
-  static int s_iCount;  // live sphere props
-  static int s_iCountTotal;
 };
 
-class TObjAnimalChicken : public TObjBase {
+class TObjAnimalChicken : public TObjBase, public TObjKindCount<TObjAnimalChicken> {
  public:
   // Logged as "TObjAnimalChicken()". Construct only while
   // TObjBase::canCreate holds.
@@ -79,16 +75,14 @@ class TObjAnimalChicken : public TObjBase {
 
   VrbObjModulePhysicsCore m_core;  // world matrix and velocity are the script's
 
-  static int s_iCount;
 };
 
-class TObjSpore : public TObjBase {
+class TObjSpore : public TObjBase, public TObjKindCount<TObjSpore> {
  public:
   TObjSpore();
   ~TObjSpore() override;
   void calc() override;
 
-  static int s_iCount;
   // When set, every spore dies; cleared once the last one is gone.
   static bool s_bAllDeath;
 };
@@ -96,13 +90,12 @@ class TObjSpore : public TObjBase {
 // One spore in front of the game camera; logged as "new_ObjSporeCamera()".
 TObjSpore* new_ObjSporeCamera();
 
-class TObjInsectButterfly : public TObjBase {
+class TObjInsectButterfly : public TObjBase, public TObjKindCount<TObjInsectButterfly> {
  public:
   TObjInsectButterfly();
   ~TObjInsectButterfly() override;
   void calc() override;
 
-  static int s_iCount;
 };
 
 // One butterfly near the ride vehicle with the given life, while fewer than
@@ -110,7 +103,7 @@ class TObjInsectButterfly : public TObjBase {
 // "new_ObjInsectButterfly(count, life, distance)".
 int new_ObjInsectButterfly(int count, float life, float distance);
 
-class TObjStage : public TObjBase {
+class TObjStage : public TObjBase, public TObjKindCount<TObjStage> {
  public:
   TObjStage();
   ~TObjStage() override;

@@ -26,7 +26,7 @@ void new_ObjOsoSphere_BossFrogGun(int ownerId) {
   TObjSphere* made = nullptr;
   if (TObjBase::canCreate("new_ObjOsoSphere_BossFrogGun")) {
     made = new TObjSphere("ny_fal.efo", 4.0f, TObjSphere::SHADE_CASTER_RECEIVER);
-    if (ownerId != -1) made->m_Core.setAttach(nullptr, ownerId);
+    if (ownerId != -1) made->m_Core.setAttach(static_cast<ov::_sSerial::_sMatrix34*>(nullptr), ownerId);
   }
   g_standInLog.add(made, "new_ObjOsoSphere_BossFrogGun(%d)", ownerId);
 }

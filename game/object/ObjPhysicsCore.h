@@ -1,60 +1,165 @@
-// VrbObjModulePhysicsCore: the physics body that game objects embed (a pose,
-// its velocities and its stage collision mode), which can follow a matrix
-// while the matrix's owner lives; and TVrbObjModulePhysicsCoreTerminal, the
-// registry of bodies that push each other apart.
+// VrbObjModulePhysicsCore: the physics body that game objects embed (and
+// the masses, chain links and tension links begin with): one pose moved in
+// a fixed step of 1/60 s under gravity and damping, colliding with the stage
+// in one of eleven modes, or following a matrix, a point, the ride vehicle
+// or the game camera for an owner whose death lets it go; and
+// TVrbObjModulePhysicsCoreTerminal, the registry of bodies that push each
+// other apart.
 //
-// A body following a matrix takes world = followed matrix x
-// m_matAttachOffset in each calc. When its owner's handle (m_iAttachOwnerID,
-// -1 none) no longer resolves, the body lets go: no matrix, owner -1,
-// m_bAttachLost set, which the owning object turns into its life rule.
+// Units: accelerations change the velocity by a x 1/60 per step, while a
+// free step moves the body by 2 v x 1/60 and turns it by 2 w x 1/60 (jumps,
+// following and every species are stated in these units).
 //
-// Stand-in: what it leaves out. Nothing moves by itself: no gravity,
-// integration, damping or stage collision (the collision mode is only
-// stored), no following of the ride vehicle or the camera (the flags are
-// kept for their writers), and the terminal pushes nothing: add records its
-// call in the stand-in log ("TVrbObjModulePhysicsCoreTerminal::add(owner)").
-// The vector functions are complete.
+// A step (calc): the owner check (an owner id that no longer resolves
+// detaches the body and raises m_bAttachLost); the motion (PhysicsBasic: the
+// start-up hold, then the first source of matrix, point, vehicle, camera,
+// world = source x m_matAttachOffset with the velocity from the
+// displacement, or else the free step); then, for a free body without a
+// gun-strap mark, the stage collision of m_iCollisionMode:
+//   0 the plane y = 0        1 none            2 land
+//   3 water                  4 water, land     5 swept
+//   6 swept, else land       7 water, swept    8 water, swept, else land
+//   9 sphere                10 water, sphere   other: none
 //
-// Main thread only.
+//   VrbObjModulePhysicsCore body;           // falls from the origin in mode 0
+//   body.setCollisionMode(2);
+//   body.m_fCollisionR = 5.0f;              // rests 5 above the ground
+//   body.m_vVelocity.y = 30.0f;             // a hop
+//   body.calc();                            // once per frame
+//
+// The separation registry pushes nothing yet: add records its call in the
+// stand-in log ("TVrbObjModulePhysicsCoreTerminal::add(owner)").
+//
+// Main thread only: the queries share the collision manager's last-result
+// record, read straight after each query.
 #pragma once
 
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
+#include "game/collision/CollisionCheckModule.h"
 
 class VrbObjModulePhysicsCore {
  public:
-  VrbObjModulePhysicsCore() { init(); }
+  using Vec3 = ov::_sSerial::_sVector3d;
+  using Mat34 = ov::_sSerial::_sMatrix34;
+
+  static constexpr float kStep = 1.0f / 60.0f;
+  static constexpr float kEpsilon = 1.1920929e-7f;
+  static constexpr int kTypeDefault = 0x6700;  // land, wall, enemy, enemy land, enemy wall
+  static constexpr int kTypeWater = 0x1000;
+  // The sphere test's hit list holds at most this many hits (as many as the
+  // collision manager keeps); the nearest is tracked over every hit.
+  static constexpr int kSphereHits = 128;
+
+  // The check module as described: grid and land tested, then init.
+  VrbObjModulePhysicsCore();
   virtual ~VrbObjModulePhysicsCore() = default;
 
-  // Every field back to its default.
+  // Every field back to its default; the check module's grid test off.
   void init();
-  // One frame: the owner check, then the followed matrix.
+  void finish() {}
+  void draw() {}
+  // One frame: the owner check, the motion, the collision of a free body.
   void calc();
-  // Follows the matrix (null: none) while the owner lives; the offset is
-  // the caller's to set.
-  void setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId);
-  // Lets go now: no matrix, no owner, the vehicle marks cleared, attach lost.
-  void setForcedAttachOff();
+
+  void PhysicsBasic();
+  void AtoV();
+  void VtoP();
+  void WtoR();
+  void RtoP();
+  // The collision of the current mode; the collided flag.
+  bool Collision();
+  bool CollisionWater();
+  bool CollisionLand();
+  bool CollisionLandV();
+  bool CollisionLandS();
+  bool CollisionZero();
+
+  void setCollisionType(int mask) { m_iCollisionType = mask; }
   void setCollisionMode(int mode) { m_iCollisionMode = mode; }
-  ov::_sSerial::_sMatrix34* getmPosW() { return &m_matWorld; }
+  // A land-only segment query from the position to world x local; on a hit
+  // the position and the unit normal ((0, 1, 0) when degenerate), each only
+  // when its pointer is not null.
+  bool getCollisionV(const Vec3& local, int mask, Vec3* outPos, Vec3* outNormal);
+  // The same down from `height` above the position to m_fCollisionR below.
+  bool getCollisionY(float height, int mask, Vec3* outPos, Vec3* outNormal);
+  // A land-only segment query (mask -1) from the previous position to the
+  // position; on a hit the position and the normal as the query gives it.
+  void getCollisionTrans(Vec3* outPos, Vec3* outNormal);
+  Mat34* getmPosW() { return &m_matWorld; }
+
+  // Follows the matrix / the point while the owner lives (-1: for ever);
+  // the other pointer and the offset are left as they are.
+  void setAttach(Mat34* matrix, int ownerId);
+  void setAttach(Vec3* point, int ownerId);
+  // Lets go now: no pointer, no mark, no owner, attach lost.
+  void setForcedAttachOff();
+  // Whether the owner lives; detaches when it no longer does.
+  bool checkExistAttachTarget();
 
   float m_fMass;
   float m_fDamping;
+  float m_fWaterDrag;
   float m_fAngularDamping;
   float m_fRestitution;
-  float m_fFriction;  // share of the horizontal speed kept on ground contact
-  float m_fGravity;   // downward acceleration, -98 after init
-  ov::_sSerial::_sMatrix34 m_matWorld;
-  ov::_sSerial::_sVector3d m_vVelocity;
-  ov::_sSerial::_sVector3d m_vAngVelocity;
-  int m_iAttachOwnerID;                        // -1: no owner
-  ov::_sSerial::_sMatrix34 m_matAttachOffset;  // world = followed x offset
-  bool m_bFollowVehicle;                       // follow the ride vehicle
-  bool m_bVehiclePrev;                         // ... its matrix of the previous frame
-  ov::_sSerial::_sMatrix34* m_pAttachMatrix;   // followed matrix, null none
+  float m_fFriction;
+  float m_fFriction2;
+  float m_fBuoyancy;
+  Mat34 m_matWorld;
+  Mat34 m_matWorldPrev;
+  Mat34 m_matRotStep;  // folded into m_matRot by the next free step
+  Mat34 m_matRot;      // applied after every free step
+  Vec3 m_vAccelWorld;
+  Vec3 m_vGravity;
+  Vec3 m_vAccelLocal;
+  Vec3 m_vVelocity;
+  Vec3 m_vVelocityLocal;
+  Vec3 m_vAngAccel;
+  Vec3 m_vAngAccelConst;
+  Vec3 m_vAngAccel2;
+  Vec3 m_vAngVelocity;  // about the body's own X, Y, Z
+  int m_iAttachOwnerID;  // -1: no owner
+  Mat34 m_matAttachOffset;  // world = followed x offset
+  bool m_bGunStrap1;
+  bool m_bGunStrap2;
+  bool m_bFollowVehicle;
+  bool m_bVehiclePrev;  // the vehicle's matrix of the previous frame
+  bool m_bFollowCamera;
+  Mat34* m_pAttachMatrix;
+  Vec3* m_pAttachVector;
+  int m_iHoldCount;
+  int m_iCollisionType;
   int m_iCollisionMode;
-  ov::_sSerial::_sVector3d m_vModelOffset;
+  bool m_bLand;
+  bool m_bLandPrev;
+  bool m_bHitV;
+  bool m_bHitVPrev;
+  bool m_bHitS;
+  bool m_bHitSPrev;
+  bool m_bInWater;
+  bool m_bInWaterPrev;
+  bool m_bCollided;
+  bool m_bSlopeSlip;
+  float m_fCollisionStartLength;
+  float m_fCollisionR;
+  float m_fGroundDepth;
+  float m_fWaterDepth;
+  VRBCollisionCheckModule m_check;
+  bool m_bSqueezed;
+  float m_fSqueezeR;
+  float m_fSqueezePower;
+  Vec3 m_vSqueeze;
+  Vec3 m_vSqueezePos;
+  int m_iSqueezeTaskID;
+  Vec3 m_vContactPos;
+  Vec3 m_vContactNormal;
+  Vec3 m_vImpulse;
+  Vec3 m_vModelOffset;
   bool m_bAttachLost;
+
+ private:
+  bool following() const;
+  void slopeAndDrag(const Vec3& normal);
 };
 
 class TObjBase;

@@ -2,8 +2,6 @@
 
 #include "game/shell/util/StandInLog.h"
 
-int TObjTensionalMass::s_iCount = 0;
-int TObjRopePlayer::s_iCount = 0;
 
 void VrbObjModuleTensionalMass::setPramAllTM(const float& mass, const float& damping, const float& follow,
                                              const float& stiffness, const float& springDamping,
@@ -21,18 +19,16 @@ void VrbObjModuleTensionalMass::setPramAllTM(const float& mass, const float& dam
 
 TObjTensionalMass::TObjTensionalMass(ov::_sSerial::_sMatrix34* matrix, ov::_sTree* tree, int player)
     : m_pMatrix(matrix), m_pTree(tree), m_iPlayer(player) {
-  ++s_iCount;
 }
 
-TObjTensionalMass::~TObjTensionalMass() { --s_iCount; }
+TObjTensionalMass::~TObjTensionalMass() = default;
 
 void TObjTensionalMass::calc() { alivetimer(); }
 
 TObjRopePlayer::TObjRopePlayer(ov::_sSerial::_sMatrix34* matrix, int player) : m_pMatrix(matrix), m_iPlayer(player) {
-  ++s_iCount;
 }
 
-TObjRopePlayer::~TObjRopePlayer() { --s_iCount; }
+TObjRopePlayer::~TObjRopePlayer() = default;
 
 void TObjRopePlayer::calc() { alivetimer(); }
 

@@ -5,7 +5,7 @@
 //
 //   TObjTensionalMass* beads = new_ObjTMPlayerDecoration01(tree->getNodeWorldMatrix(i), tree, 1);
 //   beads->m_tm.setPramAllTM(mass, damping, follow, stiffness, springDamping, restitution, stretch, limit);
-//   beads->m_core.m_fGravity = -16.0f;
+//   beads->m_core.m_vGravity.y = -16.0f;
 //   const int id = beads->m_iID;
 //
 // Each factory records its call and the object it made in the stand-in log
@@ -44,7 +44,7 @@ class VrbObjModuleTensionalMass {
   float m_fStretchLimit = 1.0f;
 };
 
-class TObjTensionalMass : public TObjBase {
+class TObjTensionalMass : public TObjBase, public TObjKindCount<TObjTensionalMass> {
  public:
   TObjTensionalMass(ov::_sSerial::_sMatrix34* matrix, ov::_sTree* tree, int player);
   ~TObjTensionalMass() override;
@@ -56,10 +56,9 @@ class TObjTensionalMass : public TObjBase {
   VrbObjModuleTensionalMass m_tm;
   VrbObjModulePhysicsCore m_core;
 
-  static int s_iCount;
 };
 
-class TObjRopePlayer : public TObjBase {
+class TObjRopePlayer : public TObjBase, public TObjKindCount<TObjRopePlayer> {
  public:
   TObjRopePlayer(ov::_sSerial::_sMatrix34* matrix, int player);
   ~TObjRopePlayer() override;
@@ -68,7 +67,6 @@ class TObjRopePlayer : public TObjBase {
   ov::_sSerial::_sMatrix34* m_pMatrix;  // hung from, not owned
   int m_iPlayer;                        // 1 or 2
 
-  static int s_iCount;
 };
 
 // A tension-mass decoration of player 1 or 2 hanging from m (a node's world

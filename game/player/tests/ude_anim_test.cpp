@@ -225,7 +225,7 @@ TEST_F(UdeAnim, DecorationsHangFromTheirNodesAndEndWithTheAnimator) {
         static_cast<ov::_sTask*>(ov::_sIdManager::get(static_cast<u32>(mod.decorationIds[i]))));
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->m_iPlayer, 1);
-    EXPECT_EQ(chain->m_core.m_fGravity, -16.0f);
+    EXPECT_EQ(chain->m_core.m_vGravity.y, -16.0f);
     const VrbObjModuleTensionalMass& t = chain->m_tm;
     EXPECT_EQ(std::vector<f32>({t.m_fMass, t.m_fDamping, t.m_fFollowRate, t.m_fSpringStiffness, t.m_fSpringDamping,
                                 t.m_fRestitution, t.m_fMaxStretch, t.m_fStretchLimit}),

@@ -91,9 +91,18 @@ class ObjScript : public testing::Test {
     const SStandInCall* line = g_standInLog.find(call);
     return line != nullptr ? static_cast<T*>(const_cast<void*>(line->pObject)) : nullptr;
   }
+  // The log's calls without the camera targets that living objects
+  // register each frame.
+  static std::vector<SStandInCall> objectCalls() {
+    std::vector<SStandInCall> out;
+    for (const SStandInCall& call : g_standInLog.calls()) {
+      if (call.text.rfind("vrbSetAutoCamTarget", 0) != 0) out.push_back(call);
+    }
+    return out;
+  }
   std::vector<std::string> texts() const {
     std::vector<std::string> out;
-    for (const SStandInCall& call : g_standInLog.calls()) out.push_back(call.text);
+    for (const SStandInCall& call : objectCalls()) out.push_back(call.text);
     return out;
   }
 
@@ -169,7 +178,7 @@ TEST_F(ObjScript, StageOneCrewGunAndSprayTakeTheirSettings) {
   EXPECT_EQ(crew->m_eAIMode, 4);
   EXPECT_EQ(crew->m_iAutoCamKind, 5);
   EXPECT_TRUE(crew->m_bAutoCamTimed);
-  EXPECT_EQ(crew->m_fAutoCamTime, 6.0f);
+  EXPECT_EQ(crew->m_fAutoCamTime, 6.0f - TObjBase::kStep);  // registered in the frame it was made
   EXPECT_TRUE(crew->m_bAutoDeath);
 
   g_standInLog.clear();
@@ -179,9 +188,9 @@ TEST_F(ObjScript, StageOneCrewGunAndSprayTakeTheirSettings) {
   EXPECT_EQ(t[0], "new_ObjAiAM(0, 1)");
   EXPECT_EQ(t[1], "TObjArms(ny_fal.efo, 5)");
   EXPECT_EQ(t[2], "new_ObjAiAM(0, 0)");
-  auto* gunner = static_cast<TObjAiAM*>(const_cast<void*>(g_standInLog.calls()[0].pObject));
-  auto* gun = static_cast<TObjArms*>(const_cast<void*>(g_standInLog.calls()[1].pObject));
-  auto* mate = static_cast<TObjAiAM*>(const_cast<void*>(g_standInLog.calls()[2].pObject));
+  auto* gunner = static_cast<TObjAiAM*>(const_cast<void*>(objectCalls()[0].pObject));
+  auto* gun = static_cast<TObjArms*>(const_cast<void*>(objectCalls()[1].pObject));
+  auto* mate = static_cast<TObjAiAM*>(const_cast<void*>(objectCalls()[2].pObject));
   EXPECT_EQ(gunner->m_eAIMode, 5);
   EXPECT_FALSE(gunner->m_bAutoDeath);
   EXPECT_EQ(gunner->m_eAttachMode, TObjBase::ATTACHMODE_END);
@@ -201,7 +210,7 @@ TEST_F(ObjScript, StageOneCrewGunAndSprayTakeTheirSettings) {
   t = texts();
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(t[2], "new_ObjAiAM(2, 0)");
-  auto* tracked = static_cast<TObjAiAM*>(const_cast<void*>(g_standInLog.calls()[0].pObject));
+  auto* tracked = static_cast<TObjAiAM*>(const_cast<void*>(objectCalls()[0].pObject));
   EXPECT_EQ(g_pObjEventManager->m_iCellID, tracked->m_iID);
   EXPECT_EQ(tracked->m_iAutoCamKind, 0);
   EXPECT_EQ(tracked->m_pAutoCamMatrix, &tracked->m_sceneObject.getSceneNode("j_chest")->mtxW);
@@ -219,8 +228,8 @@ TEST_F(ObjScript, StageOneCrewGunAndSprayTakeTheirSettings) {
     EXPECT_EQ(t[0], cue == 4 ? "new_ObjAiAM(0, 6)" : "new_ObjAiAM(0, 7)");
     EXPECT_EQ(t[1], cue == 4 ? "new_ObjAnim(tt_pesticide_spray.efo, si_spray_sp_opening_a.ixo)"
                              : "new_ObjAnim(tt_pesticide_spray.efo, si_spray_sp_yokoyoko.ixo)");
-    auto* guide = static_cast<TObjAiAM*>(const_cast<void*>(g_standInLog.calls()[0].pObject));
-    auto* spray = static_cast<TObjAnim*>(const_cast<void*>(g_standInLog.calls()[1].pObject));
+    auto* guide = static_cast<TObjAiAM*>(const_cast<void*>(objectCalls()[0].pObject));
+    auto* spray = static_cast<TObjAnim*>(const_cast<void*>(objectCalls()[1].pObject));
     EXPECT_EQ(guide->m_eAIMode, cue == 4 ? 10 : 11);
     EXPECT_TRUE(spray->m_core.m_bFollowVehicle);
     int bound = 0;
@@ -286,12 +295,12 @@ TEST_F(ObjScript, StageFiveTentaclesStandAtTheListedPlacementsAndTheNeckCuesNeed
     first.m[0][3] = 6.8f;
     first.m[1][3] = 11.32f;
     first.m[2][3] = -364.501f;
-    auto* tentacle = static_cast<TObjAnim*>(const_cast<void*>(g_standInLog.calls()[0].pObject));
+    auto* tentacle = static_cast<TObjAnim*>(const_cast<void*>(objectCalls()[0].pObject));
     expectNear(tentacle->m_core.m_matAttachOffset, first, 1e-4f, "tentacle 0");
     EXPECT_EQ(tentacle->m_matAttach, nextArea);
     EXPECT_EQ(tentacle->m_iMode, 2);
     EXPECT_TRUE(tentacle->m_bEndWithScene);
-    auto* last = static_cast<TObjAnim*>(const_cast<void*>(g_standInLog.calls()[8].pObject));
+    auto* last = static_cast<TObjAnim*>(const_cast<void*>(objectCalls()[8].pObject));
     EXPECT_NEAR(last->m_core.m_matAttachOffset.m[2][3], -349.563f, 1e-4f);
     EXPECT_NEAR(last->m_core.m_matAttachOffset.m[1][1], 0.333f, 1e-6f);
   }
@@ -316,19 +325,28 @@ TEST_F(ObjScript, TheChickenLivesItsCueAsTenthsAndIsThrownAlongItsTurn) {
   auto* chicken = made<TObjAnimalChicken>("TObjAnimalChicken");
   ASSERT_NE(chicken, nullptr);
   EXPECT_NEAR(chicken->m_fAliveTime, 2.5f - 1.0f / 60.0f, 1e-5f) << "2.5 s, one frame gone";
+  // Thrown with (4, 10, 0) along the turn, it has taken one free step of
+  // its body in the frame it was made: gravity, then twice the velocity
+  // over a frame.
+  const float vy = 10.0f - 98.0f / 60.0f;
+  auto stepped = [vy](Mat34 m) {
+    m.m[0][3] += 4.0f * 2.0f / 60.0f;
+    m.m[1][3] += vy * 2.0f / 60.0f;
+    return m;
+  };
   Mat34 local = placed({1, 2, 3}, kPi / 2);
   Mat34 want;
   want.setMul(area, local);
-  expectNear(chicken->m_core.m_matWorld, want, 1e-4f, "area x T x Ry");
+  expectNear(chicken->m_core.m_matWorld, stepped(want), 1e-4f, "area x T x Ry");
   EXPECT_NEAR(chicken->m_core.m_vVelocity.x, 4.0f, 1e-5f);
-  EXPECT_NEAR(chicken->m_core.m_vVelocity.y, 10.0f, 1e-5f);
+  EXPECT_NEAR(chicken->m_core.m_vVelocity.y, vy, 1e-5f);
   EXPECT_NEAR(chicken->m_core.m_vVelocity.z, 0.0f, 1e-5f);
 
   stage.reset();
   deliver(1, p);
   chicken = made<TObjAnimalChicken>("TObjAnimalChicken");
   ASSERT_NE(chicken, nullptr);
-  expectNear(chicken->m_core.m_matWorld, local, 1e-4f, "no stage manager and no camera: the turn alone");
+  expectNear(chicken->m_core.m_matWorld, stepped(local), 1e-4f, "no stage manager and no camera: the turn alone");
 }
 
 TEST_F(ObjScript, TheStageBodyAndTheSoundMode) {

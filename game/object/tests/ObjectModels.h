@@ -1,0 +1,98 @@
+// Small skeleton models with named nodes for the game-object tests, written
+// with the scene database writer and packed into a test bank that the bank
+// manager (g_pBankManager) serves while the bank lives. Use it inside a suite
+// that has the scene tables up (ModelBank::SetUpTestSuite / TearDownTestSuite
+// from the suite's own). Header only.
+//
+//   objtest::ModelBank bank;
+//   bank.add("system/model/si_test.efo", objtest::skeletonModel("si_test", {{"j_root"}, {"j_wrist_R", "j_root", {1, 2, 0}}}));
+//   ASSERT_TRUE(bank.open());   // loads every file; getSceneDatabase("si_test.efo", 1) then finds it
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/AnimDatabase.h"
+#include "engine/database/SceneDatabase.h"
+#include "engine/database/tools/SceneBuilder.h"
+#include "engine/runtime/Scene.h"
+#include "engine/runtime/gl/GLRecorder.h"
+#include "game/shell/BankManager.h"
+#include "game/shell/tests/BankFixtures.h"
+#include "testkit/TempDir.h"
+
+namespace objtest {
+
+// A node of a skeleton model: its name, its parent's name (empty: a root)
+// and its translation from the parent.
+struct ModelNode {
+  std::string name;
+  std::string parent{};
+  ov::_sSerial::_sVector3d translation{0, 0, 0};
+};
+
+// A scene database "name" with one quad shape hung on the first node and a
+// skeleton of the nodes in the order given (parents before children).
+inline banktest::Bytes skeletonModel(const std::string& name, const std::vector<ModelNode>& nodes) {
+  ov::sdb::SceneBuilder b(name);
+  auto* material = b.addMaterial(name + "_material", {});
+  ov::sdb::Mesh quad = b.addQuad(name + "_quad");
+  auto* shape = b.addShapeHeader(name + "_body", {{quad, material}});
+  auto* skeleton = b.addSkeleton(name);
+  bool first = true;
+  for (const ModelNode& node : nodes) {
+    b.addBone(skeleton, node.name,
+              {.parent = node.parent, .shapeHeader = first ? shape : nullptr, .translation = node.translation});
+    first = false;
+  }
+  return b.bytes();
+}
+
+// The files packed as the system bank of a bank manager of its own, which is
+// g_pBankManager until the bank ends.
+class ModelBank {
+ public:
+  // The scene tables and a recording GL driver, for the suite.
+  static void SetUpTestSuite() {
+    s_gl = std::make_unique<ov::GLRecorder>();
+    ov::_sScene::initialize();
+  }
+  static void TearDownTestSuite() {
+    ov::_sScene::terminate();
+    s_gl.reset();
+  }
+
+  ModelBank() = default;
+  ~ModelBank() {
+    if (g_pBankManager == m_banks.get()) g_pBankManager = nullptr;
+    m_banks.reset();
+    ov::_sSerial::_sSceneDatabase::killOccupants();
+    ixo::AnimDatabase::terminate();
+  }
+  ModelBank(const ModelBank&) = delete;
+  ModelBank& operator=(const ModelBank&) = delete;
+
+  void add(const std::string& path, banktest::Bytes bytes) { m_files[path] = std::move(bytes); }
+  // Packs the files, opens them as the system bank and loads them all.
+  bool open() {
+    m_banks = std::make_unique<vrbBankManager>();
+    const std::string archive = banktest::pack(m_dir, "objects.xaf", m_files);
+    if (!m_banks->openFileXaf(vrbBankManager::BANK_SYSTEM, archive.c_str())) return false;
+    g_pBankManager = m_banks.get();
+    m_banks->load("", false);
+    return true;
+  }
+  vrbBankManager& banks() { return *m_banks; }
+
+ private:
+  vrtest::TempDir m_dir{"objects"};
+  std::map<std::string, banktest::Bytes> m_files;
+  std::unique_ptr<vrbBankManager> m_banks;
+  static inline std::unique_ptr<ov::GLRecorder> s_gl;
+};
+
+}  // namespace objtest
