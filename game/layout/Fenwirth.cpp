@@ -1,22 +1,31 @@
 #include "game/layout/Fenwirth.h"
 
+// The bank manager's vertex formats come before the render headers' GL ones.
+#include "game/shell/BankManager.h"
+
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <new>
 
 #include "base/platform/Platform.h"
+#include "engine/runtime/scene/SceneManager.h"
 #include "engine/task/IdManager.h"
 #include "game/layout/FNScene.h"
-#include "game/shell/BankManager.h"
+#include "game/presentation/RenderLayers.h"
+#include "game/presentation/Shader.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
+#include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/debug/DebugContext.h"
 #include "game/shell/util/FloatCheck.h"
+#include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "layout/math/ZvMatrix.h"
+#include "layout/render/QvCamera.h"
+#include "layout/render/QvEnv.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -139,19 +148,48 @@ vrbFenwirth::vrbFenwirth() { init(); }
 vrbFenwirth::~vrbFenwirth() { finish(); }
 
 void vrbFenwirth::init() {
+  initText();
   if (m_pScene == nullptr) {
     m_pScene = new vrbFNScene;
     g_pFNScene = m_pScene;
   }
-  for (SSlot& slot : m_slot) {
+  g_testfn_id = 0;
+  g_testfn_mode = 1;
+  g_fn_menu = false;
+  loadHitEffectData();
+  for (int i = 0; i < kSlotNum; ++i) {
+    SSlot& slot = m_slot[i];
+    // A table started again frees what it runs rather than losing it.
+    if (slot.pTrunk != nullptr) freeSlot(slot);
     FnkTrunk* storage = slot.pTrunk;
     if (storage == nullptr) storage = static_cast<FnkTrunk*>(vud::Platform::raw_malloc(sizeof(FnkTrunk)));
     slot = kFreeSlot;
     slot.pTrunk = storage;
+    g_fn_count[i] = 0;
+    g_fn_disp[i] = true;
   }
   m_bStorage = true;
-  loadHitEffectData();
-  initText();
+  copyProjection();
+}
+
+void vrbFenwirth::copyProjection() {
+  if (g_pSceneManager == nullptr || g_pShader == nullptr) return;
+  const ov::_sSceneManager* layer = g_pSceneManager->m_pSceneManager[VRBSceneManager::kLayer2D];
+  const ov::_sCamera* camera = layer != nullptr ? layer->getAttachedCamera() : nullptr;
+  if (camera != nullptr) g_pShader->m_mtxSaved2DProjection = camera->mtxProj;
+}
+
+void vrbFenwirth::updateRuntime() {
+  VudFenwirthSystem* runtime = VudFenwirthSystem::_pInstance;
+  if (runtime == nullptr) return;
+  runtime->update();
+  // The layout layer's environment draws through whatever camera the
+  // layer has this frame. A camera that owns its engine camera (a layout's
+  // camera resource) keeps it.
+  const ov::_sSceneManager* layer = g_pAcpMain != nullptr ? g_pAcpMain->m_pSceneManager1 : nullptr;
+  QvEnv* env = layer != nullptr ? QvEnv::get(layer->ulNumber) : nullptr;
+  if (env == nullptr || env->_pCurrentCamera == nullptr || env->_pCurrentCamera->_bOwnsCamera) return;
+  env->_pCurrentCamera->_pCamera = layer->getAttachedCamera();
 }
 
 void vrbFenwirth::finish() {
@@ -192,6 +230,11 @@ int vrbFenwirth::getNo() {
     }
   }
   if (found >= 0 && found < kReserveFirst) return found;
+  if (!g_fn_menu) {
+    delFNDatabaseMenu(nullptr);
+    checkFNDatabase();
+    g_fn_menu = true;
+  }
   g_dbgConsole.errPrintf("too much Fenwirth\n");
   for (int i = 0; i < kSlotNum; ++i) {
     const SSlot& s = m_slot[i];
@@ -239,6 +282,7 @@ void vrbFenwirth::makeTrunk(int slot, int dataNo, int moveType, int trunkNo) {
 template <typename Place>
 int vrbFenwirth::start(int dataNo, MOVE_TYPE moveType, int trunkNo, Place place) {
   if (dataNo < 0) return dataNo;
+  if (!m_bStorage) return kNoSlot;  // finished: no trunk can be built
   const int slot = getNo();
   if (slot < 0) return slot;  // no slot: nothing to start
   place(m_slot[slot]);
@@ -315,6 +359,7 @@ int vrbFenwirth::set(int dataNo, _sMatrix34* matrix, bool keep) {
 
 int vrbFenwirth::startBranch(int dataNo, int branch) {
   if (dataNo < 0) return dataNo;
+  if (!m_bStorage) return kNoSlot;
   const int slot = getNo();
   if (slot < 0) return slot;
   makeTrunk(slot, dataNo, MOVE_NONE, 0);
@@ -386,6 +431,7 @@ int vrbFenwirth::getEndTime(int slot) const {
 
 void vrbFenwirth::exec() {
   g_enemy_dead_num = 0;
+  updateRuntime();
   if (m_pScene != nullptr) m_pScene->exec();
   const bool debugPaused = g_ctxDebug.isUpdatePaused();
   for (int i = 0; i < kSlotNum; ++i) {
@@ -500,6 +546,8 @@ void vrbFenwirth::finishRequest() {
 }
 
 void vrbFenwirth::draw() {
+  VudFenwirthSystem* runtime = VudFenwirthSystem::_pInstance;
+  if (runtime != nullptr) runtime->preTrunkDraw();
   const bool debugPaused = g_ctxDebug.isUpdatePaused();
   for (int group : {1, 0}) {
     for (SSlot& s : m_slot) {
@@ -513,4 +561,5 @@ void vrbFenwirth::draw() {
     if (!(debugPaused || g_bContinuePause)) m_pScene->postexec();
     m_pScene->putmodel();
   }
+  if (VudFenwirthSystem::_pInstance != nullptr) VudFenwirthSystem::_pInstance->postTrunkDraw();
 }

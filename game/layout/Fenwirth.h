@@ -41,17 +41,19 @@
 // position becomes exactly (0, 0, 0) or NaN, or its followed direction NaN
 // (move type 4); the NaN cases print which component it was.
 //
+// The frame around the slots: exec first steps the layout runtime and
+// points the layout layer's render environment at the camera attached to
+// that layer; draw opens the runtime's packet lists before the slots and
+// lets it draw its texts and run its deferred deletion after them. init
+// hands the shader frame the 2D projection of render layer 1's camera.
+//
 // Not yet here: the effect tables (beginSpecialEffectPV,
 // beginWeaponHitEffectP, setPlayerDamageEffect, beginHitEffect and
 // beginDeathEffect only record their calls
 // in the stand-in log; of the preloaded hit-effect data numbers only the
 // machine-gun flash and the metal hit are looked up), life meters, the
-// sights' timer and inner branches, virtual resources
-// (preSetVirtualResource and setVirtualResource do nothing), the debug
-// layout counters and test spawner, and the HUD text tables of the layouts
-// themselves: the value arrays are the table's, attached through tables of
-// its own rather than the runtime's tables of "ok_sp_game.fnr" and the
-// system layout.
+// sights' timer and inner branches and virtual resources
+// (preSetVirtualResource and setVirtualResource do nothing).
 //
 // Main thread only; the main object owns the table.
 #pragma once
@@ -67,6 +69,9 @@
 
 class FnkTrunk;
 class vrbFNScene;
+namespace ixo {
+class SceneObject;
+}  // namespace ixo
 namespace ov::_sSerial {
 class _sBone;
 }  // namespace ov::_sSerial
@@ -78,7 +83,6 @@ class vrbFenwirth : public mtrLoop {
   static constexpr int kSlotNum = 255;
   static constexpr int kReserveFirst = 245;  // slots 245..254: never handed out by getNo
   static constexpr int kNoSlot = -1;
-  static constexpr int kTextNum = 18;
 
   enum MOVE_TYPE : s32 {
     MOVE_NONE = 0,       // the trunk keeps its matrix (HUD pieces)
@@ -252,17 +256,22 @@ class vrbFenwirth : public mtrLoop {
   // of the story-scene clock), "comb_bonus" (P1, P2: the bonus text; P1,
   // P2: the combo that earned it) and "score" (P1, P2: the score text).
   // Every value starts as 0, an empty text for a text; string values point
-  // at their users' own buffers.
+  // at their users' own buffers. The tables themselves are the layout
+  // runtime's, read from the layouts: "credit" from the system layout
+  // ("ok_43_system.fnr" with the 4:3 screens, g_iScreenMode not 0, else
+  // "ok_system.fnr"), the others from "ok_sp_game.fnr".
   enum TEXT_TABLE : s32 { TEXT_CREDIT, TEXT_COMB, TEXT_VIDEO, TEXT_COMB_BONUS, TEXT_SCORE, TEXT_TABLE_NUM };
   static constexpr int kTextValueMax = 9;
   static constexpr int kTextValueNum[TEXT_TABLE_NUM] = {9, 2, 2, 4, 2};
   // Attaches a table's values to the running layout of a slot; nothing for
-  // no slot or a slot without a running trunk.
+  // no slot, a slot without a running trunk or a layout without the table.
   void bindText(int slot, TEXT_TABLE table);
   ov::_sFontDef::Variant* getTextValues(TEXT_TABLE table) { return m_textValue[table]; }
-  const tesmir_text_table_palvoren::TesmirTextTable& getTextTable(TEXT_TABLE table) const {
-    return m_textTable[table];
-  }
+  // The runtime's table of that name in the layout now loaded, or null (no
+  // such layout, or it has no such table). Looked up on each call, so that
+  // a bank loaded after init or released and loaded again is seen and no
+  // table of a released layout is kept.
+  tesmir_text_table_palvoren::TesmirTextTable* getTextTable(TEXT_TABLE table) const;
   // Target sights (FenwirthSight.cpp). initSight makes a sight's reticle
   // (trunk 17) and timer ring (trunk 16) of "ok_sp_game.fnr", move type 6,
   // hidden, and clears its layout position and direction. calcSight shows
@@ -282,6 +291,24 @@ class vrbFenwirth : public mtrLoop {
   void preSetVirtualResource(int) {}
   void setVirtualResource(int) {}
 
+  // Starts the blade blur "qv_mantis_blur01.fnr" (loading its pair first)
+  // on the world matrices of nodes 14 and 17 of an animated model: for each
+  // node, on the first tree that has it, following the matrix and kept
+  // after its end. A node no tree has, or the layout missing, starts
+  // nothing. The kind is not read. Returns 0.
+  enum COORDINATE_OBJ : s32 {};
+  int SetCoordinateObject(ixo::SceneObject* object, COORDINATE_OBJ kind);
+
+  // Debug aids (FenwirthDebug.cpp). checkFNDatabase adds the running and
+  // ended slots of each data number to g_fn_count; getNo does it once, at
+  // the first crowded start after init, after clearing the counters.
+  // TestEffect starts a layout the test spawner's way: mode 0 at the origin
+  // (move type 0), 1 or 5 at g_testfn_p looking along (or turned by)
+  // g_testfn_v with move type 1 or 5; trunk g_testfn_trunkNo; other modes
+  // and negative data numbers start nothing. Returns the slot or -1.
+  void checkFNDatabase();
+  int TestEffect(int dataNo);
+
   SSlot m_slot[kSlotNum] = {};
   // The HUD's scale for the window: 768 / the window height (1 without a
   // window height), set by init.
@@ -289,11 +316,12 @@ class vrbFenwirth : public mtrLoop {
   // Preloaded hit-effect data numbers by surface material + 1, -1 when the
   // file is not loaded (see above for what is looked up).
   s32 m_iHitEffectData[kHitColumns][kHitEntries] = {};
-  // Texts that the layouts' text boxes show; the strings stay the callers'.
-  const char* m_pText[kTextNum] = {};
 
  private:
   void initText();
+  // exec's runtime step and layout camera; init's 2D projection.
+  void updateRuntime();
+  void copyProjection();
 
   void freeSlot(SSlot& slot);
   // Places the trunk by the slot's move type before its step; false when
@@ -309,7 +337,6 @@ class vrbFenwirth : public mtrLoop {
   void loadHitEffectData();
 
   std::list<SRequest> m_requests;
-  tesmir_text_table_palvoren::TesmirTextTable m_textTable[TEXT_TABLE_NUM];
   ov::_sFontDef::Variant m_textValue[TEXT_TABLE_NUM][kTextValueMax] = {};
 
   vrbFNScene* m_pScene = nullptr;
@@ -322,3 +349,27 @@ extern vrbFenwirth* g_pFenwirth;
 extern bool g_bfn_debinfo;
 // Death effects requested in this frame; exec clears it.
 extern s32 g_enemy_dead_num;
+
+// The debug layout counters: slots per data number (the last count made),
+// a display switch per data number (1 shown) and whether the counters were
+// made since init.
+constexpr int kFnDebugEntries = 1024;
+extern s32 g_fn_count[kFnDebugEntries];
+extern bool g_fn_disp[kFnDebugEntries];
+extern bool g_fn_menu;
+// The debug test spawner: data number, mode (0, 1 or 5), trunk, position
+// and direction; init sets data 0 and mode 1.
+extern s32 g_testfn_id;
+extern s32 g_testfn_mode;
+extern s32 g_testfn_trunkNo;
+extern ov::_sSerial::_sVector3d g_testfn_p;
+extern ov::_sSerial::_sVector3d g_testfn_v;
+// Debug-menu entries (the argument is not read): the counters made / all
+// cleared (display switches on), a test layout started from the spawner's
+// settings, every running or ended slot freed, stage 1's virtual resources
+// bound.
+void makeFNDatabaseMenu(void* arg);
+void delFNDatabaseMenu(void* arg);
+void new_TestFN(void* arg);
+void del_TestFN(void* arg);
+void set_VirtualResourceFN(void* arg);

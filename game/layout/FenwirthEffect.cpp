@@ -1,4 +1,8 @@
 #include "game/layout/Fenwirth.h"
+
+#include "anim/SceneObject.h"
+#include "engine/runtime/scene/Tree.h"
+#include "game/shell/BankManager.h"
 #include "game/shell/util/StandInLog.h"
 
 void vrbFenwirth::loadHitEffectData() {
@@ -31,3 +35,22 @@ void vrbFenwirth::beginHitEffect(int kind, VRBEnemyBase* enemy, const ov::_sSeri
 }
 
 void vrbFenwirth::beginDeathEffect(VRBEnemyBase* enemy) { g_standInLog.add(enemy, "vrbFenwirth::beginDeathEffect()"); }
+
+int vrbFenwirth::SetCoordinateObject(ixo::SceneObject* object, COORDINATE_OBJ /*kind*/) {
+  if (g_pBankManager != nullptr) {
+    g_pBankManager->load("qv_mantis_blur01.fnd", false);
+    g_pBankManager->load("qv_mantis_blur01.fnr", false);
+  }
+  const int data = getDataNo("qv_mantis_blur01.fnr", 0);
+  if (object == nullptr || data < 0) return 0;
+  for (u32 node : {14u, 17u}) {
+    for (u32 t = 0; t < object->_treeNumber; ++t) {
+      const ov::_sTree* tree = object->_pTreeArray[t];
+      ov::_sSerial::_sMatrix34* world = tree != nullptr ? tree->getNodeWorldMatrix(node) : nullptr;
+      if (world == nullptr) continue;
+      set(data, world, true);
+      break;
+    }
+  }
+  return 0;
+}

@@ -3,7 +3,10 @@
 
 #include "game/layout/Fenwirth.h"
 #include "engine/runtime/System.h"
+#include "game/shell/BankManager.h"
+#include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "platform/arcade/game/System.h"
 
 namespace {
 
@@ -32,7 +35,6 @@ void vrbFenwirth::initText() {
   const u32 height = ov::_sSystem::ulWindowSizeY;
   m_fScreenScale = height != 0 ? 768.0f / static_cast<f32>(height) : 1.0f;
   for (int t = 0; t < TEXT_TABLE_NUM; ++t) {
-    m_textTable[t].setName(kTextTables[t].name);
     for (int i = 0; i < kTextValueMax; ++i) {
       ov::_sFontDef::Variant& v = m_textValue[t][i];
       v.typeID = kTextTables[t].kinds[i];
@@ -48,11 +50,26 @@ void vrbFenwirth::initText() {
   m_textValue[TEXT_CREDIT][8].pString = "100";
 }
 
+tesmir_text_table_palvoren::TesmirTextTable* vrbFenwirth::getTextTable(TEXT_TABLE table) const {
+  if (table < 0 || table >= TEXT_TABLE_NUM || VudFenwirthSystem::_pInstance == nullptr || g_pBankManager == nullptr) {
+    return nullptr;
+  }
+  const char* layout = "ok_sp_game.fnr";
+  if (table == TEXT_CREDIT) layout = g_iScreenMode != 0 ? "ok_43_system.fnr" : "ok_system.fnr";
+  const int data = g_pBankManager->getFNDataNo(layout, 0);
+  if (data < 0 || data >= vrbBankManager::kSlotNum) return nullptr;
+  FnkDataInst* instance = g_pBankManager->getLayoutResourceSlot(data).pInstance;
+  if (instance == nullptr) return nullptr;
+  return VudFenwirthSystem::_pInstance->getTesmirTextTable(kTextTables[table].name, instance);
+}
+
 void vrbFenwirth::bindText(int slot, TEXT_TABLE table) {
   if (slot < 0 || slot >= kSlotNum || table < 0 || table >= TEXT_TABLE_NUM) return;
   const SSlot& s = m_slot[slot];
   if (s.pTrunk == nullptr || s.iState != STATE_RUNNING) return;
-  m_textTable[table].setUserData(&s.pTrunk->_status, m_textValue[table], static_cast<u32>(kTextValueNum[table]));
+  if (tesmir_text_table_palvoren::TesmirTextTable* t = getTextTable(table)) {
+    t->setUserData(&s.pTrunk->_status, m_textValue[table], static_cast<u32>(kTextValueNum[table]));
+  }
 }
 
 void vrbFenwirth::setDialogueVisible(bool visible) {

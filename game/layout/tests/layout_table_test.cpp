@@ -1,9 +1,11 @@
 // The layout instance table: starting layouts from the bank's layout files,
 // the slot contract (the reserve, a full table, negative data numbers), the
 // frees, the placement overloads and the placement by move type, owner
-// binding, delayed requests and dialogue lines, the HUD text arrays, and
-// the story-scene player and action sequences as the course scripts use
-// them.
+// binding, delayed requests and dialogue lines, the HUD text arrays and the
+// runtime's text tables they bind through, the debug counters and test
+// spawner, the blade blur on a model's nodes, the storage's lifetime and
+// the 2D projection, and the story-scene player and action sequences as the
+// course scripts use them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,15 +16,20 @@
 // The fixtures first: their vertex formats must come before the GL headers.
 #include "game/shell/tests/BankFixtures.h"
 
+#include "anim/SceneObject.h"
 #include "engine/runtime/System.h"
+#include "engine/runtime/scene/Tree.h"
 #include "engine/task/IdManager.h"
 #include "game/layout/ActionSequence.h"
 #include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
+#include "game/presentation/tests/PresentationStack.h"
 #include "game/shell/GameState.h"
 #include "game/shell/util/StandInLog.h"
+#include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "platform/arcade/game/System.h"
 
 namespace {
 
@@ -33,6 +40,7 @@ class LayoutTable : public banktest::BankSuite {
  protected:
   void SetUp() override {
     BankSuite::SetUp();
+    startLayoutRuntime();
     std::map<std::string, banktest::Bytes> files = banktest::systemFiles(dir);
     addFiles(files);
     banks = std::make_unique<vrbBankManager>();
@@ -554,11 +562,44 @@ TEST_F(LayoutTable, BranchesMasterMatricesTimesAndEffectVisibility) {
   const int data = table->getDataNo("hud/menu.fnr", 0);
   ASSERT_GE(data, 0);
   EXPECT_EQ(table->startBranch(-1, 2), -1);
+  EXPECT_EQ(running(), 0);
+  // A slot used before starts afresh: every field the start sets, whatever
+  // the slot held.
+  const int before = table->set(data, vrbFenwirth::MOVE_EULER, 3);
+  {
+    vrbFenwirth::SSlot& old = table->m_slot[before];
+    old.iDrawGroup = 0;
+    old.fScale = 4.0f;
+    old.fSpeed = 0.5f;
+    old.bKeep = true;
+    old.bVisible = false;
+    old.bPausable = false;
+    old.color[1] = 7;
+  }
+  table->del(before);
+  table->m_slot[before].bKeep = true;  // as a caller filling the slot would
   const int branch = table->startBranch(data, 2);
-  ASSERT_GE(branch, 0);
-  EXPECT_EQ(table->m_slot[branch].iState, vrbFenwirth::STATE_RUNNING);
-  EXPECT_EQ(table->m_slot[branch].eMoveType, vrbFenwirth::MOVE_NONE);
-  EXPECT_NE(table->m_slot[branch].pTrunk->getBranch(1), nullptr) << "the branch of id 2 runs";
+  ASSERT_EQ(branch, before);
+  const vrbFenwirth::SSlot& b = table->m_slot[branch];
+  EXPECT_EQ(b.iState, vrbFenwirth::STATE_RUNNING);
+  EXPECT_EQ(b.eMoveType, vrbFenwirth::MOVE_NONE);
+  EXPECT_EQ(b.iDataNo, data);
+  EXPECT_EQ(b.iTrunkNo, 0);
+  EXPECT_EQ(b.iDrawGroup, 1);
+  EXPECT_EQ(b.fScale, 1.0f);
+  EXPECT_EQ(b.fSpeed, 1.0f);
+  for (u8 channel : b.color) EXPECT_EQ(channel, 255);
+  EXPECT_TRUE(b.bVisible);
+  EXPECT_TRUE(b.bPausable);
+  EXPECT_FALSE(b.bKeep);
+  EXPECT_FALSE(b.bOwnerCheck);
+  EXPECT_NE(b.pTrunk->getBranch(1), nullptr) << "the branch of id 2 runs";
+  // With no slot to be had, nothing starts.
+  for (int i = running(); i < vrbFenwirth::kReserveFirst; ++i) table->set(data);
+  EXPECT_EQ(table->startBranch(data, 2), -1);
+  for (int i = 0; i < vrbFenwirth::kReserveFirst; ++i) {
+    if (i != branch) table->del(i);
+  }
 
   ov::_sSerial::_sMatrix44 master = ov::_sSerial::_sMatrix44::unit;
   master.m[0][3] = 7.0f;
@@ -594,6 +635,42 @@ TEST_F(LayoutTable, BranchesMasterMatricesTimesAndEffectVisibility) {
   // del of a free slot only resets it again.
   table->del(200);
   EXPECT_EQ(table->m_slot[200].iState, vrbFenwirth::STATE_FREE);
+}
+
+class QuietBranchTable : public LayoutTable {
+ protected:
+  // A layout whose two branches (ids 1 and 2) do not start by themselves.
+  void addFiles(std::map<std::string, banktest::Bytes>& files) override {
+    fnkwriter::FndDescription fnd;
+    fnkwriter::FnrDescription fnr;
+    std::string error;
+    ASSERT_TRUE(fnkwriter::parseDescription("trunk\n  branch id=1 flags=0\n  branch id=2 flags=0\n", &fnd, &fnr,
+                                            &error))
+        << error;
+    fnr.slots.push_back({true, 0, banktest::textTableBytes("quiet")});
+    files["system/other/fenwirth/hud/quiet.fnd"] = fnkwriter::writeFnd(fnd, &error);
+    files["system/other/fenwirth/hud/quiet.fnr"] = fnkwriter::writeFnr(fnr, &error);
+  }
+};
+
+TEST_F(QuietBranchTable, StartBranchStartsThatBranchAlone) {
+  const int data = table->getDataNo("hud/quiet.fnr", 0);
+  ASSERT_GE(data, 0);
+  const int plain = table->set(data);
+  ASSERT_GE(plain, 0);
+  ASSERT_EQ(table->m_slot[plain].pTrunk->getBranchCount(), 2u);
+  EXPECT_EQ(table->m_slot[plain].pTrunk->getBranch(0), nullptr);
+  EXPECT_EQ(table->m_slot[plain].pTrunk->getBranch(1), nullptr);
+  const int slot = table->startBranch(data, 2);
+  ASSERT_GE(slot, 0);
+  const FnkTrunk& trunk = *table->m_slot[slot].pTrunk;
+  EXPECT_EQ(trunk.getBranch(0), nullptr) << "the branch of id 1 is not started";
+  EXPECT_NE(trunk.getBranch(1), nullptr) << "the branch of id 2 runs";
+  // It steps and draws with the table like any other slot.
+  table->exec();
+  table->draw();
+  EXPECT_EQ(table->getNowTime(slot), 1);
+  EXPECT_NE(trunk.getBranch(1), nullptr);
 }
 
 TEST_F(LayoutTable, WithoutTheDialogueLayoutShowingDialogueChangesNothing) {
@@ -659,6 +736,14 @@ TEST_F(LayoutTable, TheHudTextArraysStartWithTheirKindsAndTheScreenScaleFollowsT
     }
   }
 
+  // Without the HUD layouts there are no tables to bind to; binding does
+  // nothing.
+  const int slot = table->set(table->getDataNo("hud/menu.fnr", 0));
+  for (int t = 0; t < T::TEXT_TABLE_NUM; ++t) {
+    EXPECT_EQ(table->getTextTable(static_cast<T::TEXT_TABLE>(t)), nullptr) << t;
+    table->bindText(slot, static_cast<T::TEXT_TABLE>(t));
+  }
+
   const u32 height = ov::_sSystem::ulWindowSizeY;
   for (const auto& [lines, scale] : {std::pair{1024u, 0.75f}, std::pair{768u, 1.0f}, std::pair{0u, 1.0f}}) {
     ov::_sSystem::ulWindowSizeY = lines;
@@ -666,4 +751,241 @@ TEST_F(LayoutTable, TheHudTextArraysStartWithTheirKindsAndTheScreenScaleFollowsT
     EXPECT_EQ(table->m_fScreenScale, scale) << lines;
   }
   ov::_sSystem::ulWindowSizeY = height;
+}
+
+class HudTextTable : public LayoutTable {
+ protected:
+  void addFiles(std::map<std::string, banktest::Bytes>& files) override {
+    const std::string fenwirth = "system/other/fenwirth/";
+    banktest::addLayout(files, fenwirth + "ok_sp_game", {"comb", "video", "comb_bonus", "score"});
+    banktest::addLayout(files, fenwirth + "ok_system", "credit");
+    banktest::addLayout(files, fenwirth + "ok_43_system", "credit");
+  }
+  void TearDown() override {
+    g_iScreenMode = 0;
+    LayoutTable::TearDown();
+  }
+  FnkDataInst* instance(const char* name) {
+    return g_pBankManager->getLayoutResourceSlot(table->getDataNo(name, 0)).pInstance;
+  }
+};
+
+TEST_F(HudTextTable, EachArrayBindsThroughTheRuntimesTableOfItsLayout) {
+  using T = vrbFenwirth;
+  struct Row {
+    T::TEXT_TABLE table;
+    const char* name;
+    const char* layout;
+  };
+  for (const Row& r : {Row{T::TEXT_CREDIT, "credit", "ok_system.fnr"}, Row{T::TEXT_COMB, "comb", "ok_sp_game.fnr"},
+                       Row{T::TEXT_VIDEO, "video", "ok_sp_game.fnr"},
+                       Row{T::TEXT_COMB_BONUS, "comb_bonus", "ok_sp_game.fnr"},
+                       Row{T::TEXT_SCORE, "score", "ok_sp_game.fnr"}}) {
+    SCOPED_TRACE(r.name);
+    tesmir_text_table_palvoren::TesmirTextTable* t = table->getTextTable(r.table);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t, VudFenwirthSystem::_pInstance->getTesmirTextTable(r.name, instance(r.layout)));
+    const int slot = table->set(table->getDataNo(r.layout, 0));
+    table->bindText(slot, r.table);
+    u32 count = 0;
+    EXPECT_EQ(t->getUserData(&table->m_slot[slot].pTrunk->_status, &count), table->getTextValues(r.table));
+    EXPECT_EQ(count, static_cast<u32>(T::kTextValueNum[r.table]));
+  }
+  // The 4:3 screens take the credit table of their own system layout.
+  g_iScreenMode = 2;
+  EXPECT_EQ(table->getTextTable(T::TEXT_CREDIT),
+            VudFenwirthSystem::_pInstance->getTesmirTextTable("credit", instance("ok_43_system.fnr")));
+  EXPECT_NE(table->getTextTable(T::TEXT_CREDIT),
+            VudFenwirthSystem::_pInstance->getTesmirTextTable("credit", instance("ok_system.fnr")));
+  // A free slot is bound to nothing.
+  table->bindText(200, T::TEXT_SCORE);
+  u32 count = 0;
+  EXPECT_EQ(table->getTextTable(T::TEXT_SCORE)->getUserData(&table->m_slot[200].pTrunk->_status, &count), nullptr);
+}
+
+TEST_F(LayoutTable, TheFirstCrowdedStartCountsTheLayoutsOnce) {
+  const int menu = table->getDataNo("hud/menu.fnr", 0);
+  ASSERT_GE(menu, 0);
+  g_fn_count[menu] = 99;
+  g_fn_disp[menu] = false;
+  table->checkFNDatabase();
+  EXPECT_EQ(g_fn_count[menu], 99) << "no slot runs";
+  for (int i = 0; i < vrbFenwirth::kReserveFirst; ++i) table->set(menu);
+  table->m_slot[3].iState = vrbFenwirth::STATE_ENDED;  // ended slots count too
+  EXPECT_FALSE(g_fn_menu);
+  EXPECT_EQ(table->set(menu), -1);
+  EXPECT_TRUE(g_fn_menu);
+  EXPECT_EQ(g_fn_count[menu], vrbFenwirth::kReserveFirst) << "cleared, then counted";
+  EXPECT_TRUE(g_fn_disp[menu]);
+  // Later crowded starts leave the counts alone, until init.
+  table->del(10);
+  table->del(11);
+  EXPECT_EQ(table->set(menu), 10);
+  EXPECT_EQ(table->set(menu), 11);
+  EXPECT_EQ(table->set(menu), -1);
+  EXPECT_EQ(g_fn_count[menu], vrbFenwirth::kReserveFirst);
+  EXPECT_EQ(count("too much Fenwirth"), 2);
+  table->init();
+  EXPECT_FALSE(g_fn_menu);
+  EXPECT_EQ(g_fn_count[menu], 0);
+  makeFNDatabaseMenu(nullptr);
+  EXPECT_EQ(g_fn_count[menu], 0) << "init freed every slot";
+  g_fn_count[1000] = 3;
+  g_fn_disp[1000] = false;
+  delFNDatabaseMenu(nullptr);
+  EXPECT_EQ(g_fn_count[1000], 0);
+  EXPECT_TRUE(g_fn_disp[1000]);
+}
+
+TEST_F(LayoutTable, TheTestSpawnerStartsByItsMode) {
+  EXPECT_EQ(g_testfn_id, 0);
+  EXPECT_EQ(g_testfn_mode, 1);
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  g_testfn_p = {1, 2, 3};
+  g_testfn_v = {0, 0.5f, 0};
+  g_testfn_trunkNo = 0;
+  struct Row {
+    int mode;
+    vrbFenwirth::MOVE_TYPE type;
+  };
+  for (const Row& r : {Row{0, vrbFenwirth::MOVE_NONE}, Row{1, vrbFenwirth::MOVE_POS_DIR}, Row{5, vrbFenwirth::MOVE_EULER}}) {
+    SCOPED_TRACE(r.mode);
+    g_testfn_mode = r.mode;
+    const int slot = table->TestEffect(data);
+    ASSERT_GE(slot, 0);
+    const vrbFenwirth::SSlot& s = table->m_slot[slot];
+    EXPECT_EQ(s.eMoveType, r.type);
+    EXPECT_EQ(s.iDataNo, data);
+    EXPECT_EQ(s.fScale, 1.0f);
+    const float wantY = r.mode == 0 ? 0.0f : 2.0f;
+    EXPECT_EQ(s.vPos.y, wantY);
+    EXPECT_EQ(s.vDir.y, r.mode == 0 ? 0.0f : 0.5f);
+  }
+  g_testfn_mode = 3;
+  EXPECT_EQ(table->TestEffect(data), -1);
+  g_testfn_mode = 1;
+  EXPECT_EQ(table->TestEffect(-1), -1);
+  EXPECT_EQ(running(), 3);
+  // new_TestFN starts the spawner's data number; del_TestFN frees every
+  // running or ended slot.
+  g_pFenwirth = table.get();
+  g_testfn_id = data;
+  new_TestFN(nullptr);
+  EXPECT_EQ(running(), 4);
+  table->m_slot[0].iState = vrbFenwirth::STATE_ENDED;
+  del_TestFN(nullptr);
+  EXPECT_EQ(running(), 0);
+  EXPECT_EQ(table->m_slot[0].iState, vrbFenwirth::STATE_FREE);
+  g_pFenwirth = nullptr;
+}
+
+TEST_F(LayoutTable, FinishReleasesTheTrunkStorageAndInitRestoresIt) {
+  table->set(table->getDataNo("hud/menu.fnr", 0));
+  table->addRequest(vrbFenwirth::SRequest(vrbFenwirth::kRequestFree, 0, 50));
+  table->finish();
+  EXPECT_EQ(table->getRequestNum(), 0);
+  EXPECT_EQ(g_pFNScene, nullptr);
+  for (const vrbFenwirth::SSlot& s : table->m_slot) {
+    EXPECT_EQ(s.pTrunk, nullptr);
+    EXPECT_EQ(s.iState, vrbFenwirth::STATE_FREE);
+  }
+  // Nothing starts without storage.
+  EXPECT_EQ(table->set(table->getDataNo("hud/menu.fnr", 0)), -1);
+  table->init();
+  EXPECT_NE(g_pFNScene, nullptr);
+  for (const vrbFenwirth::SSlot& s : table->m_slot) EXPECT_NE(s.pTrunk, nullptr);
+  EXPECT_EQ(table->set(table->getDataNo("hud/menu.fnr", 0)), 0);
+}
+
+// A model of two trees: "short" with nodes 0 to 14, "long" with 0 to 17,
+// each node one unit along z from its parent.
+struct TwoTreeModel {
+  TwoTreeModel(int shortBones = 15, int longBones = 18) : builder("mantis") {
+    for (const auto& [name, bones] : {std::pair{"short", shortBones}, std::pair{"long", longBones}}) {
+      auto* skeleton = builder.addSkeleton(name);
+      for (int i = 0; i < bones; ++i) {
+        ov::sdb::BoneOptions bone;
+        if (i > 0) bone.parent = std::string(name) + std::to_string(i - 1);
+        bone.translation = {0, 0, 1};
+        builder.addBone(skeleton, std::string(name) + std::to_string(i), bone);
+      }
+    }
+    object = std::make_unique<ixo::SceneObject>(nullptr, builder.database(), false, ~0u, 1, 1, 1);
+    object->update();
+  }
+  ov::_sSerial::_sMatrix34* world(u32 tree, u32 node) const {
+    return object->_pTreeArray[tree]->getNodeWorldMatrix(node);
+  }
+  ov::sdb::SceneBuilder builder;
+  std::unique_ptr<ixo::SceneObject> object;
+};
+
+TEST_F(LayoutTable, WithoutTheBladeBlurLayoutAModelGetsNoEffect) {
+  TwoTreeModel model;
+  ASSERT_EQ(model.object->_treeNumber, 2u);
+  EXPECT_EQ(table->SetCoordinateObject(model.object.get(), {}), 0);
+  EXPECT_EQ(running(), 0);
+}
+
+class BladeBlurTable : public LayoutTable {
+ protected:
+  void addFiles(std::map<std::string, banktest::Bytes>& files) override {
+    banktest::addLayout(files, "system/other/fenwirth/qv_mantis_blur01");
+  }
+};
+
+TEST_F(BladeBlurTable, TheBlurFollowsNodes14And17OfTheFirstTreeHavingEach) {
+  const int data = table->getDataNo("qv_mantis_blur01.fnr", 0);
+  ASSERT_GE(data, 0);
+  TwoTreeModel model;
+  ASSERT_NE(model.world(0, 14), nullptr);
+  ASSERT_EQ(model.world(0, 17), nullptr);
+  EXPECT_EQ(table->SetCoordinateObject(model.object.get(), {}), 0);
+  ASSERT_EQ(running(), 2);
+  struct Want {
+    int slot;
+    ov::_sSerial::_sMatrix34* matrix;
+  };
+  for (const Want& w : {Want{0, model.world(0, 14)}, Want{1, model.world(1, 17)}}) {
+    const vrbFenwirth::SSlot& s = table->m_slot[w.slot];
+    EXPECT_EQ(s.iDataNo, data);
+    EXPECT_EQ(s.eMoveType, vrbFenwirth::MOVE_MATRIX);
+    EXPECT_TRUE(s.bKeep);
+    EXPECT_EQ(s.pMatrix, w.matrix);
+  }
+  // The trunks sit on the nodes: 15 and 18 units along z.
+  table->exec();
+  EXPECT_EQ(coordinate(*table, 0)[11], 15.0f);
+  EXPECT_EQ(coordinate(*table, 1)[11], 18.0f);
+  // Kept after their end, for the model's owner to free.
+  for (int slot : {0, 1}) table->m_slot[slot].pTrunk->flags |= FnkTrunk::FLAG_ENDED;
+  table->draw();
+  table->exec();
+  EXPECT_EQ(table->m_slot[0].iState, vrbFenwirth::STATE_ENDED);
+
+  // A model with neither node starts nothing; one with only node 14 one.
+  table->del(0);
+  table->del(1);
+  TwoTreeModel small(10, 16);
+  table->SetCoordinateObject(small.object.get(), {});
+  EXPECT_EQ(running(), 1);
+  EXPECT_EQ(table->m_slot[0].pMatrix, small.world(1, 14));
+  table->del(0);
+  TwoTreeModel none(10, 12);
+  table->SetCoordinateObject(none.object.get(), {});
+  table->SetCoordinateObject(nullptr, {});
+  EXPECT_EQ(running(), 0);
+}
+
+TEST_F(LayoutTable, InitHandsTheShaderTheLayoutLayersProjection) {
+  vrtest::PresentationStack stack;
+  ov::_sCamera* camera = stack.layer(VRBSceneManager::kLayer2D)->getAttachedCamera();
+  ASSERT_NE(camera, nullptr);
+  camera->mtxProj.m[0][0] = 0.125f;
+  camera->mtxProj.m[2][3] = -4.0f;
+  EXPECT_NE(g_pShader->m_mtxSaved2DProjection.m[0][0], 0.125f);
+  table->init();
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(g_pShader->m_mtxSaved2DProjection.m[i][j], camera->mtxProj.m[i][j]);
+  }
 }

@@ -20,6 +20,7 @@
 #include "anim/tools/AnimWriter.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "game/player/UdeAnimMod.h"
+#include "game/shell/tests/TextTableFiles.h"
 #include "layout/tools/FnkLayoutText.h"
 #include "layout/tools/FnkLayoutWriter.h"
 
@@ -104,6 +105,8 @@ inline std::map<std::string, Bytes> armFiles(const ArmSet& set) {
     fnkwriter::FnrDescription fnr;
     std::string error;
     if (fnkwriter::parseDescription(text + "slot id=0 magic=NONE words=0\n", &fnd, &fnr, &error)) {
+      // The game layout carries the HUD's text tables after its first slot.
+      if (name == "ok_sp_game") banktest::addTextTables(fnr, {"comb", "video", "comb_bonus", "score"});
       files["system/other/fenwirth/" + name + ".fnd"] = fnkwriter::writeFnd(fnd, &error);
       files["system/other/fenwirth/" + name + ".fnr"] = fnkwriter::writeFnr(fnr, &error);
     }

@@ -31,6 +31,8 @@ class ArmRig : public playertest::PlayerRig {
   }
   void SetUp() override {
     PlayerRig::SetUp();
+    // The layout runtime registers the layouts' text tables as they load.
+    VudFenwirthSystem::initialize(1, nullptr, nullptr, 0xFFFFFFFFu);
     *g_dbgConsole.getDebugOutFlag() = true;
     pGameLoop = &m_loop;
     m_loop.m_iStage = 1;
@@ -42,6 +44,9 @@ class ArmRig : public playertest::PlayerRig {
     releaseLayouts();
     g_pBankManager = nullptr;
     banks.reset();
+    delete VudFenwirthSystem::_pInstance;
+    VudFenwirthSystem::_pInstance = nullptr;
+    QvContainer::DeleteAll();
     ov::_sSerial::_sSceneDatabase::killOccupants();
     ixo::AnimDatabase::terminate();
     pGameLoop = nullptr;

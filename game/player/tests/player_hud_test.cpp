@@ -234,8 +234,9 @@ TEST_F(Hud, TheScoreTextIsAHundredTimesTheScoreWithCommasAndACap) {
   }
   const acpPlayer& p = *g_pPlayer2;
   u32 count = 0;
-  const auto& table = g_pFenwirth->getTextTable(vrbFenwirth::TEXT_SCORE);
-  EXPECT_EQ(table.getUserData(&trunk(p.scoreSlot)._status, &count), values(vrbFenwirth::TEXT_SCORE));
+  const auto* table = g_pFenwirth->getTextTable(vrbFenwirth::TEXT_SCORE);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->getUserData(&trunk(p.scoreSlot)._status, &count), values(vrbFenwirth::TEXT_SCORE));
   EXPECT_EQ(count, 2u);
 }
 
@@ -324,8 +325,9 @@ TEST_F(Hud, EveryLayoutStartsItsTrunkForEachPlayer) {
   g_pPlayer1->calcCombo2D();
   ASSERT_GE(p.comboCountSlot, 0);
   u32 count = 0;
-  EXPECT_EQ(g_pFenwirth->getTextTable(vrbFenwirth::TEXT_COMB).getUserData(&trunk(p.comboCountSlot)._status, &count),
-            values(vrbFenwirth::TEXT_COMB));
+  const auto* table = g_pFenwirth->getTextTable(vrbFenwirth::TEXT_COMB);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->getUserData(&trunk(p.comboCountSlot)._status, &count), values(vrbFenwirth::TEXT_COMB));
 }
 
 TEST_F(Hud, TeamworkTypeThreeOnlyClearsTheFourSlots) {

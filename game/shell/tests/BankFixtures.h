@@ -1,9 +1,8 @@
 // Fixtures of the bank manager's tests and benchmarks: archives packed with
 // the project's archive writer from files made by the project's own writers
-// (a scene database, an animation, a reflected object, a font), placeholder
-// bytes for the layouts, whose reader is a stand-in, and a file of another
-// suffix; the
-// recording GL driver and the scene tables the loads need. Header only.
+// (a scene database, an animation, a reflected object, a font, layouts with
+// their text tables) and a file of another suffix; the recording GL driver
+// and the scene tables the loads need. Header only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +26,7 @@
 #include "game/collision/VRBPal.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/debug/Console.h"
+#include "game/shell/tests/TextTableFiles.h"
 #include "layout/Vud/TesmirTextTable.h"
 #include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/render/QvContainer.h"
@@ -126,34 +126,34 @@ struct LayoutPair {
   Bytes fnd, fnr;
 };
 // `trunks` copies of one trunk, for layouts whose callers pick a trunk by
-// number.
-inline LayoutPair layoutPair(const std::string& table = "menu", int trunks = 1) {
+// number; the text tables by name in slots 0, 1, ...
+inline LayoutPair layoutPair(const std::vector<std::string>& tables, int trunks = 1) {
   fnkwriter::FndDescription fnd;
   fnkwriter::FnrDescription unused;
   std::string error;
   std::string text;
   for (int i = 0; i < trunks; ++i) text += "trunk\n  branch id=1\n    leaf kind=4\n      resource list=1 slot=0\n  branch id=2\n";
   EXPECT_TRUE(fnkwriter::parseDescription(text, &fnd, &unused, &error)) << error;
-  using tesmir_text_table_palvoren::TesmirTextTable;
-  auto* t = static_cast<TesmirTextTable*>(TesmirTextTable::getClassObject()->_create());
-  t->setName(table.c_str());
-  t->setVectorSize(1);
-  tesmir_text_table_palvoren::TesmirText line;
-  line.text.set(table.c_str());
-  t->setTesmirText(0, line);
   fnkwriter::FnrDescription fnr;
-  fnr.slots.push_back({true, 0, fnkwriter::textTableChunk(t, table)});
-  t->unlink();
+  addTextTables(fnr, tables);
+  for (const fnkwriter::FnrSlot& slot : fnr.slots) EXPECT_FALSE(slot.chunk.empty());
   LayoutPair pair{fnkwriter::writeFnd(fnd, &error), fnkwriter::writeFnr(fnr, &error)};
   EXPECT_FALSE(pair.fnd.empty() || pair.fnr.empty()) << error;
   return pair;
 }
+inline LayoutPair layoutPair(const std::string& table = "menu", int trunks = 1) {
+  return layoutPair(std::vector<std::string>{table}, trunks);
+}
 // Adds "<path>.fnd" and "<path>.fnr" of a writer-made layout to the files.
 inline void addLayout(std::map<std::string, Bytes>& files, const std::string& path,
-                      const std::string& table = "menu", int trunks = 1) {
-  LayoutPair pair = layoutPair(table, trunks);
+                      const std::vector<std::string>& tables, int trunks = 1) {
+  LayoutPair pair = layoutPair(tables, trunks);
   files[path + ".fnd"] = std::move(pair.fnd);
   files[path + ".fnr"] = std::move(pair.fnr);
+}
+inline void addLayout(std::map<std::string, Bytes>& files, const std::string& path,
+                      const std::string& table = "menu", int trunks = 1) {
+  addLayout(files, path, std::vector<std::string>{table}, trunks);
 }
 
 // Packs files (paths under the archive's top directory, which is their
@@ -203,6 +203,11 @@ class BankSuite : public testing::Test {
     s_gl.reset();
   }
   void SetUp() override { *g_dbgConsole.getDebugOutFlag() = true; }
+  // The layout runtime, for suites whose layouts' text tables must be
+  // registered as they load; TearDown deletes it.
+  static void startLayoutRuntime() {
+    if (VudFenwirthSystem::_pInstance == nullptr) VudFenwirthSystem::initialize(1, nullptr, nullptr, 0xFFFFFFFFu);
+  }
   void TearDown() override {
     banks.reset();
     delete VudFenwirthSystem::_pInstance;

@@ -5,7 +5,6 @@
 #include "engine/text/FontDef.h"
 #include "game/layout/Fenwirth.h"
 #include "game/shell/GameFont.h"
-#include "layout/Vud/TesmirTextTable.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "layout/math/ZvMatrix.h"
 
@@ -38,17 +37,16 @@ class GameDisplay final : public gsysDisplay {
     if (FnkTrunk* t = trunk(slot)) t->SleepBranch(branch);
   }
   void attachText(int slot) override {
-    if (FnkTrunk* t = trunk(slot)) m_table.setUserData(&t->_status, m_values, kValues);
+    if (validSlot(slot)) g_pFenwirth->bindText(slot, vrbFenwirth::TEXT_CREDIT);
   }
   void setTextEntry(int entry, const char* text) override {
-    if (entry < 0 || entry >= vrbFenwirth::kTextNum) return;
-    // The layouts' text boxes print the odd entries through the attached
-    // values: entry 2k + 1 is value k.
-    if (entry % 2 == 1) {
-      m_values[entry / 2].typeID = ov::_sFontDef::kTYPE_STRING;
-      m_values[entry / 2].pString = text;
-    }
-    if (g_pFenwirth != nullptr) g_pFenwirth->m_pText[entry] = text;
+    // The layouts' text boxes print the odd entries through the table's
+    // "credit" values: entry 2k + 1 is value k; the even entries have no
+    // value.
+    if (g_pFenwirth == nullptr || entry < 0 || entry >= kEntries || entry % 2 == 0) return;
+    ov::_sFontDef::Variant& value = g_pFenwirth->getTextValues(vrbFenwirth::TEXT_CREDIT)[entry / 2];
+    value.typeID = ov::_sFontDef::kTYPE_STRING;
+    value.pString = text;
   }
   void restart(int slot) override {
     if (FnkTrunk* t = trunk(slot)) t->Restart();
@@ -94,7 +92,7 @@ class GameDisplay final : public gsysDisplay {
   }
 
  private:
-  static constexpr u32 kValues = 9;
+  static constexpr int kEntries = 2 * vrbFenwirth::kTextValueNum[vrbFenwirth::TEXT_CREDIT];
 
   static bool validSlot(int slot) { return g_pFenwirth != nullptr && slot >= 0 && slot < vrbFenwirth::kSlotNum; }
   // The trunk of a slot that holds a started one: a free or reserved slot
@@ -104,9 +102,6 @@ class GameDisplay final : public gsysDisplay {
     const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[slot];
     return s.iState == vrbFenwirth::STATE_RUNNING || s.iState == vrbFenwirth::STATE_ENDED ? s.pTrunk : nullptr;
   }
-
-  tesmir_text_table_palvoren::TesmirTextTable m_table;
-  ov::_sFontDef::Variant m_values[kValues] = {};
 };
 
 GameDisplay g_gameDisplay;

@@ -25,10 +25,13 @@ class GameDisplay : public banktest::BankSuite {
  protected:
   void SetUp() override {
     BankSuite::SetUp();
+    startLayoutRuntime();
     m_banks = std::make_unique<vrbBankManager>();
     std::map<std::string, banktest::Bytes> files;
     for (const char* name : {"ok_system", "qv_dummy", "ok_sp_gamestop"}) {
-      banktest::addLayout(files, std::string("system/other/fenwirth/") + name);
+      // The system layout carries the credit display's text table.
+      banktest::addLayout(files, std::string("system/other/fenwirth/") + name,
+                          std::string(name) == "ok_system" ? "credit" : "menu");
     }
     ASSERT_TRUE(m_banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "system.xaf", files).c_str()));
     g_pBankManager = m_banks.get();
@@ -69,12 +72,21 @@ TEST_F(GameDisplay, TheCreditLayoutsRunHiddenInTheTableAndShowTheirTexts) {
   g_pCoin->OnCredit(gsysCoin::COMMON);
   g_pCoin->setCreditValue(gsysCoin::COMMON, "3");
   EXPECT_TRUE(slot(id).bVisible);
-  EXPECT_STREQ(g_pFenwirth->m_pText[5], "3");
+  // Text entry 5 is the third value of the credit array, which the system
+  // layout's "credit" table shows on the slot's trunk.
+  const ov::_sFontDef::Variant* credit = g_pFenwirth->getTextValues(vrbFenwirth::TEXT_CREDIT);
+  EXPECT_STREQ(credit[2].pString, "3");
+  const tesmir_text_table_palvoren::TesmirTextTable* table = g_pFenwirth->getTextTable(vrbFenwirth::TEXT_CREDIT);
+  ASSERT_NE(table, nullptr);
+  EXPECT_STREQ(table->getName(), "credit");
+  u32 count = 0;
+  EXPECT_EQ(table->getUserData(&slot(id).pTrunk->_status, &count), credit);
+  EXPECT_EQ(count, 9u);
   // Deleting the handler frees its slots and its text entries.
   delete g_pCoin;
   g_pCoin = nullptr;
   EXPECT_EQ(slot(id).iState, vrbFenwirth::STATE_FREE);
-  EXPECT_EQ(g_pFenwirth->m_pText[5], nullptr);
+  EXPECT_EQ(credit[2].pString, nullptr);
 }
 
 TEST_F(GameDisplay, AMessagePlacesItsPanelsAndQueuesItsTextWithAShadow) {
