@@ -13,6 +13,7 @@
 #include "engine/database/tools/SceneRecipe.h"
 #include "engine/text/tesmir/tools/BdfFace.h"
 #include "engine/text/tesmir/tools/FontBuilder.h"
+#include "tools/dataset/LayoutSet.h"
 #include "tools/dataset/StageSet.h"
 
 namespace dataset {
@@ -123,6 +124,7 @@ class Generator {
     }
     if (verb == "font") return font(w, error);
     if (verb == "scene") return scene(w, error);
+    if (verb == "layout") return layout(w, error);
     if (verb == "text") {
       if (w.size() < 2) return fail(error, "text needs a path");
       const size_t at = line.find(w[1]) + w[1].size();
@@ -212,23 +214,41 @@ class Generator {
     return true;
   }
 
-  bool scene(const std::vector<std::string>& w, std::string* error) {
-    if (w.size() < 3) return fail(error, "scene needs a path and a recipe");
+  // The recipe w[2] with each "${KEY}" replaced by the VALUE of the words
+  // KEY=VALUE from w[3] on.
+  bool recipeText(const std::vector<std::string>& w, std::string* text, std::string* error) {
     const fs::path recipePath = fs::path(m_in.recipes) / w[2];
-    std::string text;
-    if (!readText(recipePath, &text)) return fail(error, "can not read " + recipePath.string());
+    if (!readText(recipePath, text)) return fail(error, "can not read " + recipePath.string());
     for (size_t i = 3; i < w.size(); ++i) {
       const size_t eq = w[i].find('=');
       if (eq == std::string::npos) return fail(error, "'" + w[i] + "' is no KEY=VALUE");
       const std::string key = "${" + w[i].substr(0, eq) + "}";
       const std::string value = w[i].substr(eq + 1);
-      for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-        text.replace(at, key.size(), value);
+      for (size_t at = text->find(key); at != std::string::npos; at = text->find(key, at + value.size())) {
+        text->replace(at, key.size(), value);
       }
     }
-    if (text.find("${") != std::string::npos) {
-      return fail(error, w[2] + " keeps an unreplaced " + text.substr(text.find("${"), 12));
+    if (text->find("${") != std::string::npos) {
+      return fail(error, w[2] + " keeps an unreplaced " + text->substr(text->find("${"), 12));
     }
+    return true;
+  }
+
+  bool layout(const std::vector<std::string>& w, std::string* error) {
+    if (w.size() < 3) return fail(error, "layout needs a path and a recipe");
+    std::string text, why;
+    if (!recipeText(w, &text, error)) return false;
+    const fs::path path = target(w[1]);
+    if (!writeLayout(text, path.parent_path().string(), path.filename().string(), &why)) {
+      return fail(error, w[2] + ": " + why);
+    }
+    return true;
+  }
+
+  bool scene(const std::vector<std::string>& w, std::string* error) {
+    if (w.size() < 3) return fail(error, "scene needs a path and a recipe");
+    std::string text;
+    if (!recipeText(w, &text, error)) return false;
     ov::sdb::SceneBuilder builder(baseName(w[1]));
     std::string why;
     if (!ov::sdb::buildRecipe(text, builder, &why)) return fail(error, w[2] + ": " + why);

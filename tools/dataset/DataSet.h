@@ -2,7 +2,8 @@
 // with the project's own writers: the game's banks (archives packed with the
 // archive writer, under "data/" as the bank manager opens them), the fonts in
 // them (font databases made by the font builder from BDF faces of Debian's
-// bitmap font packages), the stage skies (scene databases built from scene
+// bitmap font packages), the layouts (pairs made by the layout writer), the
+// stage skies (scene databases built from scene
 // recipes), the stage courses' placeholder models, splines and ground grids,
 // and the sound data set. The build runs the vrdataset command into
 // its data directory; tests run it into temporary ones.
@@ -23,6 +24,10 @@
 //                              a scene database from the scene recipe, each
 //                              "${KEY}" of it replaced by VALUE; named after
 //                              the file's base name
+//   layout PATH RECIPE [KEY=VALUE]...
+//                              the layout pair PATH.fnd and PATH.fnr from the
+//                              layout recipe (LayoutSet.h), its "${KEY}"
+//                              replaced as for a scene
 //   text PATH WORDS...         a file holding the rest of the line
 //   stage DIGIT                the placeholder course data of the stage
 //                              folder "field/stageDIGIT/" (StageSet.h)

@@ -110,6 +110,24 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
+  // The layouts, each data file just before its resource file: the bank
+  // manager builds a layout from the pair.
+  const std::pair<const char*, const char*> layouts[] = {
+      {"system", "system/other/fenwirth/ok_system"},
+      {"system", "system/other/fenwirth/ok_43_system"},
+      {"system", "system/other/fenwirth/hud/ok_sp_game"},
+      {"system", "system/other/fenwirth/qv_dummy"},
+      {"common", "common/other/fenwirth/effect/ny_machinegun00"},
+      {"common", "common/other/fenwirth/effect/ny_machinegun01"},
+      {"common", "common/other/fenwirth/effect/ny_slingshot00"},
+  };
+  for (const auto& [bank, name] : layouts) {
+    const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));
+    const auto fnd = std::find(names.begin(), names.end(), std::string(name) + ".fnd");
+    ASSERT_NE(fnd, names.end()) << name;
+    ASSERT_NE(fnd + 1, names.end()) << name;
+    EXPECT_EQ(fnd[1], std::string(name) + ".fnr");
+  }
   // The sound data set where the sound start-up reads it.
   int cueSheets = 0, sounds = 0;
   for (const auto& [name, bytes] : a) {

@@ -1,0 +1,202 @@
+#include "tools/dataset/LayoutSet.h"
+
+#include <cstdlib>
+#include <deque>
+#include <sstream>
+#include <vector>
+
+#include "engine/database/tools/SceneRecipe.h"
+#include "layout/Vud/TesmirTextTable.h"
+#include "layout/tools/FnkLayoutText.h"
+#include "layout/tools/FnkLayoutWriter.h"
+
+namespace dataset {
+
+namespace {
+
+using tesmir_text_table_palvoren::DefaultData;
+using tesmir_text_table_palvoren::TesmirText;
+using tesmir_text_table_palvoren::TesmirTextTable;
+
+struct TableRecipe {
+  size_t slot = 0;  // its place among the resource slots
+  std::string name;
+  std::vector<std::string> texts;
+  std::vector<ov::_sFontDef::Variant> values;
+  std::deque<std::string> strings;  // the string values' texts, kept while the table is written
+};
+
+// A colour slot: a texture database of one solid colour.
+struct ColourRecipe {
+  size_t slot = 0;
+  std::string name;
+  std::string colour;  // RRGGBBAA
+};
+
+bool fail(std::string* error, int line, const std::string& why) {
+  *error = "line " + std::to_string(line) + ": " + why;
+  return false;
+}
+
+// The rest of `line` after its first word, leading blanks dropped.
+std::string restAfterKey(const std::string& line) {
+  const size_t start = line.find_first_not_of(' ');
+  const size_t gap = line.find(' ', start);
+  if (gap == std::string::npos) return "";
+  const size_t rest = line.find_first_not_of(' ', gap);
+  return rest == std::string::npos ? "" : line.substr(rest);
+}
+
+bool parseValue(const std::string& rest, TableRecipe* table, int line, std::string* error) {
+  const size_t gap = rest.find(' ');
+  const std::string kind = rest.substr(0, gap);
+  const std::string text = gap == std::string::npos ? "" : rest.substr(rest.find_first_not_of(' ', gap));
+  ov::_sFontDef::Variant v{};
+  v.typeID = TesmirTextTable::getDefaultDataType(kind.c_str());
+  char* end = nullptr;
+  switch (v.typeID) {
+    case ov::_sFontDef::kTYPE_SIGNED_INTEGER:
+      v.slValue = static_cast<s32>(std::strtol(text.empty() ? "0" : text.c_str(), &end, 0));
+      break;
+    case ov::_sFontDef::kTYPE_UNSIGNED_INTEGER:
+      v.ulValue = static_cast<u32>(std::strtoul(text.empty() ? "0" : text.c_str(), &end, 0));
+      break;
+    case ov::_sFontDef::kTYPE_FLOAT:
+      v.fValue = std::strtof(text.empty() ? "0" : text.c_str(), &end);
+      break;
+    case ov::_sFontDef::kTYPE_STRING:
+      v.pString = table->strings.emplace_back(text).c_str();
+      break;
+    default:
+      return fail(error, line, "'" + kind + "' is no value kind (int, uint, float, string)");
+  }
+  if (end != nullptr && *end != '\0') return fail(error, line, "'" + text + "' is no " + kind);
+  table->values.push_back(v);
+  return true;
+}
+
+std::vector<u8> tableChunk(TableRecipe& recipe) {
+  auto* table = static_cast<TesmirTextTable*>(TesmirTextTable::getClassObject()->_create());
+  table->setName(recipe.name.c_str());
+  table->setVectorSize(static_cast<u32>(recipe.texts.size()));
+  for (size_t i = 0; i < recipe.texts.size(); ++i) {
+    TesmirText text;
+    text.id = static_cast<u32>(i);
+    text.text.set(recipe.texts[i].c_str());
+    table->setTesmirText(static_cast<u32>(i), text);
+  }
+  table->setDefaultDataVectorSize(static_cast<u32>(recipe.values.size()));
+  for (size_t i = 0; i < recipe.values.size(); ++i) {
+    DefaultData data;
+    data.id = static_cast<u32>(i);
+    data.value = recipe.values[i];
+    table->setDefaultData(static_cast<s32>(i), data);
+  }
+  std::vector<u8> chunk = fnkwriter::textTableChunk(table, recipe.name);
+  table->unlink();
+  return chunk;
+}
+
+}  // namespace
+
+bool writeLayout(const std::string& recipe, const std::string& directory, const std::string& name,
+                 std::string* error) {
+  // The text tables are taken out; the writer's text keeps an empty slot in
+  // each one's place (and a blank line for each of its lines, so the
+  // writer's line numbers stay the recipe's).
+  std::istringstream in(recipe);
+  std::ostringstream described;
+  std::deque<TableRecipe> tables;
+  std::vector<ColourRecipe> colours;
+  size_t slots = 0;
+  size_t tableIndent = std::string::npos;
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const size_t indent = line.find_first_not_of(' ');
+    const bool blank = indent == std::string::npos || line[indent] == '#';
+    if (!blank && tableIndent != std::string::npos && indent > tableIndent) {
+      std::istringstream words(line);
+      std::string key;
+      words >> key;
+      if (key == "text") {
+        tables.back().texts.push_back(restAfterKey(line));
+      } else if (key == "value") {
+        if (!parseValue(restAfterKey(line), &tables.back(), number, error)) return false;
+      } else {
+        return fail(error, number, "a text table holds \"text\" and \"value\" lines, not '" + key + "'");
+      }
+      described << '\n';
+      continue;
+    }
+    if (!blank) tableIndent = std::string::npos;
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (!blank && key == "textTable") {
+      if (indent != 0) return fail(error, number, "textTable is not indented");
+      std::string tableName, extra;
+      words >> tableName;
+      if (tableName.empty() || (words >> extra)) return fail(error, number, "textTable takes one name");
+      tables.push_back({slots++, tableName, {}, {}, {}});
+      tableIndent = indent;
+      described << "noSlot\n";
+      continue;
+    }
+    if (!blank && key == "colour") {
+      if (indent != 0) return fail(error, number, "colour is not indented");
+      ColourRecipe colour{slots++, {}, {}};
+      std::string extra;
+      words >> colour.name >> colour.colour;
+      if (colour.colour.size() != 8 || (words >> extra)) {
+        return fail(error, number, "colour takes a name and RRGGBBAA");
+      }
+      colours.push_back(colour);
+      described << "noSlot\n";
+      continue;
+    }
+    if (!blank && indent == 0 && (key == "slot" || key == "noSlot")) ++slots;
+    described << line << '\n';
+  }
+
+  fnkwriter::FndDescription fnd;
+  fnkwriter::FnrDescription fnr;
+  std::string why;
+  if (!fnkwriter::parseDescription(described.str(), &fnd, &fnr, &why)) {
+    *error = why;
+    return false;
+  }
+  for (TableRecipe& table : tables) {
+    fnkwriter::FnrSlot& slot = fnr.slots[table.slot];
+    slot.present = true;
+    slot.chunk = tableChunk(table);
+    if (slot.chunk.empty()) {
+      *error = "text table " + table.name + " cannot be written";
+      return false;
+    }
+  }
+  for (const ColourRecipe& colour : colours) {
+    ov::sdb::SceneBuilder builder(colour.name);
+    const std::string text = "image " + colour.name + " --format row:7 --size 4x4 --solid " + colour.colour +
+                             "\ntexture " + colour.name + " " + colour.name + "\n";
+    if (!ov::sdb::buildRecipe(text, builder, &why)) {
+      *error = "colour " + colour.name + ": " + why;
+      return false;
+    }
+    fnr.slots[colour.slot].present = true;
+    fnr.slots[colour.slot].chunk = fnkwriter::sceneChunk(builder);
+  }
+  const std::vector<u8> fndBytes = fnkwriter::writeFnd(fnd, &why);
+  if (fndBytes.empty()) {
+    *error = why;
+    return false;
+  }
+  const std::vector<u8> fnrBytes = fnkwriter::writeFnr(fnr, &why);
+  if (fnrBytes.empty()) {
+    *error = why;
+    return false;
+  }
+  return fnkwriter::writeLayoutPair(directory, name, fndBytes, fnrBytes, error);
+}
+
+}  // namespace dataset

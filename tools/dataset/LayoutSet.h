@@ -1,0 +1,31 @@
+// The data set's layouts: a ".fnd"/".fnr" pair written by the layout writer
+// from a layout recipe, the recipe line "layout PATH RECIPE [KEY=VALUE]...".
+//
+// A layout recipe is the layout writer's description text
+// (layout/tools/FnkLayoutText.h) with two more keys at the top, each filling
+// the next resource slot. A colour for quads (a texture of one colour):
+//
+//   colour NAME RRGGBBAA
+//
+// and a text table, its lines indented beneath it:
+//
+//   textTable credit            the table's name, as the game asks for it
+//     text CREDIT(S)            one text a line, the rest of the line
+//     value string G            a default value: int, uint, float or
+//     value int 0               string, and the value (a string may be
+//                               left out: empty)
+//
+// Slots are numbered in the order they are listed, so a leaf's
+// "resource list=1 slot=N" names a colour or a table as any other slot.
+#pragma once
+
+#include <string>
+
+namespace dataset {
+
+// Writes "<directory>/<name>.fnd" and ".fnr" from the recipe text. False
+// with "line N: why" (or the writer's message) in *error.
+bool writeLayout(const std::string& recipe, const std::string& directory, const std::string& name,
+                 std::string* error);
+
+}  // namespace dataset

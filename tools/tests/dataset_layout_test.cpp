@@ -1,0 +1,181 @@
+// The data set's layouts: the repository's layout recipes written as the
+// set writes them and read back by the layout runtime's chunk solver and
+// the object library, against what the game asks of them (trunk numbers,
+// text tables and their values); and layout recipes with a fault in them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/reflection/Serializer.h"
+#include "base/reflection/System.h"
+#include "layout/Vud/TesmirTextTable.h"
+#include "layout/kernel/FnkDataFormat.h"
+#include "testkit/TempDir.h"
+#include "tools/dataset/DataSet.h"
+#include "tools/dataset/LayoutSet.h"
+
+namespace {
+
+using ov::_sFontDef::kTYPE_SIGNED_INTEGER;
+using ov::_sFontDef::kTYPE_STRING;
+using tesmir_text_table_palvoren::TesmirTextTable;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A written image as words, solved in place by the runtime's solver.
+struct Image {
+  std::vector<u32> words;
+  size_t size = 0;
+  explicit Image(const std::string& path) {
+    const std::string bytes = readText(path);
+    size = bytes.size();
+    words.resize(size / 4 + 1);
+    std::memcpy(words.data(), bytes.data(), size);
+  }
+  ZvChunk* chunk() { return reinterpret_cast<ZvChunk*>(words.data()); }
+};
+
+// A text table's expected name and values ("" for a value not checked).
+struct TableCase {
+  const char* name;
+  std::vector<ov::_sFontDef::VariantTypeID> kinds;
+  std::vector<std::string> strings;
+};
+
+class DataSetLayouts : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { palvoren::System::initializeSystem(0, nullptr); }
+  static void TearDownTestSuite() { palvoren::System::terminateSystem(); }
+
+  // Writes the recipe (its "${KEY}" replaced as the set does) and solves
+  // the pair: its trunk count and the tables of its resource slots, by name.
+  void write(const std::string& recipe, const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::string text = readText(std::string(VR_RECIPES_DIR) + "/" + recipe);
+    ASSERT_FALSE(text.empty()) << recipe;
+    for (const auto& [key, value] : keys) {
+      for (size_t at = text.find("${" + key + "}"); at != std::string::npos; at = text.find("${" + key + "}")) {
+        text.replace(at, key.size() + 3, value);
+      }
+    }
+    std::string error;
+    ASSERT_TRUE(dataset::writeLayout(text, m_dir.file("out"), "pair", &error)) << recipe << ": " << error;
+    m_fnd = std::make_unique<Image>(m_dir.file("out/pair.fnd"));
+    m_fnr = std::make_unique<Image>(m_dir.file("out/pair.fnr"));
+    m_fndHeader = FnkSolveChunkFNDA(m_fnd->chunk(), m_fnd->size);
+    m_fnrHeader = FnkSolveChunkFNRS(m_fnr->chunk(), m_fnr->size);
+    ASSERT_NE(m_fndHeader, nullptr) << recipe;
+    ASSERT_NE(m_fnrHeader, nullptr) << recipe;
+  }
+
+  // Every present slot is a whole chunk; the text tables among them.
+  void expectTables(const std::vector<TableCase>& cases) {
+    std::vector<TesmirTextTable*> tables;
+    for (u32 i = 0; i < FnkGetResourceNum(m_fnrHeader); ++i) {
+      const u8* chunk = FnkGetResourceData(m_fnrHeader, i);
+      ASSERT_NE(chunk, nullptr) << "slot " << i << " is empty";
+      const auto* start = reinterpret_cast<const u8*>(m_fnr->words.data());
+      const u64 size = FnkResourceChunkLength(chunk, m_fnr->size - static_cast<size_t>(chunk - start));
+      ASSERT_NE(size, 0u) << "slot " << i;
+      palvoren::Serializer serializer;
+      palvoren::Object* object =
+          serializer.deserializeFromMemory(chunk, static_cast<u32>(size), palvoren::Serializer::BUFFER_TYPE_DETECT);
+      if (auto* table = TesmirTextTable::dynamicCast(object)) {
+        tables.push_back(table);
+      } else if (object != nullptr) {
+        object->unlink();
+      }
+    }
+    ASSERT_EQ(tables.size(), cases.size());
+    for (size_t t = 0; t < cases.size(); ++t) {
+      const TableCase& c = cases[t];
+      TesmirTextTable* table = tables[t];
+      EXPECT_STREQ(table->getName(), c.name);
+      ASSERT_EQ(table->_vecDefaultData.getSize(), static_cast<s32>(c.kinds.size())) << c.name;
+      for (size_t i = 0; i < c.kinds.size(); ++i) {
+        const ov::_sFontDef::Variant& v = table->_vecDefaultData[static_cast<s32>(i)].value;
+        EXPECT_EQ(v.typeID, c.kinds[i]) << c.name << " value " << i;
+        if (i < c.strings.size() && v.typeID == kTYPE_STRING) {
+          EXPECT_STREQ(v.pString != nullptr ? v.pString : "", c.strings[i].c_str()) << c.name << " value " << i;
+        }
+      }
+    }
+    for (TesmirTextTable* table : tables) table->unlink();
+  }
+
+  vrtest::TempDir m_dir{"dataset_layouts"};
+  std::unique_ptr<Image> m_fnd, m_fnr;
+  _fndHeader* m_fndHeader = nullptr;
+  _fnrHeader* m_fnrHeader = nullptr;
+};
+
+TEST_F(DataSetLayouts, TheSystemLayoutHoldsTheCreditDisplaysTrunksAndItsTable) {
+  write("system.layout", {});
+  // The coin display starts trunks 0 to 20 and 27.
+  EXPECT_EQ(FnkGetTrunkNum(m_fndHeader), 28u);
+  for (u32 trunk : {0u, 20u, 27u}) {
+    const _fndTrunkControl* control = FnkGetTrunkData(m_fndHeader, trunk);
+    ASSERT_NE(control, nullptr) << trunk;
+    EXPECT_EQ(control->branchCount, 1u) << trunk;
+  }
+  expectTables({{"credit", std::vector(9, kTYPE_STRING), {"", "", "", "", "", "", "G", "H", "100"}}});
+}
+
+TEST_F(DataSetLayouts, TheGameLayoutHoldsEveryHudTrunkAndTheFourTables) {
+  write("hud.layout", {});
+  // The highest trunk the HUD starts is 73, the bar above 100 points.
+  EXPECT_EQ(FnkGetTrunkNum(m_fndHeader), 74u);
+  // The reticles' sight types are branches.
+  EXPECT_EQ(FnkGetTrunkData(m_fndHeader, 0)->branchCount, 5u);
+  EXPECT_EQ(FnkGetTrunkData(m_fndHeader, 17)->branchCount, 6u);
+  // Effects end so that their slots come free.
+  for (u32 trunk : {12u, 18u, 34u, 51u, 70u}) EXPECT_GT(FnkGetTrunkData(m_fndHeader, trunk)->endTime, 0.0f) << trunk;
+  EXPECT_LT(FnkGetTrunkData(m_fndHeader, 3)->endTime, 0.0f) << "the life bar stays";
+  const auto kInt = kTYPE_SIGNED_INTEGER;
+  expectTables({{"comb", {kInt, kInt}, {}},
+                {"video", {kTYPE_STRING, kTYPE_STRING}, {"", ""}},
+                {"comb_bonus", {kTYPE_STRING, kTYPE_STRING, kInt, kInt}, {"", ""}},
+                {"score", {kTYPE_STRING, kTYPE_STRING}, {"", ""}}});
+}
+
+TEST_F(DataSetLayouts, AFlashIsOneShortTrunkOfItsColour) {
+  write("flash.layout", {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}});
+  ASSERT_EQ(FnkGetTrunkNum(m_fndHeader), 1u);
+  EXPECT_EQ(FnkGetTrunkData(m_fndHeader, 0)->endTime, 3.0f);
+  EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 1u);
+  expectTables({});
+}
+
+TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
+  struct Case {
+    const char* layout;
+    const char* error;
+  } const cases[] = {
+      {"textTable t\n  text A\n  colour c FFFFFFFF\n",
+       "line 3: a text table holds \"text\" and \"value\" lines, not 'colour'"},
+      {"textTable t\n  value long 3\n", "line 2: 'long' is no value kind"},
+      {"textTable t\n  value int x\n", "line 2: 'x' is no int"},
+      {"textTable\n", "line 1: textTable takes one name"},
+      {"colour c FFF\n", "line 1: colour takes a name and RRGGBBAA"},
+      {"trunk\n  leaf kind=4\n", "line 2: leaf does not belong under trunk"},
+      {"trunk ${SIZE}\n", "keeps an unreplaced ${SIZE}"},
+  };
+  for (const Case& c : cases) {
+    const std::string set = "layout x/pair bad.layout\n";
+    m_dir.write("recipes/dataset.txt", std::vector<unsigned char>(set.begin(), set.end()));
+    m_dir.write("recipes/bad.layout", std::vector<unsigned char>(c.layout, c.layout + std::strlen(c.layout)));
+    std::string error;
+    EXPECT_FALSE(dataset::generate({m_dir.file("recipes"), VR_FACES_DIR}, m_dir.file("set"), &error)) << c.layout;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("dataset.txt:1: bad.layout", 0), 0u) << error;
+  }
+}
+
+}  // namespace
