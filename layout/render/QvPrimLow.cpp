@@ -1,9 +1,8 @@
 #include "layout/render/QvPrimLow.h"
 
-#include <cstring>
-
 #include "engine/core/Debug.h"
 #include "engine/runtime/Camera.h"
+#include "engine/runtime/gl/PolyVertex.h"
 #include "engine/runtime/scene/Primitive.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "layout/Vud/VudFenwirthSystem.h"
@@ -21,10 +20,12 @@ constexpr u32 kSlots = QvEnv::QV_ENV_PRIMITIVE_MAX;
 constexpr u32 kParticleVertices = 6;
 constexpr const char* kSlotsFull = "プリミティブ配列があふれました。QV_ENV_PRIMITIVE_MAXを増やしてください。";
 
-// A vertex of the engine's format 0x29.
+// A vertex of the engine's format 0x29. Its colour is four bytes red,
+// green, blue, alpha, as the engine binds vertex colours; a _sColor8 lies in
+// memory the other way round (blue first), so it is never copied in whole.
 struct EngineVertex {
   float x, y, z;
-  u32 color;
+  ov::_sPolyColor color;
   float u, v;
 };
 static_assert(sizeof(EngineVertex) == 24);
@@ -51,11 +52,7 @@ constexpr const TypeRow& typeOf(u32 type) {
 
 QvPrimitiveCounts g_counts;
 
-u32 colorWord(ov::_sSerial::_sColor8 color) {
-  u32 word;
-  std::memcpy(&word, &color, sizeof word);
-  return word;
-}
+ov::_sPolyColor vertexColour(ov::_sSerial::_sColor8 color) { return {color.r, color.g, color.b, color.a}; }
 
 // The position through the top three rows of m.
 EngineVertex place(const ZvMatrix& m, const QvTextureVertex& in) {
@@ -63,7 +60,7 @@ EngineVertex place(const ZvMatrix& m, const QvTextureVertex& in) {
   return {e[0] * in.x + e[1] * in.y + e[2] * in.z + e[3],
           e[4] * in.x + e[5] * in.y + e[6] * in.z + e[7],
           e[8] * in.x + e[9] * in.y + e[10] * in.z + e[11],
-          colorWord(in.color),
+          vertexColour(in.color),
           in.u,
           in.v};
 }
@@ -264,7 +261,7 @@ s32 QvPrimitiveSetParticleVertex(const QvParticleVertex* records, s32 count) {
     ZvMatrixMul(&r, &billboard, &rotation);
     const float hw = 0.5f * p.width;
     const float hh = 0.5f * p.height;
-    const u32 color = colorWord(p.color);
+    const ov::_sPolyColor color = vertexColour(p.color);
     const auto corner = [&](float a, float b, float u, float v) {
       KfVector at = {a, b, 0.0f, 1.0f};
       ZvMatrixCalcPoint(&at, &r, nullptr);

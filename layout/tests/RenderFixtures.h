@@ -15,6 +15,7 @@
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/gl/GLRecorder.h"
+#include "engine/runtime/gl/PolyVertex.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/render/QvCamera.h"
@@ -22,6 +23,17 @@
 #include "layout/render/QvEnv.h"
 
 namespace rendertest {
+
+// The engine's vertex of format 0x29, as the adapter writes it.
+struct EngineVertex {
+  float x, y, z;
+  ov::_sPolyColor color;  // red, green, blue, alpha bytes
+  float u, v;
+};
+static_assert(sizeof(EngineVertex) == 24);
+
+// A vertex colour as the adapter's own colour record.
+inline ov::_sSerial::_sColor8 asColor8(const ov::_sPolyColor& c) { return {c.r, c.g, c.b, c.a}; }
 
 class RenderSuite : public testing::Test {
  protected:

@@ -248,12 +248,7 @@ TEST_F(Branches, PlacementAtANodeOfAModel) {
 
 class QuadBatch : public TrunkSuite {
  protected:
-  // The engine's vertex of format 0x29.
-  struct Vertex {
-    float x, y, z;
-    _sColor8 color;
-    float u, v;
-  };
+  using Vertex = rendertest::EngineVertex;
   std::vector<const scenePacket*> primitives() const {
     std::vector<const scenePacket*> out;
     for (u32 i = 0; i < queued(); ++i) {
@@ -298,7 +293,7 @@ TEST_F(QuadBatch, EachQuadLeafGivesFourVerticesWithItsRectangleAndColour) {
     EXPECT_EQ(v.z, 0.0f);
     EXPECT_EQ(v.u, first[k].u);
     EXPECT_EQ(v.v, first[k].v);
-    EXPECT_EQ(v.color, colour);
+    EXPECT_EQ(rendertest::asColor8(v.color), colour);
   }
   EXPECT_EQ(vertices(quads[1])[3].x, 112.0f);
   EXPECT_EQ(quads[0]->primitive.attribute->ulBlendMode, 0u) << "tool mode 3";

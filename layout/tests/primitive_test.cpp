@@ -20,13 +20,8 @@ using ov::_sScene;
 using ov::scenePacket;
 using ov::_sSerial::_sColor8;
 
-// The engine's vertex of format 0x29.
-struct Vertex {
-  float x, y, z;
-  _sColor8 color;
-  float u, v;
-};
-static_assert(sizeof(Vertex) == 24);
+using Vertex = rendertest::EngineVertex;
+using rendertest::asColor8;
 
 class Primitives : public rendertest::RenderSuite {
  protected:
@@ -118,7 +113,7 @@ TEST_F(Primitives, StripsAreJoinedByRepeatingTheirEndVertices) {
       EXPECT_EQ(out.x, in.x + 10);
       EXPECT_EQ(out.y, in.y + 20);
       EXPECT_EQ(out.z, in.z + 30);
-      EXPECT_EQ(out.color, in.color);
+      EXPECT_EQ(asColor8(out.color), in.color);
       EXPECT_EQ(out.u, in.u);
       EXPECT_EQ(out.v, in.v);
     }
@@ -241,7 +236,7 @@ TEST_F(Primitives, ParticlesFaceTheCameraLastRecordFirst) {
     EXPECT_EQ(std::memcmp(&out[5], &out[0], sizeof(Vertex)), 0);
     EXPECT_EQ(out[4].u, 0.75f);
     EXPECT_EQ(out[4].v, 1.0f);
-    EXPECT_EQ(out[1].color, p.color);
+    EXPECT_EQ(asColor8(out[1].color), p.color);
   }
 
   // The centres move by the current matrix; the last record comes first.

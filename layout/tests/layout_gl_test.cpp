@@ -1,0 +1,362 @@
+// Writer-made layouts drawn through the engine's frame on the software
+// renderer under Xvfb: a layout camera that is an orthographic camera
+// resource on a scene manager of its own, with the viewport as its reference
+// size, so one layout unit is one pixel, the origin at the window centre and
+// y up. One frame shows every picture side by side (a plain quad, a texture,
+// tool blend modes 3 and 4 over the clear colour, a model leaf, particles,
+// and a sleeping branch as the negative control); each test checks its
+// region, with the expected values computed here. The frame is kept as
+// "layout_frame.png" in the build folder for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/database/tests/SceneDatabaseFixtures.h"
+#include "engine/math/Random.h"
+#include "engine/runtime/Camera.h"
+#include "engine/runtime/scene/Primitive.h"
+#include "engine/runtime/scene/SceneManager.h"
+#include "engine/runtime/scene/tests/LitBox.h"
+#include "engine/runtime/tools/DdsWriter.h"
+#include "layout/Vud/FenwirthCameraResource.h"
+#include "layout/Vud/VudFenwirthSystem.h"
+#include "layout/kernel/FnkDataInst.h"
+#include "layout/kernel/FnkTrunk.h"
+#include "layout/render/KfParticleBillboard.h"
+#include "layout/render/QvContainer.h"
+#include "layout/render/QvEnv.h"
+#include "layout/render/QvPrimLow.h"
+#include "layout/tests/DataInstanceFixtures.h"
+
+namespace {
+
+using ov::_sScene;
+using ov::_sSceneManager;
+
+constexpr int kWidth = 2048, kHeight = 768;
+[[maybe_unused]] const bool kWindowAsked = (vrtest::requestSceneGraphicsWindow(kWidth, kHeight), true);
+
+constexpr u32 kLayoutManager = 2;  // not the default one (8)
+constexpr u8 kLayoutCamera = 3;
+constexpr int kClear[3] = {0x20, 0x40, 0x80};  // a scene manager's colour after initialize
+
+// A rectangle of layout units: x0 < x1, y0 < y1 (y up).
+struct Box {
+  float x0, y0, x1, y1;
+  Box inset(float d) const { return {x0 + d, y0 + d, x1 - d, y1 - d}; }
+};
+
+// Where each picture stands; the trunks of the layout, in this order.
+enum Trunk { PLAIN, TEXTURED, BLEND3, BLEND4, MODEL, ASLEEP, kTrunks };
+constexpr Box kQuad[kTrunks] = {
+    {-900, 100, -700, 300},  // PLAIN
+    {-600, 100, -400, 300},  // TEXTURED
+    {-300, 100, -100, 300},  // BLEND3
+    {100, 100, 300, 300},    // BLEND4
+    {400, 100, 600, 300},    // MODEL: a 200-unit quad model placed at its centre
+    {-900, -300, -700, -100},  // ASLEEP: the plain quad again, its branch asleep
+};
+// The particles: born in a box of 100 x 100 around (800, 200), 10 units
+// wide, never moving.
+constexpr float kParticleX = 800, kParticleY = 200, kParticleBirth = 100, kParticleSize = 10;
+
+std::string quadLeaf(const Box& b, const std::string& extra = "") {
+  auto f = [](float v) { return std::to_string(v); };
+  return "    leaf kind=8 probability=100 x0=" + f(b.x0) + " y0=" + f(b.y0) + " x1=" + f(b.x1) + " y1=" + f(b.y1) +
+         " " + extra + "\n      resource list=1 slot=0\n";
+}
+
+// Slot 0 a white texture, 1 the left-red right-green one, 2 the quad model,
+// 3 the orthographic camera.
+std::string layoutText() {
+  std::string text;
+  text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[PLAIN]);
+  text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[TEXTURED]);
+  text.replace(text.rfind("slot=0"), 6, "slot=1");
+  text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[BLEND3]);
+  text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[BLEND4], "flags=0x100 blendMode=4");
+  text += "trunk\n  branch id=1\n    leaf kind=0 probability=100\n      resource list=1 slot=2\n";
+  text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[ASLEEP]);
+  return text;
+}
+
+// A database with one texture of `width` x 1 pixels of the colours given
+// (red, green, blue), nearest filtering and no mipmaps.
+std::vector<u8> textureChunk(const char* name, const std::vector<std::array<u8, 3>>& pixels) {
+  const ov::dds::Header header = ov::dds::pixelHeader(7, static_cast<u32>(pixels.size()), 1, 1);
+  std::vector<u8> image = ov::dds::writeImage(header, {.solid = true, .rgba = {0xFF, 0xFF, 0xFF, 0xFF}});
+  // A8R8G8B8 lies in memory as blue, green, red, alpha, after the header.
+  u8* first = image.data() + image.size() - pixels.size() * 4;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    first[i * 4 + 0] = pixels[i][2];
+    first[i * 4 + 1] = pixels[i][1];
+    first[i * 4 + 2] = pixels[i][0];
+    first[i * 4 + 3] = 0xFF;
+  }
+  ov::sdb::SceneBuilder b(name);
+  b.addTexture("t", b.addImage("t", image), {.minFilter = 0, .magFilter = 0, .mipFilter = 3});
+  return fnkwriter::sceneChunk(b);
+}
+
+// A 200-unit square quad model facing the camera, of an emissive colour.
+std::vector<u8> modelChunk(const char* name) {
+  ov::sdb::SceneBuilder b(name);
+  auto* material = b.addMaterial("m", {.cullMode = 2, .lightingModel = 0, .emission = {40, 220, 120, 255}});
+  auto* header = b.addShapeHeader("quad", {{b.addQuad("q", {.size = {200, 200, 1}}), material}});
+  b.addBone(b.addSkeleton(name), "root", {.shapeHeader = header});
+  return fnkwriter::sceneChunk(b);
+}
+
+std::vector<u8> orthographicCamera(const char* name) {
+  auto* r = static_cast<fenwirth_vud::FenwirthCameraResource*>(
+      fenwirth_vud::FenwirthCameraResource::getClassObject()->_create());
+  r->_cameraID = kLayoutCamera;
+  r->_position = {0, 0, 100};
+  r->_target = {0, 0, 0};
+  r->_upVector = {0, 1, 0};
+  r->_fNear = 1;
+  r->_fFar = 1000;
+  r->_bPerspective = false;
+  r->_width = kWidth;
+  r->_height = kHeight;
+  std::vector<u8> chunk = fnkwriter::cameraChunk(r, name);
+  r->unlink();
+  return chunk;
+}
+
+class LayoutPictures : public vrtest::SceneDatabaseSuite {
+ protected:
+  void SetUp() override {
+    SceneDatabaseSuite::SetUp();
+    if (IsSkipped()) return;
+    ov::_sPrimitive::initializeWorkBuffer(4 << 20, 4096);
+    QvContainer::Init(512);
+    main.initialize(8);
+    main.attachCamera(&mainCamera);
+    layer.initialize(kLayoutManager);
+    layer.attachCamera(&layerCamera);
+    VudFenwirthSystem::initialize(1, &main, nullptr, 512);
+    ASSERT_NE(VudFenwirthSystem::_pInstance, nullptr);
+    VudFenwirthSystem::_pInstance->addSceneManager(&layer, nullptr, false, kLayoutCamera);
+
+    fnkwriter::FnrDescription r;
+    r.slots.push_back({true, 0, textureChunk("white", {{0xFF, 0xFF, 0xFF}})});
+    r.slots.push_back({true, 1, textureChunk("halves", {{0xFF, 0, 0}, {0, 0xFF, 0}})});
+    r.slots.push_back({true, 2, modelChunk("board")});
+    r.slots.push_back({true, 3, orthographicCamera("layout_camera")});
+    data = datatest::fnd(layoutText());
+    res = datatest::fnr(r);
+    instance = std::make_unique<FnkDataInst>(data.chunk(), data.size, false);
+    instance->AttachResource(res.chunk(), res.size, 0);
+    for (u32 slot = 0; slot < 4; ++slot) ASSERT_NE(instance->GetResourcePtr(static_cast<s32>(slot)), nullptr) << slot;
+
+    for (u32 i = 0; i < kTrunks; ++i) {
+      trunks.push_back(std::make_unique<FnkTrunk>(1.0f));
+      FnkTrunk& t = *trunks.back();
+      ASSERT_EQ(t.Start(instance.get(), i), 1) << i;
+      t._status._cameraId = kLayoutCamera;
+    }
+    colour(PLAIN, kPlain, 1.0f);
+    colour(ASLEEP, kPlain, 1.0f);
+    colour(BLEND3, kOver, kOverAlpha);
+    colour(BLEND4, kOver, kOverAlpha);
+    ZvMatrixTranslateXYZ(&trunks[MODEL]->_status._coordinate, 500, 200, 0);
+
+    KfParticleBillboardParam p{};
+    p.count = 64;
+    p.lifeBase = 100;
+    p.birthType = 1;
+    p.birthBox[0] = p.birthBox[1] = kParticleBirth;
+    p.sizeBase = kParticleSize;
+    for (float* c : {p.colorBirth, p.colorMiddle, p.colorDeath}) c[0] = c[1] = c[2] = c[3] = 1.0f;
+    particles.assign(KfParticleBillboardCalcSize(&p) / sizeof(u64) + 1, 0);
+    ov::_sRandom::initRandMT(5489);
+    KfParticleBillboardInit(block(), &p, 1);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      trunks.clear();
+      instance.reset();
+      delete VudFenwirthSystem::_pInstance;
+      VudFenwirthSystem::_pInstance = nullptr;
+      QvContainer::DeleteAll();
+      layer.terminate();
+      main.terminate();
+      QvPrimitiveSetType(QV_PRIMITIVE_LIST, 1);
+      ov::_sPrimitive::terminateWorkBuffer();
+      ov::_sPrimitive::resetCurrentState();
+    }
+    SceneDatabaseSuite::TearDown();
+  }
+
+  KfParticleBillboard* block() { return reinterpret_cast<KfParticleBillboard*>(particles.data()); }
+
+  void colour(Trunk t, const int rgb[3], float alpha) {
+    _fnkTrunkStatus& s = trunks[t]->_status;
+    s._colorR = static_cast<float>(rgb[0]) / 255.0f;
+    s._colorG = static_cast<float>(rgb[1]) / 255.0f;
+    s._colorB = static_cast<float>(rgb[2]) / 255.0f;
+    s._colorA = alpha;
+  }
+
+  // A frame of the game (the layout's trunks stepped and drawn, the
+  // particles evaluated and drawn on the layout's environment) and the
+  // engine's draw of what it queued; the window's pixels after it.
+  void frame() {
+    VudFenwirthSystem* system = VudFenwirthSystem::_pInstance;
+    system->preTrunkDraw();
+    for (auto& t : trunks) {
+      t->ServerExec(1.0f);
+      t->ServerDraw();
+      t->ServerPostExec();
+    }
+    ZvMatrix at;
+    ZvMatrixInit(&at);
+    ZvMatrixTranslateXYZ(&at, kParticleX, kParticleY, 0);
+    KfParticleBillboardCalculateOrbit(block(), 1.0f, &at);
+    QvEnv::setCurrent(kLayoutManager);
+    QvParticleBillboardDraw(block());
+    system->postTrunkDraw();
+    _sScene::execute();
+    pixels = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/layout_frame.png");
+  }
+
+  // The pixel at layout unit (x, y): the centre of the window is (0, 0).
+  const u8* at(int x, int y) const {
+    const int column = kWidth / 2 + x, row = kHeight / 2 - 1 - y;
+    return &pixels[(static_cast<size_t>(row) * kWidth + column) * 4];
+  }
+  // Every pixel of the box within `tolerance` of rgb; the failure names the
+  // first that is not.
+  ::testing::AssertionResult everywhere(const Box& b, const int rgb[3], int tolerance) const {
+    for (int y = static_cast<int>(b.y0); y < static_cast<int>(b.y1); ++y) {
+      for (int x = static_cast<int>(b.x0); x < static_cast<int>(b.x1); ++x) {
+        const u8* p = at(x, y);
+        for (int c = 0; c < 3; ++c) {
+          if (std::abs(p[c] - rgb[c]) > tolerance) {
+            return ::testing::AssertionFailure() << "unit " << x << "," << y << " is " << int(p[0]) << ","
+                                                 << int(p[1]) << "," << int(p[2]) << ", not " << rgb[0] << ","
+                                                 << rgb[1] << "," << rgb[2];
+          }
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // The ring between 2 and 6 units outside the box is the clear colour.
+  ::testing::AssertionResult clearAround(const Box& b) const {
+    const Box outer{b.x0 - 6, b.y0 - 6, b.x1 + 6, b.y1 + 6};
+    const Box bands[4] = {{outer.x0, outer.y0, outer.x1, b.y0 - 2},
+                          {outer.x0, b.y1 + 2, outer.x1, outer.y1},
+                          {outer.x0, outer.y0, b.x0 - 2, outer.y1},
+                          {b.x1 + 2, outer.y0, outer.x1, outer.y1}};
+    for (const Box& band : bands) {
+      if (auto r = everywhere(band, kClear, 1); !r) return r;
+    }
+    return ::testing::AssertionSuccess();
+  }
+  bool isClear(const u8* p) const {
+    return std::abs(p[0] - kClear[0]) <= 1 && std::abs(p[1] - kClear[1]) <= 1 && std::abs(p[2] - kClear[2]) <= 1;
+  }
+
+  static constexpr int kPlain[3] = {200, 60, 20};
+  static constexpr int kOver[3] = {250, 250, 250};
+  static constexpr float kOverAlpha = 204.0f / 255.0f;
+
+  _sSceneManager main, layer;
+  ov::_sCamera mainCamera, layerCamera;
+  datatest::Image data, res;
+  std::unique_ptr<FnkDataInst> instance;
+  std::vector<std::unique_ptr<FnkTrunk>> trunks;
+  std::vector<u64> particles;
+  std::vector<u8> pixels;
+};
+
+TEST_F(LayoutPictures, AQuadLeafShowsItsColourInsideAndTheClearColourAroundIt) {
+  frame();
+  EXPECT_TRUE(everywhere(kQuad[PLAIN].inset(2), kPlain, 1));
+  EXPECT_TRUE(clearAround(kQuad[PLAIN]));
+  size_t drawn = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) drawn += isClear(&pixels[i]) ? 0 : 1;
+  EXPECT_GT(drawn, 0u) << "the frame is not all clear colour";
+}
+
+TEST_F(LayoutPictures, ATextureShowsItsLeftHalfRedAndItsRightHalfGreen) {
+  frame();
+  const Box& q = kQuad[TEXTURED];
+  const float middle = (q.x0 + q.x1) / 2;
+  const int red[3] = {255, 0, 0}, green[3] = {0, 255, 0};
+  EXPECT_TRUE(everywhere(Box{q.x0, q.y0, middle, q.y1}.inset(2), red, 1));
+  EXPECT_TRUE(everywhere(Box{middle, q.y0, q.x1, q.y1}.inset(2), green, 1));
+}
+
+TEST_F(LayoutPictures, ToolBlendModesThreeAndFourOverTheClearColour) {
+  frame();
+  // The vertex alpha is the colour's byte: a = 204 / 255.
+  const float a = kOverAlpha;
+  int mix[3], sum[3];
+  for (int c = 0; c < 3; ++c) {
+    mix[c] = static_cast<int>(std::lround(a * kOver[c] + (1 - a) * kClear[c]));
+    sum[c] = std::min(255, static_cast<int>(std::lround(a * kOver[c] + kClear[c])));
+  }
+  EXPECT_TRUE(everywhere(kQuad[BLEND3].inset(2), mix, 1)) << "a * src + (1 - a) * dst";
+  EXPECT_TRUE(everywhere(kQuad[BLEND4].inset(2), sum, 1)) << "a * src + dst, saturating";
+  EXPECT_EQ(sum[1], 255) << "the case saturates";
+}
+
+TEST_F(LayoutPictures, AModelLeafShowsTheQuadModelWhereItsTrunkPutsIt) {
+  frame();
+  const Box& q = kQuad[MODEL];
+  size_t lit = 0, total = 0;
+  for (int y = static_cast<int>(q.y0) + 2; y < static_cast<int>(q.y1) - 2; ++y) {
+    for (int x = static_cast<int>(q.x0) + 2; x < static_cast<int>(q.x1) - 2; ++x) {
+      lit += isClear(at(x, y)) ? 0 : 1;
+      ++total;
+    }
+  }
+  EXPECT_EQ(lit, total) << "the model covers its square";
+  EXPECT_TRUE(clearAround(q));
+}
+
+TEST_F(LayoutPictures, EveryLitParticlePixelLiesInsideTheBoxOfTheParameters) {
+  frame();
+  // Centres within half the birth box of the emitter, each quad half its
+  // size around its centre (no rotation), and a pixel for rasterisation.
+  const float reach = kParticleBirth / 2 + kParticleSize / 2 + 1;
+  const Box box{kParticleX - reach, kParticleY - reach, kParticleX + reach, kParticleY + reach};
+  size_t lit = 0, outside = 0;
+  for (int y = -kHeight / 2; y < kHeight / 2; ++y) {
+    for (int x = static_cast<int>(box.x0) - 50; x < static_cast<int>(box.x1) + 50; ++x) {
+      if (x >= kWidth / 2 || isClear(at(x, y))) continue;
+      const bool inside = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+      lit += inside ? 1 : 0;
+      outside += inside ? 0 : 1;
+    }
+  }
+  EXPECT_GT(lit, 0u);
+  EXPECT_EQ(outside, 0u);
+}
+
+TEST_F(LayoutPictures, ASleepingBranchLeavesItsRegionClear) {
+  frame();
+  EXPECT_TRUE(everywhere(kQuad[ASLEEP].inset(2), kPlain, 1)) << "awake it shows like its twin";
+  ASSERT_EQ(trunks[ASLEEP]->SleepBranch(1), 1);
+  frame();
+  EXPECT_TRUE(everywhere(kQuad[ASLEEP].inset(-6), kClear, 1));
+  EXPECT_TRUE(everywhere(kQuad[PLAIN].inset(2), kPlain, 1)) << "its twin beside it still shows";
+}
+
+TEST_F(LayoutPictures, TheRendererIsMesasSoftwareRenderer) {
+  const char* renderer = reinterpret_cast<const char*>(ov::g_gl.glGetString(GL_RENDERER));
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_NE(std::string(renderer).find("llvmpipe"), std::string::npos) << renderer;
+}
+
+}  // namespace
