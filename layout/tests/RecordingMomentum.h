@@ -44,6 +44,7 @@ enum Option : u32 {
   REFUSE = 0x8,          // SetUp makes nothing
   DETACH = 0x10,         // DetachCoordinate in its first exec
   HALF_RATE = 0x20,      // SetLocalTimeRate(0.5) in its first exec
+  MOVE_X = 0x40,         // adds word 1 times its local time to the leaf matrix's x in Exec
 };
 
 inline std::vector<Call>& log() {
@@ -85,6 +86,7 @@ class RecordingMomentum : public _fnkMomBase {
   void ExecCallingAfter(ZvMatrix* m, float s) override { note(EXEC_AFTER, m, s); }
   void Exec(ZvMatrix* m, float s) override {
     if (word(0) & TRANSLATE_X) m->m[3] += value();
+    if (word(0) & MOVE_X) m->m[3] += value() * _localTime;
     note(EXEC, m, s);
     if (IsSendParam()) {
       if (_fnkMomBase* target = SendParamTarget()) target->SetExternControlParam(word(2), value());

@@ -3,8 +3,9 @@
 // resource on a scene manager of its own, with the viewport as its reference
 // size, so one layout unit is one pixel, the origin at the window centre and
 // y up. One frame shows every picture side by side (a plain quad, a texture,
-// tool blend modes 3 and 4 over the clear colour, a model leaf, particles,
-// and a sleeping branch as the negative control); each test checks its
+// tool blend modes 3 and 4 over the clear colour, a model leaf, particles, a
+// quad that a module moves, and a sleeping branch as the negative control);
+// each test checks its
 // region, with the expected values computed here. The frame is kept as
 // "layout_frame.png" in the build folder for a person to look at.
 #include <gtest/gtest.h>
@@ -28,12 +29,14 @@
 #include "layout/Vud/FenwirthCameraResource.h"
 #include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkDataInst.h"
+#include "layout/kernel/FnkMomServer.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "layout/render/KfParticleBillboard.h"
 #include "layout/render/QvContainer.h"
 #include "layout/render/QvEnv.h"
 #include "layout/render/QvPrimLow.h"
 #include "layout/tests/DataInstanceFixtures.h"
+#include "layout/tests/RecordingMomentum.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ struct Box {
 };
 
 // Where each picture stands; the trunks of the layout, in this order.
-enum Trunk { PLAIN, TEXTURED, BLEND3, BLEND4, MODEL, ASLEEP, kTrunks };
+enum Trunk { PLAIN, TEXTURED, BLEND3, BLEND4, MODEL, ASLEEP, MOVING, kTrunks };
 constexpr Box kQuad[kTrunks] = {
     {-900, 100, -700, 300},  // PLAIN
     {-600, 100, -400, 300},  // TEXTURED
@@ -62,7 +65,9 @@ constexpr Box kQuad[kTrunks] = {
     {100, 100, 300, 300},    // BLEND4
     {400, 100, 600, 300},    // MODEL: a 200-unit quad model placed at its centre
     {-900, -300, -700, -100},  // ASLEEP: the plain quad again, its branch asleep
+    {-500, -300, -400, -200},  // MOVING: 4 units right a frame (the recording module kind)
 };
+constexpr float kMovePerFrame = 4;
 // The particles: born in a box of 100 x 100 around (800, 200), 10 units
 // wide, never moving.
 constexpr float kParticleX = 800, kParticleY = 200, kParticleBirth = 100, kParticleSize = 10;
@@ -84,6 +89,8 @@ std::string layoutText() {
   text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[BLEND4], "flags=0x100 blendMode=4");
   text += "trunk\n  branch id=1\n    leaf kind=0 probability=100\n      resource list=1 slot=2\n";
   text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[ASLEEP]);
+  text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[MOVING]) +
+          "      momentumList\n        momentum moduleId=12 param=0x40," + std::to_string(kMovePerFrame) + "\n";
   return text;
 }
 
@@ -157,14 +164,16 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
     instance->AttachResource(res.chunk(), res.size, 0);
     for (u32 slot = 0; slot < 4; ++slot) ASSERT_NE(instance->GetResourcePtr(static_cast<s32>(slot)), nullptr) << slot;
 
+    momtest::RecordingMomentum::attach(&server);
     for (u32 i = 0; i < kTrunks; ++i) {
       trunks.push_back(std::make_unique<FnkTrunk>(1.0f));
       FnkTrunk& t = *trunks.back();
-      ASSERT_EQ(t.Start(instance.get(), i), 1) << i;
+      ASSERT_EQ(t.Start(instance.get(), i, nullptr, i == MOVING ? &server : nullptr), 1) << i;
       t._status._cameraId = kLayoutCamera;
     }
     colour(PLAIN, kPlain, 1.0f);
     colour(ASLEEP, kPlain, 1.0f);
+    colour(MOVING, kPlain, 1.0f);
     colour(BLEND3, kOver, kOverAlpha);
     colour(BLEND4, kOver, kOverAlpha);
     ZvMatrixTranslateXYZ(&trunks[MODEL]->_status._coordinate, 500, 200, 0);
@@ -209,7 +218,7 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
   // A frame of the game (the layout's trunks stepped and drawn, the
   // particles evaluated and drawn on the layout's environment) and the
   // engine's draw of what it queued; the window's pixels after it.
-  void frame() {
+  void frame(bool read = true) {
     VudFenwirthSystem* system = VudFenwirthSystem::_pInstance;
     system->preTrunkDraw();
     for (auto& t : trunks) {
@@ -225,6 +234,7 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
     QvParticleBillboardDraw(block());
     system->postTrunkDraw();
     _sScene::execute();
+    if (!read) return;
     pixels = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/layout_frame.png");
   }
 
@@ -270,6 +280,22 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
   static constexpr int kOver[3] = {250, 250, 250};
   static constexpr float kOverAlpha = 204.0f / 255.0f;
 
+  // The mean x of the pixels of the colour within the box.
+  double centroidX(const Box& b, const int rgb[3]) const {
+    double sum = 0;
+    size_t n = 0;
+    for (int y = static_cast<int>(b.y0); y < static_cast<int>(b.y1); ++y) {
+      for (int x = static_cast<int>(b.x0); x < static_cast<int>(b.x1); ++x) {
+        const u8* p = at(x, y);
+        if (std::abs(p[0] - rgb[0]) > 1 || std::abs(p[1] - rgb[1]) > 1 || std::abs(p[2] - rgb[2]) > 1) continue;
+        sum += x + 0.5;
+        ++n;
+      }
+    }
+    return n != 0 ? sum / static_cast<double>(n) : 0.0;
+  }
+
+  FnkMomServer server;
   _sSceneManager main, layer;
   ov::_sCamera mainCamera, layerCamera;
   datatest::Image data, res;
@@ -342,6 +368,18 @@ TEST_F(LayoutPictures, EveryLitParticlePixelLiesInsideTheBoxOfTheParameters) {
   }
   EXPECT_GT(lit, 0u);
   EXPECT_EQ(outside, 0u);
+}
+
+TEST_F(LayoutPictures, AModuleMovingItsLeafShowsTheQuadFurtherEachFrame) {
+  const Box& q = kQuad[MOVING];
+  const Box around{q.x0 - 20, q.y0 - 4, q.x1 + 40, q.y1 + 4};
+  const double start = (q.x0 + q.x1) / 2;
+  frame();  // local time 0: where the layout puts it
+  EXPECT_NEAR(centroidX(around, kPlain), start, 0.5);
+  frame(false);
+  frame();
+  EXPECT_NEAR(centroidX(around, kPlain), start + 2 * kMovePerFrame, 0.5) << "two frames later";
+  EXPECT_TRUE(everywhere(Box{q.x0 + 2 * kMovePerFrame, q.y0, q.x1 + 2 * kMovePerFrame, q.y1}.inset(2), kPlain, 1));
 }
 
 TEST_F(LayoutPictures, ASleepingBranchLeavesItsRegionClear) {
