@@ -261,7 +261,7 @@ TEST_F(VehicleRide, TheBoatRunsItsWavesBackwardWhenFastAndKeepsItsMotorTurning) 
   }
 }
 
-TEST_F(VehicleRide, OverAShallowShoreTheHullStaysClearOfTheGroundAndLevel) {
+TEST_F(VehicleRide, TheWalkWadesUnderTheWaterWhereTheBoatFloatsLevelOverTheShore) {
   // Water at 0 everywhere; the bottom 3 below it for z < 300 (the shore)
   // and 40 below beyond.
   DivisionBuilder b(-100.0f, -100.0f, kCell, kCell, 2, 8);
@@ -271,6 +271,11 @@ TEST_F(VehicleRide, OverAShallowShoreTheHullStaysClearOfTheGroundAndLevel) {
   setGround(b);
   acpVehicle& v = ride();
   v.setTgtSpeed(216.0f * 0.3f, 0.0f);
+  // The walk's probes see the land only: it wades on the bottom under the
+  // water, its step bob at most 2.
+  for (int i = 0; i < 60; ++i) v.exec();
+  EXPECT_GE(v.m_vPos.y, -3.0f);
+  EXPECT_LE(v.m_vPos.y, -1.0f);
   sendKind(acpVehicle::KIND_BOAT, 0);
   // Over the shore every corner sits on the ground's 6.3 clearance: no
   // wave tilts it.
