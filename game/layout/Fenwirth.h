@@ -77,6 +77,7 @@ class _sBone;
 }  // namespace ov::_sSerial
 struct VRBSightEntry;
 class VRBEnemyBase;
+class acpVehicle;
 
 class vrbFenwirth : public mtrLoop {
  public:
@@ -205,6 +206,17 @@ class vrbFenwirth : public mtrLoop {
 
   // Starts set piece n of the numbered effects at a position and direction.
   void beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& pos, const ov::_sSerial::_sVector3d& dir);
+  // The ride vehicle's wakes, called by its boat, tube and helicopter steps
+  // each frame (FenwirthMoveEffect.cpp). Nothing while a story scene is
+  // requested or plays. The boat first zeroes the vehicle's vertical
+  // velocity, then on every 7th engine frame while it moves horizontally
+  // starts "ny_boatside01.fnr" and "ny_boatback01.fnr" at the position
+  // plus the velocity, looking along the velocity; the tube on every 13th
+  // while it moves "mn_slope01.fnr" at the position; the helicopter on
+  // every 480th "mn_splashwave01.fnr" at the position's x and z on the
+  // water height 0. Each is a game effect (draw group 0) placed by value;
+  // a layout the banks lack starts nothing (the bank manager says so).
+  void beginMoveEffect(acpVehicle* vehicle);
   // Starts the impact of a weapon (1 machine gun, 3 slingshot) on a
   // surface material at a position (stand-in: recorded in the stand-in
   // log, nothing starts).

@@ -8,7 +8,6 @@
 #include "game/presentation/CameraManager.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/Angle.h"
-#include "game/shell/util/StandInLog.h"
 #include "game/stage/EventModule.h"
 #include "platform/arcade/game/Cbord.h"
 
@@ -284,11 +283,6 @@ void VRBAutoCamera::calc() {
 }
 
 void vrbSetAutoCamTarget(const _sVector3d& position, float weight, int flags, int cls) {
-  // The directions' and enemies' tests follow the registrations in the
-  // stand-in log.
-  g_standInLog.add(nullptr, "vrbSetAutoCamTarget(%g, %g, %g, %g, %d, %d)", static_cast<double>(position.x),
-                   static_cast<double>(position.y), static_cast<double>(position.z), static_cast<double>(weight),
-                   flags, cls);
   if (g_pAutoCamera != nullptr) g_pAutoCamera->setTarget(position, weight, flags, cls);
 }
 

@@ -6,12 +6,15 @@
 // points give the pitch and roll; the boat floats on two crossing waves; the
 // tube swings like a pendulum in its channel; the climb sways in a fixed
 // cycle; the jeep and the boat move the eye with where the game camera
-// looks; the helicopter and the elephant blend the eye between seats.
+// looks; the helicopter and the elephant blend the eye between seats. The
+// boat, the tube and the helicopter leave their wakes through the layout
+// table each frame.
 #include <cmath>
 #include <numbers>
 
 #include "anim/SceneObject.h"
 #include "game/collision/CollisionManager.h"
+#include "game/layout/Fenwirth.h"
 #include "game/player/Vehicle.h"
 #include "game/player/VehicleLocal.h"
 #include "game/presentation/CameraGame.h"
@@ -243,6 +246,7 @@ void acpVehicle::calc_boat(int first) {
   m_fBob = 0.0f;
   const s16 turn = static_cast<s16>(m_anglePrev.y - m_angle.y);
   m_fMotorAngle += (static_cast<f32>(turn) * kPi / 32768.0f * 30.0f - m_fMotorAngle) * 0.1f;
+  if (g_pFenwirth != nullptr) g_pFenwirth->beginMoveEffect(this);
 }
 
 void acpVehicle::calc_tube(int first) {
@@ -268,6 +272,7 @@ void acpVehicle::calc_tube(int first) {
   const f32 ax = m.m[0][0] * acceleration.x + m.m[1][0] * acceleration.y + m.m[2][0] * acceleration.z;
   m_vEyeOffset = {0.0f, 10.0f, 0.0f};
   m_fPhase2 = (m_fPhase2 + ax * 0.002f - m_fPhase * 0.001f) * 0.96f;
+  if (g_pFenwirth != nullptr) g_pFenwirth->beginMoveEffect(this);
 }
 
 void acpVehicle::calc_climb(int) {
@@ -302,6 +307,7 @@ void acpVehicle::calc_heli(int) {
   static const _sVector3d kSeats[6] = {{0, 20, 0}, {-7, 20, 0}, {7, 20, 0}, {0, -10, 0}, {40, 20, 0}, {5, 20, 0}};
   m_vEyeTarget = m_iSubMode >= 0 && m_iSubMode < 6 ? kSeats[m_iSubMode] : kSeats[0];
   eyeBlend(m_iSubMode == 4 ? 0.01f : 0.02f);
+  if (g_pFenwirth != nullptr) g_pFenwirth->beginMoveEffect(this);
 }
 
 void acpVehicle::calc_elephant(int) {

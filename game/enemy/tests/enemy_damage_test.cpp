@@ -20,6 +20,7 @@
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
+#include "game/player/tests/CamTargets.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/Main.h"
 #include "game/shell/TaskSystem.h"
@@ -314,6 +315,7 @@ class EnemyCameraSeat : public EnemyDamage {
     g_pAcpMain = &m_main;
     m_main.m_pCameraManager = &m_cameras;
     m_cameras.init();
+    vrtest::makeCollectingAutoCamera();
     *g_dbgConsole.getDebugOutFlag() = true;
     console.clear();
   }
@@ -322,16 +324,11 @@ class EnemyCameraSeat : public EnemyDamage {
     g_pAcpMain = nullptr;
     EnemyDamage::TearDown();
   }
-  // The targets offered in the last frame, as the automatic camera's log
-  // lines.
-  std::vector<std::string> offered() {
-    g_standInLog.clear();
+  // The targets offered to the automatic camera in the next frame.
+  std::vector<vrtest::CamTarget> offered() {
+    vrtest::takeCamTargets();
     frames(1);
-    std::vector<std::string> out;
-    for (const SStandInCall& c : g_standInLog.calls()) {
-      if (c.text.rfind("vrbSetAutoCamTarget", 0) == 0) out.push_back(c.text);
-    }
-    return out;
+    return vrtest::takeCamTargets();
   }
   // The current game camera looks horizontally at `degrees` from +z toward
   // +x; then one frame. The seat's command of that frame, or 0.
@@ -360,12 +357,11 @@ class EnemyCameraSeat : public EnemyDamage {
 TEST_F(EnemyCameraSeat, CameraTargetsLiveTheirFramesAndFillEightRecords) {
   gEnemyManager_addCamTarget({1, 2, 3}, 1, 4.5f, 7, 5, 0);
   gEnemyManager_addCamTarget({9, 9, 9}, 0, 1.0f, 2, 3, 4);
-  const std::vector<std::string> both = {"vrbSetAutoCamTarget(1, 2, 3, 4.5, 7, 5)",
-                                         "vrbSetAutoCamTarget(9, 9, 9, 1, 2, 3)"};
+  const std::vector<vrtest::CamTarget> both = {{{1, 2, 3}, 4.5f, 7, 5}, {{9, 9, 9}, 1.0f, 2, 3}};
   EXPECT_EQ(offered(), both);
   // One frame is offered once; 0 frames until deleted.
-  EXPECT_EQ(offered(), std::vector<std::string>{both[1]});
-  EXPECT_EQ(offered(), std::vector<std::string>{both[1]});
+  EXPECT_EQ(offered(), std::vector<vrtest::CamTarget>{both[1]});
+  EXPECT_EQ(offered(), std::vector<vrtest::CamTarget>{both[1]});
   gEnemyManager_delCamTargetAll();
   EXPECT_TRUE(offered().empty());
 
@@ -376,9 +372,9 @@ TEST_F(EnemyCameraSeat, CameraTargetsLiveTheirFramesAndFillEightRecords) {
   EXPECT_EQ(refusals(), 1);
   gEnemyManager_delCamTargetByGroupID(3);
   gEnemyManager_addCamTarget({100, 0, 0}, 0, 1.0f, 0, 0, 9);
-  const std::vector<std::string> now = offered();
+  const std::vector<vrtest::CamTarget> now = offered();
   ASSERT_EQ(now.size(), 8u);
-  EXPECT_EQ(now[3], "vrbSetAutoCamTarget(100, 0, 0, 1, 0, 0)");  // the freed record
+  EXPECT_EQ(now[3], (vrtest::CamTarget{{100, 0, 0}, 1.0f, 0, 0}));  // the freed record
   EXPECT_EQ(refusals(), 1);
 }
 

@@ -5,11 +5,11 @@
 // near enough.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/player/tests/CamTargets.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
@@ -36,6 +36,7 @@ class EnemyModulesTest : public EnemyFixture {
     main.m_pCameraManager = &cameras;
     cameras.init();
     main.m_iFrameCount = 100;  // past the items' first interval
+    vrtest::makeCollectingAutoCamera();
     enemy = new TSoundingEnemy(3, at(10, 2, -40));
   }
   void TearDown() override {
@@ -50,13 +51,8 @@ class EnemyModulesTest : public EnemyFixture {
     for (const vrbRequestLogEntry& e : log.of("vrbAudio_request3d_add_base")) out.push_back(e.id);
     return out;
   }
-  std::vector<std::string> targets() const {
-    std::vector<std::string> out;
-    for (const SStandInCall& c : g_standInLog.calls()) {
-      if (c.text.rfind("vrbSetAutoCamTarget", 0) == 0) out.push_back(c.text);
-    }
-    return out;
-  }
+  // The targets offered to the automatic camera since the last look.
+  static std::vector<vrtest::CamTarget> targets() { return vrtest::takeCamTargets(); }
   void frameAt(int frame) { main.m_iFrameCount = frame; }
 
   acpMain main;
@@ -151,7 +147,7 @@ TEST_F(EnemyModulesTest, CameraInterest) {
   EXPECT_TRUE(camera().isValid());
   camera().calc();
   // Without a model: the position plus the offset, unrotated.
-  EXPECT_EQ(targets(), (std::vector<std::string>{"vrbSetAutoCamTarget(10, 7, -39, 12, 7, 3)"}));
+  EXPECT_EQ(targets(), (std::vector<vrtest::CamTarget>{{{10, 7, -39}, 12.0f, 7, 3}}));
 
   // Off keeps the priority; above 5 switches back on with it.
   camera().setPriority(-1);
@@ -175,7 +171,7 @@ TEST_F(EnemyModulesTest, CameraInterest) {
   };
   for (const Row r : {Row{-540, false}, {-539.9f, true}, {460, false}, {459.9f, true}}) {
     cameras.getCamera(2)->vPosition = {10, 2, r.cameraZ};
-    g_standInLog.clear();
+    targets();
     const bool valid = camera().isValid();
     camera().calc();
     EXPECT_EQ(valid, r.offered) << r.cameraZ;

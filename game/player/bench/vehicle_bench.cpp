@@ -4,6 +4,8 @@
 // - exec: receivers, easing, distance, lag, course point, the kind step
 //   (the walk rides the course), matrices, eye and both bodies' frame.
 // - the falling ground step: one downward probe of the land.
+// - each movement kind's step, the boat on a water column outside the
+//   circle; its anchor is the same corner arithmetic without the probes.
 // Anchor: the same course point and orientation in plain code, two
 // sine/cosine pairs for the point and three for the orientation.
 #include <benchmark/benchmark.h>
@@ -54,7 +56,14 @@ struct World {
     for (int z = 0; z < 8; ++z) {
       for (int x = 0; x < 8; ++x) {
         const float x0 = -200.0f + 50.0f * static_cast<float>(x), z0 = -200.0f + 50.0f * static_cast<float>(z);
-        b.plane(vrbColliTools::kColourGround, 0.0f, x0, z0, x0 + 50.0f, z0 + 50.0f);
+        // The last column, outside the circle, is water over a bottom 20
+        // down: the boat's ground.
+        if (x == 7) {
+          b.plane(vrbColliTools::kColourGround, -20.0f, x0, z0, x0 + 50.0f, z0 + 50.0f);
+          b.plane(vrbColliTools::kColourWater, 0.0f, x0, z0, x0 + 50.0f, z0 + 50.0f);
+        } else {
+          b.plane(vrbColliTools::kColourGround, 0.0f, x0, z0, x0 + 50.0f, z0 + 50.0f);
+        }
       }
     }
     VRBPal::CollisionDivObject* ground = b.build();
@@ -108,6 +117,68 @@ void BM_VehicleGroundStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VehicleGroundStep)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// One kind's step (calc_vehicle) at a course point moving a unit a frame
+// along z and back: the boat on the water, the others on the land.
+void BM_VehicleKindStep(benchmark::State& state) {
+  acpVehicle& v = *world().vehicle;
+  const s32 kind = static_cast<s32>(state.range(0));
+  const float x = kind == acpVehicle::KIND_BOAT ? 175.0f : -100.0f;
+  v.m_iKind = kind;
+  v.m_iSubMode = 0;
+  v.m_vPos = v.m_vCoursePos = {x, 0.0f, -100.0f};
+  v.m_vCourseDir = {0.0f, 0.0f, 1.0f};
+  v.m_vCourseTilt = {0.0f, 1.0f, 0.0f};
+  v.m_vLocalVelocity = {0.0f, 0.0f, -1.0f};
+  v.m_angle = acpAngle::zero;
+  float z = -100.0f;
+  for (auto _ : state) {
+    z = z < 100.0f ? z + 1.0f : -100.0f;
+    v.m_vCoursePos = {x, 0.0f, z};
+    v.calc_vehicle();
+    benchmark::DoNotOptimize(v.m_vPos);
+  }
+  state.SetLabel(kind == acpVehicle::KIND_WALK      ? "walk"
+                 : kind == acpVehicle::KIND_JEEP    ? "jeep"
+                 : kind == acpVehicle::KIND_BOAT    ? "boat"
+                 : kind == acpVehicle::KIND_TUBE    ? "tube"
+                 : kind == acpVehicle::KIND_CLIMB   ? "climb"
+                 : kind == acpVehicle::KIND_ELEPHANT ? "elephant"
+                                                     : "heli");
+}
+BENCHMARK(BM_VehicleKindStep)->DenseRange(0, 6)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// The arithmetic of a ground kind's step without its probes: four corners
+// turned and placed, their springs on a level ground, pitch and roll.
+void BM_AnchorPlainCorners(benchmark::State& state) {
+  const float offsets[4][3] = {{9, 0, 13}, {-9, 0, 13}, {9, 0, -17}, {-9, 0, -17}};
+  float height[4] = {}, speed[4] = {}, yaw = 0.0f, out[3] = {};
+  for (auto _ : state) {
+    yaw += 0.001f;
+    const float c = std::cos(yaw), s = std::sin(yaw);
+    float corner[4][3];
+    float sum = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+      corner[i][0] = c * offsets[i][0] + s * offsets[i][2];
+      corner[i][2] = -s * offsets[i][0] + c * offsets[i][2];
+      const float o = corner[i][1] = 0.0f;
+      if (o < height[i]) height[i] = o;
+      height[i] = std::fmin(6.0f, std::fmax(-6.0f, height[i]));
+      speed[i] = (speed[i] - height[i] * 0.1f) * 0.85f;
+      height[i] += speed[i];
+      corner[i][1] += height[i];
+      sum += height[i];
+    }
+    const float vy = (corner[0][1] - corner[2][1] + corner[1][1] - corner[3][1]) * 0.5f;
+    const float wy = (corner[0][1] - corner[1][1] + corner[2][1] - corner[3][1]) * 0.5f;
+    out[0] = std::atan2(-vy, 30.0f);
+    out[1] = std::atan2(wy, 18.0f);
+    out[2] = sum * 0.25f;
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_AnchorPlainCorners)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_AnchorPlainCoursePoint(benchmark::State& state) {
   float distance = 0.0f, out[12] = {};

@@ -227,6 +227,39 @@ TEST_F(ElephantMotions, TheChainStaysOnTheLoopingAttack) {
   EXPECT_EQ(v.getMotionStatus(), ixo::Animation::STATE_PLAY);
 }
 
+// Frame timings: a motion of L frames (0 to L - 1, one a game frame) ends on
+// the frame it reaches its last, and the next starts on that frame: L - 1
+// frames after it started, whatever the motion. So for the sway (motion 4)
+// and the finish (motion 8) before the run, and for each play of the attack
+// (motion 3) before the next with its trample.
+TEST_F(ElephantMotions, EachMotionHoldsForItsOwnLengthAndTheNextFollowsAlike) {
+  acpVehicle& v = *vehicle;
+  for (int i = 0; i < kLength[1] + 2; ++i) frame();  // the stand plays out
+  // Frames from a motion's start at rest until the run starts.
+  const auto untilRun = [&](int mode, int motion) {
+    v.setAnimModeReq(mode, motion);
+    frame();
+    EXPECT_EQ(v.m_iMotionNow, motion);
+    return until(2);
+  };
+  EXPECT_EQ(untilRun(1, 4), kLength[4] - 1);
+  EXPECT_EQ(untilRun(5, 8), kLength[8] - 1);
+  // The attack: frames from one play's trample to the next.
+  v.setAnimModeReq(2, 3);
+  frame();
+  ASSERT_EQ(bombs(), 1);
+  std::vector<int> plays;
+  for (int play = 2; play <= 4; ++play) {
+    int n = 0;
+    while (bombs() < play && n < 40) {
+      frame();
+      ++n;
+    }
+    plays.push_back(n);
+  }
+  EXPECT_EQ(plays, std::vector<int>(3, kLength[3] - 1));
+}
+
 TEST_F(ElephantMotions, TheFirstModeSwaysTheEyeOnTheOffsetNodeThenRuns) {
   acpVehicle& v = *vehicle;
   // Sub mode -1 with the seat blend done leaves the eye to the motions (as

@@ -222,4 +222,30 @@ TEST(VehicleSound, FootstepsAlternateTheirCuesEveryIntervalOfMovingFrames) {
   }
 }
 
+// The footstep set comes with the jeep's sound event, but only the walking
+// kinds step: the jeep rides silent, and from the change to the walk the
+// steps of set 5 come every 20 moving frames, the change's frame counting
+// from 0.
+TEST(VehicleSound, AJeepsFootstepSetStepsOnceTheVehicleWalks) {
+  Rig rig;
+  acpVehicle v;
+  v.init(0);
+  v.m_iKind = acpVehicle::KIND_JEEP;
+  v.exec();
+  soundEvent(v, 0, 0, 5);
+  ASSERT_EQ(v.m_iFootstepSet, 5);
+  audiotest::RequestLogScope log;
+  std::vector<int> at;
+  for (int f = 1; f <= 200; ++f) {
+    if (f == 101) v.m_iKind = acpVehicle::KIND_WALK;
+    v.m_fDistanceLast = static_cast<f32>(f - 1);
+    v.m_fDistance = static_cast<f32>(f);
+    const size_t before = log.of("vrbAudio_request_add_base").size();
+    v.calc_vehicle();
+    if (log.of("vrbAudio_request_add_base").size() != before) at.push_back(f);
+  }
+  EXPECT_EQ(at, (std::vector<int>{122, 142, 162, 182}));
+  for (const vrbRequestLogEntry& e : log.of("vrbAudio_request_add_base")) EXPECT_EQ(e.id, 0x00FF0C00u);
+}
+
 }  // namespace

@@ -48,6 +48,7 @@
 #include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Vehicle.h"
+#include "game/player/tests/CamTargets.h"
 #include "game/presentation/tests/PresentationStack.h"
 #include "game/shell/TaskSystem.h"
 #include "game/stage/VehicleAlly.h"
@@ -189,6 +190,8 @@ class AllyWorld {
     tasks = std::make_unique<_acpTaskManager>();
     tasks->initialize(0);
     _acpTaskManager::setCurrentSystem(0);
+    // Collects the jeep's camera targets for the tests to take.
+    vrtest::makeCollectingAutoCamera();
     banks = std::make_unique<vrbBankManager>();
     const std::string archive = dir.file("jeep.xaf");
     if (!jeepFiles(dir, files).pack(dir.file("work"), archive, &error)) return;

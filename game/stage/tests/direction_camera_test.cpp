@@ -15,9 +15,9 @@
 // Then the rest.
 #include "anim/AnimDatabase.h"
 #include "anim/tools/AnimWriter.h"
+#include "game/player/tests/CamTargets.h"
 #include "game/presentation/tests/CameraRig.h"
 #include "game/shell/GameLoop.h"
-#include "game/shell/util/StandInLog.h"
 #include "game/stage/Direction.h"
 #include "game/stage/tests/DirectionFixture.h"
 
@@ -129,21 +129,22 @@ TEST_F(CameraDirections, ATargetIsPlacedOnceInTheGameCameraAndRegisteredEveryRea
   const V point{0.0f, 0.0f, -5.0f};
   auto* d = new TDirectionCamera(TDirectionCamera::MODE_TARGET, 0.5f, 0.25f, true, false);
   d->setTargetCam(&point, 3, 4);
-  g_standInLog.clear();
-  const DirectionTasks::Timing t = tasks->run(100, [] { return g_standInLog.count("vrbSetAutoCamTarget") > 0; });
+  vrtest::makeCollectingAutoCamera();
+  const DirectionTasks::Timing t = tasks->run(100, [] { return g_pAutoCamera->m_iTargetNum > 0; });
   EXPECT_EQ(g_GameStatus, 0) << "put back at the end";
   // Turned by the camera's rotation, moved to its position: (5, 1, 0), the
   // same point on every frame although placed only once.
-  int lines = 0;
-  for (const SStandInCall& call : g_standInLog.calls()) {
-    if (call.text.rfind("vrbSetAutoCamTarget(", 0) != 0) continue;
-    ++lines;
-    // z is near zero and printed as it comes.
-    EXPECT_NE(call.text.find(", 5, 3, 4)"), std::string::npos) << call.text;
-    EXPECT_EQ(call.text.rfind("vrbSetAutoCamTarget(5, 1, ", 0), 0u) << call.text;
+  const std::vector<vrtest::CamTarget> targets = vrtest::takeCamTargets();
+  for (const vrtest::CamTarget& target : targets) {
+    EXPECT_NEAR(target.position.x, 5.0f, 1e-5f) << target;
+    EXPECT_NEAR(target.position.y, 1.0f, 1e-5f) << target;
+    EXPECT_NEAR(target.position.z, 0.0f, 1e-5f) << target;
+    EXPECT_EQ(target.weight, 5.0f) << target;
+    EXPECT_EQ(target.flags, 3) << target;
+    EXPECT_EQ(target.cls, 4) << target;
   }
-  EXPECT_EQ(lines, t.end - t.act);
-  EXPECT_GT(lines, 10);
+  EXPECT_EQ(static_cast<int>(targets.size()), t.end - t.act);
+  EXPECT_GT(targets.size(), 10u);
 }
 
 TEST_F(CameraDirections, TheTargetSetsTheGameStatusFromItsFirstReadyFrame) {

@@ -115,7 +115,8 @@ class AllyAI : public testing::Test {
     for (int slot = 1; slot < TVehicleAlly::kRiders; ++slot) n += ally->getRider(slot) != nullptr ? 1 : 0;
     return n;
   }
-  int cameraTargets() const { return g_standInLog.count("vrbSetAutoCamTarget"); }
+  // The number of camera targets offered since the last look.
+  static int cameraTargets() { return static_cast<int>(vrtest::takeCamTargets().size()); }
 
   vrtest::ConsoleCapture console;
   std::unique_ptr<AllyWorld> world;
@@ -158,11 +159,13 @@ TEST_F(AllyAI, AnEscortMadeInModeTwoRunsSubModeZeroWithoutItsEntry) {
   ride->drive(0.5f);
   TVehicleAlly* ally = jeep(2, {-30, 0, -80});
   for (int i = 0; i < 30; ++i) {
-    g_standInLog.clear();
+    vrtest::takeCamTargets();
     frame();
-    ASSERT_EQ(cameraTargets(), 1) << "frame " << i;
-    EXPECT_NE(g_standInLog.find("vrbSetAutoCamTarget")->text.find(", 20, 0, 3)"), std::string::npos)
-        << "weight 20, priority 3";
+    const std::vector<vrtest::CamTarget> targets = vrtest::takeCamTargets();
+    ASSERT_EQ(targets.size(), 1u) << "frame " << i;
+    EXPECT_EQ(targets[0].weight, 20.0f);
+    EXPECT_EQ(targets[0].flags, 0);
+    EXPECT_EQ(targets[0].cls, 3) << "its priority";
   }
   EXPECT_TRUE(ally->m_bThrowObj);
   EXPECT_EQ(ally->m_vecTargetOffset, (Vec3{0, 0, -60}));
@@ -387,6 +390,7 @@ TEST_F(AllyAI, TheChaseShootsThenSwitchesTheGunOnAndTakesRidersAboardInTurn) {
     const f32 subTime = ally->m_fAIModeSubTime + kStep;
     const int sub = ally->m_iAIModeSub;
     g_standInLog.clear();
+    cameraTargets();
     frame();
     ASSERT_EQ(ally->m_iAIMode, 3);
     if (sub == 0 && subTime < 2.0f) {
@@ -503,7 +507,7 @@ TEST_F(AllyAI, CourseOutOffersTheCameraEarlyAndStopsForGoodAtTheRouteEnd) {
   ally->setSplineFile(ally, "route.ixo");
   int ended = -1;
   for (int i = 0; i < 1200 && ended < 0; ++i) {
-    g_standInLog.clear();
+    cameraTargets();
     frame();
     const f32 t = ally->m_fAIModeTime;
     EXPECT_EQ(cameraTargets(), t > 0.8f && t < 3.0f ? 1 : 0) << "frame " << i;
@@ -791,7 +795,7 @@ TEST_F(AllyAI, WithoutARideVehicleTheModesKeepOnlyWhatDoesNotNeedIt) {
     ally->m_fSteer = 0.3f;
     ally->m_vecVelocity = {0, 0, 7};
     ally->m_vecVelocityLocal = {2, 0, 7};
-    g_standInLog.clear();
+    cameraTargets();
     int offered = 0;
     for (int i = 0; i < 200; ++i) {
       const Vec3 x = column(ally->m_mtxPos, 0);

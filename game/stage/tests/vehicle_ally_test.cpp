@@ -449,21 +449,18 @@ TEST_F(VehicleAlly, WhileItHasAPriorityTheJeepIsACameraTargetAtTheHeightOfItsOff
   ally->m_vecCamTargetOffset = {5, 20, 7};  // only its height counts, in the world
   struct Row {
     int priority;
-    const char* call;  // null: none
+    std::vector<vrtest::CamTarget> targets;
   };
-  const Row rows[] = {{0, nullptr},
-                      {-1, nullptr},
-                      {3, "vrbSetAutoCamTarget(10, 22, -30, 20, 0, 3)"},
-                      {1, "vrbSetAutoCamTarget(10, 22, -30, 20, 0, 1)"}};
+  const Row rows[] = {{0, {}},
+                      {-1, {}},
+                      {3, {{{10, 22, -30}, 20.0f, 0, 3}}},
+                      {1, {{{10, 22, -30}, 20.0f, 0, 1}}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.priority);
     ally->m_iCamTargetPriority = row.priority;
-    g_standInLog.clear();
+    vrtest::takeCamTargets();
     ally->setCamTarget();
-    ASSERT_EQ(g_standInLog.count("vrbSetAutoCamTarget"), row.call != nullptr ? 1 : 0);
-    if (row.call != nullptr) {
-      EXPECT_EQ(g_standInLog.last().text, row.call);
-    }
+    EXPECT_EQ(vrtest::takeCamTargets(), row.targets);
   }
 }
 
