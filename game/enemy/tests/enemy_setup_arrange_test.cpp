@@ -241,6 +241,23 @@ TEST_F(SetupSuite, CameraTargetsComeFromTaggedPoints) {
   EXPECT_FALSE(manager.m_camTargets[3].bActive);
 }
 
+TEST_F(SetupSuite, ScriptCommandsShowAndHideTheFakeBackground) {
+  play(kStage01a);
+  stage->m_lod.m_bFakeBGAvailable = true;
+  fire(setup->m_pEventCom0, {-15, 1, 0, 0, f(1), f(2), f(3), f(90)});
+  tasks->execute();
+  const VRBStageLOD& lod = stage->m_lod;
+  EXPECT_TRUE(lod.m_bFakeBGDisp);
+  EXPECT_EQ(lod.m_iFakeBGOffset, 1);
+  EXPECT_EQ(lod.m_fFakeBGPos[0], 1);
+  EXPECT_EQ(lod.m_fFakeBGPos[1], 2);
+  EXPECT_EQ(lod.m_fFakeBGPos[2], 3);
+  EXPECT_EQ(lod.m_fFakeBGAngle, 90);
+  fire(setup->m_pEventCom0, {-16});
+  tasks->execute();
+  EXPECT_FALSE(lod.m_bFakeBGDisp);
+}
+
 TEST_F(SetupSuite, TheCourseChangeAsksForBranchOneOnce) {
   play(stagetest::kStageT);
   fire(g_pCourseChange->m_pEvent, {0, 0, 0, 0, f(30)});
