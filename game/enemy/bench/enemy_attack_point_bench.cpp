@@ -4,6 +4,7 @@
 // same twenty positions with the same arithmetic and no rays.
 #include <benchmark/benchmark.h>
 
+#include "base/reflection/System.h"
 #include "engine/task/IdManager.h"
 #include "game/enemy/EnemyAttackPoint.h"
 #include "game/enemy/tests/AttackPointFloor.h"
@@ -14,8 +15,11 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
+// Made once and kept past the end of main: the object system goes with the
+// program's statics, so the floor may not be released after it.
 struct Ground {
   Ground() {
+    palvoren::System::initializeSystem(0, nullptr);
     ov::_sIdManager::initialize();
     tasks.initialize(0);
     _acpTaskManager::setCurrentSystem(0);
@@ -23,22 +27,23 @@ struct Ground {
     ride.m_vPos = {0, 30, 0};
     g_pVehicle = &ride;
   }
-  ~Ground() {
-    g_pVehicle = nullptr;
-    delete floor;
-  }
   _acpTaskManager tasks;
   enemytest::AttackPointFloor* floor = nullptr;
   acpVehicle ride;
 };
 
+Ground& ground() {
+  static Ground* made = new Ground;
+  return *made;
+}
+
 void BM_AttackPointCalc(benchmark::State& state) {
-  Ground ground;
+  Ground& world = ground();
   CAttackPointModule module;
   module.initialize();
   float z = 0;
   for (auto _ : state) {
-    ground.ride.m_vPos.z = z;
+    world.ride.m_vPos.z = z;
     z = z < 100.0f ? z + 1.0f : 0.0f;
     module.calc();
     benchmark::DoNotOptimize(module.m_pos[19].vPos);
