@@ -187,6 +187,33 @@ TEST_F(AttackPoints, TheFrontPointIsOfferedToTheCameraWhileOneIsReserved) {
   EXPECT_EQ(cameraFeeds(), 1);
 }
 
+TEST_F(AttackPoints, TheManagerLaysThePositionsOutInItsFrame) {
+  g_pEnemyManager->m_AttackPoint.initialize();  // from the vehicle's place
+  frame();
+  expectNear(*gEnemyManager_getAttackPosition(0), {0, 0, -180}, "behind");
+  EXPECT_EQ(gEnemyManager_reserveAttackPosition(nullptr), 0);
+  gEnemyManager_reserveAttackPosition(nullptr, 3);
+  EXPECT_EQ(gEnemyManager_checkReserveAttackPosition(), 1);
+  gEnemyManager_releaseAttackPosition(nullptr, 0);
+  EXPECT_EQ(gEnemyManager_checkReserveAttackPosition(), 0);
+  gEnemyManager_setAttackPositionFormation(0, 100);
+  gEnemyManager_startAttackPositionOffset({0, 0, 10}, 5);
+  frame();
+  expectNear(*gEnemyManager_getAttackPosition(0), {0, 0, 100}, "front");
+  frame();
+  expectNear(*gEnemyManager_getAttackPosition(0), {0, 0, 110}, "sliding");
+  gEnemyManager_resetAttackPositionOffset();
+  frame();
+  expectNear(*gEnemyManager_getAttackPosition(0), {0, 0, 100}, "back");
+  EXPECT_TRUE(gEnemyManager_isEnableAttackPosition(0));
+  delete_EnemyManager();
+  EXPECT_EQ(gEnemyManager_reserveAttackPosition(nullptr), -1);
+  EXPECT_EQ(gEnemyManager_checkReserveAttackPosition(), -1);
+  EXPECT_FALSE(gEnemyManager_isEnableAttackPosition(0));
+  expectNear(*gEnemyManager_getAttackPosition(0), {0, 0, 0}, "no manager");
+  new_EnemyManager();
+}
+
 TEST_F(AttackPoints, WithoutAVehicleThePositionsStay) {
   module.calc();
   const _sVector3d before = pos(5);
