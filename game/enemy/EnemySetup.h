@@ -71,6 +71,13 @@ class VRBEnemySetup : public _acpTask<VRBEnemySetup> {
   void runSound(const int* p);
   // The camera target of script command -6 from an arrangement point.
   void camTarget(const int* p);
+  // The point of a camera-target key: "<pattern>__qTTTT<name>" takes the
+  // active point matching the pattern whose own name holds the name (the
+  // last one visited; TTTT, tenths of a percent of the course, is checked
+  // against the vehicle's place), any other key the nearest point matching
+  // it whole. False when none is found. Keys and bone names of any bytes
+  // are safe; each miss is said on the debug console.
+  static bool camTargetByKey(const char* key, Vec3* out);
   // P for the words of a spawn record.
   static Vec3 spawnPoint(const int* p);
 

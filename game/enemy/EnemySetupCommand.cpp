@@ -66,9 +66,7 @@ float coursePercent(const acpVehicle& vehicle) {
 
 }  // namespace
 
-void VRBEnemySetup::camTarget(const int* p) {
-  const char* key = nullptr;
-  VRBEnemyArrange_getStrKey(static_cast<int>(word(p, 6)), static_cast<int>(word(p, 5)), &key, nullptr);
+bool VRBEnemySetup::camTargetByKey(const char* key, Vec3* out) {
   const std::string text = key != nullptr ? key : "";
   const size_t mark = text.find(kTargetMark);
   CamTargetSearch search;
@@ -92,9 +90,18 @@ void VRBEnemySetup::camTarget(const int* p) {
   }
   if (!search.found) {
     g_dbgConsole.errPrintf("cannot find arrange[%s]\n", text.c_str());
-    return;
+    return false;
   }
-  gEnemyManager_addCamTarget(search.position, static_cast<int>(word(p, 7)), word(p, 4), p[1], p[2], p[3]);
+  *out = search.position;
+  return true;
+}
+
+void VRBEnemySetup::camTarget(const int* p) {
+  const char* key = nullptr;
+  VRBEnemyArrange_getStrKey(static_cast<int>(word(p, 6)), static_cast<int>(word(p, 5)), &key, nullptr);
+  Vec3 position;
+  if (!camTargetByKey(key, &position)) return;
+  gEnemyManager_addCamTarget(position, static_cast<int>(word(p, 7)), word(p, 4), p[1], p[2], p[3]);
 }
 
 void VRBEnemySetup::runCom0(const int* p) {

@@ -4,8 +4,9 @@
 // separator, one, one at the end, empty parts, very long, not ASCII). The
 // first byte picks the look-ups' count. The points are collected, the
 // active list built, advanced, branched and rebuilt, sorted, and looked up
-// by every line: nothing may crash, every look-up finds at most what it asks
-// for and every active point's bone name begins with its area's name.
+// by every line, also as a camera-target key of the enemy set-up: nothing
+// may crash, every look-up finds at most what it asks for and every active
+// point's bone name begins with its area's name.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "engine/database/SceneDatabase.h"
 #include "engine/task/IdManager.h"
 #include "game/enemy/EnemyArrange.h"
+#include "game/enemy/EnemySetup.h"
 #include "game/shell/TaskSystem.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/tools/StageWriter.h"
@@ -84,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(found >= 0 && found <= (n < TEnemyArrange::kSearchMax ? (n > 0 ? n : 0) : TEnemyArrange::kSearchMax));
       const int all = VRBEnemyArrange_processCallback(line.c_str(), nullptr, nullptr);
       check(all <= static_cast<int>(a->activeList().size()));
+      ov::_sSerial::_sVector3d target;
+      VRBEnemySetup::camTargetByKey(line.c_str(), &target);
     }
   };
   a->makeActiveList(0);

@@ -1,6 +1,7 @@
-// The enemy manager's draw: the water spider's attack band as two
-// horizontal circles of 10 segments around a point 10 below the current game
-// camera, red at the near distance and green at the far one, only while the
+// The enemy manager's draw: the attack positions' axes, and the water
+// spider's attack band as two horizontal circles of 10 segments around a
+// point 10 below the current game camera, red at the near distance and
+// green at the far one, only while the
 // spider's debug switch is on.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
+#include "game/shell/util/DebugDraw.h"
 #include "game/shell/util/tests/LayerPacketTest.h"
 
 namespace {
@@ -52,6 +54,25 @@ TEST_F(EnemyDebugDraw, TheAttackBandOnlyWithItsSwitch) {
       EXPECT_NEAR(std::hypot(p.x - 5, p.z + 7), radius[i], 1e-3) << i;
     }
   }
+}
+
+// The attack positions' axes: one cross at each of the twenty positions,
+// only while their debug switch is on.
+TEST_F(EnemyDebugDraw, TheAttackPositionsAxesOnlyWithTheirSwitch) {
+  CAttackPointModule& points20 = g_pEnemyManager->m_AttackPoint;
+  for (int i = 0; i < CAttackPointModule::kNum; ++i) points20.m_pos[i].vPos = {static_cast<float>(i) * 10, 0, 0};
+  u32 before = packets();
+  g_pEnemyManager->draw();
+  EXPECT_EQ(packets(), before);
+  putAxis({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 8);
+  const u32 perCross = packets() - before;
+  ASSERT_GT(perCross, 0u);
+  before = packets();
+  points20.m_bDebugDraw = true;
+  g_pEnemyManager->draw();
+  ASSERT_EQ(packets(), before + 20 * perCross);
+  // The last cross stands at the last position.
+  EXPECT_NEAR(points(before + 19 * perCross)[0].x, 190, 1e-4);
 }
 
 // The Bezier curve's debug drawing: n yellow segments along the curve, and

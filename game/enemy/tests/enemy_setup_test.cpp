@@ -316,5 +316,254 @@ TEST_F(EnemySetupTest, SpiderRefillsPickTheirEntriesByWordSix) {
   }
 }
 
+TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
+  TTestEnemy* a = spawn(3);
+  TTestEnemy* b = spawn(12);
+  a->setGroupID(4);
+  TEnemyManager& manager = *g_pEnemyManager;
+  struct Row {
+    const char* name;
+    Words words;
+    std::function<bool()> holds;
+  };
+  const auto logged = [](const char* line) { return [line] { return g_standInLog.last().text == line; }; };
+  const Row rows[] = {
+      {"horsefly", {8, 1, 2, 3, f(4), f(5), f(6), f(7)}, logged("EnemyHorseflyCommand(1, 2, 3, 4, 5, 6, 7)")},
+      {"spider 13", {13, 1, 2, 3, f(4), f(5), f(6), f(7)}, logged("EnemySpiderCommand(1, 2, 3, 4, 5, 6, 7)")},
+      {"spider 17", {17, 9, 0, 0, 0, 0, 0, 0}, logged("EnemySpiderCommand(9, 0, 0, 0, 0, 0, 0)")},
+      {"spider boss", {22, 1, 0, 0, f(2), 0, 0, 0}, logged("EnemyBossSpiderCommand(1, 0, 0, 2, 0, 0, 0)")},
+      {"plant boss", {24, 3, 0, 0, 0, 0, 0, 0}, logged("EnemyBossPlantCommand(3, 0, 0, 0, 0, 0, 0)")},
+      {"force camera off", {-3, 0}, [] { return !g_pEnemyManager->m_AttackPoint.m_bForceCamera; }},
+      {"force camera on", {-3, 2}, [] { return g_pEnemyManager->m_AttackPoint.m_bForceCamera; }},
+      {"attack limit of new enemies", {-4, 5}, [] { return VRBEnemyBase::s_iMaxInAttackNumCurrent == 5; }},
+      {"its default", {-5}, [] { return VRBEnemyBase::s_iMaxInAttackNumCurrent == 2; }},
+      {"own attack limits", {-9, 7, 4}, [&] { return a->getMaxInAttackNum() == 7 && b->getMaxInAttackNum() == 2; }},
+      {"own approach limits", {-18, 6, -1}, [&] { return a->getMaxToAttackNum() == 6 && b->getMaxToAttackNum() == 6; }},
+      {"group of new enemies", {-10, 9}, [] { return VRBEnemyBase::s_groupIDCurrent == 9; }},
+      {"group back", {-11}, [] { return VRBEnemyBase::s_groupIDCurrent == 0; }},
+      {"camera priority", {-12, 3, 4},
+       [&] { return a->m_Modules.m_CameraModule.m_iPriority == 3 && b->m_Modules.m_CameraModule.m_iPriority != 3; }},
+      {"manager attack limit", {-13, 4}, [&] { return manager.getMaxInAttackNum() == 4; }},
+      {"formation with distance", {-14, 2, 0, 0, f(90)},
+       [&] { return manager.m_AttackPoint.m_iFormation == 2 && manager.m_AttackPoint.m_fDistance2 == 90; }},
+      {"formation keeping it", {-14, 3, 0, 0, f(0)},
+       [&] { return manager.m_AttackPoint.m_iFormation == 3 && manager.m_AttackPoint.m_fDistance3 == 130; }},
+      {"attack interval", {-19, 12}, [&] { return manager.m_iMinIntInAttack == 12; }},
+      {"approach interval", {-20, 13}, [&] { return manager.m_iMinIntToAttack == 13; }},
+      {"position spacing", {-21, 0, 0, 0, f(100), f(40), f(30)},
+       [&] {
+         const CAttackPointModule& m = manager.m_AttackPoint;
+         return m.m_fDistance1 == 100 && m.m_fLateral == 40 && m.m_fRow == 30 && m.m_fDistance2 == 180 &&
+                m.m_fDistance3 == 130;
+       }},
+      {"seat by camera", {-22, 0, 0, 0, f(20), f(1), f(2)},
+       [&] { return manager.m_fSeatCtrlDeadZone == 20 && !manager.isSeatCtrlByCamera(); }},
+      {"seat speed", {-24, 0, 0, 0, f(3.9f)}, [&] { return manager.m_iSeatCtrlSpeed == 3; }},
+      {"seat on", {-25}, [&] { return manager.isSeatCtrlByCamera(); }},
+      {"seat off", {-23}, [&] { return !manager.isSeatCtrlByCamera(); }},
+      {"unknown", {-27, 1}, [] { return true; }},
+  };
+  for (const Row& row : rows) {
+    com0(row.words);
+    EXPECT_TRUE(row.holds()) << row.name;
+    EXPECT_EQ(setup->m_pEventCom0->command, VRBEventModule::IDLE) << row.name;
+  }
+
+  // Camera targets out and in.
+  manager.addCamTarget({1, 2, 3}, 0, 1, 0, 0, 4);
+  manager.addCamTarget({1, 2, 3}, 0, 1, 0, 0, 5);
+  com0({-8, 4});
+  EXPECT_FALSE(manager.m_camTargets[0].bActive);
+  EXPECT_TRUE(manager.m_camTargets[1].bActive);
+  com0({-7});
+  EXPECT_FALSE(manager.m_camTargets[1].bActive);
+
+  // Kills: by group, by kind, all; each ends the refill.
+  setup->m_iRefill = 5;
+  com0({-2, 4});
+  EXPECT_TRUE(a->getTerminate());
+  EXPECT_FALSE(b->getTerminate());
+  EXPECT_EQ(setup->m_iRefill, 0);
+  com0({-17, 12});
+  EXPECT_TRUE(b->getTerminate());
+  TTestEnemy* c = spawn(5 + 8);
+  setup->m_iRefill = 5;
+  com0({-1});
+  EXPECT_TRUE(c->getTerminate());
+  EXPECT_EQ(setup->m_iRefill, 0);
+}
+
+TEST_F(EnemySetupTest, TheAutomaticCameraIsSwitchedOnlyWhenItExists) {
+  com0({-26, 0});
+  auto* camera = new VRBAutoCamera;
+  com0({-26, 0});
+  EXPECT_FALSE(camera->isSetTargetEnable());
+  com0({-26, 3});
+  EXPECT_TRUE(camera->isSetTargetEnable());
+  camera->terminate();
+}
+
+TEST_F(EnemySetupTest, TheSecondScriptReceiverKillsTheLastWaveGroup) {
+  TTestEnemy* a = spawn(3);
+  TTestEnemy* b = spawn(3);
+  a->setGroupID(2);
+  wave({12, 2, 4, 0, 0, 0, 0, 0});
+  EXPECT_EQ(setup->m_iRefill, 4);
+  fire(setup->m_pEventCom1, {-2});
+  frame();
+  EXPECT_TRUE(a->getTerminate());
+  EXPECT_FALSE(b->getTerminate());
+  EXPECT_EQ(setup->m_iRefill, 0);
+  fire(setup->m_pEventCom1, {-3, 0});
+  frame();
+  EXPECT_FALSE(g_pEnemyManager->m_AttackPoint.m_bForceCamera);
+  fire(setup->m_pEventCom1, {5});
+  frame();
+  EXPECT_FALSE(b->getTerminate());
+  fire(setup->m_pEventCom1, {-1});
+  frame();
+  EXPECT_TRUE(b->getTerminate());
+}
+
+TEST_F(EnemySetupTest, WatchesReleaseTheScriptWhenTheirConditionHolds) {
+  VRBEventModule* watch = setup->m_pEventWatch;
+  // Type 2: a delay counted from the command's frame.
+  fire(watch, {2, 30});
+  int released = 0;
+  for (int n = 1; n <= 40 && released == 0; ++n) {
+    frame();
+    if (watch->reply == VRBEventModule::REPLY_RELEASE) released = n;
+  }
+  EXPECT_EQ(released, 30);
+  EXPECT_EQ(watch->ownerState, 0);
+
+  // Type 1 with 0 at once.
+  watch->reply = VRBEventModule::IDLE;
+  fire(watch, {1, 0});
+  frame();
+  EXPECT_EQ(watch->reply, VRBEventModule::REPLY_RELEASE);
+
+  // Counts against the set ones: two alive (one in group 3), one dead.
+  TTestEnemy* a = spawn(3);
+  spawn(3)->setGroupID(3);
+  struct Row {
+    const char* name;
+    Words words;
+    bool holds;
+  };
+  const Row rows[] = {
+      {"alive <= 2", {0, 2}, true},           {"alive <= 1", {0, 1}, false},
+      {"all <= 2", {3, 2}, true},             {"all <= 1", {3, 1}, false},
+      {"horsefly groups gone", {5}, true},    {"group 3 alive <= 0", {6, 3, 0}, false},
+      {"group 3 alive <= 1", {6, 3, 1}, true}, {"attacking <= 0", {7, 0}, true},
+      {"approaching <= 0", {8, 0}, true},     {"unknown type", {9, 0}, false},
+  };
+  for (const Row& row : rows) {
+    watch->reply = VRBEventModule::IDLE;
+    fire(watch, row.words);
+    frame();
+    EXPECT_EQ(watch->reply == VRBEventModule::REPLY_RELEASE, row.holds) << row.name;
+    EXPECT_EQ(watch->ownerState, row.holds ? 0 : 2) << row.name;
+  }
+  TEnemyHorsefly::s_bGroupExist = true;
+  watch->reply = VRBEventModule::IDLE;
+  fire(watch, {5});
+  frame();
+  EXPECT_NE(watch->reply, VRBEventModule::REPLY_RELEASE);
+  VRBEnemyAttackModule::s_iInAttackNum = 2;
+  fire(watch, {7, 1});
+  frame();
+  EXPECT_NE(watch->reply, VRBEventModule::REPLY_RELEASE);
+  VRBEnemyAttackModule::s_iInAttackNum = 0;
+
+  // Deaths since the watch began; command 2 keeps the base of the last 1.
+  watch->reply = VRBEventModule::IDLE;
+  fire(watch, {4, 1});
+  frame();
+  EXPECT_NE(watch->reply, VRBEventModule::REPLY_RELEASE);
+  a->setLife(0);
+  gEnemyManager_dieEnemy(a);
+  frame();
+  EXPECT_EQ(watch->reply, VRBEventModule::REPLY_RELEASE);
+  watch->reply = VRBEventModule::IDLE;
+  fire(watch, {1, 1, 0});
+  watch->command = 2;
+  frame();
+  EXPECT_EQ(watch->reply, VRBEventModule::REPLY_RELEASE);
+}
+
+TEST_F(EnemySetupTest, StageSoundsSetTheMusicThePresetAndTheStops) {
+  audiotest::RequestLogScope requests;
+  struct Row {
+    Words words;
+    const char* call;
+    const char* file;
+    u32 id;
+    std::array<float, 3> args;
+  };
+  const Row rows[] = {
+      {{0, -1}, "test_request_bgm", "", 0, {-1, 0, 1}},
+      {{0, 26}, "test_request_bgm", "sp_st2_1_bgm_onthedecka.osq", 0, {0, 0, 0}},
+      {{0, 21}, "test_request_bgm", "s02_bgm01_m.osq", 0, {-1, 0, 1}},
+      {{2, -1}, "test_request_bgm", "", 0, {-1, 0, 1}},
+      {{2, 5}, nullptr, nullptr, 0, {}},
+      {{3, -1}, nullptr, nullptr, 0, {}},
+      {{3, 62}, "test_request_bgm", "s06_bgm02_m.osq", 0, {-1, 0, 1}},
+      {{4, 0, 0, 3, f(0.5f)}, "setSoundEffectPriset", "", 3, {0.5f, 0, 0}},
+      {{5, 0, 0, -1}, "vrbAudio_stop_all", "", 0, {}},
+      {{6, 0, 0, 7}, "test_audio_stop_cuesheet", "", 7, {}},
+      {{1, 0}, nullptr, nullptr, 0, {}},
+  };
+  for (const Row& row : rows) {
+    vrbRequestLog_clear();
+    fire(setup->m_pEventSound, row.words);
+    frame();
+    EXPECT_EQ(setup->m_pEventSound->command, VRBEventModule::IDLE);
+    if (row.call == nullptr) {
+      EXPECT_TRUE(requests.all().empty()) << row.words[0] << " " << row.words[1];
+      continue;
+    }
+    ASSERT_EQ(requests.all().size(), 1u) << row.words[0];
+    const vrbRequestLogEntry& e = requests.all()[0];
+    EXPECT_STREQ(e.call, row.call);
+    EXPECT_EQ(e.file, row.file) << row.call;
+    EXPECT_EQ(e.id, row.id) << row.call;
+    EXPECT_EQ((std::array<float, 3>{e.args[0], e.args[1], e.args[2]}), row.args) << row.call;
+  }
+
+  int named = 0;
+  for (int n = -100; n < 200; ++n) named += get_bgm_name(n)[0] != 0 ? 1 : 0;
+  EXPECT_EQ(named, 23);
+  EXPECT_STREQ(get_bgm_name(3), "vrb00i_seforest_050719.osq");
+  EXPECT_STREQ(get_bgm_name(4), "");
+
+  // The attract demo plays no stage music.
+  usrAdvLoop adv;
+  adv.m_iState = 1;
+  pAdvLoop = &adv;
+  EXPECT_EQ(get_bgm_name(0), nullptr);
+  vrbRequestLog_clear();
+  fire(setup->m_pEventSound, {0, 0});
+  frame();
+  EXPECT_TRUE(requests.all().empty());
+  adv.m_iState = 5;
+  EXPECT_STREQ(get_bgm_name(0), "s01_bgm01_m.osq");
+  pAdvLoop = nullptr;
+
+  // The direction script's preset waits for an idle receiver.
+  EXPECT_TRUE(set_event_sound_effect(2, 0.25f));
+  EXPECT_EQ(setup->m_pEventSound->p[0], 4);
+  EXPECT_EQ(setup->m_pEventSound->p[3], 2);
+  EXPECT_EQ(setup->m_pEventSound->p[4], f(0.25f));
+  EXPECT_FALSE(set_event_sound_effect(3, 0.5f));
+  vrbRequestLog_clear();
+  frame();
+  ASSERT_EQ(requests.of("setSoundEffectPriset").size(), 1u);
+  EXPECT_EQ(requests.of("setSoundEffectPriset")[0].id, 2u);
+  EXPECT_TRUE(set_event_sound_effect(3, 0.5f));
+  delete_EnemyManager();
+  EXPECT_FALSE(set_event_sound_effect(3, 0.5f));
+}
+
 }  // namespace
 }  // namespace enemytest

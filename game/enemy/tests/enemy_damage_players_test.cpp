@@ -1,0 +1,130 @@
+// An enemy hit reaching two players with their own lives: the split by
+// screen side between the players in play and the shared life, and the
+// ride camera's shake by attack type and damage.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/runtime/System.h"
+#include "game/enemy/tests/EnemyFixture.h"
+#include "game/player/Player.h"
+#include "game/presentation/CameraGame.h"
+#include "game/presentation/CameraManager.h"
+#include "game/screens/GameParam.h"
+#include "game/shell/GameState.h"
+#include "game/shell/Main.h"
+#include "platform/arcade/game/Coin.h"
+
+namespace enemytest {
+namespace {
+
+using Type = VRBEnemyAttackModule::ATTACK_TYPE;
+
+class EnemyDamagePlayers : public EnemyFixture {
+ protected:
+  void SetUp() override {
+    EnemyFixture::SetUp();
+    ov::_sSystem::ulWindowSizeX = 1360;  // the game view is 680 wide: an eighth of the window is 170
+    g_pCoin = &coin;
+    coin.flag = true;
+    g_pAcpMain = &main;
+    main.m_pCameraManager = &cameras;
+    cameras.init();
+    acpPlayer::s_bNoPlayer = false;
+    acpPlayer::s_fLife = 100.0f;
+    for (acpPlayer* p : {&one, &two}) {
+      p->status = acpPlayer::STATUS_PLAY;
+      p->sightOn = 1;
+      p->hp = 100.0f;
+    }
+    g_pPlayer1 = &one;
+    g_pPlayer2 = &two;
+    for (int n = 0; n < TEnemyManager::kImmunityFrames; ++n) frame();
+  }
+  void TearDown() override {
+    g_pPlayer1 = g_pPlayer2 = nullptr;
+    g_GameParam.m_ucPlayMode = 0;
+    g_pAcpMain = nullptr;
+    g_pCoin = nullptr;
+    EnemyFixture::TearDown();
+  }
+  // A hit at the screen position, then past its immunity and pauses.
+  void hit(float damage, float x, int type = 0) {
+    EXPECT_TRUE(gEnemyManager_requestDamage(damage, static_cast<Type>(type), nullptr, {x, 0, 0}, 0));
+    for (int n = 0; n < TEnemyManager::kImmunityFrames; ++n) frame();
+    one.damagePause = two.damagePause = 0;
+  }
+  acpCameraGame& ride() { return *static_cast<acpCameraGame*>(cameras.getCamera(acpCameraManager::CAMERA_GAME)); }
+
+  gsysCoin coin;
+  acpMain main;
+  acpCameraManager cameras;
+  acpPlayer one{0};
+  acpPlayer two{1};
+};
+
+TEST_F(EnemyDamagePlayers, BothInPlaySplitAHitBySide) {
+  g_GameParam.m_ucPlayMode = 1;
+  struct Row {
+    const char* name;
+    float x, one, two;
+  };
+  const Row rows[] = {
+      {"the middle: half each", 0, 5, 5},
+      {"an eighth to the left: player 1 alone", -170, 10, 0},
+      {"far left", -600, 10, 0},
+      {"an eighth to the right: player 2 alone", 170, 0, 10},
+      {"a quarter of the way", -85, 7.5f, 2.5f},
+  };
+  for (const Row& row : rows) {
+    one.hp = two.hp = 100.0f;
+    acpPlayer::s_fLife = 100.0f;
+    hit(10.0f, row.x);
+    EXPECT_FLOAT_EQ(one.hp, 100.0f - row.one) << row.name;
+    EXPECT_FLOAT_EQ(two.hp, 100.0f - row.two) << row.name;
+    EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 90.0f) << row.name;
+  }
+}
+
+TEST_F(EnemyDamagePlayers, OnePlayerInPlayTakesAll) {
+  g_GameParam.m_ucPlayMode = 0;
+  one.status = acpPlayer::STATUS_IN_GAME;
+  hit(10.0f, -600);
+  EXPECT_FLOAT_EQ(one.hp, 100.0f);
+  EXPECT_FLOAT_EQ(two.hp, 90.0f);
+  EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 90.0f);
+  // With no damage nobody loses life, and the camera shakes all the same.
+  TEnemyManager::s_bNoDamage = true;
+  hit(10.0f, 0, 1);
+  TEnemyManager::s_bNoDamage = false;
+  EXPECT_FLOAT_EQ(two.hp, 90.0f);
+  EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 90.0f);
+  EXPECT_EQ(ride().m_shakeSwing.m_iTotal, 30);
+}
+
+TEST_F(EnemyDamagePlayers, TheRideCameraShakesByAttackTypeAndDamage) {
+  struct Row {
+    int type;
+    float damage;
+    int frames;
+    ov::_sSerial::_sVector3d amplitude;
+  };
+  // Types 1 and 4 shake as type 2, type 2 as 1, type 3 as 0, others as 3;
+  // below 10 damage 20 frames, below 30 30 frames, else 40.
+  const Row rows[] = {
+      {3, 5, 20, {2, 2, 2}},   {2, 5, 20, {2, 0, 2}},  {1, 5, 20, {0, 2, 2}},   {4, 12, 30, {0, 4, 3}},
+      {0, 12, 30, {0, 4, 3}},  {-1, 40, 40, {0, 8, 4}}, {5, 40, 40, {0, 8, 4}}, {2, 30, 40, {8, 0, 4}},
+  };
+  acpPlayer::s_fLife = 1e9f;
+  for (const Row& row : rows) {
+    hit(row.damage, 0, row.type);
+    const std::string what = std::to_string(row.type) + " at " + std::to_string(row.damage);
+    EXPECT_EQ(ride().m_shakeSwing.m_iTotal, row.frames) << what;
+    EXPECT_EQ(ride().m_shakeSwing.m_vAmplitude.x, row.amplitude.x) << what;
+    EXPECT_EQ(ride().m_shakeSwing.m_vAmplitude.y, row.amplitude.y) << what;
+    EXPECT_EQ(ride().m_shakeSwing.m_vAmplitude.z, row.amplitude.z) << what;
+  }
+}
+
+}  // namespace
+}  // namespace enemytest
