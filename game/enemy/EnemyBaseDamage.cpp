@@ -172,7 +172,7 @@ void VRBEnemyBase::hitAttack(VRBEnemyAttackModule::ATTACK_TYPE type, VRBEnemyAtt
 
 void VRBEnemyBase::parseOptionData(const VRBEnemyOptionData* option) {
   if (option != nullptr && option->getSequenceSetType() == VRBEnemyOptionData::SEQSET_SEQ && m_pModules != nullptr) {
-    m_pModules->m_SOModule.enqueueSequence(option->getSequenceParam(), 0);
+    m_pModules->m_SOModule.enqueueSequence(option->getSequenceParam());
     m_pModules->m_SOModule.setNextSequence();
   }
   parseOptionDataFunc(option);

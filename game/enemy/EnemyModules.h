@@ -19,7 +19,7 @@
 // through to the players. The score module records who hit the enemy and
 // reports the defeat to scoring.
 //
-// Not here yet: the animated model (the scene-object module has no model,
+// Not here yet: the animated model (the scene-object module builds no model,
 // so every model step is skipped) and the move module's own steps.
 //
 // Main thread only.
@@ -30,6 +30,7 @@
 #include "game/collision/BodyCollision.h"
 #include "game/collision/CollisionGridModule.h"
 #include "game/enemy/EnemyKinds.h"
+#include "game/enemy/EnemySOModule.h"
 
 class VRBEnemyBase;
 namespace ixo {
@@ -255,40 +256,6 @@ class VRBEnemyCameraModule {
   bool m_bClampToSurface = false;
   bool m_bOn = true;
   int m_iFrames = 0;  // frames since init
-};
-
-struct SAnimOptionData;
-
-// The animated model's module. No model is built yet: it has no trees and
-// no sequences, so the frame's model steps never reach it, its reactions
-// to damage and death do nothing and the sequence requests of the option
-// data are dropped.
-class VRBEnemySOModule {
- public:
-  explicit VRBEnemySOModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
-  virtual ~VRBEnemySOModule() = default;
-  int getTreeNum() const { return 0; }
-  ixo::SceneObject* getTree(int) const { return nullptr; }
-  // Centre of the model (zero without one).
-  ov::_sSerial::_sVector3d getCenterPos() const { return ov::_sSerial::_sVector3d::zero; }
-  void calc() {}
-  void processAction() {}
-  void processSequence() {}
-  void processMotion() {}
-  void processPost() {}
-  void beginDamage() {}
-  void beginDeath() {}
-  void enqueueSequence(int, int) {}
-  void setNextSequence() {}
-  // The option entries of the current step: none.
-  int getAnimOptionDataNum() const { return 0; }
-  const SAnimOptionData* getAnimOptionData(int) const { return nullptr; }
-  bool isCulling() const { return m_bCulling; }
-
-  VRBEnemyBase* m_pOwner;
-  ov::_sSerial::_sVector3d m_vScale = ov::_sSerial::_sVector3d::one;
-  float m_fCullRadius = 0;
-  bool m_bCulling = true;
 };
 
 class VRBEnemyBodyCollisionModule : public VRBBodyCollisionModule {

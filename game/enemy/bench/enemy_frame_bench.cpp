@@ -1,5 +1,5 @@
 // One frame of N enemies without a model (hooks empty, no damage), for N =
-// 10, 100 and 1000, in microseconds per enemy; beside an anchor that makes
+// 10, 100 and 1000, in time per enemy; beside an anchor that makes
 // the same number of empty virtual calls per object through a plain loop.
 #include <benchmark/benchmark.h>
 
@@ -14,10 +14,11 @@ using ov::_sSerial::_sMatrix34;
 
 namespace {
 
+// Seconds per enemy (shown with its unit prefix).
 void perEnemy(benchmark::State& state) {
-  state.counters["us_per_enemy"] = benchmark::Counter(static_cast<double>(state.range(0)) * 1e-6,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+  state.counters["per_enemy"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 
 void BM_EnemyFrame(benchmark::State& state) {

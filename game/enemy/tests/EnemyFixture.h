@@ -12,6 +12,7 @@
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/SpeciesStandIn.h"
 #include "game/enemy/tests/TestEnemy.h"
+#include "game/presentation/CameraManager.h"
 #include "game/shell/TaskSystem.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
@@ -24,6 +25,19 @@ inline ov::_sSerial::_sMatrix34 at(float x, float y, float z) {
   m.m[1][3] = y;
   m.m[2][3] = z;
   return m;
+}
+
+// The ride camera (camera 2) active at an eye looking at a target with a
+// field of view of pi / 2, aspect 4 : 3, near 1 and far 1001.
+inline void poseRideCamera(acpCameraManager& cameras, const ov::_sSerial::_sVector3d& eye,
+                           const ov::_sSerial::_sVector3d& target) {
+  acpCamera* c = cameras.getCamera(2);
+  c->vPosition = eye;
+  c->vTarget = target;
+  c->setPerspective(3.14159265f / 2, 4.0f / 3.0f, 1, 1001);
+  c->setLookAt();
+  c->m_iActive = 1;
+  cameras.exec();
 }
 
 class EnemyFixture : public testing::Test {

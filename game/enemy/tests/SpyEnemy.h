@@ -6,7 +6,7 @@
 //   auto* e = new TSpyEnemy(3, at(0, 0, 0));
 //   frame();                       // spyLog(): "ebProcessPrevFunc", ...
 //
-// Sound items have the cue code 100 + item; the collision step's hook also
+// It runs the container's frame. Sound items have the cue code 100 + item; the collision step's hook also
 // notes the camera module's and the attack module's frame counters, so the
 // log shows that their steps ran before it.
 #pragma once
@@ -32,7 +32,10 @@ inline int spyCount(const std::string& prefix) {
 
 class TSpyEnemy : public TTestEnemy {
  public:
-  using TTestEnemy::TTestEnemy;
+  TSpyEnemy(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option = nullptr)
+      : TTestEnemy(kind, matrix, option) {
+    m_bFrame = true;
+  }
   ~TSpyEnemy() override { ++s_iDestroyed; }
 
   static VRBEnemyBase* make(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option) {

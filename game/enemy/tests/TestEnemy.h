@@ -7,10 +7,11 @@
 //   vrbSetSpeciesMaker(TTestEnemy::make);   // factories build test enemies
 //   auto* e = new TTestEnemy(3, matrix);     // or directly, in a task manager
 //
-// Its calc runs the container's frame (hooks empty) and counts its frames;
-// its draw the container's draw. Construct it while a game task manager is
-// current; it dies with that manager, when its task ends (end()) or when
-// its life module ends it.
+// Its calc counts its frames and, with m_bFrame set, runs the container's
+// frame (hooks empty: damage, death, termination); left clear, pending
+// damage stays where a test put it. Its draw is the container's draw.
+// Construct it while a game task manager is current; it dies with that
+// manager, when its task ends (end()) or when its life module ends it.
 //
 // EnemyPlay is a play's enemy side for tests of other rooms: a game task
 // manager of its own with the enemy manager in it, and live test enemies
@@ -51,7 +52,7 @@ class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
 
   void calc() {
     ++m_iFrames;
-    m_Modules.calc();
+    if (m_bFrame) m_Modules.calc();
   }
   // Ends the carrying task (at once outside its own procedures).
   void end() { static_cast<ov::_sTask*>(this)->terminate(); }
@@ -64,6 +65,7 @@ class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
   TestCollisionModule m_Collision;
   VRBEnemyModules m_Modules;
   int m_iFrames = 0;
+  bool m_bFrame = false;  // calc runs the container's frame
 
  private:
   VRBEnemyBase* initBase() {

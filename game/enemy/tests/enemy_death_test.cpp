@@ -12,6 +12,7 @@
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/runtime/System.h"
 #include "game/enemy/tests/CabinetFixture.h"
+#include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/SpyEnemy.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
@@ -225,13 +226,7 @@ TEST_F(EnemyDeath, AnAttackReachesThePlayers) {
   acpCameraManager cameras;
   main.m_pCameraManager = &cameras;
   cameras.init();
-  acpCamera* c = cameras.getCamera(2);
-  c->vPosition = {0, 0, 0};
-  c->vTarget = {0, 0, -50};
-  c->setPerspective(3.14159265f / 2, 4.0f / 3.0f, 1, 1001);
-  c->setLookAt();
-  c->m_iActive = 1;
-  cameras.exec();
+  poseRideCamera(cameras, {0, 0, 0}, {0, 0, -50});
   VRBEnemyBase::getAttackPoint(VRBEnemyAttackModule::POSTYPE_WORLD, {0, 0, -50}, &screen, &layout);
   EXPECT_NEAR(screen.x, 512, 1e-3);
   EXPECT_NEAR(screen.y, 384, 1e-3);

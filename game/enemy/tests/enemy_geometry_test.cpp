@@ -11,6 +11,7 @@
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GroundFixture.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
@@ -56,15 +57,7 @@ class EnemyGeometry : public EnemyFixture {
     EnemyFixture::TearDown();
   }
   // The ride camera at an eye looking at a target.
-  void pose(_sVector3d eye, _sVector3d target) {
-    acpCamera* c = cameras.getCamera(2);
-    c->vPosition = eye;
-    c->vTarget = target;
-    c->setPerspective(kPi / 2, 4.0f / 3.0f, 1, 1001);
-    c->setLookAt();
-    c->m_iActive = 1;
-    cameras.exec();
-  }
+  void pose(_sVector3d eye, _sVector3d target) { poseRideCamera(cameras, eye, target); }
 
   acpMain main;
   acpCameraManager cameras;
@@ -194,26 +187,10 @@ TEST_F(EnemyGeometry, BezierEndsAndMiddle) {
   expectNear(out, {4, 3, 3}, 1e-6f, "middle");
 }
 
-// A ground of 200 x 200 at y = 0 around the origin, a square a cell, in
-// the land cell.
-struct Floor {
-  Floor()
-      : division(vrbColliTools::DivisionBuilder(-100, -100, 100, 100, 2, 2)
-                     .plane(vrbColliTools::kColourGround, 0, -100, -100, 0, 0)
-                     .plane(vrbColliTools::kColourGround, 0, 0, -100, 100, 0)
-                     .plane(vrbColliTools::kColourGround, 0, -100, 0, 0, 100)
-                     .plane(vrbColliTools::kColourGround, 0, 0, 0, 100, 100)
-                     .build()),
-        land(division, "floor") {}
-  ~Floor() { division->unlink(); }
-  VRBPal::CollisionDivObject* division;
-  VRBCollisionLandModule land;
-};
-
 TEST_F(EnemyGeometry, PointsPlacedFromTheCamera) {
   new_CollisionManager();
   {
-    Floor floor;
+    LevelSurface floor(vrbColliTools::kColourGround, "floor");
     TTestEnemy* e = spawn(3, 3, 14, 0);
     pose({0, 10, 0}, {0, 10, -50});
     EXPECT_FLOAT_EQ(e->getSqDistToCamera(), 9 + 16);

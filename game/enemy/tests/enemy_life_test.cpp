@@ -287,18 +287,26 @@ TEST_F(EnemyLife, ScoreRecordAndReport) {
   EXPECT_EQ(p.flags, 0);
 }
 
+TEST_F(EnemyLife, WithoutAShotCollisionModule) {
+  enemy->m_Modules.setColliModPtr(nullptr);
+  spyLog().clear();
+  enemy->setHit();
+  EXPECT_EQ(spyLog(), (std::vector<std::string>{"setHitFunc", "se 5"}));
+  life().m_fDamage = 10;
+  enemy->m_bWaterCheck = true;
+  frame();
+  EXPECT_EQ(life().m_fLife, 90);
+  EXPECT_EQ(score().m_iLastPlayer, -1);
+  EXPECT_EQ(score().m_iHitCount, 0);
+  EXPECT_EQ(enemy->m_iWaterState, 0);
+}
+
 TEST_F(EnemyLife, ScreenSideOfTheReport) {
   main.m_pCameraManager = &cameras;
   cameras.init();
   ov::_sSystem::ulWindowSizeX = 2048;
   ov::_sSystem::ulWindowSizeY = 768;
-  acpCamera* c = cameras.getCamera(2);
-  c->vPosition = {0, 0, 0};
-  c->vTarget = {0, 0, -50};
-  c->setPerspective(3.14159265f / 2, 4.0f / 3.0f, 1, 1001);
-  c->setLookAt();
-  c->m_iActive = 1;
-  cameras.exec();
+  poseRideCamera(cameras, {0, 0, 0}, {0, 0, -50});
   struct Row {
     float x;
     float screenX;

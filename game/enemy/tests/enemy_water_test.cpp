@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
-#include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/SpyEnemy.h"
 
 namespace enemytest {
@@ -17,27 +16,12 @@ namespace {
 
 using ov::_sSerial::_sVector3d;
 
-// A water surface of 200 x 200 at y = 0 around the origin.
-struct Pond {
-  Pond()
-      : division(vrbColliTools::DivisionBuilder(-100, -100, 100, 100, 2, 2)
-                     .plane(vrbColliTools::kColourWater, 0, -100, -100, 0, 0)
-                     .plane(vrbColliTools::kColourWater, 0, 0, -100, 100, 0)
-                     .plane(vrbColliTools::kColourWater, 0, -100, 0, 0, 100)
-                     .plane(vrbColliTools::kColourWater, 0, 0, 0, 100, 100)
-                     .build()),
-        land(division, "pond") {}
-  ~Pond() { division->unlink(); }
-  VRBPal::CollisionDivObject* division;
-  VRBCollisionLandModule land;
-};
-
 class EnemyWater : public EnemyFixture {
  protected:
   void SetUp() override {
     EnemyFixture::SetUp();
     new_CollisionManager();
-    pond = new Pond;
+    pond = new LevelSurface(vrbColliTools::kColourWater, "pond");
     spyLog().clear();
   }
   void TearDown() override {
@@ -57,7 +41,7 @@ class EnemyWater : public EnemyFixture {
     return out;
   }
 
-  Pond* pond = nullptr;
+  LevelSurface* pond = nullptr;  // a water surface at y = 0
 };
 
 TEST_F(EnemyWater, DivesOnChangesOnly) {

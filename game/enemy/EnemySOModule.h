@@ -1,0 +1,197 @@
+// VRBEnemySOModule: the animated body of an enemy and the engine that plays
+// its species' sequence table (EnemySequence.h): one pending sequence
+// request, one pending action request, a current action, a stack of
+// sequences to resume and the automatic damage and death sequences.
+//
+// A sequence request is taken only at a priority at least the current
+// sequence's; a pending request is replaced by one of equal or higher
+// priority. An action request replaces a pending one only at a strictly
+// higher priority, or when forced. Switching to a sequence lets the owner's
+// ebSetSequenceFunc rewrite the sequence and step first.
+//
+// Not here yet: the model itself (no scene object is built, so every
+// animation operation finds no row and does nothing, the frame's sequence
+// and post steps do nothing, and nothing is drawn).
+//
+// Main thread only.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "base/platform/Types.h"
+#include "engine/math/Vector.h"
+#include "game/enemy/EnemySequence.h"
+
+class VRBEnemyBase;
+namespace ixo {
+class SceneObject;
+class Animation;
+}  // namespace ixo
+
+class VRBEnemySOModule {
+ public:
+  using SAnimationTable = VRBEnemyAnimationTable;
+  static constexpr int kDefaultBlendFrames = 10;
+  static constexpr int kDamageFlashFrames = 20;
+
+  // What plays (current) or played (previous).
+  struct SBookmark {
+    int action = -1;
+    int actionPriority = -1;
+    int animation = -1;  // row of the animation table
+    int sequence = -1;
+    int sequencePriority = 0;
+    int step = -1;
+    const SSequence* record = nullptr;
+    ixo::Animation* anim = nullptr;
+    float frame = 0;
+  };
+
+  explicit VRBEnemySOModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
+  virtual ~VRBEnemySOModule() = default;
+  VRBEnemySOModule(const VRBEnemySOModule&) = delete;
+  VRBEnemySOModule& operator=(const VRBEnemySOModule&) = delete;
+
+  int getTreeNum() const { return 0; }
+  ixo::SceneObject* getTree(int) const { return nullptr; }
+  // Centre of the model (zero without one).
+  ov::_sSerial::_sVector3d getCenterPos() const { return ov::_sSerial::_sVector3d::zero; }
+  bool isCulling() const { return m_bCulling; }
+
+  // Installs the table: the first sequences of categories 0, 4 and 5 become
+  // the defaults where none was set (0 for a category without one); the
+  // default normal sequence starts at step 0.
+  void initSequence(u32 n, const SSequence* const* table);
+  void setSeqNameTbl(const char**) {}
+  void setActNameTbl(const char** names) { m_ppActionNames = names; }
+
+  // Requests (priority -1: the sequence's own, the action number itself).
+  int requestSequence(int sequence, int priority);
+  // Attaches an action to the pending request of that sequence; another
+  // sequence is said on the console and changes nothing.
+  void requestSequenceAction(int sequence, int action, int priority);
+  int requestAction(int action, int priority, bool force);
+  // Switches now (nothing for the current sequence and step unless a
+  // restart is asked); a sequence outside the table is said and ignored.
+  void setSequence(int sequence, int step);
+  void setSequenceForce(int sequence, int priority, int step);
+  void setSequenceNormal(int sequence, int priority, int step);
+  void resetCurrentSequence();
+  // Starts step n of the current sequence (a step outside it is ignored).
+  void setSequenceAnimation(int step);
+  void setNextSequenceAnimation();
+  void pushSequence();
+  // The top pair; (-1, -1) when empty.
+  std::pair<int, int> popSequence();
+  // (sequence, 0) at the bottom; -1: the current sequence and step.
+  void enqueueSequence(int sequence);
+  void clearStack() { m_stack.clear(); }
+  // What follows a finished sequence: the stack's top, else (dead) the
+  // fade once and the pose held, else the default normal sequence with the
+  // action ended.
+  void setNextSequence();
+  void setAction(int action, int priority);
+  // Ends the current action; another action is said and changes nothing.
+  void endAction(int action);
+  void setActionForSequence(int action, int priority) { m_accepted = {action, priority}; }
+  void clearActionForSequence() { m_accepted = {-1, -1}; }
+  void clearActionRequest();
+  void clearSequenceRequest();
+  void setDefaultSequence(int category, int sequence);
+  int getDefaultSequence(int category) const;
+  void setDamageSequence();
+  void setDeathSequence();
+  // Damage flash of 20 frames and the damage sequence.
+  void beginDamage();
+  // The stack emptied and the death sequence requested.
+  void beginDeath();
+
+  // The frame's steps.
+  void calc() {}
+  // A pending action request becomes the accepted action when no action is
+  // current or at a priority at least the current one's; cleared always.
+  void processAction();
+  void processSequence();
+  void processMotion() {}
+  void processPost();
+
+  // Queries.
+  int getCurrentSequence() const { return m_current.sequence; }
+  int getCurrentSequenceAnimation() const { return m_current.step; }
+  int getCurrentSequencePriority() const { return m_current.sequencePriority; }
+  int getCurrentAction() const { return m_current.action; }
+  int getCurrentActionPriority() const { return m_current.actionPriority; }
+  bool isInAction() const { return m_current.action != -1; }
+  const SSequenceAnim* getCurrentAnimData() const;
+  bool hasSequenceRequest() const { return m_seqRequest.on; }
+  int getRequestedSequence() const { return m_seqRequest.sequence; }
+  int getRequestedSequencePriority() const { return m_seqRequest.priority; }
+  int getRequestedSequenceAction() const { return m_seqRequest.action; }
+  int getRequestedSequenceActionPriority() const { return m_seqRequest.actionPriority; }
+  bool hasActionRequest() const { return m_actRequest.on; }
+  int getRequestedAction() const { return m_actRequest.action; }
+  int getRequestedActionPriority() const { return m_actRequest.priority; }
+  int getActionForSequence() const { return m_accepted.first; }
+  int getActionForSequencePriority() const { return m_accepted.second; }
+  // -1 for a sequence outside the table.
+  int getSequenceCategory(int sequence) const;
+  int getSequencePriority(int sequence) const;
+  int getCurrentSequenceCategory() const { return getSequenceCategory(m_current.sequence); }
+  // The last animation update crossed frame f (last <= f < current).
+  bool isCurrentFrame(float f) const { return m_previous.frame <= f && f < m_current.frame; }
+  // The row's animation; null outside the registered rows.
+  ixo::Animation* getAnimation(int row) const;
+  // The option entries of the current step.
+  int getAnimOptionDataNum() const;
+  const SAnimOptionData* getAnimOptionData(int i) const;
+
+  VRBEnemyBase* m_pOwner;
+  ixo::SceneObject* m_pSceneObject = nullptr;
+  ixo::Animation** m_ppAnimation = nullptr;
+  int m_iAnimationNum = 0;
+  u32 m_ulSequenceNum = 0;
+  const SSequence* const* m_ppSequence = nullptr;
+  bool m_bCulling = true;
+  float m_fCullRadius = 10;
+  bool m_bPelvis = true;
+  bool m_bSpeedCompensation = true;
+  SBookmark m_current;
+  SBookmark m_previous;
+  ov::_sSerial::_sVector3d m_vScale = ov::_sSerial::_sVector3d::one;
+  int m_iFramesInSequence = 0;
+  int m_iFramesInCategory = 0;
+  int m_iFramesInStep = 0;
+  int m_iLoopCount = 0;
+  int m_iBlendFrames = kDefaultBlendFrames;
+  int m_iDefaultBlendFrames = kDefaultBlendFrames;
+  int m_iBlendOverride = 0;
+  bool m_bBlendOverride = false;
+  int m_iDamageFlash = 0;
+  int m_iDefault[3] = {-1, -1, -1};  // categories 0, 4, 5
+  struct {
+    bool on = false;
+    int sequence = -1, priority = -1, action = -1, actionPriority = -1;
+  } m_seqRequest;
+  struct {
+    bool on = false;
+    int action = -1, priority = -1;
+  } m_actRequest;
+  std::pair<int, int> m_accepted = {-1, -1};
+  std::vector<std::pair<int, int>> m_stack;  // the back is the top
+  bool m_bSequenceFinished = false;
+  bool m_bStepEnded = false;
+  bool m_bAdvanceNow = false;
+  bool m_bAdvanceAtEnd = false;
+  bool m_bDamageDeath = true;
+  bool m_bBlending = true;
+  bool m_bHoldAtEnd = false;
+  bool m_bRestartSequence = false;
+  bool m_bRestartStep = false;
+  const char** m_ppActionNames = nullptr;
+
+ private:
+  // Previous priority = current; current = the sequence's own.
+  void takePriority(int sequence);
+  bool isSequence(int sequence) const { return sequence >= 0 && static_cast<u32>(sequence) < m_ulSequenceNum; }
+};
