@@ -15,6 +15,7 @@
 #include "game/collision/CollisionManager.h"
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/tests/ObjectFixture.h"
+#include "engine/task/tests/AllocationCounter.h"
 
 namespace {
 
@@ -155,15 +156,15 @@ TEST_F(PhysicsBody, ModeTableOnAFixtureWhereEveryTestFindsSomething) {
   wall45();
   struct Row {
     int mode;
-    bool water, swept, land, collided;
+    bool water, swept, land, collided, sphere = false;
   };
   // The body moves from x 51.5 to 52.5 at height 2, half a unit into the
   // wall (whose face is at x 52 there), 8 under the water surface.
   const Row rows[] = {
       {1, false, false, false, false}, {2, false, false, true, true},  {3, true, false, false, true},
       {4, true, false, true, true},    {5, false, true, false, true},  {6, false, true, false, true},
-      {7, true, true, false, true},    {8, true, true, false, true},   {11, false, false, false, false},
-      {-1, false, false, false, false},
+      {7, true, true, false, true},    {8, true, true, false, true},   {9, false, false, false, true, true},
+      {10, true, false, false, true, true}, {11, false, false, false, false}, {-1, false, false, false, false},
   };
   for (const Row& row : rows) {
     Body b;
@@ -171,9 +172,11 @@ TEST_F(PhysicsBody, ModeTableOnAFixtureWhereEveryTestFindsSomething) {
     b.m_vGravity = V::zero;
     place(&b, {51.5f, 2, 0});
     b.m_vVelocity = {30, 0, 0};  // 1 unit a step
+    b.m_fCollisionR = 1;          // the wall is within the sphere's reach
     b.m_bCollided = true;         // seen unchanged where no test runs
     b.m_fGroundDepth = -7;
     b.calc();
+    EXPECT_EQ(b.m_bHitS, row.sphere) << row.mode;
     EXPECT_EQ(b.m_bInWater, row.water) << row.mode;
     EXPECT_EQ(b.m_bHitV, row.swept) << row.mode;
     EXPECT_EQ(b.m_fGroundDepth != -7, row.land) << row.mode;
@@ -489,6 +492,52 @@ TEST_F(PhysicsBody, QueriesReportHitsAndFallBackOnDegenerateNormals) {
   b.m_iAttachOwnerID = 0x7fff0000;
   EXPECT_FALSE(b.checkExistAttachTarget());
   EXPECT_TRUE(b.m_bAttachLost);
+}
+
+TEST_F(PhysicsBody, TheNearerOfTwoSphereHitsIsTheContact) {
+  // A floor at 0 and a wall at x 2 facing -x.
+  ground(cell().plane(tools::kColourGround, 0, -900, -900, 900, 900).wall(tools::kColourWall, 2, -900, 2, 900, -10, 10));
+  struct Row {
+    V centre;
+    V normal;
+  };
+  for (const Row& row : {Row{{1, 0.5f, 0}, {0, 1, 0}}, Row{{1.5f, 1, 0}, {-1, 0, 0}}}) {
+    Body b;
+    b.setCollisionMode(9);
+    b.m_fCollisionR = 1.5f;
+    b.m_fFriction = 0;
+    place(&b, row.centre);
+    b.m_vVelocity = {3, -3, 0};
+    ASSERT_TRUE(b.Collision());
+    expectNear(b.m_vContactNormal, row.normal, 1e-5f);
+    // Pushed out of the nearer surface to the radius.
+    const V p = pos(b);
+    const float gap = row.normal.y > 0 ? p.y : 2 - p.x;
+    EXPECT_NEAR(gap, 1.5f, 1e-4f);
+    expectNear(b.m_vImpulse, b.m_vVelocity - V{3, -3, 0}, 1e-6f);
+    EXPECT_GT(row.normal.y > 0 ? b.m_vVelocity.y : -b.m_vVelocity.x, 0.0f) << "turned away from the surface";
+  }
+}
+
+TEST_F(PhysicsBody, StepsAllocateNothingInSteadyState) {
+  ground(cell().plane(tools::kColourGround, 0, -900, -900, 900, 900).plane(tools::kColourWater, 10, -900, -900, 900, 900));
+  slope();
+  wall45();
+  std::vector<Body> bodies(50);
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const int modes[] = {1, 2, 5, 9, 10};
+    bodies[i].setCollisionMode(modes[i % 5]);
+    bodies[i].m_fCollisionR = 1;
+    place(&bodies[i], {static_cast<float>(i) * 3 - 60, 15, 0});
+    bodies[i].m_vVelocity = {20, 0, 0};
+  }
+  for (Body& b : bodies) b.calc();
+  ASSERT_GT(vrtest::allocationCount(), 0u) << "the counter must see the program's allocations";
+  const auto before = vrtest::allocationCount();
+  for (int f = 0; f < 60; ++f) {
+    for (Body& b : bodies) b.calc();
+  }
+  EXPECT_EQ(vrtest::allocationCount(), before);
 }
 
 // The bounces of a dropped ball in mode 2 and the same run twice.
