@@ -519,6 +519,37 @@ TEST_F(PhysicsBody, TheNearerOfTwoSphereHitsIsTheContact) {
   }
 }
 
+TEST_F(PhysicsBody, DegenerateCasesStayFinite) {
+  flat();
+  wall45();
+  struct Row {
+    int mode;
+    V at, velocity;
+    float radius;
+  };
+  const Row rows[] = {
+      {5, {52.5f, 2, 0}, {0, 0, 0}, 0},      // no motion inside the wall: the swept direction falls back to +y
+      {9, {0, 0.5f, 0}, {0, -5, 0}, 1},      // straight into the floor: the arc cosine at -1
+      {9, {0, 0.5f, 0}, {0, 0, 0}, 1},       // no velocity
+      {9, {0, 0, 0}, {0, 0, 0}, 1},          // the centre on the surface
+      {2, {0, -0.5f, 0}, {0, 0, 0}, 0},
+  };
+  for (const Row& row : rows) {
+    Body b;
+    b.setCollisionMode(row.mode);
+    b.m_vGravity = V::zero;
+    b.m_fCollisionR = row.radius;
+    place(&b, row.at);
+    b.m_vVelocity = row.velocity;
+    for (int f = 0; f < 3; ++f) b.calc();
+    const V p = pos(b);
+    for (const float v : {p.x, p.y, p.z, b.m_vVelocity.x, b.m_vVelocity.y, b.m_vVelocity.z, b.m_vContactNormal.y}) {
+      EXPECT_TRUE(std::isfinite(v)) << row.mode << " " << row.at.x;
+    }
+    EXPECT_NEAR(getVecLength(b.m_vContactNormal), 1.0f, 1e-5f) << row.mode;
+  }
+}
+
 TEST_F(PhysicsBody, StepsAllocateNothingInSteadyState) {
   ground(cell().plane(tools::kColourGround, 0, -900, -900, 900, 900).plane(tools::kColourWater, 10, -900, -900, 900, 900));
   slope();
