@@ -11,6 +11,7 @@
 
 #include "game/collision/tools/CollisionWriter.h"
 // (the writer before the rig, whose window headers define names it uses)
+#include "game/collision/CollisionGridModule.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/object/ObjPhysicsCore.h"
@@ -517,6 +518,39 @@ TEST_F(PhysicsBody, TheNearerOfTwoSphereHitsIsTheContact) {
     expectNear(b.m_vImpulse, b.m_vVelocity - V{3, -3, 0}, 1e-6f);
     EXPECT_GT(row.normal.y > 0 ? b.m_vVelocity.y : -b.m_vVelocity.x, 0.0f) << "turned away from the surface";
   }
+}
+
+TEST_F(PhysicsBody, GridModulesCountOnlyWhenTheOwnerTurnsTheGridTestOn) {
+  // A model module in the grid: a floor piece at y 5 facing up; no land.
+  vrbColliTools::BlockBuilder block;
+  block.group(tools::kColourGround).triangle({-20, 5, -20}, {20, 5, -20}, {-20, 5, 20});
+  block.triangle({20, 5, 20}, {-20, 5, 20}, {20, 5, -20});
+  VRBPal::CollisionObject* object = vrbColliTools::makeCollisionObject(block.words());
+  VRBCollisionModelModule model(1);
+  model.initObject(object, 0);
+  model.calc();
+  for (const bool grid : {false, true}) {
+    Body b;
+    b.setCollisionMode(9);
+    b.m_fCollisionR = 1;
+    b.m_vGravity = V::zero;
+    place(&b, {0, 5.5f, 0});  // half a unit into the piece
+    b.m_vVelocity = {0, -3, 0};
+    b.m_check.m_bGrid = grid;
+    EXPECT_EQ(b.Collision(), grid);
+    EXPECT_EQ(b.m_bHitS, grid);
+    if (grid) {
+      expectNear(b.m_vContactNormal, V{0, 1, 0}, 1e-4f);
+      EXPECT_NEAR(pos(b).y, 6, 1e-3f);  // pushed out to touch it
+      EXPECT_GT(b.m_vVelocity.y, 0.0f);
+    } else {
+      EXPECT_EQ(pos(b).y, 5.5f);
+      EXPECT_EQ(b.m_vVelocity.y, -3.0f);
+    }
+  }
+  model.terminate();
+  model.unlink();
+  object->unlink();
 }
 
 TEST_F(PhysicsBody, DegenerateCasesStayFinite) {
