@@ -410,6 +410,11 @@ TEST_F(PhysicsBody, FollowingSourcesOwnersAndHolds) {
   b.m_bVehiclePrev = true;
   b.calc();
   expectNear(pos(b), V{90, 1, 0}, 1e-6f);
+  // Without a vehicle the step ends after the accelerations.
+  g_pVehicle = nullptr;
+  b.calc();
+  g_pVehicle = &vehicle;
+  expectNear(pos(b), V{90, 1, 0}, 1e-6f);
   b.m_bFollowVehicle = false;
   b.m_bFollowCamera = true;
   ride().m_mtxViewInv = at(0, 0, 500);
