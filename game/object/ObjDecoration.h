@@ -10,9 +10,11 @@
 // game task manager to join makes nothing, says so and returns null (0 for
 // the butterfly count).
 //
-// Stand-in: what it leaves out. Nothing sounds, moves or draws: a sound
-// object is a silent carrier with its life; the sphere, chicken and stage
-// body keep the fields their users write; no butterfly or spore behaviour
+// Stand-in: what it leaves out. Nothing sounds or draws, and the kinds have
+// no behaviour of their own beyond their physics body (which falls, follows
+// and collides by its own rules): a sound object is a silent carrier with
+// its life; the sphere, chicken and stage body keep the fields their users
+// write; no butterfly or spore behaviour
 // (a spore made by new_ObjSporeCamera is endless and ends only when
 // TObjSpore::s_bAllDeath is set; a butterfly lives its life); the stage
 // body needs no stage manager and places nothing.

@@ -14,8 +14,10 @@
 // detaches the body and raises m_bAttachLost); the motion (PhysicsBasic: the
 // start-up hold, then the first source of matrix, point, vehicle, camera,
 // world = source x m_matAttachOffset with the velocity from the
-// displacement, or else the free step); then, for a free body without a
-// gun-strap mark, the stage collision of m_iCollisionMode:
+// displacement, or else the free step; a vehicle or camera mark whose
+// vehicle or camera does not exist ends the step after the accelerations);
+// then, for a free body without a gun-strap mark, the stage collision of
+// m_iCollisionMode:
 //   0 the plane y = 0        1 none            2 land
 //   3 water                  4 water, land     5 swept
 //   6 swept, else land       7 water, swept    8 water, swept, else land

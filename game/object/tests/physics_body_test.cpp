@@ -11,10 +11,12 @@
 
 #include "game/collision/tools/CollisionWriter.h"
 // (the writer before the rig, whose window headers define names it uses)
+#include "game/collision/CollisionGridModule.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/tests/ObjectFixture.h"
+#include "engine/task/tests/AllocationCounter.h"
 
 namespace {
 
@@ -155,15 +157,15 @@ TEST_F(PhysicsBody, ModeTableOnAFixtureWhereEveryTestFindsSomething) {
   wall45();
   struct Row {
     int mode;
-    bool water, swept, land, collided;
+    bool water, swept, land, collided, sphere = false;
   };
   // The body moves from x 51.5 to 52.5 at height 2, half a unit into the
   // wall (whose face is at x 52 there), 8 under the water surface.
   const Row rows[] = {
       {1, false, false, false, false}, {2, false, false, true, true},  {3, true, false, false, true},
       {4, true, false, true, true},    {5, false, true, false, true},  {6, false, true, false, true},
-      {7, true, true, false, true},    {8, true, true, false, true},   {11, false, false, false, false},
-      {-1, false, false, false, false},
+      {7, true, true, false, true},    {8, true, true, false, true},   {9, false, false, false, true, true},
+      {10, true, false, false, true, true}, {11, false, false, false, false}, {-1, false, false, false, false},
   };
   for (const Row& row : rows) {
     Body b;
@@ -171,9 +173,11 @@ TEST_F(PhysicsBody, ModeTableOnAFixtureWhereEveryTestFindsSomething) {
     b.m_vGravity = V::zero;
     place(&b, {51.5f, 2, 0});
     b.m_vVelocity = {30, 0, 0};  // 1 unit a step
+    b.m_fCollisionR = 1;          // the wall is within the sphere's reach
     b.m_bCollided = true;         // seen unchanged where no test runs
     b.m_fGroundDepth = -7;
     b.calc();
+    EXPECT_EQ(b.m_bHitS, row.sphere) << row.mode;
     EXPECT_EQ(b.m_bInWater, row.water) << row.mode;
     EXPECT_EQ(b.m_bHitV, row.swept) << row.mode;
     EXPECT_EQ(b.m_fGroundDepth != -7, row.land) << row.mode;
@@ -406,6 +410,11 @@ TEST_F(PhysicsBody, FollowingSourcesOwnersAndHolds) {
   b.m_bVehiclePrev = true;
   b.calc();
   expectNear(pos(b), V{90, 1, 0}, 1e-6f);
+  // Without a vehicle the step ends after the accelerations.
+  g_pVehicle = nullptr;
+  b.calc();
+  g_pVehicle = &vehicle;
+  expectNear(pos(b), V{90, 1, 0}, 1e-6f);
   b.m_bFollowVehicle = false;
   b.m_bFollowCamera = true;
   ride().m_mtxViewInv = at(0, 0, 500);
@@ -489,6 +498,116 @@ TEST_F(PhysicsBody, QueriesReportHitsAndFallBackOnDegenerateNormals) {
   b.m_iAttachOwnerID = 0x7fff0000;
   EXPECT_FALSE(b.checkExistAttachTarget());
   EXPECT_TRUE(b.m_bAttachLost);
+}
+
+TEST_F(PhysicsBody, TheNearerOfTwoSphereHitsIsTheContact) {
+  // A floor at 0 and a wall at x 2 facing -x.
+  ground(cell().plane(tools::kColourGround, 0, -900, -900, 900, 900).wall(tools::kColourWall, 2, -900, 2, 900, -10, 10));
+  struct Row {
+    V centre;
+    V normal;
+  };
+  for (const Row& row : {Row{{1, 0.5f, 0}, {0, 1, 0}}, Row{{1.5f, 1, 0}, {-1, 0, 0}}}) {
+    Body b;
+    b.setCollisionMode(9);
+    b.m_fCollisionR = 1.5f;
+    b.m_fFriction = 0;
+    place(&b, row.centre);
+    b.m_vVelocity = {3, -3, 0};
+    ASSERT_TRUE(b.Collision());
+    expectNear(b.m_vContactNormal, row.normal, 1e-5f);
+    // Pushed out of the nearer surface to the radius.
+    const V p = pos(b);
+    const float gap = row.normal.y > 0 ? p.y : 2 - p.x;
+    EXPECT_NEAR(gap, 1.5f, 1e-4f);
+    expectNear(b.m_vImpulse, b.m_vVelocity - V{3, -3, 0}, 1e-6f);
+    EXPECT_GT(row.normal.y > 0 ? b.m_vVelocity.y : -b.m_vVelocity.x, 0.0f) << "turned away from the surface";
+  }
+}
+
+TEST_F(PhysicsBody, GridModulesCountOnlyWhenTheOwnerTurnsTheGridTestOn) {
+  // A model module in the grid: a floor piece at y 5 facing up; no land.
+  vrbColliTools::BlockBuilder block;
+  block.group(tools::kColourGround).triangle({-20, 5, -20}, {20, 5, -20}, {-20, 5, 20});
+  block.triangle({20, 5, 20}, {-20, 5, 20}, {20, 5, -20});
+  VRBPal::CollisionObject* object = vrbColliTools::makeCollisionObject(block.words());
+  VRBCollisionModelModule model(1);
+  model.initObject(object, 0);
+  model.calc();
+  for (const bool grid : {false, true}) {
+    Body b;
+    b.setCollisionMode(9);
+    b.m_fCollisionR = 1;
+    b.m_vGravity = V::zero;
+    place(&b, {0, 5.5f, 0});  // half a unit into the piece
+    b.m_vVelocity = {0, -3, 0};
+    b.m_check.m_bGrid = grid;
+    EXPECT_EQ(b.Collision(), grid);
+    EXPECT_EQ(b.m_bHitS, grid);
+    if (grid) {
+      expectNear(b.m_vContactNormal, V{0, 1, 0}, 1e-4f);
+      EXPECT_NEAR(pos(b).y, 6, 1e-3f);  // pushed out to touch it
+      EXPECT_GT(b.m_vVelocity.y, 0.0f);
+    } else {
+      EXPECT_EQ(pos(b).y, 5.5f);
+      EXPECT_EQ(b.m_vVelocity.y, -3.0f);
+    }
+  }
+  model.terminate();
+  model.unlink();
+  object->unlink();
+}
+
+TEST_F(PhysicsBody, DegenerateCasesStayFinite) {
+  flat();
+  wall45();
+  struct Row {
+    int mode;
+    V at, velocity;
+    float radius;
+  };
+  const Row rows[] = {
+      {5, {52.5f, 2, 0}, {0, 0, 0}, 0},      // no motion inside the wall: the swept direction falls back to +y
+      {9, {0, 0.5f, 0}, {0, -5, 0}, 1},      // straight into the floor: the arc cosine at -1
+      {9, {0, 0.5f, 0}, {0, 0, 0}, 1},       // no velocity
+      {9, {0, 0, 0}, {0, 0, 0}, 1},          // the centre on the surface
+      {2, {0, -0.5f, 0}, {0, 0, 0}, 0},
+  };
+  for (const Row& row : rows) {
+    Body b;
+    b.setCollisionMode(row.mode);
+    b.m_vGravity = V::zero;
+    b.m_fCollisionR = row.radius;
+    place(&b, row.at);
+    b.m_vVelocity = row.velocity;
+    for (int f = 0; f < 3; ++f) b.calc();
+    const V p = pos(b);
+    for (const float v : {p.x, p.y, p.z, b.m_vVelocity.x, b.m_vVelocity.y, b.m_vVelocity.z, b.m_vContactNormal.y}) {
+      EXPECT_TRUE(std::isfinite(v)) << row.mode << " " << row.at.x;
+    }
+    EXPECT_NEAR(getVecLength(b.m_vContactNormal), 1.0f, 1e-5f) << row.mode;
+  }
+}
+
+TEST_F(PhysicsBody, StepsAllocateNothingInSteadyState) {
+  ground(cell().plane(tools::kColourGround, 0, -900, -900, 900, 900).plane(tools::kColourWater, 10, -900, -900, 900, 900));
+  slope();
+  wall45();
+  std::vector<Body> bodies(50);
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const int modes[] = {1, 2, 5, 9, 10};
+    bodies[i].setCollisionMode(modes[i % 5]);
+    bodies[i].m_fCollisionR = 1;
+    place(&bodies[i], {static_cast<float>(i) * 3 - 60, 15, 0});
+    bodies[i].m_vVelocity = {20, 0, 0};
+  }
+  for (Body& b : bodies) b.calc();
+  ASSERT_GT(vrtest::allocationCount(), 0u) << "the counter must see the program's allocations";
+  const auto before = vrtest::allocationCount();
+  for (int f = 0; f < 60; ++f) {
+    for (Body& b : bodies) b.calc();
+  }
+  EXPECT_EQ(vrtest::allocationCount(), before);
 }
 
 // The bounces of a dropped ball in mode 2 and the same run twice.
