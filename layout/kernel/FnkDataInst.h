@@ -141,7 +141,11 @@ class FnkDataInst : public _fnkBase {
   void registAnimDatabase(ixo::AnimDatabase* database, u32 slot);
   bool deserializeSceneDatabase(const u8* chunk, u32 size, u32 slot);
   bool deserializeAnimDatabase(const u8* chunk, u32 size, u32 slot);
-  void deserializeAnonymous(const u8* chunk, u32 size, u32 slot);
+  // A chunk of no known root class: a scene or animation database if it
+  // reads as one, else an object (a text table or a camera). `objectRoot`:
+  // its header names a root class that is neither database, whose readers
+  // are then not tried (they would only report that it is not theirs).
+  void deserializeAnonymous(const u8* chunk, u32 size, u32 slot, bool objectRoot = false);
 
   // Asynchronous mode: true once every loader of the last attach finished
   // (also with none); registResources then fills their slots.

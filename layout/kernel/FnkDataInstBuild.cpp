@@ -55,7 +55,7 @@ void FnkDataInst::_attachResource(const u8* chunk, u32 size, u32 slot, u32) {
   } else if (anim) {
     deserializeAnimDatabase(chunk, size, slot);
   } else {
-    deserializeAnonymous(chunk, size, slot);
+    deserializeAnonymous(chunk, size, slot, rootClass[0] != '\0');
   }
   testSlot(slot);
 }
@@ -74,9 +74,11 @@ bool FnkDataInst::deserializeAnimDatabase(const u8* chunk, u32 size, u32 slot) {
   return true;
 }
 
-void FnkDataInst::deserializeAnonymous(const u8* chunk, u32 size, u32 slot) {
+void FnkDataInst::deserializeAnonymous(const u8* chunk, u32 size, u32 slot, bool objectRoot) {
   if (slot >= m_ulSlotCount) return;
-  if (deserializeSceneDatabase(chunk, size, slot) || deserializeAnimDatabase(chunk, size, slot)) return;
+  if (!objectRoot && (deserializeSceneDatabase(chunk, size, slot) || deserializeAnimDatabase(chunk, size, slot))) {
+    return;
+  }
   palvoren::Serializer serializer;
   palvoren::Object* object = serializer.deserializeFromMemory(chunk, size, palvoren::Serializer::BUFFER_TYPE_DETECT);
   if (object == nullptr) return;

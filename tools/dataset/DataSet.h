@@ -2,11 +2,11 @@
 // with the project's own writers: the game's banks (archives packed with the
 // archive writer, under "data/" as the bank manager opens them), the fonts in
 // them (font databases made by the font builder from BDF faces of Debian's
-// bitmap font packages), the layouts (pairs made by the layout writer), the
-// stage skies (scene databases built from scene
+// bitmap font packages), the layouts (pairs made by the layout writer from
+// layout recipes), the stage skies (scene databases built from scene
 // recipes), the stage courses' placeholder models, splines and ground grids,
-// and the sound data set. The build runs the vrdataset command into
-// its data directory; tests run it into temporary ones.
+// and the sound data set. The build runs the vrdataset command into its data
+// directory; tests run it into temporary ones.
 //
 //   std::string error;
 //   dataset::Inputs in{"tools/dataset/recipes", "build/faces"};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/database/tools/SceneRecipe.h"
+#include "layout/Vud/FenwirthCameraResource.h"
 #include "layout/Vud/TesmirTextTable.h"
 #include "layout/tools/FnkLayoutText.h"
 #include "layout/tools/FnkLayoutWriter.h"
@@ -31,6 +32,13 @@ struct ColourRecipe {
   size_t slot = 0;
   std::string name;
   std::string colour;  // RRGGBBAA
+};
+
+// A camera slot: an orthographic camera on the z axis looking at the origin.
+struct CameraRecipe {
+  size_t slot = 0;
+  std::string name;
+  s64 id = 0, width = 0, height = 0;
 };
 
 bool fail(std::string* error, int line, const std::string& why) {
@@ -108,6 +116,7 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
   std::ostringstream described;
   std::deque<TableRecipe> tables;
   std::vector<ColourRecipe> colours;
+  std::vector<CameraRecipe> cameras;
   size_t slots = 0;
   size_t tableIndent = std::string::npos;
   int number = 0;
@@ -155,6 +164,25 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
       described << "noSlot\n";
       continue;
     }
+    if (!blank && key == "camera") {
+      if (indent != 0) return fail(error, number, "camera is not indented");
+      CameraRecipe camera{slots++, {}, 0, 0, 0};
+      std::string id, width, height, extra;
+      words >> camera.name >> id >> width >> height;
+      char* end = nullptr;
+      camera.id = std::strtoll(id.c_str(), &end, 10);
+      bool good = !id.empty() && *end == '\0' && camera.id >= 0 && camera.id < 48;
+      camera.width = std::strtoll(width.c_str(), &end, 10);
+      good = good && !width.empty() && *end == '\0' && camera.width > 0;
+      camera.height = std::strtoll(height.c_str(), &end, 10);
+      good = good && !height.empty() && *end == '\0' && camera.height > 0;
+      if (!good || (words >> extra)) {
+        return fail(error, number, "camera takes a name, an id (0 to 47), a width and a height");
+      }
+      cameras.push_back(camera);
+      described << "noSlot\n";
+      continue;
+    }
     if (!blank && indent == 0 && (key == "slot" || key == "noSlot")) ++slots;
     described << line << '\n';
   }
@@ -177,7 +205,11 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
   }
   for (const ColourRecipe& colour : colours) {
     ov::sdb::SceneBuilder builder(colour.name);
-    const std::string text = "image " + colour.name + " --format row:7 --size 4x4 --solid " + colour.colour +
+    // The image's pixels are 32-bit A8R8G8B8 words, whose bytes in memory
+    // (those the solid colour gives) are blue, green, red, alpha.
+    const std::string& c = colour.colour;
+    const std::string bytes = c.substr(4, 2) + c.substr(2, 2) + c.substr(0, 2) + c.substr(6, 2);
+    const std::string text = "image " + colour.name + " --format row:7 --size 4x4 --solid " + bytes +
                              "\ntexture " + colour.name + " " + colour.name + "\n";
     if (!ov::sdb::buildRecipe(text, builder, &why)) {
       *error = "colour " + colour.name + ": " + why;
@@ -185,6 +217,28 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
     }
     fnr.slots[colour.slot].present = true;
     fnr.slots[colour.slot].chunk = fnkwriter::sceneChunk(builder);
+  }
+  for (const CameraRecipe& recipe : cameras) {
+    auto* camera = static_cast<fenwirth_vud::FenwirthCameraResource*>(
+        fenwirth_vud::FenwirthCameraResource::getClassObject()->_create());
+    camera->_cameraID = static_cast<u8>(recipe.id);
+    camera->_position = {0.0f, 0.0f, 100.0f};
+    camera->_target = {0.0f, 0.0f, 0.0f};
+    camera->_upVector = {0.0f, 1.0f, 0.0f};
+    camera->_fFovY = 45.0f;
+    camera->_fAspect = static_cast<float>(recipe.width) / static_cast<float>(recipe.height);
+    camera->_fNear = 1.0f;
+    camera->_fFar = 1000.0f;
+    camera->_bPerspective = false;
+    camera->_width = static_cast<u32>(recipe.width);
+    camera->_height = static_cast<u32>(recipe.height);
+    fnr.slots[recipe.slot].present = true;
+    fnr.slots[recipe.slot].chunk = fnkwriter::cameraChunk(camera, recipe.name);
+    camera->unlink();
+    if (fnr.slots[recipe.slot].chunk.empty()) {
+      *error = "camera " + recipe.name + " cannot be written";
+      return false;
+    }
   }
   const std::vector<u8> fndBytes = fnkwriter::writeFnd(fnd, &why);
   if (fndBytes.empty()) {

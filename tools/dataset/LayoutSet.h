@@ -2,10 +2,17 @@
 // from a layout recipe, the recipe line "layout PATH RECIPE [KEY=VALUE]...".
 //
 // A layout recipe is the layout writer's description text
-// (layout/tools/FnkLayoutText.h) with two more keys at the top, each filling
-// the next resource slot. A colour for quads (a texture of one colour):
+// (layout/tools/FnkLayoutText.h) with three more keys at the top, each
+// filling the next resource slot. A colour for quads (a texture of one
+// colour):
 //
 //   colour NAME RRGGBBAA
+//
+// a camera, orthographic, WIDTH by HEIGHT units around the origin, for the
+// layout id ID (0 to 47: the render environment a trunk whose camera leaf
+// names it draws in), registered under NAME:
+//
+//   camera NAME ID WIDTH HEIGHT
 //
 // and a text table, its lines indented beneath it:
 //

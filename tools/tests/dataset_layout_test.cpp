@@ -13,6 +13,7 @@
 
 #include "base/reflection/Serializer.h"
 #include "base/reflection/System.h"
+#include "layout/Vud/FenwirthCameraResource.h"
 #include "layout/Vud/TesmirTextTable.h"
 #include "layout/kernel/FnkDataFormat.h"
 #include "testkit/TempDir.h"
@@ -89,7 +90,13 @@ class DataSetLayouts : public testing::Test {
           serializer.deserializeFromMemory(chunk, static_cast<u32>(size), palvoren::Serializer::BUFFER_TYPE_DETECT);
       if (auto* table = TesmirTextTable::dynamicCast(object)) {
         tables.push_back(table);
-      } else if (object != nullptr) {
+        continue;
+      }
+      if (auto* camera = fenwirth_vud::FenwirthCameraResource::dynamicCast(object)) {
+        m_cameraIds.push_back(camera->_cameraID);
+        EXPECT_FALSE(camera->_bPerspective);
+      }
+      if (object != nullptr) {
         object->unlink();
       }
     }
@@ -111,6 +118,7 @@ class DataSetLayouts : public testing::Test {
   }
 
   vrtest::TempDir m_dir{"dataset_layouts"};
+  std::vector<int> m_cameraIds;  // of the camera slots expectTables read
   std::unique_ptr<Image> m_fnd, m_fnr;
   _fndHeader* m_fndHeader = nullptr;
   _fnrHeader* m_fnrHeader = nullptr;
@@ -126,6 +134,8 @@ TEST_F(DataSetLayouts, TheSystemLayoutHoldsTheCreditDisplaysTrunksAndItsTable) {
     EXPECT_EQ(control->branchCount, 1u) << trunk;
   }
   expectTables({{"credit", std::vector(9, kTYPE_STRING), {"", "", "", "", "", "", "G", "H", "100"}}});
+  // Drawn on the HUD's layer, whose layout camera is 1.
+  EXPECT_EQ(m_cameraIds, std::vector<int>{1});
 }
 
 TEST_F(DataSetLayouts, TheGameLayoutHoldsEveryHudTrunkAndTheFourTables) {
@@ -143,6 +153,7 @@ TEST_F(DataSetLayouts, TheGameLayoutHoldsEveryHudTrunkAndTheFourTables) {
                 {"video", {kTYPE_STRING, kTYPE_STRING}, {"", ""}},
                 {"comb_bonus", {kTYPE_STRING, kTYPE_STRING, kInt, kInt}, {"", ""}},
                 {"score", {kTYPE_STRING, kTYPE_STRING}, {"", ""}}});
+  EXPECT_EQ(m_cameraIds, std::vector<int>{1});
 }
 
 TEST_F(DataSetLayouts, AFlashIsOneShortTrunkOfItsColour) {
@@ -151,6 +162,7 @@ TEST_F(DataSetLayouts, AFlashIsOneShortTrunkOfItsColour) {
   EXPECT_EQ(FnkGetTrunkData(m_fndHeader, 0)->endTime, 3.0f);
   EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 1u);
   expectTables({});
+  EXPECT_TRUE(m_cameraIds.empty()) << "a flash is drawn in the world, by the game's camera";
 }
 
 TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
@@ -164,6 +176,8 @@ TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
       {"textTable t\n  value int x\n", "line 2: 'x' is no int"},
       {"textTable\n", "line 1: textTable takes one name"},
       {"colour c FFF\n", "line 1: colour takes a name and RRGGBBAA"},
+      {"camera c 48 1024 768\n", "line 1: camera takes a name, an id (0 to 47), a width and a height"},
+      {"camera c 1 1024\n", "line 1: camera takes a name, an id (0 to 47), a width and a height"},
       {"trunk\n  leaf kind=4\n", "line 2: leaf does not belong under trunk"},
       {"trunk ${SIZE}\n", "keeps an unreplaced ${SIZE}"},
   };

@@ -174,5 +174,12 @@ TEST_F(DataSetRun, AFirstRunsStandardErrorKeepsToAFewDozenLinesInItsFirstTenSeco
   for (const char* listing : {"was compiled", "texFormat", "is registered", "is already registered"}) {
     EXPECT_EQ(vrtest::occurrences(early, listing), 0u) << listing;
   }
+  // The layouts of the set that the start-up, the credit display, the
+  // message panels and the layout table look up are found.
+  for (const char* layout : {"ok_43_system.fnr", "ok_sp_game.fnr", "qv_dummy.fnr", "continue.fnr", "serihu.fnr",
+                             "ok_sp_English_action.fnr", "ny_machinegun01.fnr", "ny_hit_metal01.fnr",
+                             "ok_sp_gamestop.fnr"}) {
+    EXPECT_EQ(vrtest::occurrences(early, layout), 0u) << layout << " reported:\n" << early;
+  }
   expectNoSanitizerReport();
 }

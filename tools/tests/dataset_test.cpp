@@ -120,6 +120,8 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
       {"common", "common/other/fenwirth/effect/ny_machinegun00"},
       {"common", "common/other/fenwirth/effect/ny_machinegun01"},
       {"common", "common/other/fenwirth/effect/ny_slingshot00"},
+      {"common", "common/other/fenwirth/effect/ny_hit_metal01"},
+      {"extra", "extra/other/fenwirth/extra/ok_sp_gamestop"},
   };
   for (const auto& [bank, name] : layouts) {
     const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));

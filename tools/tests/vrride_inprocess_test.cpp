@@ -575,8 +575,8 @@ std::string said(const Mean& m) {
 // stage's sky in player 1's half of the window once the stage has loaded:
 // stage 1's, then (its end forced, the route set to stage 6) stage 6's from
 // another bank, then stage 7's night sky and its far model, a nearer ring of
-// hills, from the common bank. Its end forced too, the game ends and the
-// ride goes back to attract mode.
+// hills, from the common bank; over the first the HUD layout's life gauge.
+// Its end forced too, the game ends and the ride goes back to attract mode.
 // The sky shader is one of the game's extra shaders, found beside the data
 // in VUD_DIR.
 TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
@@ -637,9 +637,17 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
       const std::string stage = "stage " + std::to_string(kStages[i]) + ": ";
       expect(picture.size() == kSize, stage + "the window grabbed");
       if (picture.size() != kSize) continue;
-      const Mean top = meanColour(picture, kWidth, 300, 0, 700, 64);
+      // Overhead, below the HUD's life gauge and the boss's life meter.
+      const Mean top = meanColour(picture, kWidth, 300, 120, 700, 180);
       const Mean above = meanColour(picture, kWidth, 300, 260, 700, 290);
       const Mean hills = meanColour(picture, kWidth, 300, 340, 700, 400);
+      // Over the first stage's sky the HUD layout's shared life gauge: its
+      // full yellow bar across the top of player 1's half (the stages after
+      // a forced end start with the gauge hidden).
+      const Mean gauge = meanColour(picture, kWidth, 300, 34, 700, 42);
+      if (kStages[i] == 1) {
+        expect(gauge.r > 200 && gauge.g > 150 && gauge.b < 80, stage + "the life gauge's bar: " + said(gauge));
+      }
       switch (kStages[i]) {
         case 1: {
           expect(top.b > 50 && top.b > top.r + 20 && top.b > top.g + 10, stage + "blue overhead: " + said(top));
