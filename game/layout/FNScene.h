@@ -36,12 +36,16 @@
 // is requested at its start and stopped by del, which also stops the music
 // of the course's scenes.
 //
+// A starting scene hides the game's running effects (draw group 0); the
+// natural end shows them again. The end frame is the scene trunk's data end
+// time (-1, a trunk that never ends, or one its layout lacks: no natural
+// end); the stream catch-up takes no step within two frames of it.
+//
 // Stand-in: what it leaves out. The scene tables other than the layout file
 // and trunk, the direction events and the streams, the branch set-up, the
 // lights, the scene music (BGMRequest), the camera, the stage sets, the
-// overlay and the stage-event receivers come with the layouts in play. The
-// trunks have no end time yet, so a scene's end frame stays -1 (no natural
-// end) until someone sets it. start, add and change record their call in the
+// overlay and the stage-event receivers come with the layouts in play.
+// start, add and change record their call in the
 // stand-in log ("vrbFNScene::start(scene, queueLength)",
 // "vrbFNScene::add(scene)", "vrbFNScene::change(scene, queueLength)").
 // Tests may set the flags to stand for a scene in progress.

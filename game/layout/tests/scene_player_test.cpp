@@ -1,7 +1,8 @@
 // The story-scene player as the course's directions see it: a scene whose
 // layout is in the bank starts in a slot and fires its direction event, a
 // scene without one is dropped, ending a scene (del or a lost slot) clears
-// the scripted directions, and a stream running ahead fast-forwards them.
+// the scripted directions, a stream running ahead fast-forwards them, and a
+// scene ends at its trunk's end time, hiding the game's effects meanwhile.
 #include <gtest/gtest.h>
 
 // The fixtures first: their vertex formats must come before the GL headers.
@@ -19,6 +20,7 @@
 #include "game/shell/GameState.h"
 #include "game/shell/TaskSystem.h"
 #include "game/stage/Direction.h"
+#include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "platform/arcade/game/System.h"
 
@@ -252,3 +254,41 @@ TEST_F(ScenePlayer, ChangeReplacesThePlayingSceneAndKeepsItsDirections) {
 }
 
 }  // namespace
+
+// Scene 74 is trunk 1 of the stage-7 layout; its data ends at frame 4.25.
+TEST_F(ScenePlayer, ASceneEndsAtItsTrunksEndTimeAndTheEffectsComeBack) {
+  const int data = g_pFenwirth->getDataNo("scene/stage5/stage7.fnr", 0);
+  FnkDataInst* instance = g_pBankManager->getLayoutResourceSlot(data).pInstance;
+  ASSERT_NE(instance, nullptr);
+  ASSERT_NE(instance->SetCurrentTrunkData(1), 0);
+  instance->getCurrentTrunk()->endTime = 4.25f;
+  const int effect = g_pFenwirth->set(g_pFenwirth->getDataNo("hud/menu.fnr", 0));
+  const int hud = g_pFenwirth->set(g_pFenwirth->getDataNo("hud/menu.fnr", 0));
+  g_pFenwirth->m_slot[effect].iDrawGroup = 0;
+
+  // Scene 85's trunk (12) is not in the layout: it plays until ended.
+  scene().start(85, 1);
+  scene().preexec();
+  EXPECT_EQ(scene().m_iEndFrame, -1);
+  scene().del();
+  g_pFenwirth->m_slot[effect].bVisible = true;
+
+  scene().start(74, 1);
+  scene().preexec();
+  ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+  EXPECT_EQ(scene().m_iEndFrame, 4);
+  EXPECT_FALSE(g_pFenwirth->m_slot[effect].bVisible) << "the game's effects are hidden";
+  EXPECT_TRUE(g_pFenwirth->m_slot[hud].bVisible);
+  const int slot = scene().m_iSlot;
+  int frames = 0;
+  while (!scene().m_bIdle && frames < 20) {
+    g_pFenwirth->exec();
+    g_pFenwirth->draw();
+    scene().preexec();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 4) << "idle in the frame the trunk reached its end frame";
+  EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+  EXPECT_TRUE(g_pFenwirth->m_slot[effect].bVisible) << "and shown again at the natural end";
+  TDirection::AllClear();
+}
