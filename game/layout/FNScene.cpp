@@ -28,6 +28,29 @@ struct SceneLayout {
   int trunk;
 };
 
+// The layout kind of a scene (column 0 of the scene table): 4 for the
+// affinity results, 89 to 100.
+constexpr int kKindAffinity = 4;
+int sceneKind(int scene) { return scene >= 89 && scene <= vrbFNScene::kLastScene ? kKindAffinity : 0; }
+
+// The branches a scene's layout runs besides those it starts by itself: the
+// affinity results sleep branch 2; the two opening scenes show one of four
+// decorations (branches 10 to 13) by the settings' display decoration.
+void setUpBranches(FnkTrunk& trunk, int scene) {
+  if (sceneKind(scene) == kKindAffinity) trunk.SleepBranch(2);
+  if (scene == 1 || scene == 2) {
+    const int deco = getDispDeco();
+    const int shown = deco >= 1 && deco <= 3 ? 10 + deco : 10;
+    for (int branch = 10; branch <= 13; ++branch) {
+      if (branch == shown) {
+        trunk.StartBranch(branch, 1);
+      } else {
+        trunk.SleepBranch(branch);
+      }
+    }
+  }
+}
+
 SceneLayout sceneLayout(int scene) {
   // Columns: first scene, last scene, layout file, trunk of the first scene
   // (the scenes after it take the following trunks).
@@ -156,6 +179,13 @@ void vrbFNScene::del() {
   SERequest(1);
   if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);
   toIdle();
+  // Ended at once, the scene takes the game's running effects with it
+  // rather than showing them again.
+  if (g_pFenwirth == nullptr) return;
+  for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) {
+    const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[i];
+    if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0) g_pFenwirth->del(i);
+  }
 }
 
 void vrbFNScene::SERequest(int stop) {
@@ -235,6 +265,7 @@ void vrbFNScene::startScene() {
       g_pFenwirth->makeTrunk(slot, dataNo, vrbFenwirth::MOVE_SCENE, m_iTrunk);
       m_iSlot = slot;
       m_iDataNo = dataNo;
+      if (s.iState == vrbFenwirth::STATE_RUNNING) setUpBranches(*s.pTrunk, m_iSceneNo);
     }
   }
   if (m_iSlot < 0) {
