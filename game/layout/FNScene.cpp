@@ -11,6 +11,7 @@
 #include "game/shell/util/StandInLog.h"
 #include "game/stage/Direction.h"
 #include "game/stage/DirectionScript.h"
+#include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "platform/arcade/game/System.h"
 
@@ -26,6 +27,29 @@ struct SceneLayout {
   const char* file;
   int trunk;
 };
+
+// The layout kind of a scene (column 0 of the scene table): 4 for the
+// affinity results, 89 to 100.
+constexpr int kKindAffinity = 4;
+int sceneKind(int scene) { return scene >= 89 && scene <= vrbFNScene::kLastScene ? kKindAffinity : 0; }
+
+// The branches a scene's layout runs besides those it starts by itself: the
+// affinity results sleep branch 2; the two opening scenes show one of four
+// decorations (branches 10 to 13) by the settings' display decoration.
+void setUpBranches(FnkTrunk& trunk, int scene) {
+  if (sceneKind(scene) == kKindAffinity) trunk.SleepBranch(2);
+  if (scene == 1 || scene == 2) {
+    const int deco = getDispDeco();
+    const int shown = deco >= 1 && deco <= 3 ? 10 + deco : 10;
+    for (int branch = 10; branch <= 13; ++branch) {
+      if (branch == shown) {
+        trunk.StartBranch(branch, 1);
+      } else {
+        trunk.SleepBranch(branch);
+      }
+    }
+  }
+}
 
 SceneLayout sceneLayout(int scene) {
   // Columns: first scene, last scene, layout file, trunk of the first scene
@@ -155,6 +179,13 @@ void vrbFNScene::del() {
   SERequest(1);
   if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);
   toIdle();
+  // Ended at once, the scene takes the game's running effects with it
+  // rather than showing them again.
+  if (g_pFenwirth == nullptr) return;
+  for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) {
+    const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[i];
+    if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0) g_pFenwirth->del(i);
+  }
 }
 
 void vrbFNScene::SERequest(int stop) {
@@ -187,6 +218,11 @@ void vrbFNScene::endScene() {
   if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);
   if (m_iSceneNo > 88) g_dbgConsole.printf("SCENE END %d\n", m_iSceneNo);
   toIdle();
+  // The game's effects, hidden while the scenes played, show again.
+  if (g_pFenwirth == nullptr) return;
+  for (vrbFenwirth::SSlot& s : g_pFenwirth->m_slot) {
+    if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0) s.bVisible = true;
+  }
 }
 
 void vrbFNScene::preexec() {
@@ -229,6 +265,7 @@ void vrbFNScene::startScene() {
       g_pFenwirth->makeTrunk(slot, dataNo, vrbFenwirth::MOVE_SCENE, m_iTrunk);
       m_iSlot = slot;
       m_iDataNo = dataNo;
+      if (s.iState == vrbFenwirth::STATE_RUNNING) setUpBranches(*s.pTrunk, m_iSceneNo);
     }
   }
   if (m_iSlot < 0) {
@@ -236,6 +273,10 @@ void vrbFNScene::startScene() {
     return;
   }
   if (m_iSceneNo > 88) g_dbgConsole.printf("SCENE START %d\n", m_iSceneNo);
+  // The game's running effects are hidden while the scene plays.
+  for (vrbFenwirth::SSlot& s : g_pFenwirth->m_slot) {
+    if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0) s.bVisible = false;
+  }
   m_iState = kStatePlaying;
   if (g_bStageScorePause) {
     m_szStreamName[0] = '\0';
@@ -244,8 +285,12 @@ void vrbFNScene::startScene() {
     if (event != -1) new_DirectionStageEvent(event);
     SERequest(0);
   }
-  // The stand-in trunks have no end time: the scene runs until it is ended.
-  m_iEndFrame = -1;
+  // The scene ends when its trunk reaches its data's end time (-1: never).
+  // A layout without the scene's trunk leaves the trunk idle: it plays
+  // until it is ended rather than ending at once.
+  FnkDataInst* instance = g_pFenwirth->m_slot[m_iSlot].pTrunk->_status._pDataInst;
+  const bool hasTrunk = instance != nullptr && instance->SetCurrentTrunkData(static_cast<u32>(m_iTrunk)) != 0;
+  m_iEndFrame = hasTrunk ? g_pFenwirth->getEndTime(m_iSlot) : -1;
 }
 
 void vrbFNScene::playScene() {
@@ -261,8 +306,10 @@ void vrbFNScene::followStream() {
   const int count = played - (t + m_iStreamOffset) - 1;
   m_iCatchUp = count > 0 ? count : 0;
   if (!s_bfollow_osq || g_bContinuePause) return;
-  // The stand-in trunks have no end, so every catch-up step runs.
+  // No catch-up step within two frames of the end: the end test, not the
+  // catch-up, ends the scene.
   for (int i = 0; i < m_iCatchUp; ++i) {
+    if (static_cast<float>(m_iEndFrame - 2) <= trunk->getElapsedTime()) continue;
     trunk->ServerExec(trunk->_status._timeBase);
     trunk->ServerPostExec();
   }

@@ -36,12 +36,21 @@
 // is requested at its start and stopped by del, which also stops the music
 // of the course's scenes.
 //
+// A starting scene hides the game's running effects (draw group 0); the
+// natural end shows them again. The end frame is the scene trunk's data end
+// time (-1, a trunk that never ends, or one its layout lacks: no natural
+// end); the stream catch-up takes no step within two frames of it.
+//
+// A starting scene's layout sleeps branch 2 for the affinity results (89
+// to 100); the two opening scenes (1 and 2) start one of branches 10 to 13
+// by the settings' display decoration (1 to 3: 11 to 13, else 10) and
+// sleep the other three.
+//
 // Stand-in: what it leaves out. The scene tables other than the layout file
-// and trunk, the direction events and the streams, the branch set-up, the
+// and trunk, the direction events and the streams, scene 0's branches, the
 // lights, the scene music (BGMRequest), the camera, the stage sets, the
-// overlay and the stage-event receivers come with the layouts in play. The
-// trunks have no end time yet, so a scene's end frame stays -1 (no natural
-// end) until someone sets it. start, add and change record their call in the
+// overlay and the stage-event receivers come with the layouts in play.
+// start, add and change record their call in the
 // stand-in log ("vrbFNScene::start(scene, queueLength)",
 // "vrbFNScene::add(scene)", "vrbFNScene::change(scene, queueLength)").
 // Tests may set the flags to stand for a scene in progress.
@@ -74,7 +83,8 @@ class vrbFNScene {
   void change(int scene, int queueLength);
   // Ends the scene at once: the scripted directions cleared, the music of
   // a course scene (0 to 88) and the scene's stream stopped, the queue
-  // emptied, the slot freed, back to idle. Harmless while idle.
+  // emptied, the slot freed, back to idle, and the game's running effects
+  // (draw group 0) freed. Also while idle.
   void del();
   // The scene's stream: with stop 0 the current scene's stream starts (or,
   // for a scene that continues the previous one's stream, its offset moves

@@ -3,9 +3,9 @@
 // frees, the placement overloads and the placement by move type, owner
 // binding, delayed requests and dialogue lines, the HUD text arrays and the
 // runtime's text tables they bind through, the debug counters and test
-// spawner, the blade blur on a model's nodes, the storage's lifetime and
-// the 2D projection, and the story-scene player and action sequences as the
-// course scripts use them.
+// spawner, the blade blur on a model's nodes, the storage's lifetime, the
+// 2D projection and the layout layer's camera and packets, and the
+// story-scene player and action sequences as the course scripts use them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +29,8 @@
 #include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "layout/render/QvCamera.h"
+#include "layout/render/QvEnv.h"
 #include "platform/arcade/game/System.h"
 
 namespace {
@@ -988,4 +990,34 @@ TEST_F(LayoutTable, InitHandsTheShaderTheLayoutLayersProjection) {
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) EXPECT_EQ(g_pShader->m_mtxSaved2DProjection.m[i][j], camera->mtxProj.m[i][j]);
   }
+}
+
+TEST_F(LayoutTable, TheLayoutLayersEnvironmentTakesTheLayersCameraAndDrawOpensItsPackets) {
+  vrtest::PresentationStack stack;
+  ov::_sSceneManager* layer = stack.layer(VRBSceneManager::kLayer2D);
+  stack.main.m_pSceneManager1 = layer;
+  VudFenwirthSystem::_pInstance->addSceneManager(layer, nullptr, false, 0);
+  QvEnv* env = QvEnv::get(layer->ulNumber);
+  ASSERT_NE(env, nullptr);
+  ASSERT_NE(layer->getAttachedCamera(), nullptr);
+
+  // A camera that borrows its engine camera draws through the layer's.
+  QvCamera borrowed;
+  env->_pCurrentCamera = &borrowed;
+  table->exec();
+  EXPECT_EQ(borrowed._pCamera, layer->getAttachedCamera());
+  // One that owns its engine camera (a layout's camera resource) keeps it.
+  ov::_sCamera own;
+  QvCamera owning;
+  owning._pCamera = &own;
+  owning._bOwnsCamera = true;
+  env->_pCurrentCamera = &owning;
+  table->exec();
+  EXPECT_EQ(owning._pCamera, &own);
+  env->_pCurrentCamera = nullptr;
+
+  layer->initializePacketList();
+  table->draw();
+  EXPECT_TRUE(layer->isBeginPacketList());
+  VudFenwirthSystem::_pInstance->removeSceneManager(layer->ulNumber);
 }

@@ -1,7 +1,8 @@
 // The story-scene player as the course's directions see it: a scene whose
 // layout is in the bank starts in a slot and fires its direction event, a
 // scene without one is dropped, ending a scene (del or a lost slot) clears
-// the scripted directions, and a stream running ahead fast-forwards them.
+// the scripted directions, a stream running ahead fast-forwards them, and a
+// scene ends at its trunk's end time, hiding the game's effects meanwhile.
 #include <gtest/gtest.h>
 
 // The fixtures first: their vertex formats must come before the GL headers.
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "audio/frontend/vrb_sound_data.h"
@@ -19,6 +21,8 @@
 #include "game/shell/GameState.h"
 #include "game/shell/TaskSystem.h"
 #include "game/stage/Direction.h"
+#include "layout/kernel/FnkBranch.h"
+#include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "platform/arcade/game/System.h"
 
@@ -30,6 +34,7 @@ class ScenePlayer : public banktest::BankSuite {
     BankSuite::SetUp();
     std::map<std::string, banktest::Bytes> files = banktest::systemFiles(dir);
     banktest::addLayout(files, "system/other/fenwirth/scene/stage5/stage7", "menu", 6);
+    addFiles(files);
     banks = std::make_unique<vrbBankManager>();
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "scene.xaf", files).c_str()));
     g_pBankManager = banks.get();
@@ -51,6 +56,8 @@ class ScenePlayer : public banktest::BankSuite {
     BankSuite::TearDown();
   }
   vrbFNScene& scene() { return *g_pFNScene; }
+  // Layouts a suite adds to the bank.
+  virtual void addFiles(std::map<std::string, banktest::Bytes>& /*files*/) {}
 
   std::unique_ptr<_acpTaskManager> tasks;
 };
@@ -252,3 +259,106 @@ TEST_F(ScenePlayer, ChangeReplacesThePlayingSceneAndKeepsItsDirections) {
 }
 
 }  // namespace
+
+// Scene 74 is trunk 1 of the stage-7 layout; its data ends at frame 4.25.
+TEST_F(ScenePlayer, ASceneEndsAtItsTrunksEndTimeAndTheEffectsComeBack) {
+  const int data = g_pFenwirth->getDataNo("scene/stage5/stage7.fnr", 0);
+  FnkDataInst* instance = g_pBankManager->getLayoutResourceSlot(data).pInstance;
+  ASSERT_NE(instance, nullptr);
+  ASSERT_NE(instance->SetCurrentTrunkData(1), 0);
+  instance->getCurrentTrunk()->endTime = 4.25f;
+  const int effect = g_pFenwirth->set(g_pFenwirth->getDataNo("hud/menu.fnr", 0));
+  const int hud = g_pFenwirth->set(g_pFenwirth->getDataNo("hud/menu.fnr", 0));
+  g_pFenwirth->m_slot[effect].iDrawGroup = 0;
+
+  // Scene 85's trunk (12) is not in the layout: it plays until ended.
+  scene().start(85, 1);
+  scene().preexec();
+  EXPECT_EQ(scene().m_iEndFrame, -1);
+  scene().del();
+  EXPECT_EQ(g_pFenwirth->m_slot[effect].iState, vrbFenwirth::STATE_FREE) << "del takes the effects with it";
+  ASSERT_EQ(g_pFenwirth->set(g_pFenwirth->getDataNo("hud/menu.fnr", 0)), effect);
+  g_pFenwirth->m_slot[effect].iDrawGroup = 0;
+
+  scene().start(74, 1);
+  scene().preexec();
+  ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+  EXPECT_EQ(scene().m_iEndFrame, 4);
+  EXPECT_FALSE(g_pFenwirth->m_slot[effect].bVisible) << "the game's effects are hidden";
+  EXPECT_TRUE(g_pFenwirth->m_slot[hud].bVisible);
+  const int slot = scene().m_iSlot;
+  int frames = 0;
+  while (!scene().m_bIdle && frames < 20) {
+    g_pFenwirth->exec();
+    g_pFenwirth->draw();
+    scene().preexec();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 4) << "idle in the frame the trunk reached its end frame";
+  EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+  EXPECT_TRUE(g_pFenwirth->m_slot[effect].bVisible) << "and shown again at the natural end";
+  TDirection::AllClear();
+}
+
+// With the opening's and the affinity results' layouts in the bank.
+class ScenePlayerBranches : public ScenePlayer {
+ protected:
+  void addFiles(std::map<std::string, banktest::Bytes>& files) override {
+    banktest::addLayout(files, "system/other/fenwirth/scene/affinity/affinity", "menu", 2);
+    // The opening's layout: trunks 0 to 2, each with the four decorations
+    // (branches 10 to 13), none started by itself.
+    fnkwriter::FndDescription fnd;
+    fnkwriter::FnrDescription fnr;
+    std::string error;
+    std::string text;
+    for (int t = 0; t < 3; ++t) {
+      text += "trunk\n";
+      for (int b = 10; b <= 13; ++b) text += "  branch id=" + std::to_string(b) + " flags=0\n";
+    }
+    ASSERT_TRUE(fnkwriter::parseDescription(text, &fnd, &fnr, &error)) << error;
+    banktest::addTextTables(fnr, {"menu"});
+    files["system/other/fenwirth/scene/stage1/stage1.fnd"] = fnkwriter::writeFnd(fnd, &error);
+    files["system/other/fenwirth/scene/stage1/stage1.fnr"] = fnkwriter::writeFnr(fnr, &error);
+  }
+};
+
+TEST_F(ScenePlayerBranches, TheAffinityResultsSleepBranch2AndTheOpeningShowsOneDecoration) {
+  scene().start(90, 1);
+  scene().preexec();
+  ASSERT_GE(scene().m_iSlot, 0);
+  const FnkTrunk& affinity = *g_pFenwirth->m_slot[scene().m_iSlot].pTrunk;
+  EXPECT_EQ(affinity.getTrunkIndex(), 1u);
+  ASSERT_NE(affinity.getBranch(1), nullptr);
+  EXPECT_NE(affinity.getBranch(1)->flags & _fnkBase::FLAG_ASLEEP, 0u) << "branch 2 sleeps";
+  EXPECT_EQ(affinity.getBranch(0)->flags & _fnkBase::FLAG_ASLEEP, 0u);
+  scene().del();
+
+  // Without the settings the decoration is 0: branch 10 runs, 11 to 13 do
+  // not.
+  for (int opening : {1, 2}) {
+    SCOPED_TRACE(opening);
+    scene().start(opening, 1);
+    scene().preexec();
+    ASSERT_GE(scene().m_iSlot, 0);
+    const FnkTrunk& trunk = *g_pFenwirth->m_slot[scene().m_iSlot].pTrunk;
+    ASSERT_EQ(trunk.getBranchCount(), 4u);
+    ASSERT_NE(trunk.getBranch(0), nullptr);
+    EXPECT_EQ(trunk.getBranch(0)->flags & _fnkBase::FLAG_ASLEEP, 0u);
+    for (u32 b = 1; b < 4; ++b) {
+      const _fnkBranch* other = trunk.getBranch(b);
+      EXPECT_TRUE(other == nullptr || (other->flags & _fnkBase::FLAG_ASLEEP) != 0) << b;
+    }
+    scene().del();
+  }
+}
+
+TEST_F(ScenePlayer, DelFreesTheGamesRunningEffectsEvenWhileIdle) {
+  const int data = g_pFenwirth->getDataNo("hud/menu.fnr", 0);
+  const int effect = g_pFenwirth->set(data);
+  const int hud = g_pFenwirth->set(data);
+  g_pFenwirth->m_slot[effect].iDrawGroup = 0;
+  ASSERT_TRUE(scene().m_bIdle);
+  scene().del();
+  EXPECT_EQ(g_pFenwirth->m_slot[effect].iState, vrbFenwirth::STATE_FREE);
+  EXPECT_EQ(g_pFenwirth->m_slot[hud].iState, vrbFenwirth::STATE_RUNNING);
+}
