@@ -6,10 +6,12 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/enemy/EnemyAttackPoint.h"
 #include "game/enemy/tests/AttackPointFloor.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/player/tests/CamTargets.h"
 #include "game/player/Vehicle.h"
 
 namespace enemytest {
@@ -30,6 +32,7 @@ class AttackPoints : public EnemyFixture {
     floor = std::make_unique<AttackPointFloor>();
     ride.m_vPos = {0, 30, 0};
     g_pVehicle = &ride;
+    vrtest::makeCollectingAutoCamera();
     module.initialize();
   }
   void TearDown() override {
@@ -38,11 +41,16 @@ class AttackPoints : public EnemyFixture {
     EnemyFixture::TearDown();
   }
   _sVector3d& pos(int i) { return *module.getAttackPos(i); }
-  int cameraFeeds() const { return g_standInLog.count("vrbSetAutoCamTarget"); }
+  // Every registration so far, kept across takes.
+  int cameraFeeds() {
+    for (const vrtest::CamTarget& t : vrtest::takeCamTargets()) feeds.push_back(t);
+    return static_cast<int>(feeds.size());
+  }
 
   std::unique_ptr<AttackPointFloor> floor;
   acpVehicle ride;
   CAttackPointModule module;
+  std::vector<vrtest::CamTarget> feeds;
 };
 
 TEST(AttackPointRule, TheIndexRuleGivesTheTwentyPlaces) {
@@ -173,7 +181,7 @@ TEST_F(AttackPoints, TheFrontPointIsOfferedToTheCameraWhileOneIsReserved) {
   const int i = module.reserveAttackPos(nullptr);
   module.calc();
   ASSERT_EQ(cameraFeeds(), 1);
-  EXPECT_EQ(g_standInLog.last().text, "vrbSetAutoCamTarget(0, -0, -180, 20, 0, 2)");
+  EXPECT_EQ(feeds.back(), (vrtest::CamTarget{{0, 0, -180}, 20, 0, 2}));
   module.startOffset({0, 0, 1}, 3);
   module.calc();
   EXPECT_EQ(cameraFeeds(), 1);

@@ -88,9 +88,10 @@ TEST_F(PlayTasks, DeletesAreSafeWhenNothingExists) {
   VRBEnemyStaticValueInit();
   new_VRBArrangeObjectManagerHarrok();
   EXPECT_EQ(base->getCount(0), 0);
-  // The enemy manager and its enemy arrangement are tasks of the play.
+  // The enemy manager, its enemy arrangement, the enemy set-up, the course
+  // change and the group root are tasks of the play.
   new_EnemyManager();
-  EXPECT_EQ(base->getCount(0), 2);
+  EXPECT_EQ(base->getCount(0), 5);
   EXPECT_NE(g_pEnemyManager, nullptr);
 }
 
