@@ -90,6 +90,39 @@ class VrbObjModulePhysicsCore {
   void getCollisionTrans(Vec3* outPos, Vec3* outNormal);
   Mat34* getmPosW() { return &m_matWorld; }
 
+  // Steering, once per frame beside calc. Each turns the pose by the
+  // fraction `rate` of the remaining angle (1 aligns in one call); the
+  // position does not change.
+  // The local axis toward a world direction.
+  void setMatDir(Vec3 localAxis, Vec3 direction, float rate);
+  // The Z axis toward `forward`, then the Y axis rolled toward `up`.
+  void setMatAxel(Vec3 forward, Vec3 up, float rate);
+  // The local axis toward a world point, then the side axis (localAxis x
+  // localUp) levelled by rollRate (-1: by rate), from upside down too.
+  void setLookAt(Vec3 target, Vec3 localAxis, Vec3 localUp, float rate, float rollRate);
+  // Z toward position + velocity (at rest: toward world up).
+  void setLookAtVelocity(float rate, float rollRate);
+  // Z toward the game camera's position (no camera: nothing).
+  void setLookAtCamera(float rate, float rollRate);
+  // The velocity of a jump to position + offset whose apex lies
+  // max(height, offset.y) above the start; returns the flight time. Without
+  // gravity, or with no flight time, the velocity stays, a console line
+  // says so and 0 is returned.
+  float setTrajectoryJump(Vec3 offset, float height);
+  // m_matRot rolls the body like a ball of radius m_fCollisionR over its
+  // last displacement; a body that hardly moved keeps m_matRot.
+  void setSphereRotate();
+  // b - a as a signed 16-bit angle.
+  static int getAngleDiff(long a, long b);
+  // The yaw of a world point seen from the body, in 16-bit units (65536 a
+  // turn), 0 straight ahead along Z, positive toward X; 0 for a singular
+  // or mirrored pose.
+  int getAngleDiff(const Vec3& point) const;
+  // Turns the pose about a world axis through the body's position:
+  // world = world x Q(unit(R^-1 axis), angle), R^-1 the identity for a
+  // singular pose.
+  void turnAboutWorldAxis(const Vec3& axis, float angle);
+
   // Follows the matrix / the point while the owner lives (-1: for ever);
   // the other pointer and the offset are left as they are.
   void setAttach(Mat34* matrix, int ownerId);
@@ -176,6 +209,39 @@ ov::_sSerial::_sVector3d getVecNormalize(const ov::_sSerial::_sVector3d& v);
 void setVecNormalize(ov::_sSerial::_sVector3d* v);
 // The length; 0 when the squared length is not above 1.4210855e-14.
 float getVecLength(const ov::_sSerial::_sVector3d& v);
+
+// The rotation by `angle` about a unit axis, through the unit quaternion
+// (axis sin(angle/2), cos(angle/2)); no translation.
+ov::_sSerial::_sMatrix34 getQuaternionMatrix(const ov::_sSerial::_sVector3d& axis, float angle);
+// The angle between a and b, 0 to pi (both made unit as getVecNormalize).
+float getRot(ov::_sSerial::_sVector3d a, ov::_sSerial::_sVector3d b);
+// With both made unit: *axis = to x from (not normalised; zero when
+// parallel), *angle = getRot(from, to). Returns 1.
+int getQuaternionRot(ov::_sSerial::_sVector3d from, ov::_sSerial::_sVector3d to, ov::_sSerial::_sVector3d* axis,
+                     float* angle);
+// A NaN or infinity in any component (reported on the console); false for
+// null.
+bool checkVec3dValueIsNan(const ov::_sSerial::_sVector3d* v);
+// The vector is not zero (squared length above 1.1920929e-7).
+bool checkVecZero(const ov::_sSerial::_sVector3d& v);
+// The cosine of the angle between a and b; 0 when either is too short.
+float getfRotIn(ov::_sSerial::_sVector3d a, ov::_sSerial::_sVector3d b);
+// The point of the line origin + t direction nearest to `point`; the origin
+// for a zero direction.
+ov::_sSerial::_sVector3d getCrossDirToPoint(ov::_sSerial::_sVector3d origin, ov::_sSerial::_sVector3d direction,
+                                            ov::_sSerial::_sVector3d point);
+// The index of the first occurrence of key in text, -1 when none (or
+// either is null); both end at their first NUL or newline.
+int serchStrNum(const char* key, const char* text);
+
+namespace ov::_sSerial {
+class _sSceneDatabase;
+class _sSkeleton;
+}  // namespace ov::_sSerial
+// The first named skeleton of the database whose name contains key (the
+// rule of serchStrNum), or null / its index or -1.
+ov::_sSerial::_sSkeleton* getSkeleton(ov::_sSerial::_sSceneDatabase* database, const char* key);
+int serchSkeletonNo(ov::_sSerial::_sSceneDatabase* database, const char* key);
 
 class TVrbObjModulePhysicsCoreTerminal {
  public:
