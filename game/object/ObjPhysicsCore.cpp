@@ -11,7 +11,6 @@
 #include "game/presentation/CameraManager.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/FloatCheck.h"
-#include "game/shell/util/StandInLog.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -496,10 +495,6 @@ bool VrbObjModulePhysicsCore::checkExistAttachTarget() {
   if (ov::_sIdManager::get(static_cast<u32>(m_iAttachOwnerID)) != nullptr) return true;
   setForcedAttachOff();
   return false;
-}
-
-void TVrbObjModulePhysicsCoreTerminal::add(VrbObjModulePhysicsCore* core, int ownerId) {
-  g_standInLog.add(core, "TVrbObjModulePhysicsCoreTerminal::add(%d)", ownerId);
 }
 
 void stepObjectBody(TObjBase& object, VrbObjModulePhysicsCore& core) {

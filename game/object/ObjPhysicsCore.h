@@ -29,9 +29,6 @@
 //   body.m_vVelocity.y = 30.0f;             // a hop
 //   body.calc();                            // once per frame
 //
-// The separation registry pushes nothing yet: add records its call in the
-// stand-in log ("TVrbObjModulePhysicsCoreTerminal::add(owner)").
-//
 // Main thread only: the queries share the collision manager's last-result
 // record, read straight after each query.
 #pragma once
@@ -39,6 +36,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/collision/CollisionCheckModule.h"
+#include "game/shell/TaskSystem.h"
 
 class VrbObjModulePhysicsCore {
  public:
@@ -243,8 +241,81 @@ class _sSkeleton;
 ov::_sSerial::_sSkeleton* getSkeleton(ov::_sSerial::_sSceneDatabase* database, const char* key);
 int serchSkeletonNo(ov::_sSerial::_sSceneDatabase* database, const char* key);
 
-class TVrbObjModulePhysicsCoreTerminal {
+// The registry of bodies that crowd together, a game task at the tail of
+// group 0 that lives while bodies are registered: the first add makes it,
+// and the first frame that leaves no registration ends it. Each frame it
+// drops the registrations whose owner is gone, then pairs every body with
+// its nearest older neighbour of another owner (the newest body as the
+// fallback partner) and, where their spheres of m_fSqueezeR overlap,
+// pushes both apart through their velocities, shared by mass (a pair whose
+// masses add up to 1.1920929e-7 or less is not pushed); the results are in
+// m_bSqueezed, m_vSqueeze (the largest single push), m_vSqueezePos and
+// m_iSqueezeTaskID. Pairing is quadratic in the registered bodies.
+//
+//   TVrbObjModulePhysicsCoreTerminal::add(&body, owner->m_iID);
+//   TVrbObjModulePhysicsCoreTerminal::addVPos(50, blast, 10);  // area blast
+//
+// Owners that delete a body while their task lives call dellByTaskId first:
+// cells point at the bodies. Main thread only.
+class TVrbObjModulePhysicsCoreTerminal : public _acpTask<TVrbObjModulePhysicsCoreTerminal> {
  public:
-  // Registers a body under its owner's task handle.
-  static void add(VrbObjModulePhysicsCore* core, int ownerId);
+  using Vec3 = ov::_sSerial::_sVector3d;
+
+  // One registration; the list runs newest first.
+  struct _sCell {
+    VrbObjModulePhysicsCore* m_pCore;
+    int m_iTaskID;  // the owner; the registration lives while it resolves
+    int m_iSerial;  // s_iCountTotal when made: tells two cells apart
+    _sCell* m_pNext;  // older
+    _sCell* m_pPrev;  // newer; null for the first
+  };
+
+  static TVrbObjModulePhysicsCoreTerminal* s_pPhysicsCoreTerminal;
+  static int s_iCount;       // cells alive
+  static int s_iCountTotal;  // cells ever made: the next serial
+
+  // Joins the current game task system at the tail of group 0 and becomes
+  // the terminal.
+  TVrbObjModulePhysicsCoreTerminal();
+  // Deletes every cell; no terminal when this was it.
+  ~TVrbObjModulePhysicsCoreTerminal() override;
+
+  // Registers a body under its owner's id, making the terminal first when
+  // there is none. The same body may be registered twice.
+  static void add(VrbObjModulePhysicsCore* core, int taskID);
+  // Removes every registration of the owner.
+  static void dellByTaskId(int taskID);
+  // Blasts on the bodies of living owners within `radius` of `centre`: a
+  // velocity, a speed away from the centre ((0, 1, 0) at the centre), or
+  // the same into the world acceleration. Nothing without a terminal.
+  static void addV(Vec3 velocity, Vec3 centre, float radius);
+  static void addVPos(float speed, Vec3 centre, float radius);
+  static void addA(Vec3 acceleration, Vec3 centre, float radius);
+  static void addAPos(float amount, Vec3 centre, float radius);
+
+  // The frame: the dead owners' cells dropped, the pairs pushed, the task
+  // ended when no cell is left.
+  void calc();
+  void draw() {}
+  void calcCollisionNearly();
+
+  // Kept for completeness; the game does not call them.
+  void init() { m_pCellHead = nullptr; }
+  void finish();
+  void clearbCollisionSqueezeAll(bool squeezed);
+  void clearvCollisionSqueezeAll();
+  void cleariCollisionTaskIDAll();
+  // The partner calcCollisionNearly picks for `cell` / the nearest cell of
+  // another owner in the whole list (null when none).
+  _sCell* getMostNearlyCellPre(_sCell* cell);
+  _sCell* getMostNearlyCellAll(_sCell* cell);
+  int getID(VrbObjModulePhysicsCore*, int) { return 0; }
+  void dellById(int) {}
+
+  _sCell* m_pCellHead = nullptr;
+
+ private:
+  void unlink(_sCell* cell);
+  template <typename Push>
+  static void blast(const Vec3& centre, float radius, Push push);
 };
