@@ -1,13 +1,16 @@
 #include "game/object/ObjPhysicsCore.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/database/SceneDatabase.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionData.h"
 #include "game/object/ObjBase.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
-#include "game/shell/util/StandInLog.h"
+#include "game/shell/debug/Console.h"
+#include "game/shell/util/FloatCheck.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -494,10 +497,6 @@ bool VrbObjModulePhysicsCore::checkExistAttachTarget() {
   return false;
 }
 
-void TVrbObjModulePhysicsCoreTerminal::add(VrbObjModulePhysicsCore* core, int ownerId) {
-  g_standInLog.add(core, "TVrbObjModulePhysicsCoreTerminal::add(%d)", ownerId);
-}
-
 void stepObjectBody(TObjBase& object, VrbObjModulePhysicsCore& core) {
   core.calc();
   object.m_bAttachLost = core.m_bAttachLost;
@@ -517,4 +516,185 @@ void setVecNormalize(_sVector3d* v) {
 float getVecLength(const _sVector3d& v) {
   const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
   return squared > 1.4210855e-14f ? std::sqrt(squared) : 0.0f;
+}
+
+// ---- Steering ----
+
+_sMatrix34 getQuaternionMatrix(const _sVector3d& axis, float angle) {
+  const float s = std::sin(angle * 0.5f);
+  const float x = axis.x * s, y = axis.y * s, z = axis.z * s, w = std::cos(angle * 0.5f);
+  _sMatrix34 q{};
+  q.m[0][0] = 1 - 2 * (y * y + z * z);
+  q.m[0][1] = 2 * (x * y - w * z);
+  q.m[0][2] = 2 * (x * z + w * y);
+  q.m[1][0] = 2 * (x * y + w * z);
+  q.m[1][1] = 1 - 2 * (x * x + z * z);
+  q.m[1][2] = 2 * (y * z - w * x);
+  q.m[2][0] = 2 * (x * z - w * y);
+  q.m[2][1] = 2 * (y * z + w * x);
+  q.m[2][2] = 1 - 2 * (x * x + y * y);
+  return q;
+}
+
+void VrbObjModulePhysicsCore::turnAboutWorldAxis(const Vec3& axis, float angle) {
+  const Mat34 q = getQuaternionMatrix(getVecNormalize(inverseRotate(m_matWorld, axis)), angle);
+  const Mat34 r = m_matWorld;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m_matWorld.m[i][j] = r.m[i][0] * q.m[0][j] + r.m[i][1] * q.m[1][j] + r.m[i][2] * q.m[2][j];
+  }
+}
+
+void VrbObjModulePhysicsCore::setMatDir(Vec3 localAxis, Vec3 direction, float rate) {
+  Vec3 axis;
+  float angle = 0.0f;
+  getQuaternionRot(rotate(m_matWorld, localAxis), direction, &axis, &angle);
+  turnAboutWorldAxis(axis, -rate * angle);
+}
+
+void VrbObjModulePhysicsCore::setMatAxel(Vec3 forward, Vec3 up, float rate) {
+  setMatDir(_sVector3d::unitPZ, forward, rate);
+  const Vec3 f = rotate(m_matWorld, _sVector3d::unitPZ);
+  const Vec3 u = rotate(m_matWorld, _sVector3d::unitPY);
+  const float ff = ov::_sSerial::dot(f, f);
+  const Vec3 across = ff > kEps ? u - f * (ov::_sSerial::dot(u, f) / ff) : u;
+  float roll = getRot(across, up);
+  // The roll's direction: toward up about +f when across x up lies along f.
+  if (getRot(f, getVecNormalize(ov::_sSerial::cross(across, up))) < 1.5707964f) roll = -roll;
+  turnAboutWorldAxis(f, -rate * roll);
+}
+
+void VrbObjModulePhysicsCore::setLookAt(Vec3 target, Vec3 localAxis, Vec3 localUp, float rate, float rollRate) {
+  setMatDir(localAxis, target - positionOf(m_matWorld), rate);
+  const Vec3 side = rotate(m_matWorld, ov::_sSerial::cross(localAxis, localUp));
+  Vec3 axis;
+  float tilt = 0.0f;
+  getQuaternionRot(_sVector3d::unitPY, rotate(m_matWorld, localUp), &axis, &tilt);
+  const Vec3 level = std::fabs(tilt) < 1.5707964f ? Vec3{side.x, 0.0f, side.z} : Vec3{-side.x, 0.0f, -side.z};
+  float angle = 0.0f;
+  getQuaternionRot(side, level, &axis, &angle);
+  // Exactly upside down the side axis must turn half a turn and the two
+  // name no axis: roll about the axis that now faces the target, which
+  // keeps it there (a turn about any other axis would swing it away).
+  if (!checkVecZero(axis)) axis = rotate(m_matWorld, localAxis);
+  turnAboutWorldAxis(axis, -(rollRate == -1.0f ? rate : rollRate) * angle);
+}
+
+void VrbObjModulePhysicsCore::setLookAtVelocity(float rate, float rollRate) {
+  setLookAt(positionOf(m_matWorld) + m_vVelocity, _sVector3d::unitPZ, _sVector3d::unitPY, rate, rollRate);
+}
+
+void VrbObjModulePhysicsCore::setLookAtCamera(float rate, float rollRate) {
+  const acpCamera* camera = TObjBase::getCamera(acpCameraManager::CAMERA_GAME);
+  if (camera == nullptr) return;
+  setLookAt(positionOf(camera->m_mtxViewInv), _sVector3d::unitPZ, _sVector3d::unitPY, rate, rollRate);
+}
+
+float VrbObjModulePhysicsCore::setTrajectoryJump(Vec3 offset, float height) {
+  const float g = std::fabs(m_vGravity.y);
+  const float dy = offset.y;
+  const float apex = std::max(height, dy);
+  const float u = std::sqrt(std::fabs(apex * g));
+  const float time = g > kEps ? (std::sqrt(std::fabs(u * u - dy * g)) + u) / g : 0.0f;
+  // No gravity or no flight time: the launch speed would be infinite.
+  if (!(time > kEps)) {
+    g_dbgConsole.errPrintf("cannot jump without gravity or flight time\n");
+    return 0.0f;
+  }
+  const float speed = std::sqrt(offset.x * offset.x + offset.z * offset.z) / time;
+  const Vec3 dir = getVecNormalize({offset.x, 0.0f, offset.z});
+  // The step moves the body by twice its velocity, hence the halves.
+  m_vVelocity = {dir.x * speed * 0.5f, u, dir.z * speed * 0.5f};
+  return time;
+}
+
+void VrbObjModulePhysicsCore::setSphereRotate() {
+  const Vec3 p = positionOf(m_matWorld), q = positionOf(m_matWorldPrev);
+  const Vec3 mid = (p + q) * 0.5f;
+  const Vec3 centre{mid.x, mid.y - m_fCollisionR, mid.z};
+  const Vec3 a = getVecNormalize(p - centre);
+  const Vec3 w = q - centre;
+  const Vec3 axis = ov::_sSerial::cross(a, w);
+  const float angle = std::acos(getfRotIn(w, a));
+  if (getVecLength(axis) < 0.01f || angle < 0.001f) return;
+  m_matRot = getQuaternionMatrix(getVecNormalize(inverseRotate(m_matWorld, axis)), -angle);
+}
+
+int VrbObjModulePhysicsCore::getAngleDiff(long a, long b) { return static_cast<s16>(static_cast<u16>(b - a)); }
+
+int VrbObjModulePhysicsCore::getAngleDiff(const Vec3& point) const {
+  const auto& m = m_matWorld.m;
+  const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                    m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (!(det > kEps)) {
+    g_dbgConsole.errPrintf("cannot get angle diff\n");
+    return 0;
+  }
+  const Vec3 local = inverseRotate(m_matWorld, point - positionOf(m_matWorld));
+  const float turn = std::atan2(local.x, local.z) * (32768.0f / 3.14159265f);
+  return static_cast<s16>(static_cast<u16>(static_cast<int>(turn)));
+}
+
+// ---- Shared vector functions ----
+
+float getRot(_sVector3d a, _sVector3d b) {
+  return std::acos(clampUnit(ov::_sSerial::dot(getVecNormalize(a), getVecNormalize(b))));
+}
+
+int getQuaternionRot(_sVector3d from, _sVector3d to, _sVector3d* axis, float* angle) {
+  const _sVector3d f = getVecNormalize(from), t = getVecNormalize(to);
+  if (axis != nullptr) *axis = ov::_sSerial::cross(t, f);
+  if (angle != nullptr) *angle = std::acos(clampUnit(ov::_sSerial::dot(f, t)));
+  return 1;
+}
+
+bool checkVec3dValueIsNan(const _sVector3d* v) {
+  if (v == nullptr) return false;
+  return FloatValueIsNaN(v->x) || FloatValueIsNaN(v->y) || FloatValueIsNaN(v->z);
+}
+
+bool checkVecZero(const _sVector3d& v) { return ov::_sSerial::dot(v, v) > kEps; }
+
+float getfRotIn(_sVector3d a, _sVector3d b) {
+  const float la = std::sqrt(ov::_sSerial::dot(a, a)), lb = std::sqrt(ov::_sSerial::dot(b, b));
+  if (!(la > kEps) || !(lb > kEps)) return 0.0f;
+  return clampUnit(ov::_sSerial::dot(a, b) / (la * lb));
+}
+
+_sVector3d getCrossDirToPoint(_sVector3d origin, _sVector3d direction, _sVector3d point) {
+  const float dd = ov::_sSerial::dot(direction, direction);
+  // A zero direction names no line.
+  if (!(dd > 0.0f)) return origin;
+  return origin + direction * (ov::_sSerial::dot(point - origin, direction) / dd);
+}
+
+int serchStrNum(const char* key, const char* text) {
+  if (key == nullptr || text == nullptr) return -1;
+  const auto end = [](const char* s) {
+    size_t n = 0;
+    while (s[n] != '\0' && s[n] != '\n') ++n;
+    return n;
+  };
+  const size_t keyLength = end(key), textLength = end(text);
+  for (size_t i = 0; i + keyLength <= textLength; ++i) {
+    if (std::equal(key, key + keyLength, text + i)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int serchSkeletonNo(ov::_sSerial::_sSceneDatabase* database, const char* key) {
+  if (database == nullptr) return -1;
+  const int count = database->getSkeletonNumber();
+  for (int i = 0; i < count; ++i) {
+    const ov::_sSerial::_sSkeleton* skeleton = database->getSkeleton(i);
+    const char* name = skeleton == nullptr ? nullptr : skeleton->name.c_str();
+    if (name == nullptr || name[0] == '\0') continue;
+    if (serchStrNum(key, name) >= 0) return i;
+  }
+  return -1;
+}
+
+ov::_sSerial::_sSkeleton* getSkeleton(ov::_sSerial::_sSceneDatabase* database, const char* key) {
+  const int index = serchSkeletonNo(database, key);
+  return index < 0 ? nullptr : database->getSkeleton(index);
 }

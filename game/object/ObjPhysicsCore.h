@@ -29,9 +29,6 @@
 //   body.m_vVelocity.y = 30.0f;             // a hop
 //   body.calc();                            // once per frame
 //
-// The separation registry pushes nothing yet: add records its call in the
-// stand-in log ("TVrbObjModulePhysicsCoreTerminal::add(owner)").
-//
 // Main thread only: the queries share the collision manager's last-result
 // record, read straight after each query.
 #pragma once
@@ -39,6 +36,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/collision/CollisionCheckModule.h"
+#include "game/shell/TaskSystem.h"
 
 class VrbObjModulePhysicsCore {
  public:
@@ -89,6 +87,39 @@ class VrbObjModulePhysicsCore {
   // position; on a hit the position and the normal as the query gives it.
   void getCollisionTrans(Vec3* outPos, Vec3* outNormal);
   Mat34* getmPosW() { return &m_matWorld; }
+
+  // Steering, once per frame beside calc. Each turns the pose by the
+  // fraction `rate` of the remaining angle (1 aligns in one call); the
+  // position does not change.
+  // The local axis toward a world direction.
+  void setMatDir(Vec3 localAxis, Vec3 direction, float rate);
+  // The Z axis toward `forward`, then the Y axis rolled toward `up`.
+  void setMatAxel(Vec3 forward, Vec3 up, float rate);
+  // The local axis toward a world point, then the side axis (localAxis x
+  // localUp) levelled by rollRate (-1: by rate), from upside down too.
+  void setLookAt(Vec3 target, Vec3 localAxis, Vec3 localUp, float rate, float rollRate);
+  // Z toward position + velocity (at rest: toward world up).
+  void setLookAtVelocity(float rate, float rollRate);
+  // Z toward the game camera's position (no camera: nothing).
+  void setLookAtCamera(float rate, float rollRate);
+  // The velocity of a jump to position + offset whose apex lies
+  // max(height, offset.y) above the start; returns the flight time. Without
+  // gravity, or with no flight time, the velocity stays, a console line
+  // says so and 0 is returned.
+  float setTrajectoryJump(Vec3 offset, float height);
+  // m_matRot rolls the body like a ball of radius m_fCollisionR over its
+  // last displacement; a body that hardly moved keeps m_matRot.
+  void setSphereRotate();
+  // b - a as a signed 16-bit angle.
+  static int getAngleDiff(long a, long b);
+  // The yaw of a world point seen from the body, in 16-bit units (65536 a
+  // turn), 0 straight ahead along Z, positive toward X; 0 for a singular
+  // or mirrored pose.
+  int getAngleDiff(const Vec3& point) const;
+  // Turns the pose about a world axis through the body's position:
+  // world = world x Q(unit(R^-1 axis), angle), R^-1 the identity for a
+  // singular pose.
+  void turnAboutWorldAxis(const Vec3& axis, float angle);
 
   // Follows the matrix / the point while the owner lives (-1: for ever);
   // the other pointer and the offset are left as they are.
@@ -177,8 +208,114 @@ void setVecNormalize(ov::_sSerial::_sVector3d* v);
 // The length; 0 when the squared length is not above 1.4210855e-14.
 float getVecLength(const ov::_sSerial::_sVector3d& v);
 
-class TVrbObjModulePhysicsCoreTerminal {
+// The rotation by `angle` about a unit axis, through the unit quaternion
+// (axis sin(angle/2), cos(angle/2)); no translation.
+ov::_sSerial::_sMatrix34 getQuaternionMatrix(const ov::_sSerial::_sVector3d& axis, float angle);
+// The angle between a and b, 0 to pi (both made unit as getVecNormalize).
+float getRot(ov::_sSerial::_sVector3d a, ov::_sSerial::_sVector3d b);
+// With both made unit: *axis = to x from (not normalised; zero when
+// parallel), *angle = getRot(from, to). Returns 1.
+int getQuaternionRot(ov::_sSerial::_sVector3d from, ov::_sSerial::_sVector3d to, ov::_sSerial::_sVector3d* axis,
+                     float* angle);
+// A NaN or infinity in any component (reported on the console); false for
+// null.
+bool checkVec3dValueIsNan(const ov::_sSerial::_sVector3d* v);
+// The vector is not zero (squared length above 1.1920929e-7).
+bool checkVecZero(const ov::_sSerial::_sVector3d& v);
+// The cosine of the angle between a and b; 0 when either is too short.
+float getfRotIn(ov::_sSerial::_sVector3d a, ov::_sSerial::_sVector3d b);
+// The point of the line origin + t direction nearest to `point`; the origin
+// for a zero direction.
+ov::_sSerial::_sVector3d getCrossDirToPoint(ov::_sSerial::_sVector3d origin, ov::_sSerial::_sVector3d direction,
+                                            ov::_sSerial::_sVector3d point);
+// The index of the first occurrence of key in text, -1 when none (or
+// either is null); both end at their first NUL or newline.
+int serchStrNum(const char* key, const char* text);
+
+namespace ov::_sSerial {
+class _sSceneDatabase;
+class _sSkeleton;
+}  // namespace ov::_sSerial
+// The first named skeleton of the database whose name contains key (the
+// rule of serchStrNum), or null / its index or -1.
+ov::_sSerial::_sSkeleton* getSkeleton(ov::_sSerial::_sSceneDatabase* database, const char* key);
+int serchSkeletonNo(ov::_sSerial::_sSceneDatabase* database, const char* key);
+
+// The registry of bodies that crowd together, a game task at the tail of
+// group 0 that lives while bodies are registered: the first add makes it,
+// and the first frame that leaves no registration ends it. Each frame it
+// drops the registrations whose owner is gone, then pairs every body with
+// its nearest older neighbour of another owner (the newest body as the
+// fallback partner) and, where their spheres of m_fSqueezeR overlap,
+// pushes both apart through their velocities, shared by mass (a pair whose
+// masses add up to 1.1920929e-7 or less is not pushed); the results are in
+// m_bSqueezed, m_vSqueeze (the largest single push), m_vSqueezePos and
+// m_iSqueezeTaskID. Pairing is quadratic in the registered bodies.
+//
+//   TVrbObjModulePhysicsCoreTerminal::add(&body, owner->m_iID);
+//   TVrbObjModulePhysicsCoreTerminal::addVPos(50, blast, 10);  // area blast
+//
+// Owners that delete a body while their task lives call dellByTaskId first:
+// cells point at the bodies. Main thread only.
+class TVrbObjModulePhysicsCoreTerminal : public _acpTask<TVrbObjModulePhysicsCoreTerminal> {
  public:
-  // Registers a body under its owner's task handle.
-  static void add(VrbObjModulePhysicsCore* core, int ownerId);
+  using Vec3 = ov::_sSerial::_sVector3d;
+
+  // One registration; the list runs newest first.
+  struct _sCell {
+    VrbObjModulePhysicsCore* m_pCore;
+    int m_iTaskID;  // the owner; the registration lives while it resolves
+    int m_iSerial;  // s_iCountTotal when made: tells two cells apart
+    _sCell* m_pNext;  // older
+    _sCell* m_pPrev;  // newer; null for the first
+  };
+
+  static TVrbObjModulePhysicsCoreTerminal* s_pPhysicsCoreTerminal;
+  static int s_iCount;       // cells alive
+  static int s_iCountTotal;  // cells ever made: the next serial
+
+  // Joins the current game task system at the tail of group 0 and becomes
+  // the terminal.
+  TVrbObjModulePhysicsCoreTerminal();
+  // Deletes every cell; no terminal when this was it.
+  ~TVrbObjModulePhysicsCoreTerminal() override;
+
+  // Registers a body under its owner's id, making the terminal first when
+  // there is none. The same body may be registered twice.
+  static void add(VrbObjModulePhysicsCore* core, int taskID);
+  // Removes every registration of the owner.
+  static void dellByTaskId(int taskID);
+  // Blasts on the bodies of living owners within `radius` of `centre`: a
+  // velocity, a speed away from the centre ((0, 1, 0) at the centre), or
+  // the same into the world acceleration. Nothing without a terminal.
+  static void addV(Vec3 velocity, Vec3 centre, float radius);
+  static void addVPos(float speed, Vec3 centre, float radius);
+  static void addA(Vec3 acceleration, Vec3 centre, float radius);
+  static void addAPos(float amount, Vec3 centre, float radius);
+
+  // The frame: the dead owners' cells dropped, the pairs pushed, the task
+  // ended when no cell is left.
+  void calc();
+  void draw() {}
+  void calcCollisionNearly();
+
+  // Kept for completeness; the game does not call them.
+  void init() { m_pCellHead = nullptr; }
+  void finish();
+  void clearbCollisionSqueezeAll(bool squeezed);
+  void clearvCollisionSqueezeAll();
+  void cleariCollisionTaskIDAll();
+  // The partner calcCollisionNearly picks for `cell` / the nearest cell of
+  // another owner in the whole list (null when none).
+  _sCell* getMostNearlyCellPre(_sCell* cell);
+  _sCell* getMostNearlyCellAll(_sCell* cell);
+  int getID(VrbObjModulePhysicsCore*, int) { return 0; }
+  void dellById(int) {}
+
+  _sCell* m_pCellHead = nullptr;
+
+ private:
+  void unlink(_sCell* cell);
+  template <typename Push>
+  static void blast(const Vec3& centre, float radius, Push push);
 };

@@ -286,7 +286,8 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   cargo->m_Core.m_fFriction = 0.9f;
   cargo->m_fAliveTime = 3.0f;
   TVrbObjModulePhysicsCoreTerminal::add(&cargo->m_Core, cargo->m_iID);
-  EXPECT_EQ(g_standInLog.last().pObject, &cargo->m_Core);
+  ASSERT_NE(TVrbObjModulePhysicsCoreTerminal::s_pPhysicsCoreTerminal, nullptr);
+  EXPECT_EQ(TVrbObjModulePhysicsCoreTerminal::s_pPhysicsCoreTerminal->m_pCellHead->m_pCore, &cargo->m_Core);
   new_ObjOsoSphere_BossFrogGun(-1);
   EXPECT_EQ(TObjSphere::s_iCount, spheres + 2);
   EXPECT_EQ(cargo->m_Core.m_fMass, 0.1f);

@@ -760,8 +760,13 @@ TEST_F(AllyAI, CargoIsThrownOnlyWhileAllowedWithTheLastFramesMotion) {
     EXPECT_EQ(cargo->m_Core.m_fFriction, 0.9f);
     EXPECT_EQ(cargo->m_Core.m_iCollisionMode, 2);
     EXPECT_EQ(cargo->m_fAliveTime, 3.0f);
-    EXPECT_EQ(g_standInLog.last().text,
-              "TVrbObjModulePhysicsCoreTerminal::add(" + std::to_string(cargo->m_iID) + ")");
+    // Registered with the separation terminal under its own id.
+    ASSERT_NE(TVrbObjModulePhysicsCoreTerminal::s_pPhysicsCoreTerminal, nullptr);
+    const TVrbObjModulePhysicsCoreTerminal::_sCell* cell =
+        TVrbObjModulePhysicsCoreTerminal::s_pPhysicsCoreTerminal->m_pCellHead;
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->m_pCore, &cargo->m_Core);
+    EXPECT_EQ(cell->m_iTaskID, cargo->m_iID);
     cargo->setTerminate(true);
     frame();
   }
