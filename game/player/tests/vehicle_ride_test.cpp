@@ -235,7 +235,9 @@ TEST_F(VehicleRide, TheBoatRunsItsWavesBackwardWhenFastAndKeepsItsMotorTurning) 
       v.calc_boat(0);
       ASSERT_GT(v.m_fPhase, -1.0f);
       ASSERT_LT(v.m_fPhase, 1.0f);
-      if (c.direction < 0) ASSERT_LE(v.m_fPhase, 0.0f);
+      if (c.direction < 0) {
+        ASSERT_LE(v.m_fPhase, 0.0f);
+      }
       backward += v.m_fPhase < before && before - v.m_fPhase < 0.5f ? 1 : 0;
       forward += v.m_fPhase > before && v.m_fPhase - before < 0.5f ? 1 : 0;
     }
