@@ -42,7 +42,10 @@
 //
 // The movement kinds (calc_walk .. calc_heli) hang the body on the course
 // point: see VehicleKinds.cpp. Kind 7 rides exactly on the course; any
-// other value moves as the walk. Not here yet: the debug hooks.
+// other value moves as the walk.
+//
+// The debug hooks (set_VehicleTest*) have the shape of a debug-menu
+// callback and are called by nothing in the game.
 //
 // Main thread only.
 #pragma once
@@ -381,6 +384,16 @@ class acpVehicle {
 };
 
 extern acpVehicle* g_pVehicle;
+
+// Debug hooks; the argument is ignored. FRONT, BACK, SIDEL and SIDER put
+// the enemies' attack positions into formation 0, 1, 2 or 3, keeping its
+// distance; Zero puts the riding debug camera at (0, -21, 0) with both of
+// its angles 0.
+void set_VehicleTestFRONT(void*);
+void set_VehicleTestBACK(void*);
+void set_VehicleTestSIDEL(void*);
+void set_VehicleTestSIDER(void*);
+void set_VehicleTestZero(void*);
 
 // Loads a water-wave preset into the shader frame's 14 water values (the
 // four scroll speeds, then the ten wave parameters) when the mode is 1 and

@@ -1,5 +1,6 @@
 // The vehicle's stage-event receivers, its engine loops, one-shots and
-// footsteps, and the water waves it writes into the shader frame.
+// footsteps, the water waves it writes into the shader frame and the debug
+// hooks.
 //
 // The bank manager's header comes before the window-system names that the
 // presentation headers bring in.
@@ -9,12 +10,14 @@
 
 #include "audio/frontend/vrb_audio.h"
 #include "audio/frontend/vrb_sound.h"
+#include "game/enemy/EnemyManager.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/LightManager.h"
 #include "game/presentation/LightScattering.h"
 #include "game/presentation/Shader.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
+#include "game/shell/debug/DebugContext.h"
 #include "game/stage/EventModule.h"
 
 const char* const sound_label_vehicle[kSoundLoops] = {"",
@@ -214,4 +217,15 @@ void acpVehicle::soundEngineStop() {
   if (m_iEngineChannel >= 0) test_request_osq_locked(m_iEngineChannel, "", -1, 0, 0, false);
   m_iLoopIndex = -1;
   m_iFootstepCount = 0;
+}
+
+void set_VehicleTestFRONT(void*) { gEnemyManager_setAttackPositionFormation(0, -1.0f); }
+void set_VehicleTestBACK(void*) { gEnemyManager_setAttackPositionFormation(1, -1.0f); }
+void set_VehicleTestSIDEL(void*) { gEnemyManager_setAttackPositionFormation(2, -1.0f); }
+void set_VehicleTestSIDER(void*) { gEnemyManager_setAttackPositionFormation(3, -1.0f); }
+
+void set_VehicleTestZero(void*) {
+  g_ctxDebug.m_vCameraOffset = {0.0f, -21.0f, 0.0f};
+  g_ctxDebug.m_fCameraAngleA = 0.0f;
+  g_ctxDebug.m_fCameraAngleB = 0.0f;
 }

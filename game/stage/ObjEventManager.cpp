@@ -7,6 +7,7 @@
 #include "game/layout/Fenwirth.h"
 #include "game/object/ObjAiAM.h"
 #include "game/object/ObjDecoration.h"
+#include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/CameraMath.h"
 #include "game/presentation/ShadowStates.h"
@@ -242,8 +243,31 @@ void elephantScene(const char* elephant, const char* tobbo, const char* pendant,
   anim("ny_stick.efo", stick, area);
 }
 
+// The rider's scene on the ride elephant's neck; nothing when the ride
+// vehicle has no neck (it is not the elephant). Cue 41's props shorten
+// their lives when what they follow is gone.
+void onNeck(const char* tobbo, const char* pendant, const char* stick, bool shortenOnLoss) {
+  const _sMatrix34* neck = g_pVehicle != nullptr ? g_pVehicle->getElephantNeckMatrix() : nullptr;
+  if (neck == nullptr) return;
+  const char* const pairs[3][2] = {
+      {"si_tobbo.efo", tobbo}, {"si_tobbo_pendant.efo", pendant}, {"ny_stick.efo", stick}};
+  for (const auto& pair : pairs) {
+    TObjAnim* made = new_ObjAnim(pair[0], pair[1]);
+    if (made == nullptr) continue;
+    // The core only reads the matrix it follows.
+    made->m_core.setAttach(const_cast<_sMatrix34*>(neck), -1);
+    if (shortenOnLoss) made->m_eAttachMode = TObjBase::ATTACHMODE_LIFE;
+  }
+}
+
 // Stage 5, the jungle.
 void stage5(int cue) {
+  if (cue == 33 || cue == 41) {
+    const bool first = cue == 33;
+    onNeck(first ? "si_tobbo_5_4_1.ixo" : "si_tobbo_5_5_1.ixo", first ? "si_pendant_5_4_1.ixo" : "si_pendant_5_5_1.ixo",
+           first ? "si_stick_5_4_1.ixo" : "si_stick_5_5_1.ixo", !first);
+    return;
+  }
   if (g_pStageManager == nullptr) return;
   switch (cue) {
     case 52:
@@ -272,7 +296,7 @@ void stage5(int cue) {
       }
       break;
     }
-    default: break;  // 33 and 41 follow the elephant's neck, which the ride vehicle does not have
+    default: break;
   }
 }
 

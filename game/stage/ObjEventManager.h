@@ -23,8 +23,8 @@
 // Rows skip an object its factory did not make, with the rest of that
 // object's settings. Without a stage manager the rows of stages 3, 5 and 6
 // and stage 7 do nothing, and the chicken is placed by the Game camera.
-// Without an elephant's neck to follow (the ride vehicle has none yet)
-// stage 5 cues 33 and 41 do nothing.
+// Stage 5 cues 33 and 41 put the rider's scene on the ride elephant's
+// neck; they do nothing when the ride vehicle is not the elephant.
 //
 // Main thread only: made at the play's set-up after the direction manager,
 // stepped after it each frame, deleted at the play's end.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "anim/SceneObject.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionLandModule.h"
@@ -204,8 +205,12 @@ TEST_F(VehicleWorld, EachStageRidesItsModelBodyAndKind) {
       // Motions 1 and 2 are in the banks, the others missing.
       const s32 flags[kElephantMotions] = {0, 0, 1, -1, -1, -1, -1, -1, -1};
       for (int m = 0; m < kElephantMotions; ++m) EXPECT_EQ(v.m_iElephantMotionFlag[m], flags[m]) << m;
-      EXPECT_NE(v.m_pNeckMatrix, nullptr);
+      ov::_sNode* neck = v.m_pElephant->_pTreeArray[0]->getNodeByName("j_spine2");
+      ASSERT_NE(neck, nullptr);
+      EXPECT_EQ(v.getElephantNeckMatrix(), &static_cast<ov::_sSceneNode*>(neck)->mtxW);
       EXPECT_EQ(v.m_iMotionReq, 1);
+    } else {
+      EXPECT_EQ(v.getElephantNeckMatrix(), nullptr) << c.stage;
     }
   }
 }

@@ -306,6 +306,38 @@ TEST_F(ObjScript, StageFiveTentaclesStandAtTheListedPlacementsAndTheNeckCuesNeed
   }
 }
 
+TEST_F(ObjScript, TheNeckCuesPutTheRidersSceneOnTheElephantsNeck) {
+  static Mat34 neck;  // outlives the props the fixture ends
+  neck = placed({3, 40, -7}, 0.5f);
+  ride->vehicle.m_pNeckMatrix = &neck;
+  struct Case {
+    int cue;
+    const char* tobbo;
+    const char* pendant;
+    const char* stick;
+    TObjBase::ATTACHMODE mode;
+  };
+  const Case cases[] = {
+      {33, "si_tobbo_5_4_1.ixo", "si_pendant_5_4_1.ixo", "si_stick_5_4_1.ixo", TObjBase::ATTACHMODE_END},
+      {41, "si_tobbo_5_5_1.ixo", "si_pendant_5_5_1.ixo", "si_stick_5_5_1.ixo", TObjBase::ATTACHMODE_LIFE},
+  };
+  for (const Case& c : cases) {
+    g_standInLog.clear();
+    deliver(1, {1, 5, c.cue});
+    const std::vector<std::string> t = texts();
+    ASSERT_EQ(t.size(), 3u) << c.cue;
+    EXPECT_EQ(t[0], std::string("new_ObjAnim(si_tobbo.efo, ") + c.tobbo + ")");
+    EXPECT_EQ(t[1], std::string("new_ObjAnim(si_tobbo_pendant.efo, ") + c.pendant + ")");
+    EXPECT_EQ(t[2], std::string("new_ObjAnim(ny_stick.efo, ") + c.stick + ")");
+    for (const SStandInCall& call : objectCalls()) {
+      auto* prop = static_cast<TObjAnim*>(const_cast<void*>(call.pObject));
+      EXPECT_EQ(prop->m_core.m_pAttachMatrix, &neck) << call.text;
+      EXPECT_EQ(prop->m_eAttachMode, c.mode) << call.text;
+      EXPECT_NEAR(prop->m_core.m_matWorld.m[1][3], 40.0f, 1e-4f) << call.text;
+    }
+  }
+}
+
 TEST_F(ObjScript, StageSixEndsTheFirstPilotAndTracksTheSecond) {
   deliver(1, {1, 6, 100});
   auto* first = made<TObjAnim>("new_ObjAnim");
