@@ -24,6 +24,18 @@ int categorySlot(int category) {
 void VRBEnemySOModule::initSequence(u32 n, const SSequence* const* table) {
   m_ulSequenceNum = table != nullptr ? n : 0;
   m_ppSequence = table;
+  // The steps index the rows unchecked in the data: a row outside the model's
+  // rows is said once here, and its step starts nothing (getAnimation).
+  for (u32 i = 0; m_pSceneObject != nullptr && i < m_ulSequenceNum; ++i) {
+    const SSequence* s = table[i];
+    for (int k = 0; s != nullptr && k < s->stepNum; ++k) {
+      const int row = s->steps[k].animation;
+      if (row < 0 || row >= m_iAnimationNum) {
+        g_dbgConsole.errPrintf("VRBEnemySOModule::initSequence: sequence %u step %d: no animation row %d\n", i, k,
+                               row);
+      }
+    }
+  }
   const VRBSequenceDefaults found = vrbFindDefaultSequences(m_ulSequenceNum, table);
   const int defaults[3] = {found.normal, found.damage, found.death};
   for (int i = 0; i < 3; ++i) {

@@ -10,12 +10,15 @@
 
 #include "anim/Animation.h"
 #include "anim/SceneObject.h"
+#include "engine/database/ShapeHeader.h"
+#include "engine/database/State.h"
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/Node.h"
 #include "engine/runtime/scene/Tree.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/enemy/tests/SpyEnemy.h"
+#include "game/presentation/ShadowStates.h"
 
 namespace enemytest {
 namespace {
@@ -91,6 +94,11 @@ TEST_F(EnemySOModelTest, BuildsTheModelAndItsRows) {
   ASSERT_FALSE(body->mapModelNode.empty());
   ov::_sModel* model = body->mapModelNode.begin()->second->getModel();
   EXPECT_NE(model->ulFlags & ov::_sModel::FLAG_FILTER_COLOR, 0u);
+  const ov::_sSerial::_sShape* shape = model->getShapeHeader()->getShape(0);
+  ASSERT_NE(shape->state, nullptr);
+  const ShadowUserData* role = shadowUserData(shape->state->pUserData);
+  ASSERT_NE(role, nullptr);
+  EXPECT_EQ(role->ucCaster, 1) << "the body casts a shadow";
 
   // Rows of a missing file are ignored by every row operation.
   so().startAnimation(4, ixo::Animation::PLAY_LOOP, 3.0f);
@@ -135,6 +143,49 @@ TEST_F(EnemySOModelTest, BuildsOverSeveralCalls) {
   for (int i = 0; i < 4; ++i) EXPECT_NE(row(i), nullptr) << i;
   EXPECT_EQ(row(4), nullptr);
   EXPECT_EQ(said("cannot find em_none.ixo(em_test.efo)"), 1);
+}
+
+// Rows past the model's rows: said when the table is installed; the step
+// then plays nothing.
+const SSequenceAnim kStraySteps[] = {{9, 1.0f, -1, nullptr, {1}}};
+const SSequence kStray = {VRB_SEQ_CATEGORY_NORMAL, 0, 1, kStraySteps};
+const SSequence* const kStrayTable[] = {&kWait, &kStray};
+
+TEST_F(EnemySOModelTest, AStepOutsideTheRowsStartsNothing) {
+  so().initSceneObject("em_test.efo", kRowNum, kRows);
+  so().initSequence(2, kStrayTable);
+  EXPECT_EQ(said("sequence 1 step 0: no animation row 9"), 1);
+  so().setSequenceForce(1, -1, 0);
+  EXPECT_EQ(so().getCurrentSequence(), 1);
+  EXPECT_EQ(so().m_current.anim, nullptr);
+  step();
+  EXPECT_FLOAT_EQ(so().getFrameSpeed(), 0.0f);
+}
+
+TEST_F(EnemySOModelTest, RequestsWithActionsAndPriorityOne) {
+  build();
+  // Two normal sequences: the one of priority 1 interrupts the other, not the reverse.
+  static const SSequence kRun = {VRB_SEQ_CATEGORY_NORMAL, 1, 1, kWalkSteps};
+  static const SSequence* const table[] = {&kWait, &kRun};
+  auto* runner = new TSpyEnemy(3, at(0, 0, 0));
+  VRBEnemySOModule& m = runner->m_Modules.m_SOModule;
+  m.initSceneObject("em_test.efo", kRowNum, kRows);
+  m.initSequence(2, table);
+  m.requestSequence(1, -1);
+  m.processSequence();
+  EXPECT_EQ(m.getCurrentSequence(), 1);
+  m.requestSequence(0, -1);
+  m.processSequence();
+  EXPECT_EQ(m.getCurrentSequence(), 1);
+
+  // An action attached to a request becomes current with the sequence.
+  so().requestSequence(ATTACK, -1);
+  so().requestSequenceAction(ATTACK, 7, 70);
+  spyLog().clear();
+  step();
+  EXPECT_EQ(so().getCurrentSequence(), ATTACK);
+  EXPECT_EQ(so().getCurrentAction(), 7);
+  EXPECT_EQ(logged("ebSetActionFunc"), 1);
 }
 
 TEST_F(EnemySOModelTest, KindScaleAndRadius) {
