@@ -154,11 +154,7 @@ void VRBEnemyModules::initCharacter(int kind) {
   m_LifeModule.initCharacter(row);
   m_AttackModule.m_fAttackDamage = row.fAttackDamage;
   m_CameraModule.m_fRadius = row.fRadius;
-  const _sVector3d base = VRBEnemyBase::getBaseScale(kind);
-  const _sVector3d* global = gEnemyManager_getScale();
-  const _sVector3d scale = global != nullptr ? *global : _sVector3d::one;
-  m_SOModule.m_vScale = {base.x * scale.x, base.y * scale.y, base.z * scale.z};
-  m_SOModule.m_fCullRadius = row.fRadius;
+  m_SOModule.initCharacter();
   m_ScoreModule.m_iScore = row.iScore;
   if (m_pCollisionModule != nullptr) m_pCollisionModule->initCharacter();
   m_pOwner->initCharacter();

@@ -269,7 +269,7 @@ void VRBEnemyModules::draw() {
 
 void VRBEnemyModules::drawModules() {
   if (!m_pOwner->m_bModel) return;
-  ixo::SceneObject* model = m_SOModule.getTree(0);
+  ixo::SceneObject* model = m_SOModule.m_pSceneObject;
   if (model == nullptr) return;
   if (m_SOModule.isCulling()) {
     const _sVector3d centre = m_SOModule.getCenterPos();

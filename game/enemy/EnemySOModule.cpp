@@ -1,5 +1,9 @@
 #include "game/enemy/EnemySOModule.h"
 
+#include "anim/Animation.h"
+#include "anim/SceneObject.h"
+#include "engine/runtime/scene/Tree.h"
+
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyModules.h"
 #include "game/shell/debug/Console.h"
@@ -20,6 +24,18 @@ int categorySlot(int category) {
 void VRBEnemySOModule::initSequence(u32 n, const SSequence* const* table) {
   m_ulSequenceNum = table != nullptr ? n : 0;
   m_ppSequence = table;
+  // The steps index the rows unchecked in the data: a row outside the model's
+  // rows is said once here, and its step starts nothing (getAnimation).
+  for (u32 i = 0; m_pSceneObject != nullptr && i < m_ulSequenceNum; ++i) {
+    const SSequence* s = table[i];
+    for (int k = 0; s != nullptr && k < s->stepNum; ++k) {
+      const int row = s->steps[k].animation;
+      if (row < 0 || row >= m_iAnimationNum) {
+        g_dbgConsole.errPrintf("VRBEnemySOModule::initSequence: sequence %u step %d: no animation row %d\n", i, k,
+                               row);
+      }
+    }
+  }
   const VRBSequenceDefaults found = vrbFindDefaultSequences(m_ulSequenceNum, table);
   const int defaults[3] = {found.normal, found.damage, found.death};
   for (int i = 0; i < 3; ++i) {
@@ -116,11 +132,6 @@ void VRBEnemySOModule::resetCurrentSequence() {
   setSequence(m_current.sequence, 0);
 }
 
-ixo::Animation* VRBEnemySOModule::getAnimation(int row) const {
-  if (row < 0 || row >= m_iAnimationNum || m_ppAnimation == nullptr) return nullptr;
-  return m_ppAnimation[row];
-}
-
 void VRBEnemySOModule::setSequenceAnimation(int step) {
   const SSequence* record = m_current.record;
   if (record == nullptr || step < 0 || step >= record->stepNum) return;
@@ -129,12 +140,16 @@ void VRBEnemySOModule::setSequenceAnimation(int step) {
   if (!m_bRestartStep && row == m_current.animation && step == m_current.step) return;
   m_previous.step = m_current.step;
   m_current.step = step;
+  // A blend still running from the step before ends here.
+  if (m_previous.anim != nullptr) m_previous.anim->stop(0.0f);
   m_previous.animation = m_current.animation;
   m_current.animation = row;
   m_previous.anim = m_bBlending ? m_current.anim : nullptr;
   m_iFramesInStep = 0;
   m_iLoopCount = 0;
+  // A row outside the table starts nothing (the tables are data).
   m_current.anim = getAnimation(row);
+  const auto mode = anim.loop.get() ? ixo::Animation::PLAY_LOOP : ixo::Animation::PLAY_ONCE;
   m_iBlendFrames = anim.blend == -1 ? m_iDefaultBlendFrames : anim.blend;
   if (m_previous.anim != nullptr && m_previous.anim == m_current.anim) {
     m_previous.anim = nullptr;
@@ -144,13 +159,28 @@ void VRBEnemySOModule::setSequenceAnimation(int step) {
     m_iBlendFrames = m_iBlendOverride;
     m_bBlendOverride = false;
   }
-  // Playing the rows waits for the model; without one no row is valid.
+  if (m_previous.anim != nullptr && m_iBlendFrames > 0) {
+    ixo::Animation* source = m_previous.anim;
+    if (source->_state != ixo::Animation::STATE_STOP) {
+      source->setCurrentFrame(m_previous.frame);
+    } else if (ixo::Animation* held = getAnimation(m_previous.animation)) {
+      held->start(ixo::Animation::PLAY_ONCE, m_previous.frame - 0.01f);
+    }
+    source->_speed = 0.0f;
+    if (m_current.anim != nullptr) m_current.anim->start(mode, m_current.anim->_currentFrame);
+  } else {
+    stopAnimation(m_previous.animation);
+    m_previous.anim = nullptr;
+    if (m_current.anim != nullptr) m_current.anim->start(mode, 0.0f);
+  }
+  if (m_current.anim != nullptr) m_current.anim->_speed = compensated(anim.speed);
   m_bStepEnded = false;
   m_bAdvanceNow = false;
   m_bAdvanceAtEnd = false;
   m_bHoldAtEnd = false;
   m_bRestartStep = false;
   m_previous.frame = m_current.frame;
+  m_current.frame = m_current.anim != nullptr ? m_current.anim->_currentFrame : 0.0f;
 }
 
 void VRBEnemySOModule::setNextSequenceAnimation() {
@@ -189,7 +219,12 @@ void VRBEnemySOModule::setNextSequence() {
     // Dead with nothing stacked: the fade (the life module's second
     // countdown) starts once and the pose holds.
     VRBEnemyLifeModule& life = modules->m_LifeModule;
-    if (!life.m_bSecondCount) life.m_bSecondCount = true;
+    if (!life.m_bSecondCount) {
+      life.m_bSecondCount = true;
+      if (life.m_iSecondLimit != 0) {
+        if (ov::_sTree* body = getTree(0)) body->enableForcedAlpha(true);
+      }
+    }
     return;
   }
   takePriority(m_iDefault[0]);
@@ -252,6 +287,7 @@ void VRBEnemySOModule::beginDamage() {
 void VRBEnemySOModule::beginDeath() {
   clearStack();
   setDeathSequence();
+  if (ov::_sTree* body = getTree(0)) body->enableFilterColor(false);
 }
 
 void VRBEnemySOModule::processAction() {
@@ -264,10 +300,60 @@ void VRBEnemySOModule::processAction() {
 void VRBEnemySOModule::processSequence() {
   // The sequence step plays the model's animations: nothing without one.
   if (m_pSceneObject == nullptr) return;
+  if (m_seqRequest.on) {
+    const auto request = m_seqRequest;
+    clearSequenceRequest();
+    if (request.sequence != -1) {
+      const int priority = request.priority == -1 ? getSequencePriority(request.sequence) : request.priority;
+      if (priority >= m_current.sequencePriority) {
+        takePriority(request.sequence);
+        setSequence(request.sequence, 0);
+      }
+      if (request.action != -1 && request.sequence == m_current.sequence) {
+        m_pOwner->ebSetActionFunc(request.action, request.actionPriority);
+        m_previous.action = m_current.action;
+        m_previous.actionPriority = m_current.actionPriority;
+        m_current.action = request.action;
+        m_current.actionPriority = request.actionPriority;
+      }
+    }
+  }
+  const bool wrapped = m_current.anim != nullptr && m_current.anim->_bOutOfRange;
+  if (m_bStepEnded || m_bAdvanceNow || (m_bAdvanceAtEnd && wrapped)) {
+    m_bAdvanceNow = false;
+    m_bAdvanceAtEnd = false;
+    setNextSequenceAnimation();
+  }
+  if (m_bSequenceFinished) setNextSequence();
+  if (m_bFrameSpeedRequest) {
+    if (m_iSpeedSequence == -1 || m_iSpeedSequence == m_current.sequence) setFrameSpeed(m_fRequestedSpeed);
+    m_bFrameSpeedRequest = false;
+  }
 }
 
 void VRBEnemySOModule::processPost() {
   if (m_pSceneObject == nullptr) return;
+  ixo::Animation* anim = m_current.anim;
+  m_previous.frame = anim != nullptr ? anim->_currentFrame : m_current.frame;
+  m_pSceneObject->updateAnimationState();
+  anim = m_current.anim;
+  m_current.frame = anim != nullptr ? anim->_currentFrame : m_current.frame;
+  if (anim != nullptr) {
+    const bool stopped = anim->_playMode == ixo::Animation::PLAY_ONCE && anim->_state == ixo::Animation::STATE_STOP;
+    if (!m_bHoldAtEnd) {
+      m_bStepEnded = stopped;
+    } else if (stopped) {
+      anim->setCurrentFrame(static_cast<float>(anim->_endFrame) - 1.0f);
+    }
+  }
+  ++m_iFramesInStep;
+  if (anim != nullptr && anim->_bOutOfRange) {
+    ++m_iLoopCount;
+    m_pOwner->ebAnimLoopFunc();
+  }
+  takeCenter();
+  ++m_iFramesInSequence;
+  ++m_iFramesInCategory;
 }
 
 const SSequenceAnim* VRBEnemySOModule::getCurrentAnimData() const {

@@ -9,9 +9,14 @@
 // higher priority, or when forced. Switching to a sequence lets the owner's
 // ebSetSequenceFunc rewrite the sequence and step first.
 //
-// Not here yet: the model itself (no scene object is built, so every
-// animation operation finds no row and does nothing, the frame's sequence
-// and post steps do nothing, and nothing is drawn).
+// The model is built from the banks (initSceneObject, or initSceneObjectPoco
+// over several frames): animation-table row i is registered under id i + 1;
+// a missing file leaves its row null, and every operation on a row checks
+// it. Without a model the frame's sequence and post steps do nothing and the
+// owner's has-model flag stays clear.
+//
+// Not here yet: the evaluation of the blends and root motion (calc,
+// processMotion), the model's geometry beyond its centre, and drawing.
 //
 // Main thread only.
 #pragma once
@@ -24,6 +29,9 @@
 #include "game/enemy/EnemySequence.h"
 
 class VRBEnemyBase;
+namespace ov {
+class _sTree;
+}  // namespace ov
 namespace ixo {
 class SceneObject;
 class Animation;
@@ -49,14 +57,30 @@ class VRBEnemySOModule {
   };
 
   explicit VRBEnemySOModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
-  virtual ~VRBEnemySOModule() = default;
+  // Releases the scene object and the row array.
+  virtual ~VRBEnemySOModule();
   VRBEnemySOModule(const VRBEnemySOModule&) = delete;
   VRBEnemySOModule& operator=(const VRBEnemySOModule&) = delete;
 
-  int getTreeNum() const { return 0; }
-  ixo::SceneObject* getTree(int) const { return nullptr; }
-  // Centre of the model (zero without one).
-  ov::_sSerial::_sVector3d getCenterPos() const { return ov::_sSerial::_sVector3d::zero; }
+  // Builds the model of scene database `model` of the banks and registers
+  // the n rows of `table`. A model the banks cannot give leaves no scene
+  // object and the has-model flag clear (the bank manager says why).
+  void initSceneObject(const char* model, int n, const SAnimationTable* table);
+  // The same over several calls: the first builds the object, each later
+  // one registers the next `rowsPerCall` rows; 1 once the last row is in,
+  // 0 before (and for every call without a model).
+  void initSceneObjectPocoInit(int rowsPerCall);
+  int initSceneObjectPoco(const char* model, int n, const SAnimationTable* table);
+  // Scale by kind (1.6 for kind 13, 0.7 for 14 to 16) times the enemy
+  // manager's; the radius of the kind's row.
+  void initCharacter();
+
+  int getTreeNum() const { return static_cast<int>(m_ulTreeNum); }
+  // Tree n of the model; null outside the trees.
+  ov::_sTree* getTree(int n) const;
+  // World position of the centre bone as last taken (zero without a model).
+  ov::_sSerial::_sVector3d getCenterPos() const { return m_vCenter; }
+  u32 getCenterBone() const { return m_ulCenterBone; }
   bool isCulling() const { return m_bCulling; }
 
   // Installs the table: the first sequences of categories 0, 4 and 5 become
@@ -142,12 +166,43 @@ class VRBEnemySOModule {
   bool isCurrentFrame(float f) const { return m_previous.frame <= f && f < m_current.frame; }
   // The row's animation; null outside the registered rows.
   ixo::Animation* getAnimation(int row) const;
+  bool isCurrentAnimation(int row) const;
+  // Row operations; a row without an animation is ignored.
+  void stopAnimation(int row);
+  void startAnimation(int row, int mode);
+  void startAnimation(int row, int mode, float frame);
+  int getCurrentAnimation() const { return m_current.animation; }
+  int getCurrentAnimLoopCount() const { return m_iLoopCount; }
+  float getCurrentFrame() const { return m_current.frame; }
+  float getLastFrame() const { return m_previous.frame; }
+  int getFramesInSequence() const { return m_iFramesInSequence; }
+  int getFramesInCategory() const { return m_iFramesInCategory; }
+  int getFramesInStep() const { return m_iFramesInStep; }
+  // Of the current animation (0 without one).
+  int getAnimPlayMode() const;
+  int getAnimState() const;
+  bool isCurrentAnimStop() const { return getAnimState() == 0; }
+  float getFrameSpeed() const;
+  // The speed, divided by the z scale for a normal-category sequence.
+  void setFrameSpeed(float speed);
+  // Applied at the end of the next sequence step when `sequence` (-1: any)
+  // is then current.
+  void requestFrameSpeed(float speed, int sequence);
   // The option entries of the current step.
   int getAnimOptionDataNum() const;
   const SAnimOptionData* getAnimOptionData(int i) const;
 
   VRBEnemyBase* m_pOwner;
   ixo::SceneObject* m_pSceneObject = nullptr;
+  u32 m_ulTreeNum = 0;
+  u32 m_ulCenterBone = 0;
+  ov::_sSerial::_sVector3d m_vCenter = ov::_sSerial::_sVector3d::zero;
+  int m_iPocoStep = 0;
+  int m_iPocoRowsPerCall = 1;
+  int m_iPocoNextRow = 0;
+  float m_fRequestedSpeed = 1.0f;
+  int m_iSpeedSequence = 0;
+  bool m_bFrameSpeedRequest = false;
   ixo::Animation** m_ppAnimation = nullptr;
   int m_iAnimationNum = 0;
   u32 m_ulSequenceNum = 0;
@@ -193,5 +248,13 @@ class VRBEnemySOModule {
  private:
   // Previous priority = current; current = the sequence's own.
   void takePriority(int sequence);
+  // Scene object and row array (steps 1 and 2 of a build); false without
+  // a model.
+  bool createSceneObject(const char* model, int n);
+  void registerRow(const char* model, int row, const SAnimationTable& entry);
+  // Trees, filter colour, has-model flag, centre bone and shadow caster.
+  void finishSceneObject();
+  void takeCenter();
+  float compensated(float speed) const;
   bool isSequence(int sequence) const { return sequence >= 0 && static_cast<u32>(sequence) < m_ulSequenceNum; }
 };

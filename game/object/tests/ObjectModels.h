@@ -66,32 +66,12 @@ class ModelBank {
     s_gl.reset();
   }
 
-  ModelBank() = default;
-  ~ModelBank() {
-    if (g_pBankManager == m_banks.get()) g_pBankManager = nullptr;
-    m_banks.reset();
-    ov::_sSerial::_sSceneDatabase::killOccupants();
-    ixo::AnimDatabase::terminate();
-  }
-  ModelBank(const ModelBank&) = delete;
-  ModelBank& operator=(const ModelBank&) = delete;
-
-  void add(const std::string& path, banktest::Bytes bytes) { m_files[path] = std::move(bytes); }
-  // Packs the files, opens them as the system bank and loads them all.
-  bool open() {
-    m_banks = std::make_unique<vrbBankManager>();
-    const std::string archive = banktest::pack(m_dir, "objects.xaf", m_files);
-    if (!m_banks->openFileXaf(vrbBankManager::BANK_SYSTEM, archive.c_str())) return false;
-    g_pBankManager = m_banks.get();
-    m_banks->load("", false);
-    return true;
-  }
-  vrbBankManager& banks() { return *m_banks; }
+  bool open() { return m_bank.open(); }
+  void add(const std::string& path, banktest::Bytes bytes) { m_bank.add(path, std::move(bytes)); }
+  vrbBankManager& banks() { return m_bank.banks(); }
 
  private:
-  vrtest::TempDir m_dir{"objects"};
-  std::map<std::string, banktest::Bytes> m_files;
-  std::unique_ptr<vrbBankManager> m_banks;
+  banktest::MountedBank m_bank{"objects"};
   static inline std::unique_ptr<ov::GLRecorder> s_gl;
 };
 

@@ -263,4 +263,42 @@ class WorkingDirectory {
   char* m_old;
 };
 
+// Files packed as the system bank of a bank manager of its own, which is
+// g_pBankManager until the bank ends; the suite keeps the scene tables up
+// (BankSuite's or its own). The databases it loaded die with it.
+//
+//   banktest::MountedBank bank("models");
+//   bank.add("system/model/si_test.efo", bytes);
+//   ASSERT_TRUE(bank.open());   // loads every file
+class MountedBank {
+ public:
+  explicit MountedBank(const std::string& name = "bank") : m_name(name), m_dir(name.c_str()) {}
+  ~MountedBank() {
+    if (g_pBankManager == m_banks.get()) g_pBankManager = nullptr;
+    m_banks.reset();
+    _sSceneDatabase::killOccupants();
+    ixo::AnimDatabase::terminate();
+  }
+  MountedBank(const MountedBank&) = delete;
+  MountedBank& operator=(const MountedBank&) = delete;
+
+  void add(const std::string& path, Bytes bytes) { m_files[path] = std::move(bytes); }
+  // Packs the files, opens them as the system bank and loads them all.
+  bool open() {
+    m_banks = std::make_unique<vrbBankManager>();
+    const std::string archive = pack(m_dir, m_name + ".xaf", m_files);
+    if (!m_banks->openFileXaf(vrbBankManager::BANK_SYSTEM, archive.c_str())) return false;
+    g_pBankManager = m_banks.get();
+    m_banks->load("", false);
+    return true;
+  }
+  vrbBankManager& banks() { return *m_banks; }
+
+ private:
+  std::string m_name;
+  vrtest::TempDir m_dir;
+  std::map<std::string, Bytes> m_files;
+  std::unique_ptr<vrbBankManager> m_banks;
+};
+
 }  // namespace banktest

@@ -1,0 +1,123 @@
+// The species' models and animations for the enemy tests: one table of
+// models (skeletons of named nodes with their parents and offsets, one small
+// box on each skeleton's first node) and one of animations (frame count and
+// one node moving along z), written with the scene database and animation
+// writers into a bank the bank manager serves (banktest::MountedBank). Use it
+// in a suite that keeps the scene tables up (SpeciesBank::SetUpTestSuite /
+// TearDownTestSuite). Later species add rows, nothing else. Header only.
+//
+//   enemytest::SpeciesBank bank;
+//   ASSERT_TRUE(bank.open());   // "em_test.efo", "em_wait.ixo", ... are found
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/tools/AnimWriter.h"
+#include "engine/database/tools/SceneBuilder.h"
+#include "engine/runtime/Scene.h"
+#include "engine/runtime/gl/GLRecorder.h"
+#include "game/shell/tests/BankFixtures.h"
+
+namespace enemytest {
+
+struct FixtureNode {
+  std::string name;
+  std::string parent{};  // empty: a root
+  ov::_sSerial::_sVector3d offset{0, 0, 0};
+};
+
+// A model file as a species spells it, one skeleton per entry.
+struct FixtureModel {
+  std::string file;
+  std::vector<std::vector<FixtureNode>> skeletons;
+};
+
+// An animation of `frames` frames whose node `node` moves `zPerFrame` along
+// z each frame from 0.
+struct FixtureAnimation {
+  std::string file;
+  int frames;
+  std::string node;
+  float zPerFrame;
+};
+
+inline const std::vector<FixtureModel>& fixtureModels() {
+  static const std::vector<FixtureModel> rows = {
+      // file           skeletons: nodes (name, parent, offset)
+      {"em_test.efo",
+       {{{"offset"}, {"j_pelvis", "offset", {0, 1, 0}}, {"j_chest", "j_pelvis", {0, 0.5f, 0}}},
+        {{"w_root"}, {"w_tip", "w_root", {0, 0, 1}}}}},
+      {"em_nopelvis.efo", {{{"offset"}, {"j_body", "offset", {0, 1, 0}}}}},
+  };
+  return rows;
+}
+
+inline const std::vector<FixtureAnimation>& fixtureAnimations() {
+  static const std::vector<FixtureAnimation> rows = {
+      // file           frames  node        z per frame
+      {"em_wait.ixo", 60, "j_pelvis", 0.0f},
+      {"em_damage.ixo", 20, "j_chest", 0.0f},
+      {"em_dead.ixo", 30, "j_pelvis", 0.0f},
+      {"em_walk.ixo", 30, "offset", 1.0f},
+  };
+  return rows;
+}
+
+inline banktest::Bytes fixtureModelBytes(const FixtureModel& row) {
+  const std::string name = row.file.substr(0, row.file.find('.'));
+  ov::sdb::SceneBuilder b(name);
+  auto* material = b.addMaterial(name + "_material", {});
+  int n = 0;
+  for (const std::vector<FixtureNode>& nodes : row.skeletons) {
+    const std::string skeletonName = name + "_" + std::to_string(n++);
+    ov::sdb::Mesh box = b.addBox(skeletonName + "_box", {.size = {0.2f, 0.2f, 0.2f}});
+    auto* shape = b.addShapeHeader(skeletonName + "_body", {{box, material}});
+    auto* skeleton = b.addSkeleton(skeletonName);
+    bool first = true;
+    for (const FixtureNode& node : nodes) {
+      b.addBone(skeleton, node.name,
+                {.parent = node.parent, .shapeHeader = first ? shape : nullptr, .translation = node.offset});
+      first = false;
+    }
+  }
+  return b.bytes();
+}
+
+inline banktest::Bytes fixtureAnimationBytes(const FixtureAnimation& row) {
+  ixo::writer::Animation anim(row.file.substr(0, row.file.find('.')), row.frames, ixo::writer::kCompact);
+  ixo::writer::NodeTrack& track = anim.nodes.emplace_back();
+  track.name = row.node;
+  for (int frame = 0; frame < row.frames; ++frame) {
+    track.translationKeys[2].samples.push_back(row.zPerFrame * static_cast<f32>(frame));
+  }
+  return ixo::writer::bytes(anim);
+}
+
+// Every row of both tables in the system bank.
+class SpeciesBank {
+ public:
+  static void SetUpTestSuite() {
+    s_gl = std::make_unique<ov::GLRecorder>();
+    ov::_sScene::initialize();
+  }
+  static void TearDownTestSuite() {
+    ov::_sScene::terminate();
+    s_gl.reset();
+  }
+
+  SpeciesBank() {
+    for (const FixtureModel& row : fixtureModels()) m_bank.add("system/model/" + row.file, fixtureModelBytes(row));
+    for (const FixtureAnimation& row : fixtureAnimations()) {
+      m_bank.add("system/anim/" + row.file, fixtureAnimationBytes(row));
+    }
+  }
+  bool open() { return m_bank.open(); }
+
+ private:
+  banktest::MountedBank m_bank{"species"};
+  static inline std::unique_ptr<ov::GLRecorder> s_gl;
+};
+
+}  // namespace enemytest
