@@ -82,7 +82,8 @@ endif()
 set(VR_COUNT_ALLOCATIONS
   -Wl,--wrap=malloc -Wl,--wrap=calloc -Wl,--wrap=realloc -Wl,--wrap=posix_memalign)
 
-if(VR_BUILD_TESTS)
+# Benchmarks that stand on a test fixture link the test kit too.
+if(VR_BUILD_TESTS OR VR_BUILD_BENCH)
   find_package(GTest REQUIRED)
 endif()
 if(VR_BUILD_BENCH)

@@ -64,3 +64,5 @@ void BM_VirtualCallsPlain(benchmark::State& state) {
 BENCHMARK(BM_VirtualCallsPlain)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

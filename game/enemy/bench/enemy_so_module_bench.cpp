@@ -91,3 +91,5 @@ void BM_PlainFrameCounters(benchmark::State& state) {
 BENCHMARK(BM_PlainFrameCounters)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

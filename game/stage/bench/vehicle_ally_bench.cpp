@@ -4,6 +4,9 @@
 // same arithmetic in plain code, four vertical rays against the plane y = 0
 // and the integration of one posture.
 #include <benchmark/benchmark.h>
+// The fixture asserts with the test kit, whose names the window system
+// headers the fixture brings would otherwise shadow.
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
