@@ -46,17 +46,25 @@
 // by the settings' display decoration (1 to 3: 11 to 13, else 10) and
 // sleep the other three.
 //
-// Stand-in: what it leaves out. The scene tables other than the layout file
-// and trunk, the direction events and the streams, scene 0's branches, the
-// lights, the scene music (BGMRequest), the camera, the stage sets, the
-// overlay and the stage-event receivers come with the layouts in play.
-// start, add and change record their call in the
-// stand-in log ("vrbFNScene::start(scene, queueLength)",
-// "vrbFNScene::add(scene)", "vrbFNScene::change(scene, queueLength)").
+// Not here yet: scene 0's branches (they need the attract loop's counter),
+// the scene music (BGMRequest), the 4:3 field of view, the stage sets and
+// add-on models, the frame overlay and the skip prompt. start, add and
+// change record their call in the stand-in log ("vrbFNScene::start(scene,
+// queueLength)", "vrbFNScene::add(scene)", "vrbFNScene::change(scene,
+// queueLength)").
+//
+// Lights: a starting scene's start light is applied after the frame's
+// state work (light 0 holds the tone still, any other lets it run) and the
+// shadow camera follows; the natural end of a queue applies its last
+// scene's end light. The players' models are drawn over the scene while it
+// plays (depth bias 0) and in the game's depth again when it ends; the
+// start lamps go off when a scene ends during a game.
 // Tests may set the flags to stand for a scene in progress.
 //
 // Main thread only.
 #pragma once
+
+class VRBEventModule;
 
 class vrbFNScene {
  public:
@@ -65,7 +73,8 @@ class vrbFNScene {
   static constexpr int kStatePlaying = 1;
 
   vrbFNScene() = default;
-  virtual ~vrbFNScene() = default;
+  // Deletes the receivers that still exist.
+  virtual ~vrbFNScene();
   vrbFNScene(const vrbFNScene&) = delete;
   vrbFNScene& operator=(const vrbFNScene&) = delete;
 
@@ -95,14 +104,39 @@ class vrbFNScene {
   // The frame's steps: camera mode before the cameras run, preparation
   // before the lights, the step inside the layout table's exec, and the
   // after-step and model drawing inside its draw.
-  void setCamMode() {}
+  // setCamMode: a requested scene asks for the scene camera (5), keeping
+  // the camera it replaces as the previous one; the frame the last queued
+  // scene reaches its end frame asks for the game camera (2) again. del
+  // also asks for the game camera.
+  void setCamMode();
   void preexec();
-  void exec() {}
+  // exec, every frame: the scene receiver ("vrbFNScene") takes command 1
+  // or 7 with parameter 0 the first scene and parameter 1 the count: the
+  // first scene is started as start does with queue length 1 and the
+  // following count - 1 scenes are added (so while a scene plays only
+  // those are appended); command 7 also sets the start-wait flag, which an
+  // idle player clears. The watch receiver ("vrbFNSceneWatch") is armed by
+  // command 1 or 7 and, once the player is idle (or the stage-score pause
+  // is on) and the preload driver has no request running, posts reply 7
+  // (release one hold of the course's script) and disarms.
+  void exec();
   void postexec() {}
   void putmodel() {}
   // The game's start and end of play.
-  void game_on() {}
-  void game_off() {}
+  // game_on makes the two receivers (when they do not exist yet) on the
+  // stage manager's list; game_off deletes them and ends a scene that is
+  // requested or playing; terminate only deletes them.
+  void game_on();
+  void game_off();
+  void terminate();
+  // The start-wait flag: set here, by receiver command 7 and by
+  // startOpening; cleared once the player is idle or the stage-score pause
+  // is on.
+  void setStartWait(bool wait) { m_bStartWait = wait; }
+  // Requests a stage's opening scenes (stage 1: 4; 2: 24; 3: 40; 5: 47;
+  // 6: 56 and 57; 7: 73 to 78) as start and add do and sets start-wait;
+  // other stages do nothing.
+  void startOpening(int stage);
 
   bool m_bIdle = true;        // no scene requested or playing
   bool m_bSceneDisp = false;  // a story scene is being shown
@@ -122,6 +156,17 @@ class vrbFNScene {
   char m_szStreamName[64] = {};
   int m_iStreamOffset = 0;
   int m_iCatchUp = 0;
+  VRBEventModule* m_pEvent = nullptr;       // "vrbFNScene", null outside play
+  VRBEventModule* m_pEventWatch = nullptr;  // "vrbFNSceneWatch", null outside play
+  // The scene's lights (-1 none): set at its start, reset at the natural
+  // end of the queue, reset by a skip.
+  int m_iStartLight = -1;
+  int m_iEndLight = -1;
+  int m_iSkipLight = -1;
+  // The start light is applied after the frame's state work.
+  bool m_bStartLightPending = false;
+  bool m_bStartWait = false;
+  bool m_bWatchArmed = false;
   // Stream following on (the capture tools turn it off).
   static bool s_bfollow_osq;
 
@@ -134,7 +179,9 @@ class vrbFNScene {
   void startScene();
   // The playing frame: the stream catch-up and the zero-length trunk step.
   void playScene();
-  void followStream();
+  // The trunk's elapsed frames before the catch-up.
+  int followStream();
+  void applyStartLight();
   bool slotRunsScene() const;
 };
 

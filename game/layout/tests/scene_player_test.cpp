@@ -19,6 +19,12 @@
 #include "game/layout/Fenwirth.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
+#include "game/shell/LoadRequest.h"
+#include "game/shell/Main.h"
+#include "game/stage/EventModule.h"
+#include "game/presentation/CameraManager.h"
+#include "game/presentation/LightManager.h"
+#include "game/presentation/Shader.h"
 #include "game/shell/TaskSystem.h"
 #include "game/stage/Direction.h"
 #include "layout/kernel/FnkBranch.h"
@@ -361,4 +367,219 @@ TEST_F(ScenePlayer, DelFreesTheGamesRunningEffectsEvenWhileIdle) {
   scene().del();
   EXPECT_EQ(g_pFenwirth->m_slot[effect].iState, vrbFenwirth::STATE_FREE);
   EXPECT_EQ(g_pFenwirth->m_slot[hud].iState, vrbFenwirth::STATE_RUNNING);
+}
+
+// With the main object's camera manager, as the frame runs it: setCamMode,
+// then preexec.
+class ScenePlayerCamera : public ScenePlayer {
+ protected:
+  void SetUp() override {
+    ScenePlayer::SetUp();
+    cameras.init();
+    main.m_pCameraManager = &cameras;
+    main.m_pLightManager = &lights;
+    g_pAcpMain = &main;
+  }
+  void TearDown() override {
+    g_pAcpMain = nullptr;
+    ScenePlayer::TearDown();
+  }
+  void frame() {
+    scene().setCamMode();
+    scene().preexec();
+  }
+  // Steps the scene's trunk to its end frame (set to 2 here).
+  void reachEnd() {
+    scene().m_iEndFrame = 2;
+    FnkTrunk* trunk = g_pFenwirth->m_slot[scene().m_iSlot].pTrunk;
+    for (int i = 0; i < 2; ++i) {
+      trunk->ServerExec(1.0f);
+      trunk->ServerPostExec();
+    }
+  }
+  s32 active(int camera) const { return cameras.getCamera(camera)->m_iActive; }
+
+  acpMain main;
+  acpCameraManager cameras;
+  acpLightManager lights;
+};
+
+TEST_F(ScenePlayerCamera, QueuedScenesKeepTheSceneCameraUntilTheLastEnds) {
+  cameras.select(acpCameraManager::CAMERA_GAME, true, false);
+  scene().start(73, 1);
+  scene().add(74);
+  frame();
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_SCENE);
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_GAME);
+  EXPECT_EQ(active(acpCameraManager::CAMERA_SCENE), 1);
+  reachEnd();
+  frame();
+  ASSERT_EQ(scene().m_iSceneNo, 74);
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_SCENE) << "not released between the two";
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_GAME);
+  reachEnd();
+  scene().setCamMode();
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_GAME) << "the last scene's end frame";
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_SCENE);
+  EXPECT_EQ(active(acpCameraManager::CAMERA_SCENE), 0);
+  scene().preexec();
+  EXPECT_TRUE(scene().m_bIdle);
+  TDirection::AllClear();
+}
+
+TEST_F(ScenePlayerCamera, AMissingLayoutKeepsTheSceneCameraAndDelHandsItBack) {
+  scene().start(0, 1);  // no stage-1 layout in the bank
+  frame();
+  EXPECT_TRUE(scene().m_bIdle);
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_SCENE);
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_NORM);
+  // del, also on an idle player, asks for the game camera and puts the
+  // scene camera to rest.
+  scene().del();
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_GAME);
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_SCENE);
+  EXPECT_EQ(active(acpCameraManager::CAMERA_SCENE), 0);
+  // From another camera del leaves that camera's active flag alone.
+  cameras.select(acpCameraManager::CAMERA_SPLINE, false, false);
+  scene().del();
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_GAME);
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_SPLINE);
+  EXPECT_EQ(active(acpCameraManager::CAMERA_SPLINE), 1);
+}
+
+// The course reaches the player through its two receivers; the commands are
+// written into them as the stage manager delivers them.
+TEST_F(ScenePlayerCamera, TheSceneReceiverPlaysItsScenesBackToBackAndTheWatchReleasesAfterThem) {
+  scene().game_on();
+  ASSERT_NE(scene().m_pEvent, nullptr);
+  ASSERT_NE(scene().m_pEventWatch, nullptr);
+  EXPECT_STREQ(scene().m_pEvent->name, "vrbFNScene");
+  EXPECT_STREQ(scene().m_pEventWatch->name, "vrbFNSceneWatch");
+  VRBEventModule* event = scene().m_pEvent;
+  VRBEventModule* watch = scene().m_pEventWatch;
+  scene().game_on();
+  EXPECT_EQ(scene().m_pEvent, event) << "made once";
+  vrbLoadRequest preload((dir.path() + "/no-preload.txt").c_str());
+  g_pLoadRequest = &preload;
+
+  auto deliver = [](VRBEventModule* to, int command, int first, int count) {
+    to->command = command;
+    to->p[0] = first;
+    to->p[1] = count;
+  };
+  deliver(event, VRBEventModule::COMMAND_FIRE, 73, 2);
+  deliver(watch, VRBEventModule::COMMAND_FIRE, 0, 0);
+  scene().exec();
+  EXPECT_EQ(event->command, VRBEventModule::IDLE);
+  EXPECT_EQ(scene().m_iQueueLength, 2);
+  EXPECT_EQ(scene().m_iQueue[1], 74);
+  EXPECT_TRUE(scene().m_bWatchArmed);
+  EXPECT_EQ(watch->reply, VRBEventModule::IDLE) << "held while the scenes are requested";
+  frame();
+  ASSERT_EQ(scene().m_iSceneNo, 73);
+  // A command while a scene plays appends all but its first scene.
+  deliver(event, VRBEventModule::REPLY_RELEASE, 75, 3);
+  scene().exec();
+  EXPECT_EQ(scene().m_iQueueLength, 4);
+  EXPECT_EQ(scene().m_iQueue[2], 76);
+  EXPECT_EQ(scene().m_iQueue[3], 77);
+  EXPECT_TRUE(scene().m_bStartWait) << "command 7 waits for the start";
+
+  for (int ended = 1; ended <= 3; ++ended) {
+    reachEnd();
+    frame();
+    scene().exec();
+    EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_SCENE);
+    EXPECT_EQ(watch->reply, VRBEventModule::IDLE);
+  }
+  EXPECT_EQ(scene().m_iSceneNo, 77);
+  reachEnd();
+  frame();
+  EXPECT_TRUE(scene().m_bIdle);
+  preload.m_bRequest = true;
+  scene().exec();
+  EXPECT_FALSE(scene().m_bStartWait) << "an idle player waits no more";
+  EXPECT_EQ(watch->reply, VRBEventModule::IDLE) << "the preload driver is busy";
+  preload.m_bRequest = false;
+  scene().exec();
+  EXPECT_EQ(watch->reply, VRBEventModule::REPLY_RELEASE);
+  EXPECT_FALSE(scene().m_bWatchArmed);
+  watch->reply = VRBEventModule::IDLE;
+  scene().exec();
+  EXPECT_EQ(watch->reply, VRBEventModule::IDLE) << "once";
+
+  // Play ends: the receivers go and a playing scene ends with them.
+  scene().start(73, 1);
+  frame();
+  scene().game_off();
+  EXPECT_EQ(scene().m_pEvent, nullptr);
+  EXPECT_EQ(scene().m_pEventWatch, nullptr);
+  EXPECT_TRUE(scene().m_bIdle);
+  scene().exec();  // without receivers
+  g_pLoadRequest = nullptr;
+  TDirection::AllClear();
+}
+
+TEST_F(ScenePlayer, AStagesOpeningQueuesItsScenesAndWaitsForTheStart) {
+  struct Row {
+    int stage;
+    int first;
+    int count;  // 0: no opening
+  };
+  const Row rows[] = {{1, 4, 1}, {2, 24, 1}, {3, 40, 1}, {4, -1, 0}, {5, 47, 1}, {6, 56, 2}, {7, 73, 6}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.stage);
+    scene().startOpening(r.stage);
+    EXPECT_EQ(scene().m_bStartWait, r.count != 0);
+    EXPECT_EQ(scene().m_iQueueLength, r.count);
+    for (int i = 0; i < r.count; ++i) EXPECT_EQ(scene().m_iQueue[i], r.first + i);
+    scene().del();
+    scene().setStartWait(false);
+  }
+  scene().setStartWait(true);
+  EXPECT_TRUE(scene().m_bStartWait);
+}
+
+// Scene 73 starts with light 36; 78 ends the stage's opening with light 37.
+TEST_F(ScenePlayerCamera, ASceneSetsItsStartLightAndTheQueuesEndItsEndLight) {
+  const auto colours = [this](int row) {
+    const VRB_LIGHT_PARAM& p = llp[row];
+    return lights.m_color[acpLightManager::MAIN_DIFFUSE] == p.main_difcol &&
+           lights.m_color[acpLightManager::SUB_DIFFUSE] == p.sub_difcol;
+  };
+  g_bTonePause = true;
+  scene().start(73, 1);
+  scene().add(78);
+  EXPECT_EQ(scene().m_iStartLight, 36);
+  frame();
+  EXPECT_TRUE(colours(36));
+  EXPECT_FALSE(g_bTonePause);
+  EXPECT_FALSE(scene().m_bStartLightPending);
+  reachEnd();
+  frame();
+  ASSERT_EQ(scene().m_iSceneNo, 78);
+  EXPECT_EQ(scene().m_iEndLight, 37);
+  EXPECT_TRUE(colours(36)) << "78 has no start light and the queue goes on";
+  g_bTonePause = true;
+  reachEnd();
+  frame();
+  EXPECT_TRUE(scene().m_bIdle);
+  EXPECT_TRUE(colours(37));
+  EXPECT_FALSE(g_bTonePause);
+  TDirection::AllClear();
+}
+
+// The attract opening (scene 1) starts with light 0, which holds the tone
+// still; the next opening (2) has no start light and lets it run.
+TEST_F(ScenePlayerBranches, TheOpeningsStartLightHoldsTheTone) {
+  scene().start(1, 1);
+  scene().preexec();
+  EXPECT_TRUE(g_bTonePause);
+  EXPECT_EQ(g_iTonePauseFlag, 1);
+  scene().del();
+  scene().start(2, 1);
+  scene().preexec();
+  EXPECT_FALSE(g_bTonePause);
+  scene().del();
+  g_iTonePauseFlag = 0;
 }
