@@ -1,6 +1,7 @@
 #include "game/layout/FNScene.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "audio/frontend/vrb_sound.h"
 #include "audio/frontend/vrb_sound_data.h"
@@ -12,11 +13,14 @@
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 #include "game/shell/LoadRequest.h"
+#include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
 #include "game/stage/Direction.h"
 #include "game/stage/DirectionScript.h"
 #include "game/stage/EventModule.h"
+#include "engine/runtime/Camera.h"
+#include "engine/runtime/scene/SceneManager.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "platform/arcade/game/RideManagers.h"
@@ -115,6 +119,36 @@ SceneLights sceneLights(int scene) {
   // The affinity results all start with light 1.
   const int start = sceneKind(scene) == kKindAffinity ? 1 : find(kStart);
   return {start, find(kEnd), find(kSkip)};
+}
+
+// The music a scene starts, null none.
+const char* sceneBgm(int scene) {
+  // Columns: scene, music file.
+  struct Entry {
+    int scene;
+    const char* name;
+  };
+  static constexpr Entry kBgm[] = {
+      {5, "s01_bgmact_m.osq"},  {18, "s01_bgmact_m.osq"},  {25, "s01_bgmact_m.osq"}, {41, "s01_bgmact_m.osq"},
+      {49, "s01_bgmact_m.osq"}, {83, "s01_bgmact_m.osq"},  {12, "s01_jsuc_m.osq"},   {16, "s01_jsuc_m.osq"},
+      {20, "s01_jsuc_m.osq"},   {34, "s01_jsuc_m.osq"},    {42, "s01_jsuc_m.osq"},   {51, "s01_jsuc_m.osq"},
+      {13, "s01_jfal_m.osq"},   {17, "s01_jfal_m.osq"},    {21, "s01_jfal_m.osq"},   {35, "s01_jfal_m.osq"},
+      {43, "s01_jfal_m.osq"},   {52, "s01_jfal_m.osq"},    {70, "s00_bgmsrge_m.osq"}, {71, "s00_bgmsrbe_m.osq"},
+  };
+  for (const Entry& e : kBgm) {
+    if (e.scene == scene) return e.name;
+  }
+  return nullptr;
+}
+
+// The scenes whose 4:3 layouts widen the camera's field of view.
+bool widensOn43(int scene) {
+  static constexpr int kWide[] = {0, 1, 2, 4, 22, 24, 36, 37, 38, 40, 44, 46, 47, 48, 53, 54, 55, 87, 88};
+  if (scene >= 73 && scene <= 82) return true;
+  for (int w : kWide) {
+    if (w == scene) return true;
+  }
+  return false;
 }
 
 bool validScene(int scene) { return scene >= 0 && scene <= vrbFNScene::kLastScene; }
@@ -351,6 +385,29 @@ void vrbFNScene::del() {
   setDepthBias(1);
 }
 
+void vrbFNScene::DirectionRequest() {
+  const int event = getSceneDirection(m_iSceneNo);
+  if (event != -1) new_DirectionStageEvent(event);
+}
+
+void vrbFNScene::BGMRequest() {
+  const char* name = sceneBgm(m_iSceneNo);
+  if (name == nullptr) return;
+  // The name's beginning says how the music comes in: the jingles at once,
+  // the course's surge themes without fades, a leading "_" as a stream.
+  if (std::strncmp(name, "s01_j", 5) == 0) {
+    test_request_bgm(name, 0, 0, 0);
+  } else if (std::strncmp(name, "s00_", 4) == 0) {
+    test_request_bgm(name, -1, -1, 0);
+  } else if (name[0] == '_') {
+    test_request_omq(name + 1, 0);
+  } else if (std::strncmp(name, "sp_", 3) == 0) {
+    test_request_bgm(name, -1, 0, -150);
+  } else {
+    test_request_bgm(name, -1, 0, 1);
+  }
+}
+
 void vrbFNScene::SERequest(int stop) {
   if (stop == 0) m_szStreamName[0] = '\0';
   const SceneStream stream = sceneStream(m_iSceneNo);
@@ -451,8 +508,8 @@ void vrbFNScene::startScene() {
   if (g_bStageScorePause) {
     m_szStreamName[0] = '\0';
   } else if (!g_fnscene_fake) {
-    const int event = getSceneDirection(m_iSceneNo);
-    if (event != -1) new_DirectionStageEvent(event);
+    DirectionRequest();
+    BGMRequest();
     SERequest(0);
   }
   // The scene ends when its trunk reaches its data's end time (-1: never).
@@ -486,6 +543,14 @@ void vrbFNScene::playScene() {
   const int streamTime = m_szStreamName[0] != '\0' && m_iSceneNo <= 88 ? followStream() : 0;
   FnkTrunk* trunk = g_pFenwirth->m_slot[m_iSlot].pTrunk;
   trunk->ServerExec(0.0f);
+  // The 4:3 layouts: the scene camera's aspect, and a wider view in the
+  // scenes framed for the wide screen.
+  ov::_sSceneManager* main = g_pAcpMain != nullptr ? g_pAcpMain->m_pSceneManager8 : nullptr;
+  if (g_iScreenMode != 0 && main != nullptr && main->getAttachedCamera() != nullptr) {
+    ov::_sCamera* camera = main->getAttachedCamera();
+    const float fov = widensOn43(m_iSceneNo) ? camera->fFovY * 1.328125f : camera->fFovY;
+    camera->setPerspective(fov, 1.3333334f, 0.1f, 6000.0f);
+  }
   // The finale's light change, at its frame whether or not the stream
   // moved the trunk past it.
   if ((m_iSceneNo == 87 || m_iSceneNo == 88) && static_cast<int>(trunk->getElapsedTime()) > 365 &&

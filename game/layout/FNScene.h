@@ -46,8 +46,12 @@
 // by the settings' display decoration (1 to 3: 11 to 13, else 10) and
 // sleep the other three.
 //
+// While a 4:3 layout plays (g_iScreenMode not 0) the main scene manager's
+// camera takes the 4:3 aspect, widened by 1.328125 in the scenes framed for
+// the wide screen.
+//
 // Not here yet: scene 0's branches (they need the attract loop's counter),
-// the scene music (BGMRequest), the 4:3 field of view, the stage sets and
+// the attract volume of the opening's streams, the stage sets and
 // add-on models, the frame overlay and the skip prompt. start, add and
 // change record their call in the stand-in log ("vrbFNScene::start(scene,
 // queueLength)", "vrbFNScene::add(scene)", "vrbFNScene::change(scene,
@@ -100,6 +104,12 @@ class vrbFNScene {
   // on by the previous scene's end frame); with stop 1 it is stopped.
   // Scenes without a stream do nothing.
   void SERequest(int stop);
+  // The scene's direction event (none: nothing) and its music, whose name
+  // says how it comes in: "s01_j" the jingles without fades, "s00_" the
+  // surge themes with neither fade, a leading "_" as a stream, "sp_" faded
+  // in quietly, others faded in.
+  void DirectionRequest();
+  void BGMRequest();
 
   // The frame's steps: camera mode before the cameras run, preparation
   // before the lights, the step inside the layout table's exec, and the

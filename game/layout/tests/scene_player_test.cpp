@@ -7,6 +7,7 @@
 
 // The fixtures first: their vertex formats must come before the GL headers.
 #include "game/shell/tests/BankFixtures.h"
+#include "game/presentation/tests/PresentationStack.h"
 
 #include <cstring>
 #include <memory>
@@ -582,4 +583,77 @@ TEST_F(ScenePlayerBranches, TheOpeningsStartLightHoldsTheTone) {
   EXPECT_FALSE(g_bTonePause);
   scene().del();
   g_iTonePauseFlag = 0;
+}
+
+TEST_F(ScenePlayer, TheSceneMusicComesInAsItsNameSays) {
+  struct Row {
+    int scene;
+    const char* file;  // null: no music
+    float fadeOut, fadeIn, volume;
+  };
+  const Row rows[] = {
+      {12, "s01_jsuc_m.osq", 0, 0, 0},   {52, "s01_jfal_m.osq", 0, 0, 0},
+      {70, "s00_bgmsrge_m.osq", -1, -1, 0}, {71, "s00_bgmsrbe_m.osq", -1, -1, 0},
+      {83, "s01_bgmact_m.osq", -1, 0, 1}, {1, nullptr, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.scene);
+    audiotest::RequestLogScope log;
+    scene().m_iSceneNo = r.scene;
+    scene().BGMRequest();
+    const auto bgm = log.of("test_request_bgm");
+    if (r.file == nullptr) {
+      EXPECT_TRUE(log.all().empty());
+      continue;
+    }
+    ASSERT_EQ(bgm.size(), 1u);
+    EXPECT_EQ(bgm[0].file, r.file);
+    EXPECT_EQ(bgm[0].args[0], r.fadeOut);
+    EXPECT_EQ(bgm[0].args[1], r.fadeIn);
+    EXPECT_EQ(bgm[0].args[2], r.volume);
+  }
+  scene().m_iSceneNo = -1;
+  // A starting scene asks for its music.
+  audiotest::RequestLogScope log;
+  scene().start(83, 1);
+  scene().preexec();
+  ASSERT_EQ(log.of("test_request_bgm").size(), 1u);
+  scene().del();
+}
+
+// The 4:3 layouts set the main scene manager's camera to the 4:3 aspect,
+// wider in the scenes framed for the wide screen.
+TEST_F(ScenePlayer, TheFourThreeLayoutsSetTheSceneCamerasAspectAndWidenIt) {
+  vrtest::PresentationStack stack;
+  stack.main.m_pSceneManager8 = stack.layer(8);
+  ov::_sCamera* camera = stack.cameras().getCamera(acpCameraManager::CAMERA_SCENE);
+  stack.layer(8)->attachCamera(camera);
+  struct Row {
+    int screenMode;
+    int scene;
+    float fov, aspect;
+  };
+  const Row rows[] = {
+      {1, 74, 0.5f * 1.328125f, 1.3333334f},
+      {1, 87, 0.5f * 1.328125f, 1.3333334f},
+      {1, 83, 0.5f, 1.3333334f},
+      {0, 74, 0.5f, 16.0f / 9.0f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.scene);
+    g_iScreenMode = r.screenMode;
+    camera->setPerspective(0.5f, 16.0f / 9.0f, 1.0f, 100.0f);
+    scene().start(r.scene, 1);
+    scene().preexec();
+    ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+    EXPECT_FLOAT_EQ(camera->fFovY, r.fov);
+    EXPECT_FLOAT_EQ(camera->fAspect, r.aspect);
+    if (r.screenMode != 0) {
+      EXPECT_FLOAT_EQ(camera->fNear, 0.1f);
+      EXPECT_FLOAT_EQ(camera->fFar, 6000.0f);
+    }
+    scene().del();
+  }
+  g_iScreenMode = 0;
+  TDirection::AllClear();
 }
