@@ -520,6 +520,20 @@ void vrbFNScene::startScene() {
   m_iEndFrame = hasTrunk ? g_pFenwirth->getEndTime(m_iSlot) : -1;
 }
 
+void vrbFNScene::lastFrame() {
+  const FnkTrunk* trunk = g_pFenwirth->m_slot[m_iSlot].pTrunk;
+  if (static_cast<int>(trunk->getElapsedTime()) != m_iEndFrame - 1 || g_bStageScorePause || !vrbRideInGame()) return;
+  // The stage's closing scenes hold their last frame under the stage-score
+  // pause (the scene's slot is pausable) while the stage ends; two of the
+  // sea scenes only end the stage.
+  static constexpr int kScorePause[] = {20, 21, 37, 38, 46, 55, 87, 88};
+  bool pause = false;
+  for (int scene : kScorePause) pause = pause || scene == m_iSceneNo;
+  if (!pause && m_iSceneNo != 67 && m_iSceneNo != 69) return;
+  if (pause) g_bStageScorePause = true;
+  if (pGameLoop != nullptr) pGameLoop->m_bStageEnd = true;
+}
+
 void vrbFNScene::applyStartLight() {
   m_bStartLightPending = false;
   if (m_iStartLight != -1) setLightParams(m_iStartLight, true);
@@ -539,6 +553,7 @@ void vrbFNScene::applyStartLight() {
 
 void vrbFNScene::playScene() {
   m_iCatchUp = 0;
+  lastFrame();
   if (g_bStageScorePause) m_bStartWait = false;
   const int streamTime = m_szStreamName[0] != '\0' && m_iSceneNo <= 88 ? followStream() : 0;
   FnkTrunk* trunk = g_pFenwirth->m_slot[m_iSlot].pTrunk;

@@ -50,6 +50,11 @@
 // camera takes the 4:3 aspect, widened by 1.328125 in the scenes framed for
 // the wide screen.
 //
+// During a game, the frame before the end frame of scenes 20, 21, 37, 38,
+// 46, 55, 87 and 88 raises the stage-score pause (the slot then holds that
+// frame) and the game loop's stage-end flag; 67 and 69 raise only the flag.
+// Under the stage-score pause start-wait clears.
+//
 // Not here yet: scene 0's branches (they need the attract loop's counter),
 // the attract volume of the opening's streams, the stage sets and
 // add-on models, the frame overlay and the skip prompt. start, add and
@@ -192,6 +197,9 @@ class vrbFNScene {
   // The trunk's elapsed frames before the catch-up.
   int followStream();
   void applyStartLight();
+  // The frame before the end frame during a game: the stage's closing
+  // scenes raise the stage-score pause and end the stage.
+  void lastFrame();
   bool slotRunsScene() const;
 };
 

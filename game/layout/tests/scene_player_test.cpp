@@ -23,6 +23,7 @@
 #include "game/shell/LoadRequest.h"
 #include "game/shell/Main.h"
 #include "game/stage/EventModule.h"
+#include "platform/arcade/game/Coin.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/LightManager.h"
 #include "game/presentation/Shader.h"
@@ -655,5 +656,43 @@ TEST_F(ScenePlayer, TheFourThreeLayoutsSetTheSceneCamerasAspectAndWidenIt) {
     scene().del();
   }
   g_iScreenMode = 0;
+  TDirection::AllClear();
+}
+
+// Scenes 87 and 88 close the last stage: their last frame during a game
+// raises the stage-score pause and ends the stage.
+TEST_F(ScenePlayer, AClosingScenesLastFrameEndsTheStageDuringAGame) {
+  gsysCoin coin;
+  g_pCoin = &coin;
+  usrGameLoop loop;
+  pGameLoop = &loop;
+  struct Row {
+    int scene;
+    bool inGame;
+    bool ends;
+  };
+  const Row rows[] = {{87, true, true}, {88, true, true}, {87, false, false}, {85, true, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.scene);
+    coin.flag = r.inGame;
+    loop.m_bStageEnd = false;
+    g_bStageScorePause = false;
+    scene().start(r.scene, 1);
+    scene().preexec();
+    ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+    scene().m_iEndFrame = 2;
+    scene().setStartWait(true);
+    scene().preexec();
+    EXPECT_FALSE(loop.m_bStageEnd) << "not yet";
+    scene().m_iEndFrame = 1;  // the trunk stands at frame 0: its last frame
+    scene().preexec();
+    EXPECT_EQ(loop.m_bStageEnd, r.ends);
+    EXPECT_EQ(g_bStageScorePause, r.ends);
+    EXPECT_EQ(scene().m_bStartWait, !r.ends) << "the pause clears start-wait";
+    scene().del();
+  }
+  g_bStageScorePause = false;
+  pGameLoop = nullptr;
+  g_pCoin = nullptr;
   TDirection::AllClear();
 }
