@@ -151,6 +151,41 @@ bool widensOn43(int scene) {
   return false;
 }
 
+// The scenes shown with the frame overlay during a game.
+bool isOverlayScene(int scene) {
+  static constexpr int kOverlay[] = {4,  22, 24, 36, 37, 38, 40, 44, 46, 47, 48, 53, 54,
+                                     55, 56, 57, 66, 67, 68, 69, 72, 87, 88};
+  if (scene >= 73 && scene <= 82) return true;
+  for (int o : kOverlay) {
+    if (o == scene) return true;
+  }
+  return false;
+}
+
+// The overlay's branches 1 to 4 by the stage: started, put to sleep or left
+// as the layout has them.
+enum class Branch { kSleep, kStart, kKeep };
+Branch overlayBranch(int stage, int scene, int branch) {
+  const Branch start = Branch::kStart;
+  const Branch sleep = Branch::kSleep;
+  switch (stage) {
+    case 1:
+      return branch == 2 && scene == 22 ? start : sleep;
+    case 2:
+    case 3:
+    case 5:
+      return branch <= 2 ? start : sleep;
+    case 6:
+      if (branch == 1) return scene <= 65 ? start : Branch::kKeep;
+      if (branch == 4) return scene > 65 ? start : sleep;
+      return start;
+    case 7:
+      return branch < 4 || scene > 86 ? start : sleep;
+    default:
+      return sleep;
+  }
+}
+
 bool validScene(int scene) { return scene >= 0 && scene <= vrbFNScene::kLastScene; }
 
 // The stream of a scene: an index of the OMQ file table (-1 none) and
@@ -360,6 +395,7 @@ void vrbFNScene::request(int scene, int queueLength) {
 void vrbFNScene::del() {
   // The scene's scripted directions end with it.
   new_DirectionStageEvent(-1);
+  delWaku();
   if (m_iSceneNo > 88) {
     g_dbgConsole.printf("DEL SCENE %d\n", m_iSceneNo);
   } else {
@@ -534,6 +570,69 @@ void vrbFNScene::lastFrame() {
   if (pGameLoop != nullptr) pGameLoop->m_bStageEnd = true;
 }
 
+void vrbFNScene::postexec() {
+  // The overlay step comes first, also while idle: it takes the overlay
+  // down once its scene is over.
+  if (isOverlayScene(m_iSceneNo) && vrbRideInGame()) {
+    setWaku();
+  } else {
+    delWaku();
+  }
+}
+
+void vrbFNScene::setWaku() {
+  if (g_fnscene_fake) return;
+  if (m_iWakuSlot != -1) {
+    g_iWakuID = m_iWakuSlot;
+    return;
+  }
+  const int dataNo = g_pFenwirth != nullptr ? g_pFenwirth->getDataNo("ok_sp_game.fnr", 0) : -1;
+  if (dataNo < 0) return;
+  const int slot = g_pFenwirth->getNo();
+  // No slot to be had: no overlay, as without its layout.
+  if (slot < 0 || slot >= vrbFenwirth::kSlotNum) return;
+  vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[slot];
+  s.vPos = {0.0f, 0.0f, 0.0f};
+  s.vDir = {0.0f, 0.0f, 0.0f};
+  s.fScale = 1.0f;
+  g_pFenwirth->makeTrunk(slot, dataNo, vrbFenwirth::MOVE_NONE, kWakuTrunk);
+  m_iWakuSlot = slot;
+  if (s.iState == vrbFenwirth::STATE_RUNNING && s.pTrunk != nullptr) {
+    const int stage = pGameLoop != nullptr ? pGameLoop->m_iStage : 0;
+    for (int branch = 1; branch <= 4; ++branch) {
+      switch (overlayBranch(stage, m_iSceneNo, branch)) {
+        case Branch::kStart:
+          s.pTrunk->StartBranch(branch, 1);
+          break;
+        case Branch::kSleep:
+          s.pTrunk->SleepBranch(branch);
+          break;
+        case Branch::kKeep:
+          break;
+      }
+    }
+  }
+  m_bWakuDisp = true;
+  g_iWakuID = m_iWakuSlot;
+}
+
+void vrbFNScene::delWaku() {
+  if (m_iWakuSlot == -1) {
+    g_iWakuID = -1;
+    return;
+  }
+  if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iWakuSlot);
+  m_iWakuSlot = -1;
+  m_bWakuDisp = false;
+  // The last stage's closing scenes keep the gauges hidden and the overlay's
+  // slot published for the course's endings.
+  if (m_iSceneNo >= 79 && m_iSceneNo <= 88) return;
+  for (acpPlayer* player : {g_pPlayer1, g_pPlayer2}) {
+    if (player != nullptr) player->setHpGaugeBack(true);
+  }
+  g_iWakuID = -1;
+}
+
 void vrbFNScene::applyStartLight() {
   m_bStartLightPending = false;
   if (m_iStartLight != -1) setLightParams(m_iStartLight, true);
@@ -554,7 +653,10 @@ void vrbFNScene::applyStartLight() {
 void vrbFNScene::playScene() {
   m_iCatchUp = 0;
   lastFrame();
-  if (g_bStageScorePause) m_bStartWait = false;
+  if (g_bStageScorePause) {
+    delWaku();
+    m_bStartWait = false;
+  }
   const int streamTime = m_szStreamName[0] != '\0' && m_iSceneNo <= 88 ? followStream() : 0;
   FnkTrunk* trunk = g_pFenwirth->m_slot[m_iSlot].pTrunk;
   trunk->ServerExec(0.0f);

@@ -56,8 +56,9 @@
 // Under the stage-score pause start-wait clears.
 //
 // Not here yet: scene 0's branches (they need the attract loop's counter),
-// the attract volume of the opening's streams, the stage sets and
-// add-on models, the frame overlay and the skip prompt. start, add and
+// the attract volume of the opening's streams, the overlay's clock (it needs
+// the play's start time), the stage sets and add-on models, and the skip
+// prompt. start, add and
 // change record their call in the stand-in log ("vrbFNScene::start(scene,
 // queueLength)", "vrbFNScene::add(scene)", "vrbFNScene::change(scene,
 // queueLength)").
@@ -135,7 +136,17 @@ class vrbFNScene {
   // is on) and the preload driver has no request running, posts reply 7
   // (release one hold of the course's script) and disarms.
   void exec();
-  void postexec() {}
+  // postexec: the frame overlay step. During a game, an overlay scene
+  // shows the frame overlay (trunk 36 of "ok_sp_game.fnr", its branches 1
+  // to 4 by the stage) and publishes its slot in g_iWakuID; otherwise the
+  // overlay goes.
+  void postexec();
+  // The frame overlay: setWaku shows it (or only publishes its slot when it
+  // is up; nothing in the fake mode or without its layout); delWaku takes
+  // it down and shows the players' HP gauges again, except in scenes 79 to
+  // 88, which also keep g_iWakuID; without an overlay g_iWakuID is -1.
+  void setWaku();
+  void delWaku();
   void putmodel() {}
   // The game's start and end of play.
   // game_on makes the two receivers (when they do not exist yet) on the
@@ -180,6 +191,9 @@ class vrbFNScene {
   int m_iSkipLight = -1;
   // The start light is applied after the frame's state work.
   bool m_bStartLightPending = false;
+  static constexpr int kWakuTrunk = 36;
+  bool m_bWakuDisp = false;  // the frame overlay is up
+  int m_iWakuSlot = -1;      // its slot, -1 none
   bool m_bStartWait = false;
   bool m_bWatchArmed = false;
   // Stream following on (the capture tools turn it off).

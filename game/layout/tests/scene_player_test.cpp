@@ -696,3 +696,123 @@ TEST_F(ScenePlayer, AClosingScenesLastFrameEndsTheStageDuringAGame) {
   g_pCoin = nullptr;
   TDirection::AllClear();
 }
+
+// With the frame overlay's layout: trunk 36 of "ok_sp_game.fnr" with
+// branches 1 to 4, none started by itself.
+class ScenePlayerOverlay : public ScenePlayer {
+ protected:
+  void SetUp() override {
+    ScenePlayer::SetUp();
+    g_pCoin = &coin;
+    coin.flag = true;
+    pGameLoop = &loop;
+  }
+  void TearDown() override {
+    pGameLoop = nullptr;
+    g_pCoin = nullptr;
+    g_iWakuID = -1;
+    ScenePlayer::TearDown();
+  }
+  void addFiles(std::map<std::string, banktest::Bytes>& files) override {
+    fnkwriter::FndDescription fnd;
+    fnkwriter::FnrDescription fnr;
+    std::string error;
+    std::string text;
+    for (int t = 0; t <= vrbFNScene::kWakuTrunk; ++t) {
+      text += "trunk\n";
+      if (t != vrbFNScene::kWakuTrunk) continue;
+      for (int b = 1; b <= 4; ++b) text += "  branch id=" + std::to_string(b) + " flags=0\n";
+    }
+    ASSERT_TRUE(fnkwriter::parseDescription(text, &fnd, &fnr, &error)) << error;
+    banktest::addTextTables(fnr, {"menu"});
+    files["system/other/fenwirth/ok_sp_game.fnd"] = fnkwriter::writeFnd(fnd, &error);
+    files["system/other/fenwirth/ok_sp_game.fnr"] = fnkwriter::writeFnr(fnr, &error);
+  }
+  // Whether branch 1 to 4 of the overlay runs (not asleep).
+  bool runs(int branch) const {
+    const FnkTrunk& trunk = *g_pFenwirth->m_slot[g_pFNScene->m_iWakuSlot].pTrunk;
+    const _fnkBranch* b = trunk.getBranch(static_cast<u32>(branch - 1));
+    return b != nullptr && (b->flags & _fnkBase::FLAG_ASLEEP) == 0;
+  }
+
+  gsysCoin coin;
+  usrGameLoop loop;
+};
+
+TEST_F(ScenePlayerOverlay, AnOverlaySceneShowsTheFrameDuringAGameWithItsBranchesByStage) {
+  struct Row {
+    int stage;
+    int scene;
+    bool branch[4];  // running after the overlay starts
+  };
+  const Row rows[] = {
+      {1, 74, {false, false, false, false}}, {2, 74, {true, true, false, false}},
+      {5, 74, {true, true, false, false}},   {7, 74, {true, true, true, false}},
+      {7, 87, {true, true, true, true}},     {4, 74, {false, false, false, false}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "stage " << r.stage << " scene " << r.scene);
+    loop.m_iStage = r.stage;
+    scene().start(r.scene, 1);
+    scene().preexec();
+    scene().postexec();
+    ASSERT_TRUE(scene().m_bWakuDisp);
+    ASSERT_GE(scene().m_iWakuSlot, 0);
+    EXPECT_EQ(g_iWakuID, scene().m_iWakuSlot);
+    EXPECT_EQ(g_pFenwirth->m_slot[scene().m_iWakuSlot].iTrunkNo, vrbFNScene::kWakuTrunk);
+    for (int b = 1; b <= 4; ++b) EXPECT_EQ(runs(b), r.branch[b - 1]) << "branch " << b;
+    const int slot = scene().m_iWakuSlot;
+    scene().postexec();
+    EXPECT_EQ(scene().m_iWakuSlot, slot) << "made once";
+    scene().del();
+    EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE) << "del takes it down";
+    EXPECT_FALSE(scene().m_bWakuDisp);
+    // Scenes 79 to 88 keep the overlay's slot published when it goes.
+    EXPECT_EQ(g_iWakuID, r.scene >= 79 ? slot : -1);
+    scene().postexec();
+    EXPECT_EQ(g_iWakuID, -1) << "no overlay";
+  }
+}
+
+TEST_F(ScenePlayerOverlay, NoFrameOutsideAGameOrAnOverlaySceneOrInTheFakeMode) {
+  loop.m_iStage = 7;
+  struct Row {
+    const char* name;
+    int scene;
+    bool inGame, fake;
+  };
+  const Row rows[] = {
+      {"attract mode", 74, false, false}, {"not an overlay scene", 85, true, false}, {"fake mode", 74, true, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    coin.flag = r.inGame;
+    scene().start(r.scene, 1);
+    scene().preexec();
+    g_fnscene_fake = r.fake;
+    scene().postexec();
+    EXPECT_FALSE(scene().m_bWakuDisp);
+    EXPECT_EQ(g_iWakuID, -1);
+    g_fnscene_fake = false;
+    scene().del();
+  }
+  // The game ends while the overlay is up: the next step takes it down.
+  coin.flag = true;
+  scene().start(74, 1);
+  scene().preexec();
+  scene().postexec();
+  ASSERT_TRUE(scene().m_bWakuDisp);
+  const int slot = scene().m_iWakuSlot;
+  coin.flag = false;
+  scene().postexec();
+  EXPECT_FALSE(scene().m_bWakuDisp);
+  EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+  // So does the stage-score pause.
+  coin.flag = true;
+  scene().postexec();
+  ASSERT_TRUE(scene().m_bWakuDisp);
+  g_bStageScorePause = true;
+  scene().preexec();
+  EXPECT_FALSE(scene().m_bWakuDisp);
+  scene().del();
+  TDirection::AllClear();
+}
