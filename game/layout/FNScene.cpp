@@ -1,18 +1,29 @@
 #include "game/layout/FNScene.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "audio/frontend/vrb_sound.h"
 #include "audio/frontend/vrb_sound_data.h"
 #include "game/layout/Fenwirth.h"
+#include "game/player/Player.h"
+#include "game/presentation/CameraManager.h"
+#include "game/presentation/LightManager.h"
+#include "game/presentation/Shader.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
+#include "game/shell/LoadRequest.h"
+#include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
 #include "game/stage/Direction.h"
 #include "game/stage/DirectionScript.h"
+#include "game/stage/EventModule.h"
+#include "engine/runtime/Camera.h"
+#include "engine/runtime/scene/SceneManager.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "platform/arcade/game/RideManagers.h"
 #include "platform/arcade/game/System.h"
 
 vrbFNScene* g_pFNScene = nullptr;
@@ -75,6 +86,106 @@ SceneLayout sceneLayout(int scene) {
   return {nullptr, 0};
 }
 
+// The light columns of the scene table: the light set when the scene
+// starts, the one reset at the natural end of a queue and the one reset by
+// a skip; -1 none.
+struct SceneLights {
+  int start, end, skip;
+};
+
+SceneLights sceneLights(int scene) {
+  // Columns: scene, light. Scenes not listed have none.
+  struct Entry {
+    int scene, light;
+  };
+  static constexpr Entry kStart[] = {
+      {0, 1},   {1, 0},   {3, 1},   {4, 1},   {14, 5},  {18, 7},  {20, 8},  {21, 8},  {22, 9},  {23, 10},
+      {24, 11}, {25, 12}, {34, 13}, {35, 13}, {36, 14}, {39, 24}, {40, 16}, {42, 24}, {43, 24}, {46, 26},
+      {47, 29}, {50, 34}, {56, 41}, {64, 42}, {65, 42}, {66, 43}, {72, 43}, {73, 36}, {82, 38},
+  };
+  static constexpr Entry kEnd[] = {
+      {12, 4},  {13, 4},  {16, 6},  {17, 6},  {23, 12}, {24, 12}, {36, 15},
+      {40, 19}, {44, 25}, {45, 25}, {47, 30}, {53, 35}, {78, 37},
+  };
+  static constexpr Entry kSkip[] = {
+      {0, 0}, {1, 0}, {2, 2}, {3, 0}, {4, 0}, {23, 12}, {24, 12}, {40, 19}, {47, 30}, {78, 37},
+  };
+  auto find = [scene](const auto& column) {
+    for (const Entry& e : column) {
+      if (e.scene == scene) return e.light;
+    }
+    return -1;
+  };
+  // The affinity results all start with light 1.
+  const int start = sceneKind(scene) == kKindAffinity ? 1 : find(kStart);
+  return {start, find(kEnd), find(kSkip)};
+}
+
+// The music a scene starts, null none.
+const char* sceneBgm(int scene) {
+  // Columns: scene, music file.
+  struct Entry {
+    int scene;
+    const char* name;
+  };
+  static constexpr Entry kBgm[] = {
+      {5, "s01_bgmact_m.osq"},  {18, "s01_bgmact_m.osq"},  {25, "s01_bgmact_m.osq"}, {41, "s01_bgmact_m.osq"},
+      {49, "s01_bgmact_m.osq"}, {83, "s01_bgmact_m.osq"},  {12, "s01_jsuc_m.osq"},   {16, "s01_jsuc_m.osq"},
+      {20, "s01_jsuc_m.osq"},   {34, "s01_jsuc_m.osq"},    {42, "s01_jsuc_m.osq"},   {51, "s01_jsuc_m.osq"},
+      {13, "s01_jfal_m.osq"},   {17, "s01_jfal_m.osq"},    {21, "s01_jfal_m.osq"},   {35, "s01_jfal_m.osq"},
+      {43, "s01_jfal_m.osq"},   {52, "s01_jfal_m.osq"},    {70, "s00_bgmsrge_m.osq"}, {71, "s00_bgmsrbe_m.osq"},
+  };
+  for (const Entry& e : kBgm) {
+    if (e.scene == scene) return e.name;
+  }
+  return nullptr;
+}
+
+// The scenes whose 4:3 layouts widen the camera's field of view.
+bool widensOn43(int scene) {
+  static constexpr int kWide[] = {0, 1, 2, 4, 22, 24, 36, 37, 38, 40, 44, 46, 47, 48, 53, 54, 55, 87, 88};
+  if (scene >= 73 && scene <= 82) return true;
+  for (int w : kWide) {
+    if (w == scene) return true;
+  }
+  return false;
+}
+
+// The scenes shown with the frame overlay during a game.
+bool isOverlayScene(int scene) {
+  static constexpr int kOverlay[] = {4,  22, 24, 36, 37, 38, 40, 44, 46, 47, 48, 53, 54,
+                                     55, 56, 57, 66, 67, 68, 69, 72, 87, 88};
+  if (scene >= 73 && scene <= 82) return true;
+  for (int o : kOverlay) {
+    if (o == scene) return true;
+  }
+  return false;
+}
+
+// The overlay's branches 1 to 4 by the stage: started, put to sleep or left
+// as the layout has them.
+enum class Branch { kSleep, kStart, kKeep };
+Branch overlayBranch(int stage, int scene, int branch) {
+  const Branch start = Branch::kStart;
+  const Branch sleep = Branch::kSleep;
+  switch (stage) {
+    case 1:
+      return branch == 2 && scene == 22 ? start : sleep;
+    case 2:
+    case 3:
+    case 5:
+      return branch <= 2 ? start : sleep;
+    case 6:
+      if (branch == 1) return scene <= 65 ? start : Branch::kKeep;
+      if (branch == 4) return scene > 65 ? start : sleep;
+      return start;
+    case 7:
+      return branch < 4 || scene > 86 ? start : sleep;
+    default:
+      return sleep;
+  }
+}
+
 bool validScene(int scene) { return scene >= 0 && scene <= vrbFNScene::kLastScene; }
 
 // The stream of a scene: an index of the OMQ file table (-1 none) and
@@ -123,7 +234,116 @@ int regionStream(int index) {
   return index == 99 || index == 101 || index == 103 ? index + 1 : index;
 }
 
+// The game camera (2) back: the previous index keeps the camera that was
+// requested; that camera goes inactive when `deactivate`.
+void requestGameCamera(acpCameraManager* cameras, bool deactivate) {
+  if (cameras == nullptr) return;
+  if (acpCamera* old = cameras->getCamera(cameras->m_iRequestIndex); deactivate && old != nullptr) old->m_iActive = 0;
+  cameras->m_iPrevIndex = cameras->m_iRequestIndex;
+  cameras->m_iRequestIndex = acpCameraManager::CAMERA_GAME;
+}
+
+// The receiver's command of this frame; the receiver is idle again.
+int take(VRBEventModule* event) {
+  if (event == nullptr) return VRBEventModule::IDLE;
+  const int command = event->command;
+  event->command = VRBEventModule::IDLE;
+  return command;
+}
+
+// The players' models drawn over the scene (0) or in the game's depth (1).
+void setDepthBias(int on) {
+  for (acpPlayer* player : {g_pPlayer1, g_pPlayer2}) {
+    if (player != nullptr) player->setUdeDepthBias(on);
+  }
+}
+
+// A light that ends a scene (its end or skip light): applied, and any
+// light but 0 lets the tone run again.
+void resetLight(int light) {
+  if (light == -1) return;
+  setLightParams(light, false);
+  if (light != 0) g_bTonePause = false;
+}
+
+// Both start lamps go off when a game runs.
+void startLampsOff() {
+  if (!vrbRideInGame()) return;
+  setJvsOutputStartButton(0, 0);
+  setJvsOutputStartButton(1, 0);
+}
+
 }  // namespace
+
+vrbFNScene::~vrbFNScene() { terminate(); }
+
+void vrbFNScene::game_on() {
+  if (m_pEvent == nullptr) m_pEvent = new_EventModule("vrbFNScene");
+  if (m_pEventWatch == nullptr) m_pEventWatch = new_EventModule("vrbFNSceneWatch");
+}
+
+void vrbFNScene::game_off() {
+  terminate();
+  if (m_iState != kStateIdle) del();
+}
+
+void vrbFNScene::terminate() {
+  delete_EventModule(m_pEvent);
+  delete_EventModule(m_pEventWatch);
+}
+
+void vrbFNScene::startOpening(int stage) {
+  // Columns: stage, first scene, scene count. Stage 1 opens with scene 4,
+  // the scene the layout table's own opening request plays.
+  struct Opening {
+    int stage, first, count;
+  };
+  static constexpr Opening kOpenings[] = {{1, 4, 1}, {2, 24, 1}, {3, 40, 1}, {5, 47, 1}, {6, 56, 2}, {7, 73, 6}};
+  for (const Opening& o : kOpenings) {
+    if (o.stage != stage) continue;
+    start(o.first, 1);
+    for (int i = 1; i < o.count; ++i) add(o.first + i);
+    m_bStartWait = true;
+    return;
+  }
+}
+
+void vrbFNScene::exec() {
+  const int command = take(m_pEvent);
+  if (command == VRBEventModule::COMMAND_FIRE || command == VRBEventModule::REPLY_RELEASE) {
+    startLampsOff();
+    const int first = m_pEvent->p[0];
+    const int count = m_pEvent->p[1];
+    start(first, 1);
+    for (int i = 1; i < count; ++i) add(first + i);
+    if (command == VRBEventModule::REPLY_RELEASE) m_bStartWait = true;
+  }
+  if (m_bStartWait && m_bIdle) m_bStartWait = false;
+
+  const int watch = take(m_pEventWatch);
+  if (watch == VRBEventModule::COMMAND_FIRE || watch == VRBEventModule::REPLY_RELEASE) m_bWatchArmed = true;
+  const bool loading = g_pLoadRequest != nullptr && g_pLoadRequest->m_bRequest;
+  if (m_bWatchArmed && m_pEventWatch != nullptr && (m_bIdle || g_bStageScorePause) && !loading) {
+    m_pEventWatch->reply = VRBEventModule::REPLY_RELEASE;
+    m_bWatchArmed = false;
+  }
+}
+
+void vrbFNScene::setCamMode() {
+  acpCameraManager* cameras = acpCameraManager::getMain();
+  if (cameras == nullptr) return;
+  if (m_iState == kStateRequested) {
+    cameras->m_iPrevIndex = cameras->m_iRequestIndex;
+    cameras->m_iRequestIndex = acpCameraManager::CAMERA_SCENE;
+    cameras->getCamera(acpCameraManager::CAMERA_SCENE)->m_iActive = 1;
+  }
+  // The last queued scene's end frame hands the picture back to the game
+  // camera; a scene followed by another keeps the scene camera.
+  if (m_iQueueLength == 1 && m_iEndFrame != -1 && slotRunsScene() &&
+      g_pFenwirth->m_slot[m_iSlot].pTrunk->getElapsedTime() >= static_cast<float>(m_iEndFrame)) {
+    requestGameCamera(cameras, true);
+  }
+}
 
 void vrbFNScene::start(int scene, int queueLength) {
   g_standInLog.add(this, "vrbFNScene::start(%d, %d)", scene, queueLength);
@@ -166,25 +386,61 @@ void vrbFNScene::request(int scene, int queueLength) {
   m_iQueueLength = queueLength < 0 ? 0 : (queueLength > kQueueSize ? kQueueSize : queueLength);
   m_iSlot = -1;
   m_iTrunk = sceneLayout(scene).trunk;
+  const SceneLights lights = sceneLights(scene);
+  m_iStartLight = lights.start;
+  m_iEndLight = lights.end;
+  m_iSkipLight = lights.skip;
 }
 
 void vrbFNScene::del() {
   // The scene's scripted directions end with it.
   new_DirectionStageEvent(-1);
+  delWaku();
   if (m_iSceneNo > 88) {
     g_dbgConsole.printf("DEL SCENE %d\n", m_iSceneNo);
   } else {
     test_request_bgm("", -1, -1, 1);
   }
   SERequest(1);
+  startLampsOff();
   if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);
   toIdle();
+  if (acpCameraManager* cameras = acpCameraManager::getMain()) {
+    if (cameras->m_iRequestIndex == acpCameraManager::CAMERA_SCENE) {
+      cameras->getCamera(acpCameraManager::CAMERA_SCENE)->m_iActive = 0;
+    }
+    requestGameCamera(cameras, false);
+  }
   // Ended at once, the scene takes the game's running effects with it
   // rather than showing them again.
   if (g_pFenwirth == nullptr) return;
   for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) {
     const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[i];
     if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0) g_pFenwirth->del(i);
+  }
+  setDepthBias(1);
+}
+
+void vrbFNScene::DirectionRequest() {
+  const int event = getSceneDirection(m_iSceneNo);
+  if (event != -1) new_DirectionStageEvent(event);
+}
+
+void vrbFNScene::BGMRequest() {
+  const char* name = sceneBgm(m_iSceneNo);
+  if (name == nullptr) return;
+  // The name's beginning says how the music comes in: the jingles at once,
+  // the course's surge themes without fades, a leading "_" as a stream.
+  if (std::strncmp(name, "s01_j", 5) == 0) {
+    test_request_bgm(name, 0, 0, 0);
+  } else if (std::strncmp(name, "s00_", 4) == 0) {
+    test_request_bgm(name, -1, -1, 0);
+  } else if (name[0] == '_') {
+    test_request_omq(name + 1, 0);
+  } else if (std::strncmp(name, "sp_", 3) == 0) {
+    test_request_bgm(name, -1, 0, -150);
+  } else {
+    test_request_bgm(name, -1, 0, 1);
   }
 }
 
@@ -215,14 +471,18 @@ void vrbFNScene::endScene() {
     change(m_iQueue[0], m_iQueueLength);
     return;
   }
+  resetLight(m_iEndLight);
   if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);
   if (m_iSceneNo > 88) g_dbgConsole.printf("SCENE END %d\n", m_iSceneNo);
+  startLampsOff();
   toIdle();
   // The game's effects, hidden while the scenes played, show again.
-  if (g_pFenwirth == nullptr) return;
-  for (vrbFenwirth::SSlot& s : g_pFenwirth->m_slot) {
-    if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0) s.bVisible = true;
+  if (g_pFenwirth != nullptr) {
+    for (vrbFenwirth::SSlot& s : g_pFenwirth->m_slot) {
+      if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0) s.bVisible = true;
+    }
   }
+  setDepthBias(1);
 }
 
 void vrbFNScene::preexec() {
@@ -237,6 +497,7 @@ void vrbFNScene::preexec() {
   // the scene's trunk: it is not stepped, and the watch ends the scene.
   const bool running = slotRunsScene();
   if (m_iState == kStatePlaying && running) playScene();
+  if (m_bStartLightPending) applyStartLight();
   if (m_iSlot >= 0 && !running) {
     g_dbgConsole.errPrintf("************************ SCENE DELETE ***********************\n");
     del();
@@ -278,11 +539,13 @@ void vrbFNScene::startScene() {
     if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0) s.bVisible = false;
   }
   m_iState = kStatePlaying;
+  m_bStartLightPending = true;
+  setDepthBias(0);
   if (g_bStageScorePause) {
     m_szStreamName[0] = '\0';
   } else if (!g_fnscene_fake) {
-    const int event = getSceneDirection(m_iSceneNo);
-    if (event != -1) new_DirectionStageEvent(event);
+    DirectionRequest();
+    BGMRequest();
     SERequest(0);
   }
   // The scene ends when its trunk reaches its data's end time (-1: never).
@@ -293,19 +556,133 @@ void vrbFNScene::startScene() {
   m_iEndFrame = hasTrunk ? g_pFenwirth->getEndTime(m_iSlot) : -1;
 }
 
-void vrbFNScene::playScene() {
-  m_iCatchUp = 0;
-  if (m_szStreamName[0] != '\0' && m_iSceneNo <= 88) followStream();
-  g_pFenwirth->m_slot[m_iSlot].pTrunk->ServerExec(0.0f);
+void vrbFNScene::lastFrame() {
+  const FnkTrunk* trunk = g_pFenwirth->m_slot[m_iSlot].pTrunk;
+  if (static_cast<int>(trunk->getElapsedTime()) != m_iEndFrame - 1 || g_bStageScorePause || !vrbRideInGame()) return;
+  // The stage's closing scenes hold their last frame under the stage-score
+  // pause (the scene's slot is pausable) while the stage ends; two of the
+  // sea scenes only end the stage.
+  static constexpr int kScorePause[] = {20, 21, 37, 38, 46, 55, 87, 88};
+  bool pause = false;
+  for (int scene : kScorePause) pause = pause || scene == m_iSceneNo;
+  if (!pause && m_iSceneNo != 67 && m_iSceneNo != 69) return;
+  if (pause) g_bStageScorePause = true;
+  if (pGameLoop != nullptr) pGameLoop->m_bStageEnd = true;
 }
 
-void vrbFNScene::followStream() {
+void vrbFNScene::postexec() {
+  // The overlay step comes first, also while idle: it takes the overlay
+  // down once its scene is over.
+  if (isOverlayScene(m_iSceneNo) && vrbRideInGame()) {
+    setWaku();
+  } else {
+    delWaku();
+  }
+}
+
+void vrbFNScene::setWaku() {
+  if (g_fnscene_fake) return;
+  if (m_iWakuSlot != -1) {
+    g_iWakuID = m_iWakuSlot;
+    return;
+  }
+  const int dataNo = g_pFenwirth != nullptr ? g_pFenwirth->getDataNo("ok_sp_game.fnr", 0) : -1;
+  if (dataNo < 0) return;
+  const int slot = g_pFenwirth->getNo();
+  // No slot to be had: no overlay, as without its layout.
+  if (slot < 0 || slot >= vrbFenwirth::kSlotNum) return;
+  vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[slot];
+  s.vPos = {0.0f, 0.0f, 0.0f};
+  s.vDir = {0.0f, 0.0f, 0.0f};
+  s.fScale = 1.0f;
+  g_pFenwirth->makeTrunk(slot, dataNo, vrbFenwirth::MOVE_NONE, kWakuTrunk);
+  m_iWakuSlot = slot;
+  if (s.iState == vrbFenwirth::STATE_RUNNING && s.pTrunk != nullptr) {
+    const int stage = pGameLoop != nullptr ? pGameLoop->m_iStage : 0;
+    for (int branch = 1; branch <= 4; ++branch) {
+      switch (overlayBranch(stage, m_iSceneNo, branch)) {
+        case Branch::kStart:
+          s.pTrunk->StartBranch(branch, 1);
+          break;
+        case Branch::kSleep:
+          s.pTrunk->SleepBranch(branch);
+          break;
+        case Branch::kKeep:
+          break;
+      }
+    }
+  }
+  m_bWakuDisp = true;
+  g_iWakuID = m_iWakuSlot;
+}
+
+void vrbFNScene::delWaku() {
+  if (m_iWakuSlot == -1) {
+    g_iWakuID = -1;
+    return;
+  }
+  if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iWakuSlot);
+  m_iWakuSlot = -1;
+  m_bWakuDisp = false;
+  // The last stage's closing scenes keep the gauges hidden and the overlay's
+  // slot published for the course's endings.
+  if (m_iSceneNo >= 79 && m_iSceneNo <= 88) return;
+  for (acpPlayer* player : {g_pPlayer1, g_pPlayer2}) {
+    if (player != nullptr) player->setHpGaugeBack(true);
+  }
+  g_iWakuID = -1;
+}
+
+void vrbFNScene::applyStartLight() {
+  m_bStartLightPending = false;
+  if (m_iStartLight != -1) setLightParams(m_iStartLight, true);
+  // Light 0 (the attract opening's) holds the tone still; any other,
+  // none included, lets it run.
+  if (m_iStartLight != 0) {
+    g_bTonePause = false;
+  } else {
+    g_bTonePause = true;
+    g_iTonePauseFlag = 1;
+  }
+  // The shadow follows the scene camera from the first frame.
+  if (acpCameraManager* cameras = acpCameraManager::getMain()) {
+    if (acpCamera* shadow = cameras->getCamera(acpCameraManager::CAMERA_SHADOW)) shadow->exec();
+  }
+}
+
+void vrbFNScene::playScene() {
+  m_iCatchUp = 0;
+  lastFrame();
+  if (g_bStageScorePause) {
+    delWaku();
+    m_bStartWait = false;
+  }
+  const int streamTime = m_szStreamName[0] != '\0' && m_iSceneNo <= 88 ? followStream() : 0;
+  FnkTrunk* trunk = g_pFenwirth->m_slot[m_iSlot].pTrunk;
+  trunk->ServerExec(0.0f);
+  // The 4:3 layouts: the scene camera's aspect, and a wider view in the
+  // scenes framed for the wide screen.
+  ov::_sSceneManager* main = g_pAcpMain != nullptr ? g_pAcpMain->m_pSceneManager8 : nullptr;
+  if (g_iScreenMode != 0 && main != nullptr && main->getAttachedCamera() != nullptr) {
+    ov::_sCamera* camera = main->getAttachedCamera();
+    const float fov = widensOn43(m_iSceneNo) ? camera->fFovY * 1.328125f : camera->fFovY;
+    camera->setPerspective(fov, 1.3333334f, 0.1f, 6000.0f);
+  }
+  // The finale's light change, at its frame whether or not the stream
+  // moved the trunk past it.
+  if ((m_iSceneNo == 87 || m_iSceneNo == 88) && static_cast<int>(trunk->getElapsedTime()) > 365 &&
+      streamTime <= 366) {
+    setLightParams(39, true);
+  }
+}
+
+int vrbFNScene::followStream() {
   FnkTrunk* trunk = g_pFenwirth->m_slot[m_iSlot].pTrunk;
   const int played = test_get_playtime(m_szStreamName, false);
   const int t = static_cast<int>(trunk->getElapsedTime());
   const int count = played - (t + m_iStreamOffset) - 1;
   m_iCatchUp = count > 0 ? count : 0;
-  if (!s_bfollow_osq || g_bContinuePause) return;
+  if (!s_bfollow_osq || g_bContinuePause) return t;
   // No catch-up step within two frames of the end: the end test, not the
   // catch-up, ends the scene.
   for (int i = 0; i < m_iCatchUp; ++i) {
@@ -314,6 +691,7 @@ void vrbFNScene::followStream() {
     trunk->ServerPostExec();
   }
   if (m_iCatchUp != 0) VrbDirectionManager::countupDirectionAll(static_cast<float>(m_iCatchUp) / 60.0f);
+  return t;
 }
 
 void vrbFNScene::toIdle() {

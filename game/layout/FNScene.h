@@ -46,17 +46,35 @@
 // by the settings' display decoration (1 to 3: 11 to 13, else 10) and
 // sleep the other three.
 //
-// Stand-in: what it leaves out. The scene tables other than the layout file
-// and trunk, the direction events and the streams, scene 0's branches, the
-// lights, the scene music (BGMRequest), the camera, the stage sets, the
-// overlay and the stage-event receivers come with the layouts in play.
-// start, add and change record their call in the
-// stand-in log ("vrbFNScene::start(scene, queueLength)",
-// "vrbFNScene::add(scene)", "vrbFNScene::change(scene, queueLength)").
+// While a 4:3 layout plays (g_iScreenMode not 0) the main scene manager's
+// camera takes the 4:3 aspect, widened by 1.328125 in the scenes framed for
+// the wide screen.
+//
+// During a game, the frame before the end frame of scenes 20, 21, 37, 38,
+// 46, 55, 87 and 88 raises the stage-score pause (the slot then holds that
+// frame) and the game loop's stage-end flag; 67 and 69 raise only the flag.
+// Under the stage-score pause start-wait clears.
+//
+// Not here yet: scene 0's branches (they need the attract loop's counter),
+// the attract volume of the opening's streams, the overlay's clock (it needs
+// the play's start time), the stage sets and add-on models, and the skip
+// prompt. start, add and
+// change record their call in the stand-in log ("vrbFNScene::start(scene,
+// queueLength)", "vrbFNScene::add(scene)", "vrbFNScene::change(scene,
+// queueLength)").
+//
+// Lights: a starting scene's start light is applied after the frame's
+// state work (light 0 holds the tone still, any other lets it run) and the
+// shadow camera follows; the natural end of a queue applies its last
+// scene's end light. The players' models are drawn over the scene while it
+// plays (depth bias 0) and in the game's depth again when it ends; the
+// start lamps go off when a scene ends during a game.
 // Tests may set the flags to stand for a scene in progress.
 //
 // Main thread only.
 #pragma once
+
+class VRBEventModule;
 
 class vrbFNScene {
  public:
@@ -65,7 +83,8 @@ class vrbFNScene {
   static constexpr int kStatePlaying = 1;
 
   vrbFNScene() = default;
-  virtual ~vrbFNScene() = default;
+  // Deletes the receivers that still exist.
+  virtual ~vrbFNScene();
   vrbFNScene(const vrbFNScene&) = delete;
   vrbFNScene& operator=(const vrbFNScene&) = delete;
 
@@ -91,18 +110,59 @@ class vrbFNScene {
   // on by the previous scene's end frame); with stop 1 it is stopped.
   // Scenes without a stream do nothing.
   void SERequest(int stop);
+  // The scene's direction event (none: nothing) and its music, whose name
+  // says how it comes in: "s01_j" the jingles without fades, "s00_" the
+  // surge themes with neither fade, a leading "_" as a stream, "sp_" faded
+  // in quietly, others faded in.
+  void DirectionRequest();
+  void BGMRequest();
 
   // The frame's steps: camera mode before the cameras run, preparation
   // before the lights, the step inside the layout table's exec, and the
   // after-step and model drawing inside its draw.
-  void setCamMode() {}
+  // setCamMode: a requested scene asks for the scene camera (5), keeping
+  // the camera it replaces as the previous one; the frame the last queued
+  // scene reaches its end frame asks for the game camera (2) again. del
+  // also asks for the game camera.
+  void setCamMode();
   void preexec();
-  void exec() {}
-  void postexec() {}
+  // exec, every frame: the scene receiver ("vrbFNScene") takes command 1
+  // or 7 with parameter 0 the first scene and parameter 1 the count: the
+  // first scene is started as start does with queue length 1 and the
+  // following count - 1 scenes are added (so while a scene plays only
+  // those are appended); command 7 also sets the start-wait flag, which an
+  // idle player clears. The watch receiver ("vrbFNSceneWatch") is armed by
+  // command 1 or 7 and, once the player is idle (or the stage-score pause
+  // is on) and the preload driver has no request running, posts reply 7
+  // (release one hold of the course's script) and disarms.
+  void exec();
+  // postexec: the frame overlay step. During a game, an overlay scene
+  // shows the frame overlay (trunk 36 of "ok_sp_game.fnr", its branches 1
+  // to 4 by the stage) and publishes its slot in g_iWakuID; otherwise the
+  // overlay goes.
+  void postexec();
+  // The frame overlay: setWaku shows it (or only publishes its slot when it
+  // is up; nothing in the fake mode or without its layout); delWaku takes
+  // it down and shows the players' HP gauges again, except in scenes 79 to
+  // 88, which also keep g_iWakuID; without an overlay g_iWakuID is -1.
+  void setWaku();
+  void delWaku();
   void putmodel() {}
   // The game's start and end of play.
-  void game_on() {}
-  void game_off() {}
+  // game_on makes the two receivers (when they do not exist yet) on the
+  // stage manager's list; game_off deletes them and ends a scene that is
+  // requested or playing; terminate only deletes them.
+  void game_on();
+  void game_off();
+  void terminate();
+  // The start-wait flag: set here, by receiver command 7 and by
+  // startOpening; cleared once the player is idle or the stage-score pause
+  // is on.
+  void setStartWait(bool wait) { m_bStartWait = wait; }
+  // Requests a stage's opening scenes (stage 1: 4; 2: 24; 3: 40; 5: 47;
+  // 6: 56 and 57; 7: 73 to 78) as start and add do and sets start-wait;
+  // other stages do nothing.
+  void startOpening(int stage);
 
   bool m_bIdle = true;        // no scene requested or playing
   bool m_bSceneDisp = false;  // a story scene is being shown
@@ -122,6 +182,20 @@ class vrbFNScene {
   char m_szStreamName[64] = {};
   int m_iStreamOffset = 0;
   int m_iCatchUp = 0;
+  VRBEventModule* m_pEvent = nullptr;       // "vrbFNScene", null outside play
+  VRBEventModule* m_pEventWatch = nullptr;  // "vrbFNSceneWatch", null outside play
+  // The scene's lights (-1 none): set at its start, reset at the natural
+  // end of the queue, reset by a skip.
+  int m_iStartLight = -1;
+  int m_iEndLight = -1;
+  int m_iSkipLight = -1;
+  // The start light is applied after the frame's state work.
+  bool m_bStartLightPending = false;
+  static constexpr int kWakuTrunk = 36;
+  bool m_bWakuDisp = false;  // the frame overlay is up
+  int m_iWakuSlot = -1;      // its slot, -1 none
+  bool m_bStartWait = false;
+  bool m_bWatchArmed = false;
   // Stream following on (the capture tools turn it off).
   static bool s_bfollow_osq;
 
@@ -134,7 +208,12 @@ class vrbFNScene {
   void startScene();
   // The playing frame: the stream catch-up and the zero-length trunk step.
   void playScene();
-  void followStream();
+  // The trunk's elapsed frames before the catch-up.
+  int followStream();
+  void applyStartLight();
+  // The frame before the end frame during a game: the stage's closing
+  // scenes raise the stage-score pause and end the stage.
+  void lastFrame();
   bool slotRunsScene() const;
 };
 

@@ -7,6 +7,7 @@
 
 // The fixtures first: their vertex formats must come before the GL headers.
 #include "game/shell/tests/BankFixtures.h"
+#include "game/presentation/tests/PresentationStack.h"
 
 #include <cstring>
 #include <memory>
@@ -19,6 +20,13 @@
 #include "game/layout/Fenwirth.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
+#include "game/shell/LoadRequest.h"
+#include "game/shell/Main.h"
+#include "game/stage/EventModule.h"
+#include "platform/arcade/game/Coin.h"
+#include "game/presentation/CameraManager.h"
+#include "game/presentation/LightManager.h"
+#include "game/presentation/Shader.h"
 #include "game/shell/TaskSystem.h"
 #include "game/stage/Direction.h"
 #include "layout/kernel/FnkBranch.h"
@@ -361,4 +369,450 @@ TEST_F(ScenePlayer, DelFreesTheGamesRunningEffectsEvenWhileIdle) {
   scene().del();
   EXPECT_EQ(g_pFenwirth->m_slot[effect].iState, vrbFenwirth::STATE_FREE);
   EXPECT_EQ(g_pFenwirth->m_slot[hud].iState, vrbFenwirth::STATE_RUNNING);
+}
+
+// With the main object's camera manager, as the frame runs it: setCamMode,
+// then preexec.
+class ScenePlayerCamera : public ScenePlayer {
+ protected:
+  void SetUp() override {
+    ScenePlayer::SetUp();
+    cameras.init();
+    main.m_pCameraManager = &cameras;
+    main.m_pLightManager = &lights;
+    g_pAcpMain = &main;
+  }
+  void TearDown() override {
+    g_pAcpMain = nullptr;
+    ScenePlayer::TearDown();
+  }
+  void frame() {
+    scene().setCamMode();
+    scene().preexec();
+  }
+  // Steps the scene's trunk to its end frame (set to 2 here).
+  void reachEnd() {
+    scene().m_iEndFrame = 2;
+    FnkTrunk* trunk = g_pFenwirth->m_slot[scene().m_iSlot].pTrunk;
+    for (int i = 0; i < 2; ++i) {
+      trunk->ServerExec(1.0f);
+      trunk->ServerPostExec();
+    }
+  }
+  s32 active(int camera) const { return cameras.getCamera(camera)->m_iActive; }
+
+  acpMain main;
+  acpCameraManager cameras;
+  acpLightManager lights;
+};
+
+TEST_F(ScenePlayerCamera, QueuedScenesKeepTheSceneCameraUntilTheLastEnds) {
+  cameras.select(acpCameraManager::CAMERA_GAME, true, false);
+  scene().start(73, 1);
+  scene().add(74);
+  frame();
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_SCENE);
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_GAME);
+  EXPECT_EQ(active(acpCameraManager::CAMERA_SCENE), 1);
+  reachEnd();
+  frame();
+  ASSERT_EQ(scene().m_iSceneNo, 74);
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_SCENE) << "not released between the two";
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_GAME);
+  reachEnd();
+  scene().setCamMode();
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_GAME) << "the last scene's end frame";
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_SCENE);
+  EXPECT_EQ(active(acpCameraManager::CAMERA_SCENE), 0);
+  scene().preexec();
+  EXPECT_TRUE(scene().m_bIdle);
+  TDirection::AllClear();
+}
+
+TEST_F(ScenePlayerCamera, AMissingLayoutKeepsTheSceneCameraAndDelHandsItBack) {
+  scene().start(0, 1);  // no stage-1 layout in the bank
+  frame();
+  EXPECT_TRUE(scene().m_bIdle);
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_SCENE);
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_NORM);
+  // del, also on an idle player, asks for the game camera and puts the
+  // scene camera to rest.
+  scene().del();
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_GAME);
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_SCENE);
+  EXPECT_EQ(active(acpCameraManager::CAMERA_SCENE), 0);
+  // From another camera del leaves that camera's active flag alone.
+  cameras.select(acpCameraManager::CAMERA_SPLINE, false, false);
+  scene().del();
+  EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_GAME);
+  EXPECT_EQ(cameras.m_iPrevIndex, acpCameraManager::CAMERA_SPLINE);
+  EXPECT_EQ(active(acpCameraManager::CAMERA_SPLINE), 1);
+}
+
+// The course reaches the player through its two receivers; the commands are
+// written into them as the stage manager delivers them.
+TEST_F(ScenePlayerCamera, TheSceneReceiverPlaysItsScenesBackToBackAndTheWatchReleasesAfterThem) {
+  scene().game_on();
+  ASSERT_NE(scene().m_pEvent, nullptr);
+  ASSERT_NE(scene().m_pEventWatch, nullptr);
+  EXPECT_STREQ(scene().m_pEvent->name, "vrbFNScene");
+  EXPECT_STREQ(scene().m_pEventWatch->name, "vrbFNSceneWatch");
+  VRBEventModule* event = scene().m_pEvent;
+  VRBEventModule* watch = scene().m_pEventWatch;
+  scene().game_on();
+  EXPECT_EQ(scene().m_pEvent, event) << "made once";
+  vrbLoadRequest preload((dir.path() + "/no-preload.txt").c_str());
+  g_pLoadRequest = &preload;
+
+  auto deliver = [](VRBEventModule* to, int command, int first, int count) {
+    to->command = command;
+    to->p[0] = first;
+    to->p[1] = count;
+  };
+  deliver(event, VRBEventModule::COMMAND_FIRE, 73, 2);
+  deliver(watch, VRBEventModule::COMMAND_FIRE, 0, 0);
+  scene().exec();
+  EXPECT_EQ(event->command, VRBEventModule::IDLE);
+  EXPECT_EQ(scene().m_iQueueLength, 2);
+  EXPECT_EQ(scene().m_iQueue[1], 74);
+  EXPECT_TRUE(scene().m_bWatchArmed);
+  EXPECT_EQ(watch->reply, VRBEventModule::IDLE) << "held while the scenes are requested";
+  frame();
+  ASSERT_EQ(scene().m_iSceneNo, 73);
+  // A command while a scene plays appends all but its first scene.
+  deliver(event, VRBEventModule::REPLY_RELEASE, 75, 3);
+  scene().exec();
+  EXPECT_EQ(scene().m_iQueueLength, 4);
+  EXPECT_EQ(scene().m_iQueue[2], 76);
+  EXPECT_EQ(scene().m_iQueue[3], 77);
+  EXPECT_TRUE(scene().m_bStartWait) << "command 7 waits for the start";
+
+  for (int ended = 1; ended <= 3; ++ended) {
+    reachEnd();
+    frame();
+    scene().exec();
+    EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_SCENE);
+    EXPECT_EQ(watch->reply, VRBEventModule::IDLE);
+  }
+  EXPECT_EQ(scene().m_iSceneNo, 77);
+  reachEnd();
+  frame();
+  EXPECT_TRUE(scene().m_bIdle);
+  preload.m_bRequest = true;
+  scene().exec();
+  EXPECT_FALSE(scene().m_bStartWait) << "an idle player waits no more";
+  EXPECT_EQ(watch->reply, VRBEventModule::IDLE) << "the preload driver is busy";
+  preload.m_bRequest = false;
+  scene().exec();
+  EXPECT_EQ(watch->reply, VRBEventModule::REPLY_RELEASE);
+  EXPECT_FALSE(scene().m_bWatchArmed);
+  watch->reply = VRBEventModule::IDLE;
+  scene().exec();
+  EXPECT_EQ(watch->reply, VRBEventModule::IDLE) << "once";
+
+  // Play ends: the receivers go and a playing scene ends with them.
+  scene().start(73, 1);
+  frame();
+  scene().game_off();
+  EXPECT_EQ(scene().m_pEvent, nullptr);
+  EXPECT_EQ(scene().m_pEventWatch, nullptr);
+  EXPECT_TRUE(scene().m_bIdle);
+  scene().exec();  // without receivers
+  g_pLoadRequest = nullptr;
+  TDirection::AllClear();
+}
+
+TEST_F(ScenePlayer, AStagesOpeningQueuesItsScenesAndWaitsForTheStart) {
+  struct Row {
+    int stage;
+    int first;
+    int count;  // 0: no opening
+  };
+  const Row rows[] = {{1, 4, 1}, {2, 24, 1}, {3, 40, 1}, {4, -1, 0}, {5, 47, 1}, {6, 56, 2}, {7, 73, 6}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.stage);
+    scene().startOpening(r.stage);
+    EXPECT_EQ(scene().m_bStartWait, r.count != 0);
+    EXPECT_EQ(scene().m_iQueueLength, r.count);
+    for (int i = 0; i < r.count; ++i) EXPECT_EQ(scene().m_iQueue[i], r.first + i);
+    scene().del();
+    scene().setStartWait(false);
+  }
+  scene().setStartWait(true);
+  EXPECT_TRUE(scene().m_bStartWait);
+}
+
+// Scene 73 starts with light 36; 78 ends the stage's opening with light 37.
+TEST_F(ScenePlayerCamera, ASceneSetsItsStartLightAndTheQueuesEndItsEndLight) {
+  const auto colours = [this](int row) {
+    const VRB_LIGHT_PARAM& p = llp[row];
+    return lights.m_color[acpLightManager::MAIN_DIFFUSE] == p.main_difcol &&
+           lights.m_color[acpLightManager::SUB_DIFFUSE] == p.sub_difcol;
+  };
+  g_bTonePause = true;
+  scene().start(73, 1);
+  scene().add(78);
+  EXPECT_EQ(scene().m_iStartLight, 36);
+  frame();
+  EXPECT_TRUE(colours(36));
+  EXPECT_FALSE(g_bTonePause);
+  EXPECT_FALSE(scene().m_bStartLightPending);
+  reachEnd();
+  frame();
+  ASSERT_EQ(scene().m_iSceneNo, 78);
+  EXPECT_EQ(scene().m_iEndLight, 37);
+  EXPECT_TRUE(colours(36)) << "78 has no start light and the queue goes on";
+  g_bTonePause = true;
+  reachEnd();
+  frame();
+  EXPECT_TRUE(scene().m_bIdle);
+  EXPECT_TRUE(colours(37));
+  EXPECT_FALSE(g_bTonePause);
+  TDirection::AllClear();
+}
+
+// The attract opening (scene 1) starts with light 0, which holds the tone
+// still; the next opening (2) has no start light and lets it run.
+TEST_F(ScenePlayerBranches, TheOpeningsStartLightHoldsTheTone) {
+  scene().start(1, 1);
+  scene().preexec();
+  EXPECT_TRUE(g_bTonePause);
+  EXPECT_EQ(g_iTonePauseFlag, 1);
+  scene().del();
+  scene().start(2, 1);
+  scene().preexec();
+  EXPECT_FALSE(g_bTonePause);
+  scene().del();
+  g_iTonePauseFlag = 0;
+}
+
+TEST_F(ScenePlayer, TheSceneMusicComesInAsItsNameSays) {
+  struct Row {
+    int scene;
+    const char* file;  // null: no music
+    float fadeOut, fadeIn, volume;
+  };
+  const Row rows[] = {
+      {12, "s01_jsuc_m.osq", 0, 0, 0},   {52, "s01_jfal_m.osq", 0, 0, 0},
+      {70, "s00_bgmsrge_m.osq", -1, -1, 0}, {71, "s00_bgmsrbe_m.osq", -1, -1, 0},
+      {83, "s01_bgmact_m.osq", -1, 0, 1}, {1, nullptr, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.scene);
+    audiotest::RequestLogScope log;
+    scene().m_iSceneNo = r.scene;
+    scene().BGMRequest();
+    const auto bgm = log.of("test_request_bgm");
+    if (r.file == nullptr) {
+      EXPECT_TRUE(log.all().empty());
+      continue;
+    }
+    ASSERT_EQ(bgm.size(), 1u);
+    EXPECT_EQ(bgm[0].file, r.file);
+    EXPECT_EQ(bgm[0].args[0], r.fadeOut);
+    EXPECT_EQ(bgm[0].args[1], r.fadeIn);
+    EXPECT_EQ(bgm[0].args[2], r.volume);
+  }
+  scene().m_iSceneNo = -1;
+  // A starting scene asks for its music.
+  audiotest::RequestLogScope log;
+  scene().start(83, 1);
+  scene().preexec();
+  ASSERT_EQ(log.of("test_request_bgm").size(), 1u);
+  scene().del();
+}
+
+// The 4:3 layouts set the main scene manager's camera to the 4:3 aspect,
+// wider in the scenes framed for the wide screen.
+TEST_F(ScenePlayer, TheFourThreeLayoutsSetTheSceneCamerasAspectAndWidenIt) {
+  vrtest::PresentationStack stack;
+  stack.main.m_pSceneManager8 = stack.layer(8);
+  ov::_sCamera* camera = stack.cameras().getCamera(acpCameraManager::CAMERA_SCENE);
+  stack.layer(8)->attachCamera(camera);
+  struct Row {
+    int screenMode;
+    int scene;
+    float fov, aspect;
+  };
+  const Row rows[] = {
+      {1, 74, 0.5f * 1.328125f, 1.3333334f},
+      {1, 87, 0.5f * 1.328125f, 1.3333334f},
+      {1, 83, 0.5f, 1.3333334f},
+      {0, 74, 0.5f, 16.0f / 9.0f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.scene);
+    g_iScreenMode = r.screenMode;
+    camera->setPerspective(0.5f, 16.0f / 9.0f, 1.0f, 100.0f);
+    scene().start(r.scene, 1);
+    scene().preexec();
+    ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+    EXPECT_FLOAT_EQ(camera->fFovY, r.fov);
+    EXPECT_FLOAT_EQ(camera->fAspect, r.aspect);
+    if (r.screenMode != 0) {
+      EXPECT_FLOAT_EQ(camera->fNear, 0.1f);
+      EXPECT_FLOAT_EQ(camera->fFar, 6000.0f);
+    }
+    scene().del();
+  }
+  g_iScreenMode = 0;
+  TDirection::AllClear();
+}
+
+// Scenes 87 and 88 close the last stage: their last frame during a game
+// raises the stage-score pause and ends the stage.
+TEST_F(ScenePlayer, AClosingScenesLastFrameEndsTheStageDuringAGame) {
+  gsysCoin coin;
+  g_pCoin = &coin;
+  usrGameLoop loop;
+  pGameLoop = &loop;
+  struct Row {
+    int scene;
+    bool inGame;
+    bool ends;
+  };
+  const Row rows[] = {{87, true, true}, {88, true, true}, {87, false, false}, {85, true, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.scene);
+    coin.flag = r.inGame;
+    loop.m_bStageEnd = false;
+    g_bStageScorePause = false;
+    scene().start(r.scene, 1);
+    scene().preexec();
+    ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+    scene().m_iEndFrame = 2;
+    scene().setStartWait(true);
+    scene().preexec();
+    EXPECT_FALSE(loop.m_bStageEnd) << "not yet";
+    scene().m_iEndFrame = 1;  // the trunk stands at frame 0: its last frame
+    scene().preexec();
+    EXPECT_EQ(loop.m_bStageEnd, r.ends);
+    EXPECT_EQ(g_bStageScorePause, r.ends);
+    EXPECT_EQ(scene().m_bStartWait, !r.ends) << "the pause clears start-wait";
+    scene().del();
+  }
+  g_bStageScorePause = false;
+  pGameLoop = nullptr;
+  g_pCoin = nullptr;
+  TDirection::AllClear();
+}
+
+// With the frame overlay's layout: trunk 36 of "ok_sp_game.fnr" with
+// branches 1 to 4, none started by itself.
+class ScenePlayerOverlay : public ScenePlayer {
+ protected:
+  void SetUp() override {
+    ScenePlayer::SetUp();
+    g_pCoin = &coin;
+    coin.flag = true;
+    pGameLoop = &loop;
+  }
+  void TearDown() override {
+    pGameLoop = nullptr;
+    g_pCoin = nullptr;
+    g_iWakuID = -1;
+    ScenePlayer::TearDown();
+  }
+  void addFiles(std::map<std::string, banktest::Bytes>& files) override {
+    fnkwriter::FndDescription fnd;
+    fnkwriter::FnrDescription fnr;
+    std::string error;
+    std::string text;
+    for (int t = 0; t <= vrbFNScene::kWakuTrunk; ++t) {
+      text += "trunk\n";
+      if (t != vrbFNScene::kWakuTrunk) continue;
+      for (int b = 1; b <= 4; ++b) text += "  branch id=" + std::to_string(b) + " flags=0\n";
+    }
+    ASSERT_TRUE(fnkwriter::parseDescription(text, &fnd, &fnr, &error)) << error;
+    banktest::addTextTables(fnr, {"menu"});
+    files["system/other/fenwirth/ok_sp_game.fnd"] = fnkwriter::writeFnd(fnd, &error);
+    files["system/other/fenwirth/ok_sp_game.fnr"] = fnkwriter::writeFnr(fnr, &error);
+  }
+  // Whether branch 1 to 4 of the overlay runs (not asleep).
+  bool runs(int branch) const {
+    const FnkTrunk& trunk = *g_pFenwirth->m_slot[g_pFNScene->m_iWakuSlot].pTrunk;
+    const _fnkBranch* b = trunk.getBranch(static_cast<u32>(branch - 1));
+    return b != nullptr && (b->flags & _fnkBase::FLAG_ASLEEP) == 0;
+  }
+
+  gsysCoin coin;
+  usrGameLoop loop;
+};
+
+TEST_F(ScenePlayerOverlay, AnOverlaySceneShowsTheFrameDuringAGameWithItsBranchesByStage) {
+  struct Row {
+    int stage;
+    int scene;
+    bool branch[4];  // running after the overlay starts
+  };
+  const Row rows[] = {
+      {1, 74, {false, false, false, false}}, {2, 74, {true, true, false, false}},
+      {5, 74, {true, true, false, false}},   {7, 74, {true, true, true, false}},
+      {7, 87, {true, true, true, true}},     {4, 74, {false, false, false, false}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "stage " << r.stage << " scene " << r.scene);
+    loop.m_iStage = r.stage;
+    scene().start(r.scene, 1);
+    scene().preexec();
+    scene().postexec();
+    ASSERT_TRUE(scene().m_bWakuDisp);
+    ASSERT_GE(scene().m_iWakuSlot, 0);
+    EXPECT_EQ(g_iWakuID, scene().m_iWakuSlot);
+    EXPECT_EQ(g_pFenwirth->m_slot[scene().m_iWakuSlot].iTrunkNo, vrbFNScene::kWakuTrunk);
+    for (int b = 1; b <= 4; ++b) EXPECT_EQ(runs(b), r.branch[b - 1]) << "branch " << b;
+    const int slot = scene().m_iWakuSlot;
+    scene().postexec();
+    EXPECT_EQ(scene().m_iWakuSlot, slot) << "made once";
+    scene().del();
+    EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE) << "del takes it down";
+    EXPECT_FALSE(scene().m_bWakuDisp);
+    // Scenes 79 to 88 keep the overlay's slot published when it goes.
+    EXPECT_EQ(g_iWakuID, r.scene >= 79 ? slot : -1);
+    scene().postexec();
+    EXPECT_EQ(g_iWakuID, -1) << "no overlay";
+  }
+}
+
+TEST_F(ScenePlayerOverlay, NoFrameOutsideAGameOrAnOverlaySceneOrInTheFakeMode) {
+  loop.m_iStage = 7;
+  struct Row {
+    const char* name;
+    int scene;
+    bool inGame, fake;
+  };
+  const Row rows[] = {
+      {"attract mode", 74, false, false}, {"not an overlay scene", 85, true, false}, {"fake mode", 74, true, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    coin.flag = r.inGame;
+    scene().start(r.scene, 1);
+    scene().preexec();
+    g_fnscene_fake = r.fake;
+    scene().postexec();
+    EXPECT_FALSE(scene().m_bWakuDisp);
+    EXPECT_EQ(g_iWakuID, -1);
+    g_fnscene_fake = false;
+    scene().del();
+  }
+  // The game ends while the overlay is up: the next step takes it down.
+  coin.flag = true;
+  scene().start(74, 1);
+  scene().preexec();
+  scene().postexec();
+  ASSERT_TRUE(scene().m_bWakuDisp);
+  const int slot = scene().m_iWakuSlot;
+  coin.flag = false;
+  scene().postexec();
+  EXPECT_FALSE(scene().m_bWakuDisp);
+  EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+  // So does the stage-score pause.
+  coin.flag = true;
+  scene().postexec();
+  ASSERT_TRUE(scene().m_bWakuDisp);
+  g_bStageScorePause = true;
+  scene().preexec();
+  EXPECT_FALSE(scene().m_bWakuDisp);
+  scene().del();
+  TDirection::AllClear();
 }
