@@ -44,18 +44,35 @@ BENCHMARK(BM_EnemyFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrose
 
 // Anchor: the frame's hooks and steps as bare virtual calls (about 24 a
 // frame) on plain objects.
+// Two kinds that each keep a count, alternated, so that the calls stay real
+// dispatches the compiler can neither resolve nor drop.
 struct Hooks {
   virtual ~Hooks() = default;
-  virtual void hook(int) {}
+  virtual void hook(int step) = 0;
+  int count = 0;
+};
+struct HooksA : Hooks {
+  void hook(int step) override { count += step; }
+};
+struct HooksB : Hooks {
+  void hook(int step) override { count ^= step; }
 };
 
 void BM_VirtualCallsPlain(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<std::unique_ptr<Hooks>> objects;
-  for (int i = 0; i < n; ++i) objects.push_back(std::make_unique<Hooks>());
+  for (int i = 0; i < n; ++i) {
+    if (i % 2 == 0) {
+      objects.push_back(std::make_unique<HooksA>());
+    } else {
+      objects.push_back(std::make_unique<HooksB>());
+    }
+  }
   for (auto _ : state) {
     for (const auto& o : objects) {
-      for (int step = 0; step < 24; ++step) o->hook(step);
+      Hooks* h = o.get();
+      benchmark::DoNotOptimize(h);
+      for (int step = 0; step < 24; ++step) h->hook(step);
     }
     benchmark::ClobberMemory();
   }
