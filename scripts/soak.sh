@@ -87,10 +87,15 @@ nvram_tool="$source_dir/build/$flavour/platform/arcade/game/tools/vrnvram"
 [ -n "$out" ] || out="$source_dir/build/soak/$flavour-$(date -u +%Y%m%d-%H%M%S)"
 mkdir -p "$out/work" "$out/root" || exit 1
 out=$(cd "$out" && pwd)
-# The game reads its banks, fonts and sounds from ./data (an empty directory
-# an older soak left there gives way to the link).
-[ -d "$out/work/data" ] && [ ! -L "$out/work/data" ] && rmdir "$out/work/data" 2>/dev/null
-ln -sfn "$source_dir/build/$flavour/data/data" "$out/work/data" || exit 1
+# The game reads its banks, fonts and sounds from ./data and its shaders from
+# ./shader and ./extraShader (the sky's among them), as in the data set's own
+# directory; each is linked (an empty directory an older soak left there
+# gives way to the link).
+for entry in "$source_dir/build/$flavour/data"/*; do
+  name=$(basename "$entry")
+  [ -d "$out/work/$name" ] && [ ! -L "$out/work/$name" ] && rmdir "$out/work/$name" 2>/dev/null
+  ln -sfn "$entry" "$out/work/$name" || exit 1
+done
 log="$out/program.log"
 : >"$log"
 : >"$out/rss.txt"
