@@ -52,3 +52,43 @@ inline std::vector<ScaledNode> boneRun(const std::string& prefix, int count, con
 }
 
 }  // namespace objtest
+
+namespace objtest {
+
+// Six bones along -y, 2 apart, from j_s1 at the origin; a fork (j_fork
+// with children j_a, then j_b) beside them.
+inline std::vector<ScaledNode> stripNodes() {
+  std::vector<ScaledNode> nodes = boneRun("j_s", 6, "", {0, -2, 0});
+  nodes.push_back({"j_fork", "j_s1", {5, 0, 0}});
+  nodes.push_back({"j_a", "j_fork", {1, -1, 0}});
+  nodes.push_back({"j_b", "j_fork", {-1, -1, 0}});
+  return nodes;
+}
+
+// The chain decorations' models: each a run of four bones down from its
+// root node (the fur carries "j_fur7_L" two below its root).
+struct ChainModel {
+  const char* file;  // in the system bank's model folder
+  const char* root;
+  const char* prefix;  // of the bones after the root
+};
+inline constexpr ChainModel kChainModels[] = {
+    {"si_nhair.efo", "j_nhair_mass_02", "j_nhair_"},
+    {"tt_cobalt_spider_fur.efo", "j_fur5_L", "j_fur"},
+    {"su_mantis_antenna.efo", "j_mantis_antenna_mass_03", "j_mantis_"},
+    {"su_butterfly_antenna.efo", "j_buantenna_mass_03", "j_buantenna_"},
+    {"ny_strap.efo", "j_strap5", "j_strapx"},
+};
+
+inline banktest::Bytes chainModel(const ChainModel& model) {
+  std::vector<ScaledNode> nodes{{"j_base"}, {model.root, "j_base", {0, 1, 0}}};
+  if (std::string(model.root) == "j_fur5_L") {
+    nodes.push_back({"j_fur6_L", model.root, {0, -1.5f, 0}});
+    nodes.push_back({"j_fur7_L", "j_fur6_L", {0.5f, -1.5f, 0}});
+  } else {
+    for (ScaledNode& n : boneRun(model.prefix, 2, model.root, {0, -1.5f, 0})) nodes.push_back(n);
+  }
+  return scaledSkeletonModel(std::string(model.file).substr(0, std::string(model.file).size() - 4), nodes);
+}
+
+}  // namespace objtest
