@@ -34,7 +34,11 @@ TObjChain::~TObjChain() { finish(); }
 void TObjChain::init(const char* model, const char* rootNode, bool rootFlag) {
   ov::_sSerial::_sSceneDatabase* database =
       g_pBankManager != nullptr && model != nullptr ? g_pBankManager->getSceneDatabase(model, 0) : nullptr;
-  if (database != nullptr) m_tree.initialize(getSceneManager(), database);
+  if (database != nullptr) {
+    m_tree.initialize(getSceneManager(), database);
+  } else {
+    m_tree.destroy();  // a rebuild from a missing model keeps no old bones
+  }
   m_body.init();
   m_body.m_iHoldCount = 1;
   m_chain.initRoot(&m_tree, rootNode, &m_body.m_matWorld, rootFlag);
@@ -104,7 +108,7 @@ struct OffsetStep {
   const char* node = nullptr;
 };
 enum class Attach { kOwner, kFollowForever };
-enum Extra : unsigned { kShadowNoSelf = 1, kHairGravity = 2, kHoldWhileNoScene = 4, kEndless = 8 };
+enum Extra : unsigned { kShadowNoSelf = 1, kHairHoldAndGravity = 2, kHoldWhileNoScene = 4, kEndless = 8 };
 constexpr int kUnchanged = -1;
 
 struct ChainRow {
@@ -128,7 +132,7 @@ struct ChainRow {
 constexpr ChainRow kChains[] = {
     {"new_ObjChain_MireHair", "si_nhair.efo", "j_nhair_mass_02", 0, Attach::kOwner,
      {{Step::kPreRy, -90}, {Step::kPreRz, -120}, {Step::kPostT, 0, 1.168f, -0.648f}, {Step::kPostRx, 17.5f}},
-     1, 1, 0.3f, {0.1f, 0.0f, 0.1f, 0.4f, 10, 4, 12, 0.5f}, kShadowNoSelf | kHairGravity},
+     1, 1, 0.3f, {0.1f, 0.0f, 0.1f, 0.4f, 10, 4, 12, 0.5f}, kShadowNoSelf | kHairHoldAndGravity},
     {"new_ObjChain_stage1_Boss_Arm", "tt_cobalt_spider_fur.efo", "j_fur5_L", 0, Attach::kOwner,
      {{Step::kInverseOfNode, 0, 0, 0, "j_fur7_L"}, {Step::kPreRz, 60}}, kUnchanged, 2, -1.0f,
      {0.1f, 0.0f, 1.0f, 0.0f, 1, 2, 4, 0.5f}, kHoldWhileNoScene | kEndless},
@@ -202,7 +206,7 @@ TObjChain* makeChain(Row which, _sMatrix34* m, int ownerId) {
   if (row.linkR >= 0.0f) links.setCollisionRAll(row.linkR);
   const float* v = row.values;
   links.setPramAllChain(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-  if ((row.extras & kHairGravity) != 0) {
+  if ((row.extras & kHairHoldAndGravity) != 0) {
     chain->m_body.m_iHoldCount = 1;
     for (VrbObjModuleChain* l = &links; l != nullptr; l = l->m_pNext) l->m_vGravity.y = -40.0f;
   }
