@@ -3,11 +3,14 @@
 // death, and what a death plays and drops.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "game/collision/CollisionGridModule.h"
+#include "game/layout/Fenwirth.h"
+#include "game/shell/tests/BankFixtures.h"
 #include "game/object/ObjModuleLife.h"
 #include "game/object/ObjSound.h"
 #include "game/object/tests/ObjectFixture.h"
@@ -196,6 +199,45 @@ TEST_F(LifeModule, FinishPlaysTheDeathOnlyForAnObjectThatDidNotDie) {
   EXPECT_TRUE(console.contains("effect name too long"));
   named.set(&sphere, 1.0f, "ef_break.fnr", -1, &place);
   EXPECT_STREQ(named.m_szDeathEffect, "ef_break.fnr");
+}
+
+TEST_F(LifeModule, EffectsStartAtTheMatrixAsGameEffects) {
+  {
+    banktest::MountedBank bank("effects");
+    const banktest::LayoutPair pair = banktest::layoutPair();
+    bank.add("system/effect/ef_hit.fnd", pair.fnd);
+    bank.add("system/effect/ef_hit.fnr", pair.fnr);
+    bank.add("system/effect/ef_break.fnd", pair.fnd);
+    bank.add("system/effect/ef_break.fnr", pair.fnr);
+    ASSERT_TRUE(bank.open());
+    vrbFenwirth table;
+    g_pFenwirth = &table;
+    struct Unset {
+      ~Unset() { g_pFenwirth = nullptr; }
+    } unset;
+    M place = at(7, 8, 9);
+    VrbObjModuleLife life;
+    life.set(&sphere, 10.0f, "ef_break.fnr", -1, &place);
+    std::strcpy(life.m_szDamageEffect, "ef_hit.fnr");
+    wait(&life);
+    const auto running = [&] {
+      std::vector<int> slots;
+      for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) {
+        if (table.m_slot[i].iState == vrbFenwirth::STATE_RUNNING) slots.push_back(i);
+      }
+      return slots;
+    };
+    hit(&life, &sphere, 4.0f);
+    std::vector<int> slots = running();
+    ASSERT_EQ(slots.size(), 1u);
+    EXPECT_EQ(table.m_slot[slots[0]].iDrawGroup, 0);
+    EXPECT_EQ(table.m_slot[slots[0]].vPos, (V{7, 8, 9}));
+    hit(&life, &sphere, 40.0f);
+    slots = running();
+    ASSERT_EQ(slots.size(), 2u);
+    for (int slot : slots) EXPECT_EQ(table.m_slot[slot].iDrawGroup, 0);
+  }
+  QvContainer::DeleteAll();  // what the layouts released without a layout runtime
 }
 
 TEST_F(LifeModule, AttachOffReportsTheFirstHitWhenAsked) {
