@@ -4,38 +4,8 @@
 
 #include "game/shell/util/StandInLog.h"
 
-int g_iVrbObjSoundMode = 0;
-
 bool TObjSpore::s_bAllDeath = false;
 TObjStage* TObjStage::s_pTObjStage = nullptr;
-
-TObjSound::TObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, const char* file, float life)
-    : m_iKind(file != nullptr ? 1 : 0), m_iCue(file != nullptr ? -1 : cue) {
-  if (file != nullptr) std::strncpy(m_szFile, file, sizeof m_szFile - 1);
-  m_core.setAttach(matrix, ownerId);
-  m_fAliveTime = life;
-}
-
-TObjSound::~TObjSound() = default;
-
-void TObjSound::calc() {
-  if (!alivetimer()) return;
-  stepObjectBody(*this, m_core);
-}
-
-TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, const char* file, float seconds) {
-  TObjSound* made = nullptr;
-  if (file != nullptr && TObjBase::canCreate("g_NewObjSound")) made = new TObjSound(ownerId, matrix, -1, file, seconds);
-  g_standInLog.add(made, "g_NewObjSound(%d, %s, %g)", ownerId, file != nullptr ? file : "null", seconds);
-  return made;
-}
-
-TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, float seconds) {
-  TObjSound* made = nullptr;
-  if (TObjBase::canCreate("g_NewObjSound")) made = new TObjSound(ownerId, matrix, cue, nullptr, seconds);
-  g_standInLog.add(made, "g_NewObjSound(%d, %d, %g)", ownerId, cue, seconds);
-  return made;
-}
 
 TObjSphere::TObjSphere(const char* model, float radius, _eModelShadeType shade) : m_eShadeType(shade) {
   m_Core.m_fFriction = 0.0f;

@@ -1,7 +1,7 @@
-// The decorations and props the stage scripts create: 3D sound objects,
-// sphere props, butterflies, spores, the chicken and the moving stage body.
+// The decorations and props the stage scripts create: sphere props,
+// butterflies, spores, the chicken and the moving stage body; the 3D sound
+// objects are real (game/object/ObjSound.h, included here for the scripts).
 //
-//   g_NewObjSound(crew->m_iID, &crew->m_core.m_matWorld, "BRM_009.osq", 10.0f);
 //   new_ObjStage();                      // TObjStage::s_pTObjStage from now on
 //   del_ObjStage();                      // ends it at its next frame
 //
@@ -12,10 +12,9 @@
 //
 // Stand-in: what it leaves out. Nothing sounds or draws, and the kinds have
 // no behaviour of their own beyond their physics body (which falls, follows
-// and collides by its own rules): a sound object is a silent carrier with
-// its life; the sphere, chicken and stage body keep the fields their users
-// write; no butterfly or spore behaviour
-// (a spore made by new_ObjSporeCamera is endless and ends only when
+// and collides by its own rules): the sphere, chicken and stage body keep
+// the fields their users write; no butterfly or spore behaviour (a spore
+// made by new_ObjSporeCamera is endless and ends only when
 // TObjSpore::s_bAllDeath is set; a butterfly lives its life); the stage
 // body needs no stage manager and places nothing.
 //
@@ -24,30 +23,7 @@
 
 #include "game/object/ObjBase.h"
 #include "game/object/ObjPhysicsCore.h"
-
-// The objects' sound mode, set by the object script.
-extern int g_iVrbObjSoundMode;
-
-class TObjSound : public TObjBase, public TObjKindCount<TObjSound> {
- public:
-  // Follows the matrix while the owner lives, for `life` seconds.
-  TObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, const char* file, float life);
-  ~TObjSound() override;
-  void calc() override;
-
-  VrbObjModulePhysicsCore m_core;
-  int m_iKind;  // 0 cue, 1 file
-  int m_iCue;   // -1 for a file sound
-  char m_szFile[256] = {};
-  float m_fDelay = 0.0f;
-
-};
-
-// A sound of a file or a cue that follows the matrix while the owner
-// handle lives, for `seconds` seconds. Logged as
-// "g_NewObjSound(owner, file, seconds)" / "g_NewObjSound(owner, cue, seconds)".
-TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, const char* file, float seconds);
-TObjSound* g_NewObjSound(int ownerId, ov::_sSerial::_sMatrix34* matrix, int cue, float seconds);
+#include "game/object/ObjSound.h"
 
 class TObjSphere : public TObjBase, public TObjKindCount<TObjSphere> {
  public:

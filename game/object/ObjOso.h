@@ -1,5 +1,6 @@
 // The props and breakable scenery the direction script creates: the frog
-// boss stage's flying gun, the signboard and the stalactites.
+// boss stage's flying gun, the signboard and the stalactites; and the props
+// that shootable objects drop (newObjOso).
 //
 // Each records its call in the stand-in log (game/shell/util/StandInLog.h).
 // The breakables go through the breakable-scenery manager (g_pOsoManager):
@@ -7,7 +8,8 @@
 //
 // Stand-in: what it leaves out. No breakable is built (the manager only
 // counts what it was asked for) and the gun is a still sphere prop
-// ("ny_fal.efo", radius 4) depending on the owner: no launch or spin.
+// ("ny_fal.efo", radius 4) depending on the owner: no launch or spin; no
+// dropped prop is built.
 //
 // Main thread only.
 #pragma once
@@ -22,3 +24,14 @@ void new_OsoKanban();
 // translation).
 void new_OsoShounyuM(ov::_sSerial::_sMatrix34 matrix);
 void new_OsoDainyuM(ov::_sSerial::_sMatrix34 matrix);
+
+// The prop kinds newObjOso builds (1 to 12).
+enum eOBJOSOTYPE : int {};
+
+class TObjBase;
+// A prop of the type and variant (negative: random) at the matrix, attached
+// to `attach` for the owner when attach is not null. Logged as
+// "newObjOso(type, variant, x, y, z, attach, owner)" with the matrix's
+// translation and attach "null" or "set"; builds nothing and returns null.
+TObjBase* newObjOso(eOBJOSOTYPE type, int variant, ov::_sSerial::_sMatrix34 matrix,
+                    ov::_sSerial::_sMatrix34* attach, int ownerId);

@@ -264,7 +264,7 @@ void acpUdeAnimMod::initDecoration() {
       if (chain == nullptr) continue;
       chain->m_tm.setPramAllTM(kChainMass, kChainDamping, kChainFollow, kChainStiffness, kChainSpringDamping,
                                kChainRestitution, c.maxStretch, kChainStretchLimit);
-      chain->m_core.m_vGravity.y = kChainGravity;
+      chain->m_tm.m_vGravity.y = kChainGravity;
       addDecoration(chain->m_iID);
     }
   } else if (kind == KIND_WEAPON && mode == 1) {

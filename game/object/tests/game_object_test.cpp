@@ -274,10 +274,9 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   ASSERT_NE(voice, nullptr);
   EXPECT_EQ(voice->m_fAliveTime, 10.0f);
   EXPECT_EQ(voice->m_iKind, 1);
-  EXPECT_EQ(g_standInLog.last().text, "g_NewObjSound(7, BRM_009.osq, 10)");
+  EXPECT_STREQ(voice->m_szFile, "BRM_009.osq");
   TObjSound* cue = g_NewObjSound(-1, &m, 0xFF3802, 1.0f);
   EXPECT_EQ(cue->m_iCue, 0xFF3802);
-  EXPECT_EQ(g_standInLog.last().text, "g_NewObjSound(-1, 16726018, 1)");
   EXPECT_EQ(g_NewObjSound(7, nullptr, static_cast<const char*>(nullptr), 1.0f), nullptr);
 
   const int spheres = TObjSphere::s_iCount;
@@ -351,9 +350,7 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   new_OsoKanban();
   EXPECT_TRUE(m_console.contains("new_OsoKanban: no breakable-scenery manager"));
 
-  g_iVrbObjSoundMode = 3;
-  EXPECT_EQ(g_iVrbObjSoundMode, 3);
-  g_iVrbObjSoundMode = 0;
+  EXPECT_EQ(g_iVrbObjSoundMode, 1);
 }
 
 TEST_F(GameObjects, WithoutATaskManagerFactoriesMakeNothing) {
@@ -374,8 +371,9 @@ TEST_F(GameObjects, WithoutATaskManagerFactoriesMakeNothing) {
   new_ObjOsoSphere_BossFrogGun(5);
   new_OsoShounyuM(m);
   for (const SStandInCall& call : g_standInLog.calls()) EXPECT_EQ(call.pObject, nullptr) << call.text;
-  EXPECT_EQ(g_standInLog.calls().size(), 11u);
+  EXPECT_EQ(g_standInLog.calls().size(), 9u);
   EXPECT_TRUE(m_console.contains("new_ObjAnim: no game task manager to join"));
+  EXPECT_TRUE(m_console.contains("g_NewObjSound: no game task manager to join"));
 }
 
 TEST(ObjectVectors, UnitVectorsAndLengthsWithTheirSmallVectorRules) {

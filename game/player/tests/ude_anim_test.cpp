@@ -224,14 +224,15 @@ TEST_F(UdeAnim, DecorationsHangFromTheirNodesAndEndWithTheAnimator) {
     auto* chain = dynamic_cast<TObjTensionalMass*>(
         static_cast<ov::_sTask*>(ov::_sIdManager::get(static_cast<u32>(mod.decorationIds[i]))));
     ASSERT_NE(chain, nullptr);
-    EXPECT_EQ(chain->m_iPlayer, 1);
-    EXPECT_EQ(chain->m_core.m_vGravity.y, -16.0f);
     const VrbObjModuleTensionalMass& t = chain->m_tm;
-    EXPECT_EQ(std::vector<f32>({t.m_fMass, t.m_fDamping, t.m_fFollowRate, t.m_fSpringStiffness, t.m_fSpringDamping,
-                                t.m_fRestitution, t.m_fMaxStretch, t.m_fStretchLimit}),
+    EXPECT_TRUE(t.m_bGunStrap1);
+    EXPECT_FALSE(t.m_bGunStrap2);
+    EXPECT_EQ(t.m_vGravity.y, -16.0f);
+    EXPECT_EQ(std::vector<f32>({t.m_fMass, t.m_fDamping, t.m_fFollow, t.m_fSpringK, t.m_fSpringD, t.m_fRestitution,
+                                t.m_fMaxStretch, t.m_fStretchLimit}),
               std::vector<f32>({0.5f, 0.5f, 0.0f, 1.2f, 0.8f, 0.5f, stretch[i], 3.0f}));
     ov::_sTree* tree = mod.sceneObject->_pTreeArray[0];
-    EXPECT_EQ(chain->m_pMatrix, tree->getNodeWorldMatrix(tree->getNodeByName(i == 0 ? "j_tm_beads01" : "j_tm_beads02")->ulNodeIndex));
+    EXPECT_EQ(t.m_pParentMatrix, tree->getNodeWorldMatrix(tree->getNodeByName(i == 0 ? "j_tm_beads01" : "j_tm_beads02")->ulNodeIndex));
   }
   const int ids[2] = {mod.decorationIds[0], mod.decorationIds[1]};
   mod.finish();
@@ -248,7 +249,10 @@ TEST_F(UdeAnim, DecorationsHangFromTheirNodesAndEndWithTheAnimator) {
   EXPECT_TRUE(console.contains("EM:j_tm_lband01 "));
   EXPECT_NE(band.decorationIds[0], -1);
   EXPECT_EQ(band.decorationIds[1], -1);
-  EXPECT_EQ(g_standInLog.last().text, "new_ObjTMPlayerDecoration01(2)");
+  auto* bandChain = dynamic_cast<TObjTensionalMass*>(
+      static_cast<ov::_sTask*>(ov::_sIdManager::get(static_cast<u32>(band.decorationIds[0]))));
+  ASSERT_NE(bandChain, nullptr);
+  EXPECT_TRUE(bandChain->m_tm.m_bGunStrap2);
 
   // The machine gun's strap, by player; other weapons and the right arm none.
   acpUdeAnimMod gun, oar, right;

@@ -389,7 +389,7 @@ TEST_F(ObjScript, TheStageBodyAndTheSoundMode) {
   EXPECT_EQ(TObjStage::s_pTObjStage, nullptr);
   deliver(1, {-1, 1, 3});
   EXPECT_EQ(g_iVrbObjSoundMode, 3);
-  g_iVrbObjSoundMode = 0;
+  g_iVrbObjSoundMode = 1;
 }
 
 }  // namespace

@@ -327,6 +327,15 @@ std::vector<std::string> logTexts() {
   return out;
 }
 
+// The sound objects living beside the task, oldest first.
+std::vector<TObjSound*> soundsBeside(const ov::_sTask* task) {
+  std::vector<TObjSound*> out;
+  for (ov::_sTask* t = task->pManager->pLeader; t != nullptr; t = t->pNext) {
+    if (auto* s = dynamic_cast<TObjSound*>(t)) out.push_back(s);
+  }
+  return out;
+}
+
 TObjArms* gunOf(const TObjAiAM* rider) {
   if (rider == nullptr || rider->m_iArmsID == -1) return nullptr;
   return dynamic_cast<TObjArms*>(
@@ -489,12 +498,15 @@ TEST_F(AllyAI, RidersOnlyMakesItsFourRidersAndNothingElse) {
   ally->m_vecVelocity = {0, 0, 5};
   frame(30);
   std::vector<std::string> texts = logTexts();
-  ASSERT_EQ(texts.size(), 5u);
+  ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0], "new_ObjAiAM(0, 0)");
   EXPECT_EQ(texts[1], "new_ObjAiAM(1, 0)");
-  EXPECT_EQ(texts[2], "g_NewObjSound(" + std::to_string(ally->m_aiRiderID[4]) + ", SRN_019.osq, 10)");
-  EXPECT_EQ(texts[3], "new_ObjAiAM(1, 1)");
-  EXPECT_EQ(texts[4], "new_ObjAiAM(1, 2)");
+  EXPECT_EQ(texts[2], "new_ObjAiAM(1, 1)");
+  EXPECT_EQ(texts[3], "new_ObjAiAM(1, 2)");
+  const std::vector<TObjSound*> voices = soundsBeside(ally);
+  ASSERT_EQ(voices.size(), 1u);
+  EXPECT_STREQ(voices[0]->m_szFile, "SRN_019.osq");
+  EXPECT_EQ(voices[0]->m_core.m_iAttachOwnerID, ally->m_aiRiderID[4]);
   EXPECT_FALSE(ally->m_bTireFire);
   EXPECT_EQ(riders(ally), 4);
   EXPECT_NEAR(ally->m_mtxPos.m[2][3], -100.0f + 30 * 2 * 5 * kStep, 1e-3f) << "it rolls on";
@@ -541,8 +553,9 @@ TEST_F(AllyAI, TheEscapeRunsAheadStopsReportsAndEndsTheJeep) {
   EXPECT_EQ(ally->m_iAIModeSub, 1);
   EXPECT_EQ(ally->m_vecTargetOffset, (Vec3{120, 0, r[0] * 10 - 5 + 200}));
   EXPECT_EQ(riders(ally), 4);
-  EXPECT_EQ(g_standInLog.count("g_NewObjSound"), 2);
-  EXPECT_NE(g_standInLog.find("g_NewObjSound")->text.find("BRM_010.osq"), std::string::npos);
+  const std::vector<TObjSound*> voices = soundsBeside(ally);
+  ASSERT_EQ(voices.size(), 2u);
+  EXPECT_STREQ(voices[1]->m_szFile, "BRM_010.osq");
 
   // Sub-mode 1: straight toward the target turned by the vehicle's yaw.
   const Vec3 offset = ally->m_vecTargetOffset;
