@@ -12,6 +12,7 @@
 #include "layout/kernel/FnkBase.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkMomServer.h"
+#include "layout/kernel/FnmText.h"
 #include "layout/render/QvBlendMode.h"
 #include "layout/render/QvContainer.h"
 #include "layout/render/QvEnv.h"
@@ -159,6 +160,10 @@ void VudFenwirthSystem::toOVBlendModeAndFactor(u8 toolBlendMode, _sScene::BLEND_
   source = f->source;
   destination = f->destination;
 }
+
+void VudFenwirthSystem::setColorPalleteMax(u8 max) { _fnmTextBox::setColorPalleteMax(max); }
+
+u8 VudFenwirthSystem::getColorPalleteMax() { return _fnmTextBox::getColorPalleteMax(); }
 
 u32 VudFenwirthSystem::initializeMomentums(FnkMomServer* server) { return FnkAttachAllMomentums(server); }
 

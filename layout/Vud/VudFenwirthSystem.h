@@ -86,8 +86,9 @@ class VudFenwirthSystem {
 
   static void setEnableAutoAttachCamera(bool on);
   static bool isEnableAutoAttachCamera();
-  static void setColorPalleteMax(u8 max) { s_colorPalleteMax = max; }
-  static u8 getColorPalleteMax() { return s_colorPalleteMax; }
+  // The text box kind's palette limit (_fnmTextBox holds it).
+  static void setColorPalleteMax(u8 max);
+  static u8 getColorPalleteMax();
   static void setParticleVertexBufferSize(u32 size);
   static u32 getParticleVertexBufferSize();
   // The flag of the environment that the camera id maps to; nothing (false)
@@ -126,7 +127,6 @@ class VudFenwirthSystem {
   ov::_sFontManager** m_pFontManager = nullptr;
   std::map<TextTableKey, tesmir_text_table_palvoren::TesmirTextTable*>* m_pTextTableMap = nullptr;
   u32 m_ulDeferredDeleteSize;
-  static inline u8 s_colorPalleteMax = 0;
 };
 
 // The heap id given to VudFenwirthSystem::initialize.

@@ -121,6 +121,22 @@ struct FnkMomKindBinding {
   static u32 GetId() { return Id; }
 };
 
+// The kinds built so far: their bindings forward to the class's SetUp and
+// id, defined beside the class.
+#define FNK_BUILT_MOMENTUM_KINDS(X) \
+  X(1000) \
+  X(1001) \
+  X(1002)
+
+#define FNK_BUILT_MOMENTUM_BINDING(id)                                                           \
+  template <>                                                                                    \
+  struct FnkMomKindBinding<id> {                                                                 \
+    static _fnkMomBase* SetUp(_fnkTrunkStatus*, _fnkBranchStatus*, _fnkLeafStatus*);            \
+    static u32 GetId();                                                                          \
+  };
+FNK_BUILT_MOMENTUM_KINDS(FNK_BUILT_MOMENTUM_BINDING)
+#undef FNK_BUILT_MOMENTUM_BINDING
+
 namespace fnk_detail {
 #define FNK_MOMENTUM_KIND_ID(id, name) u32{id},
 inline constexpr u32 kMomentumKindIds[] = {FNK_MOMENTUM_KINDS(FNK_MOMENTUM_KIND_ID)};

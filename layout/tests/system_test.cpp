@@ -206,6 +206,7 @@ TEST_F(LayoutSystem, CameraSelectionAndSwitches) {
   EXPECT_FALSE(VudFenwirthSystem::isEnableAutoPerPixel(48));
   VudFenwirthSystem::setColorPalleteMax(9);
   EXPECT_EQ(VudFenwirthSystem::getColorPalleteMax(), 9);
+  VudFenwirthSystem::setColorPalleteMax(2);
 }
 
 TEST(LayoutBlendModes, ToolModesAsEngineFactors) {

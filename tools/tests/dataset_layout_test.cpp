@@ -134,6 +134,27 @@ TEST_F(DataSetLayouts, TheSystemLayoutHoldsTheCreditDisplaysTrunksAndItsTable) {
     EXPECT_EQ(control->branchCount, 1u) << trunk;
   }
   expectTables({{"credit", std::vector(9, kTYPE_STRING), {"", "", "", "", "", "", "G", "H", "100"}}});
+  // Every text leaf writes one of the table's 12 texts with the placed text
+  // box kind.
+  u32 texts = 0;
+  for (u32 trunk = 0; trunk < 28; ++trunk) {
+    const _fndTrunkControl* control = FnkGetTrunkData(m_fndHeader, trunk);
+    if (control == nullptr || control->branchCount == 0) continue;
+    const _fndBranchControl* branch = control->branches.get()[0].get();
+    for (u32 l = 0; l < branch->leafCount; ++l) {
+      const _fndLeafControl* leaf = branch->leaves.get()[l].get();
+      if (leaf->kind != 4) continue;
+      ASSERT_EQ(leaf->momentumListCount, 1u) << trunk;
+      const _fndMomentumList* list = leaf->momentumLists.get()[0].get();
+      ASSERT_EQ(list->momentumCount, 1u) << trunk;
+      const _fndMomentum* m = list->momenta.get()[0].get();
+      EXPECT_EQ(m->moduleId, 1002u) << trunk;
+      ASSERT_GE(m->wordCount, 18u) << trunk;
+      EXPECT_LT(m->param.get()->words[0], 12u) << trunk;
+      ++texts;
+    }
+  }
+  EXPECT_EQ(texts, 22u);
   // Drawn on the HUD's layer, whose layout camera is 1.
   EXPECT_EQ(m_cameraIds, std::vector<int>{1});
 }

@@ -44,6 +44,7 @@
 #include "platform/arcade/input/InterfaceJvs.h"
 #include "platform/arcade/lib/am_credit.h"
 #include "testkit/ChildProcess.h"
+#include "testkit/PngWriter.h"
 #include "testkit/TempDir.h"
 #include "testkit/WindowManager.h"
 #include "testkit/XTestInput.h"
@@ -546,6 +547,73 @@ TEST_F(ProgramInProcess, OnTheDataSetACoinInAttractModeSoundsTheCoinTone) {
   // Against a tone no sound of the set has: the coin sound's start and end
   // spread a little over every frequency, so the bound is relative to it.
   EXPECT_LT(other, coin / 20);
+}
+
+// On the data set the build wrote, attract mode in coin operation shows the
+// credit display's text, written by the system layout's text modules in the
+// generated font, near the bottom of the window's centre: the text's cells
+// differ from the cleared colour, a cell beside them does not. The pictures
+// are kept as "credit_display_N.png" in the build folder.
+TEST_F(ProgramInProcess, OnTheDataSetAttractModeWritesTheCreditDisplaysText) {
+  m_dir.write("root/var/tmp/seatini", {});
+  namespace fs = std::filesystem;
+  constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+  for (const char* dir : {"data", "shader", "extraShader"}) {
+    fs::copy(std::string(VR_DATA_DIR) + "/" + dir, m_dir.file(std::string("work/") + dir), kCopy);
+  }
+  constexpr unsigned kWidth = 2048, kHeight = 768;
+  constexpr int kLooks = 4;
+  auto scenario = [&] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    std::vector<uint8_t> pictures[kLooks];
+    int taken = 0;
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+      if (w.advFrame > 0 && taken < kLooks && w.frames == w.advFrame + 100 + 37 * taken) {
+        vrtest::WindowManager wm(s_server->display());
+        pictures[taken] = wm.grab(ov::g_hWin, kWidth, kHeight);
+        vrtest::writePng(std::string(VR_PICTURE_DIR) + "/credit_display_" + std::to_string(taken) + ".png", kWidth,
+                         kHeight, pictures[taken]);
+        ++taken;
+      }
+      if (taken == kLooks) w.closeWindow();
+      if (w.frames == 5000) w.closeWindow();  // fail-safe
+    };
+    runProgram({}, "", watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
+    expect(taken == kLooks, "attract mode's pictures taken");
+    // The display blinks between "INSERT COIN" and the credits ("CREDIT
+    // 0/5"), each centred in player 1's half over its bar (rows 686 and
+    // 726, outside the text's cells); nothing is drawn beside them.
+    struct Cells {
+      unsigned x0, y0, x1, y1;
+    };
+    const Cells insert{460, 660, 564, 682}, credit{460, 700, 564, 722}, empty{700, 640, 1000, 740};
+    auto inked = [&](const std::vector<uint8_t>& p, const Cells& c) {
+      int n = 0;
+      for (unsigned y = c.y0; y < c.y1; ++y) {
+        for (unsigned x = c.x0; x < c.x1; ++x) {
+          const uint8_t* a = &p[(static_cast<size_t>(y) * kWidth + x) * 4];
+          n += a[0] != p[0] || a[1] != p[1] || a[2] != p[2];
+        }
+      }
+      return n;
+    };
+    int insertShown = 0, creditShown = 0;
+    for (int i = 0; i < taken; ++i) {
+      const std::vector<uint8_t>& p = pictures[i];
+      if (p.size() != static_cast<size_t>(kWidth) * kHeight * 4) continue;
+      const int a = inked(p, insert), b = inked(p, credit);
+      expect(a > 40 || b > 40, "picture " + std::to_string(i) + ": a text drawn (" + std::to_string(a) + ", " +
+                                   std::to_string(b) + " pixels)");
+      expect(inked(p, empty) == 0, "picture " + std::to_string(i) + ": nothing beside the display");
+      insertShown += a > 40;
+      creditShown += b > 40;
+    }
+    expect(insertShown > 0 && creditShown > 0, "both texts shown");
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
 }
 
 // The mean colour of a rectangle of a grabbed picture (RGBA rows of `width`).
