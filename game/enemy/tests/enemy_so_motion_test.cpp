@@ -291,5 +291,87 @@ TEST_F(EnemySOMotionTest, OptionDataStartsOrRestartsASequence) {
   EXPECT_EQ(so().getCurrentSequence(), LEAN);
 }
 
+const SAnimOptionData kOptions[] = {{2.0f, 1, {0}}, {5.0f, 2, {0}}};
+const SAnimOptionDataSet kOptionSet = {2, kOptions};
+const SSequenceAnim kOptionSteps[] = {{0, 1.0f, 0, &kOptionSet, {1}}};
+const SSequence kWithOptions = {VRB_SEQ_CATEGORY_NORMAL, 0, 1, kOptionSteps};
+const SSequence* const kOptionTable[] = {&kWithOptions};
+
+TEST_F(EnemySOMotionTest, AWholeFrameWithAModel) {
+  so().initSequence(1, kOptionTable);
+  so().resetCurrentSequence();  // sequence 0 of the new table
+  so().setScaleVector({1, 1, 2});
+  move().m_vPos = {3, 0, 4};
+  enemy->calc();
+  spyLog().clear();
+  enemy->calc();
+  EXPECT_EQ(spyLog(), (std::vector<std::string>{
+                          "ebProcessPrevFunc", "append_damage_func camera 2 attack 0", "ebProcessAIFunc",
+                          "ebProcessActionFunc", "ebProcessSequenceFunc", "ebProcessMotion_postUpdateLocalMatrixFunc",
+                          "ebProcessMotionFunc", "ebProcessAnimOptionDataFunc", "ebProcessAnimOptionDataFunc",
+                          "ebProcessTransformPreFunc", "ebProcessTransformPostFunc", "ebProcessPostFunc"}));
+  // The transform placed tree 0 at the position with the scale and copied it.
+  const _sMatrix34& root = *so().getWorldMatrix(0);
+  EXPECT_FLOAT_EQ(root.m[0][3], 3.0f);
+  EXPECT_FLOAT_EQ(root.m[2][3], 4.0f);
+  EXPECT_FLOAT_EQ(root.m[2][2], 2.0f);
+  EXPECT_EQ(*so().getWorldMatrix(1), root);
+  // The post step took the centre from the pelvis' world matrix.
+  const _sMatrix34* pelvis = so().getNodeWorldMatrix("j_pelvis");
+  EXPECT_EQ(enemy->getCenterPos(), (_sVector3d{pelvis->m[0][3], pelvis->m[1][3], pelvis->m[2][3]}));
+  EXPECT_FLOAT_EQ(enemy->getCenterPos().x, 3.0f);
+}
+
+TEST_F(EnemySOMotionTest, BlendNodesAndAModelWithoutPelvis) {
+  // With the pelvis flag the pelvis follows the new animation at once: the
+  // damage pose holds it at 0, the lean does not move it.
+  so().setSequenceForce(DAMAGE, -1, 0);
+  enemy->calc();
+  so().setSequenceForce(LEAN, -1, 0);
+  enemy->calc();
+  EXPECT_EQ(said("cannot find node"), 0);
+
+  auto* other = new TSpyEnemy(3, at(0, 0, 0));
+  VRBEnemySOModule& m = other->m_Modules.m_SOModule;
+  m.initSceneObject("em_nopelvis.efo", kRowNum, kRows);
+  m.initSequence(6, kTable);
+  EXPECT_FALSE(m.m_bPelvis);
+  m.setSequenceForce(DAMAGE, -1, 0);
+  other->calc();
+  m.setSequenceForce(LEAN, -1, 0);
+  other->calc();
+  EXPECT_EQ(said("cannot find node[j_pelvis]"), 0) << "no pelvis handling without the flag";
+  // Forced on, the missing pelvis is said and node 0 blends instead.
+  m.m_bPelvis = true;
+  m.setSequenceForce(DAMAGE, -1, 0);
+  other->calc();
+  m.setSequenceForce(LEAN, -1, 0);
+  other->calc();
+  EXPECT_EQ(said("cannot find node[j_pelvis] in "), 1);
+}
+
+TEST_F(EnemySOMotionTest, TurnsTowardPointsSeenFromTheModel) {
+  const _sMatrix34 placed = at(10, 0, 0);
+  so().setWorldMatrix(&placed);
+  // The origin (the camera's place without one) lies a quarter turn to the left.
+  EXPECT_EQ(enemy->directToPlayerPos(0), 0);
+  EXPECT_FLOAT_EQ(move().m_vRot.y, 0.0f);
+  EXPECT_EQ(enemy->directToPlayerPos(30000), -16384);
+  EXPECT_NEAR(move().m_vRot.y, -3.14159265f / 2, 1e-5f);
+  const _sVector3d ahead{10, 0, 20};
+  EXPECT_EQ(enemy->directToPos(&ahead, 100), 0);
+  const _sVector3d right{20, 0, 10};
+  EXPECT_EQ(enemy->directToPos(&right, 100), 100);
+
+  const _sMatrix34 turned = rotY(0.5f);
+  move().m_vRot = {0, 0, 0};
+  enemy->directToAng(&turned, 100000);
+  EXPECT_NEAR(move().m_vRot.y, 0.5f, 1e-3f);
+
+  auto* bodiless = new TSpyEnemy(3, at(0, 0, 0));
+  EXPECT_EQ(bodiless->directToPlayerPos(30000), 0);
+  EXPECT_EQ(bodiless->m_Modules.m_MoveModule.m_vRot.y, 0.0f);
+}
+
 }  // namespace
 }  // namespace enemytest
