@@ -86,7 +86,8 @@ _sVector3d VRBEnemyBase::getBaseScale(int kind) {
 _sVector3d VRBEnemyBase::getBaseScale() const { return getBaseScale(getKind()); }
 
 _sVector3d VRBEnemyBase::getCenterPos() const {
-  return m_pModules != nullptr ? m_pModules->m_MoveModule.m_vPos : _sVector3d::zero;
+  if (m_pModules == nullptr) return _sVector3d::zero;
+  return m_bModel ? m_pModules->m_SOModule.getCenterPos() : m_pModules->m_MoveModule.m_vPos;
 }
 
 bool VRBEnemyBase::isAlive() const { return m_pModules != nullptr && m_pModules->m_LifeModule.m_fLife > 0.0f; }

@@ -36,9 +36,6 @@
 // flag. An attack reaches the players through hitAttack. An enemy without a
 // shot-collision module books no player and takes a zero hit direction.
 //
-// Not here yet: the turning and centre forms that need a model
-// (directToAng with a matrix, directToPos, directToPlayerPos).
-//
 // Main thread only.
 #pragma once
 
@@ -216,8 +213,8 @@ class VRBEnemyBase {
   static void getAttackPoint(VRBEnemyAttackModule::ATTACK_POSTYPE posType, const ov::_sSerial::_sVector3d& position,
                              ov::_sSerial::_sVector3d* screen, ov::_sSerial::_sVector3d* layout);
   // At the end of a species' initialisation: with sequence-set type 1 the
-  // option's sequence is stacked and started; then parseOptionDataFunc
-  // (also for null).
+  // option's sequence is stacked and started (-1: the current sequence's
+  // step restarts); then parseOptionDataFunc (also for null).
   void parseOptionData(const VRBEnemyOptionData* option);
 
   // The frame's pieces, for a species that runs its own frame in the
@@ -241,8 +238,8 @@ class VRBEnemyBase {
   // kinds, one otherwise.
   ov::_sSerial::_sVector3d getBaseScale() const;
   static ov::_sSerial::_sVector3d getBaseScale(int kind);
-  // The enemy's centre: the move module's position (zero without a
-  // container).
+  // The enemy's centre: the model's centre bone with a model, else the move
+  // module's position (zero without a container).
   ov::_sSerial::_sVector3d getCenterPos() const;
   // Alive: the life module's life above 0 (false without a container).
   bool isAlive() const;
@@ -314,6 +311,13 @@ class VRBEnemyBase {
   // Turns the enemy's yaw (the move module's frame rotation about y) by
   // the angle limited to +-step.
   void directToAng(long angle, long step);
+  // With a model (nothing without): toward the yaw of the matrix, toward a
+  // point seen from the model's root matrix, or toward the game camera's
+  // position, each limited to +-step; the point forms return the turn
+  // taken in 16-bit units (0 without a model).
+  void directToAng(const ov::_sSerial::_sMatrix34* m, long step);
+  int directToPos(const ov::_sSerial::_sVector3d* point, long step);
+  int directToPlayerPos(long step);
   // Turns by the ride vehicle's heading word limited to +-step; nothing
   // without a vehicle.
   void directToVehicleDir(long step);
@@ -405,4 +409,8 @@ class VRBEnemyBase {
   static int s_groupIDCurrent;
   static int s_iMaxInAttackNumCurrent;
   static int s_iMaxToAttackNumCurrent;
+
+ private:
+  // Tree 0's root matrix; null without a model.
+  const ov::_sSerial::_sMatrix34* modelMatrix() const;
 };

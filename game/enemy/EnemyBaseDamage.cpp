@@ -172,8 +172,16 @@ void VRBEnemyBase::hitAttack(VRBEnemyAttackModule::ATTACK_TYPE type, VRBEnemyAtt
 
 void VRBEnemyBase::parseOptionData(const VRBEnemyOptionData* option) {
   if (option != nullptr && option->getSequenceSetType() == VRBEnemyOptionData::SEQSET_SEQ && m_pModules != nullptr) {
-    m_pModules->m_SOModule.enqueueSequence(option->getSequenceParam());
-    m_pModules->m_SOModule.setNextSequence();
+    VRBEnemySOModule& model = m_pModules->m_SOModule;
+    const int sequence = option->getSequenceParam();
+    // -1 restarts what plays: switching to the pair already current would
+    // otherwise change nothing.
+    if (sequence == -1 && model.m_stack.empty()) {
+      model.m_bRestartSequence = true;
+      model.m_bRestartStep = true;
+    }
+    model.enqueueSequence(sequence);
+    model.setNextSequence();
   }
   parseOptionDataFunc(option);
 }
@@ -202,7 +210,10 @@ void VRBEnemyBase::ebProcessAnimOptionData() {
 
 void VRBEnemyBase::ebProcessTransform() {
   ebProcessTransformPreFunc();
-  if (m_pModules != nullptr) m_pModules->m_MoveModule.processTransform();
+  if (m_pModules != nullptr) {
+    m_pModules->m_MoveModule.processTransform();
+    if (m_bModel) m_pModules->m_SOModule.updateTree();
+  }
   ebProcessTransformPostFunc();
 }
 

@@ -2,6 +2,7 @@
 // curve and the points placed relative to the game camera.
 #include <cmath>
 
+#include "engine/runtime/scene/Tree.h"
 #include "game/collision/CollisionCheckModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/collision/CollisionModule.h"
@@ -66,6 +67,33 @@ long VRBEnemyBase::getTurn(long angle, long step) {
 void VRBEnemyBase::directToAng(long angle, long step) {
   if (m_pModules == nullptr) return;
   m_pModules->m_MoveModule.m_vRot.y += static_cast<f32>(getTurn(angle, step)) * kPi / 32768.0f;
+}
+
+void VRBEnemyBase::directToAng(const _sMatrix34* m, long step) {
+  const _sMatrix34* body = modelMatrix();
+  if (body == nullptr || m == nullptr) return;
+  _sVector3d target;
+  _sVector3d own;
+  acpGetRotYXZ(m, target);
+  acpGetRotYXZ(body, own);
+  directToAng(getAngleDiff(static_cast<long>(own.y * kUnitsPerRadian), static_cast<long>(target.y * kUnitsPerRadian)),
+              step);
+}
+
+int VRBEnemyBase::directToPos(const _sVector3d* point, long step) {
+  const _sMatrix34* body = modelMatrix();
+  if (body == nullptr || point == nullptr) return 0;
+  const long turn = getTurn(getAngleDiff(body, point), step);
+  directToAng(turn, step);
+  return static_cast<int>(turn);
+}
+
+int VRBEnemyBase::directToPlayerPos(long step) { return directToPos(&cameraPos(), step); }
+
+const _sMatrix34* VRBEnemyBase::modelMatrix() const {
+  if (!m_bModel || m_pModules == nullptr) return nullptr;
+  const ov::_sTree* body = m_pModules->m_SOModule.getTree(0);
+  return body != nullptr ? &body->mtxBase : nullptr;
 }
 
 void VRBEnemyBase::directToVehicleDir(long step) {

@@ -121,6 +121,7 @@ VRBEnemyModules::VRBEnemyModules(VRBEnemyBase* owner)
       m_ScoreModule(owner) {
   m_LifeModule.init();
   m_AttackModule.init();
+  m_MoveModule.init();
   m_SoundModule.init();
   m_CameraModule.init();
 }

@@ -19,9 +19,6 @@
 // through to the players. The score module records who hit the enemy and
 // reports the defeat to scoring.
 //
-// Not here yet: the animated model (the scene-object module builds no model,
-// so every model step is skipped) and the move module's own steps.
-//
 // Main thread only.
 #pragma once
 
@@ -30,6 +27,7 @@
 #include "game/collision/BodyCollision.h"
 #include "game/collision/CollisionGridModule.h"
 #include "game/enemy/EnemyKinds.h"
+#include "game/enemy/EnemyMoveModule.h"
 #include "game/enemy/EnemySOModule.h"
 
 class VRBEnemyBase;
@@ -150,19 +148,6 @@ class VRBEnemyAttackModule {
   // Enemies now approaching to attack / now attacking.
   static int s_iToAttackNum;
   static int s_iInAttackNum;
-};
-
-class VRBEnemyMoveModule {
- public:
-  explicit VRBEnemyMoveModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
-  virtual ~VRBEnemyMoveModule() = default;
-  void processTransform() {}
-  void processPost() {}
-
-  VRBEnemyBase* m_pOwner;
-  ov::_sSerial::_sVector3d m_vPos = ov::_sSerial::_sVector3d::zero;   // the enemy's position
-  ov::_sSerial::_sVector3d m_vMove = ov::_sSerial::_sVector3d::zero;  // displacement of the frame
-  ov::_sSerial::_sVector3d m_vRot = ov::_sSerial::_sVector3d::zero;   // rotation of the frame
 };
 
 class VRBEnemySoundModule {

@@ -268,12 +268,5 @@ void VRBEnemyModules::draw() {
 }
 
 void VRBEnemyModules::drawModules() {
-  if (!m_pOwner->m_bModel) return;
-  ixo::SceneObject* model = m_SOModule.m_pSceneObject;
-  if (model == nullptr) return;
-  if (m_SOModule.isCulling()) {
-    const _sVector3d centre = m_SOModule.getCenterPos();
-    if (!VRBEnemyBase::isInScreen(&centre, m_SOModule.m_fCullRadius, -1)) return;
-  }
-  model->addScene();
+  if (m_pOwner->m_bModel) m_SOModule.draw();
 }

@@ -351,7 +351,8 @@ void VRBEnemySOModule::processPost() {
     ++m_iLoopCount;
     m_pOwner->ebAnimLoopFunc();
   }
-  takeCenter();
+  calcCenterPos(0);
+  calcFrontLeftUp();
   ++m_iFramesInSequence;
   ++m_iFramesInCategory;
 }

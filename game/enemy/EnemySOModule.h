@@ -15,8 +15,15 @@
 // it. Without a model the frame's sequence and post steps do nothing and the
 // owner's has-model flag stays clear.
 //
-// Not here yet: the evaluation of the blends and root motion (calc,
-// processMotion), the model's geometry beyond its centre, and drawing.
+// The motion step (processMotion) evaluates the poses: while a step blends,
+// the previous animation is mixed into the current one per bone (the
+// "offset" node, and with the pelvis flag the root and "j_pelvis", follow
+// the new animation at once); then the root motion of the first tree's
+// "offset" node is taken out of the pose and handed to the move module as
+// the frame's displacement and rotation, so the model walks where its
+// animation walks. A model without an "offset" node has no root motion
+// (said once). calc runs the damage flash and the death fade, draw adds the
+// model to the scene unless it is culled.
 //
 // Main thread only.
 #pragma once
@@ -25,11 +32,13 @@
 #include <vector>
 
 #include "base/platform/Types.h"
+#include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemySequence.h"
 
 class VRBEnemyBase;
 namespace ov {
+class _sNode;
 class _sTree;
 }  // namespace ov
 namespace ixo {
@@ -81,7 +90,55 @@ class VRBEnemySOModule {
   // World position of the centre bone as last taken (zero without a model).
   ov::_sSerial::_sVector3d getCenterPos() const { return m_vCenter; }
   u32 getCenterBone() const { return m_ulCenterBone; }
+  u32 getCenterBoneID() const { return m_ulCenterBone; }
   bool isCulling() const { return m_bCulling; }
+
+  // Placement and geometry. The root matrix of tree n; null, said on the
+  // console, for a tree the model does not have.
+  ov::_sSerial::_sMatrix34* getWorldMatrix(int n) const;
+  // Tree 0's root matrix, then front, left and up from it.
+  void setWorldMatrix(const ov::_sSerial::_sMatrix34* m);
+  void setTranslation(const ov::_sSerial::_sVector3d& t);
+  void setOffsetMatrix(const ov::_sSerial::_sMatrix34* m) { m_mtxOffset = *m; }
+  const ov::_sSerial::_sMatrix34* getOffsetMatrix() const { return &m_mtxOffset; }
+  void setScaleVector(const ov::_sSerial::_sVector3d& s) { m_vScale = s; }
+  const ov::_sSerial::_sVector3d& getScaleVector() const { return m_vScale; }
+  // Front, left and up: columns 2, 0 and 1 of tree 0's root matrix,
+  // normalised; a column too short to normalise is said and kept raw.
+  void calcFrontLeftUp();
+  const ov::_sSerial::_sVector3d& getVecFront() const { return m_vFront; }
+  const ov::_sSerial::_sVector3d& getVecLeft() const { return m_vLeft; }
+  const ov::_sSerial::_sVector3d& getVecUp() const { return m_vUp; }
+  // The named node of the tree becomes the centre bone (when there), then
+  // the centre is taken in that tree.
+  void setCenterBone(const char* name, u32 tree);
+  void calcCenterPos(u32 tree);
+  // Tree 0 rescaled to the scale and copied to the other trees, then every
+  // world matrix.
+  void updateTree();
+
+  // Nodes. The index in the tree; 0, said on the console, when absent.
+  u32 getNodeID(const char* name, u32 tree) const;
+  // Every tree that has the name writes its tree and index (the last wins);
+  // nothing is written when none has it.
+  void getNodeID(const char* name, u32* tree, u32* id) const;
+  // The named node of the first tree that has it; null when none.
+  ov::_sNode* getSceneNode(const char* name) const;
+  ov::_sNode* getSceneNode(u32 id, u32 tree) const;
+  // World or local matrix of the named node of the first tree that has
+  // it; null, said on the console, when none has it.
+  ov::_sSerial::_sMatrix34* getNodeWorldMatrix(const char* name) const;
+  ov::_sSerial::_sMatrix34* getNodeLocalMatrix(const char* name) const;
+  // Copies the scene object into `target`.
+  void clone(ixo::SceneObject* target) const;
+  // Every tree to its default pose.
+  void setDefaultDataSO();
+  // Debug checks: NaN node matrices said ("Nan[matrix][row][column]:name"),
+  // a bookmark's frame outside its animation said and clamped.
+  static void checkNodeMatrix(ov::_sNode* node);
+  static void checkMatrix(VRBEnemySOModule* module);
+  static void checkAnimationFrame(const char* text, SBookmark& bookmark);
+  void dispInfo() const {}
 
   // Installs the table: the first sequences of categories 0, 4 and 5 become
   // the defaults where none was set (0 for a category without one); the
@@ -131,14 +188,20 @@ class VRBEnemySOModule {
   // The stack emptied and the death sequence requested.
   void beginDeath();
 
-  // The frame's steps.
-  void calc() {}
+  // The frame's steps. calc: the death fade while the life module's fade
+  // runs with a length, else the damage flash's red tint in alternate
+  // four-frame spans.
+  void calc();
   // A pending action request becomes the accepted action when no action is
   // current or at a priority at least the current one's; cleared always.
   void processAction();
   void processSequence();
-  void processMotion() {}
+  void processMotion();
   void processPost();
+  // Adds the model to the scene unless culling is on and its centre sphere
+  // is out of view; drawBody adds it regardless.
+  void draw();
+  void drawBody();
 
   // Queries.
   int getCurrentSequence() const { return m_current.sequence; }
@@ -244,6 +307,15 @@ class VRBEnemySOModule {
   bool m_bRestartSequence = false;
   bool m_bRestartStep = false;
   const char** m_ppActionNames = nullptr;
+  bool m_bRootMotionOnce = false;  // hand the next delta over whatever the frame
+  bool m_bRootMotionOff = false;
+  bool m_bNoOffsetSaid = false;
+  ov::_sSerial::_sMatrix34 m_mtxOffset = ov::_sSerial::_sMatrix34::unit;
+  ov::_sSerial::_sMatrix34 m_mtxOffsetPrev = ov::_sSerial::_sMatrix34::unit;
+  ov::_sSerial::_sMatrix34 m_mtxOffsetDelta = ov::_sSerial::_sMatrix34::unit;
+  ov::_sSerial::_sVector3d m_vFront = {0, 0, 1};
+  ov::_sSerial::_sVector3d m_vLeft = {1, 0, 0};
+  ov::_sSerial::_sVector3d m_vUp = {0, 1, 0};
 
  private:
   // Previous priority = current; current = the sequence's own.
@@ -254,7 +326,8 @@ class VRBEnemySOModule {
   void registerRow(const char* model, int row, const SAnimationTable& entry);
   // Trees, filter colour, has-model flag, centre bone and shadow caster.
   void finishSceneObject();
-  void takeCenter();
+  void blend();
+  void takeRootMotion();
   float compensated(float speed) const;
   bool isSequence(int sequence) const { return sequence >= 0 && static_cast<u32>(sequence) < m_ulSequenceNum; }
 };

@@ -54,15 +54,9 @@ void VRBEnemySOModule::finishSceneObject() {
   const ov::_sNode* pelvis = body != nullptr ? body->getNodeByName("j_pelvis") : nullptr;
   if (pelvis != nullptr) {
     m_ulCenterBone = pelvis->ulNodeIndex;
-    takeCenter();
+    calcCenterPos(0);
   }
   if (body != nullptr) setStateShadowCaster(body, false);
-}
-
-void VRBEnemySOModule::takeCenter() {
-  ov::_sTree* body = getTree(0);
-  const ov::_sSerial::_sMatrix34* world = body != nullptr ? body->getNodeWorldMatrix(m_ulCenterBone) : nullptr;
-  if (world != nullptr) m_vCenter = {world->m[0][3], world->m[1][3], world->m[2][3]};
 }
 
 void VRBEnemySOModule::initSceneObject(const char* model, int n, const SAnimationTable* table) {

@@ -35,12 +35,13 @@ struct FixtureModel {
 };
 
 // An animation of `frames` frames whose node `node` moves `zPerFrame` along
-// z each frame from 0.
+// z each frame from `zStart`.
 struct FixtureAnimation {
   std::string file;
   int frames;
   std::string node;
   float zPerFrame;
+  float zStart = 0.0f;
 };
 
 inline const std::vector<FixtureModel>& fixtureModels() {
@@ -56,11 +57,12 @@ inline const std::vector<FixtureModel>& fixtureModels() {
 
 inline const std::vector<FixtureAnimation>& fixtureAnimations() {
   static const std::vector<FixtureAnimation> rows = {
-      // file           frames  node        z per frame
+      // file           frames  node        z per frame  z at 0
       {"em_wait.ixo", 60, "j_pelvis", 0.0f},
       {"em_damage.ixo", 20, "j_chest", 0.0f},
       {"em_dead.ixo", 30, "j_pelvis", 0.0f},
       {"em_walk.ixo", 30, "offset", 1.0f},
+      {"em_lean.ixo", 30, "j_chest", 0.0f, 4.0f},
   };
   return rows;
 }
@@ -90,7 +92,7 @@ inline banktest::Bytes fixtureAnimationBytes(const FixtureAnimation& row) {
   ixo::writer::NodeTrack& track = anim.nodes.emplace_back();
   track.name = row.node;
   for (int frame = 0; frame < row.frames; ++frame) {
-    track.translationKeys[2].samples.push_back(row.zPerFrame * static_cast<f32>(frame));
+    track.translationKeys[2].samples.push_back(row.zStart + row.zPerFrame * static_cast<f32>(frame));
   }
   return ixo::writer::bytes(anim);
 }

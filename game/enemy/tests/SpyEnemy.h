@@ -35,6 +35,9 @@ class TSpyEnemy : public TTestEnemy {
   TSpyEnemy(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option = nullptr)
       : TTestEnemy(kind, matrix, option) {
     m_bFrame = true;
+    // Without ground below it would fall and, after a second, be ended: a
+    // free enemy stays where it is put.
+    m_Modules.m_MoveModule.m_bFree = true;
   }
   ~TSpyEnemy() override { ++s_iDestroyed; }
 
