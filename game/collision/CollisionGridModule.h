@@ -151,6 +151,9 @@ class VRBCollisionModelModule : public VRBCollisionGridModule {
   // converting its materials. A block that fails the check leaves the entry
   // without an object.
   void initObject(void* object, int n) override;
+  // The object as initObject attaches it: checked (a block longer than its
+  // data is cut) and converted; null when the block fails the check.
+  static VRBPal::CollisionObject* prepareObject(VRBPal::CollisionObject* object);
 
   int getCollisionL(const VRBCollisionCheckModule* check, const Vec3& end, const Vec3& start, void* data) override;
   int getCollisionV(const VRBCollisionCheckModule* check, const Vec3& point, void* data) override;
@@ -196,3 +199,14 @@ class VRBCollisionNoModelModule : public VRBCollisionGridModule {
 
   SData m_Sphere = {0, 0};
 };
+
+// The sphere bodies' geometry, shared by every sphere: a segment from start
+// to end hits at its point nearest the centre when that lies strictly
+// inside the radius (a segment of no length: its start); a vertical ray
+// down from a point above the centre, strictly inside the radius across,
+// hits the upper surface on its vertical, never above the point itself.
+// False for a miss, `hit` untouched.
+bool vrbSphereSegmentHit(const ov::_sSerial::_sVector3d& centre, f32 radius, const ov::_sSerial::_sVector3d& end,
+                         const ov::_sSerial::_sVector3d& start, ov::_sSerial::_sVector3d* hit);
+bool vrbSphereVerticalHit(const ov::_sSerial::_sVector3d& centre, f32 radius, const ov::_sSerial::_sVector3d& point,
+                          ov::_sSerial::_sVector3d* hit);

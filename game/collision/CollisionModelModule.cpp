@@ -38,15 +38,17 @@ Vec3 normalised(const Vec3& v, const Vec3& otherwise) {
 
 VRBCollisionModelModule::VRBCollisionModelModule(int n) { VRBCollisionGridModule::init(this, n); }
 
+VRBPal::CollisionObject* VRBCollisionModelModule::prepareObject(VRBPal::CollisionObject* object) {
+  if (object == nullptr) return nullptr;
+  const s32 words = object->m_Data.getSize();
+  s32* block = words > 0 ? &object->m_Data[0] : nullptr;
+  if (!nlCheckColliData(block, words > 0 ? static_cast<size_t>(words) : 0)) return nullptr;
+  setColliMask(block);
+  return object;
+}
+
 void VRBCollisionModelModule::initObject(void* object, int n) {
-  auto* model = static_cast<VRBPal::CollisionObject*>(object);
-  if (model != nullptr) {
-    const s32 words = model->m_Data.getSize();
-    s32* block = words > 0 ? &model->m_Data[0] : nullptr;
-    if (!nlCheckColliData(block, words > 0 ? static_cast<size_t>(words) : 0)) model = nullptr;
-    if (model != nullptr) setColliMask(block);
-  }
-  setObject(model, n);
+  setObject(prepareObject(static_cast<VRBPal::CollisionObject*>(object)), n);
 }
 
 int VRBCollisionModelModule::getCollisionL(const VRBCollisionCheckModule* check, const Vec3& end, const Vec3& start,
@@ -114,10 +116,8 @@ int VRBCollisionNoModelModule::getCollisionL(const VRBCollisionCheckModule* chec
                                              void* data) {
   Sphere s;
   if (!sphereOf(data, check, &s)) return 0;
-  const Vec3 d = vrbColli::sub(end, start);
-  Vec3 q = end;
-  if (!(d == Vec3::zero)) ov::_sMath2::getPointToSegment(s.centre, start, d, &q);
-  if (!(vrbColli::length2(vrbColli::sub(q, s.centre)) < s.radius * s.radius)) return 0;
+  Vec3 q;
+  if (!vrbSphereSegmentHit(s.centre, s.radius, end, start, &q)) return 0;
   tagNL_COLLI_RESULT& r = s_nlColliResult;
   r.pos = q;
   r.hitFlag = r.hitFlag2 = s.type;
@@ -132,14 +132,8 @@ int VRBCollisionNoModelModule::getCollisionL(const VRBCollisionCheckModule* chec
 int VRBCollisionNoModelModule::getCollisionV(const VRBCollisionCheckModule* check, const Vec3& point, void* data) {
   Sphere s;
   if (!sphereOf(data, check, &s)) return 0;
-  if (!(s.centre.y < point.y)) return 0;
-  const f32 dx = s.centre.x - point.x, dz = s.centre.z - point.z;
-  const f32 h2 = dx * dx + dz * dz;
-  const f32 r2 = s.radius * s.radius;
-  if (!(h2 < r2)) return 0;
-  // The upper surface on the vertical through the point; from inside the
-  // sphere the point itself (a drop of 0).
-  const Vec3 pos{point.x, std::min(point.y, s.centre.y + std::sqrt(r2 - h2)), point.z};
+  Vec3 pos;
+  if (!vrbSphereVerticalHit(s.centre, s.radius, point, &pos)) return 0;
   tagNL_COLLI_RESULT& r = s_nlColliResult;
   r.pos = pos;
   r.hitFlag = r.hitFlag2 = s.type;
@@ -164,4 +158,25 @@ int VRBCollisionNoModelModule::getIndexRange(void* object, const Mat34* matrix, 
 
 void VRBCollisionNoModelModule::reportHit(const VRBCollisionCheckModule* check, const Vec3& direction, void* data) {
   recordHit(check, direction, data);
+}
+
+bool vrbSphereSegmentHit(const Vec3& centre, f32 radius, const Vec3& end, const Vec3& start, Vec3* hit) {
+  const Vec3 d = vrbColli::sub(end, start);
+  Vec3 q = start;
+  if (!(d == Vec3::zero)) ov::_sMath2::getPointToSegment(centre, start, d, &q);
+  if (!(vrbColli::length2(vrbColli::sub(q, centre)) < radius * radius)) return false;
+  *hit = q;
+  return true;
+}
+
+bool vrbSphereVerticalHit(const Vec3& centre, f32 radius, const Vec3& point, Vec3* hit) {
+  if (!(centre.y < point.y)) return false;
+  const f32 dx = centre.x - point.x, dz = centre.z - point.z;
+  const f32 h2 = dx * dx + dz * dz;
+  const f32 r2 = radius * radius;
+  if (!(h2 < r2)) return false;
+  // The upper surface on the vertical through the point; from inside the
+  // sphere the point itself (a drop of 0).
+  *hit = {point.x, std::min(point.y, centre.y + std::sqrt(r2 - h2)), point.z};
+  return true;
 }

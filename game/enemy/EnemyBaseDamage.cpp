@@ -40,7 +40,7 @@ void bodyPriority(VRBEnemyBase* enemy, VRBBodyCollisionModule::PRIO priority) {
 void VRBEnemyBase::setHit() {
   setHitFunc();
   VRBEnemyCollisionModule* collision = m_pModules != nullptr ? m_pModules->m_pCollisionModule : nullptr;
-  const s32 bits = collision != nullptr ? collision->m_iHitKind : 0;
+  const s32 bits = collision != nullptr ? collision->m_iHitFlags : 0;
   int kind = 0;
   int before = -1;
   Prio beforePrio = VRBEnemySoundModule::PRIO_MIDDLE;
@@ -69,7 +69,7 @@ void VRBEnemyBase::setHit() {
     g_pFenwirth->beginHitEffect(kind, this, collision != nullptr ? collision->m_vecHitDir : _sVector3d::zero);
   }
   if (after >= 0) request(this, static_cast<SE>(after), VRBEnemySoundModule::PRIO_LOW);
-  if (collision != nullptr) collision->m_iHitKind = 0;
+  if (collision != nullptr) collision->m_iHitFlags = 0;
 }
 
 void VRBEnemyBase::beginDamage() {

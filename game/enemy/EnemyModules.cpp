@@ -99,15 +99,6 @@ void VRBEnemyCameraModule::calc() {
   ++m_iFrames;
 }
 
-VRBEnemyCollisionModule::VRBEnemyCollisionModule(VRBEnemyBase* owner) : m_pOwner(owner) {
-  m_CheckModule.m_pModule = this;
-  m_CheckModule.m_iType = kCheckType;
-  m_CheckModule.m_iFlags = 0;
-  m_CheckModule.m_bGrid = false;
-  m_CheckModule.m_bLand = true;
-  m_CheckModule.m_bFirstOnly = false;
-}
-
 VRBEnemyModules::VRBEnemyModules(VRBEnemyBase* owner)
     : m_pOwner(owner),
       m_ParamModule(owner),

@@ -24,8 +24,7 @@
 
 #include "base/platform/Types.h"
 #include "engine/math/Vector.h"
-#include "game/collision/BodyCollision.h"
-#include "game/collision/CollisionGridModule.h"
+#include "game/enemy/EnemyCollision.h"
 #include "game/enemy/EnemyKinds.h"
 #include "game/enemy/EnemyMoveModule.h"
 #include "game/enemy/EnemySOModule.h"
@@ -243,12 +242,6 @@ class VRBEnemyCameraModule {
   int m_iFrames = 0;  // frames since init
 };
 
-class VRBEnemyBodyCollisionModule : public VRBBodyCollisionModule {
- public:
-  explicit VRBEnemyBodyCollisionModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
-  VRBEnemyBase* m_pOwner;
-};
-
 struct enemyDeathParam;
 
 class VRBEnemyScoreModule {
@@ -279,45 +272,6 @@ class VRBEnemyScoreModule {
   int m_iLastPlayer = -1;   // -1: nobody hit it
   int m_iAttackFlag = 0;    // the last hit came while attacking
   int m_iHitCount = 0;
-};
-
-// The enemy's own query record: what its move module asks the collision
-// system about ground and walls, never hitting its own body.
-class VRBEnemyCollisionCheckModule : public VRBCollisionCheckModule {
- public:
-  bool m_bSideMaterial = false;
-  s32 m_iSideMaterialType = 0;
-  s32 m_iSavedType = 0;
-};
-
-// The shot-collision module every shootable enemy owns: a grid module with
-// the owner and the query record (itself skipped; land and enemy land only;
-// no grid, no reports).
-class VRBEnemyCollisionModule : public VRBCollisionGridModule {
- public:
-  static constexpr s32 kCheckType = 0x2100;  // LAND 0x100 | ENEMYLAND 0x2000
-
-  explicit VRBEnemyCollisionModule(VRBEnemyBase* owner);
-  // Hit kind bits: a weak-point sight was hit, that sight is a large one,
-  // a sight broke, the last sight broke. Set by boss sights; the owner's
-  // setHit reads and clears them.
-  static constexpr s32 HITKIND_SIGHT = 0x02;
-  static constexpr s32 HITKIND_LARGE = 0x04;
-  static constexpr s32 HITKIND_BREAK = 0x08;
-  static constexpr s32 HITKIND_LAST = 0x10;
-
-  // The species' character set-up of its hit shapes.
-  virtual void initCharacter() = 0;
-  virtual void calcFunc() {}
-  // Once a frame from the container: calcFunc; the entries relinked while
-  // the owner lives (unlinked once it is dead or linking is off); a
-  // recorded hit's power and direction moved to the life module's pending
-  // damage; then the owner's append_damage_func, hit or not.
-  void calc();
-
-  VRBEnemyBase* m_pOwner;
-  VRBEnemyCollisionCheckModule m_CheckModule;
-  s32 m_iHitKind = 0;
 };
 
 class VRBEnemyModules {

@@ -1,5 +1,5 @@
-// The life, attack and score modules, the collision module's frame step and
-// the container's frame: calc, calcModules, draw and drawModules.
+// The life, attack and score modules and the container's frame: calc,
+// calcModules, draw and drawModules.
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/EnemyModules.h"
@@ -204,30 +204,6 @@ enemyDeathParam VRBEnemyScoreModule::makeParam(int player) const {
 }
 
 void VRBEnemyScoreModule::report(int player) { SetEnemyDeathParam(makeParam(player)); }
-
-// --- the shot-collision module's frame ---------------------------------------
-
-void VRBEnemyCollisionModule::calc() {
-  calcFunc();
-  // A dead enemy leaves the grid: the next shot passes.
-  if (m_pOwner->isAlive() && m_bLinkEnable) {
-    updateLink();
-  } else {
-    unlink();
-  }
-  VRBEnemyModules* modules = m_pOwner->m_pModules;
-  if (m_bHit) {
-    m_uUserWord = 0;
-    m_bHit = false;
-    m_iHitKind = 0;
-    if (modules != nullptr) {
-      modules->m_LifeModule.m_fDamage += m_fPower;
-      modules->m_LifeModule.m_vDamageDir = m_vecHitDir;
-    }
-    m_fPower = 0.0f;
-  }
-  m_pOwner->append_damage_func();
-}
 
 // --- the container's frame ---------------------------------------------------
 

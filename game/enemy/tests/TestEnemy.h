@@ -1,8 +1,10 @@
 // A species for tests: no model, built in the order every species follows
 // (enemy base and its init, task part, collision module, module container,
 // the container's init, then the species initialisation: collision module,
-// kind, position, camera priority, calc and draw attached), of a kind the
-// test picks. Other rooms' tests include it to put enemies into play.
+// kind, its sphere, position, camera priority, calc and draw attached), of a
+// kind the test picks. Other rooms' tests include it to put enemies into
+// play. Its shot-collision sphere (radius kSphereRadius, type ENEMY) sits
+// on m_mtxWorld, which follows the move module's position each frame.
 //
 //   vrbSetSpeciesMaker(TTestEnemy::make);   // factories build test enemies
 //   auto* e = new TTestEnemy(3, matrix);     // or directly, in a task manager
@@ -28,15 +30,6 @@
 
 namespace enemytest {
 
-// A shot-collision module without hit shapes.
-class TestCollisionModule : public VRBEnemyCollisionModule {
- public:
-  explicit TestCollisionModule(VRBEnemyBase* owner) : VRBEnemyCollisionModule(owner) {}
-  void initCharacter() override { ++m_iInitCharacter; }
-  int getIndexRange(void*, const Mat34*, VRBSIndexRange*) override { return 0; }
-  int m_iInitCharacter = 0;
-};
-
 class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
  public:
   TTestEnemy(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option = nullptr)
@@ -50,9 +43,17 @@ class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
     return new TTestEnemy(kind, matrix, option);
   }
 
+  static constexpr float kSphereRadius = 5.0f;
+  static constexpr s32 kSphereType = 0x400;
+
   void calc() {
     ++m_iFrames;
-    if (m_bFrame) m_Modules.calc();
+    if (!m_bFrame) return;
+    const ov::_sSerial::_sVector3d& p = m_Modules.m_MoveModule.m_vPos;
+    m_mtxWorld.m[0][3] = p.x;
+    m_mtxWorld.m[1][3] = p.y;
+    m_mtxWorld.m[2][3] = p.z;
+    m_Modules.calc();
   }
   // Ends the carrying task (at once outside its own procedures).
   void end() { static_cast<ov::_sTask*>(this)->terminate(); }
@@ -62,8 +63,9 @@ class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
   void setLife(float life) { m_Modules.m_LifeModule.m_fLife = life; }
   float getLife() const { return m_Modules.m_LifeModule.m_fLife; }
 
-  TestCollisionModule m_Collision;
+  VRBEnemyCollisionNoModelModule m_Collision;
   VRBEnemyModules m_Modules;
+  ov::_sSerial::_sMatrix34 m_mtxWorld = ov::_sSerial::_sMatrix34::unit;
   int m_iFrames = 0;
   bool m_bFrame = false;  // calc runs the container's frame
 
@@ -76,6 +78,9 @@ class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
   void init(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option) {
     m_Modules.setColliModPtr(&m_Collision);
     m_Modules.initCharacter(kind);
+    m_Collision.init({kSphereRadius, kSphereType});
+    m_mtxWorld = matrix;
+    m_Collision.initMatrixPtr(&m_mtxWorld, 0);
     m_Modules.m_MoveModule.m_vPos = {matrix.m[0][3], matrix.m[1][3], matrix.m[2][3]};
     m_Modules.m_CameraModule.resetPriority();
     parseOptionData(option);

@@ -102,7 +102,7 @@ TEST_F(EnemyDeath, HitEffectAndSounds) {
         TEffectSpy* e = spy<TEffectSpy>(3);
         e->setNoDamageMode(noDamage);
         e->m_Modules.m_LifeModule.m_iStage = stage;
-        e->m_Collision.m_iHitKind = bits;
+        e->m_Collision.m_iHitFlags = bits;
         e->m_Collision.m_vecHitDir = {1, 2, 3};
         g_standInLog.clear();
         spyLog().clear();
@@ -114,7 +114,7 @@ TEST_F(EnemyDeath, HitEffectAndSounds) {
         EXPECT_EQ(layouts(), std::vector<std::string>{"vrbFenwirth::beginHitEffect(" + std::to_string(want.kind) +
                                                       ", 1, 2, 3)"})
             << row;
-        EXPECT_EQ(e->m_Collision.m_iHitKind, 0) << row;
+        EXPECT_EQ(e->m_Collision.m_iHitFlags, 0) << row;
         e->end();
       }
     }

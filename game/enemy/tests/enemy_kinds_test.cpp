@@ -154,7 +154,7 @@ TEST_F(EnemyIdentity, TheKindsRowReachesTheModules) {
   EXPECT_EQ(m.m_CameraModule.m_fRadius, 15);
   EXPECT_EQ(m.m_SOModule.m_fCullRadius, 15);
   EXPECT_EQ(m.m_ScoreModule.m_iScore, 10);
-  EXPECT_EQ(e->m_Collision.m_iInitCharacter, 1);
+  EXPECT_EQ(e->m_Collision.m_iDataNum, 1);
   EXPECT_EQ(m.m_pCheckModule, &e->m_Collision.m_CheckModule);
   EXPECT_EQ(m.m_pCheckModule->m_iType, 0x2100);
   EXPECT_EQ(m.m_pCheckModule->m_pModule, &e->m_Collision);

@@ -243,7 +243,7 @@ TEST_F(EnemyLife, AttackStates) {
 
 TEST_F(EnemyLife, ScoreRecordAndReport) {
   g_standInLog.clear();
-  TestCollisionModule& shots = enemy->m_Collision;
+  VRBEnemyCollisionModule& shots = enemy->m_Collision;
   // Area damage before any shot books nobody.
   life().m_fDamageOutside = 5;
   frame();
