@@ -74,7 +74,10 @@ void TObjAiAM::calc() {
   procAI();
   stepObjectBody(*this, m_core);
   procAutoCamTarget(kAutoCamWeightActive);
+  // No animations yet: the model stands where the body is, so that its
+  // nodes (a wrist holding a gun, a chest the camera follows) go with it.
   m_sceneObject.setWorldMatrix(&m_core.m_matWorld);
+  m_sceneObject.updateTree();
 }
 
 void TObjAiAM::procAI() {
