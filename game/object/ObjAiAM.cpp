@@ -80,6 +80,10 @@ void TObjAiAM::calc() {
   m_sceneObject.updateTree();
 }
 
+void TObjAiAM::draw() {
+  if (s_bDrawAll && m_bDrawOn) m_sceneObject.draw();
+}
+
 void TObjAiAM::procAI() {
   if (m_bAutoDeath && m_fAliveTime != kEndless && m_fAliveTime <= kAutoDeathLife && m_eAIMode != AIMODE_DEATH) {
     beginDeathFunc();
@@ -115,40 +119,6 @@ TObjAiAM* new_ObjAiAM(TObjAiAM::eAiAMTYPE type, TObjAiAM::eAiAMTYPE_SUB sub) {
     }
   }
   g_standInLog.add(made, "new_ObjAiAM(%d, %d)", type, sub);
-  return made;
-}
-
-TObjAnim::TObjAnim(const char* model, const char* animation) {
-  m_core.setCollisionMode(2);
-  m_sceneObject.initSceneObject(model);
-  (void)animation;
-  m_eAttachMode = ATTACHMODE_END;
-  m_pAutoCamMatrix = &m_core.m_matWorld;
-}
-
-TObjAnim::~TObjAnim() = default;
-
-void TObjAnim::calc() {
-  if (!alivetimer()) return;
-  stepObjectBody(*this, m_core);
-  procAutoCamTarget(kAutoCamWeightAnim);
-  m_sceneObject.setWorldMatrix(&m_core.m_matWorld);
-}
-
-int TObjAnim::setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId) {
-  m_core.setAttach(matrix, ownerId);
-  return m_iID;
-}
-
-TObjAnim* new_ObjAnim(const char* model, const char* animation) {
-  TObjAnim* made = nullptr;
-  if (model == nullptr || animation == nullptr) {
-    g_dbgConsole.errPrintf("new_ObjAnim: no model or animation\n");
-  } else if (TObjBase::canCreate("new_ObjAnim")) {
-    made = new TObjAnim(model, animation);
-  }
-  g_standInLog.add(made, "new_ObjAnim(%s, %s)", model != nullptr ? model : "null",
-                   animation != nullptr ? animation : "null");
   return made;
 }
 

@@ -73,6 +73,7 @@ TEST_F(GameObjects, LivesRunOutInSecondsAndEndlessOnesEndOnRequest) {
   for (const Row row : {Row{2.5f, 151}, Row{0.5f, 30}, Row{0.01f, 1}, Row{10.0f, 600}}) {
     TObjAnim* object = new_ObjAnim("si_bram.efo", "tt_bram_st3_a.ixo");
     ASSERT_NE(object, nullptr);
+    object->m_iMode = 2;  // lives by its life alone (there is no animation to end it)
     object->m_fAliveTime = row.life;
     const int id = object->m_iID;
     frames(row.lastFrame - 1);
@@ -83,6 +84,7 @@ TEST_F(GameObjects, LivesRunOutInSecondsAndEndlessOnesEndOnRequest) {
 
   const int before = TObjBase::s_iCountAllObj;
   TObjAnim* endless = new_ObjAnim("parts01c_door.efo", "tt_door.ixo");
+  endless->m_iMode = 2;
   EXPECT_EQ(endless->m_fAliveTime, TObjBase::kEndless);
   EXPECT_EQ(TObjBase::s_iCountAllObj, before + 1);
   const int id = endless->m_iID;
@@ -113,6 +115,7 @@ TEST_F(GameObjects, AnAttachLossEndsShortensOrIsIgnoredByTheAttachMode) {
     Owner owner;
     _sMatrix34 followed = translation(1, 2, 3);
     TObjAnim* object = new_ObjAnim("tt_ratline.efo", "tt_ratline_st6_b.ixo");
+    object->m_iMode = 2;
     object->m_eAttachMode = row.mode;
     object->m_fAliveTime = row.life;
     EXPECT_EQ(object->setAttach(&followed, static_cast<int>(owner.id)), object->m_iID);
@@ -143,6 +146,7 @@ TEST_F(GameObjects, AnObjectMayEndWithAStoryScene) {
   TObjAnim* tentacle = new_ObjAnim("su_plant_syokusyu_b.efo", "si_plant_b_before.ixo");
   tentacle->m_bEndWithScene = true;
   TObjAnim* other = new_ObjAnim("si_ulf.efo", "tt_ulf_st3_b.ixo");
+  tentacle->m_iMode = other->m_iMode = 2;
   const int tentacleId = tentacle->m_iID, otherId = other->m_iID;
   frames(10);
   EXPECT_TRUE(alive(tentacleId));
