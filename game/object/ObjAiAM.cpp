@@ -121,29 +121,3 @@ TObjAiAM* new_ObjAiAM(TObjAiAM::eAiAMTYPE type, TObjAiAM::eAiAMTYPE_SUB sub) {
   g_standInLog.add(made, "new_ObjAiAM(%d, %d)", type, sub);
   return made;
 }
-
-TObjArms::TObjArms(const char* model, float groundRadius) {
-  m_core.setCollisionMode(2);
-  m_eAttachMode = ATTACHMODE_LIFE;
-  g_standInLog.add(this, "TObjArms(%s, %g)", model != nullptr ? model : "null", groundRadius);
-}
-
-TObjArms::~TObjArms() = default;
-
-void TObjArms::calc() {
-  if (!alivetimer()) return;
-  stepObjectBody(*this, m_core);
-  procAutoCamTarget(kAutoCamWeightActive);
-}
-
-int TObjArms::setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId) {
-  m_core.setAttach(matrix, ownerId);
-  return m_iID;
-}
-
-void TObjArms::setParamAll(float mass, float damping, float angularDamping, float restitution) {
-  m_core.m_fMass = mass;
-  m_core.m_fDamping = damping;
-  m_core.m_fAngularDamping = angularDamping;
-  m_core.m_fRestitution = restitution;
-}

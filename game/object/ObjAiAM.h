@@ -1,8 +1,8 @@
 // The stage scripts' characters and props: TObjAiAM (a game object driven
 // by AI modes, the base of the scripted characters TObjHumanType01,
-// TObjHumanType02 and TObjInsectType01 that new_ObjAiAM builds) and TObjArms
-// (a gun a character holds). The animated prop TObjAnim is in ObjAnim.h,
-// included here for the scripts that make both.
+// TObjHumanType02 and TObjInsectType01 that new_ObjAiAM builds). The
+// animated prop TObjAnim (ObjAnim.h) and the gun TObjArms (ObjArms.h) are
+// included here for the scripts that make them together.
 //
 // Each frame a character takes up a requested AI mode (requestAIMode) and
 // counts the time in its mode; with the low-life death flag set, a life of
@@ -15,17 +15,17 @@
 //   crew->m_eAIMode = TObjAiAM::AIMODE_ACT01;
 //   _sSceneNode* wrist = crew->m_sceneObject.getSceneNode("j_wrist_R");
 //
-// Every factory and the constructors of TObjArms record their call and the
-// object they made in the stand-in log (game/shell/util/StandInLog.h).
+// new_ObjAiAM records its call and the object it made in the stand-in log
+// (game/shell/util/StandInLog.h).
 //
 // Stand-in: what it leaves out. No animations, sequences or the kinds' mode
-// behaviour (a mode is only stored), no tension-mass decorations, and
-// TObjArms neither fires, sounds nor rolls.
+// behaviour (a mode is only stored), no tension-mass decorations.
 //
 // Main thread only.
 #pragma once
 
 #include "game/object/ObjAnim.h"
+#include "game/object/ObjArms.h"
 #include "game/object/ObjBase.h"
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/ObjSceneObject.h"
@@ -111,24 +111,3 @@ class TObjInsectType01 : public TObjAiAM {
 // TObjInsectType01) and table row 0-7. Null for another kind, a row out of
 // range or no task manager; logged as "new_ObjAiAM(type, sub)".
 TObjAiAM* new_ObjAiAM(TObjAiAM::eAiAMTYPE type, TObjAiAM::eAiAMTYPE_SUB sub);
-
-class TObjArms : public TObjBase, public TObjKindCount<TObjArms> {
- public:
-  // Logged as "TObjArms(model, radius)". Construct only while
-  // TObjBase::canCreate holds.
-  TObjArms(const char* model, float groundRadius);
-  ~TObjArms() override;
-
-  void calc() override;
-  int setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId);
-  void setParamAll(float mass, float damping, float angularDamping, float restitution);
-
-  VrbObjModulePhysicsCore m_core;
-  bool m_bShot = true;  // the fire flag
-  float m_fShotTimer = 0.0f;
-  float m_fSoundTimer = 0.0f;
-  float m_fShotInterval = 0.1f;     // first firing value: seconds between flashes
-  float m_fSoundInterval = 0.015f;  // second: seconds between gunfire sounds
-  ov::_sSerial::_sMatrix34 m_matMuzzle = ov::_sSerial::_sMatrix34::unit;
-
-};
