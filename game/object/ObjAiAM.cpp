@@ -74,7 +74,14 @@ void TObjAiAM::calc() {
   procAI();
   stepObjectBody(*this, m_core);
   procAutoCamTarget(kAutoCamWeightActive);
+  // No animations yet: the model stands where the body is, so that its
+  // nodes (a wrist holding a gun, a chest the camera follows) go with it.
   m_sceneObject.setWorldMatrix(&m_core.m_matWorld);
+  m_sceneObject.updateTree();
+}
+
+void TObjAiAM::draw() {
+  if (s_bDrawAll && m_bDrawOn) m_sceneObject.draw();
 }
 
 void TObjAiAM::procAI() {
@@ -113,64 +120,4 @@ TObjAiAM* new_ObjAiAM(TObjAiAM::eAiAMTYPE type, TObjAiAM::eAiAMTYPE_SUB sub) {
   }
   g_standInLog.add(made, "new_ObjAiAM(%d, %d)", type, sub);
   return made;
-}
-
-TObjAnim::TObjAnim(const char* model, const char* animation) {
-  m_core.setCollisionMode(2);
-  m_sceneObject.initSceneObject(model);
-  (void)animation;
-  m_eAttachMode = ATTACHMODE_END;
-  m_pAutoCamMatrix = &m_core.m_matWorld;
-}
-
-TObjAnim::~TObjAnim() = default;
-
-void TObjAnim::calc() {
-  if (!alivetimer()) return;
-  stepObjectBody(*this, m_core);
-  procAutoCamTarget(kAutoCamWeightAnim);
-  m_sceneObject.setWorldMatrix(&m_core.m_matWorld);
-}
-
-int TObjAnim::setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId) {
-  m_core.setAttach(matrix, ownerId);
-  return m_iID;
-}
-
-TObjAnim* new_ObjAnim(const char* model, const char* animation) {
-  TObjAnim* made = nullptr;
-  if (model == nullptr || animation == nullptr) {
-    g_dbgConsole.errPrintf("new_ObjAnim: no model or animation\n");
-  } else if (TObjBase::canCreate("new_ObjAnim")) {
-    made = new TObjAnim(model, animation);
-  }
-  g_standInLog.add(made, "new_ObjAnim(%s, %s)", model != nullptr ? model : "null",
-                   animation != nullptr ? animation : "null");
-  return made;
-}
-
-TObjArms::TObjArms(const char* model, float groundRadius) {
-  m_core.setCollisionMode(2);
-  m_eAttachMode = ATTACHMODE_LIFE;
-  g_standInLog.add(this, "TObjArms(%s, %g)", model != nullptr ? model : "null", groundRadius);
-}
-
-TObjArms::~TObjArms() = default;
-
-void TObjArms::calc() {
-  if (!alivetimer()) return;
-  stepObjectBody(*this, m_core);
-  procAutoCamTarget(kAutoCamWeightActive);
-}
-
-int TObjArms::setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId) {
-  m_core.setAttach(matrix, ownerId);
-  return m_iID;
-}
-
-void TObjArms::setParamAll(float mass, float damping, float angularDamping, float restitution) {
-  m_core.m_fMass = mass;
-  m_core.m_fDamping = damping;
-  m_core.m_fAngularDamping = angularDamping;
-  m_core.m_fRestitution = restitution;
 }

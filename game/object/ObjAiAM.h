@@ -1,30 +1,31 @@
 // The stage scripts' characters and props: TObjAiAM (a game object driven
 // by AI modes, the base of the scripted characters TObjHumanType01,
-// TObjHumanType02 and TObjInsectType01 that new_ObjAiAM builds), TObjAnim (a
-// model playing one animation while following a matrix) and TObjArms (a gun
-// a character holds).
+// TObjHumanType02 and TObjInsectType01 that new_ObjAiAM builds). The
+// animated prop TObjAnim (ObjAnim.h) and the gun TObjArms (ObjArms.h) are
+// included here for the scripts that make them together.
 //
 // Each frame a character takes up a requested AI mode (requestAIMode) and
 // counts the time in its mode; with the low-life death flag set, a life of
 // 3 seconds or less (not endless) turns it to the death mode 2. Its body
-// follows what setAttach binds it to while the owner lives.
+// follows what setAttach binds it to while the owner lives, and its row's
+// model stands where the body is, so its nodes go with it.
 //
 //   TObjAiAM* crew = new_ObjAiAM(TObjAiAM::eAiAMTYPE_HUMAN01, TObjAiAM::eAiAMTYPE_SUB(1));
 //   const int id = crew->setAttach(&jeep.m_mtxPos, jeep.m_iTaskID);
 //   crew->m_eAIMode = TObjAiAM::AIMODE_ACT01;
 //   _sSceneNode* wrist = crew->m_sceneObject.getSceneNode("j_wrist_R");
 //
-// Every factory and the constructors of TObjArms record their call and the
-// object they made in the stand-in log (game/shell/util/StandInLog.h).
+// new_ObjAiAM records its call and the object it made in the stand-in log
+// (game/shell/util/StandInLog.h).
 //
-// Stand-in: what it leaves out. No models, animations, sequences or the
-// kinds' mode behaviour (a mode is only stored; TObjAnim never ends by its
-// animation), no tension-mass decorations, and TObjArms
-// neither fires, sounds nor rolls.
+// Stand-in: what it leaves out. No animations, sequences or the kinds' mode
+// behaviour (a mode is only stored), no tension-mass decorations.
 //
 // Main thread only.
 #pragma once
 
+#include "game/object/ObjAnim.h"
+#include "game/object/ObjArms.h"
 #include "game/object/ObjBase.h"
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/ObjSceneObject.h"
@@ -58,6 +59,8 @@ class TObjAiAM : public TObjBase, public TObjKindCount<TObjAiAM> {
   ~TObjAiAM() override;
 
   void calc() override;
+  // The model, while s_bDrawAll and m_bDrawOn are set.
+  void draw() override;
   // Binds the body to the matrix while the owner lives; returns the
   // object's task handle.
   virtual int setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId);
@@ -108,43 +111,3 @@ class TObjInsectType01 : public TObjAiAM {
 // TObjInsectType01) and table row 0-7. Null for another kind, a row out of
 // range or no task manager; logged as "new_ObjAiAM(type, sub)".
 TObjAiAM* new_ObjAiAM(TObjAiAM::eAiAMTYPE type, TObjAiAM::eAiAMTYPE_SUB sub);
-
-class TObjAnim : public TObjBase, public TObjKindCount<TObjAnim> {
- public:
-  TObjAnim(const char* model, const char* animation);
-  ~TObjAnim() override;
-
-  void calc() override;
-  int setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId);
-
-  int m_iMode = 1;  // 2: the animation's end does not end the object
-  ov::_sSerial::_sMatrix34 m_matAttach = ov::_sSerial::_sMatrix34::unit;  // the base matrix
-  VrbObjModulePhysicsCore m_core;
-  VrbObjModuleSceneObject m_sceneObject;
-
-};
-
-// A model playing one animation; null (said) when a name is null or there
-// is no task manager. Logged as "new_ObjAnim(model, animation)".
-TObjAnim* new_ObjAnim(const char* model, const char* animation);
-
-class TObjArms : public TObjBase, public TObjKindCount<TObjArms> {
- public:
-  // Logged as "TObjArms(model, radius)". Construct only while
-  // TObjBase::canCreate holds.
-  TObjArms(const char* model, float groundRadius);
-  ~TObjArms() override;
-
-  void calc() override;
-  int setAttach(ov::_sSerial::_sMatrix34* matrix, int ownerId);
-  void setParamAll(float mass, float damping, float angularDamping, float restitution);
-
-  VrbObjModulePhysicsCore m_core;
-  bool m_bShot = true;  // the fire flag
-  float m_fShotTimer = 0.0f;
-  float m_fSoundTimer = 0.0f;
-  float m_fShotInterval = 0.1f;     // first firing value: seconds between flashes
-  float m_fSoundInterval = 0.015f;  // second: seconds between gunfire sounds
-  ov::_sSerial::_sMatrix34 m_matMuzzle = ov::_sSerial::_sMatrix34::unit;
-
-};

@@ -1,9 +1,8 @@
 // The game objects the stage scripts make, run by a game task manager frame
 // by frame: lives counted in seconds, endless objects that end on request,
 // the attach-loss rules, the end with a story scene; the factories' log and
-// counts; characters taking up their AI modes, with nodes that follow their
-// bodies and a gun that follows a wrist; and factories called with no task
-// manager making nothing.
+// counts; characters taking up their AI modes; and factories called with no
+// task manager making nothing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -74,6 +73,7 @@ TEST_F(GameObjects, LivesRunOutInSecondsAndEndlessOnesEndOnRequest) {
   for (const Row row : {Row{2.5f, 151}, Row{0.5f, 30}, Row{0.01f, 1}, Row{10.0f, 600}}) {
     TObjAnim* object = new_ObjAnim("si_bram.efo", "tt_bram_st3_a.ixo");
     ASSERT_NE(object, nullptr);
+    object->m_iMode = 2;  // lives by its life alone (there is no animation to end it)
     object->m_fAliveTime = row.life;
     const int id = object->m_iID;
     frames(row.lastFrame - 1);
@@ -84,6 +84,7 @@ TEST_F(GameObjects, LivesRunOutInSecondsAndEndlessOnesEndOnRequest) {
 
   const int before = TObjBase::s_iCountAllObj;
   TObjAnim* endless = new_ObjAnim("parts01c_door.efo", "tt_door.ixo");
+  endless->m_iMode = 2;
   EXPECT_EQ(endless->m_fAliveTime, TObjBase::kEndless);
   EXPECT_EQ(TObjBase::s_iCountAllObj, before + 1);
   const int id = endless->m_iID;
@@ -114,6 +115,7 @@ TEST_F(GameObjects, AnAttachLossEndsShortensOrIsIgnoredByTheAttachMode) {
     Owner owner;
     _sMatrix34 followed = translation(1, 2, 3);
     TObjAnim* object = new_ObjAnim("tt_ratline.efo", "tt_ratline_st6_b.ixo");
+    object->m_iMode = 2;
     object->m_eAttachMode = row.mode;
     object->m_fAliveTime = row.life;
     EXPECT_EQ(object->setAttach(&followed, static_cast<int>(owner.id)), object->m_iID);
@@ -144,6 +146,7 @@ TEST_F(GameObjects, AnObjectMayEndWithAStoryScene) {
   TObjAnim* tentacle = new_ObjAnim("su_plant_syokusyu_b.efo", "si_plant_b_before.ixo");
   tentacle->m_bEndWithScene = true;
   TObjAnim* other = new_ObjAnim("si_ulf.efo", "tt_ulf_st3_b.ixo");
+  tentacle->m_iMode = other->m_iMode = 2;
   const int tentacleId = tentacle->m_iID, otherId = other->m_iID;
   frames(10);
   EXPECT_TRUE(alive(tentacleId));
@@ -174,7 +177,6 @@ TEST_F(GameObjects, CharactersOfEachKindTakeUpTheirModes) {
     EXPECT_EQ(g_standInLog.last().pObject, c);
     EXPECT_EQ(c->m_eType, row.type);
     EXPECT_EQ(c->m_eSubType, row.sub);
-    EXPECT_EQ(c->m_sceneObject.getModel(), row.model);
     EXPECT_EQ(c->m_eAttachMode, row.attachMode);
     EXPECT_EQ(c->m_core.m_iCollisionMode, 2);
     EXPECT_EQ(c->m_iArmsID, -1);
@@ -220,52 +222,6 @@ TEST_F(GameObjects, CharactersOfEachKindTakeUpTheirModes) {
   spider->m_eAIMode = TObjAiAM::AIMODE_ACT01;
   frames(60);
   EXPECT_EQ(spider->m_eAIMode, TObjAiAM::AIMODE_ACT01);
-}
-
-TEST_F(GameObjects, AGunFollowsTheWristOfItsCarrierAndDropsWhenItEnds) {
-  Owner jeep;
-  _sMatrix34 jeepPos = translation(100, 0, 50);
-  TObjAiAM* crew = new_ObjAiAM(TObjAiAM::eAiAMTYPE_HUMAN01, TObjAiAM::eAiAMTYPE_SUB(2));
-  const int crewId = crew->setAttach(&jeepPos, static_cast<int>(jeep.id));
-  EXPECT_EQ(crewId, crew->m_iID);
-  crew->m_core.m_matAttachOffset = translation(0, 5, 0);
-  ov::_sSceneNode* wrist = crew->m_sceneObject.getSceneNode("j_wrist_R");
-  ASSERT_NE(wrist, nullptr);
-  EXPECT_EQ(crew->m_sceneObject.getSceneNode("j_wrist_R"), wrist);
-  EXPECT_EQ(crew->m_sceneObject.getSceneNode(nullptr), nullptr);
-
-  g_standInLog.clear();
-  TObjArms* gun = new TObjArms("ny_fal.efo", 5.0f);
-  EXPECT_EQ(g_standInLog.last().text, "TObjArms(ny_fal.efo, 5)");
-  EXPECT_EQ(g_standInLog.last().pObject, gun);
-  EXPECT_EQ(gun->setAttach(&wrist->mtxW, crewId), gun->m_iID);
-  gun->m_core.m_matAttachOffset = translation(0.1f, 0.9f, 1.8f);
-  gun->m_eAttachMode = TObjBase::ATTACHMODE_LIFE;
-  gun->m_bShot = true;
-  gun->m_fShotInterval = 0.25f;
-  gun->m_fSoundInterval = 0.1f;
-  crew->m_iArmsID = gun->m_iID;
-  const int gunId = gun->m_iID;
-
-  frames(2);
-  EXPECT_EQ(wrist->mtxW, translation(100, 5, 50));
-  EXPECT_EQ(gun->m_core.m_matWorld, translation(100.1f, 5.9f, 51.8f));
-  jeepPos = translation(0, 0, 0);
-  frames(2);
-  EXPECT_EQ(wrist->mtxW, translation(0, 5, 0));
-
-  jeep.end();
-  frames(2);  // the crew member (attach mode 1) sees the loss, then ends
-  EXPECT_FALSE(alive(crewId));
-  frames(1);  // the gun lets go
-  EXPECT_TRUE(gun->m_bAttachLost);
-  EXPECT_EQ(gun->m_fAliveTime, TObjBase::kEndless);
-  frames(1);  // and keeps one second of life
-  EXPECT_EQ(gun->m_fAliveTime, 1.0f - TObjBase::kStep);
-  frames(59);
-  EXPECT_TRUE(alive(gunId));
-  frames(1);
-  EXPECT_FALSE(alive(gunId));
 }
 
 TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {

@@ -228,6 +228,7 @@ TEST_F(ObjectBase, CameraTargetsTimedUntimedAndNone) {
 
   // Untimed: every frame, with the weight of the kind.
   TObjAnim* prop = new_ObjAnim("si_bram.efo", "tt_bram_st3_a.ixo");
+  prop->m_iMode = 2;  // no animation file: it would end as played through
   _sMatrix34 held = at(7, 8, 9);
   prop->m_core.setAttach(&held, -1);
   prop->m_iAutoCamKind = 2;  // the body's world matrix is its target

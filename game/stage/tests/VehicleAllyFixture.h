@@ -2,6 +2,7 @@
 // project's writers and opened in the bank manager:
 //
 //   "su_jeep02.efo"        a body box and one bone of each tire name
+//   the crews' models      "j_chest" and "j_wrist_R" over a box (crewModel)
 //   "col_colli_jeep1.pvo"  the body's collision box, 24 x 15 x 50 (a wall)
 //   "route.ixo"            a straight route: eye (0, 10, 10 f), frames 0-60
 //   "route_short.ixo"      the same over 7 frames (last frame 6)
@@ -99,6 +100,20 @@ inline Bytes jeepModel() {
   return b.bytes();
 }
 
+// A character's model as the scripts' crews, guides and spiders use it: a
+// chest the camera follows and a right wrist that holds a gun.
+inline Bytes crewModel(const char* name) {
+  ov::sdb::SceneBuilder b(name);
+  auto* material = b.addMaterial(std::string(name) + "_material", {});
+  auto* body = b.addShapeHeader(std::string(name) + "_body", {{b.addBox(std::string(name) + "_box"), material}});
+  auto* skeleton = b.addSkeleton(name);
+  b.addBone(skeleton, "j_root", {.shapeHeader = body});
+  b.addBone(skeleton, "j_chest", {.parent = "j_root", .translation = {0, 1.2f, 0}});
+  b.addBone(skeleton, "j_wrist_R", {.parent = "j_chest", .translation = {0.4f, 0, 0.2f}});
+  return b.bytes();
+}
+constexpr const char* kCrewModels[] = {"si_crew_01_easy", "si_crew_01", "si_crew_02", "si_guide", "tt_spider_a"};
+
 // Six outward faces of the box lo-hi: each a corner and two edges u, v with
 // v x u outward.
 inline std::vector<s32> boxBlock(const Vec3& lo, const Vec3& hi) {
@@ -148,6 +163,7 @@ struct Files {
 inline vrbStageTools::StageArchive jeepFiles(const vrtest::TempDir& dir, const Files& files) {
   vrbStageTools::StageArchive archive;
   if (files.model) archive.add("stage1/model/su_jeep02.efo", jeepModel());
+  for (const char* crew : kCrewModels) archive.add(std::string("stage1/model/") + crew + ".efo", crewModel(crew));
   if (files.collision == Collision::kBox) {
     archive.add("stage1/collision/col_colli_jeep1.pvo",
                 objectFile(dir, vrbColliTools::makeCollisionObject(boxBlock({-12, 0, -25}, {12, 15, 25})),

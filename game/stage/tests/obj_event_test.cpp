@@ -92,11 +92,14 @@ class ObjScript : public testing::Test {
     return line != nullptr ? static_cast<T*>(const_cast<void*>(line->pObject)) : nullptr;
   }
   // The log's calls without the camera targets that living objects
-  // register each frame.
+  // register each frame and the gunfire sounds a firing gun makes.
   static std::vector<SStandInCall> objectCalls() {
     std::vector<SStandInCall> out;
+    const std::string gunfire = "g_NewObjSound(";
     for (const SStandInCall& call : g_standInLog.calls()) {
-      if (call.text.rfind("vrbSetAutoCamTarget", 0) != 0) out.push_back(call);
+      if (call.text.rfind("vrbSetAutoCamTarget", 0) == 0) continue;
+      if (call.text.rfind(gunfire, 0) == 0 && call.text.find(", 16726018, ") != std::string::npos) continue;
+      out.push_back(call);
     }
     return out;
   }
