@@ -242,7 +242,7 @@ int test_get_playtime_osqcs(bool total) {
 }
 
 int test_request_omq(const char* name, int volume) {
-  vrbRequestLog_file("test_request_omq", name);
+  vrbRequestLog_args("test_request_omq", 0, name, static_cast<float>(volume));
   if (g_pSound == nullptr) return 0;
   if (empty(name)) {
     if (SoundOMQ* player = omq()) player->stop();

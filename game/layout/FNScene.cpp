@@ -1,15 +1,18 @@
 #include "game/layout/FNScene.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "audio/frontend/vrb_sound.h"
 #include "audio/frontend/vrb_sound_data.h"
+#include "game/layout/FNSceneLocal.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/LightManager.h"
 #include "game/presentation/Shader.h"
+#include "game/shell/BankManager.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 #include "game/shell/LoadRequest.h"
@@ -19,7 +22,9 @@
 #include "game/stage/Direction.h"
 #include "game/stage/DirectionScript.h"
 #include "game/stage/EventModule.h"
+#include "anim/SceneObject.h"
 #include "engine/runtime/Camera.h"
+#include "engine/runtime/scene/Tree.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
@@ -30,6 +35,40 @@ vrbFNScene* g_pFNScene = nullptr;
 bool g_fnscene_fake = false;
 int g_iWakuID = -1;
 bool vrbFNScene::s_bfollow_osq = true;
+
+namespace fnscene {
+namespace {
+
+const vrbFNSceneScreens* g_pScreens = nullptr;
+
+// Without the screens' answers: 0, said once.
+bool g_bScreensMissingSaid = false;
+void screensMissing() {
+  if (g_bScreensMissingSaid) return;
+  g_bScreensMissingSaid = true;
+  g_dbgConsole.errPrintf("vrbFNScene: the screens are not installed; the attract counter, volume and play start read 0\n");
+}
+int noAdvCounter() {
+  screensMissing();
+  return 0;
+}
+int noAdvVolume() {
+  screensMissing();
+  return 0;
+}
+u32 noPlayStartTime() {
+  screensMissing();
+  return 0;
+}
+constexpr vrbFNSceneScreens kNoScreens = {noAdvCounter, noAdvVolume, noPlayStartTime};
+
+}  // namespace
+
+const vrbFNSceneScreens& screens() { return g_pScreens != nullptr ? *g_pScreens : kNoScreens; }
+
+}  // namespace fnscene
+
+void vrbFNScene_setScreens(const vrbFNSceneScreens* screens) { fnscene::g_pScreens = screens; }
 
 namespace {
 
@@ -49,6 +88,22 @@ int sceneKind(int scene) { return scene >= 89 && scene <= vrbFNScene::kLastScene
 // decorations (branches 10 to 13) by the settings' display decoration.
 void setUpBranches(FnkTrunk& trunk, int scene) {
   if (sceneKind(scene) == kKindAffinity) trunk.SleepBranch(2);
+  // The attract opening's branches 1 and 2 (one per region) wait for the
+  // attract loop's sequence to pass frame 999.
+  if (scene == 0) {
+    const bool shown = fnscene::screens().getAdvCounter() > 999;
+    const bool region1 = acpSystem::getRegion() == 1;
+    if (shown && region1) {
+      trunk.StartBranch(1, 1);
+    } else {
+      trunk.SleepBranch(1);
+    }
+    if (shown && !region1) {
+      trunk.StartBranch(2, 1);
+    } else {
+      trunk.SleepBranch(2);
+    }
+  }
   if (scene == 1 || scene == 2) {
     const int deco = getDispDeco();
     const int shown = deco >= 1 && deco <= 3 ? 10 + deco : 10;
@@ -151,41 +206,6 @@ bool widensOn43(int scene) {
   return false;
 }
 
-// The scenes shown with the frame overlay during a game.
-bool isOverlayScene(int scene) {
-  static constexpr int kOverlay[] = {4,  22, 24, 36, 37, 38, 40, 44, 46, 47, 48, 53, 54,
-                                     55, 56, 57, 66, 67, 68, 69, 72, 87, 88};
-  if (scene >= 73 && scene <= 82) return true;
-  for (int o : kOverlay) {
-    if (o == scene) return true;
-  }
-  return false;
-}
-
-// The overlay's branches 1 to 4 by the stage: started, put to sleep or left
-// as the layout has them.
-enum class Branch { kSleep, kStart, kKeep };
-Branch overlayBranch(int stage, int scene, int branch) {
-  const Branch start = Branch::kStart;
-  const Branch sleep = Branch::kSleep;
-  switch (stage) {
-    case 1:
-      return branch == 2 && scene == 22 ? start : sleep;
-    case 2:
-    case 3:
-    case 5:
-      return branch <= 2 ? start : sleep;
-    case 6:
-      if (branch == 1) return scene <= 65 ? start : Branch::kKeep;
-      if (branch == 4) return scene > 65 ? start : sleep;
-      return start;
-    case 7:
-      return branch < 4 || scene > 86 ? start : sleep;
-    default:
-      return sleep;
-  }
-}
-
 bool validScene(int scene) { return scene >= 0 && scene <= vrbFNScene::kLastScene; }
 
 // The stream of a scene: an index of the OMQ file table (-1 none) and
@@ -258,22 +278,46 @@ void setDepthBias(int on) {
   }
 }
 
-// A light that ends a scene (its end or skip light): applied, and any
-// light but 0 lets the tone run again.
+}  // namespace
+
+namespace fnscene {
+
 void resetLight(int light) {
   if (light == -1) return;
   setLightParams(light, false);
   if (light != 0) g_bTonePause = false;
 }
 
-// Both start lamps go off when a game runs.
 void startLampsOff() {
   if (!vrbRideInGame()) return;
   setJvsOutputStartButton(0, 0);
   setJvsOutputStartButton(1, 0);
 }
 
-}  // namespace
+int makeLayout(const char* file, int moveType, int trunk) {
+  const int dataNo = g_pFenwirth != nullptr && file != nullptr ? g_pFenwirth->getDataNo(file, 0) : -1;
+  if (dataNo < 0) return -1;
+  const int slot = g_pFenwirth->getNo();
+  // No slot to be had counts as a missing layout.
+  if (slot < 0 || slot >= vrbFenwirth::kSlotNum) return -1;
+  vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[slot];
+  s.vPos = {0.0f, 0.0f, 0.0f};
+  s.vDir = {0.0f, 0.0f, 0.0f};
+  s.fScale = 1.0f;
+  g_pFenwirth->makeTrunk(slot, dataNo, moveType, trunk);
+  return slot;
+}
+
+void freeLayout(int& slot) {
+  if (slot == -1) return;
+  if (g_pFenwirth != nullptr) g_pFenwirth->del(slot);
+  slot = -1;
+}
+
+}  // namespace fnscene
+
+using fnscene::resetLight;
+using fnscene::startLampsOff;
 
 vrbFNScene::~vrbFNScene() { terminate(); }
 
@@ -309,6 +353,7 @@ void vrbFNScene::startOpening(int stage) {
 }
 
 void vrbFNScene::exec() {
+  delCancel();
   const int command = take(m_pEvent);
   if (command == VRBEventModule::COMMAND_FIRE || command == VRBEventModule::REPLY_RELEASE) {
     startLampsOff();
@@ -378,7 +423,6 @@ void vrbFNScene::change(int scene, int queueLength) {
 
 void vrbFNScene::request(int scene, int queueLength) {
   m_bIdle = false;
-  m_bSceneEnd = false;
   m_iState = kStateRequested;
   m_iSceneNo = scene;
   m_iQueue[0] = scene;
@@ -455,7 +499,9 @@ void vrbFNScene::SERequest(int stop) {
   const int index = regionStream(stream.index);
   const char* name = vrbSoundGetOMQFileName(index);
   if (stream.fresh) {
-    test_request_omq(name, 0);
+    // The opening's streams play at the attract voice's volume.
+    const int volume = index >= 99 && index <= 104 ? fnscene::screens().getAdvVolume() : 0;
+    test_request_omq(name, volume);
     m_iStreamOffset = 0;
   } else {
     if (m_iEndFrame > 0) m_iStreamOffset += m_iEndFrame;
@@ -514,20 +560,12 @@ bool vrbFNScene::slotRunsScene() const {
 void vrbFNScene::startScene() {
   m_iSlot = -1;
   const SceneLayout layout = sceneLayout(m_iSceneNo);
-  const int dataNo = g_pFenwirth != nullptr && layout.file != nullptr ? g_pFenwirth->getDataNo(layout.file, 0) : -1;
-  if (dataNo >= 0) {
-    const int slot = g_pFenwirth->getNo();
-    // No slot to be had is a missing layout: the scene is dropped.
-    if (slot >= 0 && slot < vrbFenwirth::kSlotNum) {
-      vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[slot];
-      s.vPos = {0.0f, 0.0f, 0.0f};
-      s.vDir = {0.0f, 0.0f, 0.0f};
-      s.fScale = 1.0f;
-      g_pFenwirth->makeTrunk(slot, dataNo, vrbFenwirth::MOVE_SCENE, m_iTrunk);
-      m_iSlot = slot;
-      m_iDataNo = dataNo;
-      if (s.iState == vrbFenwirth::STATE_RUNNING) setUpBranches(*s.pTrunk, m_iSceneNo);
-    }
+  const int slot = fnscene::makeLayout(layout.file, vrbFenwirth::MOVE_SCENE, m_iTrunk);
+  if (slot >= 0) {
+    vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[slot];
+    m_iSlot = slot;
+    m_iDataNo = s.iDataNo;
+    if (s.iState == vrbFenwirth::STATE_RUNNING) setUpBranches(*s.pTrunk, m_iSceneNo);
   }
   if (m_iSlot < 0) {
     toIdle();
@@ -573,64 +611,8 @@ void vrbFNScene::lastFrame() {
 void vrbFNScene::postexec() {
   // The overlay step comes first, also while idle: it takes the overlay
   // down once its scene is over.
-  if (isOverlayScene(m_iSceneNo) && vrbRideInGame()) {
-    setWaku();
-  } else {
-    delWaku();
-  }
-}
-
-void vrbFNScene::setWaku() {
-  if (g_fnscene_fake) return;
-  if (m_iWakuSlot != -1) {
-    g_iWakuID = m_iWakuSlot;
-    return;
-  }
-  const int dataNo = g_pFenwirth != nullptr ? g_pFenwirth->getDataNo("ok_sp_game.fnr", 0) : -1;
-  if (dataNo < 0) return;
-  const int slot = g_pFenwirth->getNo();
-  // No slot to be had: no overlay, as without its layout.
-  if (slot < 0 || slot >= vrbFenwirth::kSlotNum) return;
-  vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[slot];
-  s.vPos = {0.0f, 0.0f, 0.0f};
-  s.vDir = {0.0f, 0.0f, 0.0f};
-  s.fScale = 1.0f;
-  g_pFenwirth->makeTrunk(slot, dataNo, vrbFenwirth::MOVE_NONE, kWakuTrunk);
-  m_iWakuSlot = slot;
-  if (s.iState == vrbFenwirth::STATE_RUNNING && s.pTrunk != nullptr) {
-    const int stage = pGameLoop != nullptr ? pGameLoop->m_iStage : 0;
-    for (int branch = 1; branch <= 4; ++branch) {
-      switch (overlayBranch(stage, m_iSceneNo, branch)) {
-        case Branch::kStart:
-          s.pTrunk->StartBranch(branch, 1);
-          break;
-        case Branch::kSleep:
-          s.pTrunk->SleepBranch(branch);
-          break;
-        case Branch::kKeep:
-          break;
-      }
-    }
-  }
-  m_bWakuDisp = true;
-  g_iWakuID = m_iWakuSlot;
-}
-
-void vrbFNScene::delWaku() {
-  if (m_iWakuSlot == -1) {
-    g_iWakuID = -1;
-    return;
-  }
-  if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iWakuSlot);
-  m_iWakuSlot = -1;
-  m_bWakuDisp = false;
-  // The last stage's closing scenes keep the gauges hidden and the overlay's
-  // slot published for the course's endings.
-  if (m_iSceneNo >= 79 && m_iSceneNo <= 88) return;
-  for (acpPlayer* player : {g_pPlayer1, g_pPlayer2}) {
-    if (player != nullptr) player->setHpGaugeBack(true);
-  }
-  g_iWakuID = -1;
+  stepWaku();
+  if (m_iState == kStatePlaying) stepWakuClock();
 }
 
 void vrbFNScene::applyStartLight() {
@@ -700,9 +682,27 @@ void vrbFNScene::toIdle() {
   for (int& q : m_iQueue) q = -1;
   m_iQueueLength = 0;
   m_bIdle = true;
-  m_bSceneEnd = true;
-  m_bSceneDisp = false;
   m_iState = kStateIdle;
   m_iSceneNo = -1;
   m_iSlot = -1;
 }
+
+ov::_sNode* vrbFNScene::getSceneNode(ixo::SceneObject* object, const char* name) {
+  if (object == nullptr || name == nullptr) return nullptr;
+  for (u32 t = 0; t < object->_treeNumber; ++t) {
+    const ov::_sTree* tree = object->_pTreeArray[t];
+    if (tree == nullptr) continue;
+    if (ov::_sNode* node = tree->getNodeByName(name, 0)) return node;
+  }
+  return nullptr;
+}
+
+void new_FNScene(void* scene) {
+  if (g_pBankManager != nullptr) g_pBankManager->setInitData();
+  if (g_pFenwirth != nullptr) g_pFenwirth->setVirtualResource(pGameLoop != nullptr ? pGameLoop->m_iStage : 0);
+  if (g_pFNScene != nullptr) g_pFNScene->start(static_cast<int>(reinterpret_cast<intptr_t>(scene)), 1);
+}
+
+void set_FNSceneCap(void* /*unused*/) { vrbFNScene::s_bfollow_osq = false; }
+
+void reset_FNSceneCap(void* /*unused*/) { vrbFNScene::s_bfollow_osq = true; }

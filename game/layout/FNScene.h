@@ -1,18 +1,14 @@
 // vrbFNScene (g_pFNScene): the story-scene player, which plays the game's
 // story scenes one after another from a short queue. While a scene is
 // requested or playing its idle flag is false, and the rest of the game holds
-// back: cue requests without force, the course scenery, the vehicle. The game
-// shell also reads which scene it plays in which layout slot, and whether a
-// story scene is being shown.
+// back: cue requests without force, the course scenery, the vehicle, the
+// course's seat commands. The game shell also reads which scene it plays in
+// which layout slot; a story scene is shown exactly while the player is not
+// idle.
 //
 // The layout instance table (vrbFenwirth) creates the player when it
 // initialises and destroys it when it finishes; g_pFNScene is null outside
 // that span, which readers take as showing no scene.
-//
-// The scene-ended flag m_bSceneEnd is set while no scene is requested or
-// playing (at construction, by del and whenever the player returns to
-// idle) and cleared when a scene is requested; the course's seat commands
-// wait for it.
 //
 // A requested scene starts at the next preexec when the bank has its
 // layout: the layout runs in a reserved slot of the table (move type 8, the
@@ -44,7 +40,9 @@
 // A starting scene's layout sleeps branch 2 for the affinity results (89
 // to 100); the two opening scenes (1 and 2) start one of branches 10 to 13
 // by the settings' display decoration (1 to 3: 11 to 13, else 10) and
-// sleep the other three.
+// sleep the other three. The attract opening (scene 0) shows neither of its
+// region's branches 1 and 2 until the attract loop's frame counter is past
+// 999, then branch 1 in region 1 and branch 2 elsewhere.
 //
 // While a 4:3 layout plays (g_iScreenMode not 0) the main scene manager's
 // camera takes the 4:3 aspect, widened by 1.328125 in the scenes framed for
@@ -55,11 +53,8 @@
 // frame) and the game loop's stage-end flag; 67 and 69 raise only the flag.
 // Under the stage-score pause start-wait clears.
 //
-// Not here yet: scene 0's branches (they need the attract loop's counter),
-// the attract volume of the opening's streams, the overlay's clock (it needs
-// the play's start time), the stage sets and add-on models, and the skip
-// prompt. start, add and
-// change record their call in the stand-in log ("vrbFNScene::start(scene,
+// Not here yet: the stage sets and add-on models. start, add and change
+// record their call in the stand-in log ("vrbFNScene::start(scene,
 // queueLength)", "vrbFNScene::add(scene)", "vrbFNScene::change(scene,
 // queueLength)").
 //
@@ -69,12 +64,37 @@
 // scene's end light. The players' models are drawn over the scene while it
 // plays (depth bias 0) and in the game's depth again when it ends; the
 // start lamps go off when a scene ends during a game.
-// Tests may set the flags to stand for a scene in progress.
+//
+// What the player reads from the screens above the layouts (the attract
+// loop's frame counter and voice volume, the play's start time) comes
+// through vrbFNSceneScreens, which the screens install at start-up.
 //
 // Main thread only.
 #pragma once
 
+#include "base/platform/Types.h"
+
 class VRBEventModule;
+namespace ixo {
+class SceneObject;
+}
+namespace ov {
+class _sNode;
+}
+
+// What the story scenes ask of the screens, which sit above the layouts:
+// the frame counter of the attract loop's sequence (scene 0's branches),
+// its voice volume (0.1 dB; the opening's streams play at it) and the
+// play's start time (ms of _sSystem::getTime; the overlay's clock counts
+// from it). The screens install it at start-up; tests install doubles. Not
+// installed, each reads 0 and the first read says so on the console.
+struct vrbFNSceneScreens {
+  int (*getAdvCounter)();
+  int (*getAdvVolume)();
+  u32 (*getPlayStartTime)();
+};
+// Installs the screens' answers (null: none); the caller keeps them.
+void vrbFNScene_setScreens(const vrbFNSceneScreens* screens);
 
 class vrbFNScene {
  public:
@@ -136,17 +156,38 @@ class vrbFNScene {
   // is on) and the preload driver has no request running, posts reply 7
   // (release one hold of the course's script) and disarms.
   void exec();
+  // exec also takes the skip prompt down first thing, so that the prompt
+  // shows only in frames in which skip or setCancel runs after it.
   // postexec: the frame overlay step. During a game, an overlay scene
   // shows the frame overlay (trunk 36 of "ok_sp_game.fnr", its branches 1
   // to 4 by the stage) and publishes its slot in g_iWakuID; otherwise the
-  // overlay goes.
+  // overlay goes. Then, while a scene plays with the overlay up and no
+  // stage-score pause, the players' HP gauges are hidden and the clock is
+  // set.
   void postexec();
   // The frame overlay: setWaku shows it (or only publishes its slot when it
-  // is up; nothing in the fake mode or without its layout); delWaku takes
-  // it down and shows the players' HP gauges again, except in scenes 79 to
-  // 88, which also keep g_iWakuID; without an overlay g_iWakuID is -1.
+  // is up; nothing in the fake mode or without its layout) with its texts
+  // bound to the clock; delWaku takes it down and shows the players' HP
+  // gauges again, except in scenes 79 to 88, which also keep g_iWakuID;
+  // without an overlay g_iWakuID is -1.
   void setWaku();
   void delWaku();
+  // The clock (tmp_waku_time, "hh:mm:ss"): the time since the play's start
+  // from the stage's time of day (stage 1 12:11, 2, 3 and 5 17:00, 6 05:00,
+  // 7 20:00, others 00:00); hours run on past 24. Publishes g_iWakuID.
+  void setWakuTime();
+  // The skip prompt (trunk 35 of "ok_sp_game.fnr", branch 0 in region 1,
+  // else branch 1), only while the loop manager runs "game": skip shows it
+  // for this frame, lights the start lamps of the players in play (states
+  // 1, 3 and 4) during a game and, when either player presses start, ends
+  // the scene with its skip light (lamps off during a game). setCancel
+  // only shows it; delCancel takes it down.
+  void skip();
+  void setCancel();
+  void delCancel();
+  // The first node of the name over the scene object's trees in order;
+  // null when none (or no object or name).
+  static ov::_sNode* getSceneNode(ixo::SceneObject* object, const char* name);
   void putmodel() {}
   // The game's start and end of play.
   // game_on makes the two receivers (when they do not exist yet) on the
@@ -165,8 +206,6 @@ class vrbFNScene {
   void startOpening(int stage);
 
   bool m_bIdle = true;        // no scene requested or playing
-  bool m_bSceneDisp = false;  // a story scene is being shown
-  bool m_bSceneEnd = true;    // no scene requested or playing (see above)
   int m_iState = kStateIdle;  // 3 idle, 0 requested, 1 playing
   int m_iSceneNo = -1;        // the current scene
   int m_iSlot = -1;           // its layout slot, -1 none
@@ -192,8 +231,10 @@ class vrbFNScene {
   // The start light is applied after the frame's state work.
   bool m_bStartLightPending = false;
   static constexpr int kWakuTrunk = 36;
+  static constexpr int kCancelTrunk = 35;
   bool m_bWakuDisp = false;  // the frame overlay is up
   int m_iWakuSlot = -1;      // its slot, -1 none
+  int m_iCancelSlot = -1;    // the skip prompt's slot, -1 none
   bool m_bStartWait = false;
   bool m_bWatchArmed = false;
   // Stream following on (the capture tools turn it off).
@@ -215,6 +256,9 @@ class vrbFNScene {
   // scenes raise the stage-score pause and end the stage.
   void lastFrame();
   bool slotRunsScene() const;
+  // postexec's overlay step and, while a scene plays, its clock step.
+  void stepWaku();
+  void stepWakuClock();
 };
 
 // The story-scene player, null when there is none.
@@ -224,3 +268,15 @@ extern vrbFNScene* g_pFNScene;
 extern bool g_fnscene_fake;
 // The layout slot of the scene frame overlay, -1 when none is shown.
 extern int g_iWakuID;
+// The overlay's texts: the clock ("00:00:00" at start) and "am ".
+extern char tmp_waku_time[10];
+extern char tmp_waku_ampm[10];
+
+// Entries for the debug menu, the argument a scene number stored in the
+// pointer's value: new_FNScene reloads the bank's staged data, selects the
+// current stage's layouts and starts the scene with queue length 1;
+// set_FNSceneCap turns stream following off (for capture), reset_FNSceneCap
+// on again.
+void new_FNScene(void* scene);
+void set_FNSceneCap(void* unused);
+void reset_FNSceneCap(void* unused);

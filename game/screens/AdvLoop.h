@@ -97,6 +97,9 @@ class usrAdvLoop : public _acpLoop {
   bool checkGameStartWait() const;
   // Finish and init of the loop's own task system (drops the demo's tasks).
   void acpLoopRefresh();
+  // The attract voice's volume (0.1 dB): -960 while a player has switched
+  // the voice off, else 0. The opening's story scenes stream at it.
+  int getVolume() const { return m_iVoiceOff == 1 ? -960 : 0; }
 
   int m_iDemoRowBase = 0;
   int m_iDemoCycle = 0;
@@ -112,7 +115,7 @@ class usrAdvLoop : public _acpLoop {
   int m_iState = 0;
   int m_iPrevState = 0;
   int m_iSubState = 0;
-  int m_iPreparationCount = 0;
+  int m_iPreparationCount = 0;  // frames since the preparation story began
   int m_iSkipLatch = 0;
   bool m_bPreparing = false;          // preparing a game start (the countdown)
   bool m_bBoardingReady = false;      // start buttons are accepted

@@ -80,7 +80,7 @@ bool holds(When when, FireState& fire) {
     case When::R2: return fire.teamwork() == 2;
     case When::R3: return fire.teamwork() == 3;
     case When::InGame: return g_pCoin != nullptr && g_pCoin->flag;
-    case When::SceneEnded: return g_pFNScene != nullptr && g_pFNScene->m_bSceneEnd;
+    case When::SceneEnded: return g_pFNScene != nullptr && g_pFNScene->m_bIdle;
     case When::P2State3: return g_pPlayer2 != nullptr && g_pPlayer2->status == acpPlayer::STATUS_PLAY;
     case When::SeatChange: return g_bChangeSeat != 0;
     case When::NoResult: return fire.actionResult() == vrbActionSequence::kNoResult;

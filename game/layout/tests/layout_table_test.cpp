@@ -365,7 +365,7 @@ TEST_F(LayoutTable, HitEffectDataAndSetPiecesForTheScripts) {
 
 TEST_F(LayoutTable, StoryScenesAndActionSequencesRecordTheirRequests) {
   vrbFNScene& scene = *g_pFNScene;
-  EXPECT_TRUE(scene.m_bSceneEnd);
+  EXPECT_TRUE(scene.m_bIdle);
   EXPECT_EQ(g_iWakuID, -1);
   g_standInLog.clear();
   scene.start(65, 1);
@@ -375,14 +375,13 @@ TEST_F(LayoutTable, StoryScenesAndActionSequencesRecordTheirRequests) {
   EXPECT_EQ(g_standInLog.calls()[1].text, "vrbFNScene::add(72)");
   EXPECT_EQ(g_standInLog.calls()[0].pObject, &scene);
   // The scene's layout is not in the bank: back to idle, the scene over.
-  EXPECT_FALSE(scene.m_bSceneEnd);
+  EXPECT_FALSE(scene.m_bIdle);
   scene.preexec();
-  EXPECT_TRUE(scene.m_bSceneEnd);
   EXPECT_TRUE(scene.m_bIdle);
   // A test standing for a scene in progress; del ends it.
-  scene.m_bSceneEnd = false;
+  scene.m_bIdle = false;
   scene.del();
-  EXPECT_TRUE(scene.m_bSceneEnd);
+  EXPECT_TRUE(scene.m_bIdle);
 
   vrbActionSequence sequence;
   EXPECT_EQ(sequence.getResult(), vrbActionSequence::kNoResult);

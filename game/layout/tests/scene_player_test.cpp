@@ -3,72 +3,11 @@
 // scene without one is dropped, ending a scene (del or a lost slot) clears
 // the scripted directions, a stream running ahead fast-forwards them, and a
 // scene ends at its trunk's end time, hiding the game's effects meanwhile.
-#include <gtest/gtest.h>
-
-// The fixtures first: their vertex formats must come before the GL headers.
-#include "game/shell/tests/BankFixtures.h"
-#include "game/presentation/tests/PresentationStack.h"
-
-#include <cstring>
-#include <memory>
-#include <string>
-
-#include "audio/frontend/tests/RequestLog.h"
-#include "audio/frontend/vrb_sound_data.h"
-#include "engine/task/IdManager.h"
-#include "game/layout/FNScene.h"
-#include "game/layout/Fenwirth.h"
-#include "game/shell/GameLoop.h"
-#include "game/shell/GameState.h"
-#include "game/shell/LoadRequest.h"
-#include "game/shell/Main.h"
-#include "game/stage/EventModule.h"
-#include "platform/arcade/game/Coin.h"
-#include "game/presentation/CameraManager.h"
-#include "game/presentation/LightManager.h"
-#include "game/presentation/Shader.h"
-#include "game/shell/TaskSystem.h"
-#include "game/stage/Direction.h"
-#include "layout/kernel/FnkBranch.h"
-#include "layout/kernel/FnkDataInst.h"
-#include "layout/kernel/FnkTrunk.h"
-#include "platform/arcade/game/System.h"
+#include "game/layout/tests/ScenePlayerFixture.h"
 
 namespace {
 
-class ScenePlayer : public banktest::BankSuite {
- protected:
-  void SetUp() override {
-    BankSuite::SetUp();
-    std::map<std::string, banktest::Bytes> files = banktest::systemFiles(dir);
-    banktest::addLayout(files, "system/other/fenwirth/scene/stage5/stage7", "menu", 6);
-    addFiles(files);
-    banks = std::make_unique<vrbBankManager>();
-    ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, banktest::pack(dir, "scene.xaf", files).c_str()));
-    g_pBankManager = banks.get();
-    ov::_sIdManager::initialize();
-    tasks = std::make_unique<_acpTaskManager>();
-    tasks->initialize(0);
-    _acpTaskManager::setCurrentSystem(0);
-    g_pFenwirth = new vrbFenwirth();
-  }
-  void TearDown() override {
-    tasks.reset();  // the directions left end with their manager
-    EXPECT_EQ(TDirection::s_iCount, 0);
-    delete g_pFenwirth;
-    g_pFenwirth = nullptr;
-    g_pBankManager = nullptr;
-    g_bStageScorePause = false;
-    g_fnscene_fake = false;
-    g_bContinuePause = false;
-    BankSuite::TearDown();
-  }
-  vrbFNScene& scene() { return *g_pFNScene; }
-  // Layouts a suite adds to the bank.
-  virtual void addFiles(std::map<std::string, banktest::Bytes>& /*files*/) {}
-
-  std::unique_ptr<_acpTaskManager> tasks;
-};
+using scenetest::ScenePlayer;
 
 // The good ending's scene fires its event: 13 chained directions.
 constexpr int kEndingScene = 85;
@@ -94,7 +33,6 @@ TEST_F(ScenePlayer, AStartingSceneFiresItsDirectionEventUnlessPausedOrFake) {
     g_fnscene_fake = r.fake;
     scene().start(r.scene, 1);
     EXPECT_FALSE(scene().m_bIdle);
-    EXPECT_FALSE(scene().m_bSceneEnd);
     EXPECT_EQ(scene().m_iState, vrbFNScene::kStateRequested);
     EXPECT_EQ(TDirection::s_iCount, 0) << "nothing before the scene starts";
     scene().preexec();
@@ -114,7 +52,6 @@ TEST_F(ScenePlayer, AStartingSceneFiresItsDirectionEventUnlessPausedOrFake) {
     scene().del();
     EXPECT_EQ(TDirection::s_iCount, 0) << "del clears the scripted directions";
     EXPECT_TRUE(scene().m_bIdle);
-    EXPECT_TRUE(scene().m_bSceneEnd);
     EXPECT_EQ(scene().m_iSlot, -1);
     EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
     g_pFenwirth->exec();
@@ -220,7 +157,6 @@ TEST_F(ScenePlayer, QueuedScenesFollowEachOtherAndTheLastEndsNaturally) {
   scene().preexec();
   EXPECT_EQ(scene().m_iState, vrbFNScene::kStateIdle);
   EXPECT_TRUE(scene().m_bIdle);
-  EXPECT_TRUE(scene().m_bSceneEnd);
   EXPECT_EQ(scene().m_iQueueLength, 0);
   EXPECT_EQ(scene().m_iQueue[0], -1);
   EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
@@ -265,8 +201,6 @@ TEST_F(ScenePlayer, ChangeReplacesThePlayingSceneAndKeepsItsDirections) {
   EXPECT_EQ(TDirection::s_iCount, kEndingDirections);
   scene().del();
 }
-
-}  // namespace
 
 // Scene 74 is trunk 1 of the stage-7 layout; its data ends at frame 4.25.
 TEST_F(ScenePlayer, ASceneEndsAtItsTrunksEndTimeAndTheEffectsComeBack) {
@@ -313,13 +247,15 @@ class ScenePlayerBranches : public ScenePlayer {
  protected:
   void addFiles(std::map<std::string, banktest::Bytes>& files) override {
     banktest::addLayout(files, "system/other/fenwirth/scene/affinity/affinity", "menu", 2);
-    // The opening's layout: trunks 0 to 2, each with the four decorations
+    // The opening's layout: trunks 1 and 2 with the four decorations
     // (branches 10 to 13), none started by itself.
     fnkwriter::FndDescription fnd;
     fnkwriter::FnrDescription fnr;
     std::string error;
     std::string text;
-    for (int t = 0; t < 3; ++t) {
+    // Trunk 0, the attract opening, has its region's branches 1 and 2.
+    text += "trunk\n  branch id=1 flags=0\n  branch id=2 flags=0\n";
+    for (int t = 1; t < 3; ++t) {
       text += "trunk\n";
       for (int b = 10; b <= 13; ++b) text += "  branch id=" + std::to_string(b) + " flags=0\n";
     }
@@ -697,122 +633,162 @@ TEST_F(ScenePlayer, AClosingScenesLastFrameEndsTheStageDuringAGame) {
   TDirection::AllClear();
 }
 
-// With the frame overlay's layout: trunk 36 of "ok_sp_game.fnr" with
-// branches 1 to 4, none started by itself.
-class ScenePlayerOverlay : public ScenePlayer {
+// Scene 0, the attract opening, hides its region's branches until the
+// attract loop's sequence passes frame 999.
+TEST_F(ScenePlayerBranches, TheAttractOpeningShowsItsRegionsBranchAfterFrame999) {
+  vrbFNScene_setScreens(&scenetest::Screens::kTable);
+  struct Row {
+    int counter;
+    int region;
+    bool branch1, branch2;  // running
+  };
+  const Row rows[] = {{0, 1, false, false}, {999, 0, false, false}, {1000, 1, true, false}, {1000, 0, false, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "counter " << r.counter << " region " << r.region);
+    scenetest::Screens::counter = r.counter;
+    g_VrbRegion = static_cast<u8>(r.region);
+    scene().start(0, 1);
+    scene().preexec();
+    ASSERT_GE(scene().m_iSlot, 0);
+    const FnkTrunk& trunk = *g_pFenwirth->m_slot[scene().m_iSlot].pTrunk;
+    ASSERT_EQ(trunk.getBranchCount(), 2u);
+    // A branch put to sleep before it ran may not exist yet.
+    const auto runs = [&trunk](u32 b) {
+      const _fnkBranch* branch = trunk.getBranch(b);
+      return branch != nullptr && (branch->flags & _fnkBase::FLAG_ASLEEP) == 0;
+    };
+    EXPECT_EQ(runs(0), r.branch1);
+    EXPECT_EQ(runs(1), r.branch2);
+    scene().del();
+  }
+  g_VrbRegion = 0;
+  scenetest::Screens::counter = 0;
+  vrbFNScene_setScreens(nullptr);
+  g_bTonePause = false;
+  g_iTonePauseFlag = 0;
+}
+
+// The opening's three streams have cuts for region 1 and play at the
+// attract voice's volume; the other streams at 0.
+TEST_F(ScenePlayer, TheOpeningsStreamsTakeTheRegionsCutAndTheAttractVolume) {
+  vrbFNScene_setScreens(&scenetest::Screens::kTable);
+  scenetest::Screens::volume = -960;
+  struct Row {
+    int scene;
+    int region;
+    int index;  // of the stream played
+    float volume;
+  };
+  const Row rows[] = {{0, 0, 99, -960}, {0, 1, 100, -960}, {1, 1, 102, -960}, {2, 2, 103, -960},
+                      {2, 1, 104, -960}, {4, 1, 105, 0},    {3, 1, 0, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "scene " << r.scene << " region " << r.region);
+    g_VrbRegion = static_cast<u8>(r.region);
+    audiotest::RequestLogScope log;
+    scene().m_iSceneNo = r.scene;
+    scene().SERequest(0);
+    const auto omq = log.of("test_request_omq");
+    ASSERT_EQ(omq.size(), 1u);
+    EXPECT_EQ(omq[0].file, vrbSoundGetOMQFileName(r.index));
+    EXPECT_EQ(omq[0].args[0], r.volume);
+    EXPECT_STREQ(scene().m_szStreamName, vrbSoundGetOMQFileName(r.index));
+  }
+  scene().m_iSceneNo = -1;
+  g_VrbRegion = 0;
+  scenetest::Screens::volume = 0;
+  vrbFNScene_setScreens(nullptr);
+}
+
+// The last stage's layout with trunks long enough for the finale's light
+// change at frame 366: sixteen trunks that end at frame 1000.
+class ScenePlayerFinale : public ScenePlayerCamera {
  protected:
-  void SetUp() override {
-    ScenePlayer::SetUp();
-    g_pCoin = &coin;
-    coin.flag = true;
-    pGameLoop = &loop;
-  }
-  void TearDown() override {
-    pGameLoop = nullptr;
-    g_pCoin = nullptr;
-    g_iWakuID = -1;
-    ScenePlayer::TearDown();
-  }
   void addFiles(std::map<std::string, banktest::Bytes>& files) override {
     fnkwriter::FndDescription fnd;
     fnkwriter::FnrDescription fnr;
     std::string error;
     std::string text;
-    for (int t = 0; t <= vrbFNScene::kWakuTrunk; ++t) {
-      text += "trunk\n";
-      if (t != vrbFNScene::kWakuTrunk) continue;
-      for (int b = 1; b <= 4; ++b) text += "  branch id=" + std::to_string(b) + " flags=0\n";
-    }
+    for (int t = 0; t < 16; ++t) text += "trunk endTime=1000\n  branch id=1 flags=0\n";
     ASSERT_TRUE(fnkwriter::parseDescription(text, &fnd, &fnr, &error)) << error;
     banktest::addTextTables(fnr, {"menu"});
-    files["system/other/fenwirth/ok_sp_game.fnd"] = fnkwriter::writeFnd(fnd, &error);
-    files["system/other/fenwirth/ok_sp_game.fnr"] = fnkwriter::writeFnr(fnr, &error);
+    files["system/other/fenwirth/scene/stage5/stage7.fnd"] = fnkwriter::writeFnd(fnd, &error);
+    files["system/other/fenwirth/scene/stage5/stage7.fnr"] = fnkwriter::writeFnr(fnr, &error);
   }
-  // Whether branch 1 to 4 of the overlay runs (not asleep).
-  bool runs(int branch) const {
-    const FnkTrunk& trunk = *g_pFenwirth->m_slot[g_pFNScene->m_iWakuSlot].pTrunk;
-    const _fnkBranch* b = trunk.getBranch(static_cast<u32>(branch - 1));
-    return b != nullptr && (b->flags & _fnkBase::FLAG_ASLEEP) == 0;
+  // Whether the lights hold the colours of row `row` of the light table.
+  bool lit(int row) const {
+    const VRB_LIGHT_PARAM& p = llp[row];
+    return lights.m_color[acpLightManager::MAIN_DIFFUSE] == p.main_difcol &&
+           lights.m_color[acpLightManager::SUB_DIFFUSE] == p.sub_difcol;
   }
-
-  gsysCoin coin;
-  usrGameLoop loop;
 };
 
-TEST_F(ScenePlayerOverlay, AnOverlaySceneShowsTheFrameDuringAGameWithItsBranchesByStage) {
+// Scenes 87 and 88 change the light past frame 365; with the scene's
+// stream followed, only up to the frame 366 the stream was read at.
+TEST_F(ScenePlayerFinale, TheFinalesLightChangesPastFrame365) {
+  setLightParams(36, true);
+  ASSERT_TRUE(lit(36));
+  ASSERT_FALSE(lit(39)) << "the two rows must differ";
   struct Row {
-    int stage;
     int scene;
-    bool branch[4];  // running after the overlay starts
+    bool fake;   // no stream to follow
+    float frame;  // the trunk's elapsed time at the frame
+    bool changes;
   };
-  const Row rows[] = {
-      {1, 74, {false, false, false, false}}, {2, 74, {true, true, false, false}},
-      {5, 74, {true, true, false, false}},   {7, 74, {true, true, true, false}},
-      {7, 87, {true, true, true, true}},     {4, 74, {false, false, false, false}},
-  };
+  const Row rows[] = {{87, false, 365, false}, {87, false, 366, true}, {88, false, 367, false},
+                      {88, true, 400, true},   {85, false, 366, false}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "stage " << r.stage << " scene " << r.scene);
-    loop.m_iStage = r.stage;
+    SCOPED_TRACE(testing::Message() << "scene " << r.scene << " frame " << r.frame);
+    g_fnscene_fake = r.fake;
+    scene().m_szStreamName[0] = '\0';
     scene().start(r.scene, 1);
-    scene().preexec();
-    scene().postexec();
-    ASSERT_TRUE(scene().m_bWakuDisp);
-    ASSERT_GE(scene().m_iWakuSlot, 0);
-    EXPECT_EQ(g_iWakuID, scene().m_iWakuSlot);
-    EXPECT_EQ(g_pFenwirth->m_slot[scene().m_iWakuSlot].iTrunkNo, vrbFNScene::kWakuTrunk);
-    for (int b = 1; b <= 4; ++b) EXPECT_EQ(runs(b), r.branch[b - 1]) << "branch " << b;
-    const int slot = scene().m_iWakuSlot;
-    scene().postexec();
-    EXPECT_EQ(scene().m_iWakuSlot, slot) << "made once";
+    frame();
+    ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+    EXPECT_EQ(scene().m_szStreamName[0] != '\0', !r.fake);
+    setLightParams(36, true);
+    FnkTrunk* trunk = g_pFenwirth->m_slot[scene().m_iSlot].pTrunk;
+    trunk->ServerExec(r.frame);
+    trunk->ServerPostExec();
+    ASSERT_EQ(static_cast<int>(trunk->getElapsedTime()), static_cast<int>(r.frame));
+    frame();
+    EXPECT_EQ(lit(39), r.changes);
     scene().del();
-    EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE) << "del takes it down";
-    EXPECT_FALSE(scene().m_bWakuDisp);
-    // Scenes 79 to 88 keep the overlay's slot published when it goes.
-    EXPECT_EQ(g_iWakuID, r.scene >= 79 ? slot : -1);
-    scene().postexec();
-    EXPECT_EQ(g_iWakuID, -1) << "no overlay";
   }
+  g_fnscene_fake = false;
+  TDirection::AllClear();
 }
 
-TEST_F(ScenePlayerOverlay, NoFrameOutsideAGameOrAnOverlaySceneOrInTheFakeMode) {
-  loop.m_iStage = 7;
-  struct Row {
-    const char* name;
-    int scene;
-    bool inGame, fake;
-  };
-  const Row rows[] = {
-      {"attract mode", 74, false, false}, {"not an overlay scene", 85, true, false}, {"fake mode", 74, true, true}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    coin.flag = r.inGame;
-    scene().start(r.scene, 1);
-    scene().preexec();
-    g_fnscene_fake = r.fake;
-    scene().postexec();
-    EXPECT_FALSE(scene().m_bWakuDisp);
-    EXPECT_EQ(g_iWakuID, -1);
-    g_fnscene_fake = false;
-    scene().del();
-  }
-  // The game ends while the overlay is up: the next step takes it down.
-  coin.flag = true;
-  scene().start(74, 1);
-  scene().preexec();
-  scene().postexec();
-  ASSERT_TRUE(scene().m_bWakuDisp);
-  const int slot = scene().m_iWakuSlot;
-  coin.flag = false;
-  scene().postexec();
-  EXPECT_FALSE(scene().m_bWakuDisp);
-  EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
-  // So does the stage-score pause.
-  coin.flag = true;
-  scene().postexec();
-  ASSERT_TRUE(scene().m_bWakuDisp);
-  g_bStageScorePause = true;
-  scene().preexec();
-  EXPECT_FALSE(scene().m_bWakuDisp);
+// The shadow camera follows the scene camera from a scene's first frame:
+// it runs once when the start light is applied.
+TEST_F(ScenePlayerCamera, TheShadowCameraTakesTheSceneCamerasViewInTheScenesFirstFrame) {
+  ASSERT_NE(lights.m_pMainLight, nullptr);
+  lights.m_pMainLight->vDirection = {0.0f, -1.0f, 0.0f};
+  acpCamera* sceneCamera = cameras.getCamera(acpCameraManager::CAMERA_SCENE);
+  sceneCamera->vPosition = {10.0f, 20.0f, 30.0f};
+  sceneCamera->vTarget = {10.0f, 20.0f, 0.0f};
+  const acpCamera* shadow = cameras.getCamera(acpCameraManager::CAMERA_SHADOW);
+  ASSERT_NE(shadow->vPosition.z, 30.0f);
+  scene().start(73, 1);
+  frame();
+  EXPECT_EQ(shadow->vPosition.x, 10.0f);
+  EXPECT_EQ(shadow->vPosition.z, 30.0f);
   scene().del();
   TDirection::AllClear();
 }
+
+// The debug menu's entries: a scene by the pointer's value, stream
+// following off and on.
+TEST_F(ScenePlayer, TheMenuEntriesStartASceneAndSwitchStreamFollowing) {
+  new_FNScene(reinterpret_cast<void*>(static_cast<intptr_t>(74)));
+  EXPECT_EQ(scene().m_iSceneNo, 74);
+  EXPECT_EQ(scene().m_iQueueLength, 1);
+  scene().preexec();
+  EXPECT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+  scene().del();
+  set_FNSceneCap(nullptr);
+  EXPECT_FALSE(vrbFNScene::s_bfollow_osq);
+  reset_FNSceneCap(nullptr);
+  EXPECT_TRUE(vrbFNScene::s_bfollow_osq);
+  TDirection::AllClear();
+}
+
+}  // namespace

@@ -90,7 +90,7 @@ void dbgUserRectCalc() {
 
 void dbgUserDrawRect(int x, int y, int w, int h, float z, _sColor8 colour) {
   // A story-scene player that does not exist shows no scene.
-  const bool scene = g_pFNScene != nullptr && g_pFNScene->m_bSceneDisp;
+  const bool scene = g_pFNScene != nullptr && !g_pFNScene->m_bIdle;
   const int camera = g_GameStatus == 1 ? acpCameraManager::CAMERA_SPLINE
                      : scene          ? acpCameraManager::CAMERA_GAME
                                       : acpCameraManager::CAMERA_SCENE;

@@ -118,7 +118,7 @@ TEST_F(Events, ExactlyTheIdsWithRowsCreateAnything) {
     vrbRequestLog_clear();
     g_standInLog.clear();
     scene.m_iState = vrbFNScene::kStateIdle;
-    scene.m_bSceneEnd = true;
+    scene.m_bIdle = true;
     player1.gunModeReq = -1;
     const int directions = TDirection::s_iCount;
     const int tasksBefore = game().tasks();
@@ -257,9 +257,9 @@ TEST_F(Events, ConditionsAreReadWhenTheEventFires) {
   // The seat entries of 5, 6 and 23 need a story scene to have ended.
   for (int id : {5, 6, 23}) {
     SCOPED_TRACE(id);
-    scene.m_bSceneEnd = false;
+    scene.m_bIdle = false;
     EXPECT_TRUE(fire(id).empty());
-    scene.m_bSceneEnd = true;
+    scene.m_bIdle = true;
     EXPECT_EQ(fire(id).size(), 1u);
   }
   // Event 49's cue only with player 2 in state 3.

@@ -144,7 +144,7 @@ TEST_F(DebugDisplay, ARectangleIsDrawnThroughTheCameraOfThePlayStatusAndStorySce
     placeCameras();
     g_GameStatus = r.status;
     g_pFNScene = r.player;
-    scene.m_bSceneDisp = r.shown;
+    scene.m_bIdle = !r.shown;
     _sPrimitive::bEnableAlphaBlendCurrent = true;
     dbgUserDrawRect(10, 20, 30, 40, 0.5f, _sColor8::red);
     ASSERT_EQ(packets(), 1u);
