@@ -325,6 +325,20 @@ TEST_F(TensionDecoration, TheSearchHangsOneLinkPerListedBoneWithItsRow) {
   EXPECT_EQ(std::strcmp(sObjParamTMList[22].bone, "j_tm_ppendant"), 0);
 }
 
+TEST_F(TensionDecoration, AddAttachHangsTheFirstLinkThenAppendsUnderTheFirstOwnerAndTree) {
+  auto* cap = new TObjTensionalMass;
+  EXPECT_EQ(cap->m_pTree, nullptr);
+  M* skirt = world("j_tm_skirt");
+  M* hair = world("j_tm_hair02");
+  EXPECT_EQ(cap->addAttach(skirt, skirt, 77, tree), &cap->m_tm);
+  Link* second = cap->addAttach(hair, hair, 5, plain);
+  ASSERT_EQ(cap->m_tm.m_pNext, second);
+  EXPECT_EQ(second->m_iAttachOwnerID, 77);
+  EXPECT_EQ(second->m_fStretchLimit, 3.0f);
+  EXPECT_EQ(cap->m_pTree, tree);
+  EXPECT_EQ(cap->m_fAliveTime, -1.0f);
+}
+
 TEST_F(TensionDecoration, TheBonesLagBehindTheModelAndSettle) {
   TObjTensionalMass* d = new_ObjTensionalMassSerch(tree, -1);
   ASSERT_NE(d, nullptr);
