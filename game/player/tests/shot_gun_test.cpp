@@ -12,6 +12,7 @@
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "engine/math/Random.h"
+#include "game/enemy/tests/TestEnemy.h"
 #include "game/collision/CollisionType.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/GameLoop.h"
@@ -93,6 +94,50 @@ TEST_F(GunShots, AShotPassesThePassableAndStopsOnTheGround) {
     g_pBulletMarkManager->del(&M34::unit);
     frame();
     g_standInLog.clear();
+  }
+}
+
+TEST_F(GunShots, AShotStopsInTheFirstEnemyUnlessItsSphereLetsItThrough) {
+  struct Row {
+    const char* name;
+    s32 frontType;  // the front enemy's sphere
+    int frontKind;
+    bool backHit;
+    int combo;
+  };
+  const Row rows[] = {
+      {"an enemy", 0x400, 3, false, 1},
+      {"a passable sphere", 0x10400, 3, true, 1},
+      {"a boss outside its sights", 0x400, 21, false, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    acpPlayer& one = *g_pPlayer1;
+    one.status = acpPlayer::STATUS_PLAY;
+    one.combo = 0;
+    one.comboShotId = -1;
+    auto* front = new enemytest::TTestEnemy(r.frontKind, at(0, 10, -30));
+    auto* back = new enemytest::TTestEnemy(3, at(0, 10, -45));
+    front->m_Collision.m_Data.m_iType = r.frontType;
+    // One frame links their spheres; they then keep still and keep their hits.
+    front->m_bFrame = back->m_bFrame = true;
+    frame();
+    front->m_bFrame = back->m_bFrame = false;
+    aimFrom(0, {0, 0, -100}, {0, 10, 0});
+    g_PlayerShotCounter = 20;
+    fire(0);
+    frame();
+    EXPECT_TRUE(front->m_Collision.m_bHit);
+    EXPECT_EQ(front->m_Collision.m_iShotID, 20);
+    EXPECT_EQ(front->m_Collision.m_iPlayer, 0);
+    EXPECT_EQ(back->m_Collision.m_bHit, r.backHit);
+    EXPECT_EQ(liveShots(), 0u);
+    EXPECT_EQ(one.combo, r.combo) << "each enemy hit counts once for the shot";
+    if (r.combo != 0) {
+      EXPECT_EQ(one.comboShotId, 20);
+    }
+    front->end();
+    back->end();
   }
 }
 
