@@ -10,9 +10,9 @@
 #include "game/shell/BankManager.h"
 #include "game/shell/debug/Console.h"
 
+using objbone::positionOf;
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
-using objbone::positionOf;
 
 namespace {
 
@@ -130,18 +130,60 @@ struct ChainRow {
 // model, root node, joint mode, attach, offset steps, body and link
 // collision modes, link radius, link values, extra steps
 constexpr ChainRow kChains[] = {
-    {"new_ObjChain_MireHair", "si_nhair.efo", "j_nhair_mass_02", 0, Attach::kOwner,
+    {"new_ObjChain_MireHair",
+     "si_nhair.efo",
+     "j_nhair_mass_02",
+     0,
+     Attach::kOwner,
      {{Step::kPreRy, -90}, {Step::kPreRz, -120}, {Step::kPostT, 0, 1.168f, -0.648f}, {Step::kPostRx, 17.5f}},
-     1, 1, 0.3f, {0.1f, 0.0f, 0.1f, 0.4f, 10, 4, 12, 0.5f}, kShadowNoSelf | kHairHoldAndGravity},
-    {"new_ObjChain_stage1_Boss_Arm", "tt_cobalt_spider_fur.efo", "j_fur5_L", 0, Attach::kOwner,
-     {{Step::kInverseOfNode, 0, 0, 0, "j_fur7_L"}, {Step::kPreRz, 60}}, kUnchanged, 2, -1.0f,
-     {0.1f, 0.0f, 1.0f, 0.0f, 1, 2, 4, 0.5f}, kHoldWhileNoScene | kEndless},
-    {"new_ObjChain_stage3_Boss_Hige", "su_mantis_antenna.efo", "j_mantis_antenna_mass_03", 5, Attach::kOwner,
-     {{Step::kPreRy, 90}}, 1, 2, 0.3f, {0.1f, 0.3f, 20, 0.0f, 16, 4, 12, 0.5f}, 0},
-    {"new_ObjChain_stage5_Boss_Hige", "su_butterfly_antenna.efo", "j_buantenna_mass_03", 0, Attach::kOwner,
-     {{Step::kPreRy, 90}}, 1, 2, 0.3f, {0.1f, 0.1f, 20, 0.1f, 16, 4, 12, 0.5f}, 0},
-    {"new_ObjChain_ArmsGunDecoration01", "ny_strap.efo", "j_strap5", 0, Attach::kFollowForever,
-     {{Step::kPostT, 0, -0.199f, 3.648f}}, kUnchanged, kUnchanged, -1.0f, {0.1f, 0.02f, 0.1f, 0.0f, 0.3f, 2, 2, 0.5f},
+     1,
+     1,
+     0.3f,
+     {0.1f, 0.0f, 0.1f, 0.4f, 10, 4, 12, 0.5f},
+     kShadowNoSelf | kHairHoldAndGravity},
+    {"new_ObjChain_stage1_Boss_Arm",
+     "tt_cobalt_spider_fur.efo",
+     "j_fur5_L",
+     0,
+     Attach::kOwner,
+     {{Step::kInverseOfNode, 0, 0, 0, "j_fur7_L"}, {Step::kPreRz, 60}},
+     kUnchanged,
+     2,
+     -1.0f,
+     {0.1f, 0.0f, 1.0f, 0.0f, 1, 2, 4, 0.5f},
+     kHoldWhileNoScene | kEndless},
+    {"new_ObjChain_stage3_Boss_Hige",
+     "su_mantis_antenna.efo",
+     "j_mantis_antenna_mass_03",
+     5,
+     Attach::kOwner,
+     {{Step::kPreRy, 90}},
+     1,
+     2,
+     0.3f,
+     {0.1f, 0.3f, 20, 0.0f, 16, 4, 12, 0.5f},
+     0},
+    {"new_ObjChain_stage5_Boss_Hige",
+     "su_butterfly_antenna.efo",
+     "j_buantenna_mass_03",
+     0,
+     Attach::kOwner,
+     {{Step::kPreRy, 90}},
+     1,
+     2,
+     0.3f,
+     {0.1f, 0.1f, 20, 0.1f, 16, 4, 12, 0.5f},
+     0},
+    {"new_ObjChain_ArmsGunDecoration01",
+     "ny_strap.efo",
+     "j_strap5",
+     0,
+     Attach::kFollowForever,
+     {{Step::kPostT, 0, -0.199f, 3.648f}},
+     kUnchanged,
+     kUnchanged,
+     -1.0f,
+     {0.1f, 0.02f, 0.1f, 0.0f, 0.3f, 2, 2, 0.5f},
      kEndless},
 };
 enum Row { kMireHair, kStage1BossArm, kStage3BossHige, kStage5BossHige, kArmsGunDecoration01, kRows };
@@ -195,7 +237,7 @@ TObjChain* makeChain(Row which, _sMatrix34* m, int ownerId) {
   const ChainRow& row = kChains[which];
   if (!TObjBase::canCreate(row.who)) return nullptr;
   TObjChain* chain = row.attach == Attach::kFollowForever ? new TObjChain(row.model, row.root, true, m)
-                                                           : new TObjChain(row.model, row.root, true);
+                                                          : new TObjChain(row.model, row.root, true);
   if ((row.extras & kShadowNoSelf) != 0) setStateShadowCasterReceiverNoSelf(&chain->m_tree, false);
   if (row.attach == Attach::kOwner) chain->setAttach(m, ownerId, TObjBase::ATTACHMODE_END);
   chain->m_body.m_matAttachOffset = offsetOf(row, chain->m_tree);
@@ -221,9 +263,7 @@ int idOf(const TObjChain* chain) { return chain != nullptr ? chain->m_iID : 0; }
 
 int new_ObjChain_MireHair(_sMatrix34* m, int ownerId) { return idOf(makeChain(kMireHair, m, ownerId)); }
 int new_ObjChain_stage1_Boss_Arm(_sMatrix34* m, int ownerId) { return idOf(makeChain(kStage1BossArm, m, ownerId)); }
-int new_ObjChain_stage3_Boss_Hige(_sMatrix34* m, int ownerId) {
-  return idOf(makeChain(kStage3BossHige, m, ownerId));
-}
+int new_ObjChain_stage3_Boss_Hige(_sMatrix34* m, int ownerId) { return idOf(makeChain(kStage3BossHige, m, ownerId)); }
 TObjChain* new_ObjChain_stage5_Boss_Hige(_sMatrix34* m, int ownerId) { return makeChain(kStage5BossHige, m, ownerId); }
 int new_ObjChain_ArmsGunDecoration01(_sMatrix34* m) { return idOf(makeChain(kArmsGunDecoration01, m, -1)); }
 

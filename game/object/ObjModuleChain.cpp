@@ -92,8 +92,7 @@ void VrbObjModuleChain::initChild(ov::_sTree* tree, ov::_sNode* node, VrbObjModu
 void VrbObjModuleChain::setUp(ov::_sTree* tree, ov::_sNode* node) {
   // The links below are made one by one (no depth per link).
   VrbObjModuleChain* link = this;
-  for (ov::_sNode* child = node != nullptr ? node->getChild() : nullptr; child != nullptr;
-       child = child->getChild()) {
+  for (ov::_sNode* child = node != nullptr ? node->getChild() : nullptr; child != nullptr; child = child->getChild()) {
     auto* next = new VrbObjModuleChain;
     next->m_pTree = tree;
     next->m_pNode = child;
@@ -126,8 +125,8 @@ void VrbObjModuleChain::setCollisionRAll(float radius) {
   for (VrbObjModuleChain* l = this; l != nullptr; l = l->m_pNext) l->m_fCollisionR = radius;
 }
 
-void VrbObjModuleChain::setPramAllChain(float mass, float damping, float angularDamping, float pull,
-                                        float stretchK, float targetK, float targetD, float restitution) {
+void VrbObjModuleChain::setPramAllChain(float mass, float damping, float angularDamping, float pull, float stretchK,
+                                        float targetK, float targetD, float restitution) {
   for (VrbObjModuleChain* l = this; l != nullptr; l = l->m_pNext) {
     l->m_fMass = mass;
     l->m_fDamping = damping;
@@ -177,7 +176,7 @@ void VrbObjModuleChain::calcFrontUpdateSub() {
     const Mat34 w = m_pRootMatrix != nullptr ? *m_pRootMatrix * m_matAttachOffset : m_matAttachOffset;
     const Vec3 o = positionOf(m_matAttachOffset);
     target = ov::_sSerial::dot(o, o) > kEps2 ? transform(w, getVecNormalize(o) * m_fLength)
-                                              : transform(w, objbone::jointAxis(m_iJointMode, m_fLength));
+                                             : transform(w, objbone::jointAxis(m_iJointMode, m_fLength));
   }
   const Vec3 e = target - p;
   m_vVelocity += e * m_fTargetK + (e - m_vTargetOld) * m_fTargetD;

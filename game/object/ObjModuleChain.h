@@ -82,17 +82,17 @@ class VrbObjModuleChain : public VrbObjModulePhysicsCore {
   void setVelocityAll(Vec3 velocity);
   void draw() {}
 
-  float m_fPull = 0.0f;       // fraction of the way back to the pivot
-  float m_fStretchK = 1.0f;   // velocity per unit of stretch
-  float m_fTargetK = 2.0f;    // velocity gain toward the target
-  float m_fTargetD = 3.0f;    // gain on the change of the target offset
+  float m_fPull = 0.0f;      // fraction of the way back to the pivot
+  float m_fStretchK = 1.0f;  // velocity per unit of stretch
+  float m_fTargetK = 2.0f;   // velocity gain toward the target
+  float m_fTargetD = 3.0f;   // gain on the change of the target offset
   ov::_sTree* m_pTree = nullptr;
   ov::_sNode* m_pNode = nullptr;
   bool m_bOffsetDir = false;  // root: the rest direction from the attach offset
   Vec3 m_vDir = Vec3::zero;   // unit direction from the pivot
   Vec3 m_vTargetOld = Vec3::zero;
-  float m_fLength = 0.0f;  // to the first child at set-up; 0 for the last
-  int m_iJointMode = 3;    // 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z; other: none
+  float m_fLength = 0.0f;          // to the first child at set-up; 0 for the last
+  int m_iJointMode = 3;            // 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z; other: none
   Mat34* m_pRootMatrix = nullptr;  // root: the followed matrix (not owned)
   VrbObjModuleChain* m_pParent = nullptr;
   VrbObjModuleChain* m_pNext = nullptr;  // owned

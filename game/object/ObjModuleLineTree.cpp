@@ -153,8 +153,7 @@ void VrbObjModuleMsdTree::preTranslateAllMass(Mat34 m) {
   VrbObjModuleMSD::preTranslateAllMass(m);
 }
 
-void VrbObjModuleMsdTree::setPramAll(float mass, float damping, float restitution, float friction, float k,
-                                     float c) {
+void VrbObjModuleMsdTree::setPramAll(float mass, float damping, float restitution, float friction, float k, float c) {
   if (m_pNextTree != nullptr) m_pNextTree->setPramAll(mass, damping, restitution, friction, k, c);
   VrbObjModuleMSD::setPramAll(mass, damping, restitution, friction, k, c);
 }

@@ -77,7 +77,7 @@ class VrbObjModuleLineTree {
 
   ov::_sTree* m_pTree;
   ov::_sNode* m_pNode;
-  Vec3* m_pTarget;  // not owned
+  Vec3* m_pTarget;   // not owned
   int m_iJointMode;  // 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z; other: none
   int m_iTwistMode;  // 1: the first segment is untwisted too
   VrbObjModuleLineTree* m_pParent;

@@ -35,8 +35,7 @@ VrbObjModuleMass::VrbObjModuleMass(Vec3 pos, float mass, float damping, float re
   init(pos, mass, damping, restitution, friction, friction2);
 }
 
-void VrbObjModuleMass::init(Vec3 pos, float mass, float damping, float restitution, float friction,
-                            float friction2) {
+void VrbObjModuleMass::init(Vec3 pos, float mass, float damping, float restitution, float friction, float friction2) {
   m_vPos = pos;
   m_fMass = mass;
   m_fDamping = damping;

@@ -71,10 +71,10 @@ class VrbObjModuleSpring {
   float m_fK;
   float m_fC;
   float m_fLength;
-  Vec3 m_vDelta;    // position of A minus position of B
-  Vec3 m_vGap;      // stretch: m_vDelta minus its direction x m_fLength
-  Vec3 m_vGapOld;   // the stretch of the sub-step before
-  Vec3 m_vGapDiff;  // m_vGapOld - m_vGap
+  Vec3 m_vDelta;               // position of A minus position of B
+  Vec3 m_vGap;                 // stretch: m_vDelta minus its direction x m_fLength
+  Vec3 m_vGapOld;              // the stretch of the sub-step before
+  Vec3 m_vGapDiff;             // m_vGapOld - m_vGap
   VrbObjModuleMass* m_pMassA;  // not owned
   VrbObjModuleMass* m_pMassB;  // not owned
 };
@@ -139,10 +139,10 @@ class VrbObjModuleMSD {
   VrbObjModuleMass* m_pMass[kMaxMass];  // owned
   int m_iSpringNum;
   VrbObjModuleSpring* m_pSpring[kMaxSpring];  // owned
-  float m_fRate;   // sub-steps per second
-  float m_fStep;   // seconds per sub-step
-  int m_iStepNum;  // sub-steps of the last frame
-  float m_fRest;   // time carried to the next frame
+  float m_fRate;                              // sub-steps per second
+  float m_fStep;                              // seconds per sub-step
+  int m_iStepNum;                             // sub-steps of the last frame
+  float m_fRest;                              // time carried to the next frame
 
  private:
   // The first mass's hold: true while the set rests this frame.

@@ -7,6 +7,7 @@
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionData.h"
 #include "game/object/ObjBase.h"
+#include "game/object/ObjBoneTurn.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/debug/Console.h"
@@ -47,22 +48,7 @@ void turnAbout(Mat34* m, int axis, float angle) {
   }
 }
 
-// The inverse of the rotation part by cofactors; the identity when its
-// determinant is not above the epsilon.
-Vec3 inverseRotate(const Mat34& mat, const Vec3& v) {
-  const auto& m = mat.m;
-  const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                    m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  if (!(det > kEps)) return v;
-  const float k = 1.0f / det;
-  const float i00 = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * k, i01 = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * k,
-              i02 = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * k, i10 = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) * k,
-              i11 = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * k, i12 = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * k,
-              i20 = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) * k, i21 = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * k,
-              i22 = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * k;
-  return {i00 * v.x + i01 * v.y + i02 * v.z, i10 * v.x + i11 * v.y + i12 * v.z, i20 * v.x + i21 * v.y + i22 * v.z};
-}
+using objbone::inverseRotate;
 
 float clampUnit(float c) { return c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c); }
 

@@ -27,12 +27,13 @@
 
 namespace objtest {
 
-// A node of a skeleton model: its name, its parent's name (empty: a root)
-// and its translation from the parent.
+// A node of a skeleton model: its name, its parent's name (empty: a root),
+// its translation from the parent and its scale.
 struct ModelNode {
   std::string name;
   std::string parent{};
   ov::_sSerial::_sVector3d translation{0, 0, 0};
+  ov::_sSerial::_sVector3d scale{1, 1, 1};
 };
 
 // A scene database "name" with one quad shape hung on the first node and a
@@ -46,7 +47,10 @@ inline banktest::Bytes skeletonModel(const std::string& name, const std::vector<
   bool first = true;
   for (const ModelNode& node : nodes) {
     b.addBone(skeleton, node.name,
-              {.parent = node.parent, .shapeHeader = first ? shape : nullptr, .translation = node.translation});
+              {.parent = node.parent,
+               .shapeHeader = first ? shape : nullptr,
+               .translation = node.translation,
+               .scale = node.scale});
     first = false;
   }
   return b.bytes();

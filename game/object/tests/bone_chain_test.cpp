@@ -5,13 +5,10 @@
 
 #include <cmath>
 
-// The scene database writer comes before the presentation rig, whose window
-// headers define names the writer uses.
+// The fixtures first: they order the writer's and the window's headers.
 #include "game/object/tests/ChainModels.h"
-// (keep this order)
-#include "engine/runtime/scene/Tree.h"
+
 #include "game/object/ObjModuleChain.h"
-#include "game/object/tests/ObjectFixture.h"
 
 namespace {
 
@@ -37,23 +34,14 @@ int links(Chain& c) {
   return n;
 }
 
-class BoneChain : public objtest::ObjectSuite {
+class BoneChain : public objtest::ModelTreeSuite {
  protected:
-  static void SetUpTestSuite() { objtest::ModelBank::SetUpTestSuite(); }
-  static void TearDownTestSuite() { objtest::ModelBank::TearDownTestSuite(); }
-
   void SetUp() override {
-    ObjectSuite::SetUp();
-    bank.add("system/model/si_strip.efo", objtest::scaledSkeletonModel("si_strip", objtest::stripNodes()));
-    ASSERT_TRUE(bank.open());
-    ov::_sSerial::_sSceneDatabase* db = g_pBankManager->getSceneDatabase("si_strip.efo", 1);
-    ASSERT_NE(db, nullptr);
-    tree.initialize(stack->layer(8), db, db->getSkeleton(0));
-    tree.update();
+    ModelTreeSuite::SetUp();
+    bank.add("system/model/si_strip.efo", objtest::skeletonModel("si_strip", objtest::stripNodes()));
+    openTree("si_strip.efo");
   }
 
-  M& local(const char* name) { return *tree.getNodeLocalMatrix(tree.getNodeByName(name)->ulNodeIndex); }
-  M& world(const char* name) { return *tree.getNodeWorldMatrix(tree.getNodeByName(name)->ulNodeIndex); }
   // One frame as the chain object runs it.
   void frame(Chain& chain) {
     chain.calcFrontUpdate();
@@ -63,14 +51,12 @@ class BoneChain : public objtest::ObjectSuite {
   }
   void expectLengths(Chain& chain) {
     for (Chain* l = &chain; l != nullptr; l = l->m_pNext) {
-      const V pivot = l->m_pParent != nullptr ? position(l->m_pParent->m_matWorld)
-                                              : position(followed * chain.m_matAttachOffset);
+      const V pivot =
+          l->m_pParent != nullptr ? position(l->m_pParent->m_matWorld) : position(followed * chain.m_matAttachOffset);
       EXPECT_NEAR(getVecLength(position(l->m_matWorld) - pivot), l->m_fLength, 1e-4f);
     }
   }
 
-  objtest::ModelBank bank;
-  ov::_sTree tree;
   M followed = M::unit;
 };
 
@@ -179,8 +165,7 @@ TEST_F(BoneChain, RootTargetsFromTheOffsetAndTheJointMode) {
   };
   // The root hangs at (0, -2, 0) below a pivot at the origin.
   for (const Row& row : {Row{"mode 3: along -Y, where it hangs", 3, {0, 0, 0}},
-                         Row{"mode 0: along +X", 0, {2 * 2, 2 * 2, 0}},
-                         Row{"mode 6: the pivot", 6, {0, 2 * 2, 0}}}) {
+                         Row{"mode 0: along +X", 0, {2 * 2, 2 * 2, 0}}, Row{"mode 6: the pivot", 6, {0, 2 * 2, 0}}}) {
     SCOPED_TRACE(row.what);
     Chain chain;
     chain.initRoot(&tree, "j_s1", &followed, true);

@@ -7,13 +7,10 @@
 #include <cmath>
 #include <string>
 
-// The scene database writer comes before the presentation rig, whose window
-// headers define names the writer uses.
+// The fixtures first: they order the writer's and the window's headers.
 #include "game/object/tests/ChainModels.h"
-// (keep this order)
-#include "engine/runtime/scene/Tree.h"
+
 #include "game/object/ObjChain.h"
-#include "game/object/tests/ObjectFixture.h"
 
 namespace {
 
@@ -21,20 +18,17 @@ using objtest::at;
 using V = ov::_sSerial::_sVector3d;
 using M = ov::_sSerial::_sMatrix34;
 
-class ChainObject : public objtest::ObjectSuite {
+class ChainObject : public objtest::ModelTreeSuite {
  protected:
-  static void SetUpTestSuite() { objtest::ModelBank::SetUpTestSuite(); }
-  static void TearDownTestSuite() { objtest::ModelBank::TearDownTestSuite(); }
-
   void SetUp() override {
-    ObjectSuite::SetUp();
-    bank.add("system/model/si_strip.efo", objtest::scaledSkeletonModel("si_strip", objtest::stripNodes()));
+    ModelTreeSuite::SetUp();
+    bank.add("system/model/si_strip.efo", objtest::skeletonModel("si_strip", objtest::stripNodes()));
     for (const objtest::ChainModel& m : objtest::kChainModels) {
       const bool bareFur = !withFur7() && std::string(m.root) == "j_fur5_L";
       bank.add(std::string("system/model/") + m.file,
-               bareFur ? objtest::scaledSkeletonModel("tt_cobalt_spider_fur", {{"j_base"},
-                                                                               {"j_fur5_L", "j_base", {0, 1, 0}},
-                                                                               {"j_fur6_L", "j_fur5_L", {0, -1, 0}}})
+               bareFur ? objtest::skeletonModel(
+                             "tt_cobalt_spider_fur",
+                             {{"j_base"}, {"j_fur5_L", "j_base", {0, 1, 0}}, {"j_fur6_L", "j_fur5_L", {0, -1, 0}}})
                        : objtest::chainModel(m));
     }
     ASSERT_TRUE(bank.open());
@@ -77,8 +71,6 @@ class ChainObject : public objtest::ObjectSuite {
       EXPECT_EQ(a->m_matWorld, b->m_matWorld) << "link " << link++ << ", settled " << settlings << " times";
     }
   }
-
-  objtest::ModelBank bank;
 };
 
 TEST_F(ChainObject, SettlesAfterTheHoldAndOnSceneJumpsAndTurns) {
@@ -113,9 +105,37 @@ TEST_F(ChainObject, SettlesAfterTheHoldAndOnSceneJumpsAndTurns) {
       {"scene: a jump of exactly 8 stays", true, at(33, 0, 0), 0},
       {"scene: a jump past 8 settles", true, at(41.01f, 0, 0), 1},
       {"scene: a small move stays", true, at(41, 0, 0), 0},
-      {"scene: a turn settles", true, [&] { M m = turn; m.m[0][3] = 41; return m; }(), 1},
+      {"scene: a turn settles", true,
+       [&] {
+         M m = turn;
+         m.m[0][3] = 41;
+         return m;
+       }(),
+       1},
       {"scene: a jump and a turn back settle twice", true, at(30, 0, 0), 2},
-      {"scene: a turn of 0.3 stays", true, [&] { M m = getQuaternionMatrix({0, 1, 0}, 0.3f); m.m[0][3] = 30; return m; }(), 0},
+      {"scene: a turn of 0.3 stays", true,
+       [&] {
+         M m = getQuaternionMatrix({0, 1, 0}, 0.3f);
+         m.m[0][3] = 30;
+         return m;
+       }(),
+       0},
+      // About the root's own X: only its Z axis turns; then about its Z.
+      {"scene: the Z axis alone turned settles", true,
+       [&] {
+         M m = getQuaternionMatrix({0, 1, 0}, 0.3f) * getQuaternionMatrix({1, 0, 0}, 0.4f);
+         m.m[0][3] = 30;
+         return m;
+       }(),
+       1},
+      {"scene: the X axis alone turned settles", true,
+       [&] {
+         M m = getQuaternionMatrix({0, 1, 0}, 0.3f) * getQuaternionMatrix({1, 0, 0}, 0.4f) *
+               getQuaternionMatrix({0, 0, 1}, 0.4f);
+         m.m[0][3] = 30;
+         return m;
+       }(),
+       1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -191,8 +211,8 @@ TEST_F(ChainObject, FactoriesSetTheirRows) {
       EXPECT_EQ(l->m_iJointMode, row.jointMode);
       EXPECT_EQ(l->m_iCollisionMode, row.linkMode);
       EXPECT_EQ(l->m_fCollisionR, row.linkR);
-      const float got[8] = {l->m_fMass, l->m_fDamping, l->m_fAngularDamping, l->m_fPull,
-                            l->m_fStretchK, l->m_fTargetK, l->m_fTargetD, l->m_fRestitution};
+      const float got[8] = {l->m_fMass,     l->m_fDamping, l->m_fAngularDamping, l->m_fPull,
+                            l->m_fStretchK, l->m_fTargetK, l->m_fTargetD,        l->m_fRestitution};
       for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], row.values[i]) << "value " << i;
     }
     EXPECT_EQ(links, 3);
@@ -256,8 +276,8 @@ TEST_F(ChainObject, MissingModelsAndNodesMakeAnInertObject) {
     chain->setAttach(&follow, owner->m_iID, TObjBase::ATTACHMODE_END);
     EXPECT_FALSE(chain->hasChain());
     EXPECT_EQ(chain->m_chain.m_pNext, nullptr);
-    EXPECT_TRUE(console.contains(std::string("TObjChain: no single node \"") + row.node + "\" in \"" + row.model +
-                                 "\""));
+    EXPECT_TRUE(
+        console.contains(std::string("TObjChain: no single node \"") + row.node + "\" in \"" + row.model + "\""));
     const int id = chain->m_iID;
     steps(2);
     EXPECT_EQ(chain->m_body.m_matWorld, follow);  // the body still follows
@@ -265,7 +285,6 @@ TEST_F(ChainObject, MissingModelsAndNodesMakeAnInertObject) {
     steps(3);  // the owner goes, the body lets go, the check ends it
     EXPECT_FALSE(alive(id));
   }
-
 }
 
 class ChainObjectBareFur : public ChainObject {

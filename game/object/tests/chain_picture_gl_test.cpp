@@ -30,6 +30,8 @@ constexpr int kWidth = 2048, kHeight = 768;
 // The software renderer draws on the test's own thread: the dynamic TLS of
 // its worker threads trips the leak checker's thread scan at exit.
 [[maybe_unused]] const bool kOneThread = (setenv("LP_NUM_THREADS", "0", 0), true);
+// ... and so does the thread of the driver's shader disk cache.
+[[maybe_unused]] const bool kNoShaderCache = (setenv("MESA_SHADER_CACHE_DISABLE", "true", 0), true);
 
 class ChainPicture : public vrtest::PresentationGLSuite {};
 
@@ -43,8 +45,9 @@ TEST_F(ChainPicture, TheStripHangsWhereItsRootSwungTo) {
   for (int i = 1; i <= 6; ++i) {
     const std::string name = "j_s" + std::to_string(i);
     b.addBone(skeleton, name,
-              {.parent = parent, .shapeHeader = box, .translation = parent.empty() ? _sVector3d{0, 0, 0}
-                                                                                   : _sVector3d{0, -2, 0}});
+              {.parent = parent,
+               .shapeHeader = box,
+               .translation = parent.empty() ? _sVector3d{0, 0, 0} : _sVector3d{0, -2, 0}});
     parent = name;
   }
   ov::_sSerial::_sSceneDatabase* database = vrtest::load(b.bytes());
@@ -93,15 +96,14 @@ TEST_F(ChainPicture, TheStripHangsWhereItsRootSwungTo) {
   for (int i = 1; i <= 6; ++i) {
     const _sMatrix34* w = tree.getNodeWorldMatrix(tree.getNodeByName(("j_s" + std::to_string(i)).c_str())->ulNodeIndex);
     const auto [x, y] = pixel({w->m[0][3], w->m[1][3], w->m[2][3]});
-    EXPECT_TRUE(vrtest::nearColour(&shown[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4], x, y,
-                                   greenRgb))
+    EXPECT_TRUE(
+        vrtest::nearColour(&shown[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4], x, y, greenRgb))
         << "bone " << i;
   }
   // The old line is empty.
   for (size_t i = 1; i < before.size(); ++i) {
     const auto [x, y] = pixel(before[i]);
-    EXPECT_TRUE(vrtest::nearColour(&shown[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4], x, y,
-                                   clear))
+    EXPECT_TRUE(vrtest::nearColour(&shown[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4], x, y, clear))
         << "link " << i;
   }
 }

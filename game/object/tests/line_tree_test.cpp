@@ -6,13 +6,10 @@
 
 #include <cmath>
 
-// The scene database writer comes before the presentation rig, whose window
-// headers define names the writer uses.
+// The fixtures first: they order the writer's and the window's headers.
 #include "game/object/tests/ChainModels.h"
-// (keep this order)
-#include "engine/runtime/scene/Tree.h"
+
 #include "game/object/ObjModuleLineTree.h"
-#include "game/object/tests/ObjectFixture.h"
 
 namespace {
 
@@ -34,30 +31,21 @@ float turnBetween(const M& a, const M& b) {
 
 M rotation(const V& axis, float angle) { return getQuaternionMatrix(getVecNormalize(axis), angle); }
 
-class LineTree : public objtest::ObjectSuite {
+class LineTree : public objtest::ModelTreeSuite {
  protected:
-  static void SetUpTestSuite() { objtest::ModelBank::SetUpTestSuite(); }
-  static void TearDownTestSuite() { objtest::ModelBank::TearDownTestSuite(); }
-
   void SetUp() override {
-    ObjectSuite::SetUp();
-    bank.add("system/model/si_branch.efo", objtest::scaledSkeletonModel("si_branch", {
-                                                                                  {"j_top"},
-                                                                                  {"j_1", "j_top", {0, -5, 0}},
-                                                                                  {"j_2", "j_1", {0, -5, 0}},
-                                                                                  {"j_side", "j_1", {3, 0, 0}},
-                                                                                  {"j_3", "j_2", {0, -5, 0}},
-                                                                                  {"j_4", "j_3", {0, -5, 0}, {2, 2, 2}},
-                                                                              }));
-    ASSERT_TRUE(bank.open());
-    ov::_sSerial::_sSceneDatabase* db = g_pBankManager->getSceneDatabase("si_branch.efo", 1);
-    ASSERT_NE(db, nullptr);
-    tree.initialize(stack->layer(8), db, db->getSkeleton(0));
-    tree.update();
+    ModelTreeSuite::SetUp();
+    bank.add("system/model/si_branch.efo",
+             objtest::skeletonModel("si_branch", {
+                                                     {"j_top"},
+                                                     {"j_1", "j_top", {0, -5, 0}},
+                                                     {"j_2", "j_1", {0, -5, 0}},
+                                                     {"j_side", "j_1", {3, 0, 0}},
+                                                     {"j_3", "j_2", {0, -5, 0}},
+                                                     {"j_4", "j_3", {0, -5, 0}, {2, 2, 2}},
+                                                 }));
+    openTree("si_branch.efo");
   }
-
-  M& local(const char* name) { return *tree.getNodeLocalMatrix(tree.getNodeByName(name)->ulNodeIndex); }
-  M& world(const char* name) { return *tree.getNodeWorldMatrix(tree.getNodeByName(name)->ulNodeIndex); }
 
   // The line tree from j_1 with one target per node, at the nodes.
   void build(VrbObjModuleLineTree& line) {
@@ -68,8 +56,6 @@ class LineTree : public objtest::ObjectSuite {
     for (int i = 0; i < 4; ++i) target[i] = position(world(names[i]));
   }
 
-  objtest::ModelBank bank;
-  ov::_sTree tree;
   V target[4];
 };
 
@@ -113,6 +99,12 @@ TEST_F(LineTree, BonesAimAtTheNextTargetAndStretchToItsDistance) {
   target[1] = target[0] + V{0, -6, 0};
   straight.update();
   expectNear(position(local("j_2")), V{0, -6, 0}, 1e-5f);
+  // A node squashed flat along X has no scale to divide by: its offset stays.
+  for (int r = 0; r < 3; ++r) local("j_4").m[r][0] = 0.0f;
+  tree.update();
+  target[3] = target[2] + V{0, -20, 0};
+  straight.update();
+  expectNear(position(local("j_4")), V{0, -5.5f, 0}, 1e-5f);
 }
 
 TEST_F(LineTree, TwistsAboveTheLimitLoseATenth) {
@@ -123,10 +115,10 @@ TEST_F(LineTree, TwistsAboveTheLimitLoseATenth) {
     float twist;
     float lost;
   };
-  for (const Row& row : {Row{"0.05 against the bone above", "j_2", 0, 0.05f, 0.005f},
-                         Row{"at most 0.01 stays", "j_2", 0, 0.008f, 0.0f},
-                         Row{"the first segment in mode 0", "j_1", 0, 0.05f, 0.0f},
-                         Row{"the first segment in mode 1", "j_1", 1, 0.05f, 0.005f}}) {
+  for (const Row& row :
+       {Row{"0.05 against the bone above", "j_2", 0, 0.05f, 0.005f}, Row{"at most 0.01 stays", "j_2", 0, 0.008f, 0.0f},
+        Row{"the first segment in mode 0", "j_1", 0, 0.05f, 0.0f},
+        Row{"the first segment in mode 1", "j_1", 1, 0.05f, 0.005f}}) {
     SCOPED_TRACE(row.what);
     tree.setDefaultData();
     // Bent 0.3 about z and twisted about the bone's own axis.
@@ -205,8 +197,8 @@ TEST_F(LineTree, MassSpringTreeRunsTheFollowingTreeFirst) {
     const ov::_sNode* node = tree.getNodeByName(b.start);
     VrbObjModuleMass* previous = nullptr;
     for (int i = 0; i < b.count; ++i, node = node->getChild()) {
-      VrbObjModuleMass* m = b.tree->addMass(position(*tree.getNodeWorldMatrix(node->ulNodeIndex)), 1, 0, 0.5f,
-                                            0.05f, 0.05f, 0);
+      VrbObjModuleMass* m =
+          b.tree->addMass(position(*tree.getNodeWorldMatrix(node->ulNodeIndex)), 1, 0, 0.5f, 0.05f, 0.05f, 0);
       m->m_iCollisionMode = 1;
       if (i == 0) {
         b.tree->m_lineTree.initRoot(&m->m_vPos);
