@@ -27,6 +27,11 @@ class SceneGraphicsEnvironment : public testing::Environment {
     }
     setenv("DISPLAY", m_server->display().c_str(), 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    // The software renderer draws on the test's own thread, and the driver's
+    // shader disk cache keeps none: the dynamic TLS of their threads trips the
+    // leak checker's thread scan at exit.
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ov::_sSystem::ulFlags = 0;
     ov::_sSystem::ulWindowSizeX = g_windowWidth;
     ov::_sSystem::ulWindowSizeY = g_windowHeight;
