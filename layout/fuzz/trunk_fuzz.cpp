@@ -18,6 +18,7 @@
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "layout/Vud/VudFenwirthSystem.h"
+#include "layout/fuzz/TrunkLeaves.h"
 #include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkLeaf.h"
@@ -48,22 +49,6 @@ World& world() {
   return *w;
 }
 
-u32 leaves(const _fnkLeaf* list) {
-  u32 n = 0;
-  for (const _fnkLeaf* l = list; l != nullptr; l = l->_pNext) n += 1 + leaves(l->_pChild);
-  return n;
-}
-
-u32 leaves(const FnkTrunk& t) {
-  u32 n = 0;
-  for (u32 b = 0; b < t.getBranchCount(); ++b) {
-    if (const _fnkBranch* branch = t.getBranch(b)) {
-      for (u32 i = 0; i < branch->leafControlCount(); ++i) n += leaves(branch->leafList(i));
-    }
-  }
-  return n;
-}
-
 void notice(u32, float, s32, s32) {}
 
 }  // namespace
@@ -89,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         t->ServerExec(1.0f);
         t->ServerDraw();
         t->ServerPostExec();
-        total += leaves(*t);
+        total += fnkfuzz::leaves(*t);
         momtest::log().clear();
       }
       if (total > kLeafBudget) break;

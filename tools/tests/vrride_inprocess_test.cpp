@@ -177,6 +177,15 @@ class ProgramInProcess : public testing::Test {
     palvoren::System::terminateSystem();
   }
   // A check in the child: said on standard error, and the child's status.
+  // The data set the build wrote, with its shaders, into the working
+  // directory, which the run names in VUD_DIR.
+  void copyDataSet() {
+    namespace fs = std::filesystem;
+    constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    for (const char* dir : {"data", "shader", "extraShader"}) {
+      fs::copy(std::string(VR_DATA_DIR) + "/" + dir, m_dir.file(std::string("work/") + dir), kCopy);
+    }
+  }
   void expect(bool holds, const std::string& what) {
     if (holds) return;
     std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
@@ -556,11 +565,7 @@ TEST_F(ProgramInProcess, OnTheDataSetACoinInAttractModeSoundsTheCoinTone) {
 // are kept as "credit_display_N.png" in the build folder.
 TEST_F(ProgramInProcess, OnTheDataSetAttractModeWritesTheCreditDisplaysText) {
   m_dir.write("root/var/tmp/seatini", {});
-  namespace fs = std::filesystem;
-  constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-  for (const char* dir : {"data", "shader", "extraShader"}) {
-    fs::copy(std::string(VR_DATA_DIR) + "/" + dir, m_dir.file(std::string("work/") + dir), kCopy);
-  }
+  copyDataSet();
   constexpr unsigned kWidth = 2048, kHeight = 768;
   constexpr int kLooks = 4;
   auto scenario = [&] {
@@ -649,11 +654,7 @@ std::string said(const Mean& m) {
 // in VUD_DIR.
 TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
   m_dir.write("root/var/tmp/seatini", {});
-  namespace fs = std::filesystem;
-  constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-  for (const char* dir : {"data", "shader", "extraShader"}) {
-    fs::copy(std::string(VR_DATA_DIR) + "/" + dir, m_dir.file(std::string("work/") + dir), kCopy);
-  }
+  copyDataSet();
   constexpr unsigned kWidth = 2048, kHeight = 768;
   constexpr size_t kSize = static_cast<size_t>(kWidth) * kHeight * 4;
   constexpr int kStages[] = {1, 6, 7};
@@ -757,11 +758,7 @@ class ProgramOnASmallScreen : public ProgramInProcess {
 };
 
 TEST_F(ProgramOnASmallScreen, TheWindowFitsTheScreenWithTheFrameScaledAndThePointerAimsThroughTheScale) {
-  namespace fs = std::filesystem;
-  constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-  for (const char* dir : {"data", "shader", "extraShader"}) {
-    fs::copy(std::string(VR_DATA_DIR) + "/" + dir, m_dir.file(std::string("work/") + dir), kCopy);
-  }
+  copyDataSet();
   constexpr int kWidth = 1920, kHeight = 720;
   constexpr double kScale = 1920.0 / 2048.0;
   auto scenario = [&] {
