@@ -418,6 +418,28 @@ TEST_F(ActionSequences, AStateOutsideTheCycleSaysSoAndStillCountsDown) {
   EXPECT_EQ(trial.m_iTimer, 4);
 }
 
+TEST_F(ActionSequences, ThePenaltyIsHalvedForTwoAndLeavesOnePointExceptInSet4) {
+  struct Row {
+    const char* name;
+    bool two;
+    int set;
+    float life, after;
+  };
+  const Row rows[] = {{"one player", false, 0, 100, 95},
+                      {"two players: 2 each", true, 0, 100, 96},
+                      {"one point left", false, 2, 10, 1},
+                      {"set 4 takes the last", false, 4, 10, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    play(true, r.two);
+    acpPlayer::s_fLife = r.life;
+    vrbActionSqBase trial;
+    trial.setData(r.set);
+    trial.decLife();
+    EXPECT_FLOAT_EQ(acpPlayer::s_fLife, r.after);
+  }
+}
+
 // ---- the button trial
 
 TEST_F(ActionSequences, ButtonTrialAPlayerWithoutAButtonTakesThePartnersSuccess) {
@@ -429,6 +451,10 @@ TEST_F(ActionSequences, ButtonTrialAPlayerWithoutAButtonTakesThePartnersSuccess)
   trial.calc();
   EXPECT_EQ(scene().m_iQueue[0], 5) << "the lead-in scene";
   EXPECT_EQ(controller->m_iRunState, vrbActionSqBase::STATE_LEAD_IN);
+  // What the auto-player reads: the kind and the players' roles.
+  EXPECT_EQ(controller->m_iActionKind, 0);
+  EXPECT_EQ(controller->m_iRequest[0], 1);
+  EXPECT_EQ(controller->m_iRequest[1], 0);
   // The instruction at lead-in - 40 slows the plants; - 320 ends it.
   while (trial.m_iTimer > 445 - 40) trial.calc();
   trial.calc();
@@ -563,6 +589,7 @@ TEST_F(ActionSequences, AimTrialAnAimMustHoldThreeFrames) {
   trial.m_iDirection[0] = trial.m_iDirection[1] = 3;
   while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) trial.calc();
   ASSERT_NE(trial.m_iArrowSlot[0], -1);
+  EXPECT_EQ(controller->m_iActionKind, 3);
   EXPECT_EQ(trunkNo(trial.m_iArrowSlot[0]), 6);
   EXPECT_EQ(trunkNo(trial.m_iGaugeSlot[1]), 9);
   player1.gunX = -0.81f;
