@@ -10,6 +10,13 @@ void new_VRBArrangeObjectManagerHarrok() {}
 void delete_VRBArrangeObjectManagerHarrok() {}
 void VRBArrangeObjectManager_changeArea(int mode) { g_standInLog.add(nullptr, "VRBArrangeObjectManager_changeArea(%d)", mode); }
 
+namespace {
+float g_fFrameSpeedTimes = 1.0f;
+}  // namespace
+
+void VRBArrangeObject_setFrameSpeedTimes(float times) { g_fFrameSpeedTimes = times; }
+float VRBArrangeObject_getFrameSpeedTimes() { return g_fFrameSpeedTimes; }
+
 VRBOsoManager::VRBOsoManager() { g_pOsoManager = this; }
 
 VRBOsoManager::~VRBOsoManager() {

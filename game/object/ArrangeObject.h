@@ -26,6 +26,11 @@ void delete_VRBArrangeObjectManagerHarrok();
 // mode, 1 or 2, as the arrangement gives it); nothing to move yet: the call
 // is logged to the stand-in log.
 void VRBArrangeObjectManager_changeArea(int mode);
+// The arranged plants' animation speed factor (1 normal; the action
+// trials' instructions slow them to a third). Stand-in: the last factor is
+// kept and read back, nothing slows yet.
+void VRBArrangeObject_setFrameSpeedTimes(float times);
+float VRBArrangeObject_getFrameSpeedTimes();
 
 class VRBOsoManager : public _acpTask<VRBOsoManager> {
  public:

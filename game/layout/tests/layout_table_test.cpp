@@ -363,7 +363,7 @@ TEST_F(LayoutTable, HitEffectDataAndSetPiecesForTheScripts) {
   EXPECT_EQ(running(), 0);
 }
 
-TEST_F(LayoutTable, StoryScenesAndActionSequencesRecordTheirRequests) {
+TEST_F(LayoutTable, StoryScenesRecordTheirRequests) {
   vrbFNScene& scene = *g_pFNScene;
   EXPECT_TRUE(scene.m_bIdle);
   EXPECT_EQ(g_iWakuID, -1);
@@ -383,12 +383,6 @@ TEST_F(LayoutTable, StoryScenesAndActionSequencesRecordTheirRequests) {
   scene.del();
   EXPECT_TRUE(scene.m_bIdle);
 
-  vrbActionSequence sequence;
-  EXPECT_EQ(sequence.getResult(), vrbActionSequence::kNoResult);
-  sequence.start(11);
-  EXPECT_EQ(g_standInLog.last().text, "vrbActionSequence::start(11)");
-  sequence.m_iResult = 0;
-  EXPECT_EQ(sequence.getResult(), 0);
 }
 
 }  // namespace

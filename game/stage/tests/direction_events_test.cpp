@@ -15,6 +15,7 @@
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/math/Random.h"
 #include "game/layout/ActionSequence.h"
+#include "game/layout/tests/ActionScoringDouble.h"
 #include "game/layout/FNScene.h"
 #include "game/object/ObjAiAM.h"
 #include "game/object/ObjDecoration.h"
@@ -139,7 +140,8 @@ TEST_F(Events, SampleRowsMatchTheScript) {
   acpVehicle vehicle;
   g_pVehicle = &vehicle;
   vrbActionSequence sequences;
-  sequences.m_iResult = 1;
+  actiontest::ScoringScope scoring;
+  actiontest::gradeAs(sequences, 1);
   g_pActionSequence = &sequences;
   struct Row {
     int id;
@@ -327,6 +329,7 @@ TEST_F(Events, ConditionsAreReadWhenTheEventFires) {
 
 TEST_F(Events, SceneRequestsAndTheLastShot) {
   vrbActionSequence sequences;
+  actiontest::ScoringScope scoring;
   g_pActionSequence = &sequences;
   struct Row {
     int id;
@@ -346,7 +349,7 @@ TEST_F(Events, SceneRequestsAndTheLastShot) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
     scene.del();
-    sequences.m_iResult = r.result;
+    actiontest::gradeAs(sequences, r.result);
     g_standInLog.clear();
     const std::vector<std::string> made = fire(r.id);
     std::vector<std::string> calls;

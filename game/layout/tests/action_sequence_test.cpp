@@ -1,0 +1,672 @@
+// The action sequences frame by frame: the controller's starts, caution
+// blink, merge and grade; the trials' data sets, steps, layouts and life
+// penalty; the button and aim trials with scripted start buttons and gun
+// positions, writer-made action layouts in the bank, a seeded generator and
+// a recording scoring.
+#include "game/layout/tests/ScenePlayerFixture.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/math/Random.h"
+#include "game/layout/ActionSequenceKinds.h"
+#include "game/layout/tests/ActionScoringDouble.h"
+#include "game/object/ArrangeObject.h"
+#include "game/player/Player.h"
+#include "game/shell/GameState.h"
+
+namespace {
+
+using actiontest::Scoring;
+
+// The action layouts (the English file, region 0) and the instruction
+// layout: trunks 0 to 40 with the branches the trials switch.
+class ActionSequences : public scenetest::ScenePlayer {
+ protected:
+  void SetUp() override {
+    ScenePlayer::SetUp();
+    g_pCoin = &coin;
+    coin.flag = true;
+    g_bNotAutoPlayCheck = true;
+    controller = std::make_unique<vrbActionSequence>();
+    g_pActionSequence = controller.get();
+    play(true, true);
+    acpPlayer::s_fLife = 100.0f;
+  }
+  void TearDown() override {
+    g_pActionSequence = nullptr;
+    controller.reset();
+    g_pPlayer1 = g_pPlayer2 = nullptr;
+    g_pCoin = nullptr;
+    g_bNotAutoPlayCheck = false;
+    g_uJvsOutput = 0;
+    VRBArrangeObject_setFrameSpeedTimes(1.0f);
+    ScenePlayer::TearDown();
+  }
+  void addFiles(std::map<std::string, banktest::Bytes>& files) override {
+    const auto branches = [](std::initializer_list<int> ids) {
+      std::string text;
+      for (int id : ids) text += "  branch id=" + std::to_string(id) + " flags=0\n";
+      return text;
+    };
+    std::string text;
+    for (int t = 0; t <= 40; ++t) {
+      text += "trunk\n";
+      if (t <= 7 || t == 22 || t == 23) {
+        text += branches({0, 1, 2, 3, 4, 5});
+      } else if (t == 8 || t == 9) {
+        text += branches({0, 2, 4, 6});
+      } else if (t == 35) {
+        text += branches({0, 1, 2});
+      } else if (t == vrbActionSq_Btn::kPromptTrunk) {
+        text += branches({10, 12, 13, 20, 22, 23});
+      } else {
+        text += branches({1});
+      }
+    }
+    write(files, "ok_sp_English_action", text);
+    write(files, "ok_sp_English_action_inst_arrow", "trunk\n" + branches({1}));
+  }
+  static void write(std::map<std::string, banktest::Bytes>& files, const std::string& name, const std::string& text) {
+    fnkwriter::FndDescription fnd;
+    fnkwriter::FnrDescription fnr;
+    std::string error;
+    ASSERT_TRUE(fnkwriter::parseDescription(text, &fnd, &fnr, &error)) << error;
+    banktest::addTextTables(fnr, {"menu"});
+    files["system/other/fenwirth/" + name + ".fnd"] = fnkwriter::writeFnd(fnd, &error);
+    files["system/other/fenwirth/" + name + ".fnr"] = fnkwriter::writeFnr(fnr, &error);
+  }
+  // Which players are in play (status 3) or out.
+  void play(bool one, bool two) {
+    player1.status = one ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
+    player2.status = two ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
+    g_pPlayer1 = &player1;
+    g_pPlayer2 = &player2;
+  }
+  // A player's start button held (pressed each frame) or not.
+  static void hold(acpPlayer& p, bool down) {
+    p.autoStart = true;
+    p.bufShot = down ? 1 : 0;
+  }
+  // The trunk number of a slot, -1 for none.
+  static int trunkNo(int slot) { return slot < 0 ? -1 : g_pFenwirth->m_slot[slot].iTrunkNo; }
+  // Whether the branch of that id runs (exists and is not asleep) in a
+  // slot's trunk; a branch put to sleep before it ran may not exist.
+  static bool runs(int slot, int id) {
+    const FnkTrunk& trunk = *g_pFenwirth->m_slot[slot].pTrunk;
+    for (u32 b = 0; b < trunk.getBranchCount(); ++b) {
+      const _fnkBranch* branch = trunk.getBranch(b);
+      if (branch != nullptr && branch->record()->id == id) return (branch->flags & _fnkBase::FLAG_ASLEEP) == 0;
+    }
+    return false;
+  }
+  static int cues(const audiotest::RequestLogScope& log, u32 id) {
+    int n = 0;
+    for (const vrbRequestLogEntry& e : log.of("vrbAudio_request_add_base")) n += e.id == id ? 1 : 0;
+    return n;
+  }
+
+  actiontest::ScoringScope scoring;
+  std::unique_ptr<vrbActionSequence> controller;
+  gsysCoin coin;
+  acpPlayer player1{0};
+  acpPlayer player2{1};
+};
+
+// ---- data sets
+
+TEST_F(ActionSequences, TheDataSetsFollowTheTimeAllowance) {
+  // Typed from the table. Columns: set, lead-in at R 0, its R factor,
+  // window at R 0, result, penalty, delay, caution start and end at R 0
+  // (set 3's move with the lead-in), instruction, player values, needle
+  // lead, speed-up (0 none), scenes, action index (-1 unchanged).
+  struct Row {
+    int set, lead, leadR, window, result, penalty, delay, cStart, cEnd;
+    bool instruction;
+    int p1, p2, needle;
+    float speed;
+    int scene[5];
+    int index;
+  };
+  const Row rows[] = {
+      {0, 445, -1, 55, 99, 5, 35, 0, 0, true, 1, 0, 0, 0, {5, -1, 6, 7, 8}, 0},
+      {1, 33, -1, 55, 99, 5, 30, 0, 0, false, 0, 2, 0, 0, {-1, -1, 9, 10, 11}, 1},
+      {2, 33, -1, 55, 99, 15, 35, 0, 0, false, 1, 2, 0, 0, {-1, -1, 12, 13, -1}, 2},
+      {3, 905, -1, 225, 240, 15, 100, 385, 515, true, 4, 4, 0, 0, {14, 15, 16, 17, -1}, 3},
+      {4, 729, -1, 110, 615, 20, 243, 180, 290, true, 4, 4, 2, 0, {18, 19, 20, 21, 22}, 4},
+      {7, 58, -1, 120, 539, 20, 130, 0, 0, false, 4, 4, 2, 6.0f, {-1, -1, 34, 35, 36}, 2},
+      {8, 1336, -1, 240, 239, 30, 35, 1159, 1338, false, 3, 3, 0, 0, {-1, -1, -1, -1, -1}, -1},
+      {9, 189, -1, 90, 818, 20, 35, 60, 150, false, 3, 3, 2, 0, {41, -1, 42, 43, 44}, 0},
+      {13, 240, -1, 120, 100, 25, 35, 5, 115, false, 3, 3, 2, 9.0f, {-1, -1, -1, -1, -1}, -1},
+      {14, 29, -1, 120, 100, 30, 35, 0, 0, false, 3, 3, 2, 9.0f, {-1, -1, -1, -1, -1}, -1},
+      {15, 59, -1, 60, 180, 30, 35, 0, 0, false, 3, 3, 2, 0, {-1, -1, -1, -1, -1}, -1},
+      {16, 720, -1, 240, 990, 20, 35, 600, 710, false, 3, 3, 0, 0, {49, 50, 51, 52, 53}, 0},
+      {17, 1594, 0, 180, 120, 5, 240, 1470, 1591, false, 3, 3, 2, 2.0f, {63, -1, -1, -1, -1}, -1},
+      {18, 35, -1, 55, 100, 5, 35, 0, 0, false, 1, 1, 0, 0, {-1, -1, -1, -1, -1}, -1},
+      {19, 35, -1, 55, 100, 5, 35, 0, 0, false, 1, 1, 0, 0, {-1, -1, -1, -1, -1}, -1},
+      {20, 1670, -1, 180, 330, 5, 430, 1365, 1486, false, 3, 3, 2, 2.0f, {83, 84, 85, 86, -1}, 0},
+      {21, 120, 0, 0, 0, 0, 0, 5, 105, false, 1, 1, 0, 0, {-1, -1, -1, -1, -1}, -1},
+  };
+  for (const float rate : {0.0f, 10.7f}) {
+    const int r = static_cast<int>(rate);
+    Scoring::timeRate = rate;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << "set " << row.set << " R " << r);
+      Scoring::calls.clear();
+      vrbActionSqBase trial;
+      trial.setData(row.set);
+      const vrbActionSqBase::Data& d = trial.m_data;
+      EXPECT_EQ(d.set, row.set);
+      EXPECT_EQ(d.leadIn, row.lead + row.leadR * r);
+      EXPECT_EQ(d.window, row.window + (row.set == 21 ? 0 : r));
+      EXPECT_EQ(d.result, row.result);
+      EXPECT_EQ(d.penalty, row.penalty);
+      EXPECT_EQ(d.delay, row.delay);
+      EXPECT_EQ(d.cautionStart, row.cStart - (row.set == 3 ? r : 0));
+      EXPECT_EQ(d.cautionEnd, row.cEnd - (row.set == 3 ? r : 0));
+      EXPECT_EQ(d.instruction, row.instruction);
+      EXPECT_EQ(d.player[0], row.p1);
+      EXPECT_EQ(d.player[1], row.p2);
+      EXPECT_EQ(d.needleLead, row.needle);
+      for (int i = 0; i < 5; ++i) EXPECT_EQ(d.scene[i], row.scene[i]) << i;
+      EXPECT_EQ(gSpeedChange, row.speed != 0.0f);
+      EXPECT_EQ(gTimingMulSpeed, row.speed != 0.0f ? row.speed : 1.0f);
+      const std::vector<std::string> index =
+          row.index < 0 ? std::vector<std::string>{} : std::vector<std::string>{Scoring::text("setActionIndex", {row.index})};
+      EXPECT_EQ(Scoring::calls, index);
+    }
+  }
+  // A set past the table keeps the values and says so.
+  Scoring::timeRate = 0.0f;
+  vrbActionSqBase trial;
+  trial.setData(7);
+  trial.setData(22);
+  EXPECT_EQ(count("vrbActionSqBase setData No Error\n"), 1);
+  EXPECT_EQ(trial.m_data.set, 7);
+  EXPECT_EQ(trial.m_data.result, 539);
+  EXPECT_FALSE(gSpeedChange) << "reset before the refusal";
+}
+
+TEST_F(ActionSequences, TheRandomSetsDrawTheirRolesAndSet11TakesThePairSet10Left) {
+  // The bit a seed gives the next draw.
+  const auto bitOf = [](u32 seed) {
+    ov::_sRandom::initRandMT(seed);
+    return (ov::_sRandom::getRandMT_U32() & 1u) != 0;
+  };
+  u32 seeds[2] = {0, 0};  // a seed of bit 0 and one of bit 1
+  bool found[2] = {false, false};
+  for (u32 seed = 1; !(found[0] && found[1]); ++seed) {
+    const int b = bitOf(seed) ? 1 : 0;
+    if (!found[b]) seeds[b] = seed, found[b] = true;
+  }
+  struct Row {
+    int set;
+    int bit;
+    int p1, p2;
+    int success, failure;  // scenes
+  };
+  const Row rows[] = {
+      {5, 1, 1, 0, 26, 27},  {5, 0, 0, 2, 26, 27},  {6, 1, 0, 2, 29, 30},  {6, 0, 1, 0, 31, 32},
+      {10, 0, 3, 3, -1, -1}, {10, 1, 1, 1, -1, -1}, {12, 0, 4, 4, -1, -1}, {12, 1, 3, 1, -1, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "set " << r.set << " bit " << r.bit);
+    ov::_sRandom::initRandMT(seeds[r.bit]);
+    vrbActionSqBase trial;
+    trial.setData(r.set);
+    EXPECT_EQ(trial.m_data.player[0], r.p1);
+    EXPECT_EQ(trial.m_data.player[1], r.p2);
+    EXPECT_EQ(trial.m_data.scene[vrbActionSqBase::SCENE_SUCCESS], r.success);
+    EXPECT_EQ(trial.m_data.scene[vrbActionSqBase::SCENE_FAILURE], r.failure);
+    if (r.set != 10) continue;
+    EXPECT_EQ(controller->m_iAlternation, r.bit);
+    // Set 11 draws nothing and takes the other pair.
+    const u32 next = ov::_sRandom::getRandMT_U32();
+    ov::_sRandom::initRandMT(seeds[r.bit]);
+    ov::_sRandom::getRandMT_U32();
+    vrbActionSqBase second;
+    second.setData(11);
+    EXPECT_EQ(second.m_data.player[0], r.p1 == 3 ? 1 : 3);
+    EXPECT_EQ(second.m_data.player[1], r.p1 == 3 ? 1 : 3);
+    EXPECT_EQ(ov::_sRandom::getRandMT_U32(), next) << "no draw";
+  }
+}
+
+// ---- the controller
+
+TEST_F(ActionSequences, StartIsRefusedWhileRunningPastElevenOrTwiceInAFrame) {
+  EXPECT_EQ(controller->start(12), 0);
+  EXPECT_TRUE(controller->m_bReady);
+  EXPECT_EQ(controller->start(-1), 0);
+  EXPECT_EQ(count("vrbActionSequence start no error\n"), 1);
+  EXPECT_TRUE(controller->m_bReady) << "nothing would end it";
+  controller->m_iRate = 50;
+  EXPECT_EQ(controller->start(3), 1);
+  EXPECT_FALSE(controller->m_bReady);
+  EXPECT_EQ(controller->m_iRunState, 1);
+  EXPECT_EQ(controller->m_iSequenceNo, 3);
+  EXPECT_EQ(controller->m_iRate, 0) << "cleared";
+  EXPECT_EQ(controller->start(4), 0) << "the same frame";
+  EXPECT_EQ(controller->m_iSequenceNo, 3);
+  // No scene task runs it: the next frame ends it.
+  controller->exec();
+  EXPECT_TRUE(controller->m_bReady);
+  EXPECT_EQ(controller->m_iRunState, 0);
+  // The receiver's command 1 starts the sequence of its parameter 0.
+  ASSERT_NE(controller->m_pEvent, nullptr);
+  EXPECT_STREQ(controller->m_pEvent->name, "vrbActionSequence");
+  controller->m_pEvent->command = VRBEventModule::COMMAND_FIRE;
+  controller->m_pEvent->p[0] = 5;
+  controller->exec();
+  EXPECT_EQ(controller->m_pEvent->command, VRBEventModule::IDLE);
+  EXPECT_EQ(controller->m_iSequenceNo, 5);
+  // new_Action starts the int it points to.
+  const int seven = 7;
+  controller->exec();
+  new_Action(const_cast<int*>(&seven));
+  EXPECT_EQ(controller->m_iSequenceNo, 7);
+}
+
+TEST_F(ActionSequences, TheCautionOfElevenBlinksUntilSequenceZeroStarts) {
+  audiotest::RequestLogScope log;
+  EXPECT_EQ(controller->start(11), 1);
+  EXPECT_TRUE(controller->m_bReady) << "the caution alone runs no sequence";
+  const int slot = controller->m_iCautionSlot;
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(trunkNo(slot), vrbActionSequence::kCautionTrunk);
+  std::vector<int> sounds;
+  for (int frame = 0; frame <= 130; ++frame) {
+    SCOPED_TRACE(frame);
+    vrbRequestLog_clear();
+    controller->exec();
+    const bool dark = (frame >= 61 && frame <= 79) || (frame >= 101 && frame <= 119);
+    EXPECT_EQ(g_pFenwirth->m_slot[slot].bVisible, !dark);
+    if (cues(log, vrbActionSqBase::kSoundCaution) != 0) sounds.push_back(frame);
+  }
+  EXPECT_EQ(sounds, (std::vector<int>{0, 40, 80, 120}));
+  controller->start(0);
+  EXPECT_EQ(controller->m_iCautionSlot, -1);
+  EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+}
+
+TEST_F(ActionSequences, ResultsMergeIntoTheRateAndTeamworkAndGradeTheSequence) {
+  struct Row {
+    const char* name;
+    bool one, two;
+    vrbActionResult result;
+    int rate, compatibility;  // after the merge, from 0
+    int grade;
+  };
+  const Row rows[] = {
+      {"both", true, true, {{0, 1}, {30, 10}, {50, 20}, 0.75f}, 80, 75, 1},
+      {"both, teamwork 80", true, true, {{0, 1}, {30, 10}, {50, 20}, 0.8f}, 80, 80, 0},
+      {"player 1", true, false, {{0, -1}, {40, 0}, {50, 0}, 0.79f}, 80, 79, 0},
+      {"player 2", false, true, {{-1, 1}, {0, 9}, {50, 10}, 0.0f}, 90, 0, 0},
+      {"a failure", true, true, {{4, 0}, {50, 50}, {50, 50}, 1.0f}, 200, 100, 2},
+      {"no maximum", true, false, {{0, -1}, {10, 0}, {0, 0}, 0.0f}, 0, 0, 1},
+      {"nobody", false, false, {{-1, -1}, {10, 10}, {10, 10}, 1.0f}, 0, 0, 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    play(r.one, r.two);
+    controller->initResult();
+    Scoring::result = r.result;
+    controller->setResult();
+    EXPECT_EQ(controller->m_iRate, r.rate);
+    EXPECT_EQ(controller->m_iCompatibility, r.compatibility);
+    EXPECT_EQ(controller->m_iMergeCount, r.one || r.two ? 1 : 0);
+    EXPECT_EQ(controller->getResult(), r.grade);
+  }
+  // A second merge averages.
+  play(true, false);
+  controller->initResult();
+  Scoring::result = {{0, -1}, {40, 0}, {50, 0}, 0.5f};
+  controller->setResult();
+  Scoring::result = {{0, -1}, {25, 0}, {50, 0}, 0.25f};
+  controller->setResult();
+  EXPECT_EQ(controller->m_iRate, (80 + 50) / 2);
+  EXPECT_EQ(controller->m_iCompatibility, (50 + 25) / 2);
+  EXPECT_EQ(controller->m_iMergeCount, 2);
+}
+
+// ---- the trial base
+
+// A trial that records its steps.
+struct CountingTrial : vrbActionSqBase {
+  void action_calc() override {
+    ++steps;
+    firstSteps += m_bFirstStep ? 1 : 0;
+  }
+  int steps = 0;
+  int firstSteps = 0;
+};
+
+TEST_F(ActionSequences, ALateSceneAddsStepsAndTheCautionWindowBlinks) {
+  CountingTrial trial;
+  trial.setData(10);  // caution from frame 1 to 170
+  scene().m_iCatchUp = 2;
+  trial.calc();
+  EXPECT_EQ(trial.steps, 3);
+  EXPECT_EQ(trial.firstSteps, 1);
+  EXPECT_EQ(trial.m_iFrame, 3);
+  const int slot = trial.m_iCautionSlot;
+  ASSERT_GE(slot, 0) << "placed at frame 1";
+  EXPECT_EQ(trunkNo(slot), vrbActionSequence::kCautionTrunk);
+  scene().m_iCatchUp = 0;
+  bool darkSeen = false;
+  while (trial.m_iFrame < 170) {
+    trial.calc();
+    darkSeen = darkSeen || !g_pFenwirth->m_slot[slot].bVisible;
+  }
+  EXPECT_TRUE(darkSeen);
+  ASSERT_NE(trial.m_iCautionSlot, -1);
+  trial.calc();  // frame 170
+  EXPECT_EQ(trial.m_iCautionSlot, -1);
+  EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+}
+
+TEST_F(ActionSequences, RankAndResultLayoutsByPlayerRankAndGrade) {
+  vrbActionSqBase trial;
+  for (int rank = 0; rank <= 4; ++rank) {
+    SCOPED_TRACE(rank);
+    trial.putRank2D(vrbActionSqBase::PLAYER_1, rank);
+    trial.putRank2D(vrbActionSqBase::PLAYER_2, rank);
+    EXPECT_EQ(trunkNo(trial.m_iRankSlot[0]), 24 + 2 * rank);
+    EXPECT_EQ(trunkNo(trial.m_iRankSlot[1]), 25 + 2 * rank);
+    trial.delRank2D();
+    EXPECT_EQ(trial.m_iRankSlot[0], -1);
+  }
+  trial.putRank2D(vrbActionSqBase::PLAYER_1, -1);
+  EXPECT_EQ(trial.m_iRankSlot[0], -1);
+  controller->m_iSequenceNo = 10;
+  trial.putRank2D(vrbActionSqBase::PLAYER_1, 0);
+  EXPECT_EQ(trial.m_iRankSlot[0], -1) << "sequence 10 shows none";
+  controller->m_iSequenceNo = 0;
+
+  struct Row {
+    int grade;
+    bool show;
+    int r1, r2;
+    int trunk;   // of the result layout, -1 none
+    int branch;  // of the teamwork layout
+  };
+  const Row rows[] = {{0, true, 0, 1, 34, 2}, {1, true, 1, 1, 19, 1}, {2, true, 4, 0, 20, 0}, {1, false, 2, 3, -1, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.grade);
+    trial.m_iRank[0] = r.r1;
+    trial.m_iRank[1] = r.r2;
+    trial.putResult2D(r.grade, r.show);
+    EXPECT_EQ(trunkNo(trial.m_iResultSlot), r.trunk);
+    ASSERT_EQ(trunkNo(trial.m_iCompatSlot), 35);
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(runs(trial.m_iCompatSlot, b), b == r.branch) << b;
+    trial.delResult2D();
+  }
+  play(true, false);
+  trial.putResult2D(0, true);
+  EXPECT_EQ(trial.m_iCompatSlot, -1) << "teamwork only with both players";
+  trial.delResult2D();
+}
+
+TEST_F(ActionSequences, AStateOutsideTheCycleSaysSoAndStillCountsDown) {
+  vrbActionSq_Btn trial;
+  trial.initialize(1);
+  trial.m_iState = 7;
+  trial.m_iTimer = 5;
+  trial.calc();
+  EXPECT_EQ(count("vrbActionSequence MODE_ERROR\n"), 1);
+  EXPECT_EQ(trial.m_iTimer, 4);
+}
+
+TEST_F(ActionSequences, ThePenaltyIsHalvedForTwoAndLeavesOnePointExceptInSet4) {
+  struct Row {
+    const char* name;
+    bool two;
+    int set;
+    float life, after;
+  };
+  const Row rows[] = {{"one player", false, 0, 100, 95},
+                      {"two players: 2 each", true, 0, 100, 96},
+                      {"one point left", false, 2, 10, 1},
+                      {"set 4 takes the last", false, 4, 10, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    play(true, r.two);
+    acpPlayer::s_fLife = r.life;
+    vrbActionSqBase trial;
+    trial.setData(r.set);
+    trial.decLife();
+    EXPECT_FLOAT_EQ(acpPlayer::s_fLife, r.after);
+  }
+}
+
+// ---- the button trial
+
+TEST_F(ActionSequences, ButtonTrialAPlayerWithoutAButtonTakesThePartnersSuccess) {
+  // Set 0: player 1 has the button; R 0: lead-in 445, window 55.
+  audiotest::RequestLogScope log;
+  vrbActionSq_Btn trial;
+  trial.initialize(0);
+  EXPECT_EQ(trial.m_iTimer, 445);
+  trial.calc();
+  EXPECT_EQ(scene().m_iQueue[0], 5) << "the lead-in scene";
+  EXPECT_EQ(controller->m_iRunState, vrbActionSqBase::STATE_LEAD_IN);
+  // What the auto-player reads: the kind and the players' roles.
+  EXPECT_EQ(controller->m_iActionKind, 0);
+  EXPECT_EQ(controller->m_iRequest[0], 1);
+  EXPECT_EQ(controller->m_iRequest[1], 0);
+  // The instruction at lead-in - 40 slows the plants; - 320 ends it.
+  while (trial.m_iTimer > 445 - 40) trial.calc();
+  trial.calc();
+  EXPECT_NE(trial.m_iInstSlot, -1);
+  EXPECT_TRUE(controller->m_bInstruction);
+  EXPECT_FLOAT_EQ(VRBArrangeObject_getFrameSpeedTimes(), 0.33333334f);
+  EXPECT_NE(player1.hpGaugeHidden, 0);
+  while (trial.m_iTimer > 445 - 320) trial.calc();
+  trial.calc();
+  EXPECT_EQ(trial.m_iInstSlot, -1);
+  EXPECT_FALSE(controller->m_bInstruction);
+  EXPECT_FLOAT_EQ(VRBArrangeObject_getFrameSpeedTimes(), 1.0f);
+  while (trial.m_iTimer > 30) trial.calc();
+  trial.calc();
+  ASSERT_NE(trial.m_iPromptSlot, -1);
+  for (int b : {12, 22, 13, 23}) EXPECT_FALSE(runs(trial.m_iPromptSlot, b)) << b;
+  vrbRequestLog_clear();
+  while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) trial.calc();
+  EXPECT_EQ(cues(log, vrbActionSqBase::kSoundStart), 1);
+  EXPECT_EQ(trial.m_iTimer, 55 - 1);
+  EXPECT_TRUE(runs(trial.m_iPromptSlot, 12)) << "player 1's button";
+  EXPECT_FALSE(runs(trial.m_iPromptSlot, 10));
+  EXPECT_FALSE(g_pFenwirth->m_slot[trial.m_iMarkerSlot[1]].bVisible) << "player 2 has none";
+  EXPECT_TRUE(getJvsOutputOn(0x80));
+  EXPECT_FALSE(getJvsOutputOn(0x10));
+
+  // Player 1 presses ten frames into the window.
+  while (trial.m_iTimer > 55 - 10) trial.calc();
+  hold(player1, true);
+  trial.calc();
+  hold(player1, false);
+  EXPECT_EQ(trial.m_iPlayerState[0], 1);
+  EXPECT_EQ(trial.m_iInputTime[0], 10);
+  EXPECT_EQ(cues(log, vrbActionSqBase::kSoundSuccess), 1);
+  EXPECT_TRUE(runs(trial.m_iPromptSlot, 13));
+  Scoring::calls.clear();
+  Scoring::result = {{0, 0}, {20, 20}, {20, 20}, 1.0f};
+  while (trial.m_iState == vrbActionSqBase::STATE_INPUT) trial.calc();
+  EXPECT_EQ(trial.m_iPlayerState[1], 1) << "inherited";
+  EXPECT_EQ(trial.m_iInputTime[1], 10);
+  EXPECT_EQ(Scoring::calls, (std::vector<std::string>{
+                                "getActBtnRank(0, 1, 45, 55)", "setActBtnScore(0, 1, 45, 55)",
+                                "getActBtnRank(1, 1, 45, 55)", "setActBtnScore(1, 1, 45, 55)",
+                                "setActDirCompatibility(1, 55, 10, 10, 0)"}));
+  EXPECT_EQ(cues(log, vrbActionSqBase::kSoundFailure), 0);
+  EXPECT_EQ(trunkNo(trial.m_iRankSlot[0]), 24);
+  EXPECT_EQ(trial.m_iRankSlot[1], -1) << "no button and no press: no rank shown";
+  EXPECT_FALSE(getJvsOutputOn(0x80 | 0x10)) << "lamps off";
+  EXPECT_EQ(controller->m_iRate, 200) << "merged";
+  EXPECT_EQ(scene().m_iQueue[1], 6) << "the success scene";
+  EXPECT_EQ(scene().m_iQueue[2], 8) << "the closing scene";
+  while (trial.m_iState == vrbActionSqBase::STATE_RESULT) trial.calc();
+  EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 100.0f) << "no penalty after a success";
+  EXPECT_EQ(trial.m_iMarkerSlot[0], -1);
+  EXPECT_EQ(trial.m_iRankSlot[0], -1);
+  trial.calc();
+  EXPECT_EQ(controller->m_iRunState, vrbActionSqBase::STATE_DONE);
+  scene().del();
+  TDirection::AllClear();
+}
+
+TEST_F(ActionSequences, ButtonTrialAWrongPressFailsBothAndTakesLifeAtItsFrame) {
+  // Set 1: only player 2 has a button; player 1 presses anyway. Only
+  // player 1 is in play, but player 2's button is still read.
+  play(true, false);
+  audiotest::RequestLogScope log;
+  vrbActionSq_Btn trial;
+  trial.initialize(1);
+  while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) trial.calc();
+  hold(player1, true);
+  hold(player2, true);
+  trial.calc();
+  hold(player1, false);
+  hold(player2, false);
+  EXPECT_EQ(trial.m_iPlayerState[0], 0) << "no button: failed";
+  EXPECT_EQ(trial.m_iPlayerState[1], 1) << "the absent player's press counts";
+  while (trial.m_iState == vrbActionSqBase::STATE_INPUT) trial.calc();
+  EXPECT_EQ(trial.m_iPlayerState[0], 0);
+  EXPECT_EQ(trial.m_iPlayerState[1], 0) << "a failure fails both";
+  EXPECT_EQ(cues(log, vrbActionSqBase::kSoundFailure), 1);
+  EXPECT_EQ(scene().m_iQueue[0], 10) << "the failure scene";
+  // The penalty (5, one player) comes result - delay - 1 = 68 frames
+  // before the result's end.
+  while (trial.m_iTimer > 99 - 30 - 1) {
+    EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 100.0f);
+    trial.calc();
+  }
+  trial.calc();
+  EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 95.0f);
+  while (trial.m_iState == vrbActionSqBase::STATE_RESULT) trial.calc();
+  EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 95.0f) << "once";
+  scene().del();
+  TDirection::AllClear();
+}
+
+// ---- the aim trial
+
+TEST_F(ActionSequences, AimDirectionsAndPowerLevels) {
+  vrbActionSq_Dir trial;
+  struct Row {
+    int direction;
+    float x, y;
+    int code;
+    float power;
+  };
+  const Row rows[] = {{0, 0.2f, 0.5f, 6, 0.5f},  {0, 0.2f, -0.5f, 6, 0.0f}, {1, 0.7f, 0.0f, 4, 0.7f},
+                      {1, -0.7f, 0.0f, 4, 0.0f}, {2, 0.0f, -0.9f, 2, 0.9f}, {3, -0.3f, 0.0f, 0, 0.3f},
+                      {3, 0.3f, 0.0f, 0, 0.0f},  {4, 1.0f, 1.0f, 0, 0.0f}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "direction " << r.direction << " at " << r.x << ", " << r.y);
+    trial.m_iDirection[0] = r.direction;
+    int code = -1;
+    float power = -1.0f;
+    trial.getDirection(vrbActionSqBase::PLAYER_1, r.x, r.y, &code, &power);
+    EXPECT_EQ(code, r.code);
+    EXPECT_FLOAT_EQ(power, r.power);
+  }
+  struct Level {
+    float power;
+    int level;
+  };
+  for (const Level& l : {Level{0.0f, 0}, Level{0.26666665f, 0}, Level{0.26666668f, 1}, Level{0.53333330f, 1},
+                         Level{0.53333336f, 2}, Level{0.8f, 2}, Level{0.80000007f, 3}, Level{1.0f, 3}}) {
+    EXPECT_EQ(vrbActionSq_Dir::checkPower(l.power), l.level) << l.power;
+  }
+}
+
+TEST_F(ActionSequences, AimTrialAnAimMustHoldThreeFrames) {
+  // Set 18: both aim toward -X (set 10's first pair, drawn below).
+  vrbActionSq_Dir trial;
+  trial.initialize(18);
+  trial.m_iDirection[0] = trial.m_iDirection[1] = 3;
+  while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) trial.calc();
+  ASSERT_NE(trial.m_iArrowSlot[0], -1);
+  EXPECT_EQ(controller->m_iActionKind, 3);
+  EXPECT_EQ(trunkNo(trial.m_iArrowSlot[0]), 6);
+  EXPECT_EQ(trunkNo(trial.m_iGaugeSlot[1]), 9);
+  player1.gunX = -0.81f;
+  trial.calc();
+  trial.calc();
+  EXPECT_EQ(trial.m_iPlayerState[0], 0);
+  EXPECT_EQ(trial.m_iWork[0], 1);
+  EXPECT_EQ(trial.m_iShownLevel[0], 3);
+  EXPECT_TRUE(runs(trial.m_iArrowSlot[0], 5));
+  EXPECT_FALSE(runs(trial.m_iArrowSlot[0], 0));
+  player1.gunX = -0.79f;
+  trial.calc();
+  EXPECT_EQ(trial.m_iPlayerState[0], 0) << "still pending";
+  EXPECT_EQ(trial.m_iWork[0], 3) << "the hold starts again";
+  EXPECT_EQ(trial.m_iShownLevel[0], 2);
+  player1.gunX = -0.9f;
+  const int before = trial.m_iTimer;
+  for (int i = 0; i < 3; ++i) trial.calc();
+  EXPECT_EQ(trial.m_iPlayerState[0], 1) << "three frames above the mark";
+  EXPECT_EQ(trial.m_iInputTime[0], trial.m_data.window - (before - 2));
+  EXPECT_TRUE(trial.m_bSuccess[0]);
+  // A catch-up step does not count toward the hold.
+  player2.gunX = -0.9f;
+  scene().m_iCatchUp = 2;
+  trial.calc();
+  EXPECT_EQ(trial.m_iWork[1], 2) << "one frame of three steps";
+  scene().m_iCatchUp = 0;
+}
+
+TEST_F(ActionSequences, AimTrialAnAbsentPlayerIsDecidedByThePartnersMirroredAim) {
+  play(false, true);
+  Scoring::calls.clear();
+  vrbActionSq_Dir trial;
+  trial.initialize(18);
+  trial.m_iDirection[0] = 1;  // +X
+  trial.m_iDirection[1] = 3;  // -X
+  while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) trial.calc();
+  EXPECT_FALSE(g_pFenwirth->m_slot[trial.m_iMarkerSlot[0]].bVisible);
+  EXPECT_FALSE(g_pFenwirth->m_slot[trial.m_iArrowSlot[0]].bVisible);
+  EXPECT_FLOAT_EQ(trial.m_vOffset[1][0], -320.0f) << "player 2's display to the centre";
+  player2.gunX = -0.95f;
+  for (int i = 0; i < 3; ++i) trial.calc();
+  EXPECT_EQ(trial.m_iPlayerState[1], 1);
+  EXPECT_EQ(trial.m_iPlayerState[0], 1) << "player 2's aim mirrored toward +X";
+  EXPECT_FALSE(trial.m_bSuccess[0]) << "an absent player takes no part";
+  while (trial.m_iState == vrbActionSqBase::STATE_INPUT) trial.calc();
+  ASSERT_EQ(Scoring::calls.size(), 3u);
+  // Decided on the third input step: 3 frames into the window.
+  EXPECT_EQ(Scoring::calls[0], "getActDirRank(0, 1, 52)");
+  EXPECT_EQ(Scoring::calls[2], "setActDirCompatibility(1, 55, 3, 3, 18)");
+  scene().del();
+  TDirection::AllClear();
+}
+
+TEST_F(ActionSequences, TheMarkerGaugeStepsWholeFramesInShortWindowsAndFractionsInLongOnes) {
+  struct Row {
+    int window;
+    int steps;          // input steps run
+    float elapsed;      // the marker's time after them
+  };
+  // 56 frames: 100 / 55 a frame, in whole layout frames (step s stands at
+  // (s - 1) x 100 / 55); 201 frames: 0.5 a frame.
+  const Row rows[] = {{56, 11, 18.0f}, {201, 10, 5.0f}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.window);
+    vrbActionSq_Btn trial;
+    trial.initialize(1);
+    trial.m_data.window = r.window;
+    while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) trial.calc();
+    FnkTrunk* marker = g_pFenwirth->m_slot[trial.m_iMarkerSlot[1]].pTrunk;
+    for (int i = 0; i < r.steps; ++i) {
+      trial.calc();
+      marker->ServerPostExec();  // the layout table's post-step of the frame
+    }
+    EXPECT_FLOAT_EQ(marker->getElapsedTime(), r.elapsed);
+  }
+  TDirection::AllClear();
+}
+
+}  // namespace
