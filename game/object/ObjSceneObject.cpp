@@ -224,7 +224,7 @@ int VrbObjModuleSceneObject::getAnimPlayMode() const {
 }
 
 int VrbObjModuleSceneObject::getAnimState() const {
-  return m_current.anim != nullptr ? m_current.anim->_state : ixo::Animation::STATE_STOP;
+  return m_current.anim != nullptr ? static_cast<int>(m_current.anim->_state) : static_cast<int>(ixo::Animation::STATE_STOP);
 }
 
 float VrbObjModuleSceneObject::getFrameSpeed() const { return m_current.anim != nullptr ? m_current.anim->_speed : 0.0f; }

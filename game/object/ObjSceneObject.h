@@ -13,7 +13,9 @@
 //   ... each frame:
 //   so.setWorldMatrix(&body);
 //   so.processAll();            // requests, steps, motion, trees, advance
-//   body = body * so.getMotionDelta()^-1 ...; so.draw();
+//   inverse.setInverse34(so.getMotionDelta());
+//   body = body * inverse;      // a free owner follows the "offset" bone
+//   so.draw();
 //
 // Requests made during a frame are resolved by the next processAll: a
 // pending sequence request is replaced by one of the same or a higher

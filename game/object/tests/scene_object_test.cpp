@@ -321,7 +321,9 @@ TEST_F(SceneObjectModule, TheFrameTestAndTheLoopCounter) {
     wraps += wrapped ? 1 : 0;
     // Frame 10.5 is passed once per lap, by the advance from 10 to 11.
     EXPECT_EQ(so->isCurrentFrame(10.5f), so->getLastFrame() == 10.0f) << f;
-    if (wrapped) EXPECT_FALSE(so->isCurrentFrame(29.5f)) << f;
+    if (wrapped) {
+      EXPECT_FALSE(so->isCurrentFrame(29.5f)) << f;
+    }
   }
   EXPECT_EQ(wraps, 2);
   EXPECT_EQ(so->m_iLoopsInSequence, 2);
