@@ -2,7 +2,9 @@
 
 #include "audio/frontend/vrb_audio.h"
 #include "engine/task/IdManager.h"
+#include "engine/runtime/scene/Tree.h"
 #include "engine/task/Task.h"
+#include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/player/AutoCamera.h"
@@ -76,10 +78,35 @@ void VRBEnemyCameraModule::setPriority(int priority) {
   }
 }
 
-void VRBEnemyCameraModule::setBoneIDByName(const char*) {
+void VRBEnemyCameraModule::setBoneIDByName(const char* name) {
   // Bones are looked up in the model's first tree; an enemy without a
   // model has none to aim at.
-  if (!m_pOwner->m_bModel) return;
+  if (!m_pOwner->m_bModel || m_pOwner->m_pModules == nullptr) return;
+  m_ulBone = m_pOwner->m_pModules->m_SOModule.getNodeID(name, 0);
+}
+
+_sVector3d VRBEnemyCameraModule::targetPoint() const {
+  const VRBEnemyModules* modules = m_pOwner->m_pModules;
+  if (modules == nullptr) return m_vOffset;
+  const ov::_sTree* body = m_pOwner->m_bModel ? modules->m_SOModule.getTree(0) : nullptr;
+  const ov::_sSerial::_sMatrix34* bone = m_bUseBone && body != nullptr ? body->getNodeWorldMatrix(m_ulBone) : nullptr;
+  if (bone == nullptr) return modules->m_MoveModule.m_vPos + m_vOffset;
+  const auto& w = bone->m;
+  const _sVector3d& o = m_vOffset;
+  _sVector3d point{w[0][3], w[1][3], w[2][3]};
+  if (o.x != 0.0f || o.y != 0.0f || o.z != 0.0f) {
+    point += _sVector3d{w[0][0] * o.x + w[0][1] * o.y + w[0][2] * o.z, w[1][0] * o.x + w[1][1] * o.y + w[1][2] * o.z,
+                        w[2][0] * o.x + w[2][1] * o.y + w[2][2] * o.z};
+  }
+  if (m_bClampToSurface) {
+    // Aimed at from above a water surface, never below it.
+    const _sVector3d above{point.x, point.y + kSurfaceSearchHeight, point.z};
+    if (vrbGetCollisionV(above, static_cast<int>(kWaterMask)) != 0) {
+      const _sVector3d* surface = vrbGetColliPosRef();
+      if (surface != nullptr && surface->y > point.y) point = *surface;
+    }
+  }
+  return point;
 }
 
 bool VRBEnemyCameraModule::isValid() const {
@@ -90,12 +117,7 @@ bool VRBEnemyCameraModule::isValid() const {
 }
 
 void VRBEnemyCameraModule::calc() {
-  if (isValid()) {
-    const _sVector3d position = m_pOwner->m_pModules != nullptr ? m_pOwner->m_pModules->m_MoveModule.m_vPos
-                                                                : _sVector3d::zero;
-    const _sVector3d target{position.x + m_vOffset.x, position.y + m_vOffset.y, position.z + m_vOffset.z};
-    vrbSetAutoCamTarget(target, m_fRadius, m_iExtra, m_iPriority);
-  }
+  if (isValid()) vrbSetAutoCamTarget(targetPoint(), m_fRadius, m_iExtra, m_iPriority);
   ++m_iFrames;
 }
 

@@ -204,6 +204,7 @@ class VRBEnemyCameraModule {
  public:
   static constexpr int kPriorityTop = 5;  // a priority target of the automatic camera
   static constexpr u32 kWaterMask = 0x1000;
+  static constexpr f32 kSurfaceSearchHeight = 100000.0f;
 
   explicit VRBEnemyCameraModule(VRBEnemyBase* owner) : m_pOwner(owner) {}
   virtual ~VRBEnemyCameraModule() = default;
@@ -217,16 +218,21 @@ class VRBEnemyCameraModule {
   void setPriority(int priority);
   // setPriority with the default priority.
   void resetPriority() { setPriority(m_iDefaultPriority); }
-  // The node of the model's first tree to aim at. Without a model nothing
-  // happens (bone use is the species' own switch).
+  // The node of the model's first tree to aim at (0, said on the console,
+  // for a name it does not have). Without a model nothing happens (bone
+  // use is the species' own switch).
   void setBoneIDByName(const char* name);
   // Whether calc offers the enemy: on, a priority, the game camera nearer
   // than the distance limit (strictly) and more than 2 frames since init.
   bool isValid() const;
   // Offers the enemy to the automatic camera (vrbSetAutoCamTarget: the
-  // position plus the offset, the radius, the extra word, the priority)
-  // when valid; counts the frame in any case.
+  // point, the radius, the extra word, the priority) when valid; counts the
+  // frame in any case.
   void calc();
+  // With bone use and a model: the bone's world position plus the offset
+  // turned by the bone, lifted to a water surface above it with clamping
+  // on; otherwise the enemy's position plus the offset.
+  ov::_sSerial::_sVector3d targetPoint() const;
 
   VRBEnemyBase* m_pOwner;
   float m_fRadius = 10;

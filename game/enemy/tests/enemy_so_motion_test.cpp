@@ -17,6 +17,10 @@
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/enemy/tests/SpyEnemy.h"
+#include "game/player/tests/CamTargets.h"
+#include "game/presentation/CameraManager.h"
+#include "game/shell/GameState.h"
+#include "game/shell/Main.h"
 
 namespace enemytest {
 namespace {
@@ -371,6 +375,42 @@ TEST_F(EnemySOMotionTest, TurnsTowardPointsSeenFromTheModel) {
   auto* bodiless = new TSpyEnemy(3, at(0, 0, 0));
   EXPECT_EQ(bodiless->directToPlayerPos(30000), 0);
   EXPECT_EQ(bodiless->m_Modules.m_MoveModule.m_vRot.y, 0.0f);
+}
+
+TEST_F(EnemySOMotionTest, TheCameraAimsAtABone) {
+  acpMain main;
+  acpCameraManager cameras;
+  g_pAcpMain = &main;
+  main.m_pCameraManager = &cameras;
+  cameras.init();
+  vrtest::makeCollectingAutoCamera();
+  {
+    VRBEnemyCameraModule& camera = enemy->m_Modules.m_CameraModule;
+    cameras.getCamera(2)->vPosition = {0, 0, 50};
+    camera.setPriority(3);
+    camera.m_iFrames = 10;
+    camera.setBoneIDByName("j_chest");
+    EXPECT_EQ(camera.m_ulBone, 2u);
+    camera.setBoneIDByName("w_tip");
+    EXPECT_EQ(camera.m_ulBone, 0u);
+    EXPECT_EQ(said("cannot find node[w_tip] in "), 1);
+    camera.setBoneIDByName("j_chest");
+    camera.m_bUseBone = true;
+    camera.m_vOffset = {0, 0, 1};
+    // The model turned a quarter about y and placed 20 down.
+    _sMatrix34 placed = rotY(3.14159265f / 2);
+    placed.m[1][3] = -20;
+    so().setWorldMatrix(&placed);
+    so().updateTree();
+    const _sMatrix34& chest = *so().getNodeWorldMatrix("j_chest");
+    vrtest::takeCamTargets();
+    camera.calc();
+    std::vector<vrtest::CamTarget> offered = vrtest::takeCamTargets();
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_NEAR(offered[0].position.x, chest.m[0][3] + 1, 1e-4f) << "the offset turned with the bone";
+    EXPECT_NEAR(offered[0].position.y, chest.m[1][3], 1e-4f);
+  }
+  g_pAcpMain = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// Enemies with models on a fixture ground: the whole frame of 10, 100 and
+// 400 enemies (sequences with blends, root motion, the side and ground
+// queries, the tree update), and the normal transform of one enemy alone,
+// beside plain loops that place as many 3 x 4 matrices. Figures in
+// microseconds per enemy.
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/reflection/System.h"
+#include "engine/task/IdManager.h"
+#include "game/collision/CollisionLandModule.h"
+#include "game/collision/CollisionManager.h"
+#include "game/collision/tools/CollisionWriter.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/enemy/tests/SpeciesModels.h"
+#include "game/enemy/tests/TestEnemy.h"
+
+using enemytest::TTestEnemy;
+using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sVector3d;
+
+namespace {
+
+const VRBEnemySOModule::SAnimationTable kRows[] = {{"em_wait.ixo", {0}}, {"em_walk.ixo", {0}}};
+const SSequenceAnim kWaitSteps[] = {{0, 1.0f, -1, nullptr, {1}}};
+const SSequenceAnim kWalkSteps[] = {{1, 1.0f, -1, nullptr, {1}}};
+const SSequence kWait = {VRB_SEQ_CATEGORY_NORMAL, 0, 1, kWaitSteps};
+const SSequence kWalk = {VRB_SEQ_CATEGORY_NORMAL, 1, 1, kWalkSteps};
+const SSequence* const kTable[] = {&kWait, &kWalk};
+constexpr float kEdge = 150.0f;
+
+_sMatrix34 placedAt(float x, float z) {
+  _sMatrix34 m = _sMatrix34::unit;
+  m.m[0][3] = x;
+  m.m[2][3] = z;
+  return m;
+}
+
+struct Play {
+  explicit Play(int n) {
+    static const bool started = (palvoren::System::initializeSystem(0, nullptr), true);
+    (void)started;
+    enemytest::SpeciesBank::SetUpTestSuite();
+    ov::_sIdManager::initialize();
+    tasks = new _acpTaskManager;
+    tasks->initialize(0);
+    _acpTaskManager::setCurrentSystem(0);
+    new_EnemyManager();
+    new_CollisionManager();
+    division = vrbColliTools::DivisionBuilder(-200, -200, 100, 100, 4, 4)
+                   .heightfield(vrbColliTools::kColourGround, -200, -200, 50, 8, 8, std::vector<f32>(81, 0.0f))
+                   .build();
+    land = std::make_unique<VRBCollisionLandModule>(division, "ground");
+    bank = std::make_unique<enemytest::SpeciesBank>();
+    bank->open();
+    for (int i = 0; i < n; ++i) {
+      const float x = static_cast<float>(i % 20) * 10.0f - 100.0f;
+      const float z = static_cast<float>(i / 20) * 10.0f - 100.0f;
+      auto* e = new TTestEnemy(3, placedAt(x, z));
+      VRBEnemySOModule& so = e->m_Modules.m_SOModule;
+      so.initSceneObject("em_test.efo", 2, kRows);
+      so.initSequence(2, kTable);
+      const _sMatrix34 placed = placedAt(x, z);
+      so.setWorldMatrix(&placed);
+      enemies.push_back(e);
+    }
+  }
+  ~Play() {
+    land.reset();
+    division->unlink();
+    delete_CollisionManager();
+    delete_EnemyManager();
+    delete tasks;
+    bank.reset();
+    enemytest::SpeciesBank::TearDownTestSuite();
+  }
+  _acpTaskManager* tasks;
+  VRBPal::CollisionDivObject* division;
+  std::unique_ptr<VRBCollisionLandModule> land;
+  std::unique_ptr<enemytest::SpeciesBank> bank;
+  std::vector<TTestEnemy*> enemies;
+};
+
+void BM_FrameWithModels(benchmark::State& state) {
+  Play play(static_cast<int>(state.range(0)));
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    for (size_t i = 0; i < play.enemies.size(); ++i) {
+      TTestEnemy& e = *play.enemies[i];
+      VRBEnemySOModule& so = e.m_Modules.m_SOModule;
+      // Walking and waiting in turns: every change blends over 10 frames.
+      if ((frame + static_cast<int>(i)) % 40 == 0) so.requestSequence(so.getCurrentSequence() == 0 ? 1 : 0, 1);
+      VRBEnemyMoveModule& move = e.m_Modules.m_MoveModule;
+      if (move.m_vPos.z > kEdge) move.m_vPos.z = -kEdge;
+      e.m_Modules.calc();
+    }
+    benchmark::DoNotOptimize(play.enemies.front()->m_Modules.m_MoveModule.m_vPos);
+  }
+  // Seconds per enemy and frame.
+  state.counters["per_enemy"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameWithModels)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+void BM_NormalTransform(benchmark::State& state) {
+  Play play(1);
+  VRBEnemyMoveModule& move = play.enemies.front()->m_Modules.m_MoveModule;
+  for (auto _ : state) {
+    move.m_vPos = {0, 0, 0};
+    move.m_vMove = {0.5f, 0, 0.5f};
+    move.processTransformNormal();
+    benchmark::DoNotOptimize(move.m_vPos);
+  }
+}
+BENCHMARK(BM_NormalTransform)->Unit(benchmark::kMicrosecond);
+
+// The anchor: N matrices turned and placed by plain 3 x 4 products.
+void BM_PlainMatrixPlacement(benchmark::State& state) {
+  std::vector<_sMatrix34> matrices(static_cast<size_t>(state.range(0)), _sMatrix34::unit);
+  const _sMatrix34 turn{{{0.99f, 0, 0.14f, 0.5f}, {0, 1, 0, 0}, {-0.14f, 0, 0.99f, 0.5f}}};
+  for (auto _ : state) {
+    for (_sMatrix34& m : matrices) m = m * turn;
+    benchmark::DoNotOptimize(matrices.data());
+  }
+}
+BENCHMARK(BM_PlainMatrixPlacement)->Arg(1)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
