@@ -1,5 +1,7 @@
 #include "game/object/ArrangeObject.h"
 
+#include <algorithm>
+
 #include "game/shell/util/StandInLog.h"
 
 VRBOsoManager* g_pOsoManager = nullptr;
@@ -24,3 +26,7 @@ VRBOsoManager::~VRBOsoManager() {
 }
 
 int VRBOsoManager::setOso(int, const ov::_sSerial::_sMatrix34&) { return ++m_iCount; }
+
+void VRBOsoManager::entry(TOsoBase* oso) { m_handles.push_back(oso); }
+
+void VRBOsoManager::leave(TOsoBase* oso) { std::erase(m_handles, oso); }

@@ -7,11 +7,14 @@
 // calls to the stand-in log, the story scenes' arrangement manager's calls
 // do nothing (delete is safe when none exists) and the breakable-scenery
 // manager is a task that joins the
-// current task manager of the game task system and dies with it, and only
-// counts the breakables it is asked to build (setOso).
+// current task manager of the game task system and dies with it, counts
+// the breakables it is asked to build (setOso) and keeps the handles of the
+// breakables that exist (game/object/OsoSight.h).
 //
 // Main thread only.
 #pragma once
+
+#include <vector>
 
 #include "engine/math/Matrix.h"
 #include "game/shell/TaskSystem.h"
@@ -32,6 +35,8 @@ void VRBArrangeObjectManager_changeArea(int mode);
 void VRBArrangeObject_setFrameSpeedTimes(float times);
 float VRBArrangeObject_getFrameSpeedTimes();
 
+class TOsoBase;
+
 class VRBOsoManager : public _acpTask<VRBOsoManager> {
  public:
   // Stores itself in g_pOsoManager.
@@ -44,7 +49,16 @@ class VRBOsoManager : public _acpTask<VRBOsoManager> {
   // back.
   int setOso(int type, const ov::_sSerial::_sMatrix34& matrix);
 
+  // A breakable joins and leaves the handle table (TOsoBase does both).
+  void entry(TOsoBase* oso);
+  void leave(TOsoBase* oso);
+  int getOsoNum() const { return static_cast<int>(m_handles.size()); }
+  TOsoBase* getOso(int i) const { return m_handles[static_cast<size_t>(i)]; }
+
   int m_iCount = 0;  // breakables asked for
+
+ private:
+  std::vector<TOsoBase*> m_handles;  // in the order they joined
 };
 
 extern VRBOsoManager* g_pOsoManager;

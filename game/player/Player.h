@@ -26,8 +26,10 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include "base/platform/Types.h"
+#include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/player/UdeAnimMod.h"
 
@@ -105,17 +107,21 @@ class acpPlayer {
   // Gun input (PlayerInput.cpp).
   void input();
   // The attract demo's player (PlayerAuto.cpp): bursts, the nearest enemy
-  // in front on the player's side, aiming with jitter, roaming, a bounded
-  // aim step. Bosses' sights, scenery sights and action-sequence presses
-  // are not searched yet.
+  // in front on the player's side (a boss's sight, the frog's gas bomb, the
+  // plant boss's drum can, a plant part's target point), a shown scenery
+  // sight over any enemy, aiming with jitter, roaming, a bounded aim step.
+  // Action-sequence presses are not simulated yet.
   void autoPlayer();
   void autoBurst();
   // One step of the aim phase: true when this frame aims.
   bool autoAimStep();
-  // The enemy target search (world point in target); `second` is the
-  // second pass, `sided` says a side preference replaced the target in the
-  // first.
+  // The target search, enemies then scenery sights (world point in
+  // target); `second` is the second pass, `sided` says a side preference
+  // replaced the target in the first. While a player is held by a boss, a
+  // boss's sight set may take a press (one frame in ten).
   bool autoSearch(bool second, bool sided, ov::_sSerial::_sVector3d* target, bool* replacedBySide) const;
+  bool autoSearchEnemies(const std::vector<VRBEnemyBase*>& enemies, const ov::_sSerial::_sMatrix34& view, bool second,
+                         bool sided, ov::_sSerial::_sVector3d* target, bool* replacedBySide) const;
   u16 plgetStickX() const;
   u16 plgetStickY() const;
   void plsetStickX(short v) { bufStickX = v; }

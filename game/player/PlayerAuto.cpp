@@ -1,6 +1,7 @@
 // The attract demo's auto-player: fires in bursts at the nearest enemy in
-// front on its own side of the screen, with a jittered aim that moves a
-// bounded step a frame, and wanders firing when nothing is around.
+// front on its own side of the screen (or the sight a boss shows), at any
+// shown scenery sight before that, with a jittered aim that moves a bounded
+// step a frame, and wanders firing when nothing is around.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "engine/runtime/System.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
+#include "game/enemy/boss/EnemyBossFrog.h"
+#include "game/enemy/plant/EnemyPlant.h"
+#include "game/object/ArrangeObject.h"
+#include "game/object/OsoSight.h"
 #include "game/player/Player.h"
 
 using ov::_sSerial::_sMatrix34;
@@ -23,8 +28,14 @@ constexpr f32 kAimMargin = 32.0f;  // the aim stays this far inside the window
 constexpr f32 kRoamMargin = 50.0f;
 constexpr f32 kJitter = 30.0f;
 constexpr f32 kStepX = 10.0f, kStepY = 7.0f;
+// Only the kinds from the butterfly boss to the plant boss's flower are
+// bosses or boss parts: the others skip the type tests.
+constexpr int kBossKindFirst = 20;
+constexpr int kFrogBoss = 21;
 constexpr int kPlantBoss = 24;
+constexpr int kPlantPartFirst = 25, kPlantPartLast = 27;
 constexpr int kNoTargetKind = 28;
+constexpr u32 kPressOneIn = 10;  // a held player's presses on a boss's sights
 
 u32 rnd() { return ov::_sRandom::getRandMT_U32(); }
 s32 rndMod(u32 n) { return static_cast<s32>(rnd() % n); }
@@ -33,6 +44,63 @@ _sVector3d transform(const _sMatrix34& m, const _sVector3d& p) {
   return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
           m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
           m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
+}
+
+bool anyKidnapped() {
+  for (acpPlayer** slot : PlayerAddr) {
+    if (*slot != nullptr && (*slot)->isKidnap()) return true;
+  }
+  return false;
+}
+
+// The point a boss or boss part offers: its enabled sight, the frog's gas
+// bomb sight, the plant boss's drum can sight or a part's target point.
+// False when it offers none (the enemy's centre is taken then).
+bool bossPoint(VRBEnemyBase* e, int kind, _sVector3d* point) {
+  bool found = false;
+  if (auto* boss = dynamic_cast<VRBEnemyBossBase*>(e)) {
+    VRBEnemySightModule& sights = boss->m_SightModule;
+    if (sights.isValid()) {
+      if (const VRBSightBase::SSight* s = sights.getEnableSight()) {
+        const _sVector3d c = e->getCenterPos();
+        *point = {c.x + s->offset.x, c.y + s->offset.y, c.z + s->offset.z};
+        found = true;
+      }
+      if (anyKidnapped() && rnd() % kPressOneIn == 0) ++sights.scaleStep;
+    }
+    if (kind == kFrogBoss) {
+      const auto* frog = dynamic_cast<TEnemyBossFrog*>(boss);
+      if (frog != nullptr && frog->m_pGasbombe != nullptr && frog->m_pGasbombe->m_Sight.isFirstShown()) {
+        *point = frog->m_pGasbombe->m_Sight.sights[0].pos;
+        found = true;
+      }
+    } else if (kind == kPlantBoss && !found) {
+      const auto* plant = dynamic_cast<TEnemyBossPlant*>(boss);
+      const TObjOsoDrumcan* can = plant != nullptr ? plant->m_pDrumcan : nullptr;
+      if (can != nullptr && can->m_Sight.sightNum > 0 && can->m_Sight.sights[0].on) {
+        *point = can->m_Sight.sights[0].pos;
+        found = true;
+      }
+    }
+  } else if (kind >= kPlantPartFirst && kind <= kPlantPartLast) {
+    if (const auto* part = dynamic_cast<TEnemyPlantPart*>(e)) found = part->debug_get_sight_pos(*point);
+  }
+  return found;
+}
+
+// The last valid, shown sight of the breakable scenery.
+bool sceneryPoint(_sVector3d* point) {
+  if (g_pOsoManager == nullptr) return false;
+  bool found = false;
+  for (int i = 0; i < g_pOsoManager->getOsoNum(); ++i) {
+    for (VRBOsoSightModule& m : g_pOsoManager->getOso(i)->sightModules()) {
+      if (m.getValidNumber() > 0 && m.isFirstShown()) {
+        *point = m.sights[0].pos;
+        found = true;
+      }
+    }
+  }
+  return found;
 }
 
 // Moves v toward goal by at most step.
@@ -61,17 +129,28 @@ bool acpPlayer::autoAimStep() {
 
 bool acpPlayer::autoSearch(bool second, bool sided, _sVector3d* target, bool* replacedBySide) const {
   *replacedBySide = false;
+  bool found = false;
   std::vector<VRBEnemyBase*>* enemies = gEnemyManager_getEnemyBasePtr();
   const _sMatrix34* view = gEnemyManager_getViewMatrix();
-  if (enemies == nullptr || view == nullptr) return false;
+  if (enemies != nullptr && view != nullptr)
+    found = autoSearchEnemies(*enemies, *view, second, sided, target, replacedBySide);
+  // A shown scenery sight wins over any enemy.
+  return sceneryPoint(target) || found;
+}
+
+bool acpPlayer::autoSearchEnemies(const std::vector<VRBEnemyBase*>& enemies, const _sMatrix34& view, bool second,
+                                  bool sided, _sVector3d* target, bool* replacedBySide) const {
   bool found = false;
   _sVector3d best{0, 0, 0};
-  for (VRBEnemyBase* e : *enemies) {
+  for (VRBEnemyBase* e : enemies) {
     if (e == nullptr || !e->isAlive()) continue;
     const int kind = e->getKind();
-    if (kind == kPlantBoss || kind == kNoTargetKind) continue;
-    const _sVector3d world = e->getCenterPos();
-    const _sVector3d v = transform(*view, world);
+    _sVector3d world;
+    if (kind < kBossKindFirst || !bossPoint(e, kind, &world)) {
+      if (kind == kPlantBoss || kind == kNoTargetKind) continue;
+      world = e->getCenterPos();
+    }
+    const _sVector3d v = transform(view, world);
     if (v.z >= kFrontZ) continue;
     if (!found) {
       found = true;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/stage/StageManager.h"
+
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
@@ -53,4 +55,9 @@ void calc_max2ang(_sMatrix34& m, _sVector3d& out) {
     angles.z = qx > 0.0f ? 0.0f : kPi;
   }
   out = angles;
+}
+
+const char* get_stage_part_name(int n) {
+  const char* name = g_pStageManager != nullptr ? g_pStageManager->get_area_name(n) : nullptr;
+  return name != nullptr ? name : "";
 }

@@ -1,9 +1,11 @@
 // The mantis boss's geometry that other enemies and subsystems share.
 //
 // Stand-in: what it leaves out. The mantis boss itself (its movement, ground
-// probes and root motion); only the Euler-angle decomposition exists.
+// probes and root motion); only the Euler-angle decomposition and the area
+// names exist.
 //
-// Plain function; any thread.
+// calc_max2ang: plain function, any thread. get_stage_part_name: main
+// thread only.
 #pragma once
 
 #include "engine/math/Matrix.h"
@@ -16,3 +18,7 @@
 // gives yaw 0 and pitch -+pi/2; a degenerate matrix never gives a NaN (the
 // zero matrix gives (pi/2, 0, pi)).
 void calc_max2ang(ov::_sSerial::_sMatrix34& m, ov::_sSerial::_sVector3d& out);
+
+// The name of the course area n places from the current one (-3 to 3,
+// through the stage manager); "" without a stage manager or such an area.
+const char* get_stage_part_name(int n);

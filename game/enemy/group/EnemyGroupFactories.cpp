@@ -7,8 +7,6 @@
 
 using ov::_sSerial::_sMatrix34;
 
-TEnemyGroupRoot* group_root = nullptr;
-
 namespace {
 // The option record's own fields, for the option types of these species.
 void optionFields(const VRBEnemyOptionData* o, char (&text)[160]) {
@@ -81,17 +79,6 @@ VRBEnemyBase* new_EnemySpiderWC(const _sMatrix34& m, const VRBEnemyOptionData* o
   std::snprintf(text, sizeof text, ", index %d group %d", TEnemySpiderWC::EnemySpiderWC_Index,
                 TEnemySpiderWC::EnemySpiderWC_Group);
   return vrbSpeciesStandIn("new_EnemySpiderWC", 30, m, o, text);
-}
-
-TEnemyGroupRoot::TEnemyGroupRoot() { g_standInLog.add(this, "TEnemyGroupRoot()"); }
-
-TEnemyGroupRoot::~TEnemyGroupRoot() {
-  g_standInLog.add(nullptr, "~TEnemyGroupRoot()");
-  if (group_root == this) group_root = nullptr;
-}
-
-void TEnemyGroupRoot::manager_create_group(int groupId, int kind, int a, int b) {
-  g_standInLog.add(nullptr, "manager_create_group(%d, %d, %d, %d)", groupId, kind, a, b);
 }
 
 void EnemyHorseflyCommand(int* ip, float* fp) { command("EnemyHorseflyCommand", ip, fp); }

@@ -11,19 +11,19 @@
 // bug's set, the index and group of the next spider of kind 30) and the
 // option records of the flea, the frog and the horsefly are what the
 // stage's enemy set-up hands to the next creation. The group registry
-// (group_root) keeps the group managers of the swarms; the script commands
-// take the set-up receiver's words 1-3 (ip) and 4-7 (fp).
+// (group_root, game/enemy/group/EnemyGroup.h) keeps the swarms' shared
+// state; the script commands take the set-up receiver's words 1-3 (ip) and
+// 4-7 (fp).
 //
-// Stand-in: what it leaves out. The species, the flea manager, the group
-// registry and the script commands: each factory logs its call with its
+// Stand-in: what it leaves out. The species, the flea manager and the
+// script commands: each factory logs its call with its
 // species' creation statics and its option record's own fields after the
 // option, as
 //   "new_EnemyGerris(7, x, y, z, null, type_attack 3)"
 //   "new_EnemyFrogNormal(6, x, y, z, type 2 str K, frog row 4)"
 // and returns what the installed species maker builds
 // (game/enemy/SpeciesStandIn.h); the flea manager only logs. The family
-// set-ups and resets, the registry's creation and its groups, and the
-// commands only log their calls. EnemyHorseflyIsGroupExist answers
+// set-ups and resets and the commands only log their calls. EnemyHorseflyIsGroupExist answers
 // TEnemyHorsefly::s_bGroupExist, which tests set. The water spider's debug
 // switch and attack band are its statics as the species will keep them.
 //
@@ -33,6 +33,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyKinds.h"
+#include "game/enemy/group/EnemyGroup.h"
 #include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
@@ -119,18 +120,6 @@ class TEnemySpiderWC {
   static inline int EnemySpiderWC_Group = 0;
 };
 
-// The registry of the swarms' group managers: 16 slots.
-class TEnemyGroupRoot : public _acpTask<TEnemyGroupRoot> {
- public:
-  TEnemyGroupRoot();
-  ~TEnemyGroupRoot() override;
-  // The group manager of (group, kind) in the first free slot.
-  void manager_create_group(int groupId, int kind, int a, int b);
-};
-
-// The registry, or null; new_VRBEnemySetup creates it when null.
-extern TEnemyGroupRoot* group_root;
-
 void EnemyHorseflyCommand(int* ip, float* fp);
 void EnemySpiderCommand(int* ip, float* fp);
 // True while at least one horsefly group exists.
@@ -138,7 +127,7 @@ bool EnemyHorseflyIsGroupExist();
 
 class TEnemySpiderWA {
  public:
-  static bool s_bDebug;                  // draw the attack band around the camera
-  static float s_fAttackDistanceNear;    // 80
-  static float s_fAttackDistanceFar;     // 100
+  static bool s_bDebug;                // draw the attack band around the camera
+  static float s_fAttackDistanceNear;  // 80
+  static float s_fAttackDistanceFar;   // 100
 };

@@ -278,6 +278,7 @@ TEST_F(EnemyManager, LifeWithItsCompanionsAndTheEndOfEveryEnemy) {
   ASSERT_NE(arrange, nullptr);
   EXPECT_NE(g_pEnemySetup, nullptr);
   EXPECT_NE(g_pCourseChange, nullptr);
+  EXPECT_NE(group_root, nullptr);
   delete_EnemyManager();
   EXPECT_EQ(g_pEnemyArrange, nullptr);
   EXPECT_EQ(g_pEnemySetup, nullptr);
@@ -291,9 +292,9 @@ TEST_F(EnemyManager, LifeWithItsCompanionsAndTheEndOfEveryEnemy) {
   for (const SStandInCall& c : g_standInLog.calls()) {
     if (c.text.find("Reset") == std::string::npos && c.text.find("reset") == std::string::npos) calls.push_back(c.text);
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"TEnemyBossFrog::initWaterLevel()", "TEnemyGroupRoot()",
-                                             "VRBArrangeObjectManager_changeArea(2)", "new_VRBArrangeObjectManager()",
-                                             "delete_VRBArrangeObjectManager()", "~TEnemyGroupRoot()"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"TEnemyBossFrog::initWaterLevel()", "VRBArrangeObjectManager_changeArea(2)",
+                                             "new_VRBArrangeObjectManager()", "delete_VRBArrangeObjectManager()"}));
+  EXPECT_EQ(group_root, nullptr) << "the registry ends with the set-up";
   EXPECT_EQ(g_pEnemyManager, nullptr);
   delete_EnemyManager();  // safe without one
 

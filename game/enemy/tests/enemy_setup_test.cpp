@@ -173,7 +173,13 @@ TEST_F(EnemySetupTest, DangoAndLeechStandAtWorldPointsOthersAtTheSpawnPoint) {
 TEST_F(EnemySetupTest, WaterStridersGroupsAndTheFormationFromTheAngle) {
   // Byte 1 of word 3 at 255: only the group manager.
   wave({7, 3, 9, (255 << 8) | 4, 0, 0, 0, f(45)});
-  EXPECT_EQ(logOf("manager_create_group"), (std::vector<std::string>{"manager_create_group(255, 7, 4, 9)"}));
+  ASSERT_NE(group_root, nullptr);
+  const int manager = group_root->get_group_exist(255, 7);
+  ASSERT_GE(manager, 0) << "the manager group, whatever the mode";
+  EXPECT_EQ(group_root->m_group[manager].m_iActionNo, 0);
+  // Mode 1 on it sets its attack delay timer to word 2.
+  wave({7, 3, 9, (255 << 8) | 1, 0, 0, 0, f(45)});
+  EXPECT_EQ(group_root->m_group[manager].m_iAttackSuccess, 9);
   EXPECT_TRUE(logOf("new_EnemyGerris").empty());
   EXPECT_EQ(g_pEnemyManager->m_AttackPoint.m_iFormation, 1);
 

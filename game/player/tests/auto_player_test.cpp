@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "game/enemy/boss/EnemyBossFrog.h"
+#include "game/enemy/plant/EnemyPlant.h"
 #include "game/enemy/tests/TestEnemy.h"
+#include "game/object/ArrangeObject.h"
+#include "game/object/OsoSight.h"
 
 namespace {
 
@@ -16,6 +21,43 @@ using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
 constexpr float kPi = 3.14159265358979f;
+
+// A test species on a boss or boss-part base: the module container of the
+// test enemies, placed at the matrix's translation.
+template <class Base>
+class Species : public Base, public _acpTask<Species<Base>> {
+ public:
+  Species(int kind, const _sMatrix34& m) : m_Collision(initBase()), m_Modules(this) {
+    m_Modules.init();
+    m_Modules.setColliModPtr(&m_Collision);
+    m_Modules.initCharacter(kind);
+    m_Modules.m_MoveModule.m_vPos = {m.m[0][3], m.m[1][3], m.m[2][3]};
+  }
+  enemytest::TestCollisionModule m_Collision;
+  VRBEnemyModules m_Modules;
+
+ private:
+  VRBEnemyBase* initBase() {
+    this->m_pModules = nullptr;
+    VRBEnemyBase::init();
+    return this;
+  }
+};
+
+_sMatrix34 at(const _sVector3d& p) {
+  _sMatrix34 m = _sMatrix34::unit;
+  m.m[0][3] = p.x;
+  m.m[1][3] = p.y;
+  m.m[2][3] = p.z;
+  return m;
+}
+
+// One sight following m, switched on, at m's translation.
+void show(VRBSightBase& set, _sMatrix34* m) {
+  set.init(m);
+  set.setON();
+  set.sights[0].pos = {m->m[0][3], m->m[1][3], m->m[2][3]};
+}
 
 class AutoPlayer : public playertest::PlayerRig {
  protected:
@@ -36,13 +78,13 @@ class AutoPlayer : public playertest::PlayerRig {
     delete_EnemyManager();
     PlayerRig::TearDown();
   }
-  enemytest::TTestEnemy* enemy(const _sVector3d& p, int kind = 3) {
-    _sMatrix34 m = _sMatrix34::unit;
-    m.m[0][3] = p.x;
-    m.m[1][3] = p.y;
-    m.m[2][3] = p.z;
-    return new enemytest::TTestEnemy(kind, m);
+  enemytest::TTestEnemy* enemy(const _sVector3d& p, int kind = 3) { return new enemytest::TTestEnemy(kind, at(p)); }
+  template <class Base>
+  Species<Base>* boss(const _sVector3d& p, int kind) {
+    return new Species<Base>(kind, at(p));
   }
+  // Ends an enemy's task at once.
+  static void end(VRBEnemyBase* e) { dynamic_cast<ov::_sTask*>(e)->terminate(); }
   static _sVector3d search(const acpPlayer& p, bool second = false) {
     _sVector3d t{0, 0, 1};
     bool sided = false;
@@ -69,7 +111,7 @@ TEST_F(AutoPlayer, TheFirstEnemyInFrontIsKeptUnlessOneMuchNearerLiesOnThePlayers
   enemy({-90, 0, -80});  // outside the cone
   expectAt(search(one), {0, 0, -100});
   expectAt(search(one, true), {-20, 0, -95});  // the second pass takes any nearer one
-  enemy({20, 0, -60});   // player 2's side
+  enemy({20, 0, -60});                         // player 2's side
   expectAt(search(one), {0, 0, -100});
   expectAt(search(two), {20, 0, -60});
   enemy({-30, 0, -50});
@@ -79,6 +121,133 @@ TEST_F(AutoPlayer, TheFirstEnemyInFrontIsKeptUnlessOneMuchNearerLiesOnThePlayers
   enemy({-10, 0, -20}, 24);
   enemy({-10, 0, -20}, 28);
   expectAt(search(one), {-30, 0, -50});
+}
+
+TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
+  const acpPlayer& one = *g_pPlayer1;
+  // Each case alone in the registry, the centre at (0, 0, -100).
+  _sMatrix34 prop = at({-20, 5, -50});
+  struct Case {
+    const char* what;
+    int kind;
+    bool sightOn, propShown, partPoint;
+    _sVector3d want;
+  };
+  const _sVector3d centre{0, 0, -100}, sight{-30, 0, -60}, propAt{-20, 5, -50}, none{0, 0, 1};
+  const Case cases[] = {
+      {"a boss shows a sight", 20, true, false, false, sight},
+      {"a boss without sights", 22, false, false, false, centre},
+      {"the frog's gas bomb over its sight", 21, true, true, false, propAt},
+      {"the frog's bomb hidden", 21, true, false, false, sight},
+      {"the plant boss's own sight over the drum can", 24, true, true, false, sight},
+      {"the plant boss's drum can", 24, false, true, false, propAt},
+      {"the plant boss with nothing", 24, false, false, false, none},
+      {"a plant arm's target point", 25, false, false, true, propAt},
+      {"a flower without one", 27, false, false, false, centre},
+      {"the small flower", 28, false, false, false, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TObjOsoGasbombe bomb;
+    TObjOsoDrumcan can;
+    show(bomb.m_Sight, &prop);
+    show(can.m_Sight, &prop);
+    bomb.m_Sight.sights[0].on = can.m_Sight.sights[0].on = c.propShown;
+    VRBEnemyBase* made = nullptr;
+    VRBEnemySightModule* sights = nullptr;
+    if (c.kind == 21) {
+      auto* frog = boss<TEnemyBossFrog>(centre, c.kind);
+      frog->m_pGasbombe = &bomb;
+      made = frog;
+      sights = &frog->m_SightModule;
+    } else if (c.kind == 24) {
+      auto* plant = boss<TEnemyBossPlant>(centre, c.kind);
+      plant->m_pDrumcan = &can;
+      made = plant;
+      sights = &plant->m_SightModule;
+    } else if (c.kind >= 25) {
+      auto* part = boss<TEnemyPlantArmA>(centre, c.kind);
+      part->m_bSight = c.partPoint;
+      part->m_vSight = propAt;
+      made = part;
+    } else {
+      auto* b = boss<VRBEnemyBossBase>(centre, c.kind);
+      made = b;
+      sights = &b->m_SightModule;
+    }
+    if (sights != nullptr) {
+      sights->init(&prop);
+      sights->sights[0].offset = {-30, 0, 40};
+      if (c.sightOn) sights->setON();
+    }
+    expectAt(search(one), c.want);
+    end(made);
+  }
+  // A boss's set that is on but shows no sight gives the centre.
+  auto* b = boss<VRBEnemyBossBase>(centre, 20);
+  VRBEnemySightModule& sights = b->m_SightModule;
+  sights.init(&prop);
+  sights.setON();
+  sights.sights[0].on = false;
+  EXPECT_EQ(sights.getEnableSight(), nullptr);
+  expectAt(search(one), centre);
+}
+
+TEST_F(AutoPlayer, AHeldPlayerMakesTheAutoPlayerPressABossSightOneFrameInTen) {
+  _sMatrix34 m = at({0, 0, -100});
+  VRBEnemySightModule& sights = boss<VRBEnemyBossBase>({0, 0, -100}, 20)->m_SightModule;
+  show(sights, &m);
+  const acpPlayer& one = *g_pPlayer1;
+  for (int i = 0; i < 50; ++i) search(one);
+  EXPECT_EQ(sights.scaleStep, 0) << "nobody held";
+  // One draw a search while player 2 is held; the seeded generator's draws
+  // predicted by a twin.
+  g_pPlayer2->kidnapped = 1;
+  ov::_sRandom::initRandMT(5489u);
+  std::mt19937 twin(5489u);
+  int want = 0;
+  for (int i = 0; i < 500; ++i) {
+    search(one);
+    want += twin() % 10 == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(sights.scaleStep, want);
+  EXPECT_GT(want, 25);
+  g_pPlayer2->kidnapped = 0;
+}
+
+TEST_F(AutoPlayer, TheLastShownScenerySightWinsOverEnemies) {
+  const acpPlayer& one = *g_pPlayer1;
+  VRBEnemyBase* other = enemy({-30, 0, -50});
+  auto* scenery = new VRBOsoManager;
+  _sMatrix34 rock = at({40, 0, -80}), board[3] = {at({1, 0, -90}), at({2, 0, -90}), at({3, 0, -90})};
+  {
+    TOsoShounyu stalactite(2);
+    TOsoKanban signs;
+    ASSERT_EQ(scenery->getOsoNum(), 2);
+    {
+      SCOPED_TRACE("no sight shown");
+      expectAt(search(one), {-30, 0, -50});
+    }
+    show(stalactite.m_Sight, &rock);
+    {
+      SCOPED_TRACE("on the other player's side too");
+      expectAt(search(one), {40, 0, -80});
+    }
+    for (int i = 0; i < 3; ++i) show(signs.m_Sight[i], &board[i]);
+    signs.m_Sight[2].sights[0].on = false;  // hidden
+    signs.m_Sight[1].valid = false;         // not valid
+    {
+      SCOPED_TRACE("the last valid, shown one");
+      expectAt(search(one), {1, 0, -90});
+    }
+    // Nothing else at all: the scenery is still a target.
+    end(other);
+    expectAt(search(one), {1, 0, -90});
+  }
+  EXPECT_EQ(scenery->getOsoNum(), 0) << "gone with the breakables";
+  expectAt(search(one), {0, 0, 1});
+  scenery->terminate();
+  EXPECT_EQ(g_pOsoManager, nullptr);
 }
 
 TEST_F(AutoPlayer, BurstsAndPausesLastWithinTheirBounds) {
