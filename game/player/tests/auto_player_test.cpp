@@ -31,10 +31,14 @@ class Species : public Base, public _acpTask<Species<Base>> {
     m_Modules.init();
     m_Modules.setColliModPtr(&m_Collision);
     m_Modules.initCharacter(kind);
+    m_Collision.init({enemytest::TTestEnemy::kSphereRadius, enemytest::TTestEnemy::kSphereType});
+    m_mtxWorld = m;
+    m_Collision.initMatrixPtr(&m_mtxWorld, 0);
     m_Modules.m_MoveModule.m_vPos = {m.m[0][3], m.m[1][3], m.m[2][3]};
   }
-  enemytest::TestCollisionModule m_Collision;
+  VRBEnemyCollisionNoModelModule m_Collision;
   VRBEnemyModules m_Modules;
+  _sMatrix34 m_mtxWorld = _sMatrix34::unit;
 
  private:
   VRBEnemyBase* initBase() {
