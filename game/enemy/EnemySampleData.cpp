@@ -4,13 +4,12 @@
 
 namespace {
 
-// One step each, speed 1, no option entries.
-//                                                 row  speed blend options loop
+// One step each, speed 1, no option entries; {row, speed, blend, options, loop}.
 constexpr SSequenceAnim kWaitSteps[] = {{58, 1.0f, -1, nullptr, {1}}};
 constexpr SSequenceAnim kDamageSteps[] = {{22, 1.0f, 0, nullptr, {0}}};
 constexpr SSequenceAnim kDeadSteps[] = {{48, 1.0f, 0, nullptr, {0}}};
 
-//                              category                 priority                                          steps
+// {category, priority, step count, steps}
 constexpr SSequence kWait = {VRB_SEQ_CATEGORY_NORMAL, 0, 1, kWaitSteps};
 constexpr SSequence kDamage = {VRB_SEQ_CATEGORY_DAMAGE, vrbSequenceCategoryPriority(VRB_SEQ_CATEGORY_DAMAGE), 1,
                                kDamageSteps};

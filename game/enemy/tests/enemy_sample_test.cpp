@@ -98,6 +98,19 @@ std::vector<s32> chestBox() {
   return b.words();
 }
 
+// The sample's record on the other base order, the task part first, with
+// calc counting its frames: the task walk must reach this object.
+class TTaskFirstSample
+    : public VRBEnemySpecies<TTaskFirstSample, VRBEnemyCollisionModelModule, VRBSpeciesBaseOrder::TaskFirst> {
+ public:
+  explicit TTaskFirstSample(const _sMatrix34& matrix) : VRBEnemySpecies(EnemySampleData) { init(matrix, nullptr); }
+  void calc() {
+    ++m_iFrames;
+    VRBEnemySpecies::calc();
+  }
+  int m_iFrames = 0;
+};
+
 class EnemySample : public EnemyFixture {
  protected:
   static void SetUpTestSuite() { SpeciesBank::SetUpTestSuite(); }
@@ -136,7 +149,8 @@ class EnemySample : public EnemyFixture {
     if (e != nullptr) e->m_Modules.m_MoveModule.m_bFree = true;
     return e;
   }
-  static const char* sequence(TEnemySample* e) {
+  template <class Species>
+  static const char* sequence(Species* e) {
     const int s = e->m_Modules.m_SOModule.getCurrentSequence();
     return s >= 0 && s < Sequence_Sample_Size ? Sequence_Sample_NameTbl[s] : "none";
   }
@@ -212,6 +226,7 @@ TEST_F(EnemySample, AShotDamagesItAndASecondKillsItThenItFadesAndEnds) {
   frame();
   EXPECT_EQ(e->m_Modules.m_LifeModule.m_fLife, 0);
   EXPECT_STREQ(sequence(e), "DEAD_SC01");
+  EXPECT_EQ(g_standInLog.count("SetEnemyDeathParam"), 1) << "the score report";
   frame();
   EXPECT_EQ(shoot(60), 0) << "a dead enemy takes no further hits";
   EXPECT_EQ(alive(), 0);
@@ -225,6 +240,26 @@ TEST_F(EnemySample, AShotDamagesItAndASecondKillsItThenItFadesAndEnds) {
   }
   EXPECT_EQ(registered(), 0);
   EXPECT_LT(frames, 600) << "ended after its death sequence and fade, not by the death limit";
+}
+
+TEST_F(EnemySample, TheTaskPartMayComeFirst) {
+  openBank(spiderModel());
+  auto* e = new TTaskFirstSample(at(0, 0, -50));
+  e->m_Modules.m_MoveModule.m_bFree = true;
+  VRBEnemyBase* enemy = e;
+  EXPECT_NE(static_cast<void*>(enemy), static_cast<void*>(e)) << "the enemy part is not at the start";
+  EXPECT_EQ(enemy->getKind(), 29);
+  EXPECT_TRUE(enemy->m_bModel);
+  frame();
+  frame();
+  EXPECT_EQ(e->m_iFrames, 2);
+  EXPECT_NE(shoot(40), 0);
+  frame();
+  EXPECT_EQ(e->m_Modules.m_LifeModule.m_fLife, e->m_Modules.m_LifeModule.m_fLifeMax - 40);
+  EXPECT_STREQ(sequence(e), "DAMAGE_P01");
+  static_cast<ov::_sTask*>(e)->terminate();
+  frame();
+  EXPECT_EQ(registered(), 0);
 }
 
 }  // namespace
