@@ -1,10 +1,9 @@
 #include "game/enemy/EnemySample.h"
 
 #include "game/enemy/EnemyManager.h"
-#include "game/enemy/SpeciesStandIn.h"
 
 VRBEnemyBase* new_EnemySample(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option) {
-  return vrbSpeciesStandIn("new_EnemySample", 29, matrix, option);
+  return new TEnemySample(matrix, option);
 }
 
 VRBEnemyBase* new_EnemySample(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option) {

@@ -51,6 +51,7 @@ inline const std::vector<FixtureModel>& fixtureModels() {
        {{{"offset"}, {"j_pelvis", "offset", {0, 1, 0}}, {"j_chest", "j_pelvis", {0, 0.5f, 0}}},
         {{"w_root"}, {"w_tip", "w_root", {0, 0, 1}}}}},
       {"em_nopelvis.efo", {{{"offset"}, {"j_body", "offset", {0, 1, 0}}}}},
+      {"tt_spider_a.efo", {{{"offset"}, {"j_pelvis", "offset", {0, 1, 0}}, {"j_chest", "j_pelvis", {0, 0.5f, 0}}}}},
   };
   return rows;
 }
@@ -63,6 +64,9 @@ inline const std::vector<FixtureAnimation>& fixtureAnimations() {
       {"em_dead.ixo", 30, "j_pelvis", 0.0f},
       {"em_walk.ixo", 30, "offset", 1.0f},
       {"em_lean.ixo", 30, "j_chest", 0.0f, 4.0f},
+      {"kw_spi_wait01.ixo", 60, "j_pelvis", 0.0f},
+      {"kw_spi_damage_p01.ixo", 20, "j_chest", 0.0f, 0.5f},
+      {"kw_spi_dead_sc01.ixo", 30, "j_pelvis", 0.0f, -0.5f},
   };
   return rows;
 }

@@ -82,6 +82,12 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
       EXPECT_TRUE(g_standInLog.calls().empty());
       continue;
     }
+    if (kind == 29) {  // a species of its own, not a stand-in
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->getKind(), 29);
+      EXPECT_TRUE(g_standInLog.calls().empty());
+      continue;
+    }
     ASSERT_EQ(g_standInLog.count(factories[kind]), 1);
     const std::string line = g_standInLog.find(factories[kind])->text;
     EXPECT_NE(line.find("1, 2, 3, type 1 param 2 str key"), std::string::npos) << line;
