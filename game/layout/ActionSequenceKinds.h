@@ -1,5 +1,6 @@
-// The action trials in which each player acts once: press the button
-// (vrbActionSq_Btn) and aim the gun or press (vrbActionSq_Dir).
+// The action trials: press the button (vrbActionSq_Btn), aim the gun or
+// press (vrbActionSq_Dir), and hammer the button to fill a shared gauge
+// (vrbActionSq_Ren).
 //
 // Both run the trials' cycle, one state per step: 2 lead-in (the data
 // set's lead-in scenes on its first step, the instruction layout, then the
@@ -43,11 +44,10 @@ class vrbActionSq_Btn : public vrbActionSqBase {
   float m_vOffset[2][3] = {};
 
  private:
-  void leadIn();
-  void input();
+  void leadIn() override;
+  void input() override;
   void evaluate();
-  void result();
-  void freeInputLayouts();
+  void freeInputLayouts() override;
 };
 
 // The aim trial. Player values: the direction each player must aim (0 +Y,
@@ -90,10 +90,48 @@ class vrbActionSq_Dir : public vrbActionSqBase {
   float m_vOffset[2][3] = {};
 
  private:
-  void leadIn();
-  void input();
+  void leadIn() override;
+  void input() override;
   void evaluate();
-  void result();
-  void freeInputLayouts();
+  void freeInputLayouts() override;
   void showLevel(PLAYER p, int level);
+};
+
+// The rapid-fire trial. Both players hammer the start button to fill one
+// gauge of 100 together: each press adds a step (3 with both players in
+// play, 6 alone) to the presser's share. The press that fills it trims
+// the presser's share so that the two make exactly 100 and completes both
+// players at that timer value; only the presser hears the success. Presses
+// are read on a frame's first step only; catch-up steps press nothing.
+class vrbActionSq_Ren : public vrbActionSqBase {
+ public:
+  static constexpr int kBarTrunk[2] = {11, 12};
+  static constexpr int kTimeGaugeTrunk = 15;
+  static constexpr int kFrameTrunk = 10;
+
+  vrbActionSq_Ren() = default;
+  ~vrbActionSq_Ren() override { finish(); }
+
+  // State 2, both players pending (0), target 100, the data set, no
+  // layouts, timer = lead-in.
+  void initialize(int set);
+  void action_calc() override;
+  void finish();
+  // What a press adds: 3 with both players in play, else 6.
+  static float step();
+
+  s32 m_iBarSlot[2] = {-1, -1};
+  s32 m_iTimeGaugeSlot = -1;
+  s32 m_iFrameSlot = -1;
+  bool m_bPressed[2] = {};
+  float m_fGauge[2] = {};
+  s32 m_iTarget = 100;
+
+ private:
+  void leadIn() override;
+  void input() override;
+  void evaluate();
+  void freeInputLayouts() override;
+  void press(PLAYER p, float step);
+  void showBars() const;
 };
