@@ -135,3 +135,60 @@ class vrbActionSq_Ren : public vrbActionSqBase {
   void press(PLAYER p, float step);
   void showBars() const;
 };
+
+// The timing trial. Each player stops a needle turning from -180 degrees
+// toward the mark at 0 with one press; a stop within the window (21
+// degrees) succeeds. The needles speed up as they turn. The needle sound
+// is kept from the input's start until both needles stop, the evaluation
+// or finish, whichever comes first.
+class vrbActionSq_Tim : public vrbActionSqBase {
+ public:
+  static constexpr int kNeedleTrunk[2] = {16, 17};
+  static constexpr int kStopMarkTrunk = 39;
+  static constexpr int kDialTrunk = 18;
+  static constexpr int kStopMarkFrames = 45;
+  static constexpr u32 kSoundNeedle = 67702277;
+  static constexpr u32 kSoundNeedleFast = 67702278;  // sequences 9 and 10
+
+  vrbActionSq_Tim() = default;
+  ~vrbActionSq_Tim() override { finish(); }
+
+  // State 2, both players pending (0), window 21, no kept sound, the data
+  // set, no layouts, timer = lead-in.
+  void initialize(int set);
+  void action_calc() override;
+  // Releases the kept needle sound, then frees every layout.
+  void finish();
+  // |angle| within the window; a player other than 0 or 1 says so and
+  // gives 0.
+  int isSuccess(PLAYER p) const;
+  // (int)(|angle| x 100 / window): the stop's distance from the mark in
+  // percent of the window; a bad player says so and gives 0.
+  int getBetweenSuccess(PLAYER p) const;
+
+  s32 m_iNeedleSlot[2] = {-1, -1};
+  s32 m_iStopMarkSlot[2] = {-1, -1};
+  s32 m_iStopMarkAge[2] = {};
+  s32 m_iDialSlot = -1;
+  float m_fAngle[2] = {-180.0f, -180.0f};
+  bool m_bMoving[2] = {};
+  bool m_bPressed[2] = {};
+  float m_fSpeed = 0.0f;
+  float m_fAcceleration = 0.0f;
+  float m_fWindow = 21.0f;
+  bool m_bEndOnBothStopped = true;
+
+ private:
+  void leadIn() override;
+  void input() override;
+  void result() override;
+  void evaluate();
+  void freeInputLayouts() override;
+  void setUpNeedles();
+  void stopNeedles();
+  void draw();
+  void releaseNeedleSound();
+};
+
+// The kept needle sound's handle; 0 when none.
+extern int g_iTIMING_METET_SE;
