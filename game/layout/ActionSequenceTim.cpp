@@ -165,7 +165,7 @@ void vrbActionSq_Tim::input() {
   }
   // A player not in play stops with the partner's press.
   for (int p = 0; p < 2; ++p) {
-    if (!inPlay(p) && m_fAngle[p] > kPressFrom) m_bPressed[p] = m_bPressed[1 - p];
+    if (!inPlay(p)) m_bPressed[p] = m_bPressed[1 - p];
   }
   if (m_fAngle[0] > kSpeedUpFrom && gSpeedChange) {
     m_fAcceleration *= gTimingMulSpeed;
