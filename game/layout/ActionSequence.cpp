@@ -1,10 +1,13 @@
 #include "game/layout/ActionSequence.h"
 
+#include <string>
+
 #include "audio/frontend/vrb_audio.h"
 #include "engine/math/Random.h"
 #include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
+#include "game/shell/GameLoop.h"
 #include "game/shell/debug/Console.h"
 #include "game/stage/EventModule.h"
 #include "layout/kernel/FnkTrunk.h"
@@ -44,8 +47,20 @@ int noDirRank(int, bool, int) {
   return -1;
 }
 void noDirCompatibility(bool, int, int, int, int) { scoringMissing(); }
-constexpr vrbActionScoring kNoScoring = {noTimeRate, noActionIndex, noResult,          noBtnRank,
-                                         noBtnScore, noDirRank,     noDirCompatibility};
+int noRapidRank(int, bool, int, int, int, int, float) {
+  scoringMissing();
+  return -1;
+}
+void noRapidCompatibility(bool, int, int, int, int) { scoringMissing(); }
+int noTimingRank(int, bool, int) {
+  scoringMissing();
+  return -1;
+}
+void noTimingCompatibility(bool, int, int, int, int, int) { scoringMissing(); }
+constexpr vrbActionScoring kNoScoring = {noTimeRate,  noActionIndex,        noResult,     noBtnRank,
+                                         noBtnScore,  noDirRank,            noDirCompatibility,
+                                         noRapidRank, noRapidCompatibility, noTimingRank,
+                                         noTimingCompatibility};
 
 
 bool inPlay(const acpPlayer* p) { return p != nullptr && p->isInPlay(); }
@@ -438,10 +453,11 @@ void vrbActionSqBase::addResultScenes() const {
   addScene(SCENE_CLOSING);
 }
 
-void vrbActionSqBase::putInstruction() {
+void vrbActionSqBase::putInstruction(const char* what) {
   freeSlot(m_iInstSlot);
-  const char* file = acpSystem::getRegion() == 1 ? "ok_sp_action_inst_arrow.fnr" : "ok_sp_English_action_inst_arrow.fnr";
-  const int data = g_pFenwirth != nullptr ? g_pFenwirth->getDataNo(file, 0) : -1;
+  const std::string file =
+      std::string(acpSystem::getRegion() == 1 ? "ok_sp_action_inst_" : "ok_sp_English_action_inst_") + what + ".fnr";
+  const int data = g_pFenwirth != nullptr ? g_pFenwirth->getDataNo(file.c_str(), 0) : -1;
   if (data >= 0) m_iInstSlot = g_pFenwirth->set(data, vrbFenwirth::MOVE_NONE, 0);
   if (m_iInstSlot < 0 || m_iInstSlot >= vrbFenwirth::kSlotNum) m_iInstSlot = -1;
   if (g_pActionSequence != nullptr) g_pActionSequence->m_bInstruction = true;
@@ -500,3 +516,46 @@ void vrbActionSqBase::stepTimerGauge(int slot, bool pending) const {
   }
   if (!m_bFirstStep) trunk->ServerPostExec();
 }
+
+void vrbActionSqBase::runCycle(int kind) {
+  publish(kind);
+  switch (m_iState) {
+    case STATE_LEAD_IN:
+      if (m_iTimer == m_data.leadIn) {
+        addScene(SCENE_LEAD_IN_A);
+        addScene(SCENE_LEAD_IN_B);
+      }
+      leadIn();
+      break;
+    case STATE_INPUT:
+      input();
+      if (m_iState == STATE_INPUT) return;  // the window's own count
+      break;
+    case STATE_RESULT:
+      result();
+      break;
+    case STATE_DONE:
+      break;
+    default:
+      g_dbgConsole.errPrintf("vrbActionSequence MODE_ERROR\n");
+      break;
+  }
+  countDown();
+}
+
+void vrbActionSqBase::result() {
+  if (m_iTimer == m_data.result - m_data.delay - 1 && (m_iPlayerState[0] != 1 || m_iPlayerState[1] != 1)) decLife();
+  freeInputLayouts();
+  if (m_iTimer > 0) return;
+  m_iTimer = 2;
+  m_iState = STATE_DONE;
+  delRank2D();
+}
+
+void vrbActionSqBase::setLamps(int on) const {
+  for (int p = 0; p < 2; ++p) {
+    if (inPlay(p == 0 ? g_pPlayer1 : g_pPlayer2)) setJvsOutputStartButton(p, on);
+  }
+}
+
+void vrbActionSqBase::blinkLamps() const { setLamps((m_iTimer >> 4) & 1); }

@@ -59,6 +59,15 @@ struct vrbActionScoring {
   void (*setActBtnScore)(int player, bool bothOk, int remaining, int window);
   int (*getActDirRank)(int player, bool ok, int remaining);
   void (*setActDirCompatibility)(bool bothOk, int window, int time1, int time2, int action);
+  // The rapid-fire trial: completion time (the timer when the gauge
+  // filled), the gauge's target, the window, the player's share and
+  // the step a press adds; the compatibility takes presses (share / step).
+  int (*getActRapidRank)(int player, bool ok, int completionTime, int target, int window, int gauge, float step);
+  void (*setActRapidCompatibility)(bool bothOk, int required, int count1, int count2, int action);
+  // The timing trial: the stop's distance from the mark in percent of the
+  // window; the compatibility takes the stop angles.
+  int (*getActTimingRank)(int player, bool ok, int offPercent);
+  void (*setActTimingCompatibility)(bool bothOk, int target, int window, int angle1, int angle2, int action);
 };
 // Installs the scoring (null: none); the caller keeps it.
 void vrbActionSequence_setScoring(const vrbActionScoring* scoring);
@@ -244,9 +253,28 @@ class vrbActionSqBase {
   // The evaluation's scenes: success when both players' states are 1, else
   // failure; then the closing scene.
   void addResultScenes() const;
-  // The instruction layout (trunk 0 of the instruction file) with the HP
+  // One step of the trials' shared cycle: publishes the kind (0 button,
+  // 1 rapid fire, 2 timing, 3 aim), adds the lead-in scenes on the lead-in's
+  // first step, runs the state's step and counts a positive timer down;
+  // an input step that does not end the window keeps its own count.
+  void runCycle(int kind);
+  // The kind's steps of the cycle. The input step counts its window down
+  // and evaluates at its end.
+  virtual void leadIn() {}
+  virtual void input() {}
+  // The result state: the life penalty at its frame when a player's state
+  // is not 1, the input layouts freed; at 0 timer 2, state 5 and the rank
+  // layouts freed.
+  virtual void result();
+  virtual void freeInputLayouts() {}
+  // The start-button lamps of the players in play on (1) or off (0), or
+  // blinking with the timer (on and off every 16 frames).
+  void setLamps(int on) const;
+  void blinkLamps() const;
+  // The instruction layout (trunk 0 of "ok_sp_action_inst_<what>.fnr", or
+  // "ok_sp_English_action_inst_<what>.fnr" outside region 1) with the HP
   // gauges hidden and the controller's flag set; delInstruction undoes it.
-  void putInstruction();
+  void putInstruction(const char* what);
   void delInstruction();
   // A slot's trunk stepped by dt, post-stepped on catch-up steps only (the
   // layout table post-steps the first).

@@ -53,33 +53,11 @@ void vrbActionSq_Btn::freeInputLayouts() {
 void vrbActionSq_Btn::action_calc() {
   // Both players count, in play or not.
   m_bParticipate[0] = m_bParticipate[1] = true;
-  publish(0);
-  switch (m_iState) {
-    case STATE_LEAD_IN:
-      leadIn();
-      break;
-    case STATE_INPUT:
-      input();
-      if (m_iState == STATE_INPUT) return;  // the window's own count
-      break;
-    case STATE_RESULT:
-      result();
-      break;
-    case STATE_DONE:
-      break;
-    default:
-      g_dbgConsole.errPrintf("vrbActionSequence MODE_ERROR\n");
-      break;
-  }
-  countDown();
+  runCycle(0);
 }
 
 void vrbActionSq_Btn::leadIn() {
   const int lead = m_data.leadIn;
-  if (m_iTimer == lead) {
-    addScene(SCENE_LEAD_IN_A);
-    addScene(SCENE_LEAD_IN_B);
-  }
   if (m_iTimer == 30) {
     m_iPromptSlot = putAction(kPromptTrunk, vrbFenwirth::MOVE_NONE);
     if (FnkTrunk* prompt = trunkOf(m_iPromptSlot)) {
@@ -88,7 +66,7 @@ void vrbActionSq_Btn::leadIn() {
   }
   if (m_data.instruction) {
     if (m_iTimer == lead - 40) {
-      putInstruction();
+      putInstruction("arrow");
       VRBArrangeObject_setFrameSpeedTimes(kPlantsSlowed);
     } else if (m_iTimer == lead - 320) {
       delInstruction();
@@ -170,15 +148,4 @@ void vrbActionSq_Btn::evaluate() {
   m_iState = STATE_RESULT;
   m_iTimer = m_data.result;
   addResultScenes();
-}
-
-void vrbActionSq_Btn::result() {
-  if (m_iTimer == m_data.result - m_data.delay - 1 && (m_iPlayerState[0] != kPressed || m_iPlayerState[1] != kPressed)) {
-    decLife();
-  }
-  freeInputLayouts();
-  if (m_iTimer > 0) return;
-  m_iTimer = 2;
-  m_iState = STATE_DONE;
-  delRank2D();
 }

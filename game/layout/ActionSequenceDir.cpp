@@ -100,37 +100,13 @@ void vrbActionSq_Dir::freeInputLayouts() {
   }
 }
 
-void vrbActionSq_Dir::action_calc() {
-  publish(3);
-  switch (m_iState) {
-    case STATE_LEAD_IN:
-      leadIn();
-      break;
-    case STATE_INPUT:
-      input();
-      if (m_iState == STATE_INPUT) return;  // the window's own count
-      break;
-    case STATE_RESULT:
-      result();
-      break;
-    case STATE_DONE:
-      break;
-    default:
-      g_dbgConsole.errPrintf("vrbActionSequence MODE_ERROR\n");
-      break;
-  }
-  countDown();
-}
+void vrbActionSq_Dir::action_calc() { runCycle(3); }
 
 void vrbActionSq_Dir::leadIn() {
   const int lead = m_data.leadIn;
-  if (m_iTimer == lead) {
-    addScene(SCENE_LEAD_IN_A);
-    addScene(SCENE_LEAD_IN_B);
-  }
   if (m_data.instruction) {
     if (m_iTimer == lead - 10) {
-      putInstruction();
+      putInstruction("arrow");
     } else if (m_iTimer == lead - 130) {
       delInstruction();
     }
@@ -261,9 +237,7 @@ void vrbActionSq_Dir::input() {
 
 void vrbActionSq_Dir::evaluate() {
   const int w = m_data.window;
-  for (int p = 0; p < 2; ++p) {
-    if (inPlay(player(p))) setJvsOutputStartButton(p, 0);
-  }
+  setLamps(0);
   setEnd();
   const vrbActionScoring& s = vrbActionSequence_scoring();
   for (int p = 0; p < 2; ++p) m_iRank[p] = s.getActDirRank(p, m_iPlayerState[p] == kDone, w - m_iInputTime[p]);
@@ -275,15 +249,4 @@ void vrbActionSq_Dir::evaluate() {
   m_iState = STATE_RESULT;
   m_iTimer = m_data.result;
   addResultScenes();
-}
-
-void vrbActionSq_Dir::result() {
-  if (m_iTimer == m_data.result - m_data.delay - 1 && (m_iPlayerState[0] != kDone || m_iPlayerState[1] != kDone)) {
-    decLife();
-  }
-  freeInputLayouts();
-  if (m_iTimer > 0) return;
-  m_iTimer = 2;
-  m_iState = STATE_DONE;
-  delRank2D();
 }

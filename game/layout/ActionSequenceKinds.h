@@ -1,5 +1,6 @@
-// The action trials in which each player acts once: press the button
-// (vrbActionSq_Btn) and aim the gun or press (vrbActionSq_Dir).
+// The action trials: press the button (vrbActionSq_Btn), aim the gun or
+// press (vrbActionSq_Dir), and hammer the button to fill a shared gauge
+// (vrbActionSq_Ren).
 //
 // Both run the trials' cycle, one state per step: 2 lead-in (the data
 // set's lead-in scenes on its first step, the instruction layout, then the
@@ -43,11 +44,10 @@ class vrbActionSq_Btn : public vrbActionSqBase {
   float m_vOffset[2][3] = {};
 
  private:
-  void leadIn();
-  void input();
+  void leadIn() override;
+  void input() override;
   void evaluate();
-  void result();
-  void freeInputLayouts();
+  void freeInputLayouts() override;
 };
 
 // The aim trial. Player values: the direction each player must aim (0 +Y,
@@ -90,10 +90,105 @@ class vrbActionSq_Dir : public vrbActionSqBase {
   float m_vOffset[2][3] = {};
 
  private:
-  void leadIn();
-  void input();
+  void leadIn() override;
+  void input() override;
   void evaluate();
-  void result();
-  void freeInputLayouts();
+  void freeInputLayouts() override;
   void showLevel(PLAYER p, int level);
 };
+
+// The rapid-fire trial. Both players hammer the start button to fill one
+// gauge of 100 together: each press adds a step (3 with both players in
+// play, 6 alone) to the presser's share. The press that fills it trims
+// the presser's share so that the two make exactly 100 and completes both
+// players at that timer value; only the presser hears the success. Presses
+// are read on a frame's first step only; catch-up steps press nothing.
+class vrbActionSq_Ren : public vrbActionSqBase {
+ public:
+  static constexpr int kBarTrunk[2] = {11, 12};
+  static constexpr int kTimeGaugeTrunk = 15;
+  static constexpr int kFrameTrunk = 10;
+
+  vrbActionSq_Ren() = default;
+  ~vrbActionSq_Ren() override { finish(); }
+
+  // State 2, both players pending (0), target 100, the data set, no
+  // layouts, timer = lead-in.
+  void initialize(int set);
+  void action_calc() override;
+  void finish();
+  // What a press adds: 3 with both players in play, else 6.
+  static float step();
+
+  s32 m_iBarSlot[2] = {-1, -1};
+  s32 m_iTimeGaugeSlot = -1;
+  s32 m_iFrameSlot = -1;
+  bool m_bPressed[2] = {};
+  float m_fGauge[2] = {};
+  s32 m_iTarget = 100;
+
+ private:
+  void leadIn() override;
+  void input() override;
+  void evaluate();
+  void freeInputLayouts() override;
+  void press(PLAYER p, float step);
+  void showBars() const;
+};
+
+// The timing trial. Each player stops a needle turning from -180 degrees
+// toward the mark at 0 with one press; a stop within the window (21
+// degrees) succeeds. The needles speed up as they turn. The needle sound
+// is kept from the input's start until both needles stop, the evaluation
+// or finish, whichever comes first.
+class vrbActionSq_Tim : public vrbActionSqBase {
+ public:
+  static constexpr int kNeedleTrunk[2] = {16, 17};
+  static constexpr int kStopMarkTrunk = 39;
+  static constexpr int kDialTrunk = 18;
+  static constexpr int kStopMarkFrames = 45;
+  static constexpr u32 kSoundNeedle = 67702277;
+  static constexpr u32 kSoundNeedleFast = 67702278;  // sequences 9 and 10
+
+  vrbActionSq_Tim() = default;
+  ~vrbActionSq_Tim() override { finish(); }
+
+  // State 2, both players pending (0), window 21, no kept sound, the data
+  // set, no layouts, timer = lead-in.
+  void initialize(int set);
+  void action_calc() override;
+  // Releases the kept needle sound, then frees every layout.
+  void finish();
+  // |angle| within the window; a player other than 0 or 1 says so and
+  // gives 0.
+  int isSuccess(PLAYER p) const;
+  // (int)(|angle| x 100 / window): the stop's distance from the mark in
+  // percent of the window; a bad player says so and gives 0.
+  int getBetweenSuccess(PLAYER p) const;
+
+  s32 m_iNeedleSlot[2] = {-1, -1};
+  s32 m_iStopMarkSlot[2] = {-1, -1};
+  s32 m_iStopMarkAge[2] = {};
+  s32 m_iDialSlot = -1;
+  float m_fAngle[2] = {-180.0f, -180.0f};
+  bool m_bMoving[2] = {};
+  bool m_bPressed[2] = {};
+  float m_fSpeed = 0.0f;
+  float m_fAcceleration = 0.0f;
+  float m_fWindow = 21.0f;
+  bool m_bEndOnBothStopped = true;
+
+ private:
+  void leadIn() override;
+  void input() override;
+  void result() override;
+  void evaluate();
+  void freeInputLayouts() override;
+  void setUpNeedles();
+  void stopNeedles();
+  void draw();
+  void releaseNeedleSound();
+};
+
+// The kept needle sound's handle; 0 when none.
+extern int g_iTIMING_METET_SE;

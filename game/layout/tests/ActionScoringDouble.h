@@ -49,9 +49,29 @@ struct Scoring {
   static void setActDirCompatibility(bool bothOk, int window, int time1, int time2, int action) {
     calls.push_back(text("setActDirCompatibility", {bothOk, window, time1, time2, action}));
   }
-  static constexpr vrbActionScoring kTable = {getActionTimeRate, setActionIndex,       getThisActionResult,
-                                              getActBtnRank,     setActBtnScore,       getActDirRank,
-                                              setActDirCompatibility};
+  // Rapid fire: 0 when completed with more than half the window left, else
+  // 1; 4 failed.
+  static int getActRapidRank(int player, bool ok, int completionTime, int target, int window, int gauge, float step) {
+    calls.push_back(text("getActRapidRank", {player, ok, completionTime, target, window, gauge, static_cast<int>(step)}));
+    if (!ok) return 4;
+    return completionTime > window / 2 ? 0 : 1;
+  }
+  static void setActRapidCompatibility(bool bothOk, int required, int count1, int count2, int action) {
+    calls.push_back(text("setActRapidCompatibility", {bothOk, required, count1, count2, action}));
+  }
+  // Timing: 0 up to 14 percent off the mark, else 1; 4 failed.
+  static int getActTimingRank(int player, bool ok, int offPercent) {
+    calls.push_back(text("getActTimingRank", {player, ok, offPercent}));
+    if (!ok) return 4;
+    return offPercent <= 14 ? 0 : 1;
+  }
+  static void setActTimingCompatibility(bool bothOk, int target, int window, int angle1, int angle2, int action) {
+    calls.push_back(text("setActTimingCompatibility", {bothOk, target, window, angle1, angle2, action}));
+  }
+  static constexpr vrbActionScoring kTable = {getActionTimeRate,        setActionIndex,   getThisActionResult,
+                                              getActBtnRank,            setActBtnScore,   getActDirRank,
+                                              setActDirCompatibility,   getActRapidRank,  setActRapidCompatibility,
+                                              getActTimingRank,         setActTimingCompatibility};
 };
 
 // Installs the scoring, reset, for its lifetime.

@@ -67,6 +67,8 @@ class ActionSequences : public scenetest::ScenePlayer {
     }
     write(files, "ok_sp_English_action", text);
     write(files, "ok_sp_English_action_inst_arrow", "trunk\n" + branches({1}));
+    write(files, "ok_sp_English_action_inst_renda", "trunk\n" + branches({1}));
+    write(files, "ok_sp_English_action_inst_timing", "trunk\n" + branches({1}));
   }
   static void write(std::map<std::string, banktest::Bytes>& files, const std::string& name, const std::string& text) {
     fnkwriter::FndDescription fnd;
@@ -670,3 +672,235 @@ TEST_F(ActionSequences, TheMarkerGaugeStepsWholeFramesInShortWindowsAndFractions
 }
 
 }  // namespace
+
+// ---- the rapid-fire trial
+
+// Set 3 at R 0: lead-in 905 with the instruction, window 225.
+constexpr int kRapidSet = 3;
+constexpr int kRapidLead = 905;
+constexpr int kRapidWindow = 225;
+
+TEST_F(ActionSequences, RapidFireTheLeadInBlinksTheLampsAndShowsTheInstruction) {
+  vrbActionSq_Ren trial;
+  trial.initialize(kRapidSet);
+  EXPECT_EQ(trial.m_iTimer, kRapidLead);
+  trial.calc();
+  EXPECT_EQ(controller->m_iActionKind, 1);
+  while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) {
+    const int timer = trial.m_iTimer;
+    trial.calc();
+    if (trial.m_iState != vrbActionSqBase::STATE_LEAD_IN) break;
+    ASSERT_EQ(getJvsOutputOn(0x80), ((timer >> 4) & 1) != 0) << timer;
+    ASSERT_EQ(getJvsOutputOn(0x10), ((timer >> 4) & 1) != 0) << timer;
+    ASSERT_EQ(trial.m_iInstSlot != -1, timer <= kRapidLead - 570 && timer > kRapidLead - 820) << timer;
+  }
+  EXPECT_TRUE(getJvsOutputOn(0x80 | 0x10)) << "lit for the input";
+  EXPECT_EQ(trunkNo(trial.m_iFrameSlot), 10);
+  EXPECT_EQ(trunkNo(trial.m_iTimeGaugeSlot), 15);
+  EXPECT_EQ(trunkNo(trial.m_iBarSlot[0]), 11);
+  EXPECT_EQ(trunkNo(trial.m_iBarSlot[1]), 12);
+  scene().del();
+  TDirection::AllClear();
+}
+
+TEST_F(ActionSequences, RapidFireFillsTheSharedGaugeToExactlyTheTarget) {
+  // Every player in play presses on every frame: 2 x 17 = 34 presses for
+  // two (33 x 3 = 99 < 100), 17 for one (16 x 6 = 96).
+  struct Row {
+    const char* name;
+    bool two;
+    int presser;  // whose press fills the gauge
+    float share1, share2;
+  };
+  const Row rows[] = {{"two players", true, 1, 51.0f, 49.0f}, {"alone", false, 0, 100.0f, 0.0f}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    play(true, r.two);
+    audiotest::RequestLogScope log;
+    Scoring::calls.clear();
+    vrbActionSq_Ren trial;
+    trial.initialize(kRapidSet);
+    while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) trial.calc();
+    hold(player1, true);
+    hold(player2, r.two);
+    for (int frame = 1; frame < 16; ++frame) trial.calc();
+    EXPECT_EQ(trial.m_iPlayerState[0], 0);
+    // A late frame: its catch-up steps press nothing.
+    scene().m_iCatchUp = 2;
+    trial.calc();
+    scene().m_iCatchUp = 0;
+    EXPECT_EQ(trial.m_iPlayerState[0], 0) << "one press per player, not three";
+    const int timer = trial.m_iTimer;
+    vrbRequestLog_clear();
+    trial.calc();
+    hold(player1, false);
+    hold(player2, false);
+    ASSERT_EQ(trial.m_iPlayerState[0], 1);
+    ASSERT_EQ(trial.m_iPlayerState[1], 1);
+    EXPECT_FLOAT_EQ(trial.m_fGauge[0], r.share1);
+    EXPECT_FLOAT_EQ(trial.m_fGauge[1], r.share2);
+    EXPECT_FLOAT_EQ(trial.m_fGauge[0] + trial.m_fGauge[1], 100.0f);
+    EXPECT_EQ(trial.m_iWork[0], timer);
+    EXPECT_EQ(trial.m_iWork[1], timer) << "one completion time";
+    EXPECT_EQ(cues(log, vrbActionSqBase::kSoundSuccess), 1) << "the presser only";
+    // The bars grow toward each other.
+    const ZvMatrix& bar1 = g_pFenwirth->m_slot[trial.m_iBarSlot[0]].pTrunk->_status._coordinate;
+    const ZvMatrix& bar2 = g_pFenwirth->m_slot[trial.m_iBarSlot[1]].pTrunk->_status._coordinate;
+    EXPECT_FLOAT_EQ(bar1.m[0], r.share1 * 0.01f);
+    EXPECT_FLOAT_EQ(bar1.m[3], -364.0f);
+    EXPECT_FLOAT_EQ(bar2.m[0], -0.01f * r.share2);
+    EXPECT_FLOAT_EQ(bar2.m[3], 364.0f);
+    EXPECT_FLOAT_EQ(bar2.m[7], -9.0f);
+    while (trial.m_iState == vrbActionSqBase::STATE_INPUT) trial.calc();
+    const int step = r.two ? 3 : 6;
+    const std::string t = std::to_string(timer);
+    EXPECT_EQ(Scoring::calls,
+              (std::vector<std::string>{
+                  "setActionIndex(3)",
+                  "getActRapidRank(0, 1, " + t + ", 100, 225, " + std::to_string(int(r.share1)) + ", " +
+                      std::to_string(step) + ")",
+                  "getActRapidRank(1, 1, " + t + ", 100, 225, " + std::to_string(int(r.share2)) + ", " +
+                      std::to_string(step) + ")",
+                  "setActRapidCompatibility(1, " + std::to_string(100 / step) + ", " +
+                      std::to_string(int(r.share1) / step) + ", " + std::to_string(int(r.share2) / step) + ", 3)"}));
+    EXPECT_EQ(cues(log, vrbActionSqBase::kSoundFailure), 0);
+    EXPECT_FALSE(getJvsOutputOn(0x80 | 0x10)) << "lamps off";
+    EXPECT_EQ(trial.m_iBarSlot[0], -1) << "the input layouts go at the evaluation";
+    EXPECT_EQ(trial.m_iFrameSlot, -1);
+    scene().del();
+    TDirection::AllClear();
+  }
+}
+
+TEST_F(ActionSequences, RapidFireShortOfTheTargetFailsAndTakesLife) {
+  play(true, false);
+  audiotest::RequestLogScope log;
+  vrbActionSq_Ren trial;
+  trial.initialize(kRapidSet);
+  while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) trial.calc();
+  hold(player1, true);
+  for (int frame = 0; frame < 16; ++frame) trial.calc();
+  hold(player1, false);
+  while (trial.m_iState == vrbActionSqBase::STATE_INPUT) trial.calc();
+  EXPECT_FLOAT_EQ(trial.m_fGauge[0], 96.0f);
+  EXPECT_EQ(trial.m_iPlayerState[0], 0);
+  EXPECT_EQ(cues(log, vrbActionSqBase::kSoundFailure), 1);
+  while (trial.m_iState == vrbActionSqBase::STATE_RESULT) trial.calc();
+  EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 100.0f - 15.0f);
+  EXPECT_EQ(trial.m_iRankSlot[0], -1);
+  scene().del();
+  TDirection::AllClear();
+}
+
+// ---- the timing trial
+
+// Runs a timing trial of a set, as sequence `sequence`, to its input.
+void toNeedleInput(vrbActionSq_Tim& trial, int sequence, int set) {
+  g_pActionSequence->m_iSequenceNo = sequence;
+  trial.initialize(set);
+  while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) trial.calc();
+}
+
+TEST_F(ActionSequences, TimingTheAccelerationBySequence) {
+  // Columns: sequence, set, acceleration. Set 7 has a window of 120 and
+  // speeds the needle up; set 15 has 60 and does not.
+  struct Row {
+    int sequence, set;
+    float acceleration;
+  };
+  const Row rows[] = {{3, 7, 360.0f / (120 * 119)},
+                      {9, 15, 0.0060301507f},
+                      {10, 15, 0.0060301507f},
+                      {5, 7, 320.0f / (120 * 119)},
+                      {5, 15, 440.0f / (60 * 59)}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.sequence * 100 + r.set);
+    vrbActionSq_Tim trial;
+    toNeedleInput(trial, r.sequence, r.set);
+    EXPECT_EQ(controller->m_iActionKind, 2);
+    EXPECT_FLOAT_EQ(trial.m_fAngle[0], -180.0f);
+    EXPECT_FLOAT_EQ(trial.m_fAcceleration, r.acceleration);
+  }
+}
+
+TEST_F(ActionSequences, TimingTheStopAngleIsAnIntegerAndTheWindowIs21Degrees) {
+  // Columns: angle, speed, acceleration before the step; the stop angle;
+  // success. The press lands 2 speed + 3 acceleration back.
+  struct Row {
+    float angle, speed, acceleration;
+    float stop;
+    bool success;
+  };
+  const Row rows[] = {{-19.0f, 1.0f, 0.0f, -21.0f, true},  {-20.0f, 1.0f, 0.0f, -22.0f, false},
+                      {5.0f, 2.0f, 0.0f, 0.0f, true},       {7.5f, 2.0f, 0.0f, 3.0f, true},
+                      {-50.5f, 1.0f, 0.5f, -54.0f, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.angle);
+    play(true, true);
+    vrbActionSq_Tim trial;
+    toNeedleInput(trial, 5, 15);
+    trial.m_fAngle[0] = r.angle;
+    trial.m_fSpeed = r.speed;
+    trial.m_fAcceleration = r.acceleration;
+    hold(player1, true);
+    trial.calc();
+    hold(player1, false);
+    EXPECT_FALSE(trial.m_bMoving[0]);
+    EXPECT_FLOAT_EQ(trial.m_fAngle[0], r.stop);
+    EXPECT_EQ(trial.m_iPlayerState[0], r.success ? 1 : 0);
+    EXPECT_EQ(trial.isSuccess(vrbActionSqBase::PLAYER_1), r.success ? 1 : 0);
+    EXPECT_TRUE(trial.m_bMoving[1]) << "player 2 did not press";
+    EXPECT_EQ(trunkNo(trial.m_iStopMarkSlot[0]), 39);
+  }
+  vrbActionSq_Tim trial;
+  toNeedleInput(trial, 5, 15);
+  trial.m_fAngle[0] = -61.0f;
+  hold(player1, true);
+  trial.calc();
+  hold(player1, false);
+  EXPECT_TRUE(trial.m_bMoving[0]) << "no press counts below -60";
+  EXPECT_EQ(trial.isSuccess(static_cast<vrbActionSqBase::PLAYER>(2)), 0);
+  EXPECT_EQ(trial.getBetweenSuccess(static_cast<vrbActionSqBase::PLAYER>(2)), 0);
+  EXPECT_EQ(count("vrbActionSe_Tim isSuccess\n"), 1);
+  EXPECT_EQ(count("vrbActionSe_Tim getBetweenSuccess\n"), 1);
+}
+
+TEST_F(ActionSequences, TimingAloneInSequence9BothNeedlesStopTogetherAndEndTheInput) {
+  play(true, false);
+  audiotest::RequestLogScope log;
+  vrbActionSq_Tim trial;
+  toNeedleInput(trial, 9, 15);
+  trial.m_fAngle[0] = trial.m_fAngle[1] = -5.0f;
+  trial.m_fSpeed = 1.0f;
+  trial.m_fAcceleration = 0.0f;
+  vrbRequestLog_clear();
+  hold(player1, true);
+  trial.calc();
+  hold(player1, false);
+  EXPECT_FALSE(trial.m_bMoving[1]) << "stopped by the partner's press";
+  EXPECT_EQ(trial.m_iPlayerState[1], 1);
+  EXPECT_FALSE(trial.m_bSuccess[1]) << "an absent player's success does not count";
+  EXPECT_EQ(trial.m_iState, vrbActionSqBase::STATE_RESULT) << "the input ends in the frame both stop";
+  EXPECT_EQ(cues(log, vrbActionSqBase::kSoundFailure), 0);
+  EXPECT_EQ(cues(log, vrbActionSqBase::kSoundSuccess), 1);
+  EXPECT_EQ(trial.m_iNeedleSlot[0], -1);
+  scene().del();
+  TDirection::AllClear();
+}
+
+TEST_F(ActionSequences, TimingAStopMarkShowsFor45Frames) {
+  vrbActionSq_Tim trial;
+  toNeedleInput(trial, 5, 17);  // a window of 180
+  trial.m_fAngle[0] = -30.0f;
+  hold(player1, true);
+  trial.calc();
+  hold(player1, false);
+  const int slot = trial.m_iStopMarkSlot[0];
+  ASSERT_NE(slot, -1);
+  for (int frame = 1; frame <= 45; ++frame) {
+    trial.calc();
+    ASSERT_TRUE(g_pFenwirth->m_slot[slot].bVisible) << frame;
+  }
+  trial.calc();
+  EXPECT_FALSE(g_pFenwirth->m_slot[slot].bVisible);
+}
