@@ -18,11 +18,13 @@ using Division = VRBPal::CollisionDivObject;
 namespace {
 
 // The cell along one axis of a coordinate inside the division's extent
-// (or on its edge), clamped to the count.
+// (or on its edge), clamped to the count. Worked in double: in single
+// precision a point a hair below a cell border rounds onto it and is
+// looked up in the next cell, whose polygons (cut at the border) miss it.
 s32 cellOf(f32 v, f32 start, f32 size, s32 count) {
-  const f32 t = (v - start) / size;
+  const double t = (static_cast<double>(v) - start) / size;
   if (!(t > 0)) return 0;
-  if (t >= static_cast<f32>(count)) return count - 1;
+  if (t >= static_cast<double>(count)) return count - 1;
   return std::min(static_cast<s32>(t), count - 1);
 }
 

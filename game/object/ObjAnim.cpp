@@ -1,6 +1,7 @@
 #include "game/object/ObjAnim.h"
 
 #include "anim/Animation.h"
+#include "game/object/ObjTensionalMass.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
 
@@ -86,6 +87,7 @@ TObjAnim* new_ObjAnim(const char* model, const char* animation) {
     g_dbgConsole.errPrintf("new_ObjAnim: no model or animation\n");
   } else if (TObjBase::canCreate("new_ObjAnim")) {
     made = new TObjAnim(model, animation);
+    new_ObjTensionalMassSerch(made->m_sceneObject.getTree(0), made->m_iID);
   }
   g_standInLog.add(made, "new_ObjAnim(%s, %s)", model != nullptr ? model : "null",
                    animation != nullptr ? animation : "null");

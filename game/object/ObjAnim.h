@@ -59,8 +59,9 @@ class TObjAnim : public TObjBase, public TObjKindCount<TObjAnim> {
 };
 
 // A model playing one animation; null (said) when a name is null or there
-// is no task manager. Logged as "new_ObjAnim(model, animation)" for the
-// scripts' tests.
+// is no task manager. The bones of the model that the tension-mass table
+// lists get one decoration owned by the object (it ends with the object).
+// Logged as "new_ObjAnim(model, animation)" for the scripts' tests.
 TObjAnim* new_ObjAnim(const char* model, const char* animation);
 // The debug spawner: the rope ladder of stage 6 following the ride vehicle's
 // previous-frame matrix, attach mode 2, endless.

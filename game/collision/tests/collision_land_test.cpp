@@ -65,6 +65,8 @@ TEST_F(LandModule, DivisionRangesCoverTheCellsUnderTheQuery) {
       {{1000, 0, 1000}, {}, true, 1, {9, 9, 9, 9}},                 // the far corner takes the last cell
       {{-1000, 0, -1000}, {}, true, 1, {0, 0, 0, 0}},
       {{-999, 0, 399}, {}, true, 1, {0, 6, 0, 6}},
+      {{-999, 0, -1e-5f}, {}, true, 1, {0, 4, 0, 4}},               // a hair below a border: not the next cell
+      {{-999, 0, -1e-5f}, {-999, 0, -2e-5f}, false, 1, {0, 4, 0, 4}},
       {{1000.5f, 0, 0}, {}, true, 0, {}},
       {{0, 0, nan}, {}, true, 0, {}},
   };

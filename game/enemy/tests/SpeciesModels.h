@@ -1,8 +1,10 @@
-// The species' models and animations for the enemy tests: one table of
-// models (skeletons of named nodes with their parents and offsets, one small
-// box on each skeleton's first node) and one of animations (frame count and
-// one node moving along z), written with the scene database and animation
-// writers into a bank the bank manager serves (banktest::MountedBank). Use it
+// The species' models, animations and collision files for the enemy tests:
+// one table of models (skeletons of named nodes with their parents and
+// offsets, one small box on each skeleton's first node), one of animations
+// (frame count and one node moving along z) and one of collision rows (a
+// collision data file and the joint that carries it), written with the scene
+// database, animation and collision data writers into a bank the bank
+// manager serves (banktest::MountedBank). Use it
 // in a suite that keeps the scene tables up (SpeciesBank::SetUpTestSuite /
 // TearDownTestSuite). Later species add rows, nothing else. Header only.
 //
@@ -10,6 +12,7 @@
 //   ASSERT_TRUE(bank.open());   // "em_test.efo", "em_wait.ixo", ... are found
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +21,11 @@
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLRecorder.h"
+#include "game/collision/tools/BlockBuilder.h"
+#include "game/collision/tools/CollisionWriter.h"
+#include "game/enemy/EnemyCollision.h"
 #include "game/shell/tests/BankFixtures.h"
+#include "testkit/TempDir.h"
 
 namespace enemytest {
 
@@ -71,6 +78,57 @@ inline const std::vector<FixtureAnimation>& fixtureAnimations() {
   return rows;
 }
 
+// A collision row: the file as a species' table spells it, holding a wall
+// square of `half` each way at z = 0 in the joint's space (facing +z), and
+// the joint that carries it.
+struct FixtureCollision {
+  std::string file;
+  std::string joint;
+  float half;
+};
+
+inline const std::vector<FixtureCollision>& fixtureCollisions() {
+  static const std::vector<FixtureCollision> rows = {
+      // file             joint      half size
+      {"col_em_chest.pvo", "j_chest", 0.5f},
+  };
+  return rows;
+}
+
+// The collision rows as a species hands them to its collision module.
+inline const std::vector<VRBEnemyCollisionModelModule::SDataTable>& fixtureCollisionTable() {
+  static const std::vector<VRBEnemyCollisionModelModule::SDataTable> table = [] {
+    std::vector<VRBEnemyCollisionModelModule::SDataTable> out;
+    for (const FixtureCollision& row : fixtureCollisions()) out.push_back({row.file.c_str(), row.joint.c_str()});
+    return out;
+  }();
+  return table;
+}
+
+// A collision data object as the writer saves it at `path`; the object's
+// reference is given up. Empty when it could not be written.
+inline banktest::Bytes collisionFileBytes(palvoren::Object* object, const std::string& path) {
+  const bool saved = vrbColliTools::saveObject(object, path);
+  object->unlink();
+  banktest::Bytes bytes;
+  if (!saved) return bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) bytes.push_back(static_cast<u8>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The row's file, written through `dir`.
+inline banktest::Bytes fixtureCollisionBytes(const FixtureCollision& row, const vrtest::TempDir& dir) {
+  vrbColliTools::BlockBuilder b;
+  b.group(vrbColliTools::kColourWall);
+  const float h = row.half;
+  b.triangle({-h, -h, 0}, {-h, h, 0}, {h, h, 0});
+  b.triangle({-h, -h, 0}, {h, h, 0}, {h, -h, 0});
+  return collisionFileBytes(vrbColliTools::makeCollisionObject(b.words()), dir.file(row.file));
+}
+
 inline banktest::Bytes fixtureModelBytes(const FixtureModel& row) {
   const std::string name = row.file.substr(0, row.file.find('.'));
   ov::sdb::SceneBuilder b(name);
@@ -101,7 +159,7 @@ inline banktest::Bytes fixtureAnimationBytes(const FixtureAnimation& row) {
   return ixo::writer::bytes(anim);
 }
 
-// Every row of both tables in the system bank.
+// Every row of the three tables in the system bank.
 class SpeciesBank {
  public:
   static void SetUpTestSuite() {
@@ -117,6 +175,10 @@ class SpeciesBank {
     for (const FixtureModel& row : fixtureModels()) m_bank.add("system/model/" + row.file, fixtureModelBytes(row));
     for (const FixtureAnimation& row : fixtureAnimations()) {
       m_bank.add("system/anim/" + row.file, fixtureAnimationBytes(row));
+    }
+    const vrtest::TempDir dir("species_colli");
+    for (const FixtureCollision& row : fixtureCollisions()) {
+      m_bank.add("collision/enemy/" + row.file, fixtureCollisionBytes(row, dir));
     }
   }
   bool open() { return m_bank.open(); }

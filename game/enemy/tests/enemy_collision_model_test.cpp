@@ -2,7 +2,7 @@
 // following the model: rows fetched from the banks, joints found in the
 // models in order, offset records following their joints, the link limit
 // and shots through the shared polygon test; the body's centre, radius and
-// segment under the model's matrix.
+// segment under the model's matrix; the species fixture's collision rows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,14 +33,8 @@ const FixtureModel kTwin = {"em_twin.efo",
                              {{"w_root"}, {"j_arm", "w_root", {0, 0, 2}}, {"w_tip", "w_root", {0, 3, 0}}}}};
 
 banktest::Bytes fileBytes(palvoren::Object* object, const std::string& path) {
-  EXPECT_TRUE(vrbColliTools::saveObject(object, path));
-  object->unlink();
-  banktest::Bytes bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<u8>(c));
-    std::fclose(f);
-  }
+  banktest::Bytes bytes = collisionFileBytes(object, path);
+  EXPECT_FALSE(bytes.empty()) << path;
   return bytes;
 }
 
@@ -202,6 +196,65 @@ TEST_F(EnemyCollisionModel, BodyFollowsTheModelsFirstTree) {
   EXPECT_EQ(body.getDirSeg(), (_sVector3d{1.6f, 0, 0}));
   enemy->m_Modules.m_MoveModule.m_vPos = {100, 100, 100};
   EXPECT_EQ(body.getPos(), (_sVector3d{3, 5.6f, 5})) << "the model, not the position";
+}
+
+// An enemy built from the species fixture: its model and its collision rows
+// from the same bank.
+class SpeciesCollision : public EnemyFixture {
+ protected:
+  static void SetUpTestSuite() { SpeciesBank::SetUpTestSuite(); }
+  static void TearDownTestSuite() { SpeciesBank::TearDownTestSuite(); }
+  void SetUp() override {
+    EnemyFixture::SetUp();
+    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
+    new_CollisionManager();
+    ASSERT_TRUE(bank.open());
+    enemy = new TSpyEnemy(3, at(0, 0, 0));
+    enemy->m_Modules.m_SOModule.initSceneObject("em_test.efo", 0, nullptr);
+    ASSERT_TRUE(enemy->m_bModel);
+    model.m_pOwner = enemy;
+    enemy->m_Modules.setColliModPtr(&model);
+  }
+  void TearDown() override {
+    if (enemy != nullptr) enemy->m_Modules.setColliModPtr(&enemy->m_Collision);
+    model.terminate();
+    model.VRBCollisionGridModule::terminate();
+    delete_CollisionManager();
+    EnemyFixture::TearDown();
+  }
+
+  SpeciesBank bank;
+  TSpyEnemy* enemy = nullptr;
+  VRBEnemyCollisionModelModule model{nullptr};
+};
+
+TEST_F(SpeciesCollision, TheFixtureEnemyCarriesItsCollisionObjectOnItsJoint) {
+  const std::vector<Row>& table = fixtureCollisionTable();
+  ASSERT_FALSE(table.empty());
+  ov::_sTree& body = *enemy->m_Modules.m_SOModule.getTree(0);
+  body.mtxBase = _sMatrix34{{{1, 0, 0, 0}, {0, 1, 0, 10}, {0, 0, 1, -50}}};
+  body.update();
+  model.init(static_cast<u32>(table.size()), table.data(), true);
+  for (size_t i = 0; i < table.size(); ++i) {
+    const FixtureCollision& row = fixtureCollisions()[i];
+    const int n = static_cast<int>(i);
+    EXPECT_NE(model.getObject(n), nullptr) << row.file;
+    EXPECT_EQ(model.getObject(n), static_cast<void*>(g_pBankManager->getPalvorenObject(row.file.c_str(), 0)));
+    ASSERT_NE(model.getOffset(n), nullptr);
+    EXPECT_EQ(model.getOffset(n)->m_pJoint,
+              &static_cast<ov::_sSceneNode*>(body.getNodeByName(row.joint.c_str()))->mtxW)
+        << row.joint;
+  }
+  // The chest square stands on the chest (offset 1.5 up, placed at 10 up
+  // and 50 away) and takes a shot through it.
+  model.calc();
+  VRBCollisionCheckModule shot;
+  shot.m_iFlags = 1 | 2;
+  shot.m_fPower = 10;
+  EXPECT_NE(shot.getCollisionL({0, 11.5f, -100}, {0, 11.5f, -20}), 0);
+  EXPECT_TRUE(model.m_bHit);
+  EXPECT_NEAR(model.m_HitResult.pos.z, -50.0f, 1e-4f);
+  EXPECT_EQ(shot.getCollisionL({0, 13, -100}, {0, 13, -20}), 0) << "above the half size";
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/Node.h"
 #include "engine/runtime/scene/Tree.h"
+#include "game/collision/CollisionManager.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/enemy/tests/SpyEnemy.h"
 #include "game/player/tests/CamTargets.h"
@@ -409,6 +411,24 @@ TEST_F(EnemySOMotionTest, TheCameraAimsAtABone) {
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_NEAR(offered[0].position.x, chest.m[0][3] + 1, 1e-4f) << "the offset turned with the bone";
     EXPECT_NEAR(offered[0].position.y, chest.m[1][3], 1e-4f);
+
+    // Under a pond the point is lifted to the surface; above it, kept. The
+    // turned chest lies a rounding error off z = 0, a border of the pond's
+    // cells, so the water must be found on either side of it.
+    new_CollisionManager();
+    {
+      LevelSurface pond(vrbColliTools::kColourWater, "pond");
+      camera.m_bClampToSurface = true;
+      _sVector3d point = camera.targetPoint();
+      EXPECT_NEAR(point.x, chest.m[0][3] + 1, 1e-4f);
+      EXPECT_EQ(point.y, 0.0f) << "lifted to the water surface";
+      placed.m[1][3] = 20;
+      so().setWorldMatrix(&placed);
+      so().updateTree();
+      point = camera.targetPoint();
+      EXPECT_NEAR(point.y, chest.m[1][3], 1e-4f) << "above the surface it stays";
+    }
+    delete_CollisionManager();
   }
   g_pAcpMain = nullptr;
 }

@@ -2,7 +2,8 @@
 // stepped frame by frame: the end after one play (at once with attach mode
 // 1, off screen otherwise), the frozen last frame, mode 2 playing on, the
 // body on its attach matrix with the model drawn there, the owner's loss,
-// its camera target and the run without data.
+// its camera target, the tension-mass decoration of its model's jiggling
+// bones and the run without data.
 #include <gtest/gtest.h>
 
 // The scene database writer comes before the presentation rig, whose window
@@ -12,6 +13,7 @@
 #include "anim/Animation.h"
 #include "engine/task/IdManager.h"
 #include "game/object/ObjAnim.h"
+#include "game/object/ObjTensionalMass.h"
 #include "game/object/tests/ObjectFixture.h"
 
 namespace {
@@ -27,6 +29,11 @@ class AnimObject : public objtest::ObjectSuite {
   void SetUp() override {
     ObjectSuite::SetUp();
     objtest::addSequencerFiles(bank);
+    bank.add("system/model/so_tm.efo", objtest::skeletonModel("so_tm", {{"offset"},
+                                                                       {"j_pelvis", "offset", {0, 1, 0}},
+                                                                       {"j_tm_skirt", "j_pelvis", {0, -0.5f, 0}},
+                                                                       {"j_chest", "j_pelvis", {0, 0.5f, 0}},
+                                                                       {"j_tm_hair02", "j_chest", {0, 1, 0}}}));
     ASSERT_TRUE(bank.open());
     // The game camera at the origin looking down -z: at depth 96 a unit is
     // 4 pixels, so the 100-pixel margins leave |x| < 103 on screen.
@@ -125,6 +132,43 @@ TEST_F(AnimObject, TheBodyFollowsItsOwnersMatrixAndTheModelIsDrawnThere) {
   EXPECT_TRUE(alive(id));
   step();  // the alive check ends it (attach mode 1)
   EXPECT_FALSE(alive(id));
+}
+
+TEST_F(AnimObject, ItHangsOneDecorationOnTheListedBonesOfItsModelThatEndsWithIt) {
+  const int before = TObjTensionalMass::s_iCountTotal;
+  TObjAnim* plain = new_ObjAnim("so_full.efo", "so_idle60.ixo");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(TObjTensionalMass::s_iCountTotal, before);  // none for a model without them
+  plain->setTerminate(true);
+
+  TObjAnim* a = new_ObjAnim("so_tm.efo", "so_idle60.ixo");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(TObjTensionalMass::s_iCountTotal, before + 1);
+  ASSERT_EQ(TObjTensionalMass::s_iCount, 1);
+  ov::_sTree* tree = a->m_sceneObject.getTree(0);
+  ASSERT_NE(tree, nullptr);
+  const auto bone = [tree](const char* name) {
+    return tree->getNodeWorldMatrix(tree->getNodeByName(name)->ulNodeIndex);
+  };
+  TObjTensionalMass* d = nullptr;
+  for (u32 group = 0; group <= tasks->ulGroupCount; ++group) {
+    for (s32 i = 0; i < tasks->getCount(group); ++i) {
+      if (auto* found = dynamic_cast<TObjTensionalMass*>(tasks->get(group, static_cast<u32>(i)))) d = found;
+    }
+  }
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->m_pTree, tree);
+  EXPECT_EQ(d->m_tm.m_iAttachOwnerID, a->m_iID);
+  EXPECT_EQ(d->m_tm.m_pBoneMatrix, bone("j_tm_skirt"));
+  ASSERT_NE(d->m_tm.m_pNext, nullptr);
+  EXPECT_EQ(d->m_tm.m_pNext->m_pBoneMatrix, bone("j_tm_hair02"));
+  EXPECT_EQ(d->m_tm.m_pNext->m_pNext, nullptr);
+
+  steps(3);
+  EXPECT_EQ(TObjTensionalMass::s_iCount, 1);
+  a->setTerminate(true);
+  steps(3);
+  EXPECT_EQ(TObjTensionalMass::s_iCount, 0);
 }
 
 TEST_F(AnimObject, WithoutItsFilesItDrawsNothingAndEndsAsPlayedThrough) {
