@@ -369,8 +369,10 @@ TEST_F(EnemyShots, AnAttackingBodyPushesAnIdleOneAside) {
   ASSERT_EQ(idle.getPriority(), VRBBodyCollisionModule::PRIO_3);
   frame();
   frame();
-  EXPECT_LT(idle.m_vecCorrect.x, 0) << "pushed away from the attacker";
-  EXPECT_EQ(attacker.m_vecCorrect, _sVector3d::zero);
+  // The move step takes the push into the frame's movement and keeps it as
+  // the last correction.
+  EXPECT_LT(idle.m_vecLastCorrect.x, 0) << "pushed away from the attacker";
+  EXPECT_EQ(attacker.m_vecLastCorrect, _sVector3d::zero);
 }
 
 }  // namespace

@@ -202,7 +202,9 @@ TEST_F(SoundObjects, AnOwnersDeathStopsTheSoundTwoFramesAfterTheBodyLetsGo) {
   frame();  // and ends
   EXPECT_FALSE(alive(id));
   const AudioHandle* h = test_sound->find_handle(handle);
-  if (h != nullptr) EXPECT_NE(h->m_iFlags & AU_HANDLE_RELEASED, 0);
+  if (h != nullptr) {
+    EXPECT_NE(h->m_iFlags & AU_HANDLE_RELEASED, 0);
+  }
 }
 
 TEST_F(SoundObjects, AFileSoundPlaysOnAChannelOfItsOwnAndFreesIt) {
