@@ -20,9 +20,12 @@ TEST(TalkThreads, AStreamPlaysToItsEndWithoutTheMainStep) {
   std::vector<s32> seen;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < until) {
+    // Completion is read first: the mixer may finish between two reads, and
+    // the status taken after a completed check is the final one.
+    const bool done = OSQT_IsCompleted(h) != 0;
     const s32 st = OSQT_GetStat(h);
     if (seen.empty() || seen.back() != st) seen.push_back(st);
-    if (OSQT_IsCompleted(h)) break;
+    if (done) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(seen.back(), OSQT_STAT_PLAYEND);
