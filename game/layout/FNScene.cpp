@@ -9,6 +9,7 @@
 #include "game/layout/FNSceneLocal.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
+#include "game/screens/AdvLoop.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/LightManager.h"
 #include "game/presentation/Shader.h"
@@ -36,40 +37,6 @@ bool g_fnscene_fake = false;
 int g_iWakuID = -1;
 bool vrbFNScene::s_bfollow_osq = true;
 
-namespace fnscene {
-namespace {
-
-const vrbFNSceneScreens* g_pScreens = nullptr;
-
-// Without the screens' answers: 0, said once.
-bool g_bScreensMissingSaid = false;
-void screensMissing() {
-  if (g_bScreensMissingSaid) return;
-  g_bScreensMissingSaid = true;
-  g_dbgConsole.errPrintf("vrbFNScene: the screens are not installed; the attract counter, volume and play start read 0\n");
-}
-int noAdvCounter() {
-  screensMissing();
-  return 0;
-}
-int noAdvVolume() {
-  screensMissing();
-  return 0;
-}
-u32 noPlayStartTime() {
-  screensMissing();
-  return 0;
-}
-constexpr vrbFNSceneScreens kNoScreens = {noAdvCounter, noAdvVolume, noPlayStartTime};
-
-}  // namespace
-
-const vrbFNSceneScreens& screens() { return g_pScreens != nullptr ? *g_pScreens : kNoScreens; }
-
-}  // namespace fnscene
-
-void vrbFNScene_setScreens(const vrbFNSceneScreens* screens) { fnscene::g_pScreens = screens; }
-
 namespace {
 
 // The layout of a scene and the trunk in it; null for no layout.
@@ -91,7 +58,7 @@ void setUpBranches(FnkTrunk& trunk, int scene) {
   // The attract opening's branches 1 and 2 (one per region) wait for the
   // attract loop's sequence to pass frame 999.
   if (scene == 0) {
-    const bool shown = fnscene::screens().getAdvCounter() > 999;
+    const bool shown = pAdvLoop != nullptr && pAdvLoop->m_iPreparationCount > 999;
     const bool region1 = acpSystem::getRegion() == 1;
     if (shown && region1) {
       trunk.StartBranch(1, 1);
@@ -500,7 +467,8 @@ void vrbFNScene::SERequest(int stop) {
   const char* name = vrbSoundGetOMQFileName(index);
   if (stream.fresh) {
     // The opening's streams play at the attract voice's volume.
-    const int volume = index >= 99 && index <= 104 ? fnscene::screens().getAdvVolume() : 0;
+    const bool opening = index >= 99 && index <= 104;
+    const int volume = opening && pAdvLoop != nullptr ? pAdvLoop->getVolume() : 0;
     test_request_omq(name, volume);
     m_iStreamOffset = 0;
   } else {

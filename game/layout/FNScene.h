@@ -65,9 +65,10 @@
 // plays (depth bias 0) and in the game's depth again when it ends; the
 // start lamps go off when a scene ends during a game.
 //
-// What the player reads from the screens above the layouts (the attract
-// loop's frame counter and voice volume, the play's start time) comes
-// through vrbFNSceneScreens, which the screens install at start-up.
+// The player reads the attract loop (pAdvLoop: its preparation story's
+// frame count for scene 0's branches, its voice volume for the opening's
+// streams; 0 without the loop) and the play's start time in g_GameParam
+// (the overlay's clock counts from it).
 //
 // Main thread only.
 #pragma once
@@ -81,20 +82,6 @@ class SceneObject;
 namespace ov {
 class _sNode;
 }
-
-// What the story scenes ask of the screens, which sit above the layouts:
-// the frame counter of the attract loop's sequence (scene 0's branches),
-// its voice volume (0.1 dB; the opening's streams play at it) and the
-// play's start time (ms of _sSystem::getTime; the overlay's clock counts
-// from it). The screens install it at start-up; tests install doubles. Not
-// installed, each reads 0 and the first read says so on the console.
-struct vrbFNSceneScreens {
-  int (*getAdvCounter)();
-  int (*getAdvVolume)();
-  u32 (*getPlayStartTime)();
-};
-// Installs the screens' answers (null: none); the caller keeps them.
-void vrbFNScene_setScreens(const vrbFNSceneScreens* screens);
 
 class vrbFNScene {
  public:

@@ -6,10 +6,6 @@
 
 namespace fnscene {
 
-// The screens' answers; their stand-ins (0, said once on the console)
-// while none are installed.
-const vrbFNSceneScreens& screens();
-
 // A slot of the layout table running trunk `trunk` of the layout file at
 // the origin (scale 1) with the move type; -1 without the table, the
 // layout or a slot.

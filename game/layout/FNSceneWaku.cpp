@@ -7,6 +7,7 @@
 #include "game/layout/FNSceneLocal.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
+#include "game/screens/GameParam.h"
 #include "game/presentation/LightManager.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
@@ -147,7 +148,7 @@ void vrbFNScene::delWaku() {
 
 void vrbFNScene::setWakuTime() {
   std::snprintf(tmp_waku_time, sizeof tmp_waku_time, "%s", "00:00:00");
-  const u32 elapsed = ov::_sSystem::getTime() - fnscene::screens().getPlayStartTime();
+  const u32 elapsed = ov::_sSystem::getTime() - static_cast<u32>(g_GameParam.m_iGameStartTime);
   // Sixtieths of a second, as the footage's time of day counts.
   const int v = static_cast<int>(elapsed / 1000u * 60u) + stageClockBase(currentStage());
   const int hours = v / 216000;

@@ -2,10 +2,8 @@
 
 #include "audio/frontend/vrb_audio.h"
 #include "audio/frontend/vrb_sound.h"
-#include "game/layout/FNScene.h"
 #include "game/player/Player.h"
 #include "game/presentation/Shader.h"
-#include "game/screens/GameParam.h"
 #include "game/screens/ScoreManager.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameLoop.h"
@@ -86,14 +84,6 @@ void switchToAdv(bool evasion) {
 }
 
 [[maybe_unused]] const bool kSwitchFilled = (g_topLoopSwitches.adv = switchToAdv, true);
-
-// What the story scenes read of the attract loop and the play: the
-// preparation story's frame count, the voice volume, the game's start time.
-int advCounter() { return pAdvLoop != nullptr ? pAdvLoop->m_iPreparationCount : 0; }
-int advVolume() { return pAdvLoop != nullptr ? pAdvLoop->getVolume() : 0; }
-u32 playStartTime() { return static_cast<u32>(g_GameParam.m_iGameStartTime); }
-constexpr vrbFNSceneScreens kSceneScreens = {advCounter, advVolume, playStartTime};
-[[maybe_unused]] const bool kSceneScreensInstalled = (vrbFNScene_setScreens(&kSceneScreens), true);
 
 }  // namespace
 

@@ -70,15 +70,4 @@ class ScenePlayer : public banktest::BankSuite {
   std::unique_ptr<_acpTaskManager> tasks;
 };
 
-// The screens' answers as a test sets them.
-struct Screens {
-  static inline int counter = 0;
-  static inline int volume = 0;
-  static inline u32 playStart = 0;
-  static int getCounter() { return counter; }
-  static int getVolume() { return volume; }
-  static u32 getPlayStart() { return playStart; }
-  static constexpr vrbFNSceneScreens kTable = {getCounter, getVolume, getPlayStart};
-};
-
 }  // namespace scenetest

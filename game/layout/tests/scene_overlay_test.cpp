@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "game/player/Player.h"
+#include "game/screens/GameParam.h"
 #include "game/shell/Loop.h"
 #include "engine/runtime/System.h"
 
@@ -26,7 +27,7 @@ class ScenePlayerOverlay : public ScenePlayer {
     pGameLoop = &loop;
   }
   void TearDown() override {
-    vrbFNScene_setScreens(nullptr);
+    g_GameParam.m_iGameStartTime = 0;
     g_pPlayer1 = g_pPlayer2 = nullptr;
     pLoopManager = nullptr;
     pGameLoop = nullptr;
@@ -146,7 +147,6 @@ TEST_F(ScenePlayerOverlay, NoFrameOutsideAGameOrAnOverlaySceneOrInTheFakeMode) {
 }
 
 TEST_F(ScenePlayerOverlay, TheClockShowsTheStagesTimeOfDayAndHidesTheGaugesWhileTheOverlayIsUp) {
-  vrbFNScene_setScreens(&scenetest::Screens::kTable);
   g_pPlayer1 = &player1;
   g_pPlayer2 = &player2;
   struct Row {
@@ -167,7 +167,7 @@ TEST_F(ScenePlayerOverlay, TheClockShowsTheStagesTimeOfDayAndHidesTheGaugesWhile
   for (const Row& r : rows) {
     SCOPED_TRACE(r.clock);
     loop.m_iStage = r.stage;
-    scenetest::Screens::playStart = ov::_sSystem::getTime() - r.played;
+    g_GameParam.m_iGameStartTime = static_cast<s32>(ov::_sSystem::getTime() - r.played);
     scene().start(r.scene, 1);
     scene().preexec();
     scene().postexec();

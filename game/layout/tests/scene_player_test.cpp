@@ -5,6 +5,8 @@
 // scene ends at its trunk's end time, hiding the game's effects meanwhile.
 #include "game/layout/tests/ScenePlayerFixture.h"
 
+#include "game/screens/AdvLoop.h"
+
 namespace {
 
 using scenetest::ScenePlayer;
@@ -636,7 +638,8 @@ TEST_F(ScenePlayer, AClosingScenesLastFrameEndsTheStageDuringAGame) {
 // Scene 0, the attract opening, hides its region's branches until the
 // attract loop's sequence passes frame 999.
 TEST_F(ScenePlayerBranches, TheAttractOpeningShowsItsRegionsBranchAfterFrame999) {
-  vrbFNScene_setScreens(&scenetest::Screens::kTable);
+  usrAdvLoop adv;
+  pAdvLoop = &adv;
   struct Row {
     int counter;
     int region;
@@ -645,7 +648,7 @@ TEST_F(ScenePlayerBranches, TheAttractOpeningShowsItsRegionsBranchAfterFrame999)
   const Row rows[] = {{0, 1, false, false}, {999, 0, false, false}, {1000, 1, true, false}, {1000, 0, false, true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "counter " << r.counter << " region " << r.region);
-    scenetest::Screens::counter = r.counter;
+    adv.m_iPreparationCount = r.counter;
     g_VrbRegion = static_cast<u8>(r.region);
     scene().start(0, 1);
     scene().preexec();
@@ -662,8 +665,7 @@ TEST_F(ScenePlayerBranches, TheAttractOpeningShowsItsRegionsBranchAfterFrame999)
     scene().del();
   }
   g_VrbRegion = 0;
-  scenetest::Screens::counter = 0;
-  vrbFNScene_setScreens(nullptr);
+  pAdvLoop = nullptr;
   g_bTonePause = false;
   g_iTonePauseFlag = 0;
 }
@@ -671,8 +673,9 @@ TEST_F(ScenePlayerBranches, TheAttractOpeningShowsItsRegionsBranchAfterFrame999)
 // The opening's three streams have cuts for region 1 and play at the
 // attract voice's volume; the other streams at 0.
 TEST_F(ScenePlayer, TheOpeningsStreamsTakeTheRegionsCutAndTheAttractVolume) {
-  vrbFNScene_setScreens(&scenetest::Screens::kTable);
-  scenetest::Screens::volume = -960;
+  usrAdvLoop adv;
+  adv.m_iVoiceOff = 1;  // a player switched the voice off: -960
+  pAdvLoop = &adv;
   struct Row {
     int scene;
     int region;
@@ -695,8 +698,7 @@ TEST_F(ScenePlayer, TheOpeningsStreamsTakeTheRegionsCutAndTheAttractVolume) {
   }
   scene().m_iSceneNo = -1;
   g_VrbRegion = 0;
-  scenetest::Screens::volume = 0;
-  vrbFNScene_setScreens(nullptr);
+  pAdvLoop = nullptr;
 }
 
 // The last stage's layout with trunks long enough for the finale's light
