@@ -7,6 +7,7 @@
 #include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
+#include "game/screens/GameParam.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/debug/Console.h"
 #include "game/stage/EventModule.h"
@@ -19,49 +20,11 @@ float gTimingMulSpeed = 1.0f;
 
 namespace {
 
-const vrbActionScoring* g_pScoring = nullptr;
-
-bool g_bScoringMissingSaid = false;
-void scoringMissing() {
-  if (g_bScoringMissingSaid) return;
-  g_bScoringMissingSaid = true;
-  g_dbgConsole.errPrintf("vrbActionSequence: no scoring is installed; the trials score nothing\n");
+// The last trial's result; nobody's without a score manager.
+const ActionResult& lastResult() {
+  static constexpr ActionResult kNobody = {{-1, -1}, {0, 0}, {0, 0}, 0.0f};
+  return g_pScoreManager != nullptr ? *g_pScoreManager->getThisActionResult() : kNobody;
 }
-float noTimeRate() {
-  scoringMissing();
-  return 0.0f;
-}
-void noActionIndex(int) { scoringMissing(); }
-const vrbActionResult& noResult() {
-  scoringMissing();
-  static constexpr vrbActionResult kNobody = {{-1, -1}, {0, 0}, {0, 0}, 0.0f};
-  return kNobody;
-}
-int noBtnRank(int, bool, int, int) {
-  scoringMissing();
-  return -1;
-}
-void noBtnScore(int, bool, int, int) { scoringMissing(); }
-int noDirRank(int, bool, int) {
-  scoringMissing();
-  return -1;
-}
-void noDirCompatibility(bool, int, int, int, int) { scoringMissing(); }
-int noRapidRank(int, bool, int, int, int, int, float) {
-  scoringMissing();
-  return -1;
-}
-void noRapidCompatibility(bool, int, int, int, int) { scoringMissing(); }
-int noTimingRank(int, bool, int) {
-  scoringMissing();
-  return -1;
-}
-void noTimingCompatibility(bool, int, int, int, int, int) { scoringMissing(); }
-constexpr vrbActionScoring kNoScoring = {noTimeRate,  noActionIndex,        noResult,     noBtnRank,
-                                         noBtnScore,  noDirRank,            noDirCompatibility,
-                                         noRapidRank, noRapidCompatibility, noTimingRank,
-                                         noTimingCompatibility};
-
 
 bool inPlay(const acpPlayer* p) { return p != nullptr && p->isInPlay(); }
 
@@ -119,14 +82,6 @@ static_assert(std::size(kDataRows) == vrbActionSqBase::kDataSets, "one row per d
 // The lowest bit of the next draw.
 bool drawBit() { return (ov::_sRandom::getRandMT_U32() & 1u) != 0; }
 
-}  // namespace
-
-void vrbActionSequence_setScoring(const vrbActionScoring* s) { g_pScoring = s; }
-
-const vrbActionScoring& vrbActionSequence_scoring() { return g_pScoring != nullptr ? *g_pScoring : kNoScoring; }
-
-namespace {
-const vrbActionScoring& scoring() { return vrbActionSequence_scoring(); }
 }  // namespace
 
 // ---- the controller
@@ -207,7 +162,7 @@ void vrbActionSequence::setend(bool idle) {
 }
 
 void vrbActionSequence::setResult() {
-  const vrbActionResult& r = scoring().getThisActionResult();
+  const ActionResult& r = lastResult();
   const bool one = inPlay(g_pPlayer1);
   const bool two = inPlay(g_pPlayer2);
   if (!one && !two) return;
@@ -233,7 +188,7 @@ void vrbActionSequence::setResult() {
 }
 
 int vrbActionSequence::getResult() const {
-  const vrbActionResult& r = scoring().getThisActionResult();
+  const ActionResult& r = lastResult();
   if (r.rank[0] == 4 || r.rank[1] == 4 || (r.rank[0] == -1 && r.rank[1] == -1)) return kNoResult;
   const bool both = inPlay(g_pPlayer1) && inPlay(g_pPlayer2);
   if (m_iRate >= 80 && (!both || m_iCompatibility >= 80)) return 0;
@@ -245,6 +200,15 @@ void new_Action(void* p) {
 }
 
 // ---- the trial base
+
+ScoreManager* vrbActionSqBase::scoreManager() {
+  static bool s_bMissingSaid = false;
+  if (g_pScoreManager == nullptr && !s_bMissingSaid) {
+    s_bMissingSaid = true;
+    g_dbgConsole.errPrintf("vrbActionSqBase: no score manager; the trials score nothing\n");
+  }
+  return g_pScoreManager;
+}
 
 vrbActionSqBase::vrbActionSqBase() {
   m_bParticipate[0] = inPlay(g_pPlayer1);
@@ -291,10 +255,9 @@ void vrbActionSqBase::setData(int n) {
     return;
   }
   const DataRow& row = kDataRows[n];
-  const vrbActionScoring& s = scoring();
   Data& d = m_data;
-  d.leadIn = row.leadIn + row.leadR * static_cast<int>(s.getActionTimeRate());
-  d.window = row.window + row.windowR * static_cast<int>(s.getActionTimeRate());
+  d.leadIn = row.leadIn + row.leadR * static_cast<int>(g_GameParam.getActionTimeRate());
+  d.window = row.window + row.windowR * static_cast<int>(g_GameParam.getActionTimeRate());
   // Set 3's caution window sits before its input, which R moves.
   const int r = row.cautionStartR != 0 || row.cautionEndR != 0 ? d.leadIn - row.leadIn : 0;
   d.cautionStart = row.cautionStart + (row.cautionStartR != 0 ? r : 0);
@@ -343,7 +306,7 @@ void vrbActionSqBase::setData(int n) {
     default:
       break;
   }
-  if (row.actionIndex >= 0) s.setActionIndex(row.actionIndex);
+  if (row.actionIndex >= 0 && g_pScoreManager != nullptr) g_pScoreManager->m_iActionNo = row.actionIndex;
   if (row.speedUp != 0.0f) {
     gSpeedChange = true;
     gTimingMulSpeed = row.speedUp;

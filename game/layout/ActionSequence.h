@@ -23,56 +23,20 @@
 // "ok_sp_English_action.fnr" elsewhere; a layout that cannot be placed
 // leaves its slot -1, which every later branch change and free skips.
 //
-// Scoring and the time allowance belong to the screens above the layouts:
-// they come through vrbActionScoring, which the scoring installs. Not
-// installed, the allowance and every result read 0, ranks -1 (nobody in
-// play), and the first call says so on the console.
+// The trials rank and score through the game's score manager
+// (g_pScoreManager) and take their time allowance from the game's
+// parameters (g_GameParam). Without a score manager nothing is scored:
+// ranks read -1 (nobody in play), the first trial that asks says so on the
+// console.
 //
 // Main thread only.
 #pragma once
 
 #include "base/platform/Types.h"
+#include "game/screens/ScoreManager.h"
 
 class FnkTrunk;
 class VRBEventModule;
-
-// The last trial's result as the scoring keeps it: rank per player (0 to
-// 3, 4 failed, -1 not in play), points and maximum points per player, and
-// the teamwork value (0 to 1).
-struct vrbActionResult {
-  s32 rank[2];
-  s32 point[2];
-  s32 pointMax[2];
-  f32 compatibility;
-};
-
-// What the trials ask of the scoring and the game's parameters. Every
-// entry must be set.
-struct vrbActionScoring {
-  // The time allowance (frames; its integer part lengthens the input
-  // windows and shortens the lead-ins).
-  float (*getActionTimeRate)();
-  // The statistics column of the next ranks.
-  void (*setActionIndex)(int index);
-  const vrbActionResult& (*getThisActionResult)();
-  int (*getActBtnRank)(int player, bool ok, int remaining, int window);
-  void (*setActBtnScore)(int player, bool bothOk, int remaining, int window);
-  int (*getActDirRank)(int player, bool ok, int remaining);
-  void (*setActDirCompatibility)(bool bothOk, int window, int time1, int time2, int action);
-  // The rapid-fire trial: completion time (the timer when the gauge
-  // filled), the gauge's target, the window, the player's share and
-  // the step a press adds; the compatibility takes presses (share / step).
-  int (*getActRapidRank)(int player, bool ok, int completionTime, int target, int window, int gauge, float step);
-  void (*setActRapidCompatibility)(bool bothOk, int required, int count1, int count2, int action);
-  // The timing trial: the stop's distance from the mark in percent of the
-  // window; the compatibility takes the stop angles.
-  int (*getActTimingRank)(int player, bool ok, int offPercent);
-  void (*setActTimingCompatibility)(bool bothOk, int target, int window, int angle1, int angle2, int action);
-};
-// Installs the scoring (null: none); the caller keeps it.
-void vrbActionSequence_setScoring(const vrbActionScoring* scoring);
-// The installed scoring, or its stand-ins.
-const vrbActionScoring& vrbActionSequence_scoring();
 
 class vrbActionSequence {
  public:
@@ -246,6 +210,8 @@ class vrbActionSqBase {
   static FnkTrunk* trunkOf(int slot);
 
  protected:
+  // The game's score manager, null outside a game (said once).
+  static ScoreManager* scoreManager();
   // Publishes the trial's state and roles to the controller.
   void publish(int kind) const;
   // Adds a scene of the data set to the story scene player (-1: none).

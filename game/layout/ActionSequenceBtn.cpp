@@ -132,18 +132,22 @@ void vrbActionSq_Btn::evaluate() {
     }
   }
   setEnd();
-  const vrbActionScoring& s = vrbActionSequence_scoring();
+  ScoreManager* s = scoreManager();
   const bool bothOk = m_iPlayerState[0] == kPressed && m_iPlayerState[1] == kPressed;
   const int meanRemaining = ((w - m_iInputTime[0]) + (w - m_iInputTime[1])) / 2;
   for (int p = 0; p < 2; ++p) {
-    m_iRank[p] = s.getActBtnRank(p, m_iPlayerState[p] == kPressed, w - m_iInputTime[p], w);
-    s.setActBtnScore(p, bothOk, meanRemaining, w);
+    if (s == nullptr) {
+      m_iRank[p] = -1;
+      continue;
+    }
+    m_iRank[p] = s->getActBtnRank(p, m_iPlayerState[p] == kPressed, w - m_iInputTime[p], w);
+    s->setActBtnScore(p, bothOk, meanRemaining, w);
   }
   for (int p = 0; p < 2; ++p) {
     if (showRank[p]) putRank2D(static_cast<PLAYER>(p), m_iRank[p]);
   }
   if (!bothOk) m_iPlayerState[0] = m_iPlayerState[1] = kFailed;
-  s.setActDirCompatibility(bothOk, w, m_iInputTime[0], m_iInputTime[1], m_data.set);
+  if (s != nullptr) s->setActDirCompatibility(bothOk, w, m_iInputTime[0], m_iInputTime[1], m_data.set);
   if (g_pActionSequence != nullptr) g_pActionSequence->setResult();
   m_iState = STATE_RESULT;
   m_iTimer = m_data.result;

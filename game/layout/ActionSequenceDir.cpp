@@ -239,12 +239,14 @@ void vrbActionSq_Dir::evaluate() {
   const int w = m_data.window;
   setLamps(0);
   setEnd();
-  const vrbActionScoring& s = vrbActionSequence_scoring();
-  for (int p = 0; p < 2; ++p) m_iRank[p] = s.getActDirRank(p, m_iPlayerState[p] == kDone, w - m_iInputTime[p]);
+  ScoreManager* s = scoreManager();
+  for (int p = 0; p < 2; ++p) {
+    m_iRank[p] = s != nullptr ? s->getActDirRank(p, m_iPlayerState[p] == kDone, w - m_iInputTime[p]) : -1;
+  }
   putRank2D(PLAYER_1, m_iRank[0]);
   putRank2D(PLAYER_2, m_iRank[1]);
   const bool bothOk = m_iPlayerState[0] == kDone && m_iPlayerState[1] == kDone;
-  s.setActDirCompatibility(bothOk, w, m_iInputTime[0], m_iInputTime[1], m_data.set);
+  if (s != nullptr) s->setActDirCompatibility(bothOk, w, m_iInputTime[0], m_iInputTime[1], m_data.set);
   if (g_pActionSequence != nullptr) g_pActionSequence->setResult();
   m_iState = STATE_RESULT;
   m_iTimer = m_data.result;

@@ -131,18 +131,21 @@ void vrbActionSq_Ren::input() {
 void vrbActionSq_Ren::evaluate() {
   setLamps(0);
   setEnd();
-  const vrbActionScoring& s = vrbActionSequence_scoring();
+  ScoreManager* s = scoreManager();
   const float st = step();
   const int w = m_data.window;
   for (int p = 0; p < 2; ++p) {
-    m_iRank[p] = s.getActRapidRank(p, m_iPlayerState[p] == kComplete, m_iWork[p], m_iTarget, w,
-                                   static_cast<int>(m_fGauge[p]), st);
+    m_iRank[p] = s != nullptr ? s->getActRapidRank(p, m_iPlayerState[p] == kComplete, m_iWork[p], m_iTarget, w,
+                                                   static_cast<int>(m_fGauge[p]), st)
+                              : -1;
   }
   putRank2D(PLAYER_1, m_iRank[0]);
   putRank2D(PLAYER_2, m_iRank[1]);
   const bool bothOk = m_iPlayerState[0] == kComplete && m_iPlayerState[1] == kComplete;
-  s.setActRapidCompatibility(bothOk, static_cast<int>(static_cast<float>(m_iTarget) / st),
-                             static_cast<int>(m_fGauge[0] / st), static_cast<int>(m_fGauge[1] / st), m_data.set);
+  if (s != nullptr) {
+    s->setActRapidCompatibility(bothOk, static_cast<int>(static_cast<float>(m_iTarget) / st),
+                                static_cast<int>(m_fGauge[0] / st), static_cast<int>(m_fGauge[1] / st), m_data.set);
+  }
   if (g_pActionSequence != nullptr) g_pActionSequence->setResult();
   freeInputLayouts();
   m_iState = STATE_RESULT;

@@ -226,15 +226,18 @@ void vrbActionSq_Tim::draw() {
 void vrbActionSq_Tim::evaluate() {
   setLamps(0);
   setEnd();
-  const vrbActionScoring& s = vrbActionSequence_scoring();
+  ScoreManager* s = scoreManager();
   for (int p = 0; p < 2; ++p) {
-    m_iRank[p] = s.getActTimingRank(p, m_iPlayerState[p] == kStopped, getBetweenSuccess(static_cast<PLAYER>(p)));
+    const bool ok = m_iPlayerState[p] == kStopped;
+    m_iRank[p] = s != nullptr ? s->getActTimingRank(p, ok, getBetweenSuccess(static_cast<PLAYER>(p))) : -1;
   }
   putRank2D(PLAYER_1, m_iRank[0]);
   putRank2D(PLAYER_2, m_iRank[1]);
   const bool bothOk = m_iPlayerState[0] == kStopped && m_iPlayerState[1] == kStopped;
-  s.setActTimingCompatibility(bothOk, 0, 42, static_cast<int>(m_fAngle[0]), static_cast<int>(m_fAngle[1]),
-                              m_data.set);
+  if (s != nullptr) {
+    s->setActTimingCompatibility(bothOk, 0, 42, static_cast<int>(m_fAngle[0]), static_cast<int>(m_fAngle[1]),
+                                 m_data.set);
+  }
   if (g_pActionSequence != nullptr) g_pActionSequence->setResult();
   freeInputLayouts();
   releaseNeedleSound();

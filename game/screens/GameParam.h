@@ -10,8 +10,9 @@
 // DifficultyAdjustUp) do nothing; DifficultyAdjustDown only adds the damage
 // it is told of to m_fDamageAdjusted; the damage rate players take and the
 // players' attack rate are plain fields (1.0 at start) rather than the
-// difficulty tables' values by difficulty and player count, and the rates
-// the game applies to boss sights and actions are not provided;
+// difficulty tables' values by difficulty and player count, and so is the
+// action sequences' time allowance (0 at start); the rates the game applies
+// to boss sights are not provided;
 // PlayCounterReset stores the time.
 //
 // Main thread only.
@@ -28,6 +29,9 @@ class _cGameParam {
 
   // The factor of every player weapon's power.
   f32 getPlayerAttackRate() const { return m_fPlayerAttackRate; }
+  // The action sequences' time allowance (frames): its integer part
+  // lengthens their input windows and shortens their lead-ins.
+  f32 getActionTimeRate() const { return m_fActionTimeRate; }
 
   void setAutoLevelUpInit() {}
   void DifficultyAdjustUp() {}
@@ -57,6 +61,7 @@ class _cGameParam {
   f32 m_fPlayerDamageRate = 1.0f;
   f32 m_fDamageAdjusted = 0;      // the damage DifficultyAdjustDown was told of
   f32 m_fPlayerAttackRate = 1.0f;
+  f32 m_fActionTimeRate = 0;
 };
 
 extern _cGameParam g_GameParam;

@@ -1,7 +1,13 @@
 #include "game/screens/ScoreManager.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "game/player/Player.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
+#include "game/shell/debug/Console.h"
+#include "platform/arcade/game/Backup.h"
 
 ScoreManager* g_pScoreManager = nullptr;
 
@@ -40,4 +46,165 @@ void ScoreManager::initCompatibility() {
   m_iCompatibilityMax = 100;
   m_fCompatibility = 50.0f;
   m_iCompatibilityLast = 0;
+  m_iActionNo = 0;
+}
+
+// ---- cooperative actions
+
+namespace {
+
+// Columns: action id, teamwork weight.
+struct ActionWeight {
+  int action;
+  int weight;
+};
+constexpr ActionWeight kActionWeights[] = {{0, 50},   {1, 50},   {2, 100},   {3, 300},   {4, 500},  {5, 550},
+                                           {6, 550},  {7, 1350}, {20, 1350}, {9, 1200},  {16, 1400}};
+constexpr int kUnknownActionWeight = 350;
+
+// The factor of each rank, 0 best to 4 failed.
+constexpr float kRankFactor[] = {1.0f, 0.9f, 0.7f, 0.6f, 0.5f};
+constexpr int kFailed = 4;
+constexpr int kNotInPlay = -1;
+constexpr s32 kActionPointsCap = 999999;
+
+acpPlayer* playerOf(int player) {
+  if (player == 0) return g_pPlayer1;
+  return player == 1 ? g_pPlayer2 : nullptr;
+}
+bool inPlay(int player) {
+  const acpPlayer* p = playerOf(player);
+  return p != nullptr && p->isInPlay();
+}
+int currentStage() { return pGameLoop != nullptr ? pGameLoop->m_iStage : 0; }
+
+// The rank of an input against the limits of ranks 0, 1 and 2 (rank 3
+// past them): `better(value, limit)` says the value reaches the limit.
+template <typename T, typename Better>
+int rankBy(T value, const T (&limits)[3], Better better) {
+  for (int rank = 0; rank < 3; ++rank) {
+    if (better(value, limits[rank])) return rank;
+  }
+  return 3;
+}
+
+// The common frame of the rank operations: a player out of play ranks -1
+// with the base as maximum; otherwise the points (by `points`, from the
+// rank's factor) are halved for a pair, added to the player and recorded.
+template <typename Points>
+int scoreAction(ScoreManager& scores, int player, bool ok, int rank, int base, Points points) {
+  if (player < 0 || player >= ScoreManager::kPlayers) return kNotInPlay;
+  ActionResult& r = scores.m_ActionResult;
+  if (!inPlay(player)) {
+    r.rank[player] = kNotInPlay;
+    r.point[player] = 0;
+    r.pointMax[player] = base;
+    return kNotInPlay;
+  }
+  if (!ok) rank = kFailed;
+  int awarded = ok ? points(kRankFactor[rank]) : 0;
+  if (IsBothPlayerInPlay()) awarded /= 2;
+  if (acpPlayer* p = playerOf(player)) {
+    p->actionPoints = std::min(p->actionPoints + awarded, kActionPointsCap);
+  }
+  r.rank[player] = rank;
+  r.point[player] = awarded;
+  r.pointMax[player] = base;
+  if (g_pBackup != nullptr) g_pBackup->add_act_rank(currentStage(), scores.m_iActionNo, rank);
+  return rank;
+}
+
+// The teamwork steps: the weight is looked up first (an unknown id says
+// so even outside a pair); a failure only raises the maximum. Differences
+// are taken in integers before the division.
+bool teamworkFailed(ScoreManager& scores, bool ok, int weight) {
+  if (ok) return false;
+  scores.m_iCompatibilityMax += weight;
+  scores.m_ActionResult.compatibility = 0.0f;
+  return true;
+}
+void addTeamwork(ScoreManager& scores, int weight, float amount, float factor) {
+  scores.m_fCompatibility += amount * static_cast<float>(weight);
+  scores.m_iCompatibilityMax += weight;
+  scores.m_ActionResult.compatibility = factor;
+}
+}  // namespace
+
+int ScoreManager::getActionWeight(int action) {
+  for (const ActionWeight& w : kActionWeights) {
+    if (w.action == action) return w.weight;
+  }
+  g_dbgConsole.errPrintf("cannot find actionID %d\n", action);
+  return kUnknownActionWeight;
+}
+
+int ScoreManager::getActBtnRank(int /*player*/, bool ok, int remaining, int limit) const {
+  if (!ok) return kFailed;
+  static constexpr int kElapsed[3] = {19, 27, 35};  // the last frame of ranks 0 to 2
+  return rankBy(limit - remaining, kElapsed, [](int v, int l) { return v <= l; });
+}
+
+void ScoreManager::setActBtnScore(int player, bool ok, int remaining, int limit) {
+  constexpr int kBase = 20;
+  scoreAction(*this, player, ok, getActBtnRank(player, ok, remaining, limit), kBase,
+              [](float factor) { return static_cast<int>(kBase * factor); });
+}
+
+int ScoreManager::getActDirRank(int player, bool ok, int remaining) {
+  constexpr int kBase = 20;
+  static constexpr int kRemaining[3] = {16, 11, 6};  // the least of ranks 0 to 2
+  const int rank = rankBy(remaining, kRemaining, [](int v, int l) { return v >= l; });
+  return scoreAction(*this, player, ok, rank, kBase, [](float factor) { return static_cast<int>(kBase * factor); });
+}
+
+int ScoreManager::getActTimingRank(int player, bool ok, int error) {
+  const int stage = currentStage();
+  const int base = stage == 7 ? 450 : stage == 3 ? 200 : 50;
+  static constexpr int kError[3] = {14, 30, 60};  // the most of ranks 0 to 2
+  const int rank = rankBy(error, kError, [](int v, int l) { return v <= l; });
+  const int maximum = inPlay(player) ? base : 0;
+  return scoreAction(*this, player, ok, rank, maximum,
+                     [base](float factor) { return static_cast<int>(static_cast<float>(base) * factor); });
+}
+
+int ScoreManager::getActRapidRank(int player, bool ok, int start, int required, int end, int count, float divisor) {
+  constexpr int kBase = 50;
+  // A fill without time or a divisor of no size has no rate: the last rank.
+  const int span = end - start;
+  const float perSecond =
+      span > 0 && divisor > 0.0f ? static_cast<float>(count) / divisor / static_cast<float>(span) * 60.0f : 0.0f;
+  static constexpr float kPerSecond[3] = {7.5f, 6.5f, 6.0f};  // ranks 0 to 2 lie above
+  const int rank = rankBy(perSecond, kPerSecond, [](float v, float l) { return v > l; });
+  // A pair fills the gauge together, so each share counts double against
+  // the requirement.
+  const int counted = IsBothPlayerInPlay() ? 2 * count : count;
+  return scoreAction(*this, player, ok, rank, kBase, [counted, required](float factor) {
+    if (required <= 0) return 0;
+    return static_cast<int>(static_cast<float>(kBase) * factor *
+                            (static_cast<float>(counted) / static_cast<float>(required)));
+  });
+}
+
+void ScoreManager::setActTimingCompatibility(bool ok, int target, int span, int time1, int time2, int action) {
+  const int weight = getActionWeight(action);
+  if (!IsBothPlayerInPlay() || teamworkFailed(*this, ok, weight) || span <= 0) return;
+  const float s = static_cast<float>(span);
+  const float a = 0.5f + 0.5f * static_cast<float>(span - std::abs(time1 - target) - std::abs(time2 - target)) / s;
+  const float b = 1.2f * static_cast<float>(span - std::abs(time1 - time2)) / s;
+  addTeamwork(*this, weight, a * b, a);
+}
+
+void ScoreManager::setActRapidCompatibility(bool ok, int required, int count1, int count2, int action) {
+  const int weight = getActionWeight(action);
+  if (!IsBothPlayerInPlay() || teamworkFailed(*this, ok, weight) || required <= 0) return;
+  const float a = static_cast<float>(required - std::abs(count1 - count2)) / static_cast<float>(required) + 0.2f;
+  addTeamwork(*this, weight, a, std::min(a, 1.0f));
+}
+
+void ScoreManager::setActDirCompatibility(bool ok, int limit, int time1, int time2, int action) {
+  const int weight = getActionWeight(action);
+  if (!IsBothPlayerInPlay() || teamworkFailed(*this, ok, weight) || limit <= 0) return;
+  const float a = 1.0f - 0.5f * static_cast<float>(time1 + time2) / static_cast<float>(2 * limit);
+  const float b = static_cast<float>(limit - std::abs(time1 - time2)) / static_cast<float>(limit) + 0.5f;
+  addTeamwork(*this, weight, a * b, a);
 }

@@ -2,119 +2,17 @@
 // blink, merge and grade; the trials' data sets, steps, layouts and life
 // penalty; the button and aim trials with scripted start buttons and gun
 // positions, writer-made action layouts in the bank, a seeded generator and
-// a recording scoring.
-#include "game/layout/tests/ScenePlayerFixture.h"
+// the game's score manager, whose recorded results the tests read.
+#include "game/layout/tests/ActionSequenceFixture.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/math/Random.h"
-#include "game/layout/ActionSequenceKinds.h"
-#include "game/layout/tests/ActionScoringDouble.h"
-#include "game/object/ArrangeObject.h"
-#include "game/player/Player.h"
-#include "game/shell/GameState.h"
 
 namespace {
 
-using actiontest::Scoring;
-
-// The action layouts (the English file, region 0) and the instruction
-// layout: trunks 0 to 40 with the branches the trials switch.
-class ActionSequences : public scenetest::ScenePlayer {
- protected:
-  void SetUp() override {
-    ScenePlayer::SetUp();
-    g_pCoin = &coin;
-    coin.flag = true;
-    g_bNotAutoPlayCheck = true;
-    controller = std::make_unique<vrbActionSequence>();
-    g_pActionSequence = controller.get();
-    play(true, true);
-    acpPlayer::s_fLife = 100.0f;
-  }
-  void TearDown() override {
-    g_pActionSequence = nullptr;
-    controller.reset();
-    g_pPlayer1 = g_pPlayer2 = nullptr;
-    g_pCoin = nullptr;
-    g_bNotAutoPlayCheck = false;
-    g_uJvsOutput = 0;
-    VRBArrangeObject_setFrameSpeedTimes(1.0f);
-    ScenePlayer::TearDown();
-  }
-  void addFiles(std::map<std::string, banktest::Bytes>& files) override {
-    const auto branches = [](std::initializer_list<int> ids) {
-      std::string text;
-      for (int id : ids) text += "  branch id=" + std::to_string(id) + " flags=0\n";
-      return text;
-    };
-    std::string text;
-    for (int t = 0; t <= 40; ++t) {
-      text += "trunk\n";
-      if (t <= 7 || t == 22 || t == 23) {
-        text += branches({0, 1, 2, 3, 4, 5});
-      } else if (t == 8 || t == 9) {
-        text += branches({0, 2, 4, 6});
-      } else if (t == 35) {
-        text += branches({0, 1, 2});
-      } else if (t == vrbActionSq_Btn::kPromptTrunk) {
-        text += branches({10, 12, 13, 20, 22, 23});
-      } else {
-        text += branches({1});
-      }
-    }
-    write(files, "ok_sp_English_action", text);
-    write(files, "ok_sp_English_action_inst_arrow", "trunk\n" + branches({1}));
-    write(files, "ok_sp_English_action_inst_renda", "trunk\n" + branches({1}));
-    write(files, "ok_sp_English_action_inst_timing", "trunk\n" + branches({1}));
-  }
-  static void write(std::map<std::string, banktest::Bytes>& files, const std::string& name, const std::string& text) {
-    fnkwriter::FndDescription fnd;
-    fnkwriter::FnrDescription fnr;
-    std::string error;
-    ASSERT_TRUE(fnkwriter::parseDescription(text, &fnd, &fnr, &error)) << error;
-    banktest::addTextTables(fnr, {"menu"});
-    files["system/other/fenwirth/" + name + ".fnd"] = fnkwriter::writeFnd(fnd, &error);
-    files["system/other/fenwirth/" + name + ".fnr"] = fnkwriter::writeFnr(fnr, &error);
-  }
-  // Which players are in play (status 3) or out.
-  void play(bool one, bool two) {
-    player1.status = one ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
-    player2.status = two ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
-    g_pPlayer1 = &player1;
-    g_pPlayer2 = &player2;
-  }
-  // A player's start button held (pressed each frame) or not.
-  static void hold(acpPlayer& p, bool down) {
-    p.autoStart = true;
-    p.bufShot = down ? 1 : 0;
-  }
-  // The trunk number of a slot, -1 for none.
-  static int trunkNo(int slot) { return slot < 0 ? -1 : g_pFenwirth->m_slot[slot].iTrunkNo; }
-  // Whether the branch of that id runs (exists and is not asleep) in a
-  // slot's trunk; a branch put to sleep before it ran may not exist.
-  static bool runs(int slot, int id) {
-    const FnkTrunk& trunk = *g_pFenwirth->m_slot[slot].pTrunk;
-    for (u32 b = 0; b < trunk.getBranchCount(); ++b) {
-      const _fnkBranch* branch = trunk.getBranch(b);
-      if (branch != nullptr && branch->record()->id == id) return (branch->flags & _fnkBase::FLAG_ASLEEP) == 0;
-    }
-    return false;
-  }
-  static int cues(const audiotest::RequestLogScope& log, u32 id) {
-    int n = 0;
-    for (const vrbRequestLogEntry& e : log.of("vrbAudio_request_add_base")) n += e.id == id ? 1 : 0;
-    return n;
-  }
-
-  actiontest::ScoringScope scoring;
-  std::unique_ptr<vrbActionSequence> controller;
-  gsysCoin coin;
-  acpPlayer player1{0};
-  acpPlayer player2{1};
-};
+using actiontest::ActionSequences;
 
 // ---- data sets
 
@@ -150,12 +48,13 @@ TEST_F(ActionSequences, TheDataSetsFollowTheTimeAllowance) {
       {20, 1670, -1, 180, 330, 5, 430, 1365, 1486, false, 3, 3, 2, 2.0f, {83, 84, 85, 86, -1}, 0},
       {21, 120, 0, 0, 0, 0, 0, 5, 105, false, 1, 1, 0, 0, {-1, -1, -1, -1, -1}, -1},
   };
+  constexpr int kUnset = 77;  // an action number no set writes
   for (const float rate : {0.0f, 10.7f}) {
     const int r = static_cast<int>(rate);
-    Scoring::timeRate = rate;
+    g_GameParam.m_fActionTimeRate = rate;
     for (const Row& row : rows) {
       SCOPED_TRACE(testing::Message() << "set " << row.set << " R " << r);
-      Scoring::calls.clear();
+      scores.m_iActionNo = kUnset;
       vrbActionSqBase trial;
       trial.setData(row.set);
       const vrbActionSqBase::Data& d = trial.m_data;
@@ -174,13 +73,11 @@ TEST_F(ActionSequences, TheDataSetsFollowTheTimeAllowance) {
       for (int i = 0; i < 5; ++i) EXPECT_EQ(d.scene[i], row.scene[i]) << i;
       EXPECT_EQ(gSpeedChange, row.speed != 0.0f);
       EXPECT_EQ(gTimingMulSpeed, row.speed != 0.0f ? row.speed : 1.0f);
-      const std::vector<std::string> index =
-          row.index < 0 ? std::vector<std::string>{} : std::vector<std::string>{Scoring::text("setActionIndex", {row.index})};
-      EXPECT_EQ(Scoring::calls, index);
+      EXPECT_EQ(scores.m_iActionNo, row.index < 0 ? kUnset : row.index);
     }
   }
   // A set past the table keeps the values and says so.
-  Scoring::timeRate = 0.0f;
+  g_GameParam.m_fActionTimeRate = 0.0f;
   vrbActionSqBase trial;
   trial.setData(7);
   trial.setData(22);
@@ -296,7 +193,7 @@ TEST_F(ActionSequences, ResultsMergeIntoTheRateAndTeamworkAndGradeTheSequence) {
   struct Row {
     const char* name;
     bool one, two;
-    vrbActionResult result;
+    ActionResult result;
     int rate, compatibility;  // after the merge, from 0
     int grade;
   };
@@ -313,7 +210,7 @@ TEST_F(ActionSequences, ResultsMergeIntoTheRateAndTeamworkAndGradeTheSequence) {
     SCOPED_TRACE(r.name);
     play(r.one, r.two);
     controller->initResult();
-    Scoring::result = r.result;
+    scores.m_ActionResult = r.result;
     controller->setResult();
     EXPECT_EQ(controller->m_iRate, r.rate);
     EXPECT_EQ(controller->m_iCompatibility, r.compatibility);
@@ -323,9 +220,9 @@ TEST_F(ActionSequences, ResultsMergeIntoTheRateAndTeamworkAndGradeTheSequence) {
   // A second merge averages.
   play(true, false);
   controller->initResult();
-  Scoring::result = {{0, -1}, {40, 0}, {50, 0}, 0.5f};
+  scores.m_ActionResult = {{0, -1}, {40, 0}, {50, 0}, 0.5f};
   controller->setResult();
-  Scoring::result = {{0, -1}, {25, 0}, {50, 0}, 0.25f};
+  scores.m_ActionResult = {{0, -1}, {25, 0}, {50, 0}, 0.25f};
   controller->setResult();
   EXPECT_EQ(controller->m_iRate, (80 + 50) / 2);
   EXPECT_EQ(controller->m_iCompatibility, (50 + 25) / 2);
@@ -492,20 +389,35 @@ TEST_F(ActionSequences, ButtonTrialAPlayerWithoutAButtonTakesThePartnersSuccess)
   EXPECT_EQ(trial.m_iInputTime[0], 10);
   EXPECT_EQ(cues(log, vrbActionSqBase::kSoundSuccess), 1);
   EXPECT_TRUE(runs(trial.m_iPromptSlot, 13));
-  Scoring::calls.clear();
-  Scoring::result = {{0, 0}, {20, 20}, {20, 20}, 1.0f};
+  const float teamworkBefore = scores.m_fCompatibility;
+  const int teamworkMaxBefore = scores.m_iCompatibilityMax;
   while (trial.m_iState == vrbActionSqBase::STATE_INPUT) trial.calc();
   EXPECT_EQ(trial.m_iPlayerState[1], 1) << "inherited";
   EXPECT_EQ(trial.m_iInputTime[1], 10);
-  EXPECT_EQ(Scoring::calls, (std::vector<std::string>{
-                                "getActBtnRank(0, 1, 45, 55)", "setActBtnScore(0, 1, 45, 55)",
-                                "getActBtnRank(1, 1, 45, 55)", "setActBtnScore(1, 1, 45, 55)",
-                                "setActDirCompatibility(1, 55, 10, 10, 0)"}));
+  // Both pressed 10 frames into the 55: rank 0, the 20 points halved for
+  // the pair.
+  const ActionResult& result = scores.m_ActionResult;
+  EXPECT_EQ(trial.m_iRank[0], 0);
+  EXPECT_EQ(trial.m_iRank[1], 0);
+  for (int p = 0; p < 2; ++p) {
+    EXPECT_EQ(result.rank[p], 0) << p;
+    EXPECT_EQ(result.point[p], 10) << p;
+    EXPECT_EQ(result.pointMax[p], 20) << p;
+  }
+  EXPECT_EQ(player1.actionPoints, 10);
+  EXPECT_EQ(player2.actionPoints, 10);
+  // The pair's teamwork over the window, set 0's weight 50: together (b
+  // 1.5) and early (a).
+  const float a = 1.0f - 0.5f * (10.0f + 10.0f) / (2.0f * 55.0f);
+  EXPECT_FLOAT_EQ(result.compatibility, a);
+  EXPECT_FLOAT_EQ(scores.m_fCompatibility - teamworkBefore, a * 1.5f * 50.0f);
+  EXPECT_EQ(scores.m_iCompatibilityMax - teamworkMaxBefore, 50);
   EXPECT_EQ(cues(log, vrbActionSqBase::kSoundFailure), 0);
   EXPECT_EQ(trunkNo(trial.m_iRankSlot[0]), 24);
   EXPECT_EQ(trial.m_iRankSlot[1], -1) << "no button and no press: no rank shown";
   EXPECT_FALSE(getJvsOutputOn(0x80 | 0x10)) << "lamps off";
-  EXPECT_EQ(controller->m_iRate, 200) << "merged";
+  EXPECT_EQ(controller->m_iRate, 100) << "merged";
+  EXPECT_EQ(controller->m_iCompatibility, static_cast<int>(100.0f * a));
   EXPECT_EQ(scene().m_iQueue[1], 6) << "the success scene";
   EXPECT_EQ(scene().m_iQueue[2], 8) << "the closing scene";
   while (trial.m_iState == vrbActionSqBase::STATE_RESULT) trial.calc();
@@ -623,7 +535,8 @@ TEST_F(ActionSequences, AimTrialAnAimMustHoldThreeFrames) {
 
 TEST_F(ActionSequences, AimTrialAnAbsentPlayerIsDecidedByThePartnersMirroredAim) {
   play(false, true);
-  Scoring::calls.clear();
+  const float teamworkBefore = scores.m_fCompatibility;
+  const int teamworkMaxBefore = scores.m_iCompatibilityMax;
   vrbActionSq_Dir trial;
   trial.initialize(18);
   trial.m_iDirection[0] = 1;  // +X
@@ -638,10 +551,23 @@ TEST_F(ActionSequences, AimTrialAnAbsentPlayerIsDecidedByThePartnersMirroredAim)
   EXPECT_EQ(trial.m_iPlayerState[0], 1) << "player 2's aim mirrored toward +X";
   EXPECT_FALSE(trial.m_bSuccess[0]) << "an absent player takes no part";
   while (trial.m_iState == vrbActionSqBase::STATE_INPUT) trial.calc();
-  ASSERT_EQ(Scoring::calls.size(), 3u);
-  // Decided on the third input step: 3 frames into the window.
-  EXPECT_EQ(Scoring::calls[0], "getActDirRank(0, 1, 52)");
-  EXPECT_EQ(Scoring::calls[2], "setActDirCompatibility(1, 55, 3, 3, 18)");
+  // Decided on the third input step: 3 frames into the window, 52 left:
+  // rank 0, the 20 points whole for a player alone. The absent player ranks
+  // -1.
+  EXPECT_EQ(trial.m_iInputTime[0], 3);
+  EXPECT_EQ(trial.m_iInputTime[1], 3);
+  const ActionResult& result = scores.m_ActionResult;
+  EXPECT_EQ(result.rank[0], -1);
+  EXPECT_EQ(result.point[0], 0);
+  EXPECT_EQ(result.rank[1], 0);
+  EXPECT_EQ(result.point[1], 20);
+  EXPECT_EQ(result.pointMax[1], 20);
+  EXPECT_EQ(player2.actionPoints, 20);
+  // Set 18 has no teamwork weight of its own (said), and one player earns
+  // no teamwork.
+  EXPECT_EQ(count("cannot find actionID 18\n"), 1);
+  EXPECT_FLOAT_EQ(scores.m_fCompatibility, teamworkBefore);
+  EXPECT_EQ(scores.m_iCompatibilityMax, teamworkMaxBefore);
   scene().del();
   TDirection::AllClear();
 }
@@ -711,13 +637,23 @@ TEST_F(ActionSequences, RapidFireFillsTheSharedGaugeToExactlyTheTarget) {
     bool two;
     int presser;  // whose press fills the gauge
     float share1, share2;
+    int rank1, rank2;
+    int points1, points2;
   };
-  const Row rows[] = {{"two players", true, 1, 51.0f, 49.0f}, {"alone", false, 0, 100.0f, 0.0f}};
+  // Filled in 17 frames, some 60 presses a second: rank 0. A pair's shares
+  // count double against the target of 100 and the points are halved:
+  // 50 x 102 / 100 / 2 and 50 x 98 / 100 / 2.
+  const Row rows[] = {{"two players", true, 1, 51.0f, 49.0f, 0, 0, 25, 24},
+                      {"alone", false, 0, 100.0f, 0.0f, 0, -1, 50, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     play(true, r.two);
     audiotest::RequestLogScope log;
-    Scoring::calls.clear();
+    scores.m_ActionResult = ActionResult();
+    scores.m_iActionNo = 0;
+    player1.actionPoints = player2.actionPoints = 0;
+    const float teamworkBefore = scores.m_fCompatibility;
+    const int teamworkMaxBefore = scores.m_iCompatibilityMax;
     vrbActionSq_Ren trial;
     trial.initialize(kRapidSet);
     while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) trial.calc();
@@ -752,17 +688,27 @@ TEST_F(ActionSequences, RapidFireFillsTheSharedGaugeToExactlyTheTarget) {
     EXPECT_FLOAT_EQ(bar2.m[3], 364.0f);
     EXPECT_FLOAT_EQ(bar2.m[7], -9.0f);
     while (trial.m_iState == vrbActionSqBase::STATE_INPUT) trial.calc();
-    const int step = r.two ? 3 : 6;
-    const std::string t = std::to_string(timer);
-    EXPECT_EQ(Scoring::calls,
-              (std::vector<std::string>{
-                  "setActionIndex(3)",
-                  "getActRapidRank(0, 1, " + t + ", 100, 225, " + std::to_string(int(r.share1)) + ", " +
-                      std::to_string(step) + ")",
-                  "getActRapidRank(1, 1, " + t + ", 100, 225, " + std::to_string(int(r.share2)) + ", " +
-                      std::to_string(step) + ")",
-                  "setActRapidCompatibility(1, " + std::to_string(100 / step) + ", " +
-                      std::to_string(int(r.share1) / step) + ", " + std::to_string(int(r.share2) / step) + ", 3)"}));
+    EXPECT_EQ(scores.m_iActionNo, 3) << "set 3's statistics column";
+    const ActionResult& result = scores.m_ActionResult;
+    EXPECT_EQ(trial.m_iRank[0], r.rank1);
+    EXPECT_EQ(trial.m_iRank[1], r.rank2);
+    EXPECT_EQ(result.rank[0], r.rank1);
+    EXPECT_EQ(result.rank[1], r.rank2);
+    EXPECT_EQ(result.point[0], r.points1);
+    EXPECT_EQ(result.point[1], r.points2);
+    EXPECT_EQ(result.pointMax[0], 50);
+    EXPECT_EQ(player1.actionPoints, r.points1);
+    EXPECT_EQ(player2.actionPoints, r.points2);
+    if (r.two) {
+      // In presses of 3: 33 required, 17 and 16 pressed; set 3's weight 300.
+      const float a = (33.0f - 1.0f) / 33.0f + 0.2f;
+      EXPECT_FLOAT_EQ(scores.m_fCompatibility - teamworkBefore, 300.0f * a);
+      EXPECT_EQ(scores.m_iCompatibilityMax - teamworkMaxBefore, 300);
+      EXPECT_FLOAT_EQ(result.compatibility, 1.0f) << "the factor stops at 1";
+    } else {
+      EXPECT_FLOAT_EQ(scores.m_fCompatibility, teamworkBefore) << "no teamwork alone";
+      EXPECT_EQ(scores.m_iCompatibilityMax, teamworkMaxBefore);
+    }
     EXPECT_EQ(cues(log, vrbActionSqBase::kSoundFailure), 0);
     EXPECT_FALSE(getJvsOutputOn(0x80 | 0x10)) << "lamps off";
     EXPECT_EQ(trial.m_iBarSlot[0], -1) << "the input layouts go at the evaluation";

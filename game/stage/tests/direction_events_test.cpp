@@ -15,7 +15,6 @@
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/math/Random.h"
 #include "game/layout/ActionSequence.h"
-#include "game/layout/tests/ActionScoringDouble.h"
 #include "game/layout/FNScene.h"
 #include "game/object/ObjAiAM.h"
 #include "game/object/ObjDecoration.h"
@@ -40,6 +39,16 @@ using directiontest::Made;
 using Mat34 = ov::_sSerial::_sMatrix34;
 
 std::string voice(int n) { return std::string("V ") + vrbSoundGetOSQFileName(n); }
+
+// Makes the action sequences' grade come out as `grade` with player 1
+// ranked in the score manager's last result: 2 nobody ranked, 1 a rank
+// below the mark, 0 a rank at it.
+void gradeAs(ScoreManager& scores, vrbActionSequence& sequence, int grade) {
+  scores.m_ActionResult.rank[0] = grade == vrbActionSequence::kNoResult ? -1 : 0;
+  scores.m_ActionResult.rank[1] = -1;
+  sequence.m_iRate = grade == 0 ? 80 : 0;
+  sequence.m_iCompatibility = grade == 0 ? 80 : 0;
+}
 
 class Events : public testing::Test {
  protected:
@@ -140,8 +149,8 @@ TEST_F(Events, SampleRowsMatchTheScript) {
   acpVehicle vehicle;
   g_pVehicle = &vehicle;
   vrbActionSequence sequences;
-  actiontest::ScoringScope scoring;
-  actiontest::gradeAs(sequences, 1);
+  ScoreManager scores;
+  gradeAs(scores, sequences, 1);
   g_pActionSequence = &sequences;
   struct Row {
     int id;
@@ -175,7 +184,6 @@ TEST_F(Events, SampleRowsMatchTheScript) {
       {171, {"L133", "L277", "L278", "L279", "L134"}},
   };
   // Teamwork 80 with both in play: R1 (event 99's line 219).
-  ScoreManager scores;
   scores.m_iCompatibilityMax = 100;
   scores.m_fCompatibility = 80.0f;
   g_pScoreManager = &scores;
@@ -329,7 +337,8 @@ TEST_F(Events, ConditionsAreReadWhenTheEventFires) {
 
 TEST_F(Events, SceneRequestsAndTheLastShot) {
   vrbActionSequence sequences;
-  actiontest::ScoringScope scoring;
+  ScoreManager scores;
+  g_pScoreManager = &scores;
   g_pActionSequence = &sequences;
   struct Row {
     int id;
@@ -349,7 +358,7 @@ TEST_F(Events, SceneRequestsAndTheLastShot) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
     scene.del();
-    actiontest::gradeAs(sequences, r.result);
+    gradeAs(scores, sequences, r.result);
     g_standInLog.clear();
     const std::vector<std::string> made = fire(r.id);
     std::vector<std::string> calls;
