@@ -9,14 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "base/reflection/System.h"
-#include "engine/task/IdManager.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/CollisionWriter.h"
-#include "game/enemy/EnemyManager.h"
-#include "game/enemy/tests/SpeciesModels.h"
-#include "game/enemy/tests/TestEnemy.h"
+#include "game/enemy/bench/ModelPlay.h"
 
 using enemytest::TTestEnemy;
 using ov::_sSerial::_sMatrix34;
@@ -39,49 +35,25 @@ _sMatrix34 placedAt(float x, float z) {
   return m;
 }
 
-struct Play {
+// The model play on a flat fixture ground, the enemies on a 20-wide grid.
+struct Play : enemybench::ModelPlay {
   explicit Play(int n) {
-    static const bool started = (palvoren::System::initializeSystem(0, nullptr), true);
-    (void)started;
-    enemytest::SpeciesBank::SetUpTestSuite();
-    ov::_sIdManager::initialize();
-    tasks = new _acpTaskManager;
-    tasks->initialize(0);
-    _acpTaskManager::setCurrentSystem(0);
-    new_EnemyManager();
     new_CollisionManager();
     division = vrbColliTools::DivisionBuilder(-200, -200, 100, 100, 4, 4)
                    .heightfield(vrbColliTools::kColourGround, -200, -200, 50, 8, 8, std::vector<f32>(81, 0.0f))
                    .build();
     land = std::make_unique<VRBCollisionLandModule>(division, "ground");
-    bank = std::make_unique<enemytest::SpeciesBank>();
-    bank->open();
-    for (int i = 0; i < n; ++i) {
-      const float x = static_cast<float>(i % 20) * 10.0f - 100.0f;
-      const float z = static_cast<float>(i / 20) * 10.0f - 100.0f;
-      auto* e = new TTestEnemy(3, placedAt(x, z));
-      VRBEnemySOModule& so = e->m_Modules.m_SOModule;
-      so.initSceneObject("em_test.efo", 2, kRows);
-      so.initSequence(2, kTable);
-      const _sMatrix34 placed = placedAt(x, z);
-      so.setWorldMatrix(&placed);
-      enemies.push_back(e);
-    }
+    addEnemies(n, kRows, kTable, [](int i) {
+      return placedAt(static_cast<float>(i % 20) * 10.0f - 100.0f, static_cast<float>(i / 20) * 10.0f - 100.0f);
+    });
   }
-  ~Play() {
+  ~Play() override {
     land.reset();
     division->unlink();
     delete_CollisionManager();
-    delete_EnemyManager();
-    delete tasks;
-    bank.reset();
-    enemytest::SpeciesBank::TearDownTestSuite();
   }
-  _acpTaskManager* tasks;
   VRBPal::CollisionDivObject* division;
   std::unique_ptr<VRBCollisionLandModule> land;
-  std::unique_ptr<enemytest::SpeciesBank> bank;
-  std::vector<TTestEnemy*> enemies;
 };
 
 void BM_FrameWithModels(benchmark::State& state) {

@@ -5,14 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <vector>
-
-#include "base/reflection/System.h"
-#include "engine/task/IdManager.h"
-#include "game/enemy/EnemyManager.h"
-#include "game/enemy/tests/SpeciesModels.h"
-#include "game/enemy/tests/TestEnemy.h"
+#include "game/enemy/bench/ModelPlay.h"
 
 using enemytest::TTestEnemy;
 
@@ -25,35 +18,10 @@ const SSequence kWait = {VRB_SEQ_CATEGORY_NORMAL, 0, 1, kWaitSteps};
 const SSequence kDamage = {VRB_SEQ_CATEGORY_DAMAGE, 262144, 1, kDamageSteps};
 const SSequence* const kTable[] = {&kWait, &kDamage};
 
-struct Play {
+struct Play : enemybench::ModelPlay {
   explicit Play(int n) {
-    static const bool started = (palvoren::System::initializeSystem(0, nullptr), true);
-    (void)started;
-    enemytest::SpeciesBank::SetUpTestSuite();
-    ov::_sIdManager::initialize();
-    tasks = new _acpTaskManager;
-    tasks->initialize(0);
-    _acpTaskManager::setCurrentSystem(0);
-    new_EnemyManager();
-    bank = std::make_unique<enemytest::SpeciesBank>();
-    bank->open();
-    for (int i = 0; i < n; ++i) {
-      auto* e = new TTestEnemy(3, ov::_sSerial::_sMatrix34::unit);
-      VRBEnemySOModule& so = e->m_Modules.m_SOModule;
-      so.initSceneObject("em_test.efo", 2, kRows);
-      so.initSequence(2, kTable);
-      enemies.push_back(e);
-    }
+    addEnemies(n, kRows, kTable, [](int) { return ov::_sSerial::_sMatrix34::unit; });
   }
-  ~Play() {
-    delete_EnemyManager();
-    delete tasks;
-    bank.reset();
-    enemytest::SpeciesBank::TearDownTestSuite();
-  }
-  _acpTaskManager* tasks;
-  std::unique_ptr<enemytest::SpeciesBank> bank;
-  std::vector<TTestEnemy*> enemies;
 };
 
 void BM_SequenceAndPost(benchmark::State& state) {

@@ -119,14 +119,18 @@ inline banktest::Bytes collisionFileBytes(palvoren::Object* object, const std::s
   return bytes;
 }
 
-// The row's file, written through `dir`.
-inline banktest::Bytes fixtureCollisionBytes(const FixtureCollision& row, const vrtest::TempDir& dir) {
+// A wall square of `half` each way at z = 0 in its own space, facing +z.
+inline std::vector<s32> wallSquare(float half) {
   vrbColliTools::BlockBuilder b;
   b.group(vrbColliTools::kColourWall);
-  const float h = row.half;
-  b.triangle({-h, -h, 0}, {-h, h, 0}, {h, h, 0});
-  b.triangle({-h, -h, 0}, {h, h, 0}, {h, -h, 0});
-  return collisionFileBytes(vrbColliTools::makeCollisionObject(b.words()), dir.file(row.file));
+  b.triangle({-half, -half, 0}, {-half, half, 0}, {half, half, 0});
+  b.triangle({-half, -half, 0}, {half, half, 0}, {half, -half, 0});
+  return b.words();
+}
+
+// The row's file, written through `dir`.
+inline banktest::Bytes fixtureCollisionBytes(const FixtureCollision& row, const vrtest::TempDir& dir) {
+  return collisionFileBytes(vrbColliTools::makeCollisionObject(wallSquare(row.half)), dir.file(row.file));
 }
 
 inline banktest::Bytes fixtureModelBytes(const FixtureModel& row) {

@@ -5,7 +5,6 @@
 // segment under the model's matrix; the species fixture's collision rows.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +15,7 @@
 #include "game/collision/CollisionType.h"
 #include "game/collision/tools/BlockBuilder.h"
 #include "game/collision/tools/CollisionWriter.h"
-#include "game/enemy/tests/EnemyFixture.h"
-#include "game/enemy/tests/SpeciesModels.h"
+#include "game/enemy/tests/SpeciesCollisionFixture.h"
 #include "game/enemy/tests/SpyEnemy.h"
 
 namespace enemytest {
@@ -32,21 +30,6 @@ const FixtureModel kTwin = {"em_twin.efo",
                             {{{"offset"}, {"j_arm", "offset", {1, 0, 0}}},
                              {{"w_root"}, {"j_arm", "w_root", {0, 0, 2}}, {"w_tip", "w_root", {0, 3, 0}}}}};
 
-banktest::Bytes fileBytes(palvoren::Object* object, const std::string& path) {
-  banktest::Bytes bytes = collisionFileBytes(object, path);
-  EXPECT_FALSE(bytes.empty()) << path;
-  return bytes;
-}
-
-// A wall square of `half` each way at z = 0 in its own space, facing +z.
-std::vector<s32> square(float half) {
-  vrbColliTools::BlockBuilder b;
-  b.group(vrbColliTools::kColourWall);
-  b.triangle({-half, -half, 0}, {-half, half, 0}, {half, half, 0});
-  b.triangle({-half, -half, 0}, {half, half, 0}, {half, -half, 0});
-  return b.words();
-}
-
 // A level square of `half` each way at y = 0 in its own space.
 std::vector<s32> floorSquare(float half) {
   vrbColliTools::BlockBuilder b;
@@ -56,23 +39,20 @@ std::vector<s32> floorSquare(float half) {
   return b.words();
 }
 
-class EnemyCollisionModel : public EnemyFixture {
+class EnemyCollisionModel : public SpeciesCollisionFixture {
  protected:
-  static void SetUpTestSuite() { SpeciesBank::SetUpTestSuite(); }
-  static void TearDownTestSuite() { SpeciesBank::TearDownTestSuite(); }
   void SetUp() override {
-    EnemyFixture::SetUp();
-    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
-    new_CollisionManager();
+    SpeciesCollisionFixture::SetUp();
     bank.add("system/model/" + kTwin.file, fixtureModelBytes(kTwin));
     bank.add("collision/enemy/test/col_box.pvo",
-             fileBytes(vrbColliTools::makeCollisionObject(square(20)), dir.file("box.pvo")));
+             savedCollision(vrbColliTools::makeCollisionObject(wallSquare(20)), dir.file("box.pvo")));
     bank.add("collision/enemy/test/col_huge.pvo",
-             fileBytes(vrbColliTools::makeCollisionObject(floorSquare(500)), dir.file("huge.pvo")));
-    bank.add("collision/enemy/test/col_div.pvo", fileBytes(vrbColliTools::DivisionBuilder(-10, -10, 10, 10, 2, 2)
-                                                               .plane(vrbColliTools::kColourGround, 0, -10, -10, 10, 10)
-                                                               .build(),
-                                                           dir.file("div.pvo")));
+             savedCollision(vrbColliTools::makeCollisionObject(floorSquare(500)), dir.file("huge.pvo")));
+    bank.add("collision/enemy/test/col_div.pvo",
+             savedCollision(vrbColliTools::DivisionBuilder(-10, -10, 10, 10, 2, 2)
+                                .plane(vrbColliTools::kColourGround, 0, -10, -10, 10, 10)
+                                .build(),
+                            dir.file("div.pvo")));
     ASSERT_TRUE(bank.open());
     enemy = new TSpyEnemy(3, at(0, 0, 0));
     so().initSceneObject(kTwin.file.c_str(), 0, nullptr);
@@ -85,8 +65,7 @@ class EnemyCollisionModel : public EnemyFixture {
     enemy->m_Modules.setColliModPtr(&enemy->m_Collision);
     model.terminate();
     model.VRBCollisionGridModule::terminate();
-    delete_CollisionManager();
-    EnemyFixture::TearDown();
+    SpeciesCollisionFixture::TearDown();
   }
   VRBEnemySOModule& so() { return enemy->m_Modules.m_SOModule; }
   ov::_sTree& tree(int n) { return *so().getTree(n); }
@@ -200,14 +179,10 @@ TEST_F(EnemyCollisionModel, BodyFollowsTheModelsFirstTree) {
 
 // An enemy built from the species fixture: its model and its collision rows
 // from the same bank.
-class SpeciesCollision : public EnemyFixture {
+class SpeciesCollision : public SpeciesCollisionFixture {
  protected:
-  static void SetUpTestSuite() { SpeciesBank::SetUpTestSuite(); }
-  static void TearDownTestSuite() { SpeciesBank::TearDownTestSuite(); }
   void SetUp() override {
-    EnemyFixture::SetUp();
-    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
-    new_CollisionManager();
+    SpeciesCollisionFixture::SetUp();
     ASSERT_TRUE(bank.open());
     enemy = new TSpyEnemy(3, at(0, 0, 0));
     enemy->m_Modules.m_SOModule.initSceneObject("em_test.efo", 0, nullptr);
@@ -219,8 +194,7 @@ class SpeciesCollision : public EnemyFixture {
     if (enemy != nullptr) enemy->m_Modules.setColliModPtr(&enemy->m_Collision);
     model.terminate();
     model.VRBCollisionGridModule::terminate();
-    delete_CollisionManager();
-    EnemyFixture::TearDown();
+    SpeciesCollisionFixture::TearDown();
   }
 
   SpeciesBank bank;

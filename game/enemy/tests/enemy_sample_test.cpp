@@ -3,7 +3,6 @@
 // through its chest box, dies of a second one, fades and ends.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,7 @@
 #include "game/collision/tools/BlockBuilder.h"
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/EnemySample.h"
-#include "game/enemy/tests/EnemyFixture.h"
-#include "game/enemy/tests/SpeciesModels.h"
+#include "game/enemy/tests/SpeciesCollisionFixture.h"
 
 namespace enemytest {
 namespace {
@@ -77,27 +75,6 @@ TEST(EnemySampleTables, RecordSequencesAnimationsAndCollision) {
   EXPECT_STREQ(Collision_Sample[0].m_pJointName, "j_chest");
 }
 
-banktest::Bytes fileBytes(palvoren::Object* object, const std::string& path) {
-  EXPECT_TRUE(vrbColliTools::saveObject(object, path));
-  object->unlink();
-  banktest::Bytes bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<u8>(c));
-    std::fclose(f);
-  }
-  return bytes;
-}
-
-// A box face of 10 units facing +z, as the shots meet it.
-std::vector<s32> chestBox() {
-  vrbColliTools::BlockBuilder b;
-  b.group(vrbColliTools::kColourWall);
-  b.triangle({-5, -5, 0}, {-5, 5, 0}, {5, 5, 0});
-  b.triangle({-5, -5, 0}, {5, 5, 0}, {5, -5, 0});
-  return b.words();
-}
-
 // The sample's record on the other base order, the task part first, with
 // calc counting its frames: the task walk must reach this object.
 class TTaskFirstSample
@@ -111,19 +88,8 @@ class TTaskFirstSample
   int m_iFrames = 0;
 };
 
-class EnemySample : public EnemyFixture {
+class EnemySample : public SpeciesCollisionFixture {
  protected:
-  static void SetUpTestSuite() { SpeciesBank::SetUpTestSuite(); }
-  static void TearDownTestSuite() { SpeciesBank::TearDownTestSuite(); }
-  void SetUp() override {
-    EnemyFixture::SetUp();
-    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
-    new_CollisionManager();
-  }
-  void TearDown() override {
-    delete_CollisionManager();
-    EnemyFixture::TearDown();
-  }
   // The species' fixture rows, the spider model as given and the chest box.
   void openBank(const FixtureModel& spider) {
     for (const FixtureModel& row : fixtureModels()) {
@@ -134,7 +100,7 @@ class EnemySample : public EnemyFixture {
       bank.add("system/anim/" + row.file, fixtureAnimationBytes(row));
     }
     bank.add("collision/enemy/tt_spider_a/col_colli_j_chest.pvo",
-             fileBytes(vrbColliTools::makeCollisionObject(chestBox()), dir.file("chest.pvo")));
+             savedCollision(vrbColliTools::makeCollisionObject(wallSquare(5)), dir.file("chest.pvo")));
     ASSERT_TRUE(bank.open());
   }
   static const FixtureModel& spiderModel() {
