@@ -4,6 +4,7 @@
 
 #include "audio/frontend/vrb_audio.h"
 #include "engine/math/Random.h"
+#include "game/layout/ActionSequenceScenes.h"
 #include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
@@ -119,14 +120,17 @@ int vrbActionSequence::start(int n) {
   m_iSequenceNo = n;
   m_bInstruction = false;
   if (n == 0) delCaution();
+  const vrbActionSceneBody* scene = n == kCautionSequence ? nullptr : vrbActionScene_create(n);
+  if (n == kCautionSequence) putCaution();
   initResult();
   if (n == kCautionSequence) {
-    putCaution();
     m_iRunState = 0;
     return 1;
   }
   m_bReady = false;
   m_iRunState = 1;
+  // Without a scene task nothing would ever end the sequence.
+  if (scene == nullptr) setend(true);
   return 1;
 }
 
@@ -136,8 +140,6 @@ void vrbActionSequence::exec() {
     m_pEvent->command = VRBEventModule::IDLE;
     if (command == VRBEventModule::COMMAND_FIRE) start(m_pEvent->p[0]);
   }
-  // No scene task runs a sequence yet: a started one is over.
-  if (!m_bReady) setend(true);
   if (m_iCautionSlot != -1) blink(m_iCautionSlot, m_iBlinkCount);
 }
 

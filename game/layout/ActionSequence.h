@@ -9,8 +9,9 @@
 // demo), keeps the percentages of the last sequence, grades it for the
 // story (getResult) and blinks a caution layout (sequence 11 shows it ahead
 // of sequence 0, which takes it down). Sequences 0 to 10 are run by scene
-// tasks that string trials together; those are not here yet, so a started
-// sequence ends at the controller's next exec (setend(true)).
+// tasks that string trials together (ActionSequenceScenes.h); the task
+// ends its sequence with setend(true). Without a game task system a
+// started sequence ends at once.
 //
 // vrbActionSqBase, the base of the trial kinds: one of 22 data sets
 // (timings from the game's action time allowance, scenes, penalties, the
@@ -62,12 +63,12 @@ class vrbActionSequence {
   void judgeresult() {}
 
   // Starts sequence n: 1, or 0 refused (while one runs, n above 11, or n
-  // negative, which says so on the console and stays idle). 11 only shows
-  // the caution layout and stays idle; 0 takes it down first. The
-  // percentages are cleared.
+  // negative, which says so on the console and stays idle). 0 to 10 make
+  // and initialize their scene task; 11 only shows the caution layout and
+  // stays idle; 0 takes it down first. The percentages are cleared.
   int start(int n);
   // One frame: the receiver's command 1 starts the sequence of parameter 0;
-  // a running sequence without its scene task ends; the caution blinks
+  // the caution blinks
   // (lit on frames 0 to 60, then dark on the last 19 of every 40, its sound
   // on frames 0, 40, 80 and so on).
   void exec();

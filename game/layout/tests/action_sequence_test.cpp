@@ -148,8 +148,11 @@ TEST_F(ActionSequences, StartIsRefusedWhileRunningPastElevenOrTwiceInAFrame) {
   EXPECT_EQ(controller->m_iRate, 0) << "cleared";
   EXPECT_EQ(controller->start(4), 0) << "the same frame";
   EXPECT_EQ(controller->m_iSequenceNo, 3);
-  // No scene task runs it: the next frame ends it.
+  // Its scene task runs it, not the controller's frame; the scene's end
+  // ends it.
   controller->exec();
+  EXPECT_FALSE(controller->m_bReady);
+  controller->setend(true);
   EXPECT_TRUE(controller->m_bReady);
   EXPECT_EQ(controller->m_iRunState, 0);
   // The receiver's command 1 starts the sequence of its parameter 0.
@@ -162,7 +165,7 @@ TEST_F(ActionSequences, StartIsRefusedWhileRunningPastElevenOrTwiceInAFrame) {
   EXPECT_EQ(controller->m_iSequenceNo, 5);
   // new_Action starts the int it points to.
   const int seven = 7;
-  controller->exec();
+  controller->setend(true);
   new_Action(const_cast<int*>(&seven));
   EXPECT_EQ(controller->m_iSequenceNo, 7);
 }

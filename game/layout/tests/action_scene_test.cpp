@@ -1,0 +1,213 @@
+// The eleven action sequences' scene tasks run frame by frame on the game
+// task system, to their end: the stages they string together, their result
+// layouts and the ride's reactions (seat moves and vibrations read from a
+// seat manager, air blasts from its air manager, story scenes from the
+// stand-in log), each tagged with the stage and the frame.
+#include "game/layout/tests/ActionSequenceFixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Random.h"
+#include "game/layout/ActionSequenceScenes.h"
+#include "game/shell/util/StandInLog.h"
+#include "platform/arcade/game/AirManager.h"
+#include "platform/arcade/game/SeatManager.h"
+
+namespace {
+
+class ActionScenes : public actiontest::ActionSequences {
+ protected:
+  void SetUp() override {
+    ActionSequences::SetUp();
+    seat = std::make_unique<vrbSeatManager>();
+    g_pSeatManager = seat.get();
+    // The target each seat position asks for.
+    for (int p = 0; p < vrbSeatManager::kPositions; ++p) {
+      seat->set(p, 0, 2);
+      targets[p] = seat->m_iTarget;
+    }
+    ov::_sRandom::initRandMT(1);
+  }
+  void TearDown() override {
+    g_pSeatManager = nullptr;
+    seat.reset();
+    ActionSequences::TearDown();
+  }
+
+  // Runs scene `number` to its end (at most 10000 frames); `input` sets
+  // the start buttons before each frame from the stage and trial state the
+  // last frame left. The log holds each call once, in the order first
+  // made, tagged "<stage><L | In | Rn>": lead-in, the n-th input frame, n
+  // frames after the result frame, "init" for the task's set-up. Each
+  // result frame adds "result g<grade layout> t<teamwork layout>". The
+  // trials' own story scenes (lead-in and evaluation) are left out.
+  std::vector<std::string> run(int number, const std::function<void(int, int)>& input = nullptr) {
+    log.clear();
+    controller->m_bReady = false;  // as start leaves it
+    controller->m_iSequenceNo = number;
+    g_standInLog.clear();
+    forget();
+    vrbActionSceneBody* scene = vrbActionScene_create(number);
+    EXPECT_NE(scene, nullptr);
+    if (scene == nullptr) return log;
+    collect("init", false);
+    int stage = 0, inputFrames = 0, resultFrame = -1, state = 0;
+    for (int frame = 0; frame < 10000; ++frame) {
+      if (input) input(scene->m_iStage, state);
+      const int running = scene->m_iStage;
+      tasks->execute();
+      if (controller->m_bReady) {
+        ended = frame;
+        return log;
+      }
+      if (running != stage) {
+        stage = running;
+        inputFrames = 0;
+        resultFrame = -1;
+      }
+      state = scene->m_pInput != nullptr ? scene->m_pInput->m_iState : 0;
+      std::string tag = std::to_string(stage);
+      if (state == vrbActionSqBase::STATE_LEAD_IN) tag += "L";
+      if (state == vrbActionSqBase::STATE_INPUT) tag += "I" + std::to_string(++inputFrames);
+      if (state == vrbActionSqBase::STATE_RESULT) {
+        if (resultFrame < 0) {
+          resultFrame = frame;
+          add(tag + "R0 result g" + std::to_string(scene->m_pInput->m_iResultSlot != -1) + " t" +
+              std::to_string(scene->m_pInput->m_iCompatSlot != -1));
+        }
+        tag += "R" + std::to_string(frame - resultFrame);
+      }
+      collect(tag, state == vrbActionSqBase::STATE_LEAD_IN || frame == resultFrame);
+    }
+    ended = -1;
+    return log;
+  }
+  // Clears what the managers show of the last calls.
+  void forget() {
+    seat->m_iTarget = -1;
+    seat->m_iVibState = vrbSeatManager::VIB_NONE;
+    g_pAirManager->m_iType = 0;
+  }
+  void add(const std::string& entry) {
+    if (std::find(log.begin(), log.end(), entry) == log.end()) log.push_back(entry);
+  }
+  // The frame's calls: seat, vibration, air, then the story scenes added
+  // (the trials' own when `trialScenes`, left out).
+  void collect(const std::string& tag, bool trialScenes) {
+    if (seat->m_iTarget != -1) {
+      const int position = static_cast<int>(std::find(targets, targets + 6, seat->m_iTarget) - targets);
+      add(tag + " seat " + std::to_string(position));
+    }
+    switch (seat->m_iVibState) {
+      case vrbSeatManager::VIB_0:
+        add(tag + " vib0 " + std::to_string(seat->m_iVibFrames));
+        break;
+      case vrbSeatManager::VIB_1:
+        add(tag + " vib1");
+        break;
+      case vrbSeatManager::VIB_2:
+        add(tag + " vib2 " + std::to_string(seat->m_iVibFrames));
+        break;
+      default:
+        break;
+    }
+    if (g_pAirManager->m_iType != 0) add(tag + " air " + std::to_string(g_pAirManager->m_iType));
+    forget();
+    for (const SStandInCall& c : g_standInLog.calls()) {
+      if (!trialScenes && c.text.rfind("vrbFNScene::add(", 0) == 0) add(tag + " " + c.text.substr(12));
+    }
+    g_standInLog.clear();
+  }
+
+  std::unique_ptr<vrbSeatManager> seat;
+  int targets[vrbSeatManager::kPositions] = {};
+  std::vector<std::string> log;
+  int ended = -1;  // the frame the controller was told, -1 never
+};
+
+// Nobody presses: every trial fails (grade 2), and each member runs all of
+// its stages, shows its result layouts and reacts as its row says.
+TEST_F(ActionScenes, EachMemberRunsItsStagesToTheEndAndReactsToAFailure) {
+  using Log = std::vector<std::string>;
+  struct Row {
+    int number;
+    const char* name;
+    Log log;
+  };
+  const Row rows[] = {
+      {0, "vrbActionSq_1_1",
+       {"1R0 result g0 t1", "1R1 vib2 90", "1R1 air 4", "2R0 result g0 t1", "2R1 vib2 90", "2R1 air 4",
+        "3R0 result g1 t1", "3R1 vib2 90", "3R1 air 1"}},
+      {1, "vrbActionSq_1_2",
+       {"1I1 vib2 60", "1I91 vib2 30", "1I151 vib2 90", "1R0 result g1 t1", "1R93 vib0 147", "1R93 air 1"}},
+      {2, "vrbActionSq_1_3", {"1R0 result g1 t1", "1R0 vib0 90", "1R134 vib2 115", "1R134 air 1"}},
+      {3, "vrbActionSq_2_1",
+       {"1L seat 1", "1R0 result g0 t1", "1R0 vib2 60", "1R0 air 4", "2R0 result g0 t1", "2R0 vib2 60", "2R0 air 4",
+        "3R0 result g1 t1", "3R0 vib0 150", "3R150 vib2 88", "3R150 air 1"}},
+      {4, "vrbActionSq_3_1", {"1R0 result g1 t1"}},
+      {5, "vrbActionSq_3_2",
+       {"1L seat 1", "1R0 result g1 t1", "1R0 vib0 60", "1R0 air 4", "1R89 vib0 100", "1R89 air 1"}},
+      {6, "vrbActionSq_3_3", {"1R0 result g0 t1", "2R0 result g0 t1", "3R0 result g1 t1"}},
+      {7, "vrbActionSq_5_1", {"1R0 result g0 t1", "2R0 result g0 t1", "3R0 result g1 t1"}},
+      {8, "vrbActionSq_5_2", {"init add(48)", "1R0 result g1 t1", "1R73 vib1", "1R73 air 1"}},
+      {9, "vrbActionSq_6_1",
+       {"init add(58)", "init add(59)", "init add(60)", "init add(61)", "init add(62)", "1R0 result g0 t0"}},
+      {10, "vrbActionSq_7_1",
+       {"init add(79)", "init add(80)", "init add(81)", "init add(82)", "1R0 result g0 t0", "1R10 add(88)"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(run(r.number), r.log);
+    EXPECT_GE(ended, 0) << "the scene told the controller it ended";
+    EXPECT_TRUE(controller->m_bReady) << "the next start is accepted";
+    EXPECT_EQ(controller->m_iRunState, 0);
+    scene().del();
+    TDirection::AllClear();
+  }
+}
+
+// Sequence 0's first stage succeeds (player 1 presses in the input, player
+// 2 has no button): the seat turns to 0 one frame after the result frame
+// and back to 1 at 45 frames.
+TEST_F(ActionScenes, TheFirstSceneTurnsTheSeatAfterASuccess) {
+  std::vector<std::string> log = run(0, [this](int stage, int state) {
+    hold(player1, stage == 1 && state == vrbActionSqBase::STATE_INPUT);
+  });
+  log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& e) { return e[0] != '1'; }), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"1R0 result g0 t1", "1R1 seat 0", "1R45 seat 1"}));
+  scene().del();
+  TDirection::AllClear();
+}
+
+// A stage the member does not have says so with the member's name, and a
+// task destroyed mid-trial deletes the trial with its layouts.
+TEST_F(ActionScenes, ABadStageSaysSoAndAnEndedTaskTakesItsTrial) {
+  // The task system owns the task and destroys it with the suite.
+  vrbActionSq_2_1& task = *static_cast<vrbActionSq_2_1*>(vrbActionScene_create(3));
+  task.m_iStage = 4;
+  task.calc();
+  EXPECT_EQ(count("vrbActionSq_2_1 MODE_ERROR\n"), 1);
+  EXPECT_EQ(task.m_iCounter, 1) << "only the counter moves";
+  EXPECT_EQ(task.m_pInput, nullptr);
+  task.m_iStage = 1;
+  task.calc();
+  ASSERT_NE(task.m_pInput, nullptr);
+  const int used = [] {
+    int n = 0;
+    for (const auto& slot : g_pFenwirth->m_slot) n += slot.iState != vrbFenwirth::STATE_FREE ? 1 : 0;
+    return n;
+  }();
+  task.finish();
+  EXPECT_EQ(task.m_pInput, nullptr);
+  int left = 0;
+  for (const auto& slot : g_pFenwirth->m_slot) left += slot.iState != vrbFenwirth::STATE_FREE ? 1 : 0;
+  EXPECT_LE(left, used);
+  scene().del();
+  TDirection::AllClear();
+}
+
+}  // namespace
