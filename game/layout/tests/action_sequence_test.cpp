@@ -853,3 +853,67 @@ TEST_F(ActionSequences, TimingAStopMarkShowsFor45Frames) {
   trial.calc();
   EXPECT_FALSE(g_pFenwirth->m_slot[slot].bVisible);
 }
+
+// Once player 1's needle passes -90 the acceleration takes the set's
+// speed-up, once. Sequences 9 and 10 also grow it while player 1's needle is
+// above -150 and cap the speed at 6; the others neither grow nor cap.
+TEST_F(ActionSequences, TimingTheSpeedUpIsTakenOnceAndOnlyTheFastSequencesGrowAndCap) {
+  struct Row {
+    int sequence, set, window;
+    float acceleration;  // at the input's start
+    float speedUp;       // 1: none
+    bool fast;
+  };
+  const Row rows[] = {{3, 7, 120, 360.0f / (120 * 119), 6.0f, false},
+                      {7, 13, 120, 320.0f / (120 * 119), 9.0f, false},
+                      {5, 15, 60, 440.0f / (60 * 59), 1.0f, false},
+                      {9, 15, 60, 0.0060301507f, 1.0f, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.sequence * 100 + r.set);
+    vrbActionSq_Tim trial;
+    toNeedleInput(trial, r.sequence, r.set);
+    const float a = r.acceleration;
+    ASSERT_FLOAT_EQ(trial.m_fAcceleration, a);
+    // Below -150: neither rule; the speed stops at 6 in the fast ones.
+    trial.m_fAngle[0] = trial.m_fAngle[1] = -155.0f;
+    trial.m_fSpeed = 7.0f;
+    trial.calc();
+    EXPECT_FLOAT_EQ(trial.m_fAcceleration, a);
+    EXPECT_FLOAT_EQ(trial.m_fSpeed, (r.fast ? 6.0f : 7.0f) + a);
+    // Between -150 and -90: the fast ones grow by the window's frames used.
+    trial.m_fAngle[0] = trial.m_fAngle[1] = -95.0f;
+    trial.m_fSpeed = 0.0f;
+    const int used = r.window - trial.m_iTimer;
+    trial.calc();
+    const float grown = r.fast ? a + static_cast<float>(used) * 0.00003f : a;
+    EXPECT_FLOAT_EQ(trial.m_fAcceleration, grown);
+    if (r.fast) continue;
+    // Past -90: the speed-up, and only once.
+    trial.m_fAngle[0] = trial.m_fAngle[1] = -85.0f;
+    trial.calc();
+    EXPECT_FLOAT_EQ(trial.m_fAcceleration, a * r.speedUp);
+    EXPECT_FALSE(gSpeedChange);
+    trial.m_fAngle[0] = trial.m_fAngle[1] = -80.0f;
+    trial.calc();
+    EXPECT_FLOAT_EQ(trial.m_fAcceleration, a * r.speedUp);
+  }
+}
+
+// Set 4 (lead-in 729) shows the timing instruction from lead-in - 290 to
+// lead-in - 540.
+TEST_F(ActionSequences, TimingTheInstructionShowsThroughItsPartOfTheLeadIn) {
+  constexpr int kLead = 729;
+  g_pActionSequence->m_iSequenceNo = 2;
+  vrbActionSq_Tim trial;
+  trial.initialize(4);
+  ASSERT_EQ(trial.m_iTimer, kLead);
+  while (trial.m_iState == vrbActionSqBase::STATE_LEAD_IN) {
+    const int timer = trial.m_iTimer;
+    trial.calc();
+    if (trial.m_iState != vrbActionSqBase::STATE_LEAD_IN) break;
+    ASSERT_EQ(trial.m_iInstSlot != -1, timer <= kLead - 290 && timer > kLead - 540) << timer;
+  }
+  EXPECT_EQ(trial.m_iInstSlot, -1);
+  scene().del();
+  TDirection::AllClear();
+}
