@@ -66,6 +66,9 @@ class BossRig : public EnemyCabinet {
   }
   void TearDown() override {
     EnemyCabinet::TearDown();
+    bank.reset();
+    // What the layouts released without the layout runtime running.
+    QvContainer::DeleteAll();
     g_pPlayer1 = g_pPlayer2 = nullptr;
     delete_CollisionManager();
     main.m_pCameraManager = nullptr;
@@ -73,22 +76,22 @@ class BossRig : public EnemyCabinet {
     *g_dbgConsole.getDebugOutFlag() = false;
   }
   void openBank() {
-    for (const FixtureModel& row : fixtureModels()) bank.add("system/model/" + row.file, fixtureModelBytes(row));
+    for (const FixtureModel& row : fixtureModels()) bank->add("system/model/" + row.file, fixtureModelBytes(row));
     for (const FixtureAnimation& row : fixtureAnimations()) {
-      bank.add("system/anim/" + row.file, fixtureAnimationBytes(row));
+      bank->add("system/anim/" + row.file, fixtureAnimationBytes(row));
     }
     vrbColliTools::BlockBuilder b;
     b.group(vrbColliTools::kColourWall);
     b.triangle({-5, -5, 0}, {-5, 5, 0}, {5, 5, 0});
     b.triangle({-5, -5, 0}, {5, 5, 0}, {5, -5, 0});
-    bank.add("collision/enemy/tt_spider_a/col_colli_j_chest.pvo",
+    bank->add("collision/enemy/tt_spider_a/col_colli_j_chest.pvo",
              collisionFileBytes(vrbColliTools::makeCollisionObject(b.words()), dir.file("chest.pvo")));
     for (const char* name : {"a_first", "mn_boss_cutter01", "ok_sp_game"}) {
       banktest::LayoutPair pair = banktest::layoutPair("menu", 24);
-      bank.add(std::string("system/other/fenwirth/") + name + ".fnd", std::move(pair.fnd));
-      bank.add(std::string("system/other/fenwirth/") + name + ".fnr", std::move(pair.fnr));
+      bank->add(std::string("system/other/fenwirth/") + name + ".fnd", std::move(pair.fnd));
+      bank->add(std::string("system/other/fenwirth/") + name + ".fnr", std::move(pair.fnr));
     }
-    ASSERT_TRUE(bank.open());
+    ASSERT_TRUE(bank->open());
   }
 
   TTestBoss* boss(int kind = 20) { return new TTestBoss(kind, at(0, 0, -50)); }
@@ -134,7 +137,7 @@ class BossRig : public EnemyCabinet {
   acpPlayer one{0};
   acpPlayer two{1};
   vrtest::TempDir dir{"boss"};
-  banktest::MountedBank bank{"boss"};
+  std::unique_ptr<banktest::MountedBank> bank = std::make_unique<banktest::MountedBank>("boss");
   vrtest::ConsoleCapture console;
 };
 

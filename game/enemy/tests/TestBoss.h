@@ -1,8 +1,7 @@
 // A boss species for tests: on the sample's fixture model (kind of the
 // test's choice, the sample's animations, sequences and chest box), its
-// hooks writing to a log, and three weak points for it (kRows). The boss
-// stands where its matrix puts it: "offset" there, "j_pelvis" 1 above,
-// "j_chest" 1.5 above. Construct it while a game task manager is current
+// hooks writing to a log, and three weak points for it (kRows), placed
+// where its matrix puts it. Construct it while a game task manager is current
 // and the species' bank is open. Header only.
 #pragma once
 
@@ -79,12 +78,13 @@ class TTestBoss : public VRBEnemyBossBase, public _acpTask<TTestBoss> {
 };
 
 // The three weak points: a normal one on the chest, a large one on the
-// pelvis and a small one on the model's root, each 0.4 across and 1 nearer
-// the camera than its joint.
+// pelvis and a small one on the model's root, each 0.4 across, 1 nearer
+// the camera than its joint and raised by its offset (the sample's wait
+// animation holds its joints near the root): 1.5, 1 and 0 above the boss.
 inline const VRBEnemySightModule::SSightData kRows[3] = {
-    // joint      offset      radius  camera value, kind  type
-    {"j_chest", {0, 0, 1}, 0.4f, 0, 3, VRBEnemySightModule::TYPE_NORMAL},
-    {"j_pelvis", {0, 0, 1}, 0.4f, 0, 3, VRBEnemySightModule::TYPE_LARGE},
+    // joint      offset        radius  camera value, kind  type
+    {"j_chest", {0, 1.5f, 1}, 0.4f, 0, 3, VRBEnemySightModule::TYPE_NORMAL},
+    {"j_pelvis", {0, 1, 1}, 0.4f, 0, 3, VRBEnemySightModule::TYPE_LARGE},
     {"offset", {0, 0, 1}, 0.4f, 0, 3, VRBEnemySightModule::TYPE_SMALL},
 };
 

@@ -27,6 +27,9 @@ constexpr float kPelvis = 0.9f;  // in the pelvis's circle only
 constexpr float kRoot = 0.0f;    // in the root's circle only
 constexpr float kBody = 4.0f;    // on the chest box, off every sight
 
+// A sphere's hit handed over in a frame step stays in the boss's
+// shot-collision module until the boss's next frame and adds to a shot of
+// that frame, so shots that must count alone come two frames apart.
 class BossSight : public BossRig {
  protected:
   // A boss with the three sights up (all shown and linked) after `wait`
@@ -82,8 +85,12 @@ TEST_F(BossSight, SightsAppearTwelveFramesApartWithABeepEach) {
   EXPECT_EQ(b->sights().getSight(1)->type, 2);
   EXPECT_EQ(b->sights().getSight(1)->life, 120.0f);
   EXPECT_EQ(b->sights().getSight(2)->life, 15.0f);
-  EXPECT_NEAR(s.pos.y, 1.5f, 1e-5);
-  EXPECT_NEAR(s.pos.z, -49.0f, 1e-5) << "the offset in the joint's axes";
+  // The offset in the joint's axes.
+  const ov::_sSerial::_sMatrix34& j = *b->sights().m_pJoint[0].joint;
+  EXPECT_FLOAT_EQ(s.pos.x, j.m[0][3] + j.m[0][1] * 1.5f + j.m[0][2]);
+  EXPECT_FLOAT_EQ(s.pos.y, j.m[1][3] + j.m[1][1] * 1.5f + j.m[1][2]);
+  EXPECT_FLOAT_EQ(s.pos.z, j.m[2][3] + j.m[2][1] * 1.5f + j.m[2][2]);
+  EXPECT_EQ(b->sights().m_pJoint[0].matrix.m[1][3], s.pos.y) << "the sphere's matrix";
 }
 
 TEST_F(BossSight, OneSightADamagedFrameTheLowerIndexFirst) {
@@ -97,6 +104,7 @@ TEST_F(BossSight, OneSightADamagedFrameTheLowerIndexFirst) {
   EXPECT_EQ(sights.getHitSightID(), 0);
   EXPECT_EQ(count(b->m_log, "hitSightFunc"), 1);
   EXPECT_TRUE(sights.isLastDamageInSight());
+  frame();  // the spheres' power handed over stays in the boss's module for a frame
   EXPECT_NE(shoot(kPelvis, 10), 0);
   frame();
   EXPECT_EQ(sights.getSight(1)->life, 110.0f);
@@ -124,7 +132,7 @@ TEST_F(BossSight, StepEffectsEveryThirtyPoints) {
     const int before = slotsOnTrunk(20);
     EXPECT_NE(shoot(r.y, r.first), 0);
     EXPECT_EQ(slotsOnTrunk(20) - before, r.effectsFirst);
-    frame();
+    frames(2);
     EXPECT_NE(shoot(r.y, r.second), 0);
     EXPECT_EQ(slotsOnTrunk(20) - before, r.effectsFirst + r.effectsSecond);
     frame();
@@ -199,9 +207,9 @@ TEST_F(BossSight, HitCuesByPlayerAndNoneOffTheSights) {
   TTestBoss* b = withSights();
   audiotest::RequestLogScope log;
   EXPECT_NE(shoot(kPelvis, 5, 0), 0);
-  frame();
+  frames(2);
   EXPECT_NE(shoot(kPelvis, 5, 1), 0);
-  frame();
+  frames(2);
   EXPECT_EQ(cues(log), (std::vector<u32>{VRBEnemySightModule::kSoundHit[0], VRBEnemySightModule::kSoundHit[1]}));
   // A body shot off every sight: no sight, no bits, the plain hit effect.
   g_standInLog.clear();
