@@ -18,6 +18,7 @@
 #include "game/enemy/tests/TestBoss.h"
 #include "game/player/AutoCamera.h"
 #include "game/presentation/CameraManager.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 
 namespace {

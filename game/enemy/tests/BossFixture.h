@@ -33,6 +33,7 @@
 #include "game/enemy/tests/TestBoss.h"
 #include "game/presentation/CameraManager.h"
 #include "game/screens/GameParam.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/tests/BankFixtures.h"
