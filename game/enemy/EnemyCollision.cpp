@@ -10,6 +10,7 @@
 #include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyModules.h"
+#include "game/enemy/boss/EnemyBossBase.h"
 #include "game/player/Player.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/debug/Console.h"
@@ -114,6 +115,11 @@ void VRBEnemyCollisionModule::setHitData(const tagNL_COLLI_RESULT* result, const
                                          const VRBCollisionCheckModule* query) {
   VRBCollisionGridModule::setHitData(result, direction, entry, query);
   if (result == nullptr || m_pOwner == nullptr) return;
+  // A boss's weak points take the hit first: its kind bits choose the hit
+  // effect and sounds.
+  if (auto* boss = dynamic_cast<VRBEnemyBossBase*>(m_pOwner); boss != nullptr && boss->m_pBossModules != nullptr) {
+    boss->m_pBossModules->m_SightModule.setHitData();
+  }
   m_pOwner->setHit();
 }
 

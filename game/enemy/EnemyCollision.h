@@ -111,8 +111,9 @@ class VRBEnemyCollisionModule : public VRBCollisionGridModule {
   // player's shot (flags 2 or 4) counts for that player's combo.
   void reportHit(const VRBCollisionCheckModule* query, const Vec3& segment, void* entry) override;
   // Records the hit (result words, direction, entry, frame, player, shot
-  // id) and lets the owner start its hit effect and sounds; a null result
-  // only clears the hit flag.
+  // id); on a boss its weak-point sights take the hit first (which may set
+  // hit kind bits); then the owner starts its hit effect and sounds. A null
+  // result only clears the hit flag.
   void setHitData(const tagNL_COLLI_RESULT* result, const Vec3& direction, int entry,
                   const VRBCollisionCheckModule* query);
 

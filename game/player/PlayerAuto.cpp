@@ -59,14 +59,14 @@ bool anyKidnapped() {
 bool bossPoint(VRBEnemyBase* e, int kind, _sVector3d* point) {
   bool found = false;
   if (auto* boss = dynamic_cast<VRBEnemyBossBase*>(e)) {
-    VRBEnemySightModule& sights = boss->m_SightModule;
-    if (sights.isValid()) {
-      if (const VRBSightBase::SSight* s = sights.getEnableSight()) {
+    VRBEnemySightModule* sights = boss->m_pBossModules != nullptr ? &boss->m_pBossModules->m_SightModule : nullptr;
+    if (sights != nullptr && sights->isValid()) {
+      if (const VRBSightBase::SSight* s = sights->getEnableSight()) {
         const _sVector3d c = e->getCenterPos();
         *point = {c.x + s->offset.x, c.y + s->offset.y, c.z + s->offset.z};
         found = true;
       }
-      if (anyKidnapped() && rnd() % kPressOneIn == 0) ++sights.scaleStep;
+      if (anyKidnapped() && rnd() % kPressOneIn == 0) ++sights->scaleStep;
     }
     if (kind == kFrogBoss) {
       const auto* frog = dynamic_cast<TEnemyBossFrog*>(boss);

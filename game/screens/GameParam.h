@@ -11,8 +11,8 @@
 // it is told of to m_fDamageAdjusted; the damage rate players take and the
 // players' attack rate are plain fields (1.0 at start) rather than the
 // difficulty tables' values by difficulty and player count, and so is the
-// action sequences' time allowance (0 at start); the rates the game applies
-// to boss sights are not provided;
+// action sequences' time allowance (0 at start) and the boss sight-time
+// rate (1.0 at start);
 // PlayCounterReset stores the time.
 //
 // Main thread only.
@@ -38,6 +38,8 @@ class _cGameParam {
   void DifficultyAdjustDown(float damage) { m_fDamageAdjusted += damage; }
   // The factor on the damage a player takes.
   float getPlayerDamageRate() const { return m_fPlayerDamageRate; }
+  // The factor on the time a boss's weak-point sights stay up.
+  float getBossSightTimeRate() const { return m_fBossSightTimeRate; }
   // The player's play start time = now; players outside 0..1 are ignored.
   void PlayCounterReset(int player);
 
@@ -62,6 +64,7 @@ class _cGameParam {
   f32 m_fDamageAdjusted = 0;      // the damage DifficultyAdjustDown was told of
   f32 m_fPlayerAttackRate = 1.0f;
   f32 m_fActionTimeRate = 0;
+  f32 m_fBossSightTimeRate = 1.0f;
 };
 
 extern _cGameParam g_GameParam;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "game/enemy/boss/EnemyBossFrog.h"
@@ -23,9 +24,13 @@ using ov::_sSerial::_sVector3d;
 constexpr float kPi = 3.14159265358979f;
 
 // A test species on a boss or boss-part base: the module container of the
-// test enemies, placed at the matrix's translation.
+// test enemies (a boss's on a boss base), placed at the matrix's
+// translation.
 template <class Base>
 class Species : public Base, public _acpTask<Species<Base>> {
+  using Modules =
+      std::conditional_t<std::is_base_of_v<VRBEnemyBossBase, Base>, VRBEnemyBossModules, VRBEnemyModules>;
+
  public:
   Species(int kind, const _sMatrix34& m) : m_Collision(initBase()), m_Modules(this) {
     m_Modules.init();
@@ -37,7 +42,7 @@ class Species : public Base, public _acpTask<Species<Base>> {
     m_Modules.m_MoveModule.m_vPos = {m.m[0][3], m.m[1][3], m.m[2][3]};
   }
   VRBEnemyCollisionNoModelModule m_Collision;
-  VRBEnemyModules m_Modules;
+  Modules m_Modules;
   _sMatrix34 m_mtxWorld = _sMatrix34::unit;
 
  private:
@@ -163,12 +168,12 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
       auto* frog = boss<TEnemyBossFrog>(centre, c.kind);
       frog->m_pGasbombe = &bomb;
       made = frog;
-      sights = &frog->m_SightModule;
+      sights = &frog->m_pBossModules->m_SightModule;
     } else if (c.kind == 24) {
       auto* plant = boss<TEnemyBossPlant>(centre, c.kind);
       plant->m_pDrumcan = &can;
       made = plant;
-      sights = &plant->m_SightModule;
+      sights = &plant->m_pBossModules->m_SightModule;
     } else if (c.kind >= 25) {
       auto* part = boss<TEnemyPlantArmA>(centre, c.kind);
       part->m_bSight = c.partPoint;
@@ -177,7 +182,7 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
     } else {
       auto* b = boss<VRBEnemyBossBase>(centre, c.kind);
       made = b;
-      sights = &b->m_SightModule;
+      sights = &b->m_pBossModules->m_SightModule;
     }
     if (sights != nullptr) {
       sights->init(&prop);
@@ -189,7 +194,7 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
   }
   // A boss's set that is on but shows no sight gives the centre.
   auto* b = boss<VRBEnemyBossBase>(centre, 20);
-  VRBEnemySightModule& sights = b->m_SightModule;
+  VRBEnemySightModule& sights = b->m_pBossModules->m_SightModule;
   sights.init(&prop);
   sights.setON();
   sights.sights[0].on = false;
@@ -199,7 +204,7 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
 
 TEST_F(AutoPlayer, AHeldPlayerMakesTheAutoPlayerPressABossSightOneFrameInTen) {
   _sMatrix34 m = at({0, 0, -100});
-  VRBEnemySightModule& sights = boss<VRBEnemyBossBase>({0, 0, -100}, 20)->m_SightModule;
+  VRBEnemySightModule& sights = boss<VRBEnemyBossBase>({0, 0, -100}, 20)->m_pBossModules->m_SightModule;
   show(sights, &m);
   const acpPlayer& one = *g_pPlayer1;
   for (int i = 0; i < 50; ++i) search(one);
