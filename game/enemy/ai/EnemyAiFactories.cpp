@@ -42,9 +42,6 @@ VRBEnemyBase* new_Leech(const _sMatrix34& m, const VRBEnemyOptionData* o) {
                 v[2], v[3]);
   return vrbSpeciesStandIn("new_Leech", 10, m, o, text);
 }
-VRBEnemyBase* new_Sphere(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  return vrbSpeciesStandIn("new_Sphere", 12, m, o);
-}
 
 void TEnemyDragonfly::sSetAllAIMODE(int mode) { g_standInLog.add(nullptr, "TEnemyDragonfly::sSetAllAIMODE(%d)", mode); }
 void TEnemyFishMicro::sSetAllAIMODE(int mode) { g_standInLog.add(nullptr, "TEnemyFishMicro::sSetAllAIMODE(%d)", mode); }

@@ -8,7 +8,9 @@
 // created: the stage's enemy set-up writes them just before it creates.
 // sSetAllAIMODE puts every live enemy of the species into an AI mode.
 //
-// Stand-in: what it leaves out. The species themselves: each factory logs
+// The rolling sphere is real (EnemySphere.h).
+//
+// Stand-in: what it leaves out. The other species: each factory logs
 // its call with its species' creation statics after the option, as
 //   "new_FishMicro(4, x, y, z, null, variety 4 offset (x, y, z) wait 1 depth z provoke 2)"
 // and returns what the installed species maker builds
