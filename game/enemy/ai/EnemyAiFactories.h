@@ -8,7 +8,8 @@
 // created: the stage's enemy set-up writes them just before it creates.
 // sSetAllAIMODE puts every live enemy of the species into an AI mode.
 //
-// The rolling sphere is real (EnemySphere.h).
+// The dragonfly (EnemyDragonfly.h) and the rolling sphere (EnemySphere.h)
+// are real.
 //
 // Stand-in: what it leaves out. The other species: each factory logs
 // its call with its species' creation statics after the option, as
@@ -22,6 +23,7 @@
 
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
+#include "game/enemy/ai/EnemyDragonfly.h"
 
 class VRBEnemyBase;
 class VRBEnemyOptionData;
@@ -38,13 +40,6 @@ class TEnemyDango {
   static inline ov::_sSerial::_sVector3d s_vCreateOffset = ov::_sSerial::_sVector3d::zero;
 };
 
-class TEnemyDragonfly {
- public:
-  // Every live dragonfly that is not dying takes the mode (8: escape).
-  static void sSetAllAIMODE(int mode);
-  static inline int s_eVarietyCreate = 0;
-  static inline ov::_sSerial::_sVector3d s_vCreateCameraOffsetPos = ov::_sSerial::_sVector3d::zero;
-};
 
 class TEnemyFishMicro {
  public:

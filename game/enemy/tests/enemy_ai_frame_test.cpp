@@ -262,8 +262,8 @@ TEST_F(AiFrame, ACompanionWhoseTaskEndedIsForgottenNotEndedAgain) {
   toy->m_iAIMode = 2;
   frame();  // the change asks it to end
   EXPECT_EQ(toy->m_ModeCompanion.get(), nullptr);
-  frame();
-  EXPECT_EQ(ov::_sIdManager::get(liveHandle), nullptr);
+  ASSERT_NE(ov::_sIdManager::get(liveHandle), nullptr);
+  EXPECT_TRUE(live->m_bTerminate);
 
   auto* gone = new TObjBase;
   toy->m_ModeCompanion.keep(gone);

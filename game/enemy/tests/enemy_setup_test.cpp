@@ -138,18 +138,27 @@ TEST_F(EnemySetupTest, FishWavesTakeTheirTurnsOnAlternateSides) {
 
 TEST_F(EnemySetupTest, DragonfliesComeOnlyIntoAnEmptyField) {
   TTestEnemy* other = spawn(20);
-  g_standInLog.clear();
-  wave({3, 2, 0, 1, f(1), f(2), f(3), 0});
-  EXPECT_TRUE(logOf("new_Dragonfly").empty());
+  wave({3, 2, 0, 0, f(1), f(2), f(3), 0});
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 0);
   other->setLife(0);
   frame();
+  // Variety 1 finds no arrangement point here: refused, and the variety
+  // falls back to 0.
   wave({3, 2, 0, 1, f(1), f(2), f(3), 0});
-  EXPECT_EQ(staticsOf("new_Dragonfly"),
-            (std::vector<std::string>{"variety 1 offset (1, 2, 3)", "variety 1 offset (1, 2, 3)"}));
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 0);
+  EXPECT_EQ(TEnemyDragonfly::s_eVarietyCreate, 0);
+  wave({3, 2, 0, 0, f(1), f(2), f(3), 0});
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 2);
+  EXPECT_EQ(TEnemyDragonfly::s_vCreateCameraOffsetPos.x, 1.0f);
+  EXPECT_EQ(TEnemyDragonfly::s_vCreateCameraOffsetPos.z, 3.0f);
+  // Variety -1 sends every dragonfly into its escape; -2 does nothing.
   wave({3, 2, 0, -1, 0, 0, 0, 0});
   wave({3, 2, 0, -2, 0, 0, 0, 0});
-  EXPECT_EQ(logOf("TEnemyDragonfly::sSetAllAIMODE"), (std::vector<std::string>{"TEnemyDragonfly::sSetAllAIMODE(8)"}));
-  EXPECT_EQ(logOf("new_Dragonfly").size(), 2u);
+  for (TEnemyDragonfly* e = TEnemyDragonfly::s_pLast; e != nullptr; e = e->m_pOlder) {
+    EXPECT_EQ(e->m_iAIMode, TEnemyDragonfly::AIMODE_ESCAPE);
+  }
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 2);
+  TEnemyDragonfly::s_vCreateCameraOffsetPos = {40, 30, 5};
 }
 
 TEST_F(EnemySetupTest, DangoAndLeechStandAtWorldPointsOthersAtTheSpawnPoint) {
@@ -323,7 +332,7 @@ TEST_F(EnemySetupTest, SpiderRefillsPickTheirEntriesByWordSix) {
 }
 
 TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
-  TTestEnemy* a = spawn(3);
+  TTestEnemy* a = spawn(8);
   TTestEnemy* b = spawn(20);
   a->setGroupID(4);
   TEnemyManager& manager = *g_pEnemyManager;
@@ -410,8 +419,8 @@ TEST_F(EnemySetupTest, TheAutomaticCameraIsSwitchedOnlyWhenItExists) {
 }
 
 TEST_F(EnemySetupTest, TheSecondScriptReceiverKillsTheLastWaveGroup) {
-  TTestEnemy* a = spawn(3);
-  TTestEnemy* b = spawn(3);
+  TTestEnemy* a = spawn(8);
+  TTestEnemy* b = spawn(8);
   a->setGroupID(2);
   wave({20, 2, 4, 0, 0, 0, 0, 0});
   EXPECT_EQ(setup->m_iRefill, 4);
@@ -450,8 +459,8 @@ TEST_F(EnemySetupTest, WatchesReleaseTheScriptWhenTheirConditionHolds) {
   EXPECT_EQ(watch->reply, VRBEventModule::REPLY_RELEASE);
 
   // Counts against the set ones: two alive (one in group 3), one dead.
-  TTestEnemy* a = spawn(3);
-  spawn(3)->setGroupID(3);
+  TTestEnemy* a = spawn(8);
+  spawn(8)->setGroupID(3);
   struct Row {
     const char* name;
     Words words;

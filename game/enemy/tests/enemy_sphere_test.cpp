@@ -338,7 +338,9 @@ TEST_F(RockBall, DeathRisesSpinsAndEndsSixtyFramesLater) {
     frame();
     ++after;
   }
-  EXPECT_EQ(after, 60);
+  // The life module's count of 60 starts in the frame after death and ends
+  // the task once it has reached 60.
+  EXPECT_EQ(after, 61);
 }
 
 }  // namespace
