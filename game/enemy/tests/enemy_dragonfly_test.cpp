@@ -271,6 +271,96 @@ TEST_F(Dragonfly, CameraTargetsExactlyWhileTheStaticVarietyIsOne) {
   T::s_eVarietyCreate = 0;
 }
 
+TEST_F(Dragonfly, TheWaitClockStartsBetweenMinusTwoTenthsAndOnePointEight) {
+  for (int seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    _sRandom::initRandMT(static_cast<u32>(seed));
+    T* d = create();
+    d->m_iAIMode = T::AIMODE_WAIT;
+    T::s_iAttackNumMax = 0;  // no run: the wait is what is watched
+    frame();
+    ASSERT_EQ(d->m_iAIModeNow, T::AIMODE_WAIT);
+    EXPECT_GE(d->m_fAIModeTime, -0.2f);
+    EXPECT_LT(d->m_fAIModeTime, 1.8f);
+    // A start below 0.8 hovers (state 0), one of 0.8 or more flies (1).
+    EXPECT_EQ(d->m_iWaitState, d->m_fAIModeTime < 0.8f ? 0 : 1);
+  }
+}
+
+TEST_F(Dragonfly, AFlyingDragonflyIsReAimedOnlyBeyondFortyOfItsGoal) {
+  T* d = create();
+  d->m_iAIMode = d->m_iAIModeNow = T::AIMODE_WAIT;
+  d->m_bAIModeJustChange = false;
+  d->m_mtxTarget = _sMatrix34::unit;
+  vrbAiSetPos(d->m_mtxTarget, {0, 0, -100});
+  d->m_iWaitState = 1;
+  d->m_fAIModeTime = 1.0f;
+  d->m_Core.m_matWorld = _sMatrix34::unit;
+  vrbAiSetPos(d->m_Core.m_matWorld, {30, 0, -100});  // 30 from the goal
+  d->m_Core.m_vVelocity = {1, 2, 3};
+  d->procAiModeWait();
+  EXPECT_EQ(d->m_Core.m_vVelocity.x, 1.0f);
+  EXPECT_EQ(d->m_Core.m_vVelocity.z, 3.0f);
+  vrbAiSetPos(d->m_Core.m_matWorld, {41, 0, -100});
+  d->procAiModeWait();
+  EXPECT_NEAR(d->m_Core.m_vVelocity.x, -50.0f, 1e-3f);
+  // More than 10 behind the camera asks for the end.
+  EXPECT_FALSE(d->getTerminate());
+  vrbAiSetPos(d->m_Core.m_matWorld, {0, 0, 11});
+  d->procAiModeWait();
+  EXPECT_TRUE(d->getTerminate());
+}
+
+TEST_F(Dragonfly, VarietyOneAttacksOnlyAfterMoreThanFourTenthsInViewWithoutABreak) {
+  T* d = create();
+  d->m_iVariety = 1;
+  d->m_iAIMode = T::AIMODE_WAIT;
+  T::s_iAttackNumMax = 5;
+  const auto still = [&](float z) {
+    d->m_Core.m_matWorld = _sMatrix34::unit;
+    vrbAiSetPos(d->m_Core.m_matWorld, {0, 0, z});
+    d->m_Core.m_vVelocity = V::zero;
+    d->m_iNoContactFrames = 0;
+  };
+  int frames = 0;
+  for (; frames < 20; ++frames) {
+    still(-100);
+    frame();
+  }
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_WAIT);
+  still(100);  // behind the camera for one frame
+  frame();
+  EXPECT_EQ(d->m_fAIModeSubTime, 0.0f);
+  int inView = 0;
+  while (d->m_iAIMode == T::AIMODE_WAIT && inView < 60) {
+    still(-100);
+    frame();
+    ++inView;
+  }
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_TOATTACK);
+  // The first frame back counts one sixtieth; the float sum of 24 of them
+  // (0.400000125) is the first above 0.4.
+  EXPECT_EQ(inView, 24);
+}
+
+TEST_F(Dragonfly, TheStrikePoseStaysFixedOnTheScreenWhileTheCameraMoves) {
+  T* d = create();
+  d->m_Core.m_matWorld = _sMatrix34::unit;
+  vrbAiSetPos(d->m_Core.m_matWorld, {0, 0, -12});
+  d->m_Core.m_vVelocity = V::zero;
+  d->m_iAIMode = T::AIMODE_ATTACK;
+  frame();
+  ASSERT_EQ(d->m_iAIModeNow, T::AIMODE_ATTACK);
+  ASSERT_EQ(d->m_iAIMode, T::AIMODE_ATTACK);
+  const _sMatrix34 pose = d->m_mtxTarget;
+  poseRideCamera(cameras, {3, 1, 0}, {3, 1, -50});
+  frame();
+  const _sMatrix34 seen = vrbAiCameraSpace(d->m_Core.m_matWorld);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(seen.m[i][j], pose.m[i][j], 1e-4f) << i << " " << j;
+  }
+}
+
 TEST_F(Dragonfly, SixtyOneFramesWithoutContactEndIt) {
   T* d = create();
   for (int i = 0; i < 60; ++i) frame();

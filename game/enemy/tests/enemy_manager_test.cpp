@@ -84,7 +84,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
     }
     if (kind == 3 || kind == 12 || kind == 29) {  // a species of its own, not a stand-in
       ASSERT_NE(e, nullptr);
-      EXPECT_EQ(e->getKind(), 29);
+      EXPECT_EQ(e->getKind(), kind);
       EXPECT_TRUE(g_standInLog.calls().empty());
       continue;
     }
@@ -230,7 +230,7 @@ TEST_F(EnemyManager, GroupsAndKillRequests) {
   gEnemyManager_killEnemyGroup(2);
   EXPECT_TRUE(g1->getTerminate() && g2->getTerminate());
   EXPECT_FALSE(free->getTerminate());
-  gEnemyManager_killEnemyAllByCharaID(3);
+  gEnemyManager_killEnemyAllByCharaID(8);
   EXPECT_TRUE(free->getTerminate());
   gEnemyManager_setCameraPriority(4, 2);
   EXPECT_EQ(g1->m_Modules.m_CameraModule.m_iPriority, 4);

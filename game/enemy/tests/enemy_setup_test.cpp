@@ -142,13 +142,13 @@ TEST_F(EnemySetupTest, DragonfliesComeOnlyIntoAnEmptyField) {
   EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 0);
   other->setLife(0);
   frame();
-  // Variety 1 finds no arrangement point here: refused, and the variety
-  // falls back to 0.
+  // Variety 1 finds no arrangement point here: the first is refused and the
+  // variety falls back to 0, so the second of the batch is a variety 0.
   wave({3, 2, 0, 1, f(1), f(2), f(3), 0});
-  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 0);
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 1);
   EXPECT_EQ(TEnemyDragonfly::s_eVarietyCreate, 0);
-  wave({3, 2, 0, 0, f(1), f(2), f(3), 0});
-  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 2);
+  ASSERT_NE(TEnemyDragonfly::s_pLast, nullptr);
+  EXPECT_EQ(TEnemyDragonfly::s_pLast->m_iVariety, 0);
   EXPECT_EQ(TEnemyDragonfly::s_vCreateCameraOffsetPos.x, 1.0f);
   EXPECT_EQ(TEnemyDragonfly::s_vCreateCameraOffsetPos.z, 3.0f);
   // Variety -1 sends every dragonfly into its escape; -2 does nothing.
@@ -157,7 +157,7 @@ TEST_F(EnemySetupTest, DragonfliesComeOnlyIntoAnEmptyField) {
   for (TEnemyDragonfly* e = TEnemyDragonfly::s_pLast; e != nullptr; e = e->m_pOlder) {
     EXPECT_EQ(e->m_iAIMode, TEnemyDragonfly::AIMODE_ESCAPE);
   }
-  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 2);
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 1);
   TEnemyDragonfly::s_vCreateCameraOffsetPos = {40, 30, 5};
 }
 
@@ -399,7 +399,7 @@ TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
   EXPECT_TRUE(a->getTerminate());
   EXPECT_FALSE(b->getTerminate());
   EXPECT_EQ(setup->m_iRefill, 0);
-  com0({-17, 12});
+  com0({-17, 20});
   EXPECT_TRUE(b->getTerminate());
   TTestEnemy* c = spawn(5 + 8);
   setup->m_iRefill = 5;
