@@ -141,10 +141,11 @@ void TEnemyDragonfly::init(const char* modelFile, const _sMatrix34&, const VRBEn
 }
 
 // The body leaves the separation terminal too, which would otherwise keep
-// its address until its next frame.
+// its address until its next frame. The enemy's recorded task handle is
+// used: the task's own is cleared before its destruction.
 void TEnemyDragonfly::finish() {
   m_WingSound.release(false);
-  TVrbObjModulePhysicsCoreTerminal::dellByTaskId(static_cast<int>(_acpTask<T>::ulHandle));
+  TVrbObjModulePhysicsCoreTerminal::dellByTaskId(static_cast<int>(getTaskID()));
 }
 
 void TEnemyDragonfly::calc() {

@@ -16,6 +16,7 @@
 #include "game/enemy/ai/EnemyDragonfly.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/SpeciesModels.h"
+#include "game/object/ObjSound.h"
 #include "engine/runtime/scene/Tree.h"
 #include "engine/runtime/scene/Node.h"
 #include "engine/runtime/scene/Model.h"
@@ -359,6 +360,82 @@ TEST_F(Dragonfly, TheStrikePoseStaysFixedOnTheScreenWhileTheCameraMoves) {
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 4; ++j) EXPECT_NEAR(seen.m[i][j], pose.m[i][j], 1e-4f) << i << " " << j;
   }
+}
+
+TEST_F(Dragonfly, TheSpeedBandsTheBuzzAndTheGiveUp) {
+  T* d = create();
+  d->m_iAIMode = d->m_iAIModeNow = T::AIMODE_TOATTACK;
+  d->m_bAIModeJustChange = false;
+  d->m_mtxTarget = _sMatrix34::unit;
+  vrbAiSetPos(d->m_mtxTarget, {0, 0, -10});
+  const auto at = [&](float x, float z, V velocity) {
+    d->m_Core.m_matWorld = _sMatrix34::unit;
+    vrbAiSetPos(d->m_Core.m_matWorld, {x, 0, z});
+    d->m_mtxAttachView = _sMatrix34::unit;  // no camera attach step yet
+    d->m_Core.m_vVelocity = velocity;
+    d->m_Core.m_vAccelWorld = V::zero;
+  };
+  // The middle band (25 from the aim point): speed 5 through the blend.
+  at(0, -35, {0, 0, 100});
+  d->procAiModeTOAttack();
+  EXPECT_FLOAT_EQ(d->m_Core.m_vVelocity.z, 0.9f * 100 + 0.1f * 5);
+  // The near band off screen (behind the camera): pushed away from it.
+  at(0, 2, V::zero);
+  d->procAiModeTOAttack();
+  EXPECT_GT(d->m_Core.m_vVelocity.z, 50.0f);
+
+  // The buzz: within 30, no launch, at most once a second.
+  const int sounds = TObjKindCount<TObjSound>::s_iCountTotal;
+  at(0, -35, V::zero);
+  d->m_fAIModeSubTime = 1.0f;
+  d->procAiModeTOAttack();
+  EXPECT_EQ(TObjKindCount<TObjSound>::s_iCountTotal, sounds + 1);
+  EXPECT_EQ(d->m_fAIModeSubTime, 0.0f);
+  d->m_fAIModeSubTime = 0.9f;
+  d->procAiModeTOAttack();
+  EXPECT_EQ(TObjKindCount<TObjSound>::s_iCountTotal, sounds + 1);
+  at(0, -45, V::zero);  // 35 away: the dash
+  d->m_fAIModeSubTime = 1.0f;
+  d->procAiModeTOAttack();
+  EXPECT_EQ(TObjKindCount<TObjSound>::s_iCountTotal, sounds + 1);
+  at(0, -35, V::zero);  // the launch playing
+  d->m_Modules.m_SOModule.requestSequence(T::Sequence_ATTACK01, -1);
+  d->procAiModeTOAttack();
+  EXPECT_EQ(TObjKindCount<TObjSound>::s_iCountTotal, sounds + 1);
+
+  // After 20 s the run gives up.
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_TOATTACK);
+  d->m_fAIModeTime = 20.01f;
+  d->procAiModeTOAttack();
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_ESCAPE);
+}
+
+TEST_F(Dragonfly, AnAttackWhileAnotherEnemyStrikesOrOutOfViewTurnsToEscape) {
+  T* d = create();
+  d->m_Core.m_matWorld = _sMatrix34::unit;
+  vrbAiSetPos(d->m_Core.m_matWorld, {0, 0, -12});
+  d->m_iAIMode = d->m_iAIModeNow = T::AIMODE_ATTACK;
+  d->m_bAIModeJustChange = true;
+  ++VRBEnemyAttackModule::s_iInAttackNum;  // another enemy strikes
+  d->procAiModeAttack();
+  --VRBEnemyAttackModule::s_iInAttackNum;
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_ESCAPE);
+  d->m_iAIMode = T::AIMODE_ATTACK;
+  vrbAiSetPos(d->m_Core.m_matWorld, {0, 0, 30});  // behind the camera
+  d->procAiModeAttack();
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_ESCAPE);
+  EXPECT_FALSE(d->m_Modules.m_AttackModule.m_bAttack);
+}
+
+TEST_F(Dragonfly, ItsBodyLeavesTheSeparationTerminalWithIt) {
+  T* d = create();
+  ASSERT_NE(TVrbObjModulePhysicsCoreTerminal::s_pPhysicsCoreTerminal, nullptr);
+  const int cells = TVrbObjModulePhysicsCoreTerminal::s_iCount;
+  create();
+  EXPECT_EQ(TVrbObjModulePhysicsCoreTerminal::s_iCount, cells + 1);
+  static_cast<_acpTask<T>*>(d)->terminate();
+  EXPECT_EQ(TVrbObjModulePhysicsCoreTerminal::s_iCount, cells);
+  frame();  // the terminal's frame pairs what is left
 }
 
 TEST_F(Dragonfly, SixtyOneFramesWithoutContactEndIt) {
