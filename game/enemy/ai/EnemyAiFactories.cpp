@@ -22,11 +22,6 @@ VRBEnemyBase* new_Dango(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   statics(text, TEnemyDango::s_eVarietyCreate, TEnemyDango::s_vCreateOffset);
   return vrbSpeciesStandIn("new_Dango", 1, m, o, text);
 }
-VRBEnemyBase* new_Dragonfly(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  char text[160];
-  statics(text, TEnemyDragonfly::s_eVarietyCreate, TEnemyDragonfly::s_vCreateCameraOffsetPos);
-  return vrbSpeciesStandIn("new_Dragonfly", 3, m, o, text);
-}
 VRBEnemyBase* new_FishMicro(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   char text[160];
   using F = TEnemyFishMicro;
@@ -42,10 +37,6 @@ VRBEnemyBase* new_Leech(const _sMatrix34& m, const VRBEnemyOptionData* o) {
                 v[2], v[3]);
   return vrbSpeciesStandIn("new_Leech", 10, m, o, text);
 }
-VRBEnemyBase* new_Sphere(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  return vrbSpeciesStandIn("new_Sphere", 12, m, o);
-}
 
-void TEnemyDragonfly::sSetAllAIMODE(int mode) { g_standInLog.add(nullptr, "TEnemyDragonfly::sSetAllAIMODE(%d)", mode); }
 void TEnemyFishMicro::sSetAllAIMODE(int mode) { g_standInLog.add(nullptr, "TEnemyFishMicro::sSetAllAIMODE(%d)", mode); }
 void TEnemyLeech::sSetAllAIMODE(int mode) { g_standInLog.add(nullptr, "TEnemyLeech::sSetAllAIMODE(%d)", mode); }

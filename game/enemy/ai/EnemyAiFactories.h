@@ -8,7 +8,10 @@
 // created: the stage's enemy set-up writes them just before it creates.
 // sSetAllAIMODE puts every live enemy of the species into an AI mode.
 //
-// Stand-in: what it leaves out. The species themselves: each factory logs
+// The dragonfly (EnemyDragonfly.h) and the rolling sphere (EnemySphere.h)
+// are real.
+//
+// Stand-in: what it leaves out. The other species: each factory logs
 // its call with its species' creation statics after the option, as
 //   "new_FishMicro(4, x, y, z, null, variety 4 offset (x, y, z) wait 1 depth z provoke 2)"
 // and returns what the installed species maker builds
@@ -20,6 +23,7 @@
 
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
+#include "game/enemy/ai/EnemyDragonfly.h"
 
 class VRBEnemyBase;
 class VRBEnemyOptionData;
@@ -36,13 +40,6 @@ class TEnemyDango {
   static inline ov::_sSerial::_sVector3d s_vCreateOffset = ov::_sSerial::_sVector3d::zero;
 };
 
-class TEnemyDragonfly {
- public:
-  // Every live dragonfly that is not dying takes the mode (8: escape).
-  static void sSetAllAIMODE(int mode);
-  static inline int s_eVarietyCreate = 0;
-  static inline ov::_sSerial::_sVector3d s_vCreateCameraOffsetPos = ov::_sSerial::_sVector3d::zero;
-};
 
 class TEnemyFishMicro {
  public:

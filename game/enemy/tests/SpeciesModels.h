@@ -59,6 +59,8 @@ inline const std::vector<FixtureModel>& fixtureModels() {
         {{"w_root"}, {"w_tip", "w_root", {0, 0, 1}}}}},
       {"em_nopelvis.efo", {{{"offset"}, {"j_body", "offset", {0, 1, 0}}}}},
       {"tt_spider_a.efo", {{{"offset"}, {"j_pelvis", "offset", {0, 1, 0}}, {"j_chest", "j_pelvis", {0, 0.5f, 0}}}}},
+      {"ny_snakefeeder.efo", {{{"offset"}, {"j_body", "offset", {0, 0.5f, 0}}}}},
+      {"td_obj_sphere_rockball.efo", {{{"offset"}}}},
   };
   return rows;
 }
@@ -74,6 +76,18 @@ inline const std::vector<FixtureAnimation>& fixtureAnimations() {
       {"kw_spi_wait01.ixo", 60, "j_pelvis", 0.0f},
       {"kw_spi_damage_p01.ixo", 20, "j_chest", 0.0f, 0.5f},
       {"kw_spi_dead_sc01.ixo", 30, "j_pelvis", 0.0f, -0.5f},
+      {"enemy/dra/kw_dra_dam01.ixo", 20, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_dead01.ixo", 30, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_dead02.ixo", 30, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_fly01.ixo", 30, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_fly02.ixo", 30, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_fly03.ixo", 30, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_fly04.ixo", 30, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_attack01.ixo", 70, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_attack02.ixo", 30, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_attack03.ixo", 30, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_attack04.ixo", 70, "j_body", 0.0f},
+      {"enemy/dra/kw_dra_attack05.ixo", 70, "j_body", 0.0f},
   };
   return rows;
 }

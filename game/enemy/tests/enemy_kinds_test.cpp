@@ -103,13 +103,13 @@ TEST(EnemyKinds, OptionRecordStartsEmpty) {
 using EnemyIdentity = EnemyFixture;
 
 TEST_F(EnemyIdentity, SerialNumbersCountPerKindAndRestartWithANewManager) {
-  EXPECT_EQ(spawn(3)->getID(), 0);
-  EXPECT_EQ(spawn(3)->getID(), 1);
+  EXPECT_EQ(spawn(8)->getID(), 0);
+  EXPECT_EQ(spawn(8)->getID(), 1);
   EXPECT_EQ(spawn(4)->getID(), 0);
-  EXPECT_EQ(VRBEnemyBase::getStaticID(3), 2);
+  EXPECT_EQ(VRBEnemyBase::getStaticID(8), 2);
   delete_EnemyManager();
   new_EnemyManager();
-  EXPECT_EQ(spawn(3)->getID(), 0);
+  EXPECT_EQ(spawn(8)->getID(), 0);
 }
 
 TEST_F(EnemyIdentity, ANewEnemyTakesTheCurrentGroupAndLimits) {
@@ -169,7 +169,7 @@ TEST_F(EnemyIdentity, TheKindsRowReachesTheModules) {
 }
 
 TEST_F(EnemyIdentity, StateBitsAndNoDamageMode) {
-  TTestEnemy* e = spawn(3);
+  TTestEnemy* e = spawn(8);
   e->setState(0x6);
   e->setNoDamageMode(true);
   EXPECT_EQ(e->getState(), 0x7);
@@ -186,7 +186,7 @@ TEST_F(EnemyIdentity, StateBitsAndNoDamageMode) {
 }
 
 TEST_F(EnemyIdentity, TaskHandleChecks) {
-  TTestEnemy* e = spawn(3);
+  TTestEnemy* e = spawn(8);
   const u32 handle = e->ulHandle;
   // A handle that does not give the task back is said and kept.
   e->ulHandle = handle + ov::kIdGenerationStep;
@@ -211,15 +211,15 @@ TEST_F(EnemyIdentity, TaskHandleChecks) {
 }
 
 TEST_F(EnemyIdentity, AKindOutsideTheListIsRefused) {
-  TTestEnemy* e = spawn(3);
+  TTestEnemy* e = spawn(8);
   e->m_Modules.initCharacter(31);
   EXPECT_EQ(said("no enemy kind 31"), 1);
-  EXPECT_EQ(e->getKind(), 3);
+  EXPECT_EQ(e->getKind(), 8);
   EXPECT_EQ(gEnemyManager_getEnemyNumAll(), 1);
-  const int before = VRBEnemyBase::getStaticID(3);
+  const int before = VRBEnemyBase::getStaticID(8);
   e->setID(-1);
   EXPECT_EQ(e->getID(), -1);
-  EXPECT_EQ(VRBEnemyBase::getStaticID(3), before);
+  EXPECT_EQ(VRBEnemyBase::getStaticID(8), before);
 }
 
 }  // namespace

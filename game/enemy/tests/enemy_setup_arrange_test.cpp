@@ -128,18 +128,18 @@ TEST_F(SetupSuite, EnemiesStandAtTheirPointsOrAreRecoveredOrMissed) {
       const char* said;
     };
     const Row rows[] = {
-        {"on the floor", 9, 5, "new_Sphere(12, 20, 5, 30, type 2 str parts01a__nrm__flen01villa01)", nullptr},
-        {"under the floor", 10, 5, "new_Sphere(12, 10, -0, 10, type 2 str parts01a__nrm__flen01villa02)",
+        {"on the floor", 9, 5, "new_EnemyBossBtfly(20, 20, 5, 30, type 2 str parts01a__nrm__flen01villa01)", nullptr},
+        {"under the floor", 10, 5, "new_EnemyBossBtfly(20, 10, -0, 10, type 2 str parts01a__nrm__flen01villa02)",
          "recovered Y:20.000000 up"},
-        {"off the floor", 11, 5, "new_Sphere(12, 150, 5, 0, type 2 str parts01a__nrm__flen01villa03)",
+        {"off the floor", 11, 5, "new_EnemyBossBtfly(20, 150, 5, 0, type 2 str parts01a__nrm__flen01villa03)",
          "cannot recover createEnemy (arrange:parts01a__nrm__flen01villa03)!!"},
-        {"with a sequence", 14, 17, "new_Sphere(12, 0, 0, 0, type 1 param 26 str parts01a__nrm__spfj02villa01g)",
+        {"with a sequence", 14, 17, "new_EnemyBossBtfly(20, 0, 0, 0, type 1 param 26 str parts01a__nrm__spfj02villa01g)",
          nullptr},
     };
     ASSERT_EQ(key(17, 14), "parts01a__nrm__spfj02villa01g");
     for (const Row& row : rows) {
       console.clear();
-      VRBEnemyBase* enemy = setup->createEnemy(12, {1, 2, 3}, row.entry, row.keyKind);
+      VRBEnemyBase* enemy = setup->createEnemy(20, {1, 2, 3}, row.entry, row.keyKind);
       EXPECT_EQ(lastLine(), row.line) << row.name;
       EXPECT_NE(enemy, nullptr) << row.name;
       EXPECT_EQ(count(row.said != nullptr ? row.said : "recover"), row.said != nullptr ? 1 : 0) << row.name;
@@ -149,15 +149,15 @@ TEST_F(SetupSuite, EnemiesStandAtTheirPointsOrAreRecoveredOrMissed) {
     ov::_sRandom::initRandMT(7);
     const float u1 = ov::_sRandom::getRandMT_F32(), u2 = ov::_sRandom::getRandMT_F32();
     ov::_sRandom::initRandMT(7);
-    setup->createEnemy(12, {1, 2, 3}, -9, 5);
+    setup->createEnemy(20, {1, 2, 3}, -9, 5);
     char want[128];
-    std::snprintf(want, sizeof want, "new_Sphere(12, %g, 5, %g, type 2 str parts01a__nrm__flen01villa01)",
+    std::snprintf(want, sizeof want, "new_EnemyBossBtfly(20, %g, 5, %g, type 2 str parts01a__nrm__flen01villa01)",
                   20 + 5 * u1, 30 + 5 * u2);
     EXPECT_EQ(lastLine(), want);
 
     // Entry 0 is the position itself.
-    setup->createEnemy(12, {300, 2, 3}, 0, 5);
-    EXPECT_EQ(lastLine(), "new_Sphere(12, 300, 2, 3, null)");
+    setup->createEnemy(20, {300, 2, 3}, 0, 5);
+    EXPECT_EQ(lastLine(), "new_EnemyBossBtfly(20, 300, 2, 3, null)");
 
     // No point: said, and the enemy under the whole window's centre at depth
     // 100 through the current camera; null comes back.
@@ -165,9 +165,9 @@ TEST_F(SetupSuite, EnemiesStandAtTheirPointsOrAreRecoveredOrMissed) {
     _sVector3d centre;
     VRBEnemyBase::getUnProjectXYZ(&centre, static_cast<float>(ov::_sSystem::ulWindowSizeX) * 0.5f,
                                   static_cast<float>(ov::_sSystem::ulWindowSizeY) * 0.5f, 100, -1, &_sMatrix34::unit);
-    EXPECT_EQ(setup->createEnemy(12, {1, 2, 3}, 1, 5), nullptr);
-    EXPECT_EQ(count("cannot find createEnemy(type:12 arrangeID:1)"), 1);
-    std::snprintf(want, sizeof want, "new_Sphere(12, %g, %g, %g, type 2 str %s)", centre.x, centre.y, centre.z,
+    EXPECT_EQ(setup->createEnemy(20, {1, 2, 3}, 1, 5), nullptr);
+    EXPECT_EQ(count("cannot find createEnemy(type:20 arrangeID:1)"), 1);
+    std::snprintf(want, sizeof want, "new_EnemyBossBtfly(20, %g, %g, %g, type 2 str %s)", centre.x, centre.y, centre.z,
                   key(5, 1).c_str());
     EXPECT_EQ(lastLine(), want);
   }
@@ -286,7 +286,7 @@ TEST_F(SetupSuite, TheCourseChangeAsksForBranchOneOnce) {
 SM_EVENT_DATA_TBL s_runEvents[] = {
     {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 0.0f, "vrbVehicle", {0, 0, 0, 0, std::bit_cast<s32>(216.0f), 0}, 1},
     {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, nullptr, {}, SM_EVENT_DATA_TBL::CONTROL_HOLD},
-    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemySetup", {12, 3, 0, 0, 0, 0, std::bit_cast<s32>(50.0f)}, 1},
+    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemySetup", {20, 3, 0, 0, 0, 0, std::bit_cast<s32>(50.0f)}, 1},
     {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemyWatch", {0, 0}, 1},
     {0, SM_EVENT_DATA_TBL::KIND_HELD, -1.0f, 10.0f, "vrbStageRatio", {60}, 1},
     SM_EVENT_END,
@@ -314,10 +314,10 @@ TEST_F(SetupSuite, AWatchHoldsTheCourseRunUntilTheWaveIsCleared) {
   int spawned = 0;
   for (int frame = 1; frame <= 200 && spawned == 0; ++frame) {
     step();
-    if (g_standInLog.count("new_Sphere") > 0) spawned = frame;
+    if (g_standInLog.count("new_EnemyBossBtfly") > 0) spawned = frame;
   }
   ASSERT_GT(spawned, 0);
-  EXPECT_EQ(g_standInLog.count("new_Sphere"), 3);
+  EXPECT_EQ(g_standInLog.count("new_EnemyBossBtfly"), 3);
   EXPECT_GE(stage->m_fNowPer, 10.0f);
   for (int n = 0; n < 20; ++n) step();
   EXPECT_EQ(ratio->getStageRatio(), 0.0f);

@@ -137,19 +137,28 @@ TEST_F(EnemySetupTest, FishWavesTakeTheirTurnsOnAlternateSides) {
 }
 
 TEST_F(EnemySetupTest, DragonfliesComeOnlyIntoAnEmptyField) {
-  TTestEnemy* other = spawn(12);
-  g_standInLog.clear();
-  wave({3, 2, 0, 1, f(1), f(2), f(3), 0});
-  EXPECT_TRUE(logOf("new_Dragonfly").empty());
+  TTestEnemy* other = spawn(20);
+  wave({3, 2, 0, 0, f(1), f(2), f(3), 0});
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 0);
   other->setLife(0);
   frame();
+  // Variety 1 finds no arrangement point here: the first is refused and the
+  // variety falls back to 0, so the second of the batch is a variety 0.
   wave({3, 2, 0, 1, f(1), f(2), f(3), 0});
-  EXPECT_EQ(staticsOf("new_Dragonfly"),
-            (std::vector<std::string>{"variety 1 offset (1, 2, 3)", "variety 1 offset (1, 2, 3)"}));
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 1);
+  EXPECT_EQ(TEnemyDragonfly::s_eVarietyCreate, 0);
+  ASSERT_NE(TEnemyDragonfly::s_pLast, nullptr);
+  EXPECT_EQ(TEnemyDragonfly::s_pLast->m_iVariety, 0);
+  EXPECT_EQ(TEnemyDragonfly::s_vCreateCameraOffsetPos.x, 1.0f);
+  EXPECT_EQ(TEnemyDragonfly::s_vCreateCameraOffsetPos.z, 3.0f);
+  // Variety -1 sends every dragonfly into its escape; -2 does nothing.
   wave({3, 2, 0, -1, 0, 0, 0, 0});
   wave({3, 2, 0, -2, 0, 0, 0, 0});
-  EXPECT_EQ(logOf("TEnemyDragonfly::sSetAllAIMODE"), (std::vector<std::string>{"TEnemyDragonfly::sSetAllAIMODE(8)"}));
-  EXPECT_EQ(logOf("new_Dragonfly").size(), 2u);
+  for (TEnemyDragonfly* e = TEnemyDragonfly::s_pLast; e != nullptr; e = e->m_pOlder) {
+    EXPECT_EQ(e->m_iAIMode, TEnemyDragonfly::AIMODE_ESCAPE);
+  }
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(3, -1), 1);
+  TEnemyDragonfly::s_vCreateCameraOffsetPos = {40, 30, 5};
 }
 
 TEST_F(EnemySetupTest, DangoAndLeechStandAtWorldPointsOthersAtTheSpawnPoint) {
@@ -159,7 +168,7 @@ TEST_F(EnemySetupTest, DangoAndLeechStandAtWorldPointsOthersAtTheSpawnPoint) {
   wave({10, 2, 0, 1, f(5), f(6), f(7), f(8)});
   wave({10, 1, 0, -1, 0, 0, 0, 0});
   // P: the offset (0, 0, 10) turned to +x from the vehicle.
-  wave({12, 1, 0, 0, f(0), f(0), f(10), 0});
+  wave({20, 1, 0, 0, f(0), f(0), f(10), 0});
   EXPECT_EQ(logOf("new_Dango"), (std::vector<std::string>{"new_Dango(1, 5, 6, 7, null, variety 2 offset (5, 6, 7))",
                                                           "new_Dango(1, 5, 6, 7, null, variety 3 offset (5, 6, 7))"}));
   EXPECT_EQ(made().size(), 5u);
@@ -167,7 +176,7 @@ TEST_F(EnemySetupTest, DangoAndLeechStandAtWorldPointsOthersAtTheSpawnPoint) {
             (std::vector<std::string>{"variety 1 offset (5, 6, 7, 8)", "variety 1 offset (5, 6, 7, 8)"}));
   EXPECT_NE(logOf("new_Leech")[0].find("(10, 5, 6, 7,"), std::string::npos);
   EXPECT_EQ(logOf("TEnemyLeech::sSetAllAIMODE"), (std::vector<std::string>{"TEnemyLeech::sSetAllAIMODE(9)"}));
-  EXPECT_EQ(logOf("new_Sphere"), (std::vector<std::string>{"new_Sphere(12, 110, 0, 0, null)"}));
+  EXPECT_EQ(logOf("new_EnemyBossBtfly"), (std::vector<std::string>{"new_EnemyBossBtfly(20, 110, 0, 0, null)"}));
 }
 
 TEST_F(EnemySetupTest, WaterStridersGroupsAndTheFormationFromTheAngle) {
@@ -267,22 +276,22 @@ TEST_F(EnemySetupTest, SpidersOfKindThirtyAreNumberedInTheirGroup) {
 
 TEST_F(EnemySetupTest, AWaveIsToppedUpAtTheVehiclesPlaceThenEnds) {
   vehicleAt(0, 0, 0);
-  wave({12, 3, 5, 0, f(0), f(0), f(10), 0});
+  wave({20, 3, 5, 0, f(0), f(0), f(10), 0});
   EXPECT_EQ(setup->m_pEvent->ownerState, 2);
   frame();
-  ASSERT_EQ(logOf("new_Sphere").size(), 3u);
+  ASSERT_EQ(logOf("new_EnemyBossBtfly").size(), 3u);
   for (int refill = 1; refill <= 5; ++refill) {
     kill(made()[refill - 1]);
     vehicleAt(static_cast<float>(refill * 100), 0, 0);
     frame();
-    const std::vector<std::string> lines = logOf("new_Sphere");
+    const std::vector<std::string> lines = logOf("new_EnemyBossBtfly");
     ASSERT_EQ(lines.size(), static_cast<size_t>(3 + refill)) << refill;
-    EXPECT_EQ(lines.back(), "new_Sphere(12, " + std::to_string(refill * 100 + 10) + ", 0, 0, null)");
+    EXPECT_EQ(lines.back(), "new_EnemyBossBtfly(20, " + std::to_string(refill * 100 + 10) + ", 0, 0, null)");
   }
   EXPECT_EQ(setup->m_iRefill, 0);
   kill(made()[5]);
   frame();
-  EXPECT_EQ(logOf("new_Sphere").size(), 8u);
+  EXPECT_EQ(logOf("new_EnemyBossBtfly").size(), 8u);
   EXPECT_EQ(setup->m_pEvent->ownerState, 2);
   for (TTestEnemy* e : made()) kill(e);
   frame();
@@ -323,8 +332,8 @@ TEST_F(EnemySetupTest, SpiderRefillsPickTheirEntriesByWordSix) {
 }
 
 TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
-  TTestEnemy* a = spawn(3);
-  TTestEnemy* b = spawn(12);
+  TTestEnemy* a = spawn(8);
+  TTestEnemy* b = spawn(20);
   a->setGroupID(4);
   TEnemyManager& manager = *g_pEnemyManager;
   struct Row {
@@ -390,7 +399,7 @@ TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
   EXPECT_TRUE(a->getTerminate());
   EXPECT_FALSE(b->getTerminate());
   EXPECT_EQ(setup->m_iRefill, 0);
-  com0({-17, 12});
+  com0({-17, 20});
   EXPECT_TRUE(b->getTerminate());
   TTestEnemy* c = spawn(5 + 8);
   setup->m_iRefill = 5;
@@ -410,10 +419,10 @@ TEST_F(EnemySetupTest, TheAutomaticCameraIsSwitchedOnlyWhenItExists) {
 }
 
 TEST_F(EnemySetupTest, TheSecondScriptReceiverKillsTheLastWaveGroup) {
-  TTestEnemy* a = spawn(3);
-  TTestEnemy* b = spawn(3);
+  TTestEnemy* a = spawn(8);
+  TTestEnemy* b = spawn(8);
   a->setGroupID(2);
-  wave({12, 2, 4, 0, 0, 0, 0, 0});
+  wave({20, 2, 4, 0, 0, 0, 0, 0});
   EXPECT_EQ(setup->m_iRefill, 4);
   fire(setup->m_pEventCom1, {-2});
   frame();
@@ -450,8 +459,8 @@ TEST_F(EnemySetupTest, WatchesReleaseTheScriptWhenTheirConditionHolds) {
   EXPECT_EQ(watch->reply, VRBEventModule::REPLY_RELEASE);
 
   // Counts against the set ones: two alive (one in group 3), one dead.
-  TTestEnemy* a = spawn(3);
-  spawn(3)->setGroupID(3);
+  TTestEnemy* a = spawn(8);
+  spawn(8)->setGroupID(3);
   struct Row {
     const char* name;
     Words words;
