@@ -59,6 +59,9 @@ inline const std::vector<FixtureModel>& fixtureModels() {
         {{"w_root"}, {"w_tip", "w_root", {0, 0, 1}}}}},
       {"em_nopelvis.efo", {{{"offset"}, {"j_body", "offset", {0, 1, 0}}}}},
       {"tt_spider_a.efo", {{{"offset"}, {"j_pelvis", "offset", {0, 1, 0}}, {"j_chest", "j_pelvis", {0, 0.5f, 0}}}}},
+      // The flea's flip-books: four poses each.
+      {"su_flea.efo", {{{"pose0"}}, {{"pose1"}}, {{"pose2"}}, {{"pose3"}}}},
+      {"su_flea_5.efo", {{{"pose0"}}, {{"pose1"}}, {{"pose2"}}, {{"pose3"}}}},
   };
   return rows;
 }

@@ -179,12 +179,10 @@ TEST_F(SetupSuite, FleasAndFrogsComeOnlyAtTheirPoints) {
   fire(setup->m_pEvent, {5, 2, 1, 9, 0, 0, 0, 0});
   tasks->execute();
   EXPECT_EQ(setup->m_iRefill, 0);
-  const std::vector<std::string> want = {
-      "new_EnemyFleaManager(5, 20, 5, 30, type 2 str parts01a__nrm__flen01villa01, flea type 1)",
-      "new_EnemyFleaManager(5, 10, -20, 10, type 2 str parts01a__nrm__flen01villa02, flea type 1)"};
-  std::vector<std::string> got;
-  for (const SStandInCall& c : g_standInLog.calls()) got.push_back(c.text);
-  EXPECT_EQ(got, want);
+  // Two flea managers of layout 1, each with two swarms whose first fleas
+  // are made at once.
+  EXPECT_EQ(g_pEnemyManager->getEnemyNum(5, false, -1), 4);
+  EXPECT_TRUE(g_standInLog.calls().empty());
 
   g_standInLog.clear();
   fire(setup->m_pEvent, {6, 2, 4, 1, 0, 0, 0, 0});
