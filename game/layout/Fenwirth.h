@@ -48,8 +48,8 @@
 // hands the shader frame the 2D projection of render layer 1's camera.
 //
 // Not yet here: the effect tables (beginSpecialEffectPV,
-// beginWeaponHitEffectP, setPlayerDamageEffect, beginHitEffect and
-// beginDeathEffect only record their calls
+// beginWeaponHitEffectP, setPlayerDamageEffect, beginHitEffect,
+// beginDeathEffect and beginAllDeathEffect only record their calls
 // in the stand-in log; of the preloaded hit-effect data numbers only the
 // machine-gun flash and the metal hit are looked up), life meters, the
 // sights' timer and inner branches and virtual resources
@@ -226,6 +226,9 @@ class vrbFenwirth : public mtrLoop {
   // (stand-ins: recorded in the stand-in log with the enemy as object).
   void beginHitEffect(int kind, VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& direction);
   void beginDeathEffect(VRBEnemyBase* enemy);
+  // The all-dead effect of a swarm whose last member died, at a position
+  // (stand-in: recorded in the stand-in log with the enemy as object).
+  void beginAllDeathEffect(VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& pos);
   // The screen overlay of a hit on the players: effect type 0 to 3, the
   // enemy that hit (null for props and scenery), the hit's screen position
   // from the game view's centre and the attack's value (stand-in: recorded

@@ -36,14 +36,6 @@ bool TEnemySpiderWA::s_bDebug = false;
 float TEnemySpiderWA::s_fAttackDistanceNear = 80;
 float TEnemySpiderWA::s_fAttackDistanceFar = 100;
 
-void new_EnemyFleaManager(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  // The flea manager is no enemy: whatever a maker builds is not asked for.
-  const VRBSpeciesMaker maker = vrbGetSpeciesMaker();
-  vrbSetSpeciesMaker(nullptr);
-  logged("new_EnemyFleaManager", 5, m, o);
-  vrbSetSpeciesMaker(maker);
-}
-
 #define VRB_GROUP_FACTORY(name, kind)                                    \
   VRBEnemyBase* name(const _sMatrix34& m, const VRBEnemyOptionData* o) { \
     return logged(#name, kind, m, o);                                    \

@@ -15,14 +15,16 @@
 // state; the script commands take the set-up receiver's words 1-3 (ip) and
 // 4-7 (fp).
 //
-// Stand-in: what it leaves out. The species, the flea manager and the
-// script commands: each factory logs its call with its
+// The flea manager (kind 5) lives in game/enemy/group/EnemyFlea.h.
+//
+// Stand-in: what it leaves out. The other species and the script
+// commands: each factory logs its call with its
 // species' creation statics and its option record's own fields after the
 // option, as
 //   "new_EnemyGerris(7, x, y, z, null, type_attack 3)"
 //   "new_EnemyFrogNormal(6, x, y, z, type 2 str K, frog row 4)"
 // and returns what the installed species maker builds
-// (game/enemy/SpeciesStandIn.h); the flea manager only logs. The family
+// (game/enemy/SpeciesStandIn.h). The family
 // set-ups and resets and the commands only log their calls. EnemyHorseflyIsGroupExist answers
 // TEnemyHorsefly::s_bGroupExist, which tests set. The water spider's debug
 // switch and attack band are its statics as the species will keep them.
@@ -33,13 +35,12 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyKinds.h"
+#include "game/enemy/group/EnemyFlea.h"
 #include "game/enemy/group/EnemyGroup.h"
 #include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
 class VRBEnemyOptionData;
-
-void new_EnemyFleaManager(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 
 VRBEnemyBase* new_EnemyFrogNormal(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyGerris(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
@@ -81,14 +82,6 @@ class TEnemyHorsefly {
     SOptionDataVehicle() { iAimType = AIM_VEHICLE; }
   };
   static inline bool s_bGroupExist = false;  // the stand-in's answer of EnemyHorseflyIsGroupExist
-};
-
-// The flea manager's option: the flea type (1, 2, else 0).
-class FleaManager {
- public:
-  struct SOptionData : VRBEnemyOptionData {
-    int iType = 0;
-  };
 };
 
 // The frog's option: its group-parameter row (0-8; others mean none).

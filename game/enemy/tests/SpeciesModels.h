@@ -61,6 +61,9 @@ inline const std::vector<FixtureModel>& fixtureModels() {
       {"tt_spider_a.efo", {{{"offset"}, {"j_pelvis", "offset", {0, 1, 0}}, {"j_chest", "j_pelvis", {0, 0.5f, 0}}}}},
       {"ny_snakefeeder.efo", {{{"offset"}, {"j_body", "offset", {0, 0.5f, 0}}}}},
       {"td_obj_sphere_rockball.efo", {{{"offset"}}}},
+      // The flea's flip-books: four poses each.
+      {"su_flea.efo", {{{"pose0"}}, {{"pose1"}}, {{"pose2"}}, {{"pose3"}}}},
+      {"su_flea_5.efo", {{{"pose0"}}, {{"pose1"}}, {{"pose2"}}, {{"pose3"}}}},
   };
   return rows;
 }

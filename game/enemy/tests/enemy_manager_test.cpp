@@ -88,13 +88,14 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
       EXPECT_TRUE(g_standInLog.calls().empty());
       continue;
     }
+    if (kind == 5) {  // a flea manager, no enemy: its fleas are the enemies
+      EXPECT_EQ(e, nullptr);
+      EXPECT_EQ(g_pEnemyManager->getEnemyNum(5, false, -1), 1);
+      continue;
+    }
     ASSERT_EQ(g_standInLog.count(factories[kind]), 1);
     const std::string line = g_standInLog.find(factories[kind])->text;
     EXPECT_NE(line.find("1, 2, 3, type 1 param 2 str key"), std::string::npos) << line;
-    if (kind == 5) {
-      EXPECT_EQ(e, nullptr);  // a flea manager, no enemy
-      continue;
-    }
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->getKind(), kind == 2 ? 1 : kind);  // the dango's variety picks white
     if (kind >= 25 && kind <= 28) {

@@ -21,6 +21,7 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/SpeciesStandIn.h"
+#include "game/enemy/group/EnemyFlea.h"
 #include "game/enemy/tests/ArrangeFixture.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/shell/GameLoop.h"
@@ -179,12 +180,10 @@ TEST_F(SetupSuite, FleasAndFrogsComeOnlyAtTheirPoints) {
   fire(setup->m_pEvent, {5, 2, 1, 9, 0, 0, 0, 0});
   tasks->execute();
   EXPECT_EQ(setup->m_iRefill, 0);
-  const std::vector<std::string> want = {
-      "new_EnemyFleaManager(5, 20, 5, 30, type 2 str parts01a__nrm__flen01villa01, flea type 1)",
-      "new_EnemyFleaManager(5, 10, -20, 10, type 2 str parts01a__nrm__flen01villa02, flea type 1)"};
-  std::vector<std::string> got;
-  for (const SStandInCall& c : g_standInLog.calls()) got.push_back(c.text);
-  EXPECT_EQ(got, want);
+  // Two flea managers of layout 1, each with two swarms whose first fleas
+  // are made at once.
+  EXPECT_EQ(g_pEnemyManager->getEnemyNum(5, false, -1), 4);
+  EXPECT_TRUE(g_standInLog.calls().empty());
 
   g_standInLog.clear();
   fire(setup->m_pEvent, {6, 2, 4, 1, 0, 0, 0, 0});
@@ -193,6 +192,78 @@ TEST_F(SetupSuite, FleasAndFrogsComeOnlyAtTheirPoints) {
   EXPECT_EQ(count("cannot found createEnemy(type:6 arrangeID:2)"), 0);
   ASSERT_EQ(g_standInLog.count("new_EnemyFrogNormal"), 1);
   EXPECT_EQ(lastLine(), "new_EnemyFrogNormal(6, -10, 0, -10, type 2 str parts03b__nrm__flsz01ship01b, frog row 4)");
+}
+
+// The flea swarms' start counts, slot by slot.
+std::vector<int> fleaSwarms(const FleaManager& m) {
+  std::vector<int> out;
+  for (int i = 0; i < FleaManager::kGroups; ++i) {
+    if (const FleaGroup* g = m.getGroup(i)) out.push_back(g->getFleaStartNum());
+  }
+  return out;
+}
+
+FleaManager* fleaLayoutTwo() {
+  FleaManager::SOptionData option;
+  option.iType = 2;
+  return new FleaManager(_sMatrix34::unit, &option);
+}
+
+TEST_F(SetupSuite, FleaLayoutTwoComesInThreeWavesFromItsThreePoints) {
+  play(kStage01a);
+  FleaManager* m = fleaLayoutTwo();
+  EXPECT_EQ(fleaSwarms(*m), (std::vector<int>{16}));
+  ASSERT_EQ(m->getPassListNum(), 3);
+  // Each list starts at its own arrangement point (entries 9, 10, 11).
+  for (int list = 0; list < 3; ++list) {
+    _sMatrix34 point;
+    ASSERT_EQ(VRBEnemyArrange_getMatrix(&point, key(5, 9 + list).c_str(), 1, 3.4e38f), 1);
+    const _sVector3d first = m->getPassPoint(list)[0];
+    EXPECT_EQ(first, (_sVector3d{point.m[0][3], point.m[1][3], point.m[2][3]})) << list;
+    EXPECT_EQ(m->getPassPointNum(list), 5);
+  }
+  for (int n = 0; n < 29; ++n) tasks->execute();
+  EXPECT_EQ(fleaSwarms(*m).size(), 1u);
+  tasks->execute();
+  EXPECT_EQ(fleaSwarms(*m), (std::vector<int>{16, 40})) << "after 30 frames, 40 for one player";
+  for (int n = 0; n < 29; ++n) tasks->execute();
+  EXPECT_EQ(fleaSwarms(*m).size(), 2u);
+  tasks->execute();
+  EXPECT_EQ(fleaSwarms(*m), (std::vector<int>{16, 40, 12}));
+}
+
+TEST_F(SetupSuite, FleaLayoutTwoSkipsAMissingWayIn) {
+  std::vector<vrbStageTools::ControlBone> bones = setupBones();
+  bones.erase(bones.begin() + 2);  // no entry 11: no second wave
+  std::string error;
+  const std::string archive = dir.file("bank_arrange_no11.xaf");
+  ASSERT_TRUE(arrangeFiles(bones).pack(dir.file("arrange_no11"), archive, &error)) << error;
+  banks->closeFileXaf(vrbBankManager::BANK_ARRANGE);
+  ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_ARRANGE, archive.c_str()));
+  play(kStage01a);
+  FleaManager* m = fleaLayoutTwo();
+  EXPECT_EQ(m->getPassPointNum(2), 0);
+  for (int n = 0; n < 30; ++n) tasks->execute();
+  EXPECT_EQ(fleaSwarms(*m), (std::vector<int>{16}));
+  for (int n = 0; n < 30; ++n) tasks->execute();
+  EXPECT_EQ(fleaSwarms(*m), (std::vector<int>{16, 12}));
+}
+
+TEST_F(SetupSuite, FleaLayoutTwoWithoutItsFirstWayInEndsAtOnce) {
+  std::vector<vrbStageTools::ControlBone> bones = setupBones();
+  bones.erase(bones.begin());  // no entry 9
+  std::string error;
+  const std::string archive = dir.file("bank_arrange_no9.xaf");
+  ASSERT_TRUE(arrangeFiles(bones).pack(dir.file("arrange_no9"), archive, &error)) << error;
+  banks->closeFileXaf(vrbBankManager::BANK_ARRANGE);
+  ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_ARRANGE, archive.c_str()));
+  play(kStage01a);
+  FleaManager* m = fleaLayoutTwo();
+  EXPECT_TRUE(fleaSwarms(*m).empty());
+  tasks->execute();
+  EXPECT_TRUE(m->isFinish());
+  tasks->execute();  // the task ends
+  EXPECT_EQ(g_pEnemyManager->getEnemyNum(5, false, -1), 0);
 }
 
 TEST_F(SetupSuite, CameraTargetsComeFromTaggedPoints) {
