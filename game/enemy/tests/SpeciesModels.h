@@ -59,6 +59,8 @@ inline const std::vector<FixtureModel>& fixtureModels() {
         {{"w_root"}, {"w_tip", "w_root", {0, 0, 1}}}}},
       {"em_nopelvis.efo", {{{"offset"}, {"j_body", "offset", {0, 1, 0}}}}},
       {"tt_spider_a.efo", {{{"offset"}, {"j_pelvis", "offset", {0, 1, 0}}, {"j_chest", "j_pelvis", {0, 0.5f, 0}}}}},
+      {"tt_water_spider_b.efo",
+       {{{"offset"}, {"j_belly2", "offset", {0, 1, 0}}, {"j_chest", "j_belly2", {0, 0, 1}}}}},
   };
   return rows;
 }
@@ -74,6 +76,39 @@ inline const std::vector<FixtureAnimation>& fixtureAnimations() {
       {"kw_spi_wait01.ixo", 60, "j_pelvis", 0.0f},
       {"kw_spi_damage_p01.ixo", 20, "j_chest", 0.0f, 0.5f},
       {"kw_spi_dead_sc01.ixo", 30, "j_pelvis", 0.0f, -0.5f},
+      // The water strider: walk01 and jump01 loop by their sequences; the
+      // attacks, damage and death are long enough for frames 0, 3, 10, 20 and 56.
+      {"kw_wspb_attack01a.ixo", 30, "j_chest", 0.0f},
+      {"kw_wspb_attack02a.ixo", 30, "j_chest", 0.0f},
+      {"kw_wspb_attack03a.ixo", 30, "j_chest", 0.0f},
+      {"kw_wspb_attack04a.ixo", 30, "j_chest", 0.0f},
+      {"kw_wspb_attack01b.ixo", 24, "j_chest", 0.0f},
+      {"kw_wspb_attack02b.ixo", 24, "j_chest", 0.0f},
+      {"kw_wspb_attack03b.ixo", 24, "j_chest", 0.0f},
+      {"kw_wspb_attack04b.ixo", 24, "j_chest", 0.0f},
+      {"kw_wspb_attack01c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_attack02c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_attack03c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_attack04c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_dam01.ixo", 12, "j_chest", 0.0f},
+      {"kw_wspb_dam02.ixo", 12, "j_chest", 0.0f},
+      {"kw_wspb_dam03.ixo", 12, "j_chest", 0.0f},
+      {"kw_wspb_dam04.ixo", 12, "j_chest", 0.0f},
+      {"kw_wspb_dead01.ixo", 64, "j_chest", 0.0f},
+      {"kw_wspb_dead02.ixo", 40, "j_chest", 0.0f},
+      {"kw_wspb_dead03.ixo", 40, "j_chest", 0.0f},
+      {"kw_wspb_show01.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show02.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show03.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show04a.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show04b.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show04c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show05a.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show05b.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show05c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_walk01.ixo", 40, "j_chest", 0.0f},
+      {"kw_wspb_walk02.ixo", 40, "j_chest", 0.0f},
+      {"kw_wspb_jump01.ixo", 20, "j_chest", 0.0f},
   };
   return rows;
 }
