@@ -1,7 +1,7 @@
 // The water strider's tests' ground: the enemy framework's fixture on the
 // water world (WaterWorld.h), the random generator reseeded to 5489, the
-// start value of the attack types, no enemy attacking, no registry until a
-// test makes one as the enemy set-up does.
+// start value of the attack types, no enemy attacking, and no registry (the
+// enemy set-up's is ended) until a test makes one as the set-up does.
 #pragma once
 
 #include <memory>
@@ -20,6 +20,8 @@ class GerrisFixture : public EnemyFixture {
   static void TearDownTestSuite() { WaterWorld::closeScene(); }
   void SetUp() override {
     EnemyFixture::SetUp();
+    // The enemy manager's set-up made a registry: a test makes its own.
+    if (group_root != nullptr) group_root->terminate();
     ov::_sRandom::initRandMT(5489);
     world = std::make_unique<WaterWorld>();
     ASSERT_TRUE(world->open());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "game/enemy/tests/GerrisFixture.h"
@@ -232,8 +233,11 @@ TEST_F(GerrisAction, DeathThrowsSplashesLeavesTheGroupAndHandsOnItsType) {
   EXPECT_FALSE(alive(id)) << "ended when DEAD_1R had played";
   EXPECT_GT(frames56, frames20);
   EXPECT_GE(frames20, 15);
-  EXPECT_EQ(g_standInLog.find("vrbFenwirth::beginSpecialEffectP")->text.rfind("vrbFenwirth::beginSpecialEffectP(3,", 0),
-            0u);
+  std::vector<std::string> pieces;
+  for (const SStandInCall& c : g_standInLog.calls()) {
+    if (c.text.rfind("vrbFenwirth::beginSpecialEffectP(", 0) == 0) pieces.push_back(c.text.substr(0, 35));
+  }
+  EXPECT_EQ(pieces, (std::vector<std::string>{"vrbFenwirth::beginSpecialEffectP(3,", "vrbFenwirth::beginSpecialEffectP(4,"}));
 }
 
 // The gate over the registry: a table of set-ups and whether a strider of
