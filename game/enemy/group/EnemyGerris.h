@@ -91,6 +91,10 @@ class TEnemyGerris : public VRBEnemySpecies<TEnemyGerris, VRBEnemyCollisionModel
 
   static constexpr int kKind = 7;
   static constexpr int kManagerGroup = 255;
+  static constexpr int kGameCamera = 2;
+  static constexpr float kPi = 3.14159265358979f;
+  // The damping of a glide: impulses, the strike, the withdrawal, death.
+  static constexpr float kGlideDamp = 0.98f;
 
   TEnemyGerris(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
   ~TEnemyGerris() override;

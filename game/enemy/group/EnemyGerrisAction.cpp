@@ -18,13 +18,11 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kLeashNear = 50.0f;
 constexpr float kLeashFar = 150.0f;
 constexpr float kLeashFrame = 15.0f;
 constexpr u32 kLeapCue = 0x00FF2400;
 constexpr u32 kDeathCue = 0x04142302;
-constexpr float kGlideDamp = 0.98f;
 constexpr int kAttackEndFrames = 60;
 constexpr float kDeathThrow = 7.0f;
 
@@ -251,7 +249,7 @@ void TEnemyGerris::beginDeathFunc() {
   if (m_Modules.m_AttackModule.isAttack()) m_Modules.m_AttackModule.endAttack();
   if (isAttacking()) {
     // Thrown away from the camera along its view.
-    if (const acpCamera* camera = getCamera(2)) {
+    if (const acpCamera* camera = getCamera(kGameCamera)) {
       const _sVector3d view{-camera->m_mtxViewInv.m[0][2], -camera->m_mtxViewInv.m[1][2],
                             -camera->m_mtxViewInv.m[2][2]};
       m_vecVelocity = m_vecVelocity + view * kDeathThrow;

@@ -14,10 +14,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr int kGameCamera = 2;
 constexpr float kWanderLimit = 3.0f;
-constexpr float kGlideDamp = 0.98f;
 constexpr float kTurnRate = 0.05f;
 constexpr float kAttackDepth = -30.0f;
 
@@ -31,7 +28,7 @@ _sVector3d apply(const _sMatrix34& m, const _sVector3d& p) {
           m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
 }
 
-const acpCamera* gameCamera() { return VRBEnemyBase::getCamera(kGameCamera); }
+const acpCamera* gameCamera() { return VRBEnemyBase::getCamera(TEnemyGerris::kGameCamera); }
 
 // The velocity along a yaw.
 _sVector3d along(float yaw, float speed) { return {speed * std::sin(yaw), 0.0f, speed * std::cos(yaw)}; }

@@ -96,6 +96,32 @@ TEST_F(GerrisAction, AttackStartRaisesLifeAndRunsTheApproachSteps) {
   EXPECT_FALSE(so.m_bHoldAtEnd);
 }
 
+TEST_F(GerrisAction, ASideAttackPlaysItsVariantMirroredAndADeathInItIsThrownAlongTheView) {
+  TEnemyGerris::type_attack = 1;
+  TEnemyGerris* e = load();
+  ASSERT_GE(untilAttack(e, 60), 0);
+  EXPECT_EQ(e->m_iState, TEnemyGerris::STATE_ATTACK_SIDE);
+  VRBEnemySOModule& so = e->m_Modules.m_SOModule;
+  const bool second = e->m_iAttackVariant == 1;
+  EXPECT_EQ(so.getCurrentSequence(), second ? TEnemyGerris::ATTACK_2AR : TEnemyGerris::ATTACK_1AR);
+  EXPECT_EQ(so.m_stack.back().first, second ? TEnemyGerris::ATTACK_2BR : TEnemyGerris::ATTACK_1BR);
+  EXPECT_EQ(so.m_stack.front().first, TEnemyGerris::WAIT_2R);
+  // The drawn offset is in [-10, 10]; the second variant moves it 3 more
+  // for the mirrored type.
+  EXPECT_GE(e->m_fSideOffset, second ? -7.0f : -10.0f);
+  EXPECT_LE(e->m_fSideOffset, second ? 13.0f : 10.0f);
+
+  e->m_vecVelocity = _sVector3d::zero;
+  e->beginDeathFunc();
+  const float len = std::sqrt(30.0f * 30.0f + 120.0f * 120.0f);
+  EXPECT_NEAR(e->m_vecVelocity.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(e->m_vecVelocity.y, -7.0f * 30.0f / len, 1e-4f);
+  EXPECT_NEAR(e->m_vecVelocity.z, -7.0f * 120.0f / len, 1e-4f);
+  EXPECT_FALSE(e->m_Modules.m_AttackModule.isAttack());
+  EXPECT_EQ(so.getRequestedSequence(), TEnemyGerris::DEAD_1R);
+  EXPECT_EQ(e->m_Modules.m_LifeModule.m_iSecondLimit, 0) << "no wait after the death sequence";
+}
+
 TEST_F(GerrisAction, TheStrikeHitsOnceCountsASuccessAndTheAttackEnds) {
   TEnemyGroupRoot* root = registry();
   ASSERT_EQ(root->manager_create_group(255, 7, 4, 0), 0);

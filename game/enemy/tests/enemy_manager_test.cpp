@@ -84,7 +84,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
     }
     if (kind == 29 || kind == 7) {  // a species of its own, not a stand-in
       ASSERT_NE(e, nullptr);
-      EXPECT_EQ(e->getKind(), 29);
+      EXPECT_EQ(e->getKind(), kind);
       EXPECT_TRUE(g_standInLog.calls().empty());
       continue;
     }
