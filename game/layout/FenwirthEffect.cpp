@@ -19,6 +19,17 @@ void vrbFenwirth::beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& po
                    dir.x, dir.y, dir.z);
 }
 
+int vrbFenwirth::beginSpecialEffectP(int n, const ov::_sSerial::_sVector3d& pos) {
+  g_standInLog.add(nullptr, "vrbFenwirth::beginSpecialEffectP(%d, %g, %g, %g)", n, pos.x, pos.y, pos.z);
+  return -1;
+}
+
+void vrbFenwirth::beginMoveEffectPV(VRBEnemyBase* enemy, int groundType, const ov::_sSerial::_sVector3d& pos,
+                                    const ov::_sSerial::_sVector3d& dir) {
+  g_standInLog.add(enemy, "vrbFenwirth::beginMoveEffectPV(%d, %g, %g, %g, %g, %g, %g)", groundType, pos.x, pos.y,
+                   pos.z, dir.x, dir.y, dir.z);
+}
+
 void vrbFenwirth::beginWeaponHitEffectP(int weapon, int material, const ov::_sSerial::_sVector3d& pos) {
   g_standInLog.add(nullptr, "vrbFenwirth::beginWeaponHitEffectP(%d, %d, %g, %g, %g)", weapon, material, pos.x, pos.y,
                    pos.z);

@@ -51,12 +51,6 @@ VRB_GROUP_FACTORY(new_SpiderWaterA, 18)
 VRB_GROUP_FACTORY(new_SpiderWaterB, 19)
 #undef VRB_GROUP_FACTORY
 
-VRBEnemyBase* new_EnemyGerris(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  char text[64];
-  std::snprintf(text, sizeof text, ", type_attack %d", TEnemyGerris::type_attack);
-  return vrbSpeciesStandIn("new_EnemyGerris", 7, m, o, text);
-}
-
 VRBEnemyBase* new_EnemyLethocerus(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   using L = TEnemyLethocerus;
   char text[160];

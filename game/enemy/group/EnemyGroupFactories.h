@@ -2,7 +2,8 @@
 // family statics the enemy framework resets and tunes.
 //
 // Factories take the placement matrix and the option record (may be null)
-// and return the new enemy: frog (kind 6), water strider (7), horsefly (8),
+// and return the new enemy: frog (kind 6), water strider (7, its own
+// species in EnemyGerris.h), horsefly (8),
 // giant water bug (9), the spiders (13 to 17; spider5 in its matrix form),
 // the water spiders (18, 19) and the spider of kind 30. The flea manager
 // (kind 5) is a task of its own; no enemy comes back for it.
@@ -21,7 +22,7 @@
 // commands: each factory logs its call with its
 // species' creation statics and its option record's own fields after the
 // option, as
-//   "new_EnemyGerris(7, x, y, z, null, type_attack 3)"
+//   "new_EnemyLethocerus(9, x, y, z, null, reset 1 vpos (0, 0, 0) ...)"
 //   "new_EnemyFrogNormal(6, x, y, z, type 2 str K, frog row 4)"
 // and returns what the installed species maker builds
 // (game/enemy/SpeciesStandIn.h). The family
@@ -36,6 +37,7 @@
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyKinds.h"
 #include "game/enemy/group/EnemyFlea.h"
+#include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyGroup.h"
 #include "game/shell/TaskSystem.h"
 
@@ -43,7 +45,6 @@ class VRBEnemyBase;
 class VRBEnemyOptionData;
 
 VRBEnemyBase* new_EnemyFrogNormal(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
-VRBEnemyBase* new_EnemyGerris(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Horsefly(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyLethocerus(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
@@ -90,11 +91,6 @@ class TEnemyFrog {
   struct SOptionData : VRBEnemyOptionData {
     int iGroupParam = -1;
   };
-};
-
-class TEnemyGerris {
- public:
-  static inline int type_attack = 0;
 };
 
 class TEnemyLethocerus {

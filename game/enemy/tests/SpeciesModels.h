@@ -64,6 +64,8 @@ inline const std::vector<FixtureModel>& fixtureModels() {
       // The flea's flip-books: four poses each.
       {"su_flea.efo", {{{"pose0"}}, {{"pose1"}}, {{"pose2"}}, {{"pose3"}}}},
       {"su_flea_5.efo", {{{"pose0"}}, {{"pose1"}}, {{"pose2"}}, {{"pose3"}}}},
+      {"tt_water_spider_b.efo",
+       {{{"offset"}, {"j_belly2", "offset", {0, 1, 0}}, {"j_chest", "j_belly2", {0, 0, 1}}}}},
   };
   return rows;
 }
@@ -91,6 +93,39 @@ inline const std::vector<FixtureAnimation>& fixtureAnimations() {
       {"enemy/dra/kw_dra_attack03.ixo", 30, "j_body", 0.0f},
       {"enemy/dra/kw_dra_attack04.ixo", 70, "j_body", 0.0f},
       {"enemy/dra/kw_dra_attack05.ixo", 70, "j_body", 0.0f},
+      // The water strider: walk01 and jump01 loop by their sequences; the
+      // attacks, damage and death are long enough for frames 0, 3, 10, 20 and 56.
+      {"kw_wspb_attack01a.ixo", 30, "j_chest", 0.0f},
+      {"kw_wspb_attack02a.ixo", 30, "j_chest", 0.0f},
+      {"kw_wspb_attack03a.ixo", 30, "j_chest", 0.0f},
+      {"kw_wspb_attack04a.ixo", 30, "j_chest", 0.0f},
+      {"kw_wspb_attack01b.ixo", 24, "j_chest", 0.0f},
+      {"kw_wspb_attack02b.ixo", 24, "j_chest", 0.0f},
+      {"kw_wspb_attack03b.ixo", 24, "j_chest", 0.0f},
+      {"kw_wspb_attack04b.ixo", 24, "j_chest", 0.0f},
+      {"kw_wspb_attack01c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_attack02c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_attack03c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_attack04c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_dam01.ixo", 12, "j_chest", 0.0f},
+      {"kw_wspb_dam02.ixo", 12, "j_chest", 0.0f},
+      {"kw_wspb_dam03.ixo", 12, "j_chest", 0.0f},
+      {"kw_wspb_dam04.ixo", 12, "j_chest", 0.0f},
+      {"kw_wspb_dead01.ixo", 64, "j_chest", 0.0f},
+      {"kw_wspb_dead02.ixo", 40, "j_chest", 0.0f},
+      {"kw_wspb_dead03.ixo", 40, "j_chest", 0.0f},
+      {"kw_wspb_show01.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show02.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show03.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show04a.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show04b.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show04c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show05a.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show05b.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_show05c.ixo", 20, "j_chest", 0.0f},
+      {"kw_wspb_walk01.ixo", 40, "j_chest", 0.0f},
+      {"kw_wspb_walk02.ixo", 40, "j_chest", 0.0f},
+      {"kw_wspb_jump01.ixo", 20, "j_chest", 0.0f},
   };
   return rows;
 }

@@ -192,9 +192,12 @@ TEST_F(EnemySetupTest, WaterStridersGroupsAndTheFormationFromTheAngle) {
   EXPECT_TRUE(logOf("new_EnemyGerris").empty());
   EXPECT_EQ(g_pEnemyManager->m_AttackPoint.m_iFormation, 1);
 
+  // Two water strider species of group 2: the mode byte is the first one's
+  // attack type, and each creation steps it on, 3 then 1.
   wave({7, 2, 0, (2 << 8) | 3, 0, 0, 0, f(45)});
-  EXPECT_EQ(staticsOf("new_EnemyGerris"), (std::vector<std::string>{"type_attack 3", "type_attack 3"}));
-  for (TTestEnemy* e : made()) EXPECT_EQ(e->getGroupID(), 2);
+  EXPECT_EQ(g_pEnemyManager->getEnemyNum(7, false, 2), 2);
+  EXPECT_EQ(g_pEnemyManager->getEnemyNumByGroupID(2, false), 2);
+  EXPECT_EQ(TEnemyGerris::type_attack, 2);
   EXPECT_EQ(VRBEnemyBase::s_groupIDCurrent, 0);
 
   struct Row {

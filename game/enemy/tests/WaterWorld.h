@@ -1,0 +1,130 @@
+// The ground of the water species' tests and benchmarks: the species'
+// models and animations (SpeciesModels.h) and two collision squares on the
+// water strider's joints in a mounted bank, a water surface of 2000 x 2000 at
+// y = 0 in the current collision manager, the game camera posed by the
+// test, a ride vehicle standing at a chosen place, the stage manager's areas
+// named by the test, and the layout table (its effects are stand-ins that
+// log), a game view of 1024 x 768. Plain object, no test framework: construct it after the task
+// manager, the id manager and the enemy manager, before any species.
+//
+//   enemytest::WaterWorld world;
+//   ASSERT_TRUE(world.open());
+//   world.area(1, "parts02c");
+#pragma once
+
+#include <memory>
+#include <string>
+
+// The writers first: the GL recorder's system headers define names the
+// engine's vertex formats use.
+#include "game/enemy/tests/SpeciesModels.h"
+#include "engine/runtime/System.h"
+#include "game/collision/CollisionManager.h"
+#include "game/collision/tools/BlockBuilder.h"
+#include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GroundFixture.h"
+#include "game/layout/Fenwirth.h"
+#include "game/player/Vehicle.h"
+#include "game/presentation/CameraManager.h"
+#include "game/shell/GameState.h"
+#include "game/shell/Main.h"
+#include "game/stage/StageManager.h"
+
+namespace enemytest {
+
+class WaterWorld {
+ public:
+  WaterWorld() {
+    // A game view of 1024 x 768 (the left half of the window).
+    m_windowX = ov::_sSystem::ulWindowSizeX;
+    m_windowY = ov::_sSystem::ulWindowSizeY;
+    ov::_sSystem::ulWindowSizeX = 2048;
+    ov::_sSystem::ulWindowSizeY = 768;
+    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
+    new_CollisionManager();
+    m_water = std::make_unique<LevelSurface>(vrbColliTools::kColourWater, "water", 1000.0f);
+    g_pAcpMain = &m_main;
+    m_main.m_pCameraManager = &m_cameras;
+    m_cameras.init();
+    camera({0, 20, 60}, {0, 0, 0});
+    m_ride = g_pVehicle;
+    g_pVehicle = &m_vehicle;
+    m_stage = std::make_unique<VRBStageManager>();
+    m_fenwirth = g_pFenwirth;
+    g_pFenwirth = &m_effects;
+  }
+  ~WaterWorld() {
+    g_pFenwirth = m_fenwirth;
+    m_stage.reset();
+    g_pVehicle = m_ride;
+    g_pAcpMain = nullptr;
+    m_water.reset();
+    delete_CollisionManager();
+    ov::_sSystem::ulWindowSizeX = m_windowX;
+    ov::_sSystem::ulWindowSizeY = m_windowY;
+  }
+  WaterWorld(const WaterWorld&) = delete;
+  WaterWorld& operator=(const WaterWorld&) = delete;
+
+  // The scene tables, once around a suite or a benchmark run.
+  static void openScene() {
+    s_gl = std::make_unique<ov::GLRecorder>();
+    ov::_sScene::initialize();
+  }
+  static void closeScene() {
+    ov::_sScene::terminate();
+    s_gl.reset();
+  }
+
+  // The species' rows and the strider's two collision squares.
+  bool open() {
+    for (const FixtureModel& row : fixtureModels()) m_bank.add("system/model/" + row.file, fixtureModelBytes(row));
+    for (const FixtureAnimation& row : fixtureAnimations()) {
+      m_bank.add("system/anim/" + row.file, fixtureAnimationBytes(row));
+    }
+    for (const char* joint : {"j_belly2", "j_chest"}) {
+      const FixtureCollision row{std::string("tt_spider_a/col_colli_") + joint + ".pvo", joint, 5.0f};
+      m_bank.add("collision/enemy/" + row.file, fixtureCollisionBytes(row, m_dir));
+    }
+    return m_bank.open();
+  }
+
+  // The game camera's pose; the ride camera would sit on the vehicle's eye
+  // point, so the vehicle is out of its sight while it is posed.
+  void camera(const ov::_sSerial::_sVector3d& eye, const ov::_sSerial::_sVector3d& target) {
+    acpVehicle* vehicle = g_pVehicle;
+    g_pVehicle = nullptr;
+    poseRideCamera(m_cameras, eye, target);
+    g_pVehicle = vehicle;
+  }
+  // The vehicle at a point, unrotated, on a spline frame.
+  void vehicleAt(const ov::_sSerial::_sVector3d& p, float splineFrame = 0.0f) {
+    m_vehicle.m_vPos = p;
+    m_vehicle.m_mtxPlaced = at(p.x, p.y, p.z);
+    m_vehicle.m_fDistance = splineFrame;
+  }
+  // Area n places from the current one gets the name.
+  void area(int n, const char* name) {
+    m_areas[n + 3] = {};
+    m_areas[n + 3].partName = name;
+    m_stage->getStageAreaDataPtr(n)->pArea = &m_areas[n + 3];
+  }
+
+  acpMain m_main;
+  acpCameraManager m_cameras;
+  acpVehicle m_vehicle;
+  vrbFenwirth m_effects;
+
+ private:
+  vrtest::TempDir m_dir{"water_colli"};
+  banktest::MountedBank m_bank{"water"};
+  std::unique_ptr<LevelSurface> m_water;
+  std::unique_ptr<VRBStageManager> m_stage;
+  _sm_stage_data_tbl m_areas[7] = {};
+  acpVehicle* m_ride = nullptr;
+  vrbFenwirth* m_fenwirth = nullptr;
+  u32 m_windowX = 0, m_windowY = 0;
+  static inline std::unique_ptr<ov::GLRecorder> s_gl;
+};
+
+}  // namespace enemytest
