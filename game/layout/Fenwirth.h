@@ -47,7 +47,8 @@
 // lets it draw its texts and run its deferred deletion after them. init
 // hands the shader frame the 2D projection of render layer 1's camera.
 //
-// Not yet here: the effect tables (beginSpecialEffectPV,
+// Not yet here: the effect tables (beginSpecialEffectPV, beginSpecialEffectP,
+// beginMoveEffectP,
 // beginWeaponHitEffectP, setPlayerDamageEffect, beginHitEffect and
 // beginDeathEffect only record their calls
 // in the stand-in log; of the preloaded hit-effect data numbers only the
@@ -206,6 +207,11 @@ class vrbFenwirth : public mtrLoop {
 
   // Starts set piece n of the numbered effects at a position and direction.
   void beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& pos, const ov::_sSerial::_sVector3d& dir);
+  // The same without a direction (stand-in: recorded in the stand-in log).
+  void beginSpecialEffectP(int n, const ov::_sSerial::_sVector3d& pos);
+  // An enemy's movement effect by its kind and the ground type at a
+  // position (stand-in: recorded in the stand-in log with the enemy).
+  void beginMoveEffectP(VRBEnemyBase* enemy, int groundType, const ov::_sSerial::_sVector3d& pos);
   // The ride vehicle's wakes, called by its boat, tube and helicopter steps
   // each frame (FenwirthMoveEffect.cpp). Nothing while a story scene is
   // requested or plays. The boat first zeroes the vehicle's vertical

@@ -19,6 +19,14 @@ void vrbFenwirth::beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& po
                    dir.x, dir.y, dir.z);
 }
 
+void vrbFenwirth::beginSpecialEffectP(int n, const ov::_sSerial::_sVector3d& pos) {
+  g_standInLog.add(nullptr, "vrbFenwirth::beginSpecialEffectP(%d, %g, %g, %g)", n, pos.x, pos.y, pos.z);
+}
+
+void vrbFenwirth::beginMoveEffectP(VRBEnemyBase* enemy, int groundType, const ov::_sSerial::_sVector3d& pos) {
+  g_standInLog.add(enemy, "vrbFenwirth::beginMoveEffectP(%d, %g, %g, %g)", groundType, pos.x, pos.y, pos.z);
+}
+
 void vrbFenwirth::beginWeaponHitEffectP(int weapon, int material, const ov::_sSerial::_sVector3d& pos) {
   g_standInLog.add(nullptr, "vrbFenwirth::beginWeaponHitEffectP(%d, %d, %g, %g, %g)", weapon, material, pos.x, pos.y,
                    pos.z);

@@ -34,6 +34,7 @@
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyKinds.h"
 #include "game/enemy/group/EnemyGroup.h"
+#include "game/enemy/group/EnemyLethocerus.h"
 #include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
@@ -102,16 +103,6 @@ class TEnemyFrog {
 class TEnemyGerris {
  public:
   static inline int type_attack = 0;
-};
-
-class TEnemyLethocerus {
- public:
-  static inline bool hit_count_reset = false;
-  static inline ov::_sSerial::_sVector3d vpos = ov::_sSerial::_sVector3d::zero;
-  static inline int iAirID = 0;
-  static inline int enecon_id = 0;
-  static inline int debug_flag = 0;
-  static inline int app_side_now = 0;
 };
 
 class TEnemySpiderWC {
