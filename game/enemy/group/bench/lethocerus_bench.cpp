@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/reflection/System.h"
+#include "engine/runtime/System.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
@@ -21,8 +22,8 @@
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/presentation/CameraManager.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
-#include "engine/runtime/System.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
