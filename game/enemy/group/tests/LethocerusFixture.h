@@ -86,7 +86,9 @@ class LethocerusFixture : public EnemyCabinet {
     }
     const vrtest::TempDir dir("lethocerus_colli");
     for (const FixtureCollision& row : lethocerusCollisions()) {
-      bank.add("collision/enemy/" + row.file, fixtureCollisionBytes(row, dir));
+      // Written flat in the temporary folder, filed under the table's path.
+      const FixtureCollision flat = {row.file.substr(row.file.rfind('/') + 1), row.joint, row.half};
+      bank.add("collision/enemy/" + row.file, fixtureCollisionBytes(flat, dir));
     }
     ASSERT_TRUE(bank.open());
   }

@@ -183,6 +183,9 @@ TEST_F(LethocerusBody, ABatchSurfacesAtItsDrawnDelaysAndTheStaticsAreOneShot) {
   EXPECT_FALSE(L::hit_count_reset);
   EXPECT_EQ(group_root->get_attack_success_count(5, 9), 0);
   for (L* bug : bugs) EXPECT_TRUE(bug->m_bModel);
+  EXPECT_NE(bugs[0]->m_Collision.getObject(0), nullptr);
+  EXPECT_NE(bugs[0]->m_Collision.getObject(7), nullptr);
+  EXPECT_EQ(bugs[0]->m_Collision.getObject(2), bugs[0]->m_Collision.getObject(1)) << "the right forearm's file";
   EXPECT_EQ(bugs[0]->m_Collision.getObject(0),
             static_cast<void*>(g_pBankManager->getPalvorenObject("us_col/col_colli_j_body.pvo", 0)));
 }
