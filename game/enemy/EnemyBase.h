@@ -414,3 +414,9 @@ class VRBEnemyBase {
   // Tree 0's root matrix; null without a model.
   const ov::_sSerial::_sMatrix34* modelMatrix() const;
 };
+
+// The air-time rows the species pick their blows from: the first field is
+// the blow length in frames (-1: the air manager's own time for the type);
+// the other fields are unread.
+inline constexpr int kEnemyAirTimeRows = 4;
+extern const s32 enemy_air_time_data[kEnemyAirTimeRows][8];

@@ -47,3 +47,10 @@ void VRBEnemyBase::SpecialCtrlSetAir(int type, int time) {
 }
 
 void VRBEnemyBase::SpecialCtrlSetAir(int type) { SpecialCtrlSetAir(type, kAirDefaultTime); }
+
+const s32 enemy_air_time_data[kEnemyAirTimeRows][8] = {
+    {-1, 0, 0, 0, 0, 0, 0, 0},
+    {15, 0, 0, 0, 0, 0, 0, 0},
+    {30, 0, 0, 0, 0, 0, 0, 0},
+    {60, 0, 0, 0, 0, 0, 0, 0},
+};

@@ -48,7 +48,7 @@
 // hands the shader frame the 2D projection of render layer 1's camera.
 //
 // Not yet here: the effect tables (beginSpecialEffectPV, beginSpecialEffectP,
-// beginMoveEffectPV,
+// beginMoveEffectPV, beginMoveEffectP,
 // beginWeaponHitEffectP, setPlayerDamageEffect, beginHitEffect and
 // beginDeathEffect and beginAllDeathEffect only record their calls
 // in the stand-in log; of the preloaded hit-effect data numbers only the
@@ -207,12 +207,13 @@ class vrbFenwirth : public mtrLoop {
 
   // Starts set piece n of the numbered effects at a position and direction.
   void beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& pos, const ov::_sSerial::_sVector3d& dir);
-  // The same without a direction; returns the slot (stand-in: recorded in
-  // the stand-in log, nothing starts, -1).
-  int beginSpecialEffectP(int n, const ov::_sSerial::_sVector3d& pos);
-  // An enemy's movement effect, chosen by its kind and the ground type, at a
-  // position along a direction (stand-in: recorded in the stand-in log with
-  // the enemy as object, nothing starts).
+  // The same without a direction (stand-in: recorded in the stand-in log).
+  void beginSpecialEffectP(int n, const ov::_sSerial::_sVector3d& pos);
+  // An enemy's movement effect by its kind and the ground type at a
+  // position (stand-in: recorded in the stand-in log with the enemy).
+  void beginMoveEffectP(VRBEnemyBase* enemy, int groundType, const ov::_sSerial::_sVector3d& pos);
+  // The same along a direction (stand-in: recorded in the stand-in log with
+  // the enemy).
   void beginMoveEffectPV(VRBEnemyBase* enemy, int groundType, const ov::_sSerial::_sVector3d& pos,
                          const ov::_sSerial::_sVector3d& dir);
   // The ride vehicle's wakes, called by its boat, tube and helicopter steps

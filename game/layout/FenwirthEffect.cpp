@@ -19,9 +19,12 @@ void vrbFenwirth::beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& po
                    dir.x, dir.y, dir.z);
 }
 
-int vrbFenwirth::beginSpecialEffectP(int n, const ov::_sSerial::_sVector3d& pos) {
+void vrbFenwirth::beginSpecialEffectP(int n, const ov::_sSerial::_sVector3d& pos) {
   g_standInLog.add(nullptr, "vrbFenwirth::beginSpecialEffectP(%d, %g, %g, %g)", n, pos.x, pos.y, pos.z);
-  return -1;
+}
+
+void vrbFenwirth::beginMoveEffectP(VRBEnemyBase* enemy, int groundType, const ov::_sSerial::_sVector3d& pos) {
+  g_standInLog.add(enemy, "vrbFenwirth::beginMoveEffectP(%d, %g, %g, %g)", groundType, pos.x, pos.y, pos.z);
 }
 
 void vrbFenwirth::beginMoveEffectPV(VRBEnemyBase* enemy, int groundType, const ov::_sSerial::_sVector3d& pos,

@@ -57,6 +57,16 @@ void calc_max2ang(_sMatrix34& m, _sVector3d& out) {
   out = angles;
 }
 
+float get_angle_ppos_opos_Y(const _sVector3d& p, const _sVector3d& o, _sVector3d& out) {
+  const float dx = p.x - o.x, dz = p.z - o.z;
+  if (dz != 0.0f) {
+    out.y = std::atan2(dx, dz);
+  } else {
+    out.y = dx > 0.0f ? kPi / 2 : dx < 0.0f ? -kPi / 2 : 0.0f;
+  }
+  return std::sqrt(dx * dx + dz * dz);
+}
+
 const char* get_stage_part_name(int n) {
   const char* name = g_pStageManager != nullptr ? g_pStageManager->get_area_name(n) : nullptr;
   return name != nullptr ? name : "";

@@ -4,7 +4,7 @@
 // probes and root motion); only the Euler-angle decomposition and the area
 // names exist.
 //
-// calc_max2ang: plain function, any thread. get_stage_part_name: main
+// calc_max2ang, get_angle_ppos_opos_Y: plain functions, any thread. get_stage_part_name: main
 // thread only.
 #pragma once
 
@@ -18,6 +18,12 @@
 // gives yaw 0 and pitch -+pi/2; a degenerate matrix never gives a NaN (the
 // zero matrix gives (pi/2, 0, pi)).
 void calc_max2ang(ov::_sSerial::_sMatrix34& m, ov::_sSerial::_sVector3d& out);
+
+// The yaw from o toward p (radians, atan2 of d.x, d.z with d = p - o) into
+// out.y, and the horizontal distance as the result; out.x and out.z are
+// left alone. With d.z = 0 the yaw is pi/2, -pi/2 or 0 by the sign of d.x.
+float get_angle_ppos_opos_Y(const ov::_sSerial::_sVector3d& p, const ov::_sSerial::_sVector3d& o,
+                            ov::_sSerial::_sVector3d& out);
 
 // The name of the course area n places from the current one (-3 to 3,
 // through the stage manager); "" without a stage manager or such an area.

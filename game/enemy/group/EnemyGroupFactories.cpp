@@ -51,15 +51,6 @@ VRB_GROUP_FACTORY(new_SpiderWaterA, 18)
 VRB_GROUP_FACTORY(new_SpiderWaterB, 19)
 #undef VRB_GROUP_FACTORY
 
-VRBEnemyBase* new_EnemyLethocerus(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  using L = TEnemyLethocerus;
-  char text[160];
-  std::snprintf(text, sizeof text, ", reset %d vpos (%g, %g, %g) air %d enecon %d debug %d side %d",
-                L::hit_count_reset ? 1 : 0, L::vpos.x, L::vpos.y, L::vpos.z, L::iAirID, L::enecon_id, L::debug_flag,
-                L::app_side_now);
-  return vrbSpeciesStandIn("new_EnemyLethocerus", 9, m, o, text);
-}
-
 VRBEnemyBase* new_EnemySpiderWC(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   char text[64];
   std::snprintf(text, sizeof text, ", index %d group %d", TEnemySpiderWC::EnemySpiderWC_Index,

@@ -39,6 +39,7 @@
 #include "game/enemy/group/EnemyFlea.h"
 #include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyGroup.h"
+#include "game/enemy/group/EnemyLethocerus.h"
 #include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
@@ -91,16 +92,6 @@ class TEnemyFrog {
   struct SOptionData : VRBEnemyOptionData {
     int iGroupParam = -1;
   };
-};
-
-class TEnemyLethocerus {
- public:
-  static inline bool hit_count_reset = false;
-  static inline ov::_sSerial::_sVector3d vpos = ov::_sSerial::_sVector3d::zero;
-  static inline int iAirID = 0;
-  static inline int enecon_id = 0;
-  static inline int debug_flag = 0;
-  static inline int app_side_now = 0;
 };
 
 class TEnemySpiderWC {

@@ -254,21 +254,43 @@ TEST_F(EnemySetupTest, HorsefliesAimBackAtTheAllyOrFromAnEntry) {
 }
 
 TEST_F(EnemySetupTest, GiantWaterBugsTakeTheirStaticsAndGroup) {
+  using L = TEnemyLethocerus;
+  // The bugs the set-up made, oldest first.
+  auto bugs = [] {
+    std::vector<L*> out;
+    for (VRBEnemyBase* e : *gEnemyManager_getEnemyBasePtr()) {
+      if (auto* bug = dynamic_cast<L*>(e)) out.push_back(bug);
+    }
+    return out;
+  };
   vehicleAt(0, 0, 0);
   wave({9, 2, 7, (1 << 16) | (4 << 8) | 2, f(1), f(2), f(3), 0});
   EXPECT_EQ(setup->m_iRefill, 0);
   // Entry 7 is missed without an arrangement: said, and the id cleared.
   EXPECT_EQ(said("Lethocerus EneCon Error ("), 1);
-  EXPECT_EQ(staticsOf("new_EnemyLethocerus"),
-            (std::vector<std::string>{"reset 1 vpos (1, 2, 3) air 1 enecon 0 debug 1 side 2",
-                                      "reset 1 vpos (1, 2, 3) air 1 enecon 0 debug 1 side 2"}));
-  for (TTestEnemy* e : made()) EXPECT_EQ(e->getGroupID(), 4);
-  g_standInLog.clear();
+  EXPECT_TRUE(L::hit_count_reset);
+  EXPECT_EQ(L::vpos, (_sVector3d{1, 2, 3}));
+  EXPECT_EQ(L::iAirID, 1);
+  EXPECT_EQ(L::enecon_id, 0);
+  // Each bug took the script's flag and side over; both are back at -1.
+  EXPECT_EQ(L::debug_flag, -1);
+  EXPECT_EQ(L::app_side_now, -1);
+  ASSERT_EQ(bugs().size(), 2u);
+  for (L* bug : bugs()) {
+    EXPECT_EQ(bug->getGroupID(), 4);
+    EXPECT_FALSE(bug->m_bPlacedByMatrix);
+    EXPECT_EQ(bug->m_iAppSide, 2);
+    EXPECT_FALSE(bug->m_bEneCon);
+  }
   console.clear();
   wave({9, 1, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(said("Lethocerus"), 0);
-  EXPECT_EQ(staticsOf("new_EnemyLethocerus"),
-            (std::vector<std::string>{"reset 1 vpos (0, 0, 0) air 0 enecon 0 debug 1 side 0"}));
+  EXPECT_EQ(L::vpos, (_sVector3d{0, 0, 0}));
+  EXPECT_EQ(L::iAirID, 0);
+  ASSERT_EQ(bugs().size(), 3u);
+  EXPECT_EQ(bugs().back()->m_iAppSide, 0);
+  EXPECT_EQ(bugs().back()->getGroupID(), 0);
+  L::hit_count_reset = false;
 }
 
 TEST_F(EnemySetupTest, SpidersOfKindThirtyAreNumberedInTheirGroup) {
