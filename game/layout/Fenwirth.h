@@ -226,6 +226,9 @@ class vrbFenwirth : public mtrLoop {
   // (stand-ins: recorded in the stand-in log with the enemy as object).
   void beginHitEffect(int kind, VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& direction);
   void beginDeathEffect(VRBEnemyBase* enemy);
+  // A swarm's all-dead effect at a position (stand-in: recorded in the
+  // stand-in log with the enemy as object).
+  void beginAllDeathEffect(VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& pos);
   // The screen overlay of a hit on the players: effect type 0 to 3, the
   // enemy that hit (null for props and scenery), the hit's screen position
   // from the game view's centre and the attack's value (stand-in: recorded

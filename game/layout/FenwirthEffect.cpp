@@ -36,6 +36,10 @@ void vrbFenwirth::beginHitEffect(int kind, VRBEnemyBase* enemy, const ov::_sSeri
 
 void vrbFenwirth::beginDeathEffect(VRBEnemyBase* enemy) { g_standInLog.add(enemy, "vrbFenwirth::beginDeathEffect()"); }
 
+void vrbFenwirth::beginAllDeathEffect(VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& pos) {
+  g_standInLog.add(enemy, "vrbFenwirth::beginAllDeathEffect(%g, %g, %g)", pos.x, pos.y, pos.z);
+}
+
 int vrbFenwirth::SetCoordinateObject(ixo::SceneObject* object, COORDINATE_OBJ /*kind*/) {
   if (g_pBankManager != nullptr) {
     g_pBankManager->load("qv_mantis_blur01.fnd", false);

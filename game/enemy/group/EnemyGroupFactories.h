@@ -2,7 +2,8 @@
 // family statics the enemy framework resets and tunes.
 //
 // Factories take the placement matrix and the option record (may be null)
-// and return the new enemy: frog (kind 6), water strider (7), horsefly (8),
+// and return the new enemy: frog (kind 6), water strider (7), horsefly (8,
+// game/enemy/group/EnemyHorsefly.h),
 // giant water bug (9), the spiders (13 to 17; spider5 in its matrix form),
 // the water spiders (18, 19) and the spider of kind 30. The flea manager
 // (kind 5) is a task of its own; no enemy comes back for it.
@@ -15,16 +16,16 @@
 // state; the script commands take the set-up receiver's words 1-3 (ip) and
 // 4-7 (fp).
 //
-// Stand-in: what it leaves out. The species, the flea manager and the
-// script commands: each factory logs its call with its
+// Stand-in: what it leaves out. The species (but the horsefly), the flea
+// manager and the script commands (but the horsefly's): each factory logs
+// its call with its
 // species' creation statics and its option record's own fields after the
 // option, as
 //   "new_EnemyGerris(7, x, y, z, null, type_attack 3)"
 //   "new_EnemyFrogNormal(6, x, y, z, type 2 str K, frog row 4)"
 // and returns what the installed species maker builds
 // (game/enemy/SpeciesStandIn.h); the flea manager only logs. The family
-// set-ups and resets and the commands only log their calls. EnemyHorseflyIsGroupExist answers
-// TEnemyHorsefly::s_bGroupExist, which tests set. The water spider's debug
+// set-ups and resets and the commands only log their calls. The water spider's debug
 // switch and attack band are its statics as the species will keep them.
 //
 // Main thread only.
@@ -34,6 +35,7 @@
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyKinds.h"
 #include "game/enemy/group/EnemyGroup.h"
+#include "game/enemy/group/EnemyHorsefly.h"
 #include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
@@ -43,7 +45,6 @@ void new_EnemyFleaManager(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemy
 
 VRBEnemyBase* new_EnemyFrogNormal(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyGerris(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
-VRBEnemyBase* new_Horsefly(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyLethocerus(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider360(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
@@ -57,7 +58,7 @@ VRBEnemyBase* new_EnemySpiderWC(const ov::_sSerial::_sMatrix34& matrix, const VR
 // Script-set statics of the spider and horsefly families back to their
 // start.
 void EnemySpider_resetStaticParam();
-void EnemyHorsefly_resetStaticParam();
+void EnemyHorsefly_resetStaticParam();  // the same as script command 6
 
 class TEnemySpiderBase {
  public:
@@ -65,23 +66,6 @@ class TEnemySpiderBase {
   static void initStaticValue();
 };
 
-class TEnemyHorsefly {
- public:
-  // The horsefly attack rectangle by window width (start-up).
-  static void initStaticValue();
-
-  enum : int { AIM_VEHICLE = 6, AIM_BACK = 9 };
-  struct SOptionData : VRBEnemyOptionData {
-    int iAimType = 0;
-    ov::_sSerial::_sVector3d vAim = ov::_sSerial::_sVector3d::zero;
-    float fParam = 0;
-  };
-  // Aimed at the allied vehicle.
-  struct SOptionDataVehicle : SOptionData {
-    SOptionDataVehicle() { iAimType = AIM_VEHICLE; }
-  };
-  static inline bool s_bGroupExist = false;  // the stand-in's answer of EnemyHorseflyIsGroupExist
-};
 
 // The flea manager's option: the flea type (1, 2, else 0).
 class FleaManager {
