@@ -25,7 +25,7 @@
 #include "engine/math/Matrix.h"
 
 namespace ov::_sSerial {
-struct _sSceneDatabase;
+class _sSceneDatabase;
 }  // namespace ov::_sSerial
 
 class VRBModelPtnInst {

@@ -23,6 +23,7 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerShot.h"
 #include "game/presentation/CameraManager.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "game/shell/TaskSystem.h"
 

@@ -2,7 +2,7 @@
 // parameter words (word 1 the command, 2 and 3 the integers A and B, 4 to
 // 7 the floats X, Y, Z and one unused), on a live swarm under a ride
 // camera, each event followed by a few frames. The input is read as events
-// of 32 bytes (a short tail is padded with zeros). Nothing may crash, and
+// of 32 bytes (a short tail is padded with zeros), at most 64 of them. Nothing may crash, and
 // no horsefly may stand at a position that is not finite.
 #include <cmath>
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/presentation/CameraManager.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "game/shell/TaskSystem.h"
 
@@ -30,6 +31,7 @@ void check(bool ok) {
 }
 
 constexpr size_t kEventBytes = 32;
+constexpr size_t kMaxEvents = 64;  // a script's burst; keeps each input short
 constexpr int kFramesAfter = 3;
 constexpr size_t kSwarmLow = 20;
 constexpr size_t kSwarmHigh = 200;
@@ -89,7 +91,7 @@ void checkPositions() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::startQuietLibrary();
   static World* world = new World;
-  for (size_t at = 0; at < size; at += kEventBytes) {
+  for (size_t at = 0; at < size && at < kMaxEvents * kEventBytes; at += kEventBytes) {
     uint8_t event[kEventBytes] = {};
     std::memcpy(event, data + at, size - at < kEventBytes ? size - at : kEventBytes);
     int32_t words[8];

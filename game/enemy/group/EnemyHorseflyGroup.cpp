@@ -22,7 +22,6 @@ constexpr float kLoopCentreX = 640.0f, kLoopRadiusX = 300.0f;
 constexpr float kLoopCentreY = 284.0f, kLoopRadiusY = 200.0f;
 constexpr float kWallLift = 10.0f;  // a path point stays this far off land and walls
 constexpr int kAttackTimeUp = 900;
-constexpr float kEpsilon = 1.1920929e-7f;
 
 // The world point of the loop at phase t with the rates, at depth z.
 _sVector3d loopPoint(float t, float rateX, float rateY, float z) {

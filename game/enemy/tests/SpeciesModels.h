@@ -59,6 +59,7 @@ inline const std::vector<FixtureModel>& fixtureModels() {
         {{"w_root"}, {"w_tip", "w_root", {0, 0, 1}}}}},
       {"em_nopelvis.efo", {{{"offset"}, {"j_body", "offset", {0, 1, 0}}}}},
       {"tt_spider_a.efo", {{{"offset"}, {"j_pelvis", "offset", {0, 1, 0}}, {"j_chest", "j_pelvis", {0, 0.5f, 0}}}}},
+      {"ny_horsefly.efo", {{{"wing_0"}}, {{"wing_1"}}, {{"wing_2"}}, {{"wing_3"}}}},
   };
   return rows;
 }

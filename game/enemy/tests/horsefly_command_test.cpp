@@ -69,6 +69,8 @@ TEST_F(HorseflyCommand, EveryCommandRow) {
        [] { return Fly::s_AimTypeUser == Fly::AIMPOS_2D && Fly::s_vecOptionParam == _sVector3d::zero; }},
       {"7 with no arrangement says so", {}, 7, 2, 3, 8, 0, 0,
        [] { return Fly::s_AimTypeUser == Fly::AIMPOS_3D && Fly::s_vecOptionParam == _sVector3d::zero; }},
+      {"7 with a point at infinity changes nothing", {}, 7, 2, 0, std::numeric_limits<float>::infinity(), 0, 0,
+       [] { return Fly::s_AimTypeUser == Fly::AIMPOS_3D && Fly::s_vecOptionParam == _sVector3d::zero; }},
       {"7 with a NaN kind says so", {}, 7, 2, 3, nan, 0, 0,
        [] { return Fly::s_AimTypeUser == Fly::AIMPOS_3D && Fly::s_vecOptionParam == _sVector3d::zero; }},
       {"8 without an arrangement changes nothing", {}, 8, 8, 1, 0, 0, 0, untouched},
@@ -107,6 +109,15 @@ TEST_F(HorseflyCommand, CommandsOnALiveSwarm) {
     ASSERT_EQ(swarm(), nullptr);
   }
   resetTunables();
+
+  // 3 with a negative delay starts at once and runs.
+  fly();
+  run(3, -1);
+  ASSERT_EQ(swarm()->m_listGroup.size(), 1u);
+  Group* now = swarm()->m_listGroup[0];
+  frame();
+  EXPECT_EQ(now->m_iModeCount, 1);
+  delete_HorseflyGroupAll(nullptr);
 
   // 3 with a delay; 4 reaches later groups only.
   fly();

@@ -40,7 +40,7 @@ TEST_F(HorseflyFlight, EveryAimAsBaseAimAndAsAimInForce) {
   const _sVector3d marker{500, 500, 500};  // the target before the step
   using Check = std::function<bool(const _sVector3d&)>;
   const auto exactly = [](_sVector3d want) { return [want](const _sVector3d& p) { return length(p - want) < 1e-3f; }; };
-  const auto near = [this](_sVector3d want) { return [want](const _sVector3d& p) { return within(p, want, 10); }; };
+  const auto near = [](_sVector3d want) { return [want](const _sVector3d& p) { return within(p, want, 10); }; };
   struct Row {
     Fly::AIMPOS_TYPE type;
     Check asBase;   // a free horsefly whose aim in force is AIMPOS_NONE
