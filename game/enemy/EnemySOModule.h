@@ -51,6 +51,9 @@ class VRBEnemySOModule {
   using SAnimationTable = VRBEnemyAnimationTable;
   static constexpr int kDefaultBlendFrames = 10;
   static constexpr int kDamageFlashFrames = 20;
+  // Screen culling of enemy models (on); off, every enemy draws wherever
+  // it is.
+  static inline bool s_bEnableCulling = true;
 
   // What plays (current) or played (previous).
   struct SBookmark {

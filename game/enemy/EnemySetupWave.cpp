@@ -156,9 +156,9 @@ void VRBEnemySetup::startWave(const int* p) {
         for (int n = 0; n < size; ++n) createEnemy(kind, _sVector3d::zero, option, -1);
       } else if (option == -3) {
         TEnemyHorsefly::SOptionData aimed;
-        aimed.iAimType = TEnemyHorsefly::AIM_BACK;
-        aimed.vAim = offset;
-        aimed.fParam = word(p, 7);
+        aimed.m_eAimType = TEnemyHorsefly::AIMPOS_BACK;
+        aimed.m_vecAim = offset;
+        aimed.m_fAimParam = word(p, 7);
         createAt(kind, *gEnemyManager_getAttackPosition(0) + _sVector3d{0, kHorseflyRise, 0}, size, &aimed);
       } else if (option == -2) {
         TEnemyHorsefly::SOptionDataVehicle ally;

@@ -35,6 +35,17 @@
 #include "game/enemy/EnemySequence.h"
 #include "game/shell/TaskSystem.h"
 
+// The row type of a collision module's table; void for modules without
+// one (a primitive sphere has no collision files).
+template <class Collision, class = void>
+struct VRBSpeciesCollisionRow {
+  using type = void;
+};
+template <class Collision>
+struct VRBSpeciesCollisionRow<Collision, std::void_t<typename Collision::SDataTable>> {
+  using type = typename Collision::SDataTable;
+};
+
 // A species' data record; Collision is the species' collision module class.
 template <class Collision>
 struct VRBEnemySpeciesData {
@@ -45,7 +56,7 @@ struct VRBEnemySpeciesData {
   int animationCount;
   const VRBEnemySOModule::SAnimationTable* animations;
   int collisionCount;
-  const typename Collision::SDataTable* collisions;
+  const typename VRBSpeciesCollisionRow<Collision>::type* collisions;
   const char* const* sequenceNames;
 };
 
@@ -79,6 +90,13 @@ class VRBEnemySpecies
 
  protected:
   explicit VRBEnemySpecies(const Data& data) : m_Collision(enemy()), m_Modules(enemy()), m_rData(data) {
+    m_Modules.init();
+  }
+  // The same with the task part linked by method next to ref; for species
+  // that put the task first and place their task themselves.
+  VRBEnemySpecies(const Data& data, ov::_sTask::TASK_LINK_METHOD method, ov::_sTask* ref)
+      : _acpTask<T>(method, ref), m_Collision(enemy()), m_Modules(enemy()), m_rData(data) {
+    static_assert(Order == VRBSpeciesBaseOrder::TaskFirst, "the task part must be built first");
     m_Modules.init();
   }
 

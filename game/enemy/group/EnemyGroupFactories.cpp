@@ -15,9 +15,6 @@ void optionFields(const VRBEnemyOptionData* o, char (&text)[160]) {
     std::snprintf(text, sizeof text, ", flea type %d", flea->iType);
   } else if (const auto* frog = dynamic_cast<const TEnemyFrog::SOptionData*>(o)) {
     std::snprintf(text, sizeof text, ", frog row %d", frog->iGroupParam);
-  } else if (const auto* fly = dynamic_cast<const TEnemyHorsefly::SOptionData*>(o)) {
-    std::snprintf(text, sizeof text, ", aim %d (%g, %g, %g) param %g", fly->iAimType, fly->vAim.x, fly->vAim.y,
-                  fly->vAim.z, fly->fParam);
   }
 }
 
@@ -41,7 +38,6 @@ float TEnemySpiderWA::s_fAttackDistanceFar = 100;
     return logged(#name, kind, m, o);                                    \
   }
 VRB_GROUP_FACTORY(new_EnemyFrogNormal, 6)
-VRB_GROUP_FACTORY(new_Horsefly, 8)
 VRB_GROUP_FACTORY(new_Spider, 13)
 VRB_GROUP_FACTORY(new_Spider360, 14)
 VRB_GROUP_FACTORY(new_Spider360p, 15)
@@ -58,11 +54,7 @@ VRBEnemyBase* new_EnemySpiderWC(const _sMatrix34& m, const VRBEnemyOptionData* o
   return vrbSpeciesStandIn("new_EnemySpiderWC", 30, m, o, text);
 }
 
-void EnemyHorseflyCommand(int* ip, float* fp) { command("EnemyHorseflyCommand", ip, fp); }
 void EnemySpiderCommand(int* ip, float* fp) { command("EnemySpiderCommand", ip, fp); }
-bool EnemyHorseflyIsGroupExist() { return TEnemyHorsefly::s_bGroupExist; }
 
 void EnemySpider_resetStaticParam() { g_standInLog.add(nullptr, "EnemySpider_resetStaticParam()"); }
-void EnemyHorsefly_resetStaticParam() { g_standInLog.add(nullptr, "EnemyHorsefly_resetStaticParam()"); }
 void TEnemySpiderBase::initStaticValue() { g_standInLog.add(nullptr, "TEnemySpiderBase::initStaticValue()"); }
-void TEnemyHorsefly::initStaticValue() { g_standInLog.add(nullptr, "TEnemyHorsefly::initStaticValue()"); }

@@ -3,7 +3,7 @@
 //
 // Factories take the placement matrix and the option record (may be null)
 // and return the new enemy: frog (kind 6), water strider (7, its own
-// species in EnemyGerris.h), horsefly (8),
+// species in EnemyGerris.h), horsefly (8, EnemyHorsefly.h),
 // giant water bug (9), the spiders (13 to 17; spider5 in its matrix form),
 // the water spiders (18, 19) and the spider of kind 30. The flea manager
 // (kind 5) is a task of its own; no enemy comes back for it.
@@ -19,15 +19,14 @@
 // The flea manager (kind 5) lives in game/enemy/group/EnemyFlea.h.
 //
 // Stand-in: what it leaves out. The other species and the script
-// commands: each factory logs its call with its
+// commands (but the horsefly's): each factory logs its call with its
 // species' creation statics and its option record's own fields after the
 // option, as
 //   "new_EnemyLethocerus(9, x, y, z, null, reset 1 vpos (0, 0, 0) ...)"
 //   "new_EnemyFrogNormal(6, x, y, z, type 2 str K, frog row 4)"
 // and returns what the installed species maker builds
 // (game/enemy/SpeciesStandIn.h). The family
-// set-ups and resets and the commands only log their calls. EnemyHorseflyIsGroupExist answers
-// TEnemyHorsefly::s_bGroupExist, which tests set. The water spider's debug
+// set-ups and resets and the commands only log their calls. The water spider's debug
 // switch and attack band are its statics as the species will keep them.
 //
 // Main thread only.
@@ -39,6 +38,7 @@
 #include "game/enemy/group/EnemyFlea.h"
 #include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyGroup.h"
+#include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/group/EnemyLethocerus.h"
 #include "game/shell/TaskSystem.h"
 
@@ -46,7 +46,6 @@ class VRBEnemyBase;
 class VRBEnemyOptionData;
 
 VRBEnemyBase* new_EnemyFrogNormal(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
-VRBEnemyBase* new_Horsefly(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyLethocerus(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider360(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
@@ -60,7 +59,7 @@ VRBEnemyBase* new_EnemySpiderWC(const ov::_sSerial::_sMatrix34& matrix, const VR
 // Script-set statics of the spider and horsefly families back to their
 // start.
 void EnemySpider_resetStaticParam();
-void EnemyHorsefly_resetStaticParam();
+void EnemyHorsefly_resetStaticParam();  // the same as script command 6
 
 class TEnemySpiderBase {
  public:
@@ -68,23 +67,6 @@ class TEnemySpiderBase {
   static void initStaticValue();
 };
 
-class TEnemyHorsefly {
- public:
-  // The horsefly attack rectangle by window width (start-up).
-  static void initStaticValue();
-
-  enum : int { AIM_VEHICLE = 6, AIM_BACK = 9 };
-  struct SOptionData : VRBEnemyOptionData {
-    int iAimType = 0;
-    ov::_sSerial::_sVector3d vAim = ov::_sSerial::_sVector3d::zero;
-    float fParam = 0;
-  };
-  // Aimed at the allied vehicle.
-  struct SOptionDataVehicle : SOptionData {
-    SOptionDataVehicle() { iAimType = AIM_VEHICLE; }
-  };
-  static inline bool s_bGroupExist = false;  // the stand-in's answer of EnemyHorseflyIsGroupExist
-};
 
 // The frog's option: its group-parameter row (0-8; others mean none).
 class TEnemyFrog {

@@ -77,6 +77,7 @@ inline const std::vector<FixtureModel>& fixtureModels() {
          {"j_forearm1_R", "j_body", {-1, 0, 0.5f}},
          {"j_forearm2_R", "j_forearm1_R", {-0.5f, 0, 0}},
          {"j_forearm3_R", "j_forearm2_R", {-0.5f, 0, 0}}}}},
+      {"ny_horsefly.efo", {{{"wing_0"}}, {{"wing_1"}}, {{"wing_2"}}, {{"wing_3"}}}},
   };
   return rows;
 }

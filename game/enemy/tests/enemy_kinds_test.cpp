@@ -9,7 +9,9 @@
 
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyKinds.h"
+#include "engine/runtime/System.h"
 #include "game/enemy/boss/EnemyBossFrog.h"
+#include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/tests/EnemyFixture.h"
 
 namespace {
@@ -72,9 +74,10 @@ TEST(EnemyKinds, BaseScales) {
 
 TEST(EnemyKinds, TheStaticResetsRunInOrder) {
   g_standInLog.clear();
+  TEnemyHorsefly::s_fAttackRegionEX = 0;
   VRBEnemyStaticValueInit();
-  EXPECT_EQ(lastCalls(9), (std::vector<std::string>{"TEnemySpiderBase::initStaticValue()",
-                                                    "TEnemyHorsefly::initStaticValue()"}));
+  EXPECT_EQ(lastCalls(9), (std::vector<std::string>{"TEnemySpiderBase::initStaticValue()"}));
+  EXPECT_EQ(TEnemyHorsefly::s_fAttackRegionEX, ov::_sSystem::ulWindowSizeX == 1360 ? 1260.0f : 590.0f);
 
   TEnemyBossFrog::s_vecWaterLevel[1] = {1, 2, 3, 4};
   VRBEnemyBase::s_ID[3] = 7;
@@ -82,14 +85,15 @@ TEST(EnemyKinds, TheStaticResetsRunInOrder) {
   VRBEnemyBase::beginMaxInAttackNum(5);
   VRBEnemyBase::beginMaxToAttackNum(6);
   VRBEnemyBase::beginGroupID(9);
+  TEnemyHorsefly::s_fPosTgtZ = 5;
   g_standInLog.clear();
   VRBEnemyInit();
+  EXPECT_EQ(TEnemyHorsefly::s_fPosTgtZ, 80.0f);
   for (int k = 0; k < VRB_ENEMY_KIND_NUM; ++k) EXPECT_EQ(VRBEnemyBase::getStaticID(k), 0) << k;
   EXPECT_EQ(VRBEnemyBase::s_iMaxInAttackNumCurrent, 2);
   EXPECT_EQ(VRBEnemyBase::s_iMaxToAttackNumCurrent, 2);
   EXPECT_EQ(VRBEnemyBase::s_groupIDCurrent, 0);
   EXPECT_EQ(lastCalls(9), (std::vector<std::string>{"EnemySpider_resetStaticParam()",
-                                                    "EnemyHorsefly_resetStaticParam()",
                                                     "TEnemyBossFrog::initWaterLevel()"}));
   EXPECT_EQ(TEnemyBossFrog::s_vecWaterLevel[1].x, 0);
 }

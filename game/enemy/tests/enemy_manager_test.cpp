@@ -14,6 +14,7 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
+#include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
@@ -82,7 +83,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
       EXPECT_TRUE(g_standInLog.calls().empty());
       continue;
     }
-    if (kind == 3 || kind == 7 || kind == 9 || kind == 12 || kind == 29) {  // a species of its own, not a stand-in
+    if (kind == 3 || kind == 7 || kind == 8 || kind == 9 || kind == 12 || kind == 29) {  // a species of its own, not a stand-in
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->getKind(), kind);
       EXPECT_TRUE(g_standInLog.calls().empty());
@@ -151,7 +152,10 @@ TEST_F(EnemyManager, ThePositionFormStandsOnTheGroundFacingTheVehicle) {
     vrbSetSpeciesMaker(recordMatrix);
     for (int kind : {4, 8, 13, 21}) {
       SCOPED_TRACE(kind);
-      gEnemyManager_createEnemy(kind, _sVector3d{0, 50, 0}, nullptr);
+      VRBEnemyBase* e = gEnemyManager_createEnemy(kind, _sVector3d{0, 50, 0}, nullptr);
+      // The horsefly is a species of its own: its flip-book holds the
+      // creation matrix until its first frame.
+      if (kind == 8) g_made = static_cast<TEnemyHorsefly*>(e)->m_pPtnChg->m_Matrix;
       const float height = kind == 8 || kind == 21 ? 50.0f : 0.0f;
       expectNear(column(g_made, 3), {0, height, 0}, "position");
       expectNear(column(g_made, 2), _sVector3d{0, -height, 100} / length(_sVector3d{0, -height, 100}), "z axis");

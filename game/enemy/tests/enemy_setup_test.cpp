@@ -41,7 +41,7 @@ class EnemySetupTest : public EnemyFixture {
   }
   void TearDown() override {
     g_pVehicle = nullptr;
-    TEnemyHorsefly::s_bGroupExist = false;
+    TEnemyHorseflyGroup::s_iMemberNum = 15;
     EnemyFixture::TearDown();
   }
 
@@ -243,12 +243,18 @@ TEST_F(EnemySetupTest, HorsefliesAimBackAtTheAllyOrFromAnEntry) {
   wave({8, 1, 0, -1, f(30), 0, 0, 0});
   console.clear();
   wave({8, 2, 0, 4, 0, 0, 0, 0});
-  const std::vector<std::string> lines = logOf("new_Horsefly");
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_NE(lines[0].find("(8, 1, 22, 3, type 0 str null, aim 9 (4, 5, 6) param 7)"), std::string::npos) << lines[0];
-  EXPECT_EQ(lines[0], lines[1]);
-  EXPECT_NE(lines[2].find("(8, 0, 0, 0, type 0 str null, aim 6 (0, 0, 0) param 0)"), std::string::npos) << lines[2];
-  EXPECT_EQ(lines[3], "new_Horsefly(8, 30, 0, 0, null)");
+  const TEnemyHorseflyGroupManager* swarm = TEnemyHorseflyGroupManager::s_pEnemyHorseflyGroupManager;
+  ASSERT_NE(swarm, nullptr);
+  ASSERT_EQ(swarm->m_listFly.size(), 6u);  // newest first
+  for (int n : {4, 5}) {
+    const TEnemyHorsefly& back = *swarm->m_listFly[static_cast<size_t>(n)];
+    EXPECT_EQ(back.m_eAimTypeBase, TEnemyHorsefly::AIMPOS_BACK);
+    EXPECT_EQ(back.m_vecOptionParam, (_sVector3d{4, 5, 6}));
+    EXPECT_EQ(back.m_fOptionParam, 7.0f);
+  }
+  EXPECT_EQ(swarm->m_listFly[3]->m_eAimTypeBase, TEnemyHorsefly::AIMPOS_VEHICLE);
+  EXPECT_EQ(swarm->m_listFly[2]->m_eAimTypeBase, TEnemyHorsefly::AIMPOS_NONE);
+  EXPECT_LT(length(swarm->m_listFly[2]->getPos() - _sVector3d{30, 0, 0}), 25.0f);
   // One arrangement entry for all: missed here, so under the screen centre.
   EXPECT_EQ(said("cannot find createEnemy(type:8 arrangeID:4)"), 2);
 }
@@ -368,7 +374,7 @@ TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
   };
   const auto logged = [](const char* line) { return [line] { return g_standInLog.last().text == line; }; };
   const Row rows[] = {
-      {"horsefly", {8, 1, 2, 3, f(4), f(5), f(6), f(7)}, logged("EnemyHorseflyCommand(1, 2, 3, 4, 5, 6, 7)")},
+      {"horsefly", {8, 1, 2, 3, f(4), f(5), f(6), f(7)}, [] { return TEnemyHorseflyGroup::s_iMemberNum == 2; }},
       {"spider 13", {13, 1, 2, 3, f(4), f(5), f(6), f(7)}, logged("EnemySpiderCommand(1, 2, 3, 4, 5, 6, 7)")},
       {"spider 17", {17, 9, 0, 0, 0, 0, 0, 0}, logged("EnemySpiderCommand(9, 0, 0, 0, 0, 0, 0)")},
       {"spider boss", {22, 1, 0, 0, f(2), 0, 0, 0}, logged("EnemyBossSpiderCommand(1, 0, 0, 2, 0, 0, 0)")},
@@ -505,11 +511,13 @@ TEST_F(EnemySetupTest, WatchesReleaseTheScriptWhenTheirConditionHolds) {
     EXPECT_EQ(watch->reply == VRBEventModule::REPLY_RELEASE, row.holds) << row.name;
     EXPECT_EQ(watch->ownerState, row.holds ? 0 : 2) << row.name;
   }
-  TEnemyHorsefly::s_bGroupExist = true;
+  VRBEnemyBase* fly = new_Horsefly(at(0, 0, 0), nullptr);
+  new_HorseflyGroup(nullptr);
   watch->reply = VRBEventModule::IDLE;
   fire(watch, {5});
   frame();
   EXPECT_NE(watch->reply, VRBEventModule::REPLY_RELEASE);
+  fly->setTerminate(true);
   VRBEnemyAttackModule::s_iInAttackNum = 2;
   fire(watch, {7, 1});
   frame();

@@ -1,0 +1,223 @@
+// The set-up script's horsefly commands, the group query and the start-up
+// tuning.
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "game/enemy/tests/HorseflyFixture.h"
+#include "game/player/AutoCamera.h"
+
+namespace enemytest {
+namespace {
+
+using ov::_sSerial::_sVector3d;
+
+class HorseflyCommand : public HorseflyFixture {
+ protected:
+  static void run(int command, int a = 0, int b = 0, float x = 0, float y = 0, float z = 0) {
+    int iv[3] = {command, a, b};
+    float fv[4] = {x, y, z, 0};
+    EnemyHorseflyCommand(iv, fv);
+  }
+};
+
+TEST_F(HorseflyCommand, EveryCommandRow) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* name;
+    std::function<void()> before;  // may be empty
+    int command, a, b;
+    float x, y, z;
+    std::function<bool()> holds;
+  };
+  const auto untouched = [] {
+    return Group::s_iMemberNum == 15 && Group::s_iModeFlyAroundTimer == 120 && Group::s_iModeAttackTimer == 240 &&
+           Fly::s_AimTypeUser == Fly::AIMPOS_NONE && !Manager::s_bFlyAway && Fly::s_fPosTgtZ == 80.0f;
+  };
+  const Row rows[] = {
+      {"0 does nothing", {}, 0, 5, 5, 1, 1, 1, untouched},
+      {"negative does nothing", {}, -1, 5, 5, 1, 1, 1, untouched},
+      {"13 does nothing", {}, 13, 5, 5, 1, 1, 1, untouched},
+      {"1 sets the member count", {}, 1, 7, 0, 0, 0, 0, [] { return Group::s_iMemberNum == 7; }},
+      {"2 changes nothing", {}, 2, 1, 0, 0, 0, 0, untouched},
+      {"3 without a manager: a group that ends", {}, 3, 0, 0, 0, 0, 0, [] { return swarm() == nullptr; }},
+      {"4 keeps a fly-around time below 1", {}, 4, 0, 300, 0, 0, 0,
+       [] { return Group::s_iModeFlyAroundTimer == 120 && Group::s_iModeAttackTimer == 300; }},
+      {"4 sets both", {}, 4, 60, 90, 0, 0, 0,
+       [] { return Group::s_iModeFlyAroundTimer == 60 && Group::s_iModeAttackTimer == 90; }},
+      {"5 with a zero vector goes along +z", {}, 5, 0, 0, 0, 0, 0,
+       [] { return Manager::s_bFlyAway && Manager::s_vecFlyAway == _sVector3d{0, 0, 1}; }},
+      {"5 with a NaN vector goes along +z", {}, 5, 0, 0, nan, 0, 0,
+       [] { return Manager::s_vecFlyAway == _sVector3d{0, 0, 1}; }},
+      {"6 resets the script aim and the depth",
+       [] {
+         Fly::s_AimTypeUser = Fly::AIMPOS_3D;
+         Fly::s_vecOptionParam = {1, 1, 1};
+         Fly::s_fOptionParam = 2;
+         Fly::s_fPosTgtZ = 30;
+       },
+       6, 0, 0, 0, 0, 0,
+       [] {
+         return Fly::s_AimTypeUser == Fly::AIMPOS_NONE && Fly::s_vecOptionParam == _sVector3d::zero &&
+                Fly::s_fOptionParam == 0 && Fly::s_fPosTgtZ == 80;
+       }},
+      {"7 with A 2, B 0 sets the aim vector", {}, 7, 2, 0, 4, 5, 6,
+       [] { return Fly::s_AimTypeUser == Fly::AIMPOS_3D && Fly::s_vecOptionParam == _sVector3d{4, 5, 6}; }},
+      {"7 with A 1 sets the type only", {}, 7, 1, 0, 4, 5, 6,
+       [] { return Fly::s_AimTypeUser == Fly::AIMPOS_2D && Fly::s_vecOptionParam == _sVector3d::zero; }},
+      {"7 with no arrangement says so", {}, 7, 2, 3, 8, 0, 0,
+       [] { return Fly::s_AimTypeUser == Fly::AIMPOS_3D && Fly::s_vecOptionParam == _sVector3d::zero; }},
+      {"7 with a point at infinity changes nothing", {}, 7, 2, 0, std::numeric_limits<float>::infinity(), 0, 0,
+       [] { return Fly::s_AimTypeUser == Fly::AIMPOS_3D && Fly::s_vecOptionParam == _sVector3d::zero; }},
+      {"7 with a NaN kind says so", {}, 7, 2, 3, nan, 0, 0,
+       [] { return Fly::s_AimTypeUser == Fly::AIMPOS_3D && Fly::s_vecOptionParam == _sVector3d::zero; }},
+      {"8 without an arrangement changes nothing", {}, 8, 8, 1, 0, 0, 0, untouched},
+      {"9 with 0 and no manager changes nothing", {}, 9, 0, 0, 0, 0, 0, untouched},
+      {"10 without a manager changes nothing", {}, 10, 1, 1, 5, 2, 30, [] { return swarm() == nullptr; }},
+      {"11 without a manager changes nothing", {}, 11, 0, 0, 1, 2, 3, [] { return swarm() == nullptr; }},
+      {"12 without a boss spider changes nothing", {}, 12, 0, 0, 0, 0, 0, untouched},
+  };
+  for (const Row& r : rows) {
+    resetTunables();
+    Manager::s_bFlyAway = false;
+    Manager::s_vecFlyAway = {0, 1, 0};
+    if (r.before) r.before();
+    console.clear();
+    run(r.command, r.a, r.b, r.x, r.y, r.z);
+    frame();
+    EXPECT_TRUE(r.holds()) << r.name;
+    const int said7 = said("horsefly:StaticParam: cannot get AIMPOS_3D");
+    EXPECT_EQ(said7, r.command == 7 && r.b > 0 ? 1 : 0) << r.name;
+  }
+  Manager::s_bFlyAway = false;
+}
+
+TEST_F(HorseflyCommand, CommandsOnALiveSwarm) {
+  // 1 with 0 or -1: the next group takes every free horsefly.
+  for (int a : {0, -1}) {
+    std::vector<Fly*> flies;
+    for (int i = 0; i < 40; ++i) flies.push_back(fly());
+    run(1, a);
+    run(3, 0);
+    ASSERT_NE(swarm(), nullptr);
+    ASSERT_EQ(swarm()->m_listGroup.size(), 1u);
+    EXPECT_EQ(swarm()->m_listGroup[0]->m_listFly.size(), 40) << a;
+    for (Fly* f : flies) f->setTerminate(true);
+    frames(3);
+    ASSERT_EQ(swarm(), nullptr);
+  }
+  resetTunables();
+
+  // 3 with a negative delay starts at once and runs.
+  fly();
+  run(3, -1);
+  ASSERT_EQ(swarm()->m_listGroup.size(), 1u);
+  Group* now = swarm()->m_listGroup[0];
+  frame();
+  EXPECT_EQ(now->m_iModeCount, 1);
+  delete_HorseflyGroupAll(nullptr);
+
+  // 3 with a delay; 4 reaches later groups only.
+  fly();
+  run(3, 2);
+  Group* waiting = nullptr;
+  frame();
+  EXPECT_TRUE(swarm()->m_listGroup.empty());
+  frames(2);
+  ASSERT_EQ(swarm()->m_listGroup.size(), 1u);
+  waiting = swarm()->m_listGroup[0];
+  run(4, 0, 300);
+  EXPECT_EQ(waiting->m_iAttackTimer, 240);
+  fly();
+  run(3, 0);
+  EXPECT_EQ(swarm()->m_listGroup[0]->m_iAttackTimer, 300);
+  EXPECT_EQ(swarm()->m_listGroup[0]->m_iFlyAroundTimer, 120);
+
+  // 9: camera targets of every group off; other arguments are unknown.
+  run(9, 0);
+  for (const Group* g : swarm()->m_listGroup) EXPECT_FALSE(g->hasCamTarget());
+  console.clear();
+  run(9, 4);
+  EXPECT_EQ(said("COMMAND:horsefly unknown command 4"), 1);
+
+  // 10 and 11: the manager's camera target beside the allied vehicle.
+  run(10, 1, 1, 5, 2, 30);
+  run(11, 0, 0, 1, 2, 3);
+  const Manager& m = *swarm();
+  EXPECT_TRUE(m.m_bCamTarget);
+  EXPECT_EQ(m.m_iCamTargetMode, 1);
+  EXPECT_EQ(m.m_iCamTargetPriority, 5);
+  EXPECT_EQ(m.m_iCamTargetType, 2);
+  EXPECT_EQ(m.m_fCamTargetRadius, 30.0f);
+  EXPECT_EQ(m.m_vecCamTargetOffset, (_sVector3d{1, 2, 3}));
+  // Words outside the int range name nothing: no change.
+  run(10, 0, 0, 3e9f, 1, 7);
+  run(10, 0, 0, 1, std::numeric_limits<float>::infinity(), 7);
+  EXPECT_TRUE(m.m_bCamTarget);
+  EXPECT_EQ(m.m_fCamTargetRadius, 30.0f);
+
+  // 12 with a boss spider: every horsefly aims 50 above it.
+  TTestEnemy* boss = spawn(22, 10, 0, -60);
+  run(12);
+  for (const Fly* f : swarm()->m_listFly) {
+    EXPECT_EQ(f->m_eAimType, Fly::AIMPOS_ENEMY);
+    EXPECT_EQ(f->m_eAimTypeBase, Fly::AIMPOS_ENEMY);
+    EXPECT_EQ(f->m_idTgtEnemy, boss->ulHandle);
+    EXPECT_EQ(f->m_vecTgtEnemyOffset, (_sVector3d{0, 50, 0}));
+  }
+}
+
+TEST_F(HorseflyCommand, NoGroupLeftEvenWithFreeHorseflies) {
+  EXPECT_FALSE(EnemyHorseflyIsGroupExist());
+  Fly* a = fly();
+  EXPECT_FALSE(EnemyHorseflyIsGroupExist());
+  Group::s_iMemberNum = 1;
+  new_HorseflyGroup(nullptr);
+  fly();
+  EXPECT_TRUE(EnemyHorseflyIsGroupExist());
+  a->setTerminate(true);
+  frames(2);
+  EXPECT_FALSE(EnemyHorseflyIsGroupExist());
+  EXPECT_EQ(swarm()->m_listFly.size(), 1u);
+  new_HorseflyGroup(nullptr);
+  EXPECT_TRUE(EnemyHorseflyIsGroupExist());
+  delete_HorseflyGroupAll(nullptr);
+  EXPECT_FALSE(EnemyHorseflyIsGroupExist());
+}
+
+TEST_F(HorseflyCommand, TheAttackRectangleFollowsTheWindowWidth) {
+  struct Row {
+    u32 width;
+    float sx, sy, ex, ey;
+  };
+  for (const Row& r : {Row{1360, 100, 100, 1260, 668}, Row{2048, 50, 50, 590, 430}, Row{640, 50, 50, 590, 430}}) {
+    ov::_sSystem::ulWindowSizeX = r.width;
+    TEnemyHorsefly::initStaticValue();
+    EXPECT_EQ(Fly::s_fAttackRegionSX, r.sx) << r.width;
+    EXPECT_EQ(Fly::s_fAttackRegionSY, r.sy) << r.width;
+    EXPECT_EQ(Fly::s_fAttackRegionEX, r.ex) << r.width;
+    EXPECT_EQ(Fly::s_fAttackRegionEY, r.ey) << r.width;
+  }
+}
+
+TEST(HorseflyScriptWord, OnlyWordsInsideTheIntRangeConvert) {
+  struct Row {
+    float word;
+    bool ok;
+    int value;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Row& r : {Row{3.9f, true, 3}, Row{-3.9f, true, -3}, Row{2147483520.0f, true, 2147483520},
+                       Row{-2147483648.0f, true, -2147483647 - 1}, Row{2147483648.0f, false, 7},
+                       Row{-2147483904.0f, false, 7}, Row{inf, false, 7}, Row{-inf, false, 7},
+                       Row{std::numeric_limits<float>::quiet_NaN(), false, 7}}) {
+    int out = 7;
+    EXPECT_EQ(vrbScriptWordToInt(r.word, &out), r.ok) << r.word;
+    EXPECT_EQ(out, r.value) << r.word;
+  }
+}
+
+}  // namespace
+}  // namespace enemytest
