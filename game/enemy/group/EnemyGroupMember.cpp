@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/enemy/EnemySOModule.h"
 #include "game/enemy/group/EnemyGroup.h"
 
 using ov::_sSerial::_sMatrix34;
@@ -18,6 +19,8 @@ void VRBGroupFrameTrack::track(int sequence, float frame) {
   m_iSeqNow = sequence;
   if (m_iSeqPrev != m_iSeqNow) m_fFramePrev = -1.0f;
 }
+
+void VRBGroupFrameTrack::update(const VRBEnemySOModule& so) { track(so.getCurrentSequence(), so.getCurrentFrame()); }
 
 float vrbGroupYawNear(float from, float to) {
   if (std::fabs(to - from) > kPi) from += from >= 0.0f ? -2.0f * kPi : 2.0f * kPi;
@@ -59,6 +62,17 @@ _sMatrix34 vrbGroupRotationYXZ(float x, float y, float z) {
   rz.m[1][0] = sz;
   rz.m[1][1] = cz;
   return ry * rx * rz;
+}
+
+void vrbGroupTurnModel(VRBEnemySOModule& so, _sMatrix34& matRot, const ov::_sSerial::_sVector3d& angle) {
+  const _sMatrix34 undo = vrbGroupInverse34(matRot);
+  matRot = vrbGroupRotation(angle);
+  if (so.getTreeNum() == 0) return;
+  const _sMatrix34* world = so.getWorldMatrix(0);
+  if (world == nullptr) return;
+  _sMatrix34 turned = matRot * (undo * *world);
+  for (int r = 0; r < 3; ++r) turned.m[r][3] = world->m[r][3];
+  so.setWorldMatrix(&turned);
 }
 
 int vrbGroupJoin(int group, int kind) { return group_root != nullptr ? group_root->add_member(group, kind) : -1; }

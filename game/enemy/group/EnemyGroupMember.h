@@ -12,6 +12,9 @@
 #pragma once
 
 #include "engine/math/Matrix.h"
+#include "engine/math/Vector.h"
+
+class VRBEnemySOModule;
 
 // The previous and the current sequence and animation frame. A frame f of a
 // sequence counts as crossed when that sequence is current and previous <
@@ -23,8 +26,12 @@ struct VRBGroupFrameTrack {
   int m_iSeqNow = -1;
   float m_fFrameNow = -1.0f;
 
+  // Both back to "nothing seen yet".
+  void reset() { *this = VRBGroupFrameTrack{}; }
   // The frame's sequence and frame become current.
   void track(int sequence, float frame);
+  // The same with the module's current sequence and frame.
+  void update(const VRBEnemySOModule& so);
   bool check_frame_step_over(int sequence, float frame) const {
     return m_iSeqNow == sequence && m_fFramePrev < frame && frame <= m_fFrameNow;
   }
@@ -47,6 +54,18 @@ void vrbGroupSwapRotation(ov::_sSerial::_sMatrix34& world, ov::_sSerial::_sMatri
 // The rotation about y by the yaw (then x and z by their angles), without
 // translation.
 ov::_sSerial::_sMatrix34 vrbGroupRotationYXZ(float x, float y, float z);
+
+// The same from a vector of angles (x, y, z).
+inline ov::_sSerial::_sMatrix34 vrbGroupRotation(const ov::_sSerial::_sVector3d& angle) {
+  return vrbGroupRotationYXZ(angle.x, angle.y, angle.z);
+}
+
+// The model's turn of last frame (matRot) taken out of its world matrix and
+// the turn of the angles put in, its translation kept where it was (the
+// products alone would swing it about the world origin); a singular matRot
+// is undone as the identity. matRot becomes the new turn. Without a model
+// only matRot changes.
+void vrbGroupTurnModel(VRBEnemySOModule& so, ov::_sSerial::_sMatrix34& matRot, const ov::_sSerial::_sVector3d& angle);
 
 // Registry membership (group_root): the member number add_member gives, or
 // -1 without a registry or a free slot.

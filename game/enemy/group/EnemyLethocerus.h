@@ -22,7 +22,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemySpecies.h"
-#include "game/enemy/group/EnemyGroupSpecies.h"
+#include "game/enemy/group/EnemyGroupMember.h"
 
 class VRBEnemyOptionData;
 
@@ -125,7 +125,7 @@ class TEnemyLethocerus : public VRBEnemySpecies<TEnemyLethocerus, VRBEnemyCollis
   // its cue.
   void set_effect_water(bool atPelvis);
   // Frame f of the sequence was passed in this frame's tracking.
-  bool check_frame_step_over(int sequence, float f) const { return m_Track.crossed(sequence, f); }
+  bool check_frame_step_over(int sequence, float f) const { return m_Track.check_frame_step_over(sequence, f); }
   // No enemy attacks and the sphere of radius 10 around the bug is on the
   // screen.
   bool canStartAttack() const;

@@ -107,7 +107,7 @@ TEST_F(EnemyGeometry, AngleDifferences) {
 }
 
 TEST_F(EnemyGeometry, TurningIsLimitedToTheStep) {
-  TTestEnemy* e = spawn(8);
+  TTestEnemy* e = spawn(13);
   struct Row {
     long angle, step, turn;
   };
@@ -191,7 +191,7 @@ TEST_F(EnemyGeometry, PointsPlacedFromTheCamera) {
   new_CollisionManager();
   {
     LevelSurface floor(vrbColliTools::kColourGround, "floor");
-    TTestEnemy* e = spawn(8, 3, 14, 0);
+    TTestEnemy* e = spawn(13, 3, 14, 0);
     pose({0, 10, 0}, {0, 10, -50});
     EXPECT_FLOAT_EQ(e->getSqDistToCamera(), 9 + 16);
     EXPECT_FLOAT_EQ(e->getDistToCamera(), 5);

@@ -107,13 +107,13 @@ TEST(EnemyKinds, OptionRecordStartsEmpty) {
 using EnemyIdentity = EnemyFixture;
 
 TEST_F(EnemyIdentity, SerialNumbersCountPerKindAndRestartWithANewManager) {
-  EXPECT_EQ(spawn(8)->getID(), 0);
-  EXPECT_EQ(spawn(8)->getID(), 1);
+  EXPECT_EQ(spawn(13)->getID(), 0);
+  EXPECT_EQ(spawn(13)->getID(), 1);
   EXPECT_EQ(spawn(4)->getID(), 0);
-  EXPECT_EQ(VRBEnemyBase::getStaticID(8), 2);
+  EXPECT_EQ(VRBEnemyBase::getStaticID(13), 2);
   delete_EnemyManager();
   new_EnemyManager();
-  EXPECT_EQ(spawn(8)->getID(), 0);
+  EXPECT_EQ(spawn(13)->getID(), 0);
 }
 
 TEST_F(EnemyIdentity, ANewEnemyTakesTheCurrentGroupAndLimits) {
@@ -173,7 +173,7 @@ TEST_F(EnemyIdentity, TheKindsRowReachesTheModules) {
 }
 
 TEST_F(EnemyIdentity, StateBitsAndNoDamageMode) {
-  TTestEnemy* e = spawn(8);
+  TTestEnemy* e = spawn(13);
   e->setState(0x6);
   e->setNoDamageMode(true);
   EXPECT_EQ(e->getState(), 0x7);
@@ -190,7 +190,7 @@ TEST_F(EnemyIdentity, StateBitsAndNoDamageMode) {
 }
 
 TEST_F(EnemyIdentity, TaskHandleChecks) {
-  TTestEnemy* e = spawn(8);
+  TTestEnemy* e = spawn(13);
   const u32 handle = e->ulHandle;
   // A handle that does not give the task back is said and kept.
   e->ulHandle = handle + ov::kIdGenerationStep;
@@ -215,15 +215,15 @@ TEST_F(EnemyIdentity, TaskHandleChecks) {
 }
 
 TEST_F(EnemyIdentity, AKindOutsideTheListIsRefused) {
-  TTestEnemy* e = spawn(8);
+  TTestEnemy* e = spawn(13);
   e->m_Modules.initCharacter(31);
   EXPECT_EQ(said("no enemy kind 31"), 1);
-  EXPECT_EQ(e->getKind(), 8);
+  EXPECT_EQ(e->getKind(), 13);
   EXPECT_EQ(gEnemyManager_getEnemyNumAll(), 1);
-  const int before = VRBEnemyBase::getStaticID(8);
+  const int before = VRBEnemyBase::getStaticID(13);
   e->setID(-1);
   EXPECT_EQ(e->getID(), -1);
-  EXPECT_EQ(VRBEnemyBase::getStaticID(8), before);
+  EXPECT_EQ(VRBEnemyBase::getStaticID(13), before);
 }
 
 }  // namespace

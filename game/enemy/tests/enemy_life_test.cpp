@@ -352,7 +352,7 @@ TEST_F(EnemyLife, AreaDamageKillsThroughTheFrames) {
   enemy->end();  // ended alive: counted as a death at its termination
   ASSERT_EQ(gEnemyManager_getTotalEnemyNumDeath(), 1);
   g_standInLog.clear();
-  TSpyEnemy* e = dynamic_cast<TSpyEnemy*>(spawn(8, 0, 0, 0));
+  TSpyEnemy* e = dynamic_cast<TSpyEnemy*>(spawn(13, 0, 0, 0));
   ASSERT_NE(e, nullptr);
   frame();
   EXPECT_EQ(gEnemyManager_getEnemyNumAlive(), 1);

@@ -107,8 +107,8 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
   // option the log says null.
   vrbSetSpeciesMaker(nullptr);
   g_standInLog.clear();
-  EXPECT_EQ(gEnemyManager_createEnemy(8, at(0, 0, 0), nullptr), nullptr);
-  EXPECT_EQ(g_standInLog.last().text, "new_Horsefly(8, 0, 0, 0, null)");
+  EXPECT_EQ(gEnemyManager_createEnemy(13, at(0, 0, 0), nullptr), nullptr);
+  EXPECT_EQ(g_standInLog.last().text, "new_Spider(13, 0, 0, 0, null)");
 
   // A kind outside the list: said with the name "unknown".
   EXPECT_EQ(gEnemyManager_createEnemy(31, at(0, 0, 0), nullptr), nullptr);
@@ -120,7 +120,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
 TEST_F(EnemyManager, TheAnglesFormBuildsRyRxRz) {
   vrbSetSpeciesMaker(recordMatrix);
   const float x = 0.3f, y = -1.1f, z = 2.0f;
-  gEnemyManager_createEnemy(8, {4, 5, 6}, {x, y, z}, nullptr);
+  gEnemyManager_createEnemy(13, {4, 5, 6}, {x, y, z}, nullptr);
   const _sMatrix34 rx{{{1, 0, 0, 0}, {0, std::cos(x), -std::sin(x), 0}, {0, std::sin(x), std::cos(x), 0}}};
   const _sMatrix34 ry{{{std::cos(y), 0, std::sin(y), 0}, {0, 1, 0, 0}, {-std::sin(y), 0, std::cos(y), 0}}};
   const _sMatrix34 rz{{{std::cos(z), -std::sin(z), 0, 0}, {std::sin(z), std::cos(z), 0, 0}, {0, 0, 1, 0}}};
@@ -192,8 +192,8 @@ TEST_F(EnemyManager, ThePlacementMatrixFacesItsTarget) {
 }
 
 TEST_F(EnemyManager, CountsOfAliveDeathsAndTerminations) {
-  TTestEnemy* a = spawn(8);
-  TTestEnemy* b = spawn(8);
+  TTestEnemy* a = spawn(13);
+  TTestEnemy* b = spawn(13);
   TTestEnemy* c = spawn(6);
   EXPECT_EQ(gEnemyManager_getEnemyNumAll(), 3);
   EXPECT_EQ(gEnemyManager_getEnemyNumAlive(), 3);
@@ -201,8 +201,8 @@ TEST_F(EnemyManager, CountsOfAliveDeathsAndTerminations) {
   a->setLife(0);  // exactly 0 is dead
   frame();
   EXPECT_EQ(gEnemyManager_getEnemyNumAlive(), 2);
-  EXPECT_EQ(gEnemyManager_getEnemyNumAlive(8, -1), 1);
-  EXPECT_EQ(gEnemyManager_getEnemyNumAll(8, -1), 2);
+  EXPECT_EQ(gEnemyManager_getEnemyNumAlive(13, -1), 1);
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(13, -1), 2);
   EXPECT_EQ(gEnemyManager_getEnemy(6), c);
   EXPECT_EQ(gEnemyManager_getEnemy(7), nullptr);
   EXPECT_FALSE(gEnemyManager_isNoEnemyAlive());
@@ -225,17 +225,17 @@ TEST_F(EnemyManager, CountsOfAliveDeathsAndTerminations) {
 
 TEST_F(EnemyManager, GroupsAndKillRequests) {
   VRBEnemyBase::beginGroupID(2);
-  TTestEnemy* g1 = spawn(8);
+  TTestEnemy* g1 = spawn(13);
   TTestEnemy* g2 = spawn(4);
   VRBEnemyBase::endGroupID();
-  TTestEnemy* free = spawn(8);
+  TTestEnemy* free = spawn(13);
   EXPECT_EQ(gEnemyManager_getEnemyNumByGroupID(2, false), 2);
-  EXPECT_EQ(gEnemyManager_getEnemyNumAll(8, 2), 1);
-  EXPECT_EQ(gEnemyManager_getEnemyNumAll(8, -1), 2);
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(13, 2), 1);
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(13, -1), 2);
   gEnemyManager_killEnemyGroup(2);
   EXPECT_TRUE(g1->getTerminate() && g2->getTerminate());
   EXPECT_FALSE(free->getTerminate());
-  gEnemyManager_killEnemyAllByCharaID(8);
+  gEnemyManager_killEnemyAllByCharaID(13);
   EXPECT_TRUE(free->getTerminate());
   gEnemyManager_setCameraPriority(4, 2);
   EXPECT_EQ(g1->m_Modules.m_CameraModule.m_iPriority, 4);
@@ -245,8 +245,8 @@ TEST_F(EnemyManager, GroupsAndKillRequests) {
 }
 
 TEST_F(EnemyManager, AreaDamageReachesOnlyEnemiesStrictlyInside) {
-  TTestEnemy* edge = spawn(8, 5, 0, 0);    // exactly at the radius
-  TTestEnemy* inside = spawn(8, 1, 2, 0);
+  TTestEnemy* edge = spawn(13, 5, 0, 0);    // exactly at the radius
+  TTestEnemy* inside = spawn(13, 1, 2, 0);
   const _sVector3d point{0, 0, 0};
   gEnemyManager_damageEnemy(7, &point, 5);
   EXPECT_EQ(edge->m_Modules.m_LifeModule.m_fDamageOutside, 0);
@@ -261,9 +261,9 @@ TEST_F(EnemyManager, AreaDamageReachesOnlyEnemiesStrictlyInside) {
 
 TEST_F(EnemyManager, AttackLimitsOfAllAndTheDefaultAfterwards) {
   VRBEnemyBase::beginGroupID(1);
-  TTestEnemy* grouped = spawn(8);
+  TTestEnemy* grouped = spawn(13);
   VRBEnemyBase::endGroupID();
-  TTestEnemy* other = spawn(8);
+  TTestEnemy* other = spawn(13);
   gEnemyManager_setMaxInAttackAll(5, 1);
   gEnemyManager_setMaxToAttackAll(-1, -1);
   EXPECT_EQ(grouped->getMaxInAttackNum(), 5);
@@ -311,7 +311,7 @@ TEST_F(EnemyManager, LifeWithItsCompanionsAndTheEndOfEveryEnemy) {
 
   new_EnemyManager();
   std::vector<u32> handles;
-  for (int i = 0; i < 3; ++i) handles.push_back(spawn(8)->ulHandle);
+  for (int i = 0; i < 3; ++i) handles.push_back(spawn(13)->ulHandle);
   // An entry that is no task: dropped with a line.
   struct Stray : VRBEnemyBase {};
   Stray stray;
@@ -324,16 +324,16 @@ TEST_F(EnemyManager, LifeWithItsCompanionsAndTheEndOfEveryEnemy) {
 }
 
 TEST_F(EnemyManager, WithoutAManagerEverythingAnswersNothing) {
-  TTestEnemy* e = spawn(8);
+  TTestEnemy* e = spawn(13);
   delete_EnemyManager();
   console.clear();
   EXPECT_FALSE(gEnemyManager_IsEnable());
   EXPECT_FALSE(gEnemyManager_isEnableEnemyManager());
   EXPECT_EQ(gEnemyManager_getEnemyBasePtr(), nullptr);
   EXPECT_EQ(gEnemyManager_getEnemyNumAll(), 0);
-  EXPECT_EQ(gEnemyManager_getEnemyNumAll(8, -1), 0);
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(13, -1), 0);
   EXPECT_EQ(gEnemyManager_getEnemyNumAlive(), 0);
-  EXPECT_EQ(gEnemyManager_getEnemyNumAlive(8, -1), 0);
+  EXPECT_EQ(gEnemyManager_getEnemyNumAlive(13, -1), 0);
   EXPECT_EQ(gEnemyManager_getEnemyNumByGroupID(0, false), 0);
   EXPECT_TRUE(gEnemyManager_isNoEnemy());
   EXPECT_TRUE(gEnemyManager_isNoEnemyAlive());

@@ -363,7 +363,7 @@ TEST_F(EnemySetupTest, SpiderRefillsPickTheirEntriesByWordSix) {
 }
 
 TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
-  TTestEnemy* a = spawn(8);
+  TTestEnemy* a = spawn(13);
   TTestEnemy* b = spawn(20);
   a->setGroupID(4);
   TEnemyManager& manager = *g_pEnemyManager;
@@ -450,8 +450,8 @@ TEST_F(EnemySetupTest, TheAutomaticCameraIsSwitchedOnlyWhenItExists) {
 }
 
 TEST_F(EnemySetupTest, TheSecondScriptReceiverKillsTheLastWaveGroup) {
-  TTestEnemy* a = spawn(8);
-  TTestEnemy* b = spawn(8);
+  TTestEnemy* a = spawn(13);
+  TTestEnemy* b = spawn(13);
   a->setGroupID(2);
   wave({20, 2, 4, 0, 0, 0, 0, 0});
   EXPECT_EQ(setup->m_iRefill, 4);
@@ -490,8 +490,8 @@ TEST_F(EnemySetupTest, WatchesReleaseTheScriptWhenTheirConditionHolds) {
   EXPECT_EQ(watch->reply, VRBEventModule::REPLY_RELEASE);
 
   // Counts against the set ones: two alive (one in group 3), one dead.
-  TTestEnemy* a = spawn(8);
-  spawn(8)->setGroupID(3);
+  TTestEnemy* a = spawn(13);
+  spawn(13)->setGroupID(3);
   struct Row {
     const char* name;
     Words words;
