@@ -91,6 +91,4 @@ void VRBModelPtnChg::update() {
   }
 }
 
-void VRBModelPtnChg::draw() {
-  g_standInLog.add(this, "VRBModelPtnChg::draw(model %u)", m_ulFirst + static_cast<u32>(m_iNow));
-}
+void VRBModelPtnChg::draw() {}

@@ -12,9 +12,10 @@
 //
 // Stand-in: what it leaves out. The models themselves: the batch and the
 // flip-book keep their counts, matrices, indices and messages as the game
-// sees them, but draw() only records in the stand-in log, one line per
-// variant submitted ("VRBModelPtnInst::draw(variant 2, 5 instances)") or
-// the flip-book's model ("VRBModelPtnChg::draw(model 3)").
+// sees them, but the batch's draw() only records in the stand-in log, one
+// line per variant submitted ("VRBModelPtnInst::draw(variant 2, 5
+// instances)"), and the flip-book's draw() does nothing (books are drawn
+// every frame by every flea and would flood the log).
 //
 // Main thread only.
 #pragma once
@@ -81,6 +82,8 @@ class VRBModelPtnChg {
 
   int getIndex() const { return m_iNow; }
   int getModelNum() const { return m_iNum; }
+  u32 getFirstModel() const { return m_ulFirst; }
+  ov::_sSerial::_sSceneDatabase* getDatabase() const { return m_pDatabase; }
   ov::_sSerial::_sMatrix34& getMatrix() { return m_Matrix; }
 
   // The book's matrix, kept current by its owner, and the model shown,

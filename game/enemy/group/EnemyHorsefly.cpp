@@ -79,7 +79,7 @@ void TEnemyHorsefly::init(const char* modelName, const _sMatrix34& m, const VRBE
   m_Modules.setColliModPtr(&m_Collision);
   m_Modules.initCharacter(kKind);
   m_Collision.init({kCollisionRadius, kCollisionType});
-  m_Collision.initMatrixPtr(&m_pPtnChg->m_mtx, 0);
+  m_Collision.initMatrixPtr(&m_pPtnChg->m_Matrix, 0);
 
   m_vecPos = column(m, 3);
   m_vecPos.x += -kCreateSpread + 2 * kCreateSpread * ov::_sRandom::getRandMT_F32();
@@ -185,7 +185,7 @@ void TEnemyHorsefly::setPose() {
   _sVector3d screen;
   getProjectXYZ(&screen, &m_vecPos, -1, nullptr);
 
-  _sMatrix34& pose = m_pPtnChg->m_mtx;
+  _sMatrix34& pose = m_pPtnChg->m_Matrix;
   if (!attacking && std::fabs(screen.z) >= kFaceCameraDepth && lengthSq(d) >= kStill) {
     const _sVector3d f = d / length(d);
     const _sVector3d up = d.x * d.x + d.z * d.z < kStill ? _sVector3d{0, 0, 1} : _sVector3d{0, 1, 0};
@@ -215,7 +215,7 @@ void TEnemyHorsefly::draw() {
   Manager* manager = Manager::s_pEnemyHorseflyGroupManager;
   if (getLife() > 0 && (!VRBEnemySOModule::s_bEnableCulling || isInScreen(&m_vecPos, kCollisionRadius, -1)) &&
       manager != nullptr) {
-    manager->m_ptnInst.addModel(m_pPtnChg->getIndex(), &m_pPtnChg->m_mtx);
+    manager->m_ptnInst.addModel(m_pPtnChg->getIndex(), &m_pPtnChg->m_Matrix);
   }
   m_Modules.draw();
 }

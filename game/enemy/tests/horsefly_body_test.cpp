@@ -119,7 +119,7 @@ TEST_F(HorseflyBody, FacesItsOwnMotionOrTheCamera) {
     f->m_Modules.m_MoveModule.m_vPos = f->m_vecPos + r.move;
     console.clear();
     f->setPose();
-    const _sMatrix34& m = f->m_pPtnChg->m_mtx;
+    const _sMatrix34& m = f->m_pPtnChg->m_Matrix;
     expectNear(column(m, 3), f->getPos(), "translation");
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(length(column(m, c)), 0.2f, 1e-5f) << c;
     if (r.facesCamera) {

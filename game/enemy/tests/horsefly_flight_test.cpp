@@ -33,7 +33,7 @@ TEST_F(HorseflyFlight, EveryAimAsBaseAimAndAsAimInForce) {
   _sInterface::mousePosX = 300;
   _sInterface::mousePosY = 200;
   g_pEnemyManager->m_AttackPoint.m_pos[0].vPos = {1, 2, 3};
-  TTestEnemy* boss = spawn(3, 40, 0, -100);
+  TTestEnemy* boss = spawn(13, 40, 0, -100);
   boss->m_Modules.m_MoveModule.m_vPos = {40, 0, -100};
   const u32 bossHandle = boss->ulHandle;
   const _sVector3d pointer = screen(300, 200, 80);
