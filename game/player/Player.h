@@ -174,8 +174,8 @@ class acpPlayer {
   // Takes the HUD away (false) or brings the score back (true, when the
   // gauge is on).
   void setHpGaugeBack(bool back);
-  // Action points, read by the teamwork reactions beside the score
-  // (stand-in: nothing awards them yet).
+  // Action points, awarded by the score manager's action ranks (at most
+  // 999999) and read by the teamwork reactions beside the score.
   s32 actionPoints = 0;
 
   // Arms (PlayerArms.cpp). setKamae: the ready pose of the gun mode on the
