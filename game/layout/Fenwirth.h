@@ -47,14 +47,17 @@
 // lets it draw its texts and run its deferred deletion after them. init
 // hands the shader frame the 2D projection of render layer 1's camera.
 //
-// Not yet here: the effect tables (beginSpecialEffectPV, beginSpecialEffectP,
-// beginMoveEffectPV, beginMoveEffectP,
-// beginWeaponHitEffectP, setPlayerDamageEffect, beginHitEffect and
-// beginDeathEffect and beginAllDeathEffect only record their calls
-// in the stand-in log; of the preloaded hit-effect data numbers only the
-// machine-gun flash and the metal hit are looked up), life meters, the
-// sights' timer and inner branches and virtual resources
-// (preSetVirtualResource and setVirtualResource do nothing).
+// The game's effects by kind (FenwirthEffect.cpp, FenwirthMoveEffect.cpp)
+// are constant tables of layout files keyed by surface material, enemy kind
+// or set-piece number; each start is a game effect (draw group 0) placed by
+// value (move type 1) unless its row says otherwise, and a file the banks
+// lack, or a full table, starts nothing. An effect closer to the layout
+// layer's camera than g_fEffectCD uses its near variant. The boss life
+// meter and the target sights (FenwirthSight.cpp) are slots their owners
+// place and step themselves (move type 6).
+//
+// Not yet here: virtual resources (preSetVirtualResource and
+// setVirtualResource do nothing).
 //
 // Main thread only; the main object owns the table.
 #pragma once
@@ -78,6 +81,7 @@ class _sBone;
 }  // namespace ov::_sSerial
 struct VRBSightEntry;
 class VRBEnemyBase;
+class VRBEnemyLifeMeterModule;
 class acpVehicle;
 
 class vrbFenwirth : public mtrLoop {
@@ -205,17 +209,13 @@ class vrbFenwirth : public mtrLoop {
   void finishRequest();
   int getRequestNum() const { return static_cast<int>(m_requests.size()); }
 
-  // Starts set piece n of the numbered effects at a position and direction.
+  // Set pieces 0 to 25 at a position and direction (a zero direction for
+  // P, the origin as well for the plain form). 15 looks from pos at the
+  // camera, 16 starts at the origin without placement, 24 and 25 have near
+  // variants; 20 and other numbers start nothing.
   void beginSpecialEffectPV(int n, const ov::_sSerial::_sVector3d& pos, const ov::_sSerial::_sVector3d& dir);
-  // The same without a direction (stand-in: recorded in the stand-in log).
   void beginSpecialEffectP(int n, const ov::_sSerial::_sVector3d& pos);
-  // An enemy's movement effect by its kind and the ground type at a
-  // position (stand-in: recorded in the stand-in log with the enemy).
-  void beginMoveEffectP(VRBEnemyBase* enemy, int groundType, const ov::_sSerial::_sVector3d& pos);
-  // The same along a direction (stand-in: recorded in the stand-in log with
-  // the enemy).
-  void beginMoveEffectPV(VRBEnemyBase* enemy, int groundType, const ov::_sSerial::_sVector3d& pos,
-                         const ov::_sSerial::_sVector3d& dir);
+  void beginSpecialEffect(int n);
   // The ride vehicle's wakes, called by its boat, tube and helicopter steps
   // each frame (FenwirthMoveEffect.cpp). Nothing while a story scene is
   // requested or plays. The boat first zeroes the vehicle's vertical
@@ -224,28 +224,43 @@ class vrbFenwirth : public mtrLoop {
   // plus the velocity, looking along the velocity; the tube on every 13th
   // while it moves "mn_slope01.fnr" at the position; the helicopter on
   // every 480th "mn_splashwave01.fnr" at the position's x and z on the
-  // water height 0. Each is a game effect (draw group 0) placed by value;
-  // a layout the banks lack starts nothing (the bank manager says so).
+  // water height 0.
   void beginMoveEffect(acpVehicle* vehicle);
-  // Starts the impact of a weapon (1 machine gun, 3 slingshot) on a
-  // surface material at a position (stand-in: recorded in the stand-in
-  // log, nothing starts).
+  // An enemy's movement effect on a ground material (dust, splashes) at a
+  // position and direction; combinations without a row print "no move
+  // effect". beginJampEffect starts nothing (a jump has no effect yet) and
+  // says so for kinds whose jumps are not known to be silent.
+  void beginMoveEffectPV(VRBEnemyBase* enemy, int ground, const ov::_sSerial::_sVector3d& pos,
+                         const ov::_sSerial::_sVector3d& dir);
+  void beginMoveEffectP(VRBEnemyBase* enemy, int ground, const ov::_sSerial::_sVector3d& pos);
+  void beginJampEffect(VRBEnemyBase* enemy);
+  // The impact of a weapon (1 machine gun, 3 slingshot) on a surface
+  // material (the low byte of a collision type word) at a position, and for
+  // those two weapons its positioned impact sound, also when the layout is
+  // missing. BODY, undefined and unknown materials start and play nothing.
+  void beginWeaponHitEffectPV(int weapon, int material, const ov::_sSerial::_sVector3d& pos,
+                              const ov::_sSerial::_sVector3d& dir);
   void beginWeaponHitEffectP(int weapon, int material, const ov::_sSerial::_sVector3d& pos);
-  // An enemy's hit effect at the current hit (kind 0 normal, 1 without
-  // damage, 2 weak-point hit, 3 weak-point break), and its death effect
-  // (stand-ins: recorded in the stand-in log with the enemy as object).
-  void beginHitEffect(int kind, VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& direction);
+  // An enemy's hit effect at the last collision point: kind 0 normal, 1
+  // without damage, 2 weak-point hit, 3 weak-point break; hitDir is the
+  // shot's travel direction, from which some kinds take a deflection.
+  void beginHitEffect(int type, VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& hitDir);
+  void beginHitEffectNormal(VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& hitDir);
+  void beginHitEffectNoDamage(VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& hitDir);
+  void beginHitEffectSightHit(VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& hitDir);
+  void beginHitEffectSightBreak(VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& hitDir);
+  // An enemy's death effect by its kind, mostly following its centre until
+  // its task ends; fish and horsefly deaths start at most ten a frame.
   void beginDeathEffect(VRBEnemyBase* enemy);
-  // The all-dead effect of a swarm whose last member died, at a position
-  // (stand-in: recorded in the stand-in log with the enemy as object).
+  // A swarm wiped out: the fly swarm's burst at pos.
   void beginAllDeathEffect(VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& pos);
-  // The screen overlay of a hit on the players: effect type 0 to 3, the
-  // enemy that hit (null for props and scenery), the hit's screen position
-  // from the game view's centre and the attack's value (stand-in: recorded
-  // in the stand-in log with the enemy as its object, nothing starts).
+  // The screen overlay of a hit on the players: a trunk of "ok_sp_game.fnr"
+  // chosen by the attack type, the enemy's kind (enemy may be null) and a
+  // draw of the random generator, at pos rolled by angle radians. It pauses
+  // with the play only inside the attract mode's how-to-play sequence.
   enum ATTACK_TYPE : s32 {};
   void setPlayerDamageEffect(ATTACK_TYPE type, VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& pos,
-                             float value);
+                             float angle);
   // Reserves a slot (see above).
   int getNo();
   // Starts the layout on a reserved slot: the slot's trunk is built in place
@@ -297,16 +312,29 @@ class vrbFenwirth : public mtrLoop {
   // a bank loaded after init or released and loaded again is seen and no
   // table of a released layout is kept.
   tesmir_text_table_palvoren::TesmirTextTable* getTextTable(TEXT_TABLE table) const;
+  // The boss life meter (FenwirthSight.cpp): three slots of
+  // "ok_sp_game.fnr" held in the meter record, the current-life bar (trunk
+  // 9) and the trailing bar (21) placed and stepped by calcEnemyLifeMeter,
+  // the frame (10) left to exec. The meter shows while its switch is on, no
+  // instruction layout is up and no story scene plays. Slots that are
+  // negative (the layout missing) are left alone.
+  void initEnemyLifeMeter(VRBEnemyLifeMeterModule* meter);
+  void calcEnemyLifeMeter(VRBEnemyLifeMeterModule* meter);
+  void switchEnemyLifeMeter(VRBEnemyLifeMeterModule* meter);
+  void delEnemyLifeMeter(VRBEnemyLifeMeterModule* meter);
   // Target sights (FenwirthSight.cpp). initSight makes a sight's reticle
-  // (trunk 17) and timer ring (trunk 16) of "ok_sp_game.fnr", move type 6,
-  // hidden, and clears its layout position and direction. calcSight shows
-  // both at the sight's screen position (layout coordinates centred on the
-  // window) scaled by scale / 88.32 while the sight is on with a life not
-  // below 0, else hides them; the timer (0 to 100) and the reticle's inner
-  // branches are the layout runtime's (stand-in: not shown). delSight frees
-  // both slots and sets them to -1.
+  // (trunk 17) and time ring (trunk 16) of "ok_sp_game.fnr", move type 6,
+  // hidden. calcSight, once a frame after the owner projected the sight,
+  // shows both at its screen position (HUD coordinates centred on the
+  // window, y up) scaled by size / 88.32 while the sight is on and in
+  // front of the camera, picks the reticle's look (branches 1 to 5) by the
+  // sight's type and life, colours it, and runs the ring forward to time
+  // (percent, at most 100); it never runs backward. resetSight restarts the
+  // ring at a time. delSight frees both slots and sets them to -1; a slot
+  // the table already freed is reported and kept.
   void initSight(VRBSightEntry* sight);
-  void calcSight(VRBSightEntry* sight, float scale, float timer);
+  void calcSight(VRBSightEntry* sight, float size, float time);
+  void resetSight(VRBSightEntry* sight, float time);
   void delSight(VRBSightEntry* sight);
 
   // Shows / hides every running or ended slot of the dialogue layout
@@ -360,6 +388,14 @@ class vrbFenwirth : public mtrLoop {
   int start(int dataNo, MOVE_TYPE moveType, int trunkNo, Place place);
   void execRequest();
   void loadHitEffectData();
+  // A game effect placed by value (move type 1, trunk 0, draw group 0); its
+  // slot, or -1 when nothing started (no file, the file missing, no slot).
+  int startEffect(const char* file, const ov::_sSerial::_sVector3d& pos, const ov::_sSerial::_sVector3d& dir);
+  // The weak-point hit (or, broken, break) effect of an enemy's kind.
+  void beginSightEffect(VRBEnemyBase* enemy, bool broken);
+  // Sets bVisible of an owner's slot (meter, sight); negative and other
+  // numbers outside the table are left alone.
+  void showOwned(int slot, bool visible);
 
   std::list<SRequest> m_requests;
   ov::_sFontDef::Variant m_textValue[TEXT_TABLE_NUM][kTextValueMax] = {};
@@ -372,8 +408,13 @@ class vrbFenwirth : public mtrLoop {
 extern vrbFenwirth* g_pFenwirth;
 // Debug prints of slot starts and frees (off unless a debug tool sets it).
 extern bool g_bfn_debinfo;
-// Death effects requested in this frame; exec clears it.
+// Fish and horsefly death effects requested in this frame; exec clears it.
 extern s32 g_enemy_dead_num;
+// The near distance of the effects (50 except inside the frog boss's sight
+// effects), and the test against it: true when pos is not nearer to the
+// layout layer's camera than that (or there is no main object or camera).
+extern float g_fEffectCD;
+bool gCheckDistEffect(ov::_sSerial::_sVector3d pos);
 
 // The debug layout counters: slots per data number (the last count made),
 // a display switch per data number (1 shown) and whether the counters were

@@ -127,6 +127,12 @@ class usrAdvLoop : public _acpLoop {
   int m_iVoiceOff = 0;
   int m_iVoiceDisplayCountdown = 0;
   int m_iActionButtonState = 0;
+  // The how-to-play sequence that the demo play of kind 2 runs (stand-in:
+  // only its done flag, which its init clears when the sequence starts).
+  struct HowToSeq {
+    bool bDone = true;
+  };
+  HowToSeq m_HowToSeq;
 
  private:
   // The state's step; false when the frame ends there (a shutdown's frames,

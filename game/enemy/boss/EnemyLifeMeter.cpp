@@ -6,25 +6,6 @@
 
 namespace {
 
-// The layout table draws the gauge through its life-meter members; a
-// table without them leaves the meter's values unshown.
-template <class Table>
-void hudInit(Table* table, VRBEnemyLifeMeterModule* meter) {
-  if constexpr (requires { table->initEnemyLifeMeter(meter); }) table->initEnemyLifeMeter(meter);
-}
-template <class Table>
-void hudCalc(Table* table, VRBEnemyLifeMeterModule* meter) {
-  if constexpr (requires { table->calcEnemyLifeMeter(meter); }) table->calcEnemyLifeMeter(meter);
-}
-template <class Table>
-void hudSwitch(Table* table, VRBEnemyLifeMeterModule* meter) {
-  if constexpr (requires { table->switchEnemyLifeMeter(meter); }) table->switchEnemyLifeMeter(meter);
-}
-template <class Table>
-void hudDel(Table* table, VRBEnemyLifeMeterModule* meter) {
-  if constexpr (requires { table->delEnemyLifeMeter(meter); }) table->delEnemyLifeMeter(meter);
-}
-
 bool validSlot(int slot) { return slot >= 0 && slot < vrbFenwirth::kSlotNum; }
 
 }  // namespace
@@ -32,11 +13,11 @@ bool validSlot(int slot) { return slot >= 0 && slot < vrbFenwirth::kSlotNum; }
 VRBEnemyLifeMeterModule::VRBEnemyLifeMeterModule(VRBEnemyBase* owner)
     : m_pOwner(owner), m_pBoss(dynamic_cast<VRBEnemyBossBase*>(owner)) {
   m_fLastLife = m_fShown = life();
-  if (g_pFenwirth != nullptr) hudInit(g_pFenwirth, this);
+  if (g_pFenwirth != nullptr) g_pFenwirth->initEnemyLifeMeter(this);
 }
 
 VRBEnemyLifeMeterModule::~VRBEnemyLifeMeterModule() {
-  if (g_pFenwirth != nullptr) hudDel(g_pFenwirth, this);
+  if (g_pFenwirth != nullptr) g_pFenwirth->delEnemyLifeMeter(this);
 }
 
 float VRBEnemyLifeMeterModule::life() const {
@@ -55,13 +36,13 @@ void VRBEnemyLifeMeterModule::calc() {
     --m_iCountdown;
   }
   if (m_iCountdown <= 0) m_fShown = now;
-  if (g_pFenwirth != nullptr) hudCalc(g_pFenwirth, this);
+  if (g_pFenwirth != nullptr) g_pFenwirth->calcEnemyLifeMeter(this);
   ++m_iFrame;
 }
 
 void VRBEnemyLifeMeterModule::setDispSwitch(bool on) {
   m_bDisp = on;
-  if (g_pFenwirth != nullptr) hudSwitch(g_pFenwirth, this);
+  if (g_pFenwirth != nullptr) g_pFenwirth->switchEnemyLifeMeter(this);
 }
 
 EffectBlur::~EffectBlur() {

@@ -4,6 +4,8 @@
 // table's log, the ride board and the air manager. Then the scripted camera
 // targets offered to the automatic camera, and the seat that follows the
 // current game camera.
+#include "game/enemy/tests/LayoutLookups.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +64,14 @@ class EnemyDamage : public enemytest::EnemyCabinet {
   bool hit(float damage, int type = 0, VRBEnemyBase* enemy = nullptr, float x = 0, float value = 0) {
     return gEnemyManager_requestDamage(damage, static_cast<Type>(type), enemy, {x, 0, 0}, value);
   }
+  // The damage overlays' layout lookups.
+  int overlays() const {
+    int n = 0;
+    for (const std::string& file : lookups.files()) n += file == "ok_sp_game.fnr" ? 1 : 0;
+    return n;
+  }
+
+  enemytest::LayoutLookups lookups;
 
 };
 
@@ -191,7 +201,7 @@ TEST_F(EnemyDamage, TheSharedLifeWithoutPlayersStopsAtZeroAndNoDamageKeepsIt) {
   EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 100.0f);
   // Immunity, overlay and feedback follow all the same.
   EXPECT_FALSE(manager().canDamage());
-  EXPECT_EQ(g_standInLog.last().text, "vrbFenwirth::setPlayerDamageEffect(1, -300, 0, 0, 0)");
+  EXPECT_EQ(overlays(), 1);
   EXPECT_EQ(g_pAirManager->m_iType, 9);
   gEnemyManager_bPlayerNoDamage() = false;
   frames(TEnemyManager::kImmunityFrames);
@@ -221,14 +231,13 @@ TEST_F(EnemyDamage, PlayerOnesShareBySide) {
   new_EnemyManager();
 }
 
-// The overlay and the shake by attack type, the seat type by kind and
+// One damage overlay per damage, the shake by attack type, the seat type by kind and
 // attack type, and the air blow by kind, attack type, side and the effect
 // value's sign.
 TEST_F(EnemyDamage, FeedbackByKindAttackTypeAndSide) {
   acpPlayer::s_bNoPlayer = true;
   acpPlayer::s_fLife = 1e9f;
   gEnemyManager_bPlayerNoDamage() = true;
-  const int effectOf[] = {0, 0, 1, 2, 3, 1, 0};  // attack types -1 to 5
   auto seatOf = [](int kind, int type) {
     switch (kind) {
       case -1:
@@ -280,12 +289,9 @@ TEST_F(EnemyDamage, FeedbackByKindAttackTypeAndSide) {
           g_pAirManager->m_iType = 0;
           m_cbord->resetSendParam();
           g_standInLog.clear();
+          lookups.clear();
           ASSERT_TRUE(manager().doDamage(1.0f, static_cast<Type>(type), enemy, {xs[side], 0, 0}, value));
-          const SStandInCall* effect = g_standInLog.find("vrbFenwirth::setPlayerDamageEffect");
-          ASSERT_NE(effect, nullptr);
-          EXPECT_EQ(effect->pObject, enemy);
-          EXPECT_EQ(effect->text.substr(0, 37),
-                    "vrbFenwirth::setPlayerDamageEffect(" + std::to_string(effectOf[type + 1]) + ",");
+          EXPECT_EQ(overlays(), 1);
           const int seat = seatOf(kind, type);
           if (seat == 0) {
             EXPECT_EQ(m_cbord->m_iPendType, SEAT_TYPE_NONE);

@@ -1,8 +1,10 @@
 // The enemy base's reactions in a running game on a ride board: the hit
 // effect and sounds of a shot hit, the damage reaction, the death's steps
 // with the air blast at the last hitter's seat, and an attack delivered to
-// the players. Cues at the sound front end's recording seam, effects in the
-// layout table's log, blows at the air manager.
+// the players. Cues at the sound front end's recording seam, effects by the
+// layout files the table looks up, blows at the air manager.
+#include "game/enemy/tests/LayoutLookups.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,12 +26,14 @@ namespace {
 
 using ov::_sSerial::_sVector3d;
 
-// The spy whose sound lines say whether the hit effect had started.
+// The spy whose sound lines say whether the hit effect had started (its
+// layout looked up).
 class TEffectSpy : public TSpyEnemy {
  public:
   using TSpyEnemy::TSpyEnemy;
+  static inline const LayoutLookups* s_pLookups = nullptr;
   int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override {
-    const bool after = g_standInLog.count("vrbFenwirth::beginHitEffect") > 0;
+    const bool after = s_pLookups != nullptr && !s_pLookups->files().empty();
     spyLog().push_back((after ? "after " : "before ") + std::to_string(static_cast<int>(item)));
     return 100 + item;
   }
@@ -81,6 +85,7 @@ class EnemyDeath : public EnemyCabinet {
 
   acpMain main;
   vrtest::ConsoleCapture console;
+  LayoutLookups lookups;
 };
 
 TEST_F(EnemyDeath, HitEffectAndSounds) {
@@ -105,15 +110,21 @@ TEST_F(EnemyDeath, HitEffectAndSounds) {
         e->m_Collision.m_iHitFlags = bits;
         e->m_Collision.m_vecHitDir = {1, 2, 3};
         g_standInLog.clear();
+        lookups.clear();
+        TEffectSpy::s_pLookups = &lookups;
         spyLog().clear();
         e->setHit();
+        TEffectSpy::s_pLookups = nullptr;
         const Expect want = expect(bits, noDamage, stage);
         std::vector<std::string> sounds(spyLog().begin() + 1, spyLog().end());
         EXPECT_EQ(spyLog().front(), "setHitFunc") << row;
         EXPECT_EQ(sounds, want.sounds) << row;
-        EXPECT_EQ(layouts(), std::vector<std::string>{"vrbFenwirth::beginHitEffect(" + std::to_string(want.kind) +
-                                                      ", 1, 2, 3)"})
-            << row;
+        // A dragonfly's effect of each hit kind: normal, without damage, on
+        // a sight, a sight broken.
+        const char* files[] = {"ny_hit_dragonfly01.fnr", "ny_hit_lethocerus01b.fnr", "ny_hit_bigspider02.fnr",
+                               "ny_dead_bigspider01.fnr"};
+        EXPECT_EQ(lookups.files(), std::vector<std::string>{files[want.kind]}) << row;
+        EXPECT_TRUE(layouts().empty()) << row;
         EXPECT_EQ(e->m_Collision.m_iHitFlags, 0) << row;
         e->end();
       }
@@ -132,7 +143,7 @@ TEST_F(EnemyDeath, ANoDamageHitStillReacts) {
   frames(1);
   EXPECT_EQ(e->getLife(), life);
   EXPECT_EQ(spyCount("beginDamageFunc"), 1);
-  EXPECT_EQ(g_standInLog.find("vrbFenwirth::beginHitEffect")->text, "vrbFenwirth::beginHitEffect(1, 0, 0, 0)");
+  EXPECT_EQ(lookups.files(), std::vector<std::string>{"ny_hit_lethocerus01b.fnr"});
 }
 
 TEST_F(EnemyDeath, TheDeathStepsInOrder) {
@@ -147,9 +158,9 @@ TEST_F(EnemyDeath, TheDeathStepsInOrder) {
   EXPECT_EQ(codes, (std::vector<u32>{112, 105}));
   EXPECT_FALSE(e->m_Modules.m_BodyModule.m_bEnable);
   const std::vector<std::string> steps = layouts();
-  ASSERT_EQ(steps.size(), 2u);
+  ASSERT_EQ(steps.size(), 1u);
   EXPECT_EQ(steps[0].rfind("SetEnemyDeathParam(0,", 0), 0u) << steps[0];
-  EXPECT_EQ(steps[1], "vrbFenwirth::beginDeathEffect()");
+  EXPECT_EQ(lookups.files(), std::vector<std::string>{"ny_dead_dragonfly01.fnr"});
   EXPECT_EQ(gEnemyManager_getTotalEnemyNumDeath(), 1);
   EXPECT_EQ(g_pAirManager->m_iType, 12);
   EXPECT_TRUE(e->isDead());
@@ -161,9 +172,11 @@ TEST_F(EnemyDeath, TheDeathStepsInOrder) {
   quiet->m_Modules.m_BodyModule.setEnable(true);
   quiet->setBeginDeathCtrlBit(0xFF);
   spyLog().clear();
+  lookups.clear();
   kill(quiet, 1);
   EXPECT_EQ(spyLog(), std::vector<std::string>{"beginDeathFunc"});
   EXPECT_TRUE(layouts().empty());
+  EXPECT_TRUE(lookups.files().empty());
   EXPECT_TRUE(quiet->m_Modules.m_BodyModule.m_bEnable);
   EXPECT_EQ(gEnemyManager_getTotalEnemyNumDeath(), 1);
   EXPECT_EQ(g_pAirManager->m_iType, 0);
@@ -239,10 +252,10 @@ TEST_F(EnemyDeath, AnAttackReachesThePlayers) {
   frames(TEnemyManager::kImmunityFrames + 1);
   spyLog().clear();
   g_standInLog.clear();
+  lookups.clear();
   EXPECT_TRUE(e->m_Modules.m_AttackModule.hitAttack({}, VRBEnemyAttackModule::POSTYPE_SCREEN, _sVector3d::zero, 0));
   EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 100.0f - VRBEnemyParamTbl[13].fAttackDamage);
-  EXPECT_EQ(g_standInLog.find("vrbFenwirth::setPlayerDamageEffect")->text,
-            "vrbFenwirth::setPlayerDamageEffect(0, -256, 0, 0, 0)");
+  EXPECT_EQ(lookups.files(), std::vector<std::string>{"ok_sp_game.fnr"}) << "the damage overlay";
   EXPECT_EQ(spyLog(), (std::vector<std::string>{"se 3", "hitAttackFunc"}));
   main.m_pCameraManager = nullptr;
 }

@@ -357,9 +357,10 @@ TEST_F(LayoutTable, HitEffectDataAndSetPiecesForTheScripts) {
   EXPECT_EQ(table->set(table->m_iHitEffectData[0][vrbFenwirth::kHitMetal], _sVector3d{0, 0, 0}, _sVector3d{0, 0, 1},
                        vrbFenwirth::MOVE_POS_DIR, 0),
             -1);
-  g_standInLog.clear();
+  // A set piece the banks lack starts nothing.
+  console.clear();
   table->beginSpecialEffectPV(6, _sVector3d{1, 2, 3}, _sVector3d{0, 0, 1});
-  EXPECT_EQ(g_standInLog.last().text, "vrbFenwirth::beginSpecialEffectPV(6, 1, 2, 3, 0, 0, 1)");
+  EXPECT_EQ(count("cannot find [ mn_spiderrising.fnr ]"), 1);
   EXPECT_EQ(running(), 0);
 }
 

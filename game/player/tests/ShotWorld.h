@@ -3,7 +3,7 @@
 // system with the collision managers, the enemy manager and the
 // bullet-mark manager in it, the players (their manager's list of live
 // shots), the layout table, a bank of mark models (metal and wood; the rock
-// model is missing) and of the muzzle-flash layouts, the
+// model is missing) and of the muzzle-flash layouts and the grass hit, the
 // fixture ground (a land module: level GRASS ground at y = 0 over x and z
 // from -400 to 400) and bodies to shoot at: polygon walls and spheres under
 // matrices the test owns and moves.
@@ -105,7 +105,8 @@ class ShotWorld : public testing::Test {
         {"mark/bullet_metal.efo", banktest::sceneBytes("bullet_metal")},
         {"mark/bullet_wood.efo", banktest::sceneBytes("bullet_wood")},
     };
-    for (const char* flash : {"mark/ny_machinegun00", "mark/ny_machinegun01", "mark/ny_slingshot00"}) {
+    for (const char* flash :
+         {"mark/ny_machinegun00", "mark/ny_machinegun01", "mark/ny_slingshot00", "mark/mn_hit_grass01"}) {
       banktest::addLayout(files, flash);
     }
     banks = std::make_unique<vrbBankManager>();
@@ -168,6 +169,16 @@ class ShotWorld : public testing::Test {
   // One pass of the game tasks: calc, then draw. The marks whose models
   // the draw queued are kept in `drawn`; the queue is then dropped as the
   // engine's draw phase would.
+  // The slots of the running hit effects on the fixture ground (grass).
+  static std::vector<int> grassHits() {
+    std::vector<int> slots;
+    const int data = g_pFenwirth->getDataNo("mn_hit_grass01.fnr", 2);
+    for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) {
+      const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[i];
+      if (data >= 0 && s.iState == vrbFenwirth::STATE_RUNNING && s.iDataNo == data) slots.push_back(i);
+    }
+    return slots;
+  }
   void frame() {
     ++ov::_sSystem::ulCount;
     tasks->execute();

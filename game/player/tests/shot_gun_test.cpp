@@ -43,7 +43,7 @@ class GunShots : public ShotWorld {
     return new tskPlayerShotGun(60.0f, 60, spread, player, 1);
   }
   static size_t liveShots() { return g_pPlayerManager->m_shotList.size(); }
-  static int effects() { return g_standInLog.count("vrbFenwirth::beginWeaponHitEffectP"); }
+  static int effects() { return static_cast<int>(grassHits().size()); }
 };
 
 TEST_F(GunShots, AShotPassesThePassableAndStopsOnTheGround) {
@@ -89,11 +89,14 @@ TEST_F(GunShots, AShotPassesThePassableAndStopsOnTheGround) {
     EXPECT_NEAR(g_pEnemyManager->m_impacts.front().first.z, -50.0f, 1e-3f);
     EXPECT_EQ(g_pEnemyManager->m_impacts.front().second, player);
     ASSERT_EQ(effects(), 1);
-    EXPECT_EQ(g_standInLog.find("vrbFenwirth::beginWeaponHitEffectP")->text,
-              "vrbFenwirth::beginWeaponHitEffectP(1, 1, 0, 0, -50)");
+    const vrbFenwirth::SSlot& hit = g_pFenwirth->m_slot[grassHits()[0]];
+    EXPECT_EQ(hit.iDrawGroup, 0);
+    EXPECT_NEAR(hit.vPos.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.vPos.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.vPos.z, -50.0f, 1e-3f);
     g_pBulletMarkManager->del(&M34::unit);
     frame();
-    g_standInLog.clear();
+    for (const int slot : grassHits()) g_pFenwirth->del(slot);
   }
 }
 

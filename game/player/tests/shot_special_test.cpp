@@ -141,7 +141,7 @@ TEST_F(SpecialShots, AnOarOnAnEnemyPlaysBothCuesAndLeavesNothing) {
   EXPECT_TRUE(body.m_HitResult.pos == positional[0].position);
   EXPECT_EQ(g_pBulletMarkManager->m_iDataNum, 0);
   EXPECT_TRUE(g_pEnemyManager->m_impacts.empty());
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginWeaponHitEffectP"), 0);
+  EXPECT_TRUE(grassHits().empty());
 }
 
 TEST_F(SpecialShots, AThrownOarTestsFromOneStepOut) {
@@ -215,9 +215,11 @@ TEST_F(SpecialShots, APelletLeavesAfterItsFlashAndStopsOnTheGroundByItsLowerLine
   EXPECT_TRUE(g_pPlayerManager->m_shotList.empty());
   ASSERT_EQ(g_pBulletMarkManager->m_iDataNum, 1);
   EXPECT_NEAR(g_pBulletMarkManager->m_pFirst->m_mtxLocal.m[0][0], 1.0f, 1e-5f);
-  ASSERT_EQ(g_standInLog.count("vrbFenwirth::beginWeaponHitEffectP"), 1);
-  const std::string effect = g_standInLog.find("vrbFenwirth::beginWeaponHitEffectP")->text;
-  EXPECT_EQ(effect.rfind("vrbFenwirth::beginWeaponHitEffectP(3, 1, 0, 0, -", 0), 0u) << effect;
+  ASSERT_EQ(grassHits().size(), 1u);
+  const vrbFenwirth::SSlot& hit = g_pFenwirth->m_slot[grassHits()[0]];
+  EXPECT_EQ(hit.vPos.x, 0.0f);
+  EXPECT_EQ(hit.vPos.y, 0.0f);
+  EXPECT_LT(hit.vPos.z, 0.0f);
   EXPECT_TRUE(g_pEnemyManager->m_impacts.empty());
 }
 

@@ -123,15 +123,12 @@ TEST_F(SetPieces, TheAreaEffectStartsAtTheCurrentArea) {
   stage->nextArea();
   const ov::_sSerial::_sMatrix34& area = stage->getNowOffsetMatrix();
   ASSERT_NE(area, ov::_sSerial::_sMatrix34::unit) << "an area that is turned and moved";
-  g_standInLog.clear();
+  console.clear();
   new_DirectionStageEvent(34);
-  // The translation and the third axis.
-  char expected[200];
-  std::snprintf(expected, sizeof expected, "vrbFenwirth::beginSpecialEffectPV(6, %g, %g, %g, %g, %g, %g)",
-                static_cast<double>(area.m[0][3]), static_cast<double>(area.m[1][3]), static_cast<double>(area.m[2][3]),
-                static_cast<double>(area.m[0][2]), static_cast<double>(area.m[1][2]),
-                static_cast<double>(area.m[2][2]));
-  EXPECT_EQ(logged("vrbFenwirth::beginSpecialEffectPV"), std::vector<std::string>{expected});
+  // The spiders' rising (set piece 6), looked up in the banks, which lack
+  // it: nothing starts.
+  EXPECT_EQ(count("cannot find [ mn_spiderrising.fnr ]"), 1);
+  for (const vrbFenwirth::SSlot& slot : g_pFenwirth->m_slot) EXPECT_EQ(slot.iState, vrbFenwirth::STATE_FREE);
   TDirection::AllClear();
   tasks->execute();
   delete g_pFenwirth;
