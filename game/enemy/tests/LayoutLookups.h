@@ -1,7 +1,8 @@
-// The layout files the layout table looks up while a test runs: an empty
-// bank manager stands in the game's place, so every lookup says on the
-// console which file it could not find, and no layout starts. Enemy tests
-// read from it which effect the table chose.
+// The layout files the layout table looks up while a test runs: the test's
+// bank manager holds no layouts (an empty one stands in when the test has
+// none), so every lookup says on the console which file it could not find,
+// and no layout starts. Enemy tests read from it which effect the table
+// chose.
 //
 //   LayoutLookups lookups;
 //   enemy->beginDeath();
@@ -25,13 +26,13 @@ namespace enemytest {
 
 class LayoutLookups {
  public:
-  LayoutLookups() : m_bDebugOut(*g_dbgConsole.getDebugOutFlag()) {
+  LayoutLookups() : m_bDebugOut(*g_dbgConsole.getDebugOutFlag()), m_pBanks(g_pBankManager) {
     *g_dbgConsole.getDebugOutFlag() = true;
-    g_pBankManager = &m_banks;
+    if (g_pBankManager == nullptr) g_pBankManager = &m_banks;
     m_console.clear();
   }
   ~LayoutLookups() {
-    g_pBankManager = nullptr;
+    if (g_pBankManager == &m_banks) g_pBankManager = m_pBanks;
     *g_dbgConsole.getDebugOutFlag() = m_bDebugOut;
   }
   LayoutLookups(const LayoutLookups&) = delete;
@@ -51,9 +52,16 @@ class LayoutLookups {
     return out;
   }
   void clear() { m_console.clear(); }
+  // How many times the file was looked up since the last clear.
+  size_t count(const std::string& file) const {
+    size_t n = 0;
+    for (const std::string& f : files()) n += f == file;
+    return n;
+  }
 
  private:
   bool m_bDebugOut;
+  vrbBankManager* m_pBanks;
   vrbBankManager m_banks;
   vrtest::ConsoleCapture m_console;
 };

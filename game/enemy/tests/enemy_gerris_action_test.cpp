@@ -1,6 +1,8 @@
 // The water strider's behaviour: the attack gate with and without the
 // registry, the attack start and its steps, the strike, the attack speed,
 // the leash, damage and death, and a paced group end to end.
+#include "game/enemy/tests/LayoutLookups.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -240,7 +242,15 @@ TEST_F(GerrisAction, DeathThrowsSplashesLeavesTheGroupAndHandsOnItsType) {
   ASSERT_EQ(e->m_iMirror, 1);
   const u32 id = e->getTaskID();
   ASSERT_EQ(TEnemyGerris::type_attack, 2);
-  g_standInLog.clear();
+  LayoutLookups lookups;
+  // The two splashes, in the order thrown.
+  const auto splashes = [&] {
+    std::vector<std::string> out;
+    for (const std::string& f : lookups.files()) {
+      if (f == "ny_splash_M.fnr" || f == "mn_splash_L.fnr") out.push_back(f);
+    }
+    return out;
+  };
   e->m_Modules.m_LifeModule.m_fDamage = 1000;
   frame();
   EXPECT_EQ(e->m_iState, TEnemyGerris::STATE_DEAD);
@@ -250,8 +260,8 @@ TEST_F(GerrisAction, DeathThrowsSplashesLeavesTheGroupAndHandsOnItsType) {
   int frames20 = -1, frames56 = -1;
   for (int i = 0; i < 120 && alive(id); ++i) {
     frame();
-    if (frames20 < 0 && g_standInLog.count("vrbFenwirth::beginSpecialEffectP") == 1) frames20 = i;
-    if (frames56 < 0 && g_standInLog.count("vrbFenwirth::beginSpecialEffectP") == 2) frames56 = i;
+    if (frames20 < 0 && splashes().size() == 1) frames20 = i;
+    if (frames56 < 0 && splashes().size() == 2) frames56 = i;
     if (alive(id)) {
       EXPECT_EQ(e->m_iSeqNow, TEnemyGerris::DEAD_1R);
     }
@@ -259,11 +269,7 @@ TEST_F(GerrisAction, DeathThrowsSplashesLeavesTheGroupAndHandsOnItsType) {
   EXPECT_FALSE(alive(id)) << "ended when DEAD_1R had played";
   EXPECT_GT(frames56, frames20);
   EXPECT_GE(frames20, 15);
-  std::vector<std::string> pieces;
-  for (const SStandInCall& c : g_standInLog.calls()) {
-    if (c.text.rfind("vrbFenwirth::beginSpecialEffectP(", 0) == 0) pieces.push_back(c.text.substr(0, 35));
-  }
-  EXPECT_EQ(pieces, (std::vector<std::string>{"vrbFenwirth::beginSpecialEffectP(3,", "vrbFenwirth::beginSpecialEffectP(4,"}));
+  EXPECT_EQ(splashes(), (std::vector<std::string>{"ny_splash_M.fnr", "mn_splash_L.fnr"}));
 }
 
 // The gate over the registry: a table of set-ups and whether a strider of

@@ -3,6 +3,8 @@
 // movement effects, and its movement (places, impulses, the approach, the
 // turn and the rotation swap) on the water fixture; the shared
 // frame-crossing tracker and the debug drive functions.
+#include "game/enemy/tests/LayoutLookups.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -355,21 +357,20 @@ TEST_F(GerrisFixture, SoundsAndTheMovementEffect) {
   const int first = e->m_iMoveEffectTimer;
   EXPECT_GE(first, 40);
   EXPECT_LE(first, 59);
-  g_standInLog.clear();
+  // The strider's wake on the water is the only effect with that file.
+  LayoutLookups lookups;
+  const std::string wake = "mn_onthewater.fnr";
   frames(first);
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginMoveEffectPV"), 0);
+  EXPECT_EQ(lookups.count(wake), 0u);
   frame();
-  ASSERT_EQ(g_standInLog.count("vrbFenwirth::beginMoveEffectPV"), 1);
-  const SStandInCall* call = g_standInLog.find("vrbFenwirth::beginMoveEffectPV");
-  EXPECT_EQ(call->pObject, static_cast<const void*>(static_cast<VRBEnemyBase*>(e)));
-  EXPECT_EQ(call->text.rfind("vrbFenwirth::beginMoveEffectPV(6, ", 0), 0u) << call->text;
+  EXPECT_EQ(lookups.count(wake), 1u);
   const int next = e->m_iMoveEffectTimer;
   EXPECT_GE(next, 12);
   EXPECT_LE(next, 17);
   frames(next);
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginMoveEffectPV"), 1);
+  EXPECT_EQ(lookups.count(wake), 1u);
   frame();
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginMoveEffectPV"), 2);
+  EXPECT_EQ(lookups.count(wake), 2u);
 }
 
 TEST_F(GerrisFixture, LeavesItsGroupExactlyOnce) {
