@@ -6,6 +6,8 @@
 // collision files. The generator is seeded at the start of every test.
 #pragma once
 
+#include "game/enemy/tests/LayoutLookups.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,19 +131,12 @@ class LethocerusFixture : public EnemyCabinet {
   void runUntilSurfaced(L* bug, int n = 200) {
     for (int i = 0; i < n && !surfaced(bug); ++i) frames(1);
   }
-  // Stand-in lines whose text starts with the name.
-  static std::vector<std::string> logOf(const std::string& name) {
-    std::vector<std::string> out;
-    for (const SStandInCall& c : g_standInLog.calls()) {
-      if (c.text.rfind(name + "(", 0) == 0) out.push_back(c.text);
-    }
-    return out;
-  }
-
   acpMain main;
   acpCameraManager cameras;
   Pond* pond = nullptr;
   banktest::MountedBank bank{"lethocerus"};
+  // After the bank: the lookups go to the bank's manager, which holds no layouts.
+  LayoutLookups lookups;
 };
 
 }  // namespace enemytest

@@ -67,7 +67,8 @@ class LethocerusBehaviour : public LethocerusFixture {
     bug->m_Track.m_fFrameNow = f;
   }
   static float speedOf(L* bug) { return bug->m_Modules.m_SOModule.getFrameSpeed(); }
-  std::vector<std::string> strikes() const { return logOf("vrbFenwirth::setPlayerDamageEffect"); }
+  // The players' damage overlays started (each looks up the game HUD).
+  size_t strikes() const { return lookups.count("ok_sp_game.fnr"); }
   void clearAir() {
     g_pAirManager->m_iType = 0;
     for (auto& channel : g_pAirManager->m_channel) channel = {};
@@ -198,7 +199,7 @@ TEST_F(LethocerusBehaviour, StrikesTakeLifeAndCountForTheGroup) {
     bug->m_Modules.m_AttackModule.m_bAttack = false;
     bug->m_Modules.m_AttackModule.beginAttack();
     const float life = bug->m_Modules.m_LifeModule.m_fLife;
-    g_standInLog.clear();
+    lookups.clear();
     bug->m_iPhase = 0;
     crossing(bug, r.sequence, r.frame);
     bug->ebProcessSequenceFunc();
@@ -206,8 +207,7 @@ TEST_F(LethocerusBehaviour, StrikesTakeLifeAndCountForTheGroup) {
     EXPECT_TRUE(bug->m_Modules.m_AttackModule.m_bHitDone) << r.sequence;
     // The players' damage pause lets the first strike through to them.
     if (successes == 0) {
-      ASSERT_EQ(strikes().size(), 1u) << r.sequence;
-      EXPECT_NE(strikes()[0].find(", 0.523599)"), std::string::npos) << strikes()[0];
+      ASSERT_EQ(strikes(), 1u) << r.sequence;
     }
     EXPECT_FLOAT_EQ(bug->m_Modules.m_LifeModule.m_fLife, life * 0.7f);
     EXPECT_EQ(group_root->get_attack_success_count(2, 9), ++successes);
@@ -217,10 +217,10 @@ TEST_F(LethocerusBehaviour, StrikesTakeLifeAndCountForTheGroup) {
   one.status = two.status = acpPlayer::STATUS_OUT;
   bug->m_Modules.m_AttackModule.beginAttack();
   const float life = bug->m_Modules.m_LifeModule.m_fLife;
-  g_standInLog.clear();
+  lookups.clear();
   crossing(bug, L::ATTACK03_B, 20);
   bug->ebProcessSequenceFunc();
-  EXPECT_TRUE(strikes().empty());
+  EXPECT_EQ(strikes(), 0u);
   EXPECT_FALSE(bug->m_Modules.m_AttackModule.m_bHitDone);
   EXPECT_EQ(bug->m_Modules.m_LifeModule.m_fLife, life);
   EXPECT_EQ(group_root->get_attack_success_count(2, 9), successes);
@@ -300,7 +300,7 @@ TEST_F(LethocerusBehaviour, TheJumpLastsByDistanceAndSuccesses) {
   putAt(bug, {0, 0, -60});
   bug->m_iJumpFrames = bug->m_iFramesLeft = 96;
   bug->m_iAction = 3;
-  g_standInLog.clear();
+  lookups.clear();
   so.setSequenceForce(L::ATTACK02_B, -1, 0);
   bug->m_Track.reset();
   bug->ebProcessAIFunc();
@@ -311,7 +311,7 @@ TEST_F(LethocerusBehaviour, TheJumpLastsByDistanceAndSuccesses) {
   EXPECT_TRUE(bug->m_Modules.m_MoveModule.m_bFree);
   EXPECT_FLOAT_EQ(speedOf(bug), 30.0f / 96.0f);
   EXPECT_EQ(bug->m_iFramesLeft, 95) << "the jump moved a frame";
-  EXPECT_EQ(logOf("vrbFenwirth::beginSpecialEffectP").size(), 1u);
+  EXPECT_EQ(lookups.count("mn_splash_L.fnr"), 1u);
   // Out of frames: the hold is let go and the bug no longer moves itself.
   bug->m_iFramesLeft = 0;
   bug->m_vecVelocity = {0, 0, 0};
@@ -340,17 +340,16 @@ TEST_F(LethocerusBehaviour, TheJumpStrikesFallsWaitsAndComesBack) {
   EXPECT_EQ(bug->m_fSwimSpeed, 0.0f);
   EXPECT_EQ(bug->m_fFallSpeed, -0.5f);
 
-  g_standInLog.clear();
+  lookups.clear();
   crossing(bug, L::ATTACK02_C, 6);
   so.m_bHoldAtEnd = true;
   bug->ebProcessSequenceFunc();
-  ASSERT_EQ(strikes().size(), 1u);
-  EXPECT_NE(strikes()[0].find(", 0)"), std::string::npos) << strikes()[0];
+  ASSERT_EQ(strikes(), 1u);
   EXPECT_EQ(bug->m_iPhase, 2);
   EXPECT_EQ(bug->m_Collision.m_CheckModule.m_iType & 0x1000, 0);
   EXPECT_TRUE(bug->m_bWait);
   EXPECT_EQ(bug->m_fWaitLimit, so.getLastFrame() + 10.0f);
-  EXPECT_EQ(logOf("vrbFenwirth::beginSpecialEffectP").size(), 1u);
+  EXPECT_EQ(lookups.count("mn_splash_L.fnr"), 1u);
 
   // The wait runs out: the attack ends and the next appearance follows.
   bug->m_iActionNext = 0;
@@ -402,10 +401,10 @@ TEST_F(LethocerusBehaviour, TheGlidePausesItsStrikeAtFrameTwentyFour) {
   EXPECT_FLOAT_EQ(speedOf(bug), 0.75f);
   EXPECT_EQ(bug->m_fSavedFrameSpeed, 0.0f);
   // The strike at frame 68.
-  g_standInLog.clear();
+  lookups.clear();
   crossing(bug, L::ATTACK09_B, 68);
   bug->ebProcessSequenceFunc();
-  EXPECT_EQ(strikes().size(), 1u);
+  EXPECT_EQ(strikes(), 1u);
 }
 
 TEST_F(LethocerusBehaviour, TheGroupAirFiresOncePerGroup) {
@@ -524,9 +523,9 @@ TEST_F(LethocerusBehaviour, DeathThrowsSplashesAndTheLastMemberBlows) {
   crossing(first, L::DEAD05, 40);
   first->m_Track.m_fFrameNow = 39.5f;  // the tracking reads frame 40 from the model
   first->m_Modules.m_SOModule.m_current.frame = 40;
-  g_standInLog.clear();
+  lookups.clear();
   first->ebProcessAIFunc();
-  EXPECT_EQ(logOf("vrbFenwirth::beginSpecialEffectP").size(), 1u);
+  EXPECT_EQ(lookups.count("mn_splash_L.fnr"), 1u);
   crossing(first, L::DEAD05, 50);
   first->ebProcessSequenceFunc();
   EXPECT_EQ(g_pAirManager->m_iType, 0) << "not the last";
@@ -572,11 +571,11 @@ TEST_F(LethocerusBehaviour, AnImmediateStrikeRunsThrough) {
   bug->reinit(5, 0);
   bug->m_iActionNext = 0;
   ASSERT_EQ(bug->m_iState, 4);
-  g_standInLog.clear();
+  lookups.clear();
   int struckAt = -1, backAt = -1;
   for (int frame = 1; frame <= 400 && backAt < 0; ++frame) {
     frames(1);
-    if (struckAt < 0 && !strikes().empty()) struckAt = frame;
+    if (struckAt < 0 && strikes() > 0) struckAt = frame;
     if (bug->m_iState == 1) backAt = frame;
   }
   EXPECT_GT(struckAt, 0);

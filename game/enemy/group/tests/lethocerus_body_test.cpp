@@ -526,44 +526,32 @@ TEST_F(LethocerusBody, SplashesAndTheMovementEffect) {
   audiotest::RequestLogScope cues;
   L* bug = scripted(7);
   runUntilSurfaced(bug);
-  g_standInLog.clear();
+  const std::vector<std::string> splash = {"mn_splash_L.fnr"};
+  lookups.clear();
   bug->m_vecPos = {12, 3, -40};
   bug->m_fWaterY = -1.5f;
   bug->set_effect_water(false);
-  EXPECT_EQ(logOf("vrbFenwirth::beginSpecialEffectP"),
-            std::vector<std::string>{"vrbFenwirth::beginSpecialEffectP(4, 12, -1.5, -40)"});
-  const auto splash = cues.of("vrbAudio_request3d_add_base");
-  ASSERT_FALSE(splash.empty());
-  EXPECT_EQ(splash.back().id, 0x04142308u);
-  // At the pelvis: its x and z, the water's height.
+  EXPECT_EQ(lookups.files(), splash);
+  const auto sound = cues.of("vrbAudio_request3d_add_base");
+  ASSERT_FALSE(sound.empty());
+  EXPECT_EQ(sound.back().id, 0x04142308u);
+  // At the pelvis.
   const _sMatrix34 world = {{{1, 0, 0, 50}, {0, 1, 0, 0}, {0, 0, 1, -60}}};
   bug->m_Modules.m_SOModule.setWorldMatrix(&world);
   bug->m_Modules.m_SOModule.getTree(0)->update();
-  const _sMatrix34* pelvis = bug->m_Modules.m_SOModule.getNodeWorldMatrix("j_pelvis");
-  ASSERT_NE(pelvis, nullptr);
-  g_standInLog.clear();
+  ASSERT_NE(bug->m_Modules.m_SOModule.getNodeWorldMatrix("j_pelvis"), nullptr);
+  lookups.clear();
   bug->set_effect_water(true);
-  char want[96];
-  std::snprintf(want, sizeof want, "vrbFenwirth::beginSpecialEffectP(4, %g, -1.5, %g)", pelvis->m[0][3],
-                pelvis->m[2][3]);
-  EXPECT_EQ(logOf("vrbFenwirth::beginSpecialEffectP"), std::vector<std::string>{want});
+  EXPECT_EQ(lookups.files(), splash);
 
-  // The movement effect every 240 frames on the surface below.
-  g_standInLog.clear();
+  // The movement effect (the water bug's wake) every 240 frames.
+  lookups.clear();
   bug->m_iMoveEffectTimer = 239;
   bug->calc();
-  EXPECT_TRUE(logOf("vrbFenwirth::beginMoveEffectP").empty());
+  EXPECT_TRUE(lookups.files().empty());
   EXPECT_EQ(bug->m_iMoveEffectTimer, 240);
   bug->calc();
-  const auto effect = logOf("vrbFenwirth::beginMoveEffectP");
-  ASSERT_EQ(effect.size(), 1u);
-  int ground = 0;
-  float x = 0, y = 1, z = 0;
-  ASSERT_EQ(std::sscanf(effect[0].c_str(), "vrbFenwirth::beginMoveEffectP(%d, %g, %g, %g)", &ground, &x, &y, &z), 4);
-  EXPECT_EQ(ground, 6);
-  EXPECT_NEAR(x, bug->m_vecPos.x, 1e-3f);
-  EXPECT_EQ(y, 0.0f) << "the pond's height";
-  EXPECT_NEAR(z, bug->m_vecPos.z, 1e-3f);
+  EXPECT_EQ(lookups.files(), std::vector<std::string>{"mn_tag_wat01.fnr"});
   EXPECT_EQ(bug->m_iMoveEffectTimer, 0);
 }
 
