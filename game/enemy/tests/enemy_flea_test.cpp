@@ -1,8 +1,10 @@
 // Fleas on a fixture ground with a step and a hole, under a ride camera
 // looking down -z: the flea's hops, leap, death and knock-off, the swarm's
 // making, runs, attack orders and counts, and the flea manager's layouts
-// and waves. Cues at the sound front end's request log, effects in the
-// stand-in log, damage at the players.
+// and waves. Cues at the sound front end's request log, effects by the
+// layouts the effect table looks up, damage at the players.
+#include "game/enemy/tests/LayoutLookups.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,6 +121,13 @@ class Fleas : public EnemyFixture {
   gsysCoin coin;
   acpPlayer one{0}, two{1};
   std::unique_ptr<StepAndHole> ground;
+  LayoutLookups lookups;
+
+  // The effects started: a flea's own death and the swarm's all-dead one
+  // (near or far by the camera's distance).
+  size_t lookedUp(const char* far, const char* near) const { return lookups.count(far) + lookups.count(near); }
+  size_t deathEffects() const { return lookedUp("ny_dead_fly.fnr", "ny_dead_flyn.fnr"); }
+  size_t allDeadEffects() const { return lookedUp("ny_dead_flyall.fnr", "ny_dead_flyalln.fnr"); }
 };
 
 // A straight course of pass points along -x at ground level 0.
@@ -367,7 +376,7 @@ TEST_F(Fleas, AShotFleaIsCountedDeadNextUpdateAndKnockedOff) {
   kill(f);
   EXPECT_EQ(f->getMode(), TEnemyFlea::MODE_DEAD);
   EXPECT_EQ(group.getFleaLiveNum(), 3) << "not at once";
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginAllDeathEffect"), 0);
+  EXPECT_EQ(allDeadEffects(), 0u);
   step(group);
   EXPECT_EQ(group.getFleaLiveNum(), 2);
   EXPECT_EQ(group.getFleaDeathNum(), 1);
@@ -411,12 +420,12 @@ TEST_F(Fleas, TheLastOfASwarmGetsTheAllDeadEffect) {
   step(group);
   kill(group.getFlea(0));
   step(group);
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginAllDeathEffect"), 0);
+  EXPECT_EQ(allDeadEffects(), 0u);
   TEnemyFlea* last = group.getFlea(1);
   kill(last);
   EXPECT_EQ(last->getBeginDeathCtrlBit(), TEnemyFlea::kAllDeadSkip);
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginAllDeathEffect"), 1);
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginDeathEffect"), 1) << "only the first flea's";
+  EXPECT_EQ(allDeadEffects(), 1u);
+  EXPECT_EQ(deathEffects(), 1u) << "only the first flea's";
   int allDead = 0;
   for (const vrbRequestLogEntry& e : cues.of("vrbAudio_request3d_add_base")) allDead += e.id == TEnemyFlea::kAllDeadCue;
   EXPECT_EQ(allDead, 1);
@@ -427,8 +436,8 @@ TEST_F(Fleas, TheLastTwoShotInOneFrameBothDieAsUsual) {
   step(group);
   kill(group.getFlea(0));
   kill(group.getFlea(1));
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginAllDeathEffect"), 0) << "both saw two live fleas";
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginDeathEffect"), 2);
+  EXPECT_EQ(allDeadEffects(), 0u) << "both saw two live fleas";
+  EXPECT_EQ(deathEffects(), 2u);
 }
 
 TEST_F(Fleas, AGroupDeletedBeforeItsFleasEndLeavesThemNoPointer) {
