@@ -4,6 +4,8 @@
 // cues, time-up and the end of a set, colours and reticles, the kidnap
 // scaling and the sight time; the body shot's sight step before the hit
 // reaction.
+#include "game/enemy/tests/LayoutLookups.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -211,14 +213,16 @@ TEST_F(BossSight, HitCuesByPlayerAndNoneOffTheSights) {
   EXPECT_NE(shoot(kPelvis, 5, 1), 0);
   frames(2);
   EXPECT_EQ(cues(log), (std::vector<u32>{VRBEnemySightModule::kSoundHit[0], VRBEnemySightModule::kSoundHit[1]}));
-  // A body shot off every sight: no sight, no bits, the plain hit effect.
-  g_standInLog.clear();
+  // A body shot off every sight: no sight, no bits, the plain hit effect
+  // (the butterfly boss's own, near or far).
+  LayoutLookups lookups;
   vrbRequestLog_clear();
   const int combo = one.combo;
   EXPECT_NE(shoot(kBody, 5, 0), 0);
   EXPECT_TRUE(cues(log).empty());
   EXPECT_EQ(b->m_iSetHitBits, 0);
-  EXPECT_EQ(g_standInLog.find("vrbFenwirth::beginHitEffect")->text.rfind("vrbFenwirth::beginHitEffect(0,", 0), 0u);
+  EXPECT_EQ(lookups.count("mn_hit_butterfly01.fnr") + lookups.count("mn_hit_butterflyn01.fnr"), 1u);
+  EXPECT_EQ(lookups.count("ny_hit_bigspider02.fnr"), 0u) << "no sight effect";
   EXPECT_EQ(one.combo, combo);
   EXPECT_EQ(b->sights().getSight(1)->life, 110.0f);
 }
@@ -228,13 +232,13 @@ TEST_F(BossSight, AShotThroughASphereAloneReachesTheSightInTheFrameStep) {
   b->m_Collision.m_bLinkEnable = false;
   frame();  // the body leaves the grid
   const float life = b->life();
-  g_standInLog.clear();
+  LayoutLookups lookups;
   shoot(kChest, 10, 0);
   EXPECT_EQ(b->sights().getSight(0)->life, 30.0f) << "nothing yet";
   frame();
   EXPECT_EQ(b->sights().getSight(0)->life, 20.0f);
   EXPECT_EQ(b->m_iSetHitBits, 0x02);
-  EXPECT_EQ(g_standInLog.find("vrbFenwirth::beginHitEffect")->text.rfind("vrbFenwirth::beginHitEffect(2,", 0), 0u);
+  EXPECT_EQ(lookups.count("ny_hit_bigspider02.fnr"), 1u) << "the sight's hit effect";
   EXPECT_FALSE(b->sights().getHitEnemySightData()->sphere.m_bHit);
   frame();
   EXPECT_EQ(b->life(), life - 10) << "the sphere's power becomes the boss's damage";

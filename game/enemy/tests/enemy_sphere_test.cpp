@@ -16,6 +16,8 @@
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Vehicle.h"
+// After the species: the window system's headers name a macro "None".
+#include "game/enemy/tests/LayoutLookups.h"
 
 namespace enemytest {
 namespace {
@@ -268,28 +270,28 @@ TEST_F(RockBall, SplashesOnlyWhenCrossingTheSurfaceFast) {
     const char* name;
     bool was, is;
     float vy;
-    const char* want;  // null: no splash
+    const char* want;  // the splash's layout; null: no splash
   };
   const Case cases[] = {
-      {"fast into the water", false, true, -31, "vrbFenwirth::beginSpecialEffectPV(4, "},
-      {"fast out of it", true, false, 31, "vrbFenwirth::beginSpecialEffectPV(5, "},
+      {"fast into the water", false, true, -31, "mn_splash_L.fnr"},
+      {"fast out of it", true, false, 31, "ny_splash_out.fnr"},
       {"slowly in", false, true, -30, nullptr},
       {"slowly out", true, false, 30, nullptr},
       {"fast, staying under", true, true, -80, nullptr},
   };
   TEnemySphere* b = create();
+  LayoutLookups lookups;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_standInLog.clear();
+    lookups.clear();
     b->m_Core.m_bInWaterPrev = c.was;
     b->m_Core.m_bInWater = c.is;
     b->m_Core.m_vVelocity = {0, c.vy, 0};
     b->ebProcessPostFunc();
     if (c.want == nullptr) {
-      EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginSpecialEffectPV"), 0);
+      EXPECT_TRUE(lookups.files().empty());
     } else {
-      ASSERT_EQ(g_standInLog.count("vrbFenwirth::beginSpecialEffectPV"), 1);
-      EXPECT_EQ(g_standInLog.last().text.rfind(c.want, 0), 0u) << g_standInLog.last().text;
+      EXPECT_EQ(lookups.files(), std::vector<std::string>{c.want});
     }
   }
 }

@@ -1,5 +1,7 @@
 // The horsefly's body: where it starts, what its options give, how it
 // faces, when it is drawn, how it dies and what it scores.
+#include "game/enemy/tests/LayoutLookups.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -160,6 +162,7 @@ TEST_F(HorseflyBody, DrawnIntoTheBatchOnlyAliveAndOnScreen) {
 
 TEST_F(HorseflyBody, TheLastOfAGroupEndsTheSwarmFreeOnesDieAsUsual) {
   g_pFenwirth = new vrbFenwirth();
+  LayoutLookups lookups;
   Fly* first = fly();
   Fly* last = fly();
   new Group(0);
@@ -169,28 +172,26 @@ TEST_F(HorseflyBody, TheLastOfAGroupEndsTheSwarmFreeOnesDieAsUsual) {
     for (const vrbRequestLogEntry& e : requests.of("vrbAudio_request3d_add_base")) n += e.id == 0x006F0100u ? 1 : 0;
     return n;
   };
+  // The effects started, near or far by the camera's distance.
+  const auto deaths = [&] { return lookups.count("ny_dead_fly.fnr") + lookups.count("ny_dead_flyn.fnr"); };
+  const auto swarmEnds = [&] { return lookups.count("ny_dead_flyall.fnr") + lookups.count("ny_dead_flyalln.fnr"); };
   kill(first);
   EXPECT_EQ(first->getBeginDeathCtrlBit() & 0x41u, 0u);
   EXPECT_EQ(allDead(), 0);
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginAllDeathEffect"), 0);
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginDeathEffect"), 1);
+  EXPECT_EQ(swarmEnds(), 0u);
+  EXPECT_EQ(deaths(), 1u);
 
-  const _sVector3d at = last->getPos();
   kill(last);
   EXPECT_EQ(last->getBeginDeathCtrlBit() & 0x41u, 0x41u);
   EXPECT_EQ(allDead(), 1);
-  const SStandInCall* effect = g_standInLog.find("vrbFenwirth::beginAllDeathEffect");
-  ASSERT_NE(effect, nullptr);
-  EXPECT_EQ(effect->pObject, static_cast<const VRBEnemyBase*>(last));
-  char want[128];
-  std::snprintf(want, sizeof want, "vrbFenwirth::beginAllDeathEffect(%g, %g, %g)", at.x, at.y, at.z);
-  EXPECT_EQ(effect->text, want);
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginDeathEffect"), 1);
+  EXPECT_EQ(swarmEnds(), 1u);
+  EXPECT_EQ(deaths(), 1u);
 
   kill(loner);
   EXPECT_EQ(loner->getBeginDeathCtrlBit(), 0u);
   EXPECT_EQ(allDead(), 1);
-  EXPECT_EQ(g_standInLog.count("vrbFenwirth::beginDeathEffect"), 2);
+  EXPECT_EQ(swarmEnds(), 1u);
+  EXPECT_EQ(deaths(), 2u);
   delete g_pFenwirth;
   g_pFenwirth = nullptr;
 }
