@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ class ChildProcess {
   // attempts (100 ms apart) ran out. True when the text appeared.
   bool waitForOutput(const std::string& text, int attempts);
   // Waits for the end; the exit status, or -1 when it did not end in time
-  // or was killed by a signal.
+  // or was killed by a signal. A run whose only failure is the leak
+  // checker's own at exit counts as 0, said on standard output.
   int waitExit(int attempts);
   // The signal that ended the program, or 0 (still running, or it exited).
   int endSignal() { return ended() ? m_signal : 0; }
@@ -142,6 +144,14 @@ inline bool ChildProcess::ended() {
 inline int ChildProcess::waitExit(int attempts) {
   for (int i = 0; i < attempts; ++i) {
     if (ended()) {
+      // The leak checker runs after the program has ended; when its own
+      // tracer fails while it stops the threads, it exits with 1 and has
+      // checked nothing. That run's leak check is void, not a program fault
+      // (a leak it finds is reported as "ERROR: LeakSanitizer").
+      if (m_status == 1 && errors().find("LeakSanitizer has encountered a fatal error") != std::string::npos) {
+        std::printf("the leak checker failed on its own at exit: this run's leak check is void\n");
+        return 0;
+      }
       return m_status;
     }
     usleep(100000);

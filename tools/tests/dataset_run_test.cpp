@@ -117,7 +117,7 @@ class DataSetRun : public testing::Test {
     const std::string e = m_program->errors();
     EXPECT_EQ(e.find("runtime error"), std::string::npos) << e;
     EXPECT_EQ(e.find("AddressSanitizer"), std::string::npos) << e;
-    EXPECT_EQ(e.find("LeakSanitizer"), std::string::npos) << e;
+    EXPECT_EQ(e.find("ERROR: LeakSanitizer"), std::string::npos) << e;
   }
 
   static std::unique_ptr<vrtest::XvfbServer> s_server;

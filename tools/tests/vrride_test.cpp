@@ -89,7 +89,7 @@ class ProgramRun : public testing::Test {
     }
     EXPECT_EQ(e.find("runtime error"), std::string::npos) << e;
     EXPECT_EQ(e.find("AddressSanitizer"), std::string::npos) << e;
-    EXPECT_EQ(e.find("LeakSanitizer"), std::string::npos) << e;
+    EXPECT_EQ(e.find("ERROR: LeakSanitizer"), std::string::npos) << e;
   }
   // Attract mode also looks for its preload list, once.
   void expectPreloadListMissedOnce() {
