@@ -96,8 +96,8 @@ class ScoreManager {
   // The running teamwork value of the stage and its maximum (50.0 and 100
   // from initCompatibility at a stage start), which the teamwork reactions
   // of the directions read.
-  f32 m_fCompatibility = 0;
-  s32 m_iCompatibilityMax = 0;
+  f32 m_fCompatibility = 50.0f;  // as after initCompatibility
+  s32 m_iCompatibilityMax = 100;
   s32 m_iCompatibilityLast = 0;  // the last result
 };
 

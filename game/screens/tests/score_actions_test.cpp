@@ -152,6 +152,15 @@ TEST_F(ScoreActions, APlayerOutOfPlayRanksMinusOneWithTheBaseAsMaximum) {
   EXPECT_EQ(player2.actionPoints, 0);
 }
 
+TEST_F(ScoreActions, ANewManagerHoldsTheTeamworkOfAStageStart) {
+  // The course's directions read sum / maximum before any stage start (the
+  // attract demo's manager): half, not a division by zero.
+  const ScoreManager fresh;
+  EXPECT_FLOAT_EQ(fresh.m_fCompatibility, 50.0f);
+  EXPECT_EQ(fresh.m_iCompatibilityMax, 100);
+  EXPECT_EQ(fresh.m_iCompatibilityLast, 0);
+}
+
 TEST_F(ScoreActions, TheTeamworkStepsWeighHowCloselyThePairActed) {
   using Op = std::function<void(ScoreManager&)>;
   struct Row {
