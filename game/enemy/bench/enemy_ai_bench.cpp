@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/reflection/System.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
@@ -35,6 +36,9 @@ void perEnemy(benchmark::State& state) {
 // ground, a still ride camera at the origin and a vehicle there.
 struct World {
   World() {
+    // The collision writer's records need the reflection library's classes.
+    static const bool classes = (palvoren::System::initializeSystem(0, nullptr), true);
+    (void)classes;
     ov::_sIdManager::initialize();
     tasks.initialize(0);
     _acpTaskManager::setCurrentSystem(0);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/reflection/System.h"
 #include "engine/math/Random.h"
 #include "engine/runtime/System.h"
 #include "engine/task/IdManager.h"
@@ -36,6 +37,9 @@ void perFlea(benchmark::State& state, double fleas) {
 // at 0, the ride camera and two players.
 struct World {
   World() : one(0), two(1) {
+    // The collision writer's records need the reflection library's classes.
+    static const bool classes = (palvoren::System::initializeSystem(0, nullptr), true);
+    (void)classes;
     ov::_sIdManager::initialize();
     tasks.initialize(0);
     _acpTaskManager::setCurrentSystem(0);
