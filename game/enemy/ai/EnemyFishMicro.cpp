@@ -46,15 +46,6 @@ constexpr SoundRow kSounds[] = {
 // Camera-target kind by mode 0 to 10 (variety 6); other modes 0.
 constexpr int kCameraTargetKind[T::kModeNum] = {1, 1, 0, 1, 1, 3, 0, 3, 0, 0, 0};
 
-float rnd() { return ov::_sRandom::getRandMT_F32(); }
-float uniform(float a, float b) { return a + rnd() * (b - a); }
-
-_sMatrix34 translation(const _sVector3d& p) {
-  _sMatrix34 m = _sMatrix34::unit;
-  vrbAiSetPos(m, p);
-  return m;
-}
-
 // The drop below the surface by variety; the plain varieties also drift
 // sideways first.
 void drop(int variety, _sMatrix34& world) {
@@ -63,11 +54,11 @@ void drop(int variety, _sMatrix34& world) {
   switch (variety) {
     case 1:
     case 3:
-    case 4: y += uniform(-30, -20); break;
-    case 6: y += uniform(-30, -15); break;
+    case 4: y += T::uniform(-30, -20); break;
+    case 6: y += T::uniform(-30, -15); break;
     default:
-      x += uniform(-5, 5);
-      y += uniform(-70, -15);
+      x += T::uniform(-5, 5);
+      y += T::uniform(-70, -15);
       break;
   }
 }
@@ -91,6 +82,17 @@ const T::ModeProc T::kModeProcs[4][kModeNum] = {
      &T::procAiModeTOAttack, &T::procAiModeNOAttack, &T::procAiModeAttack, &T::procAiModeDamage, &T::procAiModeEscape,
      &T::procAiModeDeath},
 };
+
+float TEnemyFishMicro::random01() { return ov::_sRandom::getRandMT_F32(); }
+float TEnemyFishMicro::uniform(float a, float b) { return a + random01() * (b - a); }
+_sVector3d TEnemyFishMicro::levelToward(const _sVector3d& p, const _sVector3d& q) {
+  return getVecNormalize({q.x - p.x, 0, q.z - p.z});
+}
+_sMatrix34 TEnemyFishMicro::translation(const _sVector3d& p) {
+  _sMatrix34 m = _sMatrix34::unit;
+  vrbAiSetPos(m, p);
+  return m;
+}
 
 int TEnemyFishMicro::varietyClass() const {
   switch (m_iVariety) {
@@ -184,8 +186,8 @@ void TEnemyFishMicro::place() {
     _sMatrix34 point;
     if (VRBEnemyArrange_getMatrix(&point, kPlaceKey, kPlaceChoices, kPlaceReach) != 0) {
       const float r = uniform(1, 10);
-      const float a = 2 * kPi * rnd();
-      const float b = 2 * kPi * rnd();
+      const float a = 2 * kPi * random01();
+      const float b = 2 * kPi * random01();
       const Vec3 local = {r * std::cos(a), 0, r * std::sin(b)};
       _sMatrix34 at = _sMatrix34::unit;
       vrbAiSetPos(at, local);
@@ -197,8 +199,8 @@ void TEnemyFishMicro::place() {
   }
   if (!placed) {
     const float r = m_iVariety == 3 ? uniform(0, 50) : uniform(0, 10);
-    const float a = 2 * kPi * rnd();
-    const float b = 2 * kPi * rnd();
+    const float a = 2 * kPi * random01();
+    const float b = 2 * kPi * random01();
     const float z0 = m_iVariety == 3 ? c.z : s_fApperDepth;
     m_mtxTarget = translation({c.x + r * std::cos(a), c.y, z0 + r * std::sin(b)});
     m_Core.m_matWorld = vrbAiWorldFromCamera(m_mtxTarget);

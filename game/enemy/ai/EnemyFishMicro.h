@@ -162,6 +162,13 @@ class TEnemyFishMicro
   // The frame's hook.
   int varietyClass() const;
 
+  // A fresh draw in [0, 1]; a + draw x (b - a).
+  static float random01();
+  static float uniform(float a, float b);
+  // The horizontal unit vector from p toward q.
+  static Vec3 levelToward(const Vec3& p, const Vec3& q);
+  static Mat34 translation(const Vec3& p);
+
   char m_szModelFile[256] = {};
   int m_iModelNo = 0;
   ov::_sStandardModel m_aModel[kModelNum];

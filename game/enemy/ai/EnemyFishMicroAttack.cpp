@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "audio/frontend/vrb_audio.h"
-#include "engine/math/Random.h"
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/ai/EnemyFishMicro.h"
@@ -42,24 +41,16 @@ constexpr const char* kPoints[] = {"rly__fshz01villa01a_a01", "rly__fshz01villa0
                                    "rly__fshz01villa01a_d01"};
 constexpr int kLastPoint = 3;
 
-float rnd() { return ov::_sRandom::getRandMT_F32(); }
-float uniform(float a, float b) { return a + rnd() * (b - a); }
 V sub(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V add(const V& a, const V& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 V scale(const V& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 V spread(float r) {
-  const float x = uniform(-r, r);
-  const float y = uniform(-r, r);
-  const float z = uniform(-r, r);
+  const float x = T::uniform(-r, r);
+  const float y = T::uniform(-r, r);
+  const float z = T::uniform(-r, r);
   return {x, y, z};
 }
-V levelToward(const V& p, const V& q) { return getVecNormalize({q.x - p.x, 0, q.z - p.z}); }
 
-_sMatrix34 translation(const V& p) {
-  _sMatrix34 m = _sMatrix34::unit;
-  vrbAiSetPos(m, p);
-  return m;
-}
 
 bool inView(const V& p) { return VRBEnemyBase::isInScreen(&p, 0, 0, -1, 0.0f); }
 
@@ -99,7 +90,7 @@ void TEnemyFishMicro::provoke(bool wide) {
   }
   if (leftWater()) {
     m_Core.m_vAccelWorld = V::zero;
-    m_fAIModeTime = rnd();
+    m_fAIModeTime = random01();
     if (m_iPrvokeRest <= 0) {
       m_iAIMode = s_iAttackNum < s_iAttackNumMax ? AIMODE_TOATTACK : AIMODE_NOATTACK;
     } else {
@@ -155,7 +146,7 @@ void TEnemyFishMicro::procAiModeProvokeG() {
   }
   if (leftWater()) {
     m_Core.m_vAccelWorld = V::zero;
-    m_fAIModeTime = rnd();
+    m_fAIModeTime = random01();
     const int row = m_iPrvokeStep >= 0 && m_iPrvokeStep < kLastPoint ? m_iPrvokeStep : kLastPoint;
     _sMatrix34 point;
     const bool found = VRBEnemyArrange_getMatrix(&point, kPoints[row], kPointChoices, kPointReach) != 0;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/math/Random.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/ai/EnemyFishMicro.h"
 #include "game/presentation/CameraManager.h"
@@ -26,11 +25,7 @@ constexpr float kMarkedDepth = 3.0f;
 constexpr float kEscapeDepth = 15.0f;
 constexpr float kEscapeTime = 2.0f;
 
-float rnd() { return ov::_sRandom::getRandMT_F32(); }
-float uniform(float a, float b) { return a + rnd() * (b - a); }
 
-// The horizontal unit vector from p toward q.
-V levelToward(const V& p, const V& q) { return getVecNormalize({q.x - p.x, 0, q.z - p.z}); }
 
 // A camera-relative direction in the world (the camera's rotation alone).
 V turnedByCamera(const V& v) {
@@ -89,8 +84,8 @@ void TEnemyFishMicro::procAiModeWaitG() {
     m_Core.m_vAccelWorld.y += s_fUperUnderWater * m_Core.m_fWaterDepth;
     m_Core.setLookAtVelocity(0.1f, 0);
   } else {
-    m_Core.m_vVelocity.x += 5 * std::cos(2 * kPi * rnd());
-    m_Core.m_vVelocity.z += 5 * std::sin(2 * kPi * rnd());
+    m_Core.m_vVelocity.x += 5 * std::cos(2 * kPi * random01());
+    m_Core.m_vVelocity.z += 5 * std::sin(2 * kPi * random01());
     m_iAIMode = AIMODE_GATHER;
   }
   if (m_fAIModeTime > kLeapTime) setTerminate(true);
@@ -161,7 +156,7 @@ void TEnemyFishMicro::procAiModeDeath() {
   if (m_bAIModeJustChange) {
     m_iModelNo = MODEL_DAMAGE;
     // The tumble: the body's per-step turn about its x, then z, then y.
-    for (const int axis : {0, 2, 1}) vrbAiTurnLocal(m_Core.m_matRot, axis, (0.2f * rnd() - 0.1f) * kPi);
+    for (const int axis : {0, 2, 1}) vrbAiTurnLocal(m_Core.m_matRot, axis, (0.2f * random01() - 0.1f) * kPi);
     const float x = uniform(-50, 50);
     const float y = uniform(20, 80);
     m_Core.m_vVelocity = turnedByCamera({x, y, -s_fDamageVeloPow});

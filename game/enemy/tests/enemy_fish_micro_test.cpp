@@ -251,6 +251,7 @@ TEST_F(FishMicro, PlacementByVarietyDrawsInOrderAndSinksUnderTheSurface) {
       {"plain", 0, {5, 0, -80}, 0, 10, -60, -70, -15, true, true, T::AIMODE_WAIT, -1},
       {"leaping", 3, {5, 0, -80}, 0, 50, -80, -30, -20, false, true, T::AIMODE_WAIT, 0.5f},
       {"waves", 1, {-5, 2, -80}, 0, 10, -60, -30, -20, false, true, T::AIMODE_PROVOKE, 0},
+      {"a later wave", 4, {-5, 2, -80}, 0, 10, -60, -30, -20, false, true, T::AIMODE_WAIT, 1},
       {"no point", 6, {5, 0, -80}, 0, 10, -60, -30, -15, false, true, T::AIMODE_WAIT, -1},
       {"no water", 0, {1500, 0, -80}, 0, 10, -60, -70, -15, true, false, T::AIMODE_WAIT, -1},
   };
@@ -258,6 +259,7 @@ TEST_F(FishMicro, PlacementByVarietyDrawsInOrderAndSinksUnderTheSurface) {
     SCOPED_TRACE(c.name);
     T::s_eVarietyCreate = c.variety;
     T::s_vCreateCameraOffsetPos = c.offset;
+    T::s_fWaitTime = c.variety == 1 || c.variety == 4 ? c.wait : 0;
     _sRandom::initRandMT(5);
     float u[10];
     for (float& x : u) x = _sRandom::getRandMT_F32();
@@ -432,7 +434,9 @@ TEST_F(FishMicro, TheShoalTakesItsTurnFromTheOldest) {
     frame();
     for (int i = 0; i < 3; ++i) {
       if (turned[i] == 0 && f[i]->m_iAIMode == T::AIMODE_PROVOKE) turned[i] = n;
-      if (i > 0 && f[i]->m_iAIMode == T::AIMODE_PROVOKE) EXPECT_NE(f[i - 1]->m_iAIMode, T::AIMODE_GATHER) << n;
+      if (i > 0 && f[i]->m_iAIMode == T::AIMODE_PROVOKE) {
+        EXPECT_NE(f[i - 1]->m_iAIMode, T::AIMODE_GATHER) << n;
+      }
     }
   }
   EXPECT_EQ(turned[0], 1);  // the frame the head sees the shoal ready
