@@ -509,6 +509,19 @@ TEST_F(FishMicro, ProvokeLeapsAlternateQuartersAndComeNearerEachTime) {
   EXPECT_EQ(f->m_iAIMode, T::AIMODE_TOATTACK);
 }
 
+TEST_F(FishMicro, ALeapCountOfMinusOneFromALaterBatchDividesByNothing) {
+  T* f = create();  // made with three leaps
+  f->m_iAIMode = T::AIMODE_PROVOKE;
+  dive(f, 0, 5, -60);
+  frame();
+  T::s_iPrvokeNum = -1;  // the set-up's next batch
+  surface(f);
+  const V aim = vrbAiPos(f->m_mtxTarget);
+  EXPECT_TRUE(std::isfinite(aim.x) && std::isfinite(aim.y) && std::isfinite(aim.z));
+  EXPECT_NEAR(aim.z, -(60.0f * 3 + 30 - 1), 1e-3f);  // the whole depth a share
+  EXPECT_EQ(f->m_iPrvokeRest, 2);
+}
+
 TEST_F(FishMicro, WithNoLeapsLeftTheFirstSurfacingDecidesBySlots) {
   struct Case {
     int held;
