@@ -22,14 +22,6 @@ VRBEnemyBase* new_Dango(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   statics(text, TEnemyDango::s_eVarietyCreate, TEnemyDango::s_vCreateOffset);
   return vrbSpeciesStandIn("new_Dango", 1, m, o, text);
 }
-VRBEnemyBase* new_FishMicro(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  char text[160];
-  using F = TEnemyFishMicro;
-  const int n = statics(text, F::s_eVarietyCreate, F::s_vCreateCameraOffsetPos);
-  std::snprintf(text + n, sizeof text - n, " wait %g depth %g provoke %d", static_cast<double>(F::s_fWaitTime),
-                static_cast<double>(F::s_fApperDepth), F::s_iPrvokeNum);
-  return vrbSpeciesStandIn("new_FishMicro", 4, m, o, text);
-}
 VRBEnemyBase* new_Leech(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   char text[160];
   const float* v = TEnemyLeech::s_vCreateOffset;
@@ -38,5 +30,4 @@ VRBEnemyBase* new_Leech(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   return vrbSpeciesStandIn("new_Leech", 10, m, o, text);
 }
 
-void TEnemyFishMicro::sSetAllAIMODE(int mode) { g_standInLog.add(nullptr, "TEnemyFishMicro::sSetAllAIMODE(%d)", mode); }
 void TEnemyLeech::sSetAllAIMODE(int mode) { g_standInLog.add(nullptr, "TEnemyLeech::sSetAllAIMODE(%d)", mode); }

@@ -8,12 +8,12 @@
 // created: the stage's enemy set-up writes them just before it creates.
 // sSetAllAIMODE puts every live enemy of the species into an AI mode.
 //
-// The dragonfly (EnemyDragonfly.h) and the rolling sphere (EnemySphere.h)
-// are real.
+// The dragonfly (EnemyDragonfly.h), the small fish (EnemyFishMicro.h) and
+// the rolling sphere (EnemySphere.h) are real.
 //
 // Stand-in: what it leaves out. The other species: each factory logs
 // its call with its species' creation statics after the option, as
-//   "new_FishMicro(4, x, y, z, null, variety 4 offset (x, y, z) wait 1 depth z provoke 2)"
+//   "new_Leech(10, x, y, z, null, variety 1 offset (x, y, z, w))"
 // and returns what the installed species maker builds
 // (game/enemy/SpeciesStandIn.h); the dango logs kind 1. sSetAllAIMODE only
 // logs its call.
@@ -24,6 +24,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/enemy/ai/EnemyDragonfly.h"
+#include "game/enemy/ai/EnemyFishMicro.h"
 
 class VRBEnemyBase;
 class VRBEnemyOptionData;
@@ -38,17 +39,6 @@ class TEnemyDango {
  public:
   static inline int s_eVarietyCreate = 0;
   static inline ov::_sSerial::_sVector3d s_vCreateOffset = ov::_sSerial::_sVector3d::zero;
-};
-
-
-class TEnemyFishMicro {
- public:
-  static void sSetAllAIMODE(int mode);
-  static inline int s_eVarietyCreate = 0;
-  static inline ov::_sSerial::_sVector3d s_vCreateCameraOffsetPos = ov::_sSerial::_sVector3d::zero;
-  static inline float s_fWaitTime = 0;
-  static inline float s_fApperDepth = 0;
-  static inline int s_iPrvokeNum = 0;
 };
 
 class TEnemyLeech {

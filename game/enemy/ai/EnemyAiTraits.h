@@ -72,7 +72,12 @@ constexpr bool vrbAiModeIn(u32 mask, int mode) { return mode >= 0 && mode < 32 &
 
 // The species' rows. The leech, dango and small fish add theirs when they
 // are built.
-enum class VRBAiSpecies : int { Sphere, Dragonfly, Count };
+enum class VRBAiSpecies : int {
+  Sphere,
+  Dragonfly,
+  FishMicro,
+  Count
+};
 
 inline constexpr VRBAiModeTraits kAiModeTraits[] = {
     // death escape slot modes          protected           -1 all  sSetAllAIMODE
@@ -84,6 +89,11 @@ inline constexpr VRBAiModeTraits kAiModeTraits[] = {
     {9, 8, vrbAiModes({6, 7}), vrbAiModes({9}), true, VRBAiSetAll::Escape,  //
      VRBAiAlive::None, VRBAiReset::Full, true, true, false, false, VRBAiBookkeeping::BeforeProcedure,  //
      true, 3, 0.03f, 0.0f, 12.0f, -49.0f},  // dragonfly
+    // small fish: no wait timer, no reset at a mode change, the gravity back
+    // at a slot's release, group -1 is every fish, the alive limit ends it
+    {10, 9, vrbAiModes({5, 7}), 0, true, VRBAiSetAll::Argument,  //
+     VRBAiAlive::End, VRBAiReset::None, true, false, true, false, VRBAiBookkeeping::BeforeProcedure,  //
+     true, 16, 0.0f, 10.0f, 1.5f, -49.0f},
 };
 static_assert(std::size(kAiModeTraits) == static_cast<std::size_t>(VRBAiSpecies::Count));
 

@@ -109,7 +109,7 @@ using EnemyIdentity = EnemyFixture;
 TEST_F(EnemyIdentity, SerialNumbersCountPerKindAndRestartWithANewManager) {
   EXPECT_EQ(spawn(13)->getID(), 0);
   EXPECT_EQ(spawn(13)->getID(), 1);
-  EXPECT_EQ(spawn(4)->getID(), 0);
+  EXPECT_EQ(spawn(14)->getID(), 0);
   EXPECT_EQ(VRBEnemyBase::getStaticID(13), 2);
   delete_EnemyManager();
   new_EnemyManager();

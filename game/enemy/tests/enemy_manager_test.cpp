@@ -83,7 +83,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
       EXPECT_TRUE(g_standInLog.calls().empty());
       continue;
     }
-    if (kind == 3 || kind == 7 || kind == 8 || kind == 9 || kind == 12 || kind == 29) {  // a species of its own, not a stand-in
+    if (kind == 3 || kind == 4 || kind == 7 || kind == 8 || kind == 9 || kind == 12 || kind == 29) {  // a species of its own, not a stand-in
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->getKind(), kind);
       EXPECT_TRUE(g_standInLog.calls().empty());
@@ -150,7 +150,7 @@ TEST_F(EnemyManager, ThePositionFormStandsOnTheGroundFacingTheVehicle) {
     vehicle.m_vEyePos = {0, 0, 100};
     g_pVehicle = &vehicle;
     vrbSetSpeciesMaker(recordMatrix);
-    for (int kind : {4, 8, 13, 21}) {
+    for (int kind : {8, 13, 14, 21}) {
       SCOPED_TRACE(kind);
       VRBEnemyBase* e = gEnemyManager_createEnemy(kind, _sVector3d{0, 50, 0}, nullptr);
       // The horsefly is a species of its own: its flip-book holds the
@@ -226,7 +226,7 @@ TEST_F(EnemyManager, CountsOfAliveDeathsAndTerminations) {
 TEST_F(EnemyManager, GroupsAndKillRequests) {
   VRBEnemyBase::beginGroupID(2);
   TTestEnemy* g1 = spawn(13);
-  TTestEnemy* g2 = spawn(4);
+  TTestEnemy* g2 = spawn(14);
   VRBEnemyBase::endGroupID();
   TTestEnemy* free = spawn(13);
   EXPECT_EQ(gEnemyManager_getEnemyNumByGroupID(2, false), 2);

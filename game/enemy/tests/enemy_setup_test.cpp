@@ -14,6 +14,7 @@
 #include "audio/frontend/tests/RequestLog.h"
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/ai/EnemyAiFactories.h"
+#include "game/enemy/ai/EnemyFishMicro.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/player/AutoCamera.h"
@@ -105,35 +106,55 @@ class EnemySetupTest : public EnemyFixture {
 };
 
 TEST_F(EnemySetupTest, FishWavesTakeTheirTurnsOnAlternateSides) {
+  using F = TEnemyFishMicro;
+  struct Fish {
+    int side;    // the sign of the offset's x it was made with
+    int wait;    // its wave's wait; -1: by its place in the shoal
+  };
   struct Row {
     int variety, size;
-    std::vector<std::string> statics;
-  };
-  const auto fish = [](int variety, float x, int wait) {
-    char text[128];
-    std::snprintf(text, sizeof text, "variety %d offset (%g, 0, -50) wait %d depth -50 provoke 2", variety, x, wait);
-    return std::string(text);
+    std::vector<Fish> fish;
   };
   const Row rows[] = {
-      {4, 6, {fish(4, 10, 0), fish(4, 10, 0), fish(4, 10, 0), fish(4, -10, 1), fish(4, -10, 1), fish(4, -10, 1)}},
-      {1, 10, {fish(1, 10, 0), fish(1, 10, 0), fish(1, -10, 1), fish(1, -10, 1), fish(1, 10, 2), fish(1, 10, 2),
-               fish(1, -10, 3), fish(1, -10, 3), fish(1, 10, 4), fish(1, 10, 4)}},
+      {4, 6, {{1, 0}, {1, 0}, {1, 0}, {-1, 1}, {-1, 1}, {-1, 1}}},
+      {1, 10, {{1, 0}, {1, 0}, {-1, 1}, {-1, 1}, {1, 2}, {1, 2}, {-1, 3}, {-1, 3}, {1, 4}, {1, 4}}},
       // Too few fish for the waves: one fish a wave rather than a division
       // by zero.
-      {1, 3, {fish(1, 10, 0), fish(1, -10, 1), fish(1, 10, 2)}},
-      {4, 1, {fish(4, 10, 0)}},
-      {2, 2, {fish(2, 10, 0), fish(2, 10, 0)}},
+      {1, 3, {{1, 0}, {-1, 1}, {1, 2}}},
+      {4, 1, {{1, 0}}},
+      {2, 2, {{1, -1}, {1, -1}}},
   };
   for (const Row& row : rows) {
-    g_standInLog.clear();
-    wave({4, row.size, 0, row.variety, f(10), f(0), f(-50), f(2.7f)});
-    EXPECT_EQ(staticsOf("new_FishMicro"), row.statics) << row.variety << " x " << row.size;
+    SCOPED_TRACE(std::to_string(row.variety) + " x " + std::to_string(row.size));
+    const F* before = F::s_pLast;
+    // Far enough to one side that the fish's scatter keeps the sign.
+    wave({4, row.size, 0, row.variety, f(100), f(0), f(-50), f(2.7f)});
+    EXPECT_EQ(F::s_fApperDepth, -50.0f);
+    std::vector<const F*> made;
+    for (const F* fish = F::s_pLast; fish != before; fish = fish->m_pOlder) made.insert(made.begin(), fish);
+    ASSERT_EQ(made.size(), row.fish.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(made[i]->m_iVariety, row.variety);
+      EXPECT_EQ(made[i]->m_iPrvokeRest, 2);
+      EXPECT_EQ(made[i]->m_Core.m_matWorld.m[0][3] > 0 ? 1 : -1, row.fish[i].side);
+      if (row.fish[i].wait >= 0) {
+        EXPECT_EQ(made[i]->m_fWaitTime, static_cast<float>(row.fish[i].wait));
+      }
+    }
   }
-  g_standInLog.clear();
+  // Variety -2 sends the whole shoal to gather; -3 does nothing.
+  F* last = F::s_pLast;
+  ASSERT_NE(last, nullptr);
+  last->m_iAIMode = F::AIMODE_DEATH;
+  const int made = gEnemyManager_getEnemyNumAll(-1, -1);
   wave({4, 3, 0, -2, 0, 0, 0, 0});
   wave({4, 3, 0, -3, 0, 0, 0, 0});
-  EXPECT_EQ(logOf("TEnemyFishMicro::sSetAllAIMODE"), (std::vector<std::string>{"TEnemyFishMicro::sSetAllAIMODE(3)"}));
-  EXPECT_TRUE(logOf("new_FishMicro").empty());
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(-1, -1), made);
+  for (const F* fish = last->m_pOlder; fish != nullptr; fish = fish->m_pOlder) {
+    EXPECT_TRUE(fish->m_bAIModeSetFromGroup);
+  }
+  EXPECT_FALSE(last->m_bAIModeSetFromGroup);
 }
 
 TEST_F(EnemySetupTest, DragonfliesComeOnlyIntoAnEmptyField) {
