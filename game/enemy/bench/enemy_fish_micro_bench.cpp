@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/reflection/System.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
@@ -36,6 +37,9 @@ void perFish(benchmark::State& state) {
 // ride camera at (0, 10, 0) looking down -z and a vehicle.
 struct Pond {
   Pond() {
+    // The collision writer's records need the reflection library's classes.
+    static const bool classes = (palvoren::System::initializeSystem(0, nullptr), true);
+    (void)classes;
     ov::_sIdManager::initialize();
     tasks.initialize(0);
     _acpTaskManager::setCurrentSystem(0);
