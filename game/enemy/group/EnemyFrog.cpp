@@ -63,18 +63,22 @@ constexpr int kHitCode = 0xFF4802;
 // The air blast of the seat side the air position picks.
 constexpr int kAirBlast[3] = {5, 6, 7};
 
-void cue(u32 code, const _sVector3d& at) { vrbAudio_request3d_add_base(code, 0, at, false, false); }
-
 float range(float lo, float hi) { return lo + _sRandom::getRandMT_F32() * (hi - lo); }
 
 float length(const _sVector3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-_sVector3d cameraPos() {
+}  // namespace
+
+void TEnemyFrog::cue(u32 code, const _sVector3d& at) { vrbAudio_request3d_add_base(code, 0, at, false, false); }
+
+_sVector3d TEnemyFrog::cameraPos() {
   const acpCamera* camera = gEnemyManager_getCam();
   return camera != nullptr ? camera->vPosition : _sVector3d::zero;
 }
 
-}  // namespace
+bool TEnemyFrog::isWater(int word) { return (word & vrbColli::MAT_MASK) == vrbColli::MAT_WATER; }
+
+_sVector3d TEnemyFrog::lifted(const _sVector3d& p, float dy) { return {p.x, p.y + dy, p.z}; }
 
 TEnemyFrog::TEnemyFrog(const _sMatrix34& matrix, const VRBEnemyOptionData* option, int variant)
     : VRBEnemySpecies(EnemyFrogData) {
@@ -117,6 +121,9 @@ void TEnemyFrog::init(const _sMatrix34& matrix, const VRBEnemyOptionData* option
   m_Modules.m_SOModule.setDefaultSequence(0, SEQ_WAIT);
   m_vDestination = _sVector3d::zero;
   setGroupID(m_iVariant);
+  // The death hook picks the death sequence itself; the framework's model
+  // step would put its default death sequence over it.
+  setBeginDeathCtrlBit(DEATH_SKIP_MODEL);
   if (m_iVariant == VARIANT_PLAIN) setMaxInAttackNum(2);
   setCameraPrio(variantRow().cameraPriority);
 }
@@ -206,11 +213,6 @@ int TEnemyFrog::groundRay(const _sVector3d& from, const _sVector3d& to, s32 mask
   if (word != 0) *hit = nlGetColliPos();
   return word;
 }
-
-namespace {
-bool isWater(int word) { return (word & vrbColli::MAT_MASK) == vrbColli::MAT_WATER; }
-_sVector3d lifted(const _sVector3d& p, float dy) { return {p.x, p.y + dy, p.z}; }
-}  // namespace
 
 void TEnemyFrog::snap(const _sVector3d& p) {
   m_Modules.m_MoveModule.m_vPos = p;
@@ -322,6 +324,21 @@ void TEnemyFrog::ebProcessAIFunc() {
       break;
     case STATE_HOP:
       aiHop();
+      break;
+    case STATE_DEATH_THROW:
+      aiThrow();
+      break;
+    case STATE_DEATH_TUMBLE:
+      aiTumble();
+      break;
+    case STATE_DEATH_FLING:
+      aiFling();
+      break;
+    case STATE_DEATH_FLIGHT:
+      aiFlight();
+      break;
+    case STATE_DEATH_FALL:
+      aiFall();
       break;
     default:
       break;
@@ -524,6 +541,12 @@ void TEnemyFrog::ebProcessMotionFunc() {
       break;
     case STATE_HOP:
       motionHop();
+      break;
+    case STATE_DEATH_TUMBLE:
+      motionTumble();
+      break;
+    case STATE_DEATH_FLIGHT:
+      motionFlight();
       break;
     default:
       break;

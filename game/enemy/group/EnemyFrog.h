@@ -155,6 +155,13 @@ class TEnemyFrog : public VRBEnemySpecies<TEnemyFrog, VRBEnemyCollisionModelModu
     return m_iGroupParam >= 0 ? &frog_group_param[m_iGroupParam] : nullptr;
   }
 
+  // The rotation turning the direction `from` onto `to`, translation zero:
+  // the identity for the same direction, the half turn about X for the
+  // opposite one (both shorter than 2^-23 across), else Rodrigues' formula.
+  static void rotateV(ov::_sSerial::_sMatrix34* out, const ov::_sSerial::_sVector3d& from,
+                      const ov::_sSerial::_sVector3d& to);
+
+  void beginDeathFunc() override;
   int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
   void ebProcessPrevFunc() override;
   void ebProcessAIFunc() override;
@@ -203,6 +210,11 @@ class TEnemyFrog : public VRBEnemySpecies<TEnemyFrog, VRBEnemyCollisionModelModu
     m_bSplash = true;
     m_vSplashPos = at;
   }
+  static void cue(u32 code, const ov::_sSerial::_sVector3d& at);
+  static ov::_sSerial::_sVector3d cameraPos();
+  // The type word's material is water.
+  static bool isWater(int word);
+  static ov::_sSerial::_sVector3d lifted(const ov::_sSerial::_sVector3d& p, float dy);
   // The idle of a footing on the ground: "WAIT_02" for an other frog, else
   // "WAIT_02" or "WAIT_03" by one draw.
   int groundIdle() const;
@@ -233,6 +245,24 @@ class TEnemyFrog : public VRBEnemySpecies<TEnemyFrog, VRBEnemyCollisionModelModu
   void motionHit();
   void motionHop();
   void rideWater(float lift);
+
+  // The death flights (EnemyFrogDeath.cpp).
+  // The shooter's sight point on the screen; the view's centre without one.
+  ov::_sSerial::_sVector3d sightPoint() const;
+  void aiThrow();
+  void aiTumble();
+  void aiFling();
+  void aiFlight();
+  void aiFall();
+  void flightEnd();
+  void motionTumble();
+  void motionFlight();
+  // The model turned by this frame's tumble and placed so that its own
+  // point (0, -7, 0) follows the path at `at`.
+  void tumble(const ov::_sSerial::_sVector3d& at);
+  // The model aligned to a surface normal at the point, turned by yaw.
+  void alignModel(const ov::_sSerial::_sVector3d& normal, const ov::_sSerial::_sVector3d& at, float yaw);
+  void deathCry();
 };
 
 // The enemy manager's factory of kind 6: an oar frog on stage 2, a
