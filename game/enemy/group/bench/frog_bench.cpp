@@ -3,24 +3,28 @@
 // hooks, the model, the ground rays every third frame and at every hop, the
 // water-surface check), beside a plain loop stepping as many points along
 // straight hops. Every 1000 frames the frogs go back to their start, off
-// the clock, so they never reach the camera or the pond's edge. Figures in
-// microseconds per frog.
+// the clock, so they never reach the camera or the pond's edge.
+// 30 oar frogs flung at once: one frame of their death flights (the
+// physics body, its sphere, the separation terminal, the tumble), a new
+// batch shot off the clock when the last one ended, beside a plain loop
+// of as many falling, bouncing points. Figures in microseconds per frog.
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "base/reflection/System.h"
 #include "engine/runtime/System.h"
-#include "engine/task/IdManager.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/EnemyManager.h"
+#include "game/enemy/bench/ModelPlay.h"
 #include "game/enemy/group/EnemyFrog.h"
-#include "game/enemy/tests/EnemyFixture.h"
-#include "game/enemy/tests/SpeciesModels.h"
+#include "game/enemy/group/tests/FrogFixture.h"
 #include "game/player/Player.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
@@ -34,15 +38,8 @@ namespace {
 constexpr float kHalf = 3000.0f;  // the pond runs from -3000 to 3000 each way
 constexpr int kResetEvery = 1000;
 
-struct Pond {
+struct Pond : enemybench::ModelPlay {
   explicit Pond(int n) {
-    static const bool started = (palvoren::System::initializeSystem(0, nullptr), true);
-    (void)started;
-    enemytest::SpeciesBank::SetUpTestSuite();
-    ov::_sIdManager::initialize();
-    tasks = new _acpTaskManager;
-    tasks->initialize(0);
-    _acpTaskManager::setCurrentSystem(0);
     ov::_sSystem::ulWindowSizeX = 2048;
     ov::_sSystem::ulWindowSizeY = 768;
     g_pAcpMain = &main;
@@ -50,7 +47,6 @@ struct Pond {
     cameras.init();
     enemytest::poseRideCamera(cameras, {0, 20, 2500}, {0, 20, 0});
     acpPlayer::s_bNoPlayer = true;  // someone is in play: the frogs may hop
-    new_EnemyManager();
     new_CollisionManager();
     vrbColliTools::DivisionBuilder b(-kHalf, -kHalf, kHalf, kHalf, 2, 2);
     for (float x : {-kHalf, 0.0f}) {
@@ -61,16 +57,8 @@ struct Pond {
     }
     division = b.build();
     land = std::make_unique<VRBCollisionLandModule>(division, "pond");
-    const vrtest::TempDir dir("frog_bench");
-    bank.add("system/model/tt_kid_frog.efo", enemytest::fixtureModelBytes(
-                                                 {"tt_kid_frog.efo", {{{"offset"}, {"j_chest", "offset", {0, 1, 0}}}}}));
-    for (const VRBEnemySOModule::SAnimationTable& row : Animation_Frog) {
-      bank.add(std::string("system/anim/") + row.file,
-               enemytest::fixtureAnimationBytes({row.file, 60, "j_chest", 0.0f}));
-    }
-    bank.add(std::string("collision/enemy/") + Collision_Frog[0].m_pFileName,
-             enemytest::fixtureCollisionBytes({"col_colli_j_chest.pvo", "j_chest", 1.0f}, dir));
-    bank.open();
+    enemytest::addFrogFiles(frogBank, vrtest::TempDir("frog_bench"));
+    frogBank.open();
     for (int i = 0; i < n; ++i) {
       const _sVector3d at{static_cast<float>(i % 16) * 40.0f - 300.0f, 0, -static_cast<float>(i / 16) * 40.0f};
       frogs.push_back(static_cast<TEnemyFrog*>(
@@ -79,16 +67,27 @@ struct Pond {
     }
     for (int f = 0; f < 3; ++f) tasks->execute();
   }
-  ~Pond() {
+  ~Pond() override {
+    // The frogs go before the collision world they are linked into.
     delete_EnemyManager();
     tasks->execute();
-    delete tasks;
     land.reset();
     division->unlink();
     delete_CollisionManager();
     acpPlayer::s_bNoPlayer = false;
     g_pAcpMain = nullptr;
-    enemytest::SpeciesBank::TearDownTestSuite();
+  }
+  // n oar frogs shot where they stand, one frame into their flight.
+  void flingBatch(int n) {
+    frogs.clear();
+    for (int i = 0; i < n; ++i) {
+      const float x = static_cast<float>(i % 10) * 20.0f - 100.0f;
+      const float z = -static_cast<float>(i / 10) * 20.0f;
+      frogs.push_back(static_cast<TEnemyFrog*>(new_EnemyFrogNormalOar(enemytest::at(x, 0, z), nullptr)));
+    }
+    tasks->execute();
+    for (TEnemyFrog* f : frogs) f->m_Modules.m_LifeModule.m_fDamage = 1000.0f;
+    tasks->execute();
   }
   // Every frog back at its start, about to aim its next hop.
   void reset() {
@@ -100,10 +99,9 @@ struct Pond {
   }
   acpMain main;
   acpCameraManager cameras;
-  _acpTaskManager* tasks;
   VRBPal::CollisionDivObject* division;
   std::unique_ptr<VRBCollisionLandModule> land;
-  banktest::MountedBank bank{"frog_bench"};
+  banktest::MountedBank frogBank{"frog_bench"};
   std::vector<TEnemyFrog*> frogs;
   std::vector<_sVector3d> starts;
 };
@@ -158,6 +156,56 @@ void BM_PlainHopSteps(benchmark::State& state) {
       static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainHopSteps)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond);
+
+void BM_FlungFrogsFrame(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Pond pond(0);
+  pond.flingBatch(n);
+  int frame = 0;
+  for (auto _ : state) {
+    // A flight lasts 90 frames: the next batch comes when this one ended.
+    if (++frame % 92 == 0) {
+      state.PauseTiming();
+      pond.tasks->execute();
+      pond.flingBatch(n);
+      state.ResumeTiming();
+    }
+    pond.tasks->execute();
+  }
+  state.counters["per_frog"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FlungFrogsFrame)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+// The anchor: N points falling under gravity, bouncing off y = 0 with a
+// fifth of their speed and sliding to rest.
+void BM_PlainBouncingPoints(benchmark::State& state) {
+  struct Point {
+    _sVector3d p, v;
+  };
+  std::vector<Point> points(static_cast<size_t>(state.range(0)));
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame++ % 92 == 0) {
+      for (size_t i = 0; i < points.size(); ++i) points[i] = {{static_cast<float>(i), 5, 0}, {0, 40, -120}};
+    }
+    for (Point& q : points) {
+      q.v.y -= 3.0f * 9.8f / 60.0f;
+      q.v = q.v * 0.96f;
+      q.p = q.p + q.v * (2.0f / 60.0f);
+      if (q.p.y < 0) {
+        q.p.y = 0;
+        q.v.y = -q.v.y * 0.2f;
+        q.v.x *= 0.4f;
+        q.v.z *= 0.4f;
+      }
+    }
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.counters["per_frog"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainBouncingPoints)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

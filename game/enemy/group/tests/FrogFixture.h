@@ -20,6 +20,8 @@
 #include "audio/frontend/tests/RequestLog.h"
 #include "engine/math/Random.h"
 #include "engine/runtime/System.h"
+#include "engine/runtime/scene/Model.h"
+#include "engine/runtime/scene/Tree.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/CollisionWriter.h"
@@ -44,6 +46,16 @@ inline std::vector<FixtureAnimation> frogAnimations() {
     rows.push_back({file, file == "kw_sfrog_jump01.ixo" ? 21 : 60, "j_chest", 0.0f});
   }
   return rows;
+}
+
+// The frog's model, animations and collision file into the bank, the
+// collision file written through `dir`.
+inline void addFrogFiles(banktest::MountedBank& bank, const vrtest::TempDir& dir) {
+  bank.add("system/model/tt_kid_frog.efo",
+           fixtureModelBytes({"tt_kid_frog.efo", {{{"offset"}, {"j_chest", "offset", {0, 1, 0}}}}}));
+  for (const FixtureAnimation& row : frogAnimations()) bank.add("system/anim/" + row.file, fixtureAnimationBytes(row));
+  bank.add("collision/enemy/" + std::string(Collision_Frog[0].m_pFileName),
+           fixtureCollisionBytes({"col_colli_j_chest.pvo", "j_chest", 1.0f}, dir));
 }
 
 struct FrogStage {
@@ -96,14 +108,7 @@ class FrogFixture : public EnemyCabinet {
     pGameLoop = &loop;
     loop.m_iStage = 2;
     F::s_rr_f = F::s_r_f = 0;
-    bank.add("system/model/tt_kid_frog.efo",
-             fixtureModelBytes({"tt_kid_frog.efo", {{{"offset"}, {"j_chest", "offset", {0, 1, 0}}}}}));
-    for (const FixtureAnimation& row : frogAnimations()) {
-      bank.add("system/anim/" + row.file, fixtureAnimationBytes(row));
-    }
-    const vrtest::TempDir dir("frog_colli");
-    bank.add("collision/enemy/" + std::string(Collision_Frog[0].m_pFileName),
-             fixtureCollisionBytes({"col_colli_j_chest.pvo", "j_chest", 1.0f}, dir));
+    addFrogFiles(bank, vrtest::TempDir("frog_colli"));
     ASSERT_TRUE(bank.open());
     // The enemy manager lets attacks start 40 frames after its start.
     frames(41);
@@ -138,6 +143,12 @@ class FrogFixture : public EnemyCabinet {
   bool runUntil(const F* f, int state, int n = 400) {
     for (int i = 0; i < n && f->m_iState != state; ++i) frames(1);
     return f->m_iState == state;
+  }
+  // The opacity of the frog's model (its first model's alpha byte).
+  static float opacity(const F* f) {
+    const ov::_sTree* tree = f->m_Modules.m_SOModule.getTree(0);
+    if (tree == nullptr || tree->mapModelNode.empty()) return -1.0f;
+    return tree->mapModelNode.begin()->second->getModel()->getTransparency();
   }
   // The cues of the code asked for since the log scope began.
   int cues(u32 code) const {

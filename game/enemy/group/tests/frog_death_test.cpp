@@ -71,8 +71,13 @@ TEST_F(FrogDeath, AThrownFrogFliesAlongTheShotAndLandsOrSinks) {
     EXPECT_EQ(cues(0xFF4003), cries) << r.name;
     frames(1);
     EXPECT_EQ(cues(0xFF4003), cries + 1) << r.name << ": the cry at frame 10";
-    frames(50);
+    frames(44);
+    EXPECT_EQ(opacity(f), 1.0f) << r.name << ": the fade starts at frame 54";
+    frames(1);
+    EXPECT_NEAR(opacity(f), 5.0f / 6.0f, 0.01f) << r.name;
+    frames(5);
     EXPECT_EQ(f->m_iStateTime, 60) << r.name;
+    EXPECT_NEAR(opacity(f), 0.0f, 0.01f) << r.name;
     EXPECT_EQ(f->m_iState, F::STATE_DEATH_TUMBLE) << r.name;
     EXPECT_NEAR(f->m_Modules.m_MoveModule.m_vPos.z, start.z - r.distance, 0.2f * r.distance) << r.name;
     frames(1);

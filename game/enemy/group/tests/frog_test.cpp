@@ -350,8 +350,11 @@ TEST_F(FrogLeap, TheLeapHitsHoldsSlidesAndEnds) {
   EXPECT_EQ(f->m_iState, F::STATE_HIT_SLIDE);
   EXPECT_FALSE(f->m_Modules.m_AttackModule.isAttack());
   EXPECT_NEAR(f->m_Modules.m_MoveModule.m_vPos.y, y - 15 * 0.17f, 1e-3f);
-  frames(59);
+  frames(20);
+  EXPECT_EQ(opacity(f), 1.0f) << "no fade before frame 21 of the slide";
+  frames(39);
   EXPECT_EQ(f->m_iState, F::STATE_HIT_SLIDE);
+  EXPECT_NEAR(opacity(f), 0.025f, 0.004f);
   frames(1);
   EXPECT_EQ(f->m_iState, F::STATE_END);
 }
