@@ -149,7 +149,7 @@ void TEnemyFrog::ebProcessPrevFunc() {
     case EFrogAttackRule::MachineGun:
       setMaxInAttackNum(bothPlayers() ? 3 : 2);
       break;
-    case EFrogAttackRule::None:
+    case EFrogAttackRule::Unlimited:
       break;
   }
   if (m_iSplashWait > 0) --m_iSplashWait;
@@ -174,7 +174,7 @@ void TEnemyFrog::shiftDiveFunc(bool dive) {
 
 int TEnemyFrog::getAttackWait(int variant) {
   const EFrogAttackRule rule =
-      variant >= VARIANT_PLAIN && variant <= VARIANT_MACHINEGUN ? kFrogVariants[variant].rule : EFrogAttackRule::None;
+      variant >= VARIANT_PLAIN && variant <= VARIANT_MACHINEGUN ? kFrogVariants[variant].rule : EFrogAttackRule::Unlimited;
   const bool both = IsPlayerInGame(0) && IsPlayerInGame(1);
   switch (rule) {
     case EFrogAttackRule::Oar: {
@@ -189,7 +189,7 @@ int TEnemyFrog::getAttackWait(int variant) {
     }
     case EFrogAttackRule::MachineGun:
       return static_cast<int>(_sRandom::getRandMT_U32() % (both ? 30u : 40u)) + 10;
-    case EFrogAttackRule::None:
+    case EFrogAttackRule::Unlimited:
       break;
   }
   return 50;
@@ -199,7 +199,7 @@ int TEnemyFrog::getAttackWait(int variant) {
 // Helpers of the states.
 
 int TEnemyFrog::groundIdle() const {
-  if (variantRow().band == EFrogLeapBand::None) return SEQ_WAIT_02;
+  if (variantRow().band == EFrogLeapBand::NoLeap) return SEQ_WAIT_02;
   return _sRandom::getRandMT_U32() % 10u % 2u == 0 ? SEQ_WAIT_02 : SEQ_WAIT_03;
 }
 
@@ -348,7 +348,7 @@ void TEnemyFrog::ebProcessAIFunc() {
 void TEnemyFrog::aiWait() {
   if (m_iFrame % 3 == 0) directToPlayerPos(kTurnStep);
   if (m_iFrame % kIdleCallEvery == 0) cue(kIdleCue, m_Modules.m_MoveModule.m_vPos);
-  if (variantRow().band == EFrogLeapBand::None) return;
+  if (variantRow().band == EFrogLeapBand::NoLeap) return;
   if (variantRow().asksManager && !gEnemyManager_canInAttack(this)) {
     m_iStateTime = 0;
     return;
@@ -441,7 +441,7 @@ void TEnemyFrog::aiLeap() {
 }
 
 void TEnemyFrog::aiHopAim() {
-  const bool other = variantRow().band == EFrogLeapBand::None;
+  const bool other = variantRow().band == EFrogLeapBand::NoLeap;
   const _sVector3d& pos = m_Modules.m_MoveModule.m_vPos;
   if (other) {
     faceToward(pos, m_vDestination);

@@ -59,10 +59,10 @@ enum class EFrogLeapBand {
   Outer,        // 10-30 or 70-90 hundredths of the width at random
   Alternating,  // with both players from water: the left and the right band in turn; else Any
   Any,          // 10-90
-  None,         // never leaps
+  NoLeap,       // never leaps
 };
 // Who limits the attacks and how long a frog waits before its leap.
-enum class EFrogAttackRule { None, Oar, MachineGun };
+enum class EFrogAttackRule { Unlimited, Oar, MachineGun };
 // How a shot frog dies: thrown along the shot, or flung on a physics body.
 enum class EFrogDeath { Throw, Fling };
 
@@ -81,9 +81,9 @@ struct SFrogVariant {
 };
 inline constexpr SFrogVariant kFrogVariants[4] = {
     // variant hops  asks   band                        rule                        cam  view   water  ground
-    {0, false, false, EFrogLeapBand::Outer, EFrogAttackRule::None, 0, true, 5, 18, EFrogDeath::Throw, 130.0f},
+    {0, false, false, EFrogLeapBand::Outer, EFrogAttackRule::Unlimited, 0, true, 5, 18, EFrogDeath::Throw, 130.0f},
     {1, true, true, EFrogLeapBand::Alternating, EFrogAttackRule::Oar, 2, false, 5, 18, EFrogDeath::Fling, 130.0f},
-    {2, true, false, EFrogLeapBand::None, EFrogAttackRule::None, 0, false, -1, -1, EFrogDeath::Fling, 130.0f},
+    {2, true, false, EFrogLeapBand::NoLeap, EFrogAttackRule::Unlimited, 0, false, -1, -1, EFrogDeath::Fling, 130.0f},
     {3, true, true, EFrogLeapBand::Any, EFrogAttackRule::MachineGun, 2, false, -1, 10, EFrogDeath::Throw, 80.0f},
 };
 
