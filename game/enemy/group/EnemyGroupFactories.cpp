@@ -37,7 +37,6 @@ float TEnemySpiderWA::s_fAttackDistanceFar = 100;
   VRBEnemyBase* name(const _sMatrix34& m, const VRBEnemyOptionData* o) { \
     return logged(#name, kind, m, o);                                    \
   }
-VRB_GROUP_FACTORY(new_EnemyFrogNormal, 6)
 VRB_GROUP_FACTORY(new_Spider, 13)
 VRB_GROUP_FACTORY(new_Spider360, 14)
 VRB_GROUP_FACTORY(new_Spider360p, 15)

@@ -2,7 +2,8 @@
 // family statics the enemy framework resets and tunes.
 //
 // Factories take the placement matrix and the option record (may be null)
-// and return the new enemy: frog (kind 6), water strider (7, its own
+// and return the new enemy: frog (kind 6, its own species in
+// EnemyFrog.h), water strider (7, its own
 // species in EnemyGerris.h), horsefly (8, EnemyHorsefly.h),
 // giant water bug (9), the spiders (13 to 17; spider5 in its matrix form),
 // the water spiders (18, 19) and the spider of kind 30. The flea manager
@@ -23,7 +24,6 @@
 // species' creation statics and its option record's own fields after the
 // option, as
 //   "new_EnemyLethocerus(9, x, y, z, null, reset 1 vpos (0, 0, 0) ...)"
-//   "new_EnemyFrogNormal(6, x, y, z, type 2 str K, frog row 4)"
 // and returns what the installed species maker builds
 // (game/enemy/SpeciesStandIn.h). The family
 // set-ups and resets and the commands only log their calls. The water spider's debug
@@ -36,6 +36,7 @@
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyKinds.h"
 #include "game/enemy/group/EnemyFlea.h"
+#include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyGroup.h"
 #include "game/enemy/group/EnemyHorsefly.h"
@@ -45,7 +46,6 @@
 class VRBEnemyBase;
 class VRBEnemyOptionData;
 
-VRBEnemyBase* new_EnemyFrogNormal(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyLethocerus(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider360(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
@@ -67,14 +67,6 @@ class TEnemySpiderBase {
   static void initStaticValue();
 };
 
-
-// The frog's option: its group-parameter row (0-8; others mean none).
-class TEnemyFrog {
- public:
-  struct SOptionData : VRBEnemyOptionData {
-    int iGroupParam = -1;
-  };
-};
 
 class TEnemySpiderWC {
  public:

@@ -83,7 +83,8 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
       EXPECT_TRUE(g_standInLog.calls().empty());
       continue;
     }
-    if (kind == 3 || kind == 4 || kind == 7 || kind == 8 || kind == 9 || kind == 12 || kind == 29) {  // a species of its own, not a stand-in
+    if (kind == 3 || kind == 4 || kind == 6 || kind == 7 || kind == 8 || kind == 9 || kind == 12 ||
+        kind == 29) {  // a species of its own, not a stand-in
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->getKind(), kind);
       EXPECT_TRUE(g_standInLog.calls().empty());
@@ -194,7 +195,7 @@ TEST_F(EnemyManager, ThePlacementMatrixFacesItsTarget) {
 TEST_F(EnemyManager, CountsOfAliveDeathsAndTerminations) {
   TTestEnemy* a = spawn(13);
   TTestEnemy* b = spawn(13);
-  TTestEnemy* c = spawn(6);
+  TTestEnemy* c = spawn(14);
   EXPECT_EQ(gEnemyManager_getEnemyNumAll(), 3);
   EXPECT_EQ(gEnemyManager_getEnemyNumAlive(), 3);
   EXPECT_EQ(gEnemyManager_getTotalEnemyNumCreate(), 3);
@@ -203,7 +204,7 @@ TEST_F(EnemyManager, CountsOfAliveDeathsAndTerminations) {
   EXPECT_EQ(gEnemyManager_getEnemyNumAlive(), 2);
   EXPECT_EQ(gEnemyManager_getEnemyNumAlive(13, -1), 1);
   EXPECT_EQ(gEnemyManager_getEnemyNumAll(13, -1), 2);
-  EXPECT_EQ(gEnemyManager_getEnemy(6), c);
+  EXPECT_EQ(gEnemyManager_getEnemy(14), c);
   EXPECT_EQ(gEnemyManager_getEnemy(7), nullptr);
   EXPECT_FALSE(gEnemyManager_isNoEnemyAlive());
 

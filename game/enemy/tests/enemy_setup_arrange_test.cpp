@@ -22,6 +22,7 @@
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/SpeciesStandIn.h"
 #include "game/enemy/group/EnemyFlea.h"
+#include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/tests/ArrangeFixture.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/shell/GameLoop.h"
@@ -190,8 +191,13 @@ TEST_F(SetupSuite, FleasAndFrogsComeOnlyAtTheirPoints) {
   tasks->execute();
   EXPECT_EQ(count("cannot found createEnemy(type:6 arrangeID:1)"), 1);
   EXPECT_EQ(count("cannot found createEnemy(type:6 arrangeID:2)"), 0);
-  ASSERT_EQ(g_standInLog.count("new_EnemyFrogNormal"), 1);
-  EXPECT_EQ(lastLine(), "new_EnemyFrogNormal(6, -10, 0, -10, type 2 str parts03b__nrm__flsz01ship01b, frog row 4)");
+  ASSERT_EQ(g_pEnemyManager->getEnemyNum(6, false, -1), 1);
+  const auto* frog = dynamic_cast<const TEnemyFrog*>(gEnemyManager_getEnemy(6));
+  ASSERT_NE(frog, nullptr);
+  EXPECT_EQ(frog->m_iGroupParam, 4);
+  EXPECT_FLOAT_EQ(frog->m_vSpawnPos.x, -10.0f);
+  EXPECT_FLOAT_EQ(frog->m_vSpawnPos.y, 0.0f);
+  EXPECT_FLOAT_EQ(frog->m_vSpawnPos.z, -10.0f);
 }
 
 // The flea swarms' start counts, slot by slot.
