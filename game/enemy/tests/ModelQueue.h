@@ -1,6 +1,7 @@
 // The game's main render layer as the enemy framework's model helpers see
-// it: a bare scene manager installed as the main object's layer 8, and the
-// models it holds queued since the last clear. Header only.
+// it: a bare scene manager with the window as its viewport, installed as the
+// main object's layer 8, and the models it holds queued since the last
+// clear. Header only.
 //
 //   enemytest::ModelQueue queue(main);   // main: the test's acpMain
 //   batch.draw();
@@ -12,6 +13,7 @@
 
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/ScenePacket.h"
+#include "engine/runtime/System.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
@@ -22,6 +24,8 @@ class ModelQueue {
  public:
   explicit ModelQueue(acpMain& main) : m_main(main) {
     m_manager.createPacketList(ov::_sSceneManager::kDefaultPacketCapacity);
+    m_manager.setViewport(0, 0, static_cast<s32>(ov::_sSystem::ulWindowSizeX),
+                          static_cast<s32>(ov::_sSystem::ulWindowSizeY));
     m_previous = main.m_pSceneManager8;
     main.m_pSceneManager8 = &m_manager;
     clear();
