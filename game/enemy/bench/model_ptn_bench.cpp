@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/reflection/System.h"
 #include "engine/database/SceneDatabase.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/Scene.h"
@@ -40,6 +41,7 @@ std::vector<_sMatrix34> placements() {
 // Four one-box models in a database of the scene table, and a main layer.
 struct World {
   World() {
+    palvoren::System::initializeSystem(0, nullptr);
     ov::_sScene::initialize();
     ov::sdb::SceneBuilder b("em_bench");
     for (int n = 0; n < kVariants; ++n) {
@@ -58,6 +60,7 @@ struct World {
     queue.reset();
     g_pAcpMain = nullptr;
     ov::_sScene::terminate();
+    palvoren::System::terminateSystem();
   }
   ov::GLRecorder gl;
   acpMain main;
@@ -81,7 +84,7 @@ void BM_BatchFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(world.queue->layer().getPacketNumber());
     world.queue->clear();
   }
-  if (batch.getInstanceNum(0) != 0) state.SkipWithError("the batch did not empty");
+  if (batch.getInstanceNum(0) != kInstances / kVariants) state.SkipWithError("the batch refused instances");
 }
 BENCHMARK(BM_BatchFrame)->Unit(benchmark::kMicrosecond);
 
@@ -130,3 +133,5 @@ void BM_FlipBookPlainCounters(benchmark::State& state) {
 BENCHMARK(BM_FlipBookPlainCounters);
 
 }  // namespace
+
+BENCHMARK_MAIN();
