@@ -1,72 +1,112 @@
 #include "game/enemy/EnemyModelPtn.h"
 
+#include <algorithm>
+
 #include "engine/math/Random.h"
+#include "game/enemy/EnemyBase.h"
 #include "game/shell/debug/Console.h"
-#include "game/shell/util/StandInLog.h"
 
 using ov::_sSerial::_sMatrix34;
 
+namespace {
+
+// Model first + i of the database; without a database the model stays
+// unbound (it keeps its matrices and counts but has no shape to queue).
+void bindModel(ov::_sModel& model, ov::_sSerial::_sSceneDatabase* db, u32 first, u32 i) {
+  if (db != nullptr) model.initialize(db, static_cast<s32>(first + i));
+}
+
+}  // namespace
+
 void VRBModelPtnInst::init(ov::_sSerial::_sSceneDatabase* db, u32 first, u32 n, u32 maxInstances) {
   terminate();
-  m_pDatabase = db;
-  m_variants.resize(n);
+  m_pVariants = std::make_unique<ov::_sModel[]>(n);
+  m_iVariantNum = static_cast<int>(n);
   for (u32 i = 0; i < n; ++i) {
-    m_variants[i].model = first + i;
-    m_variants[i].limit = maxInstances;
-    m_variants[i].instances.reserve(maxInstances);
+    ov::_sModel& v = m_pVariants[i];
+    bindModel(v, db, first, i);
+    v.setInstanceMaxNumber(maxInstances);
+    // The variant is drawn once per instance matrix; its own list doubles
+    // as its world matrix for the scene manager's depth sort.
+    v.entryWorldMatrix(v.getInstanceWorldMatrixList());
   }
 }
 
 void VRBModelPtnInst::clearInstance() {
-  for (Variant& v : m_variants) v.instances.clear();
+  for (int i = 0; i < m_iVariantNum; ++i) m_pVariants[i].setInstanceNumber(0);
 }
 
 void VRBModelPtnInst::addModel(int variant, const _sMatrix34* matrix) {
-  if (variant < 0 || variant >= getVariantNum() || matrix == nullptr) {
+  if (variant < 0 || variant >= m_iVariantNum || matrix == nullptr) {
     g_dbgConsole.printf("illegal index %d\n", variant);
     return;
   }
-  Variant& v = m_variants[static_cast<size_t>(variant)];
+  ov::_sModel& v = m_pVariants[variant];
+  const u32 count = v.getInstanceNumber();
   // A variant holds at most limit - 1 instances: the last slot stays free.
-  if (v.instances.size() + 1 >= v.limit) {
-    g_dbgConsole.printf("ModelPtnInst:over max %d\n", static_cast<int>(v.instances.size()) + 1);
+  if (count + 1 >= v.getInstanceMaxNumber()) {
+    g_dbgConsole.printf("ModelPtnInst:over max %d\n", static_cast<int>(count) + 1);
     return;
   }
-  v.instances.push_back(*matrix);
+  v.getInstanceWorldMatrixList()[count] = *matrix;
+  v.setInstanceNumber(count + 1);
 }
 
 void VRBModelPtnInst::draw() {
-  for (size_t i = 0; i < m_variants.size(); ++i) {
-    if (m_variants[i].instances.empty()) continue;
-    g_standInLog.add(this, "VRBModelPtnInst::draw(variant %d, %d instances)", static_cast<int>(i),
-                     static_cast<int>(m_variants[i].instances.size()));
+  for (int i = 0; i < m_iVariantNum; ++i) {
+    if (m_pVariants[i].getInstanceNumber() > 0) VRBEnemyBase::addModel(&m_pVariants[i]);
   }
 }
 
 void VRBModelPtnInst::terminate() {
-  m_variants.clear();
-  m_pDatabase = nullptr;
+  m_pVariants.reset();
+  m_iVariantNum = 0;
+}
+
+ov::_sModel* VRBModelPtnInst::getVariant(int variant) const {
+  return variant >= 0 && variant < m_iVariantNum ? &m_pVariants[variant] : nullptr;
 }
 
 int VRBModelPtnInst::getInstanceNum(int variant) const {
-  if (variant < 0 || variant >= getVariantNum()) return 0;
-  return static_cast<int>(m_variants[static_cast<size_t>(variant)].instances.size());
+  const ov::_sModel* v = getVariant(variant);
+  return v != nullptr ? static_cast<int>(v->getInstanceNumber()) : 0;
 }
 
 const _sMatrix34* VRBModelPtnInst::getInstance(int variant, int i) const {
   if (i < 0 || i >= getInstanceNum(variant)) return nullptr;
-  return &m_variants[static_cast<size_t>(variant)].instances[static_cast<size_t>(i)];
+  return &m_pVariants[variant].getInstanceWorldMatrixList()[i];
 }
 
 VRBModelPtnChg::VRBModelPtnChg(ov::_sSerial::_sSceneDatabase* db, u32 first, u32 n, const _sMatrix34& matrix,
-                               PLAY_MODE mode)
-    : m_Matrix(matrix), m_pDatabase(db), m_ulFirst(first), m_iNum(static_cast<int>(n)), m_eMode(mode) {
-  // Books of one swarm start apart, so their wings do not beat in step.
-  const u32 draw = ov::_sRandom::getRandMT_U32();
-  m_iNow = n > 0 ? static_cast<int>(draw % n) : 0;
+                               PLAY_MODE mode) {
+  init(db, first, n, matrix, mode);
+}
+
+void VRBModelPtnChg::init(ov::_sSerial::_sSceneDatabase* db, u32 first, u32 n, const _sMatrix34& matrix,
+                          PLAY_MODE mode) {
+  exit();
+  m_Matrix = matrix;
+  m_pDatabase = db;
+  m_ulFirst = first;
+  m_eMode = mode;
+  m_iStep = 1;
+  m_iNow = 0;
+  if (n == 0) {
+    // The start page is a draw modulo n: a book of no pages has none.
+    g_dbgConsole.printf("ModelPtnChg:no model\n");
+    return;
+  }
+  m_iNum = static_cast<int>(n);
+  m_iNow = static_cast<int>(ov::_sRandom::getRandMT_U32() % n);
+  m_pModels = std::make_unique<ov::_sModel[]>(n);
+  for (u32 i = 0; i < n; ++i) {
+    bindModel(m_pModels[i], db, first, i);
+    m_pModels[i].entryWorldMatrix(&m_Matrix);
+  }
 }
 
 void VRBModelPtnChg::update() {
+  if (m_iNum <= 0) return;
   const int next = m_iNow + m_iStep;
   if (next >= 0 && next < m_iNum) {
     m_iNow = next;
@@ -77,12 +117,13 @@ void VRBModelPtnChg::update() {
       m_iNow = next < 0 ? 0 : m_iNum - 1;
       break;
     case PLAY_LOOP:
-      m_iNow = m_iNum > 0 ? (next % m_iNum + m_iNum) % m_iNum : 0;
+      m_iNow = next < 0 ? (next + m_iNum) % m_iNum : next % m_iNum;
       break;
     case PLAY_PINGPONG: {
       const int old = m_iStep;
       m_iStep = -m_iStep;
-      m_iNow -= old;
+      // One page back; a book of one page has no other page to go to.
+      m_iNow = std::clamp(m_iNow - old, 0, m_iNum - 1);
       break;
     }
     default:
@@ -91,4 +132,16 @@ void VRBModelPtnChg::update() {
   }
 }
 
-void VRBModelPtnChg::draw() {}
+void VRBModelPtnChg::draw() {
+  // An unbounded book may have run past its pages; it shows nothing there.
+  if (ov::_sModel* page = getModel(m_iNow)) VRBEnemyBase::addModel(page);
+}
+
+void VRBModelPtnChg::exit() {
+  m_pModels.reset();
+  m_iNum = 0;
+}
+
+ov::_sModel* VRBModelPtnChg::getModel(int i) const {
+  return i >= 0 && i < m_iNum ? &m_pModels[i] : nullptr;
+}

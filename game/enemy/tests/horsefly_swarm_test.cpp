@@ -1,12 +1,18 @@
 // The horsefly swarm: the manager's task order, lists, camera trace, sound
 // and life; the instanced batch; the flight groups.
+#include <gtest/gtest.h>
+
+// The species' bank before the window system's headers, which define names
+// its scene database headers use.
+#include "game/enemy/tests/SpeciesModels.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/enemy/EnemyModelPtn.h"
 #include "game/enemy/tests/HorseflyFixture.h"
+#include "game/enemy/tests/ModelQueue.h"
 
 namespace enemytest {
 namespace {
@@ -14,7 +20,23 @@ namespace {
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
-class HorseflySwarm : public HorseflyFixture {};
+class HorseflySwarm : public HorseflyFixture {
+ protected:
+  static void SetUpTestSuite() { SpeciesBank::SetUpTestSuite(); }
+  static void TearDownTestSuite() { SpeciesBank::TearDownTestSuite(); }
+  // The swarm's variants holding instances now, in variant order.
+  static std::vector<const ov::_sModel*> holding() {
+    std::vector<const ov::_sModel*> out;
+    for (int v = 0; v < swarm()->m_ptnInst.getVariantNum(); ++v) {
+      if (swarm()->m_ptnInst.getInstanceNum(v) > 0) out.push_back(swarm()->m_ptnInst.getVariant(v));
+    }
+    return out;
+  }
+  static std::vector<const ov::_sModel*> sorted(std::vector<const ov::_sModel*> models) {
+    std::sort(models.begin(), models.end());
+    return models;
+  }
+};
 
 TEST_F(HorseflySwarm, TasksRunTailManagerGroupsNewestFirstThenHorseflies) {
   Fly* a = fly();
@@ -155,6 +177,9 @@ class LateMaker : public _acpTask<LateMaker> {
 };
 
 TEST_F(HorseflySwarm, AHorseflyMadeAsTheSwarmEndsGetsANewManager) {
+  SpeciesBank bank;
+  ASSERT_TRUE(bank.open());
+  ModelQueue queue(main);
   new_EnemyHorseflyGroupManager();
   Manager* old = swarm();
   LateMaker* maker = new LateMaker;
@@ -164,31 +189,31 @@ TEST_F(HorseflySwarm, AHorseflyMadeAsTheSwarmEndsGetsANewManager) {
   ASSERT_NE(now, nullptr);
   EXPECT_NE(now, old);
   EXPECT_EQ(now->m_listFly, (std::vector<Fly*>{static_cast<Fly*>(maker->made)}));
-  g_standInLog.clear();
-  frames(2);
+  frame();
+  const std::vector<const ov::_sModel*> held = holding();
+  ASSERT_EQ(held.size(), 1u);
+  queue.clear();
+  frame();
   // One tail submits the new manager's batch: the horsefly is drawn once.
-  EXPECT_EQ(g_standInLog.count("VRBModelPtnInst::draw"), 1);
+  EXPECT_EQ(queue.models(), held);
 }
 
 TEST_F(HorseflySwarm, TheBatchIsSubmittedEmptiedAndRefilled) {
+  SpeciesBank bank;
+  ASSERT_TRUE(bank.open());
+  ModelQueue queue(main);
   fly(-20, 0, -80);
   fly(20, 0, -80);
   fly(0, 0, 500);  // behind the camera: not drawn
   frame();         // the tail submitted the empty batch, the flies filled it
-  EXPECT_EQ(g_standInLog.count("VRBModelPtnInst::draw"), 0);
+  EXPECT_TRUE(queue.models().empty());
   int held = 0;
   for (int v = 0; v < 4; ++v) held += swarm()->m_ptnInst.getInstanceNum(v);
   EXPECT_EQ(held, 2);
-  g_standInLog.clear();
+  // The tail submits every variant the flies filled in the frame before.
+  const std::vector<const ov::_sModel*> filled = holding();
   frame();
-  int submitted = 0;
-  for (const SStandInCall& call : g_standInLog.calls()) {
-    int variant = 0, n = 0;
-    if (std::sscanf(call.text.c_str(), "VRBModelPtnInst::draw(variant %d, %d instances)", &variant, &n) == 2) {
-      submitted += n;
-    }
-  }
-  EXPECT_EQ(submitted, 2);
+  EXPECT_EQ(sorted(queue.models()), sorted(filled));
   VRBEnemySOModule::s_bEnableCulling = false;
   frame();
   held = 0;
@@ -210,9 +235,17 @@ TEST(ModelPtnInst, AVariantHoldsOneLessThanItsLimit) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "ModelPtnInst:over max 128\n"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "illegal index 4\n"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "illegal index -1\n"), 1);
-  g_standInLog.clear();
-  batch.draw();
-  EXPECT_EQ(g_standInLog.count("VRBModelPtnInst::draw"), 1);
+  // Only the variant holding instances goes to the main layer.
+  acpMain main;
+  g_pAcpMain = &main;
+  {
+    ModelQueue queue(main);
+    batch.draw();
+  }
+  g_pAcpMain = nullptr;
+  for (int v = 0; v < 4; ++v) {
+    EXPECT_EQ((batch.getVariant(v)->ulFlags & ov::_sModel::FLAG_QUEUED) != 0, v == 1) << v;
+  }
   batch.clearInstance();
   EXPECT_EQ(batch.getInstanceNum(1), 0);
   *g_dbgConsole.getDebugOutFlag() = false;
