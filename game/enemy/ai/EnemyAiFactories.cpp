@@ -17,11 +17,6 @@ int statics(char (&text)[160], int variety, const _sVector3d& offset) {
 }
 }  // namespace
 
-VRBEnemyBase* new_Dango(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  char text[160];
-  statics(text, TEnemyDango::s_eVarietyCreate, TEnemyDango::s_vCreateOffset);
-  return vrbSpeciesStandIn("new_Dango", 1, m, o, text);
-}
 VRBEnemyBase* new_FishMicro(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   char text[160];
   using F = TEnemyFishMicro;

@@ -8,21 +8,21 @@
 // created: the stage's enemy set-up writes them just before it creates.
 // sSetAllAIMODE puts every live enemy of the species into an AI mode.
 //
-// The dragonfly (EnemyDragonfly.h) and the rolling sphere (EnemySphere.h)
-// are real.
+// The dango (EnemyDango.h), the dragonfly (EnemyDragonfly.h) and the
+// rolling sphere (EnemySphere.h) are real.
 //
 // Stand-in: what it leaves out. The other species: each factory logs
 // its call with its species' creation statics after the option, as
 //   "new_FishMicro(4, x, y, z, null, variety 4 offset (x, y, z) wait 1 depth z provoke 2)"
 // and returns what the installed species maker builds
-// (game/enemy/SpeciesStandIn.h); the dango logs kind 1. sSetAllAIMODE only
-// logs its call.
+// (game/enemy/SpeciesStandIn.h). sSetAllAIMODE only logs its call.
 //
 // Main thread only.
 #pragma once
 
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
+#include "game/enemy/ai/EnemyDango.h"
 #include "game/enemy/ai/EnemyDragonfly.h"
 
 class VRBEnemyBase;
@@ -33,12 +33,6 @@ VRBEnemyBase* new_Dragonfly(const ov::_sSerial::_sMatrix34& matrix, const VRBEne
 VRBEnemyBase* new_FishMicro(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Leech(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Sphere(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
-
-class TEnemyDango {
- public:
-  static inline int s_eVarietyCreate = 0;
-  static inline ov::_sSerial::_sVector3d s_vCreateOffset = ov::_sSerial::_sVector3d::zero;
-};
 
 
 class TEnemyFishMicro {
