@@ -190,6 +190,7 @@ class TEnemyDango
     Vec3 p, t, d, pc;
   };
   Frame look() const;
+  bool turnFrameReached() const;
   void curledPhysics(float radius);
   void uncurledPhysics();
   bool bothPlayers() const;

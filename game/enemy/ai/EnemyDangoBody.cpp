@@ -39,6 +39,14 @@ void apply(VrbObjModulePhysicsCore& body, const StateRow& row, float radius) {
 
 }  // namespace
 
+// The turning frame is reached at frame 29, or when the looping animation
+// has wrapped past its end: a slowed animation (the white model's scale
+// slows it) can step over frame 29 straight back to its start.
+bool TEnemyDango::turnFrameReached() const {
+  const VRBEnemySOModule& so = m_Modules.m_SOModule;
+  return so.getCurrentFrame() >= kTurnFrame || so.getLastFrame() > so.getCurrentFrame();
+}
+
 void TEnemyDango::curledPhysics(float radius) { apply(m_Core, kCurled, radius); }
 void TEnemyDango::uncurledPhysics() { apply(m_Core, kUncurled, kUncurledR); }
 
@@ -55,7 +63,7 @@ bool TEnemyDango::gimicMarumari(bool curl) {
         const float frame = so.getCurrentFrame();
         const float t = std::fmin(1.0f, frame / kTurnFrame);
         curledPhysics(kUncurledR + (m_fCurlRadius - kUncurledR) * t);
-        if (frame >= kTurnFrame) {
+        if (turnFrameReached()) {
           m_Core.m_fCollisionR = m_fCurlRadius;
           so.requestSequence(Sequence_MANMARU, -1);
           m_Core.m_matRot = getQuaternionMatrix({1, 0, 0}, kFreshSpin);
@@ -87,7 +95,7 @@ bool TEnemyDango::gimicMarumari(bool curl) {
   if (sequenceIs(Sequence_HIRAKU)) {
     vrbAiCancelGravity(m_Core);
     m_Core.setLookAtVelocity(0.5f, 0.2f);
-    if (so.getCurrentSequence() == Sequence_HIRAKU && so.getCurrentFrame() >= kTurnFrame) {
+    if (so.getCurrentSequence() == Sequence_HIRAKU && turnFrameReached()) {
       so.requestSequence(Sequence_MOVE, -1);
       uncurledPhysics();
       VRBEnemySoftBody::restartFromPose(m_Msd, m_Line);
