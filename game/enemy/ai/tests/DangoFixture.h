@@ -56,6 +56,11 @@ inline const std::vector<FixtureModel>& dangoModels() {
       {"su_white_dango_antenna.efo", {{{"j_dango_mass_04"}, {"j_dango_mass_05", "j_dango_mass_04", {0, 0, 1}}}}},
       {"su_dango_long.efo", {longSkeleton(40)}},
       {"su_dango_bare.efo", {{{"offset"}}}},
+      {"su_dango_short.efo", {[] {
+         std::vector<FixtureNode> nodes = dangoSkeleton();
+         nodes.pop_back();  // no "i_spine_1"
+         return nodes;
+       }()}},
   };
   return rows;
 }
