@@ -25,6 +25,13 @@ int requests(unsigned long cue) {
   return n;
 }
 
+// The stand-in log's lines that begin with `prefix`.
+int logged(const std::string& prefix) {
+  int n = 0;
+  for (const SStandInCall& c : g_standInLog.calls()) n += c.text.rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
 class DangoModes : public DangoFixture {
  protected:
   void SetUp() override {
@@ -61,11 +68,12 @@ class DangoModes : public DangoFixture {
     }
     return -1;
   }
-  // Curls it into a ball standing in mode 3 (no work).
+  // Curls it into a ball standing in mode 3 (no work), taking damage again.
   void curl(T* d) {
     d->m_iAIMode = 3;
     for (int i = 0; i < 60 && !d->gimicMarumari(true); ++i) frame();
     frame();
+    d->gimicMarumari(true);
   }
   void bothPlayersIn() {
     one.status = two.status = acpPlayer::STATUS_PLAY;
@@ -248,6 +256,246 @@ TEST_F(DangoModes, TheApproachJumpsToItsGoalAtHalfTheHorizontalSpeed) {
     d->setTerminate(true);
     frame();
   }
+}
+
+// A ball in the approach, far in front of the camera and in view, its
+// procedure called directly with nothing touched.
+class DangoApproach : public DangoModes {
+ protected:
+  T* ball(int variety, const V& p = {0, -18, -300}) {
+    T* d = at(variety, p, 3);
+    curl(d);
+    d->m_iAIMode = d->m_iAIModeNow = T::AIMODE_TOATTACK;
+    d->m_bAIModeJustChange = false;
+    d->m_Core.m_bLand = d->m_Core.m_bHitV = d->m_Core.m_bHitS = false;
+    return d;
+  }
+};
+
+TEST_F(DangoApproach, SpeedCapsByVariety) {
+  struct Case {
+    const char* name;
+    int variety;
+    int previous;
+    float time;
+    float cap;
+  };
+  const Case cases[] = {{"0", 0, 3, 1, 60},
+                        {"1", 1, 3, 1, 40},
+                        {"3", 3, 3, 1, 60},
+                        {"white", T::VARIETY_WHITE, 3, 1, 70},
+                        {"stage 5", T::VARIETY_STAGE5, 3, 1, 70},
+                        {"white just knocked back", T::VARIETY_WHITE, T::AIMODE_KNOCKBACK, 0.2f, 150},
+                        {"white knocked back a while ago", T::VARIETY_WHITE, T::AIMODE_KNOCKBACK, 0.4f, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    T* d = ball(c.variety);
+    d->m_iAIModePrev = c.previous;
+    d->m_fAIModeTime = c.time;
+    d->m_Core.m_vVelocity = {300, 0, 0};
+    d->procAiModeTOAttack();
+    EXPECT_NEAR(getVecLength(d->m_Core.m_vVelocity), c.cap, 1e-3f);
+    d->setTerminate(true);
+    frame();
+  }
+}
+
+TEST_F(DangoApproach, StrikesWithinTwentyFiveOnceBackFromAStrikeAfterHalfASecondAndGivesUpWhenSlowAndFar) {
+  struct Case {
+    const char* name;
+    float z;
+    int previous;
+    float time;
+    float speed;
+    int mode;
+  };
+  const Case cases[] = {{"far", -300, 3, 1, 0, T::AIMODE_TOATTACK},
+                        {"within reach", -20, 3, 0.1f, 0, T::AIMODE_ATTACK},
+                        {"back from a strike, early", -20, T::AIMODE_ATTACK, 0.4f, 0, T::AIMODE_TOATTACK},
+                        {"back from a strike, later", -20, T::AIMODE_ATTACK, 0.6f, 0, T::AIMODE_ATTACK},
+                        {"slow and far after 5 s", -300, 3, 5.1f, 10, T::AIMODE_GATHER},
+                        {"slow and far before 5 s", -300, 3, 4.9f, 10, T::AIMODE_TOATTACK},
+                        {"fast and far after 5 s", -300, 3, 5.1f, 55, T::AIMODE_TOATTACK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    T* d = ball(0, {0, 0, c.z});
+    d->m_iAIModePrev = c.previous;
+    d->m_fAIModeTime = c.time;
+    d->m_Core.m_vVelocity = {0, 0, -c.speed};
+    d->procAiModeTOAttack();
+    EXPECT_EQ(d->m_iAIMode, c.mode);
+    d->setTerminate(true);
+    frame();
+  }
+}
+
+TEST_F(DangoApproach, SetPiecesOfRammingBallsAtMostEveryTwentyFrames) {
+  T* d = ball(0);
+  frame();
+  console.clear();
+  for (int i = 0; i < 41; ++i) {
+    d->m_Core.m_bHitS = true;
+    d->m_Core.m_vSqueeze = {6, 0, 0};  // 360 a second
+    d->m_Core.m_vSqueezePos = pos(d);
+    frame();
+  }
+  EXPECT_EQ(said("mn_hit_eachisopoda01.fnr"), 3);
+}
+
+TEST_F(DangoModes, TheStrikeClingsHitsOnceThenFlingsItBackTumbling) {
+  T* d = at(0, {0, 0, -20}, 3);
+  curl(d);
+  vrbRequestLog_clear();
+  d->m_iAIMode = T::AIMODE_TOATTACK;
+  ASSERT_EQ(framesUntil(d, T::AIMODE_ATTACK, 3), 2);
+  frame();  // the strike
+  ASSERT_EQ(d->m_iAIModeNow, T::AIMODE_ATTACK);
+  EXPECT_TRUE(d->m_Modules.m_AttackModule.m_bHitDone);
+  EXPECT_EQ(requests(T::kSoundStrike), 1);
+  EXPECT_EQ(d->m_Core.m_fMass, 10.0f);
+  EXPECT_EQ(d->m_Core.m_fSqueezeR, 6.0f);
+  // Moved along its own z axis, which the spinning ball has turned away.
+  EXPECT_LT(vrbAiCameraSpace(d->m_Core.m_matWorld).m[2][3], -20.0f);
+  const V stuck = vrbAiPos(vrbAiWorldFromCamera(d->m_mtxTarget));
+  const M tumble = d->m_Core.m_matRot;
+  for (int i = 0; i < 12; ++i) {  // 0.2 s
+    frame();
+    ASSERT_EQ(d->m_iAIModeNow, T::AIMODE_ATTACK);
+    EXPECT_NEAR(getVecLength(pos(d) - stuck), 0, 0.1f) << i;
+  }
+  frame();
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_TOATTACK);
+  EXPECT_GT(d->m_Core.m_vVelocity.y, 50.0f);
+  EXPECT_LT(d->m_Core.m_vVelocity.z, -150.0f);
+  EXPECT_NE(d->m_Core.m_matRot.m[0][1], tumble.m[0][1]);
+  EXPECT_EQ(requests(T::kSoundStrike), 1);
+  frame();
+  EXPECT_EQ(d->m_iAIModeNow, T::AIMODE_TOATTACK);
+  EXPECT_EQ(d->m_Core.m_fMass, 0.1f);  // the mode change resets them
+  EXPECT_EQ(d->m_Core.m_fSqueezeR, 13.0f);
+}
+
+TEST_F(DangoModes, AStrikeBeginningOutOfViewHurtsNobody) {
+  T* d = at(0, {40, 0, -20}, 3);
+  curl(d);
+  d->m_iAIMode = T::AIMODE_ATTACK;
+  frame();
+  EXPECT_FALSE(d->m_Modules.m_AttackModule.m_bHitDone);
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_TOATTACK);
+  EXPECT_EQ(requests(T::kSoundStrike), 0);
+}
+
+TEST_F(DangoModes, DamageReactionsByVarietyStageAndBallState) {
+  struct Case {
+    const char* name;
+    int variety;
+    bool ball;
+    int mode;
+    bool pastThreshold;
+    V velocity;  // before
+    V expect;
+    int modeAfter;
+  };
+  // The shot hits one unit to the right of the body: dir = (1, 0, 0), and
+  // the shot's side is the right one (s = -S).
+  const Case cases[] = {
+      {"normal ball past the threshold", 0, true, 6, true, {0, 0, 0}, {-200, 30, 0}, 6},
+      {"stage-5 ball past the threshold", 4, true, 6, true, {0, 7, 0}, {-200, 7, -10}, 6},
+      {"gathering crawler past the threshold", 0, false, 4, true, {5, 0, 5}, {0, 0, 0}, 6},
+      {"variety 0 below", 0, false, 6, false, {0, 0, 0}, {-90, -90, -125}, 6},
+      {"variety 1 below", 1, false, 6, false, {0, 0, 0}, {-90, -90, -90}, 6},
+      {"white coming on fast", 2, false, 6, false, {0, 0, 30}, {0, 0, 5}, 6},
+      {"white coming on slowly", 2, false, 6, false, {0, 0, 10}, {0, 0, 10}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    T* d = at(c.variety, {0, -18, -200}, 3);
+    if (c.ball) curl(d);
+    frame();
+    d->m_iAIMode = d->m_iAIModeNow = c.mode;
+    d->m_Core.m_vVelocity = c.velocity;
+    d->m_Collision.m_HitResult.pos = pos(d) + V{1, 0, 0};
+    d->m_Modules.m_LifeModule.m_bStageChanged = c.pastThreshold;
+    d->beginDamageFunc();
+    EXPECT_NEAR(d->m_Core.m_vVelocity.x, c.expect.x, 1e-3f);
+    EXPECT_NEAR(d->m_Core.m_vVelocity.y, c.expect.y, 1e-3f);
+    EXPECT_NEAR(d->m_Core.m_vVelocity.z, c.expect.z, 1e-3f);
+    EXPECT_EQ(d->m_iAIMode, c.modeAfter);
+    EXPECT_FALSE(d->m_Modules.m_LifeModule.m_bStageChanged);
+    EXPECT_EQ(d->m_Core.m_fCollisionStartLength, 10.0f);
+    d->setTerminate(true);
+    frame();
+  }
+}
+
+TEST_F(DangoModes, AWhiteBallKnockedBackRestartsItsClockAndCountsAsKnockedBack) {
+  T* d = at(T::VARIETY_WHITE, {0, -18, -200}, 3);
+  curl(d);
+  d->m_fAIModeTime = 2;
+  d->m_Core.m_vVelocity = V::zero;
+  d->m_Collision.m_HitResult.pos = pos(d) + V{-1, 0, 0};  // from the left: s = +100
+  d->m_Modules.m_LifeModule.m_bStageChanged = true;
+  d->beginDamageFunc();
+  EXPECT_EQ(d->m_fAIModeTime, 0.0f);
+  EXPECT_EQ(d->m_iAIModePrev, T::AIMODE_KNOCKBACK);
+  EXPECT_NEAR(d->m_Core.m_vVelocity.x, 100, 1.0f);
+  EXPECT_EQ(d->m_Core.m_vVelocity.y, 50.0f);
+  EXPECT_NEAR(d->m_Core.m_vVelocity.z, -10, 1.0f);
+}
+
+TEST_F(DangoModes, NoReactionWhileRollingUp) {
+  T* d = at(0, {0, -18, -200}, 3);
+  frame();
+  d->gimicMarumari(true);
+  ASSERT_TRUE(d->isNoDamageMode());
+  d->m_Core.m_vVelocity = {1, 2, 3};
+  d->m_Modules.m_LifeModule.m_bStageChanged = true;
+  d->beginDamageFunc();
+  EXPECT_EQ(d->m_Core.m_vVelocity, (V{1, 2, 3}));
+  EXPECT_TRUE(d->m_Modules.m_LifeModule.m_bStageChanged);
+  EXPECT_EQ(d->m_Core.m_fCollisionStartLength, 1.0f);
+}
+
+TEST_F(DangoModes, DeathBurstsIntoEightSegmentsAndPlaysItsLayoutUntilTheTaskEnds) {
+  struct Case {
+    int variety;
+    const char* parts;
+    int lookAt;
+  };
+  for (const Case c : {Case{0, "ny_dango_parts.efo", 0}, {T::VARIETY_WHITE, "ny_whitedango_parts.efo", 1}}) {
+    SCOPED_TRACE(c.parts);
+    T* d = at(c.variety, {0, -18, -200}, 3);
+    frame();
+    const vud::ULong handle = d->_acpTask<T>::ulHandle;
+    const int targets = TObjLookAtTarget::s_iCountTotal;
+    g_standInLog.clear();
+    console.clear();
+    d->beginDeathFunc();
+    frame();
+    frame();
+    EXPECT_EQ(logged("TObjSphere(" + std::string(c.parts)), 8);  // once
+    EXPECT_EQ(logged("TObjSphere::setLife(ny_hit_dragonfly01.fnr, -1, 20)"), 8);
+    EXPECT_EQ(TObjLookAtTarget::s_iCountTotal - targets, c.lookAt);
+    EXPECT_EQ(said("ny_dead_isopoda01.fnr"), 2);  // every frame of the mode
+    // Killed, the task ends the frame after its death.
+    d->m_Modules.m_LifeModule.m_fLife = 0;
+    d->beginDeath();
+    frame();
+    EXPECT_EQ(ov::_sIdManager::get(handle), nullptr);
+  }
+}
+
+TEST_F(DangoModes, ASegmentWhoseNodeTheModelLacksIsSkippedWithOneLine) {
+  T::s_eVarietyCreate = 0;
+  T* d = new T("su_dango_short.efo", M::unit, nullptr, T::kRootBone);
+  d->m_iAIMode = 3;
+  frame();
+  g_standInLog.clear();
+  console.clear();
+  d->m_iAIMode = T::AIMODE_DEATH;
+  frame();
+  EXPECT_EQ(logged("TObjSphere(ny_dango_parts.efo"), 7);
+  EXPECT_EQ(said("i_spine_1"), 1);
 }
 
 }  // namespace
