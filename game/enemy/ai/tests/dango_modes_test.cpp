@@ -268,6 +268,8 @@ class DangoApproach : public DangoModes {
     d->m_iAIMode = d->m_iAIModeNow = T::AIMODE_TOATTACK;
     d->m_bAIModeJustChange = false;
     d->m_Core.m_bLand = d->m_Core.m_bHitV = d->m_Core.m_bHitS = false;
+    d->m_mtxTarget = M::unit;
+    vrbAiSetPos(d->m_mtxTarget, {0, 40, -80});  // high above: no low push
     return d;
   }
 };
@@ -496,6 +498,106 @@ TEST_F(DangoModes, ASegmentWhoseNodeTheModelLacksIsSkippedWithOneLine) {
   frame();
   EXPECT_EQ(logged("TObjSphere(ny_dango_parts.efo"), 7);
   EXPECT_EQ(said("i_spine_1"), 1);
+}
+
+TEST_F(DangoApproach, ContactPushesByVarietyModeTimeDepthAndPlayers) {
+  struct Case {
+    const char* name;
+    int variety;
+    int previous;
+    float time;
+    float z;
+    bool both;
+    float push;  // toward the camera (+z)
+  };
+  const Case cases[] = {{"0 after 1 s", 0, 3, 1.1f, -300, false, 20},
+                        {"0 before 1 s", 0, 3, 0.9f, -300, false, 0},
+                        {"0 after 0.8 s with both", 0, 3, 0.9f, -300, true, 20},
+                        {"0 near", 0, 3, 1.1f, -90, false, 0},
+                        {"1 far", 1, 3, 0.1f, -300, false, 20},
+                        {"1 at 50", 1, 3, 0.1f, -50, false, 0},
+                        {"white not knocked back", 2, 3, 4, -300, true, 0},
+                        {"white knocked back", 2, T::AIMODE_KNOCKBACK, 4, -300, false, 16},
+                        {"white knocked back, both", 2, T::AIMODE_KNOCKBACK, 4, -300, true, 20},
+                        {"white knocked back, near", 2, T::AIMODE_KNOCKBACK, 4, -90, false, 4},
+                        {"white knocked back, near, both", 2, T::AIMODE_KNOCKBACK, 4, -90, true, 16},
+                        {"stage 5 after 1 s", 4, 3, 1.1f, -300, false, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_pPlayer1 = g_pPlayer2 = nullptr;
+    if (c.both) bothPlayersIn();
+    T* d = ball(c.variety, {0, -18, c.z});
+    d->m_iAIModePrev = c.previous;
+    d->m_fAIModeTime = c.time;
+    d->m_Core.m_vVelocity = V::zero;
+    d->m_Core.m_bLand = true;
+    d->procAiModeTOAttack();
+    EXPECT_NEAR(d->m_Core.m_vVelocity.z, c.push, 1e-3f);
+    d->setTerminate(true);
+    frame();
+  }
+}
+
+TEST_F(DangoApproach, OutOfViewItIsSteeredBackTowardTheScreenCentreButNotTheWhite) {
+  for (const int variety : {0, int{T::VARIETY_WHITE}}) {
+    SCOPED_TRACE(variety);
+    T* d = ball(variety, {-600, -18, -300});
+    d->m_fAIModeTime = 1;
+    d->m_Core.m_vVelocity = V::zero;
+    d->procAiModeTOAttack();
+    const V centre = vrbAiUnProjectAtDepth(680, 384, pos(d));
+    const V steer = getVecNormalize(centre - pos(d)) * 15;
+    const V expect = variety == 2 ? V::zero : steer + V{0, 0, -4.5f};
+    EXPECT_NEAR(d->m_Core.m_vVelocity.x, expect.x, 1e-3f);
+    EXPECT_NEAR(d->m_Core.m_vVelocity.z, expect.z, 1e-3f);
+    if (variety == 0) {
+      EXPECT_GT(expect.x, 10);  // toward the middle of the view
+    }
+    d->setTerminate(true);
+    frame();
+  }
+}
+
+TEST_F(DangoModes, TheCrawlSurgesTwiceASecondAndSticksOneRadiusAboveASlope) {
+  T* d = at(0, {150, 32, -300}, T::AIMODE_GATHER);  // over the slope y = x - 120
+  T::s_iAttackNum = 6;  // no slot: it keeps crawling
+  for (int i = 0; i < 20; ++i) {
+    frame();
+    // The crawl puts it one radius above the ground along its own down axis,
+    // where it probes (the body's ground test then follows in its step).
+    d->m_fAIModeTime = 0.25f;
+    d->procAiModeGather();
+    V hit;
+    ASSERT_TRUE(d->m_Core.getCollisionV({0, -3, 0}, 0x100, &hit, nullptr)) << i;
+    EXPECT_NEAR(getVecLength(pos(d) - hit), 2.0f, 0.05f) << i;  // the last turn tips the probe a little
+    EXPECT_GT(pos(d).x, 100.0f);  // still on the slope
+  }
+  struct Case {
+    float time, speed;
+  };
+  for (const Case c : {Case{0.25f, 50.1f}, {0.5f, 0.1f}, {0.125f, 50 * std::sqrt(0.5f) + 0.1f}}) {
+    SCOPED_TRACE(c.time);
+    d->m_fAIModeTime = c.time;
+    d->procAiModeGather();
+    EXPECT_NEAR(getVecLength(d->m_Core.m_vVelocity), c.speed, 1e-3f);
+  }
+  T::s_iAttackNum = 0;
+}
+
+TEST_F(DangoModes, AfterThirtySecondsOfGatheringItGoesWhenASlotIsFree) {
+  T::s_fGatherVelocity = 0;
+  T* d = at(0, {-400, -18, -300}, T::AIMODE_GATHER);
+  frame();
+  frame();
+  d->m_fAIModeTime = 29.95f;
+  frame();
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_GATHER);
+  d->m_fAIModeTime = 29.99f;
+  frame();
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_PROVOKE);
+  EXPECT_TRUE(d->m_bAttackSlot);
+  frame();
+  EXPECT_EQ(d->m_iAIMode, T::AIMODE_TOATTACK);
 }
 
 }  // namespace
