@@ -74,6 +74,9 @@ const VarietyRow& varietyRow(int variety) {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kUncurledR = 2.0f;
+// The soft body of a new dango: mass, damping, restitution, friction, the
+// fifth coefficient, spring stiffness and damping.
+constexpr VRBSoftBodyValues kInitSoftBody = {5.0f, 0.1f, 0.1f, 0.8f, 0.8f, 4.0f, 10.0f};
 constexpr int kLostContactLimit = 60;
 constexpr float kLandFrom = 400;
 constexpr const char* kAntennaRoot = "j_dango_mass_04";
@@ -157,15 +160,8 @@ void TEnemyDango::init(const char* modelFile, const _sMatrix34&, const VRBEnemyO
   // moves it to the body's final place.
   m_Msd.init();
   m_Line.init();
-  m_fMsdMass = 5.0f;
-  m_fMsdDamping = 0.1f;
-  m_fMsdRestitution = 0.1f;
-  m_fMsdFriction = 0.8f;
-  m_fMsdSpring = 4.0f;
-  m_fMsdSpringDamping = 10.0f;
-  const VRBSoftBodyValues values = {m_fMsdMass,   m_fMsdDamping, m_fMsdRestitution, m_fMsdFriction, 0.8f,
-                                    m_fMsdSpring, m_fMsdSpringDamping};
-  VRBEnemySoftBody::build(m_Msd, m_Line, so.getTree(0), rootBone, values);
+  storeSoftBodyValues(kInitSoftBody);
+  VRBEnemySoftBody::build(m_Msd, m_Line, so.getTree(0), rootBone, kInitSoftBody);
   if (white) VRBEnemySoftBody::scaleRestLength(m_Msd, s_fScaleWhite);
   m_Msd.setPramCollisionMode(2);
   m_Msd.setPramSlopeSlip(false);
@@ -208,14 +204,18 @@ void TEnemyDango::finish() {
   m_Msd.m_iMassNum = m_Msd.m_iSpringNum = 0;
 }
 
+void TEnemyDango::storeSoftBodyValues(const VRBSoftBodyValues& v) {
+  m_fMsdMass = v.mass;
+  m_fMsdDamping = v.damping;
+  m_fMsdRestitution = v.restitution;
+  m_fMsdFriction = v.friction;
+  m_fMsdSpring = v.spring;
+  m_fMsdSpringDamping = v.springDamping;
+}
+
 void TEnemyDango::setPramAll(float mass, float damping, float restitution, float friction, float spring,
                              float springDamping) {
-  m_fMsdMass = mass;
-  m_fMsdDamping = damping;
-  m_fMsdRestitution = restitution;
-  m_fMsdFriction = friction;
-  m_fMsdSpring = spring;
-  m_fMsdSpringDamping = springDamping;
+  storeSoftBodyValues({mass, damping, restitution, friction, 0.0f, spring, springDamping});
   m_Msd.setPramAll(mass, damping, restitution, friction, spring, springDamping);
   m_Core.m_fMass = mass;
   m_Core.m_fRestitution = restitution;

@@ -191,6 +191,8 @@ class TEnemyDango
   };
   Frame look() const;
   bool turnFrameReached() const;
+  // The six soft-body fields (the fifth coefficient is not kept).
+  void storeSoftBodyValues(const VRBSoftBodyValues& values);
   void curledPhysics(float radius);
   void uncurledPhysics();
   bool bothPlayers() const;
