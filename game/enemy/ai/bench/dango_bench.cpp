@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "game/enemy/ai/tests/DangoFixture.h"
+
+#include "base/reflection/System.h"
 #include "game/player/Vehicle.h"
 
 namespace {
@@ -29,6 +31,8 @@ void perDango(benchmark::State& state) {
 // ride vehicle there, and the dango's models.
 struct World {
   World() {
+    static const bool started = (palvoren::System::initializeSystem(0, nullptr), true);
+    (void)started;
     SpeciesBank::SetUpTestSuite();
     ov::_sIdManager::initialize();
     tasks.initialize(0);
