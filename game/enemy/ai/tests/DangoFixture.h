@@ -12,6 +12,7 @@
 // The AI-mode frame before the GL headers, which define None.
 #include "game/enemy/ai/EnemyDango.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,11 @@ inline std::vector<FixtureNode> dangoSkeleton() {
 
 inline std::vector<FixtureNode> longSkeleton(int count) {
   std::vector<FixtureNode> nodes = {{TEnemyDango::kRootBone}};
-  for (int i = 1; i < count; ++i) nodes.push_back({"n" + std::to_string(i), nodes.back().name, {0, 0, -1}});
+  for (int i = 1; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "n%d", i);
+    nodes.push_back({name, nodes.back().name, {0, 0, -1}});
+  }
   return nodes;
 }
 
@@ -70,8 +75,9 @@ class DangoBank {
   DangoBank() {
     for (const FixtureModel& row : dangoModels()) m_bank.add("system/model/" + row.file, fixtureModelBytes(row));
     for (int i = 1; i <= 4; ++i) {
-      const FixtureAnimation pose = {"enemy/dango/kw_dan_pose0" + std::to_string(i) + ".ixo", 30, "i_pelvis_mass_01",
-                                     0.0f};
+      char file[48];
+      std::snprintf(file, sizeof file, "enemy/dango/kw_dan_pose0%d.ixo", i);
+      const FixtureAnimation pose = {file, 30, "i_pelvis_mass_01", 0.0f};
       m_bank.add("system/anim/" + pose.file, fixtureAnimationBytes(pose));
     }
     const vrtest::TempDir dir("dango_colli");
