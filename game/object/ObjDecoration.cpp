@@ -12,7 +12,49 @@ TObjSphere::TObjSphere(const char* model, float radius, _eModelShadeType shade) 
   g_standInLog.add(this, "TObjSphere(%s, %g, %d)", model != nullptr ? model : "null", radius, shade);
 }
 
+TObjSphere::TObjSphere(const char* model, int modelIndex, float radius, _eModelShadeType shade)
+    : m_eShadeType(shade), m_iModelIndex(modelIndex) {
+  m_Core.m_fFriction = 0.0f;
+  m_Core.m_fCollisionR = radius;
+  g_standInLog.add(this, "TObjSphere(%s, %d, %g, %d)", model != nullptr ? model : "null", modelIndex, radius, shade);
+}
+
 TObjSphere::~TObjSphere() = default;
+
+void TObjSphere::setLife(const char* effect, int sound, int hitPoints) {
+  m_iHitPoints = hitPoints;
+  g_standInLog.add(this, "TObjSphere::setLife(%s, %d, %d)", effect != nullptr ? effect : "null", sound, hitPoints);
+}
+
+void TObjSphere::setSpin(const ov::_sSerial::_sVector3d& w) {
+  m_Core.m_vAngVelocity = w;
+  g_standInLog.add(this, "TObjSphere::setSpin(%g, %g, %g)", w.x, w.y, w.z);
+}
+
+void TObjSphere::setModelOffset(const ov::_sSerial::_sVector3d& o) {
+  m_Core.m_vModelOffset = o;
+  g_standInLog.add(this, "TObjSphere::setModelOffset(%g, %g, %g)", o.x, o.y, o.z);
+}
+
+void TObjSphere::setLifeModuleOn(bool on) {
+  m_bLifeModuleOn = on;
+  g_standInLog.add(this, "TObjSphere::setLifeModuleOn(%d)", on ? 1 : 0);
+}
+
+void TObjSphere::setBody(int collisionMode, int collisionType, bool grid, bool slopeSlip, float startLength) {
+  m_Core.setCollisionMode(collisionMode);
+  m_Core.setCollisionType(collisionType);
+  m_Core.m_check.m_bGrid = grid;
+  m_Core.m_bSlopeSlip = slopeSlip;
+  m_Core.m_fCollisionStartLength = startLength;
+  g_standInLog.add(this, "TObjSphere::setBody(%d, 0x%x, %d, %d, %g)", collisionMode, collisionType, grid ? 1 : 0,
+                   slopeSlip ? 1 : 0, startLength);
+}
+
+void TObjSphere::setAliveTime(float seconds) {
+  m_fAliveTime = seconds;
+  g_standInLog.add(this, "TObjSphere::setAliveTime(%g)", seconds);
+}
 
 void TObjSphere::calc() {
   if (!alivetimer()) return;

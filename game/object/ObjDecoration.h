@@ -34,12 +34,27 @@ class TObjSphere : public TObjBase, public TObjKindCount<TObjSphere> {
   // Logged as "TObjSphere(model, radius, shade)". Construct only while
   // TObjBase::canCreate holds.
   TObjSphere(const char* model, float radius, _eModelShadeType shade);
+  // One part of a parts model: logged as "TObjSphere(model, index, radius,
+  // shade)".
+  TObjSphere(const char* model, int modelIndex, float radius, _eModelShadeType shade);
   ~TObjSphere() override;
   void calc() override;
   void setParamAll(float mass, float damping, float angularDamping, float restitution);
+  // What a shot does to it: the crash effect, the crash sound (-1 none) and
+  // its hit points. Logged as "TObjSphere::setLife(effect, sound, hp)".
+  void setLife(const char* effect, int sound, int hitPoints);
+  // Each kept in the body or the object and logged by name and value.
+  void setSpin(const ov::_sSerial::_sVector3d& angularVelocity);
+  void setModelOffset(const ov::_sSerial::_sVector3d& offset);
+  void setLifeModuleOn(bool on);
+  void setBody(int collisionMode, int collisionType, bool grid, bool slopeSlip, float startLength);
+  void setAliveTime(float seconds);
 
   _eModelShadeType m_eShadeType;
   VrbObjModulePhysicsCore m_Core;
+  int m_iModelIndex = 0;
+  int m_iHitPoints = 0;
+  bool m_bLifeModuleOn = false;
 
 };
 

@@ -8,20 +8,6 @@
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
-namespace {
-// ", variety V offset (x, y, z)"; returns the length written.
-int statics(char (&text)[160], int variety, const _sVector3d& offset) {
-  const int n = std::snprintf(text, sizeof text, ", variety %d offset (%g, %g, %g)", variety, offset.x, offset.y,
-                              offset.z);
-  return n > 0 && n < static_cast<int>(sizeof text) ? n : static_cast<int>(sizeof text) - 1;
-}
-}  // namespace
-
-VRBEnemyBase* new_Dango(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  char text[160];
-  statics(text, TEnemyDango::s_eVarietyCreate, TEnemyDango::s_vCreateOffset);
-  return vrbSpeciesStandIn("new_Dango", 1, m, o, text);
-}
 VRBEnemyBase* new_Leech(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   char text[160];
   const float* v = TEnemyLeech::s_vCreateOffset;

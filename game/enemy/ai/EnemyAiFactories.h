@@ -8,21 +8,21 @@
 // created: the stage's enemy set-up writes them just before it creates.
 // sSetAllAIMODE puts every live enemy of the species into an AI mode.
 //
-// The dragonfly (EnemyDragonfly.h), the small fish (EnemyFishMicro.h) and
-// the rolling sphere (EnemySphere.h) are real.
+// The dango (EnemyDango.h), the dragonfly (EnemyDragonfly.h), the small fish
+// (EnemyFishMicro.h) and the rolling sphere (EnemySphere.h) are real.
 //
 // Stand-in: what it leaves out. The other species: each factory logs
 // its call with its species' creation statics after the option, as
 //   "new_Leech(10, x, y, z, null, variety 1 offset (x, y, z, w))"
 // and returns what the installed species maker builds
-// (game/enemy/SpeciesStandIn.h); the dango logs kind 1. sSetAllAIMODE only
-// logs its call.
+// (game/enemy/SpeciesStandIn.h). sSetAllAIMODE only logs its call.
 //
 // Main thread only.
 #pragma once
 
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
+#include "game/enemy/ai/EnemyDango.h"
 #include "game/enemy/ai/EnemyDragonfly.h"
 #include "game/enemy/ai/EnemyFishMicro.h"
 
@@ -34,12 +34,6 @@ VRBEnemyBase* new_Dragonfly(const ov::_sSerial::_sMatrix34& matrix, const VRBEne
 VRBEnemyBase* new_FishMicro(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Leech(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Sphere(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
-
-class TEnemyDango {
- public:
-  static inline int s_eVarietyCreate = 0;
-  static inline ov::_sSerial::_sVector3d s_vCreateOffset = ov::_sSerial::_sVector3d::zero;
-};
 
 class TEnemyLeech {
  public:

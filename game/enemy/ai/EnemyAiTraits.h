@@ -76,6 +76,7 @@ enum class VRBAiSpecies : int {
   Sphere,
   Dragonfly,
   FishMicro,
+  Dango,
   Count
 };
 
@@ -94,6 +95,9 @@ inline constexpr VRBAiModeTraits kAiModeTraits[] = {
     {10, 9, vrbAiModes({5, 7}), 0, true, VRBAiSetAll::Argument,  //
      VRBAiAlive::End, VRBAiReset::None, true, false, true, false, VRBAiBookkeeping::BeforeProcedure,  //
      true, 16, 0.0f, 10.0f, 1.5f, -49.0f},
+    {11, 0, vrbAiModes({6, 7}), 0, false, VRBAiSetAll::Absent,  //
+     VRBAiAlive::EndOutOfView, VRBAiReset::Full, true, true, false, false, VRBAiBookkeeping::BeforeProcedure,  //
+     true, 6, 0.4f, 30.0f, 13.0f, -98.0f},  // dango
 };
 static_assert(std::size(kAiModeTraits) == static_cast<std::size_t>(VRBAiSpecies::Count));
 

@@ -190,9 +190,14 @@ TEST_F(EnemySetupTest, DangoAndLeechStandAtWorldPointsOthersAtTheSpawnPoint) {
   wave({10, 1, 0, -1, 0, 0, 0, 0});
   // P: the offset (0, 0, 10) turned to +x from the vehicle.
   wave({20, 1, 0, 0, f(0), f(0), f(10), 0});
-  EXPECT_EQ(logOf("new_Dango"), (std::vector<std::string>{"new_Dango(1, 5, 6, 7, null, variety 2 offset (5, 6, 7))",
-                                                          "new_Dango(1, 5, 6, 7, null, variety 3 offset (5, 6, 7))"}));
-  EXPECT_EQ(made().size(), 5u);
+  // The dangos are real: each wave's variety and offset were written before it was made.
+  std::vector<int> varieties;
+  for (const TEnemyDango* d = TEnemyDango::s_pLast; d != nullptr; d = d->m_pOlder) {
+    varieties.insert(varieties.begin(), d->m_iVariety);
+  }
+  EXPECT_EQ(varieties, (std::vector<int>{2, 3}));
+  EXPECT_EQ(TEnemyDango::s_vCreateOffset, (ov::_sSerial::_sVector3d{5, 6, 7}));
+  EXPECT_EQ(made().size(), 3u);
   EXPECT_EQ(staticsOf("new_Leech"),
             (std::vector<std::string>{"variety 1 offset (5, 6, 7, 8)", "variety 1 offset (5, 6, 7, 8)"}));
   EXPECT_NE(logOf("new_Leech")[0].find("(10, 5, 6, 7,"), std::string::npos);
