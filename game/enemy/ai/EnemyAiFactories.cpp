@@ -30,13 +30,5 @@ VRBEnemyBase* new_FishMicro(const _sMatrix34& m, const VRBEnemyOptionData* o) {
                 static_cast<double>(F::s_fApperDepth), F::s_iPrvokeNum);
   return vrbSpeciesStandIn("new_FishMicro", 4, m, o, text);
 }
-VRBEnemyBase* new_Leech(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  char text[160];
-  const float* v = TEnemyLeech::s_vCreateOffset;
-  std::snprintf(text, sizeof text, ", variety %d offset (%g, %g, %g, %g)", TEnemyLeech::s_eVarietyCreate, v[0], v[1],
-                v[2], v[3]);
-  return vrbSpeciesStandIn("new_Leech", 10, m, o, text);
-}
 
 void TEnemyFishMicro::sSetAllAIMODE(int mode) { g_standInLog.add(nullptr, "TEnemyFishMicro::sSetAllAIMODE(%d)", mode); }
-void TEnemyLeech::sSetAllAIMODE(int mode) { g_standInLog.add(nullptr, "TEnemyLeech::sSetAllAIMODE(%d)", mode); }

@@ -8,8 +8,8 @@
 // created: the stage's enemy set-up writes them just before it creates.
 // sSetAllAIMODE puts every live enemy of the species into an AI mode.
 //
-// The dragonfly (EnemyDragonfly.h) and the rolling sphere (EnemySphere.h)
-// are real.
+// The dragonfly (EnemyDragonfly.h), the leech (EnemyLeech.h) and the
+// rolling sphere (EnemySphere.h) are real.
 //
 // Stand-in: what it leaves out. The other species: each factory logs
 // its call with its species' creation statics after the option, as
@@ -24,6 +24,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/enemy/ai/EnemyDragonfly.h"
+#include "game/enemy/ai/EnemyLeech.h"
 
 class VRBEnemyBase;
 class VRBEnemyOptionData;
@@ -31,7 +32,6 @@ class VRBEnemyOptionData;
 VRBEnemyBase* new_Dango(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Dragonfly(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_FishMicro(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
-VRBEnemyBase* new_Leech(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Sphere(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 
 class TEnemyDango {
@@ -49,11 +49,4 @@ class TEnemyFishMicro {
   static inline float s_fWaitTime = 0;
   static inline float s_fApperDepth = 0;
   static inline int s_iPrvokeNum = 0;
-};
-
-class TEnemyLeech {
- public:
-  static void sSetAllAIMODE(int mode);
-  static inline int s_eVarietyCreate = 0;
-  static inline float s_vCreateOffset[4] = {};
 };

@@ -72,7 +72,7 @@ constexpr bool vrbAiModeIn(u32 mask, int mode) { return mode >= 0 && mode < 32 &
 
 // The species' rows. The leech, dango and small fish add theirs when they
 // are built.
-enum class VRBAiSpecies : int { Sphere, Dragonfly, Count };
+enum class VRBAiSpecies : int { Sphere, Dragonfly, Leech, Count };
 
 inline constexpr VRBAiModeTraits kAiModeTraits[] = {
     // death escape slot modes          protected           -1 all  sSetAllAIMODE
@@ -84,6 +84,9 @@ inline constexpr VRBAiModeTraits kAiModeTraits[] = {
     {9, 8, vrbAiModes({6, 7}), vrbAiModes({9}), true, VRBAiSetAll::Escape,  //
      VRBAiAlive::None, VRBAiReset::Full, true, true, false, false, VRBAiBookkeeping::BeforeProcedure,  //
      true, 3, 0.03f, 0.0f, 12.0f, -49.0f},  // dragonfly
+    {10, 9, vrbAiModes({5, 6, 7}), vrbAiModes({6, 7}), false, VRBAiSetAll::ArgumentLoose,  //
+     VRBAiAlive::Escape, VRBAiReset::NoSqueeze, true, true, false, true, VRBAiBookkeeping::BeforeProcedure,  //
+     true, 3, 0.2f, 30.0f, 0.1f, -98.0f},  // leech
 };
 static_assert(std::size(kAiModeTraits) == static_cast<std::size_t>(VRBAiSpecies::Count));
 
