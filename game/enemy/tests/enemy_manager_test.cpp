@@ -83,7 +83,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
       EXPECT_TRUE(g_standInLog.calls().empty());
       continue;
     }
-    if (kind == 3 || kind == 7 || kind == 8 || kind == 9 || kind == 12 || kind == 29) {  // a species of its own, not a stand-in
+    if (kind == 3 || kind == 7 || kind == 8 || kind == 9 || kind == 10 || kind == 12 || kind == 29) {  // a species of its own, not a stand-in
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->getKind(), kind);
       EXPECT_TRUE(g_standInLog.calls().empty());
