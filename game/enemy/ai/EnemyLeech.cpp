@@ -263,9 +263,17 @@ void TEnemyLeech::bindInnerBones() {
       bone = SInnerBone{};
       continue;
     }
+    // The inner node's own scale is left out of the offset: every frame
+    // puts the animated scale back on, which would otherwise come twice.
+    _sMatrix34 unscaled = *bone.m_pInnerLocal;
+    for (int c = 0; c < 3; ++c) {
+      const float s = length(column(unscaled, c));
+      if (s <= VrbObjModulePhysicsCore::kEpsilon) continue;
+      for (auto& row : unscaled.m) row[c] /= s;
+    }
     _sMatrix34 inverse;
     inverse.setInverse34(*bone.m_pOuterLocal);
-    bone.m_mtxOffset = inverse * *bone.m_pInnerLocal;
+    bone.m_mtxOffset = inverse * unscaled;
   }
 }
 

@@ -95,7 +95,8 @@ class TEnemyLeech
   struct SInnerBone {
     Mat34* m_pInnerLocal = nullptr;  // written every frame
     Mat34* m_pOuterLocal = nullptr;  // read every frame
-    Mat34 m_mtxOffset = Mat34::unit;  // inverse(outer) x inner at creation
+    // inverse(outer) x inner at creation, the inner node's scale left out
+    Mat34 m_mtxOffset = Mat34::unit;
   };
   // {inner node, outer node} of the four records, in their order.
   static constexpr const char* kInnerBones[4][2] = {
