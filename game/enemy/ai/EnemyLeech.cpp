@@ -336,7 +336,10 @@ void TEnemyLeech::ebProcessPostFunc() {
     vrbSetAutoCamTarget(tree != nullptr ? vrbAiPos(tree->mtxBase) : p, m_Core.m_fCollisionR, 0, kind);
   }
   updateListNo();
-  if (m_Core.m_bCollided) {
+  // A leech held on the screen or hanging frozen in its hover wait is not
+  // falling out of the stage, though it touches nothing.
+  const bool held = m_iAIModeNow == AIMODE_ATTACK || (m_iAIModeNow == AIMODE_WAIT && m_iVariety == 2);
+  if (m_Core.m_bCollided || held) {
     m_iNoContactFrames = 0;
   } else if (++m_iNoContactFrames > kLostContactLimit) {
     setTerminate(true);

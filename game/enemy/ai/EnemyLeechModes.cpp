@@ -153,8 +153,11 @@ void TEnemyLeech::crawlToward(const V& goal, float turnToGoal) {
     v.y += vy;
     m_Core.setLookAt(goal, {0, 0, 1}, {0, 1, 0}, turnToGoal, 0);
   }
-  const V t = vrbAiPos(m_Core.m_matWorld);
-  m_Core.setLookAt({t.x + v.x, t.y, t.z + v.z}, {0, 0, 1}, {0, 1, 0}, s_fGatherLookAtV, 0);
+  // Without a horizontal velocity there is no heading to turn toward.
+  if (horizontal(v) > VrbObjModulePhysicsCore::kEpsilon) {
+    const V t = vrbAiPos(m_Core.m_matWorld);
+    m_Core.setLookAt({t.x + v.x, t.y, t.z + v.z}, {0, 0, 1}, {0, 1, 0}, s_fGatherLookAtV, 0);
+  }
   writheBySpeed(length(v));
 }
 
@@ -326,6 +329,9 @@ void TEnemyLeech::procAiModeTOAttack() {
     const float k = (1.0f + pc.z / -kHomingDepth) * 0.1f;
     const float s = length(v);
     v = v * (1.0f - k) + getVecNormalize(d) * (k * s);
+    // The blend of two directions is shorter than either: back to the speed.
+    const float blended = length(v);
+    if (blended > VrbObjModulePhysicsCore::kEpsilon) v = v * (s / blended);
   }
   m_Core.setLookAtVelocity(0.2f, -1);
   writheBySpeed(horizontal(v));

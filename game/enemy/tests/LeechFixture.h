@@ -164,6 +164,11 @@ class LeechFixture : public EnemyFixture {
   static V pos(const T* l) { return vrbAiPos(l->m_Core.m_matWorld); }
   static V column(const M& m, int c) { return {m.m[0][c], m.m[1][c], m.m[2][c]}; }
   static float length(const V& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+  static void expectNearly(const V& got, const V& want, float eps = 1e-3f) {
+    EXPECT_NEAR(got.x, want.x, eps);
+    EXPECT_NEAR(got.y, want.y, eps);
+    EXPECT_NEAR(got.z, want.z, eps);
+  }
   static bool alive(const T* l) { return ov::_sIdManager::get(l->_acpTask<T>::ulHandle) != nullptr; }
 
   std::unique_ptr<banktest::MountedBank> m_bank;
