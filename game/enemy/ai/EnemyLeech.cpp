@@ -1,13 +1,13 @@
 // The leech's tables, its body and soft body, its per-frame upkeep and its
 // factory with the placement (the modes are in EnemyLeechModes.cpp).
 #include "game/enemy/ai/EnemyLeech.h"
+#include "game/enemy/ai/EnemyLeechMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 
-#include "engine/math/Random.h"
 #include "engine/runtime/scene/Node.h"
 #include "engine/runtime/scene/Tree.h"
 #include "game/enemy/EnemyArrange.h"
@@ -15,10 +15,7 @@
 #include "game/layout/Fenwirth.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/Vehicle.h"
-#include "game/presentation/CameraManager.h"
 #include "game/shell/BankManager.h"
-#include "game/shell/GameState.h"
-#include "game/shell/Main.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -55,28 +52,17 @@ constexpr int kGroundMask = 0x100;
 constexpr float kDropProbe = 100.0f;
 constexpr float kLift = 5.0f;
 
-float rnd() { return ov::_sRandom::getRandMT_F32(); }
-float uniform(float a, float b) { return a + rnd() * (b - a); }
-float length(const V& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-V column(const _sMatrix34& m, int c) { return {m.m[0][c], m.m[1][c], m.m[2][c]}; }
-// R x v, the rotation part only.
-V rotate(const _sMatrix34& m, const V& v) {
-  return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
-          m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
-}
-void translate(_sMatrix34& m, const V& v) { vrbAiSetPos(m, vrbAiPos(m) + v); }
+using leech::column;
+using leech::gameCameraToWorld;
+using leech::length;
+using leech::rnd;
+using leech::rotate;
+using leech::translate;
+using leech::uniform;
+
 void placeMass(VrbObjModuleMass& mass, const V& p) {
   mass.m_vPos = p;
   vrbAiSetPos(mass.m_matWorld, p);
-}
-
-// The game camera's camera-to-world matrix (camera 2), else the current
-// game camera's.
-_sMatrix34 rideCameraToWorld() {
-  if (g_pAcpMain != nullptr && g_pAcpMain->m_pCameraManager != nullptr) {
-    if (const acpCamera* c = g_pAcpMain->m_pCameraManager->getCamera(2)) return c->m_mtxViewInv;
-  }
-  return vrbAiWorldFromCamera(_sMatrix34::unit);
 }
 
 // How a variety places a new leech. The point offsets are added in world
@@ -414,7 +400,7 @@ VRBEnemyBase* new_Leech(const _sMatrix34& matrix, const VRBEnemyOptionData* opti
       if (row.drop) groundDrop(body);
       if (row.lookAtCamera) body.setLookAtCamera(0.9f, -1);
     } else {
-      P = rideCameraToWorld();
+      P = gameCameraToWorld();
       offsetBySpread(P);
       if (row.fallbackDrop) groundDrop(body);
       if (row.fallbackYaw) randomYaw(P);

@@ -6,15 +6,12 @@
 
 #include "anim/Animation.h"
 #include "audio/frontend/vrb_audio.h"
-#include "engine/math/Random.h"
 #include "engine/runtime/scene/Tree.h"
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/ai/EnemyLeech.h"
+#include "game/enemy/ai/EnemyLeechMath.h"
 #include "game/object/ObjSound.h"
-#include "game/presentation/CameraManager.h"
-#include "game/shell/GameState.h"
-#include "game/shell/Main.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -44,27 +41,14 @@ constexpr float kClingMass = 10.0f;
 constexpr float kClingSqueezeR = 6.0f;
 constexpr float kTailPull = -98.0f;
 
-float rnd() { return ov::_sRandom::getRandMT_F32(); }
-float uniform(float a, float b) { return a + rnd() * (b - a); }
-float length(const V& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float horizontal(const V& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
-V rotate(const _sMatrix34& m, const V& v) {
-  return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
-          m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
-}
-_sMatrix34 translation(const V& p) {
-  _sMatrix34 m = _sMatrix34::unit;
-  vrbAiSetPos(m, p);
-  return m;
-}
-// The game camera's camera-to-world matrix (camera 2), else the current
-// game camera's.
-_sMatrix34 rideCameraToWorld() {
-  if (g_pAcpMain != nullptr && g_pAcpMain->m_pCameraManager != nullptr) {
-    if (const acpCamera* c = g_pAcpMain->m_pCameraManager->getCamera(2)) return c->m_mtxViewInv;
-  }
-  return vrbAiWorldFromCamera(_sMatrix34::unit);
-}
+using leech::gameCameraToWorld;
+using leech::horizontal;
+using leech::length;
+using leech::rnd;
+using leech::rotate;
+using leech::translation;
+using leech::uniform;
+
 bool inView(const V& p) { return VRBEnemyBase::isInScreen(&p, 0, 0, -1, 0.0f); }
 bool inViewSphere(const V& p, float radius) { return VRBEnemyBase::isInScreen(&p, radius, -1); }
 
@@ -285,7 +269,7 @@ void TEnemyLeech::procAiModeProvoke() {
   v.x = v.z = 0;
   gimicMoveWrithe(0, 0);
   if (onGround() && !m_bAIModeJustChange) m_iAIMode = AIMODE_TOATTACK;
-  if (v.y > 0) m_Core.setLookAt(vrbAiPos(rideCameraToWorld()), {0, -1, 0}, {0, 0, 1}, 0.2f, -1);
+  if (v.y > 0) m_Core.setLookAt(vrbAiPos(gameCameraToWorld()), {0, -1, 0}, {0, 0, 1}, 0.2f, -1);
 }
 
 void TEnemyLeech::procAiModeTOAttack() {
@@ -370,7 +354,7 @@ void TEnemyLeech::procAiModeAttack() {
     _sMatrix34& w = m_Core.m_matWorld;
     const V pc = cameraSpacePos();
     vrbAiSetPos(w, vrbAiPos(w) + rotate(w, {0, 0, s_fAttackHitDepth - pc.z}));
-    m_Core.setLookAt(vrbAiPos(rideCameraToWorld() * translation({0, 0, 10})), {0, -1, 0.2f}, {0, 0, 1}, 1.0f, 0);
+    m_Core.setLookAt(vrbAiPos(gameCameraToWorld() * translation({0, 0, 10})), {0, -1, 0.2f}, {0, 0, 1}, 1.0f, 0);
     m_mtxTarget = vrbAiCameraSpace(w);
     vrbAiTurnLocal(m_mtxTarget, 1, (0.2f * rnd() - 0.1f) * kPi);
     m_Msd.setMassVvAll(V::zero);
