@@ -8,14 +8,9 @@
 // created: the stage's enemy set-up writes them just before it creates.
 // sSetAllAIMODE puts every live enemy of the species into an AI mode.
 //
-// The dango (EnemyDango.h), the dragonfly (EnemyDragonfly.h), the small fish
-// (EnemyFishMicro.h) and the rolling sphere (EnemySphere.h) are real.
-//
-// Stand-in: what it leaves out. The other species: each factory logs
-// its call with its species' creation statics after the option, as
-//   "new_Leech(10, x, y, z, null, variety 1 offset (x, y, z, w))"
-// and returns what the installed species maker builds
-// (game/enemy/SpeciesStandIn.h). sSetAllAIMODE only logs its call.
+// Every species of them is real: the dango (EnemyDango.h), the dragonfly
+// (EnemyDragonfly.h), the small fish (EnemyFishMicro.h), the leech
+// (EnemyLeech.h) and the rolling sphere (EnemySphere.h).
 //
 // Main thread only.
 #pragma once
@@ -25,6 +20,7 @@
 #include "game/enemy/ai/EnemyDango.h"
 #include "game/enemy/ai/EnemyDragonfly.h"
 #include "game/enemy/ai/EnemyFishMicro.h"
+#include "game/enemy/ai/EnemyLeech.h"
 
 class VRBEnemyBase;
 class VRBEnemyOptionData;
@@ -32,12 +28,4 @@ class VRBEnemyOptionData;
 VRBEnemyBase* new_Dango(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Dragonfly(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_FishMicro(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
-VRBEnemyBase* new_Leech(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Sphere(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
-
-class TEnemyLeech {
- public:
-  static void sSetAllAIMODE(int mode);
-  static inline int s_eVarietyCreate = 0;
-  static inline float s_vCreateOffset[4] = {};
-};

@@ -70,13 +70,13 @@ constexpr u32 vrbAiModes(std::initializer_list<int> modes) {
 }
 constexpr bool vrbAiModeIn(u32 mask, int mode) { return mode >= 0 && mode < 32 && (mask >> mode & 1u) != 0; }
 
-// The species' rows. The leech, dango and small fish add theirs when they
-// are built.
+// The species' rows, one per species in the order of VRBAiSpecies.
 enum class VRBAiSpecies : int {
   Sphere,
   Dragonfly,
   FishMicro,
   Dango,
+  Leech,
   Count
 };
 
@@ -98,6 +98,9 @@ inline constexpr VRBAiModeTraits kAiModeTraits[] = {
     {11, 0, vrbAiModes({6, 7}), 0, false, VRBAiSetAll::Absent,  //
      VRBAiAlive::EndOutOfView, VRBAiReset::Full, true, true, false, false, VRBAiBookkeeping::BeforeProcedure,  //
      true, 6, 0.4f, 30.0f, 13.0f, -98.0f},  // dango
+    {10, 9, vrbAiModes({5, 6, 7}), vrbAiModes({6, 7}), false, VRBAiSetAll::ArgumentLoose,  //
+     VRBAiAlive::Escape, VRBAiReset::NoSqueeze, true, true, false, true, VRBAiBookkeeping::BeforeProcedure,  //
+     true, 3, 0.2f, 30.0f, 0.1f, -98.0f},  // leech
 };
 static_assert(std::size(kAiModeTraits) == static_cast<std::size_t>(VRBAiSpecies::Count));
 

@@ -5,9 +5,11 @@
 // enemies at points).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -198,10 +200,20 @@ TEST_F(EnemySetupTest, DangoAndLeechStandAtWorldPointsOthersAtTheSpawnPoint) {
   EXPECT_EQ(varieties, (std::vector<int>{2, 3}));
   EXPECT_EQ(TEnemyDango::s_vCreateOffset, (ov::_sSerial::_sVector3d{5, 6, 7}));
   EXPECT_EQ(made().size(), 3u);
-  EXPECT_EQ(staticsOf("new_Leech"),
-            (std::vector<std::string>{"variety 1 offset (5, 6, 7, 8)", "variety 1 offset (5, 6, 7, 8)"}));
-  EXPECT_NE(logOf("new_Leech")[0].find("(10, 5, 6, 7,"), std::string::npos);
-  EXPECT_EQ(logOf("TEnemyLeech::sSetAllAIMODE"), (std::vector<std::string>{"TEnemyLeech::sSetAllAIMODE(9)"}));
+  // Two leeches of variety 1 with the event's four floats; variety -1 sends
+  // both into their escape.
+  EXPECT_EQ(TEnemyLeech::s_eVarietyCreate, 1);
+  EXPECT_EQ(std::vector<float>(std::begin(TEnemyLeech::s_vCreateOffset), std::end(TEnemyLeech::s_vCreateOffset)),
+            (std::vector<float>{5, 6, 7, 8}));
+  int leeches = 0;
+  for (TEnemyLeech* e = TEnemyLeech::s_pLast; e != nullptr; e = e->m_pOlder, ++leeches) {
+    EXPECT_EQ(e->m_iVariety, 1);
+    EXPECT_EQ(e->m_iAIMode, TEnemyLeech::AIMODE_ESCAPE);
+  }
+  EXPECT_EQ(leeches, 2);
+  TEnemyLeech::s_eVarietyCreate = 0;
+  const float offset[4] = {50, 0, -80, 10};
+  std::copy(std::begin(offset), std::end(offset), TEnemyLeech::s_vCreateOffset);
   EXPECT_EQ(logOf("new_EnemyBossBtfly"), (std::vector<std::string>{"new_EnemyBossBtfly(20, 110, 0, 0, null)"}));
 }
 
