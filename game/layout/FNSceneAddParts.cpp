@@ -459,8 +459,8 @@ void vrbFNScene::setmodel() {
     }
     // The matches need not be consecutive skeletons; none is read past the
     // database's last.
-    if (first < 0) count = 0;
-    if (count > database->getSkeletonNumber() - first) count = database->getSkeletonNumber() - first;
+    if (database == nullptr || first < 0) count = 0;
+    if (count > 0 && count > database->getSkeletonNumber() - first) count = database->getSkeletonNumber() - first;
     for (int j = 0; j < count; ++j) {
       ov::_sTree& tree = set.tree[j];
       tree.initialize(manager, database, database->getSkeleton(first + j));

@@ -1,5 +1,5 @@
 // The scene add-on suites: the stage-6 scene layout (15 trunks, one per
-// scene 56 to 70) whose branch-1 leaf is a model leaf (the anchor) and whose
+// scene 56 to 70) whose branch-1 leaves are model leaves (anchors 0 and 1) and whose
 // branch-2 leaves carry the characters and the butterfly boss, the stage
 // model with skeletons named like the scenes' entries, the stage's
 // enemy-control model with plant bones, a layout environment on the main
@@ -78,6 +78,7 @@ class SceneAddOns : public scenetest::ScenePlayer {
   void addFiles(std::map<std::string, banktest::Bytes>& files) override {
     addSceneLayout(files, "scene/stage6/stage6", kStage6Trunks);
     addSceneLayout(files, "scene/stage1/stage1", 23);
+    addSceneLayout(files, "scene/stage2/stage2", 15);
     banktest::addLayout(files, "system/other/fenwirth/ny_ENGLISHstuffroll");
     // Layouts with virtual resource slots, and some of the table's models.
     addResourceLayout(files, "mn_spiderrising", {14});
@@ -104,6 +105,11 @@ class SceneAddOns : public scenetest::ScenePlayer {
                                 "parts01a__ssp__d", "ocean01__ssp__e"});
       files["system/enemyctrl/stage06/stage06.efo"] = b.bytes();
     }
+    {
+      ov::sdb::SceneBuilder b("stage05_ctrl");
+      skeletonModel(b, "ctrl", {"j_root", "parts08a__ssp__f"});
+      files["system/enemyctrl/stage05/stage05.efo"] = b.bytes();
+    }
   }
 
   // A scene layout of `trunks` trunks, each with the anchor on branch 1 and
@@ -115,6 +121,8 @@ class SceneAddOns : public scenetest::ScenePlayer {
           "trunk endTime=-1\n"
           "  branch id=1 flags=0x1\n"
           "    leaf kind=0 probability=100 lifeMin=-1 id=0\n"
+          "      resource list=1 slot=0\n"
+          "    leaf kind=0 probability=100 lifeMin=-1 id=1\n"
           "      resource list=1 slot=0\n"
           "  branch id=2 flags=0x1\n"
           "    leaf kind=0 probability=100 lifeMin=-1 id=0\n"

@@ -4,11 +4,14 @@
 // the hair following the stream's catch-up steps, and the drawing.
 #include "game/layout/tests/AddOnFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/object/ObjChain.h"
 #include "game/object/ObjOrnament.h"
 #include "game/object/ObjTensionalMass.h"
+#include "game/player/Vehicle.h"
+#include "game/presentation/Shader.h"
 
 namespace {
 
@@ -217,6 +220,76 @@ TEST_F(SceneAddOns, TheHairsHeadTakesTheCatchUpStepsInAStraightLine) {
   expectTranslation(node->mtxW, {4, 8, 12}, "restored");
   EXPECT_FLOAT_EQ(scene().m_fPartPosOld[7][2], 12.0f);
   stack->main.m_pTaskManagerFenwirth = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+using addontest::SceneAddOns;
+
+// The water-wave preset the shader holds now, -1 for none of the table's.
+int wavePresetNow() {
+  for (int p = 0; p < 13; ++p) {
+    const f32* w = getWaterWavePreset(p);
+    if (w != nullptr && std::equal(w, w + 4, g_pShader->m_fWaterWaveSpeed) &&
+        std::equal(w + 4, w + 8, g_pShader->m_fWaterPixelData1) && w[8] == g_pShader->m_fWaterVertexData1W &&
+        std::equal(w + 9, w + 13, g_pShader->m_fWaterPixelData0) && w[13] == g_pShader->m_fWaterVertexData1X) {
+      return p;
+    }
+  }
+  return -1;
+}
+
+void clearWave() {
+  for (f32& v : g_pShader->m_fWaterWaveSpeed) v = -1.0f;
+}
+
+TEST_F(SceneAddOns, TheScenesSetTheirWaterWavePresets) {
+  const int rows[][2] = {{3, 6},   {23, 1},  {24, 1},   {39, 5},  {40, 5}, {42, 12}, {43, 12}, {47, 7},
+                         {56, 10}, {58, 11}, {59, 10},  {89, 0},  {100, 0}, {62, -1}, {4, -1},  {88, -1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r[0]);
+    clearWave();
+    // No scene slot: only the presets are set.
+    scene().m_iSceneNo = r[0];
+    scene().setAddParts_DummyStage();
+    EXPECT_EQ(wavePresetNow(), r[1]);
+  }
+  scene().m_iSceneNo = -1;
+}
+
+// Scene 36's entries are "parts03a" and "parts03b": on stage 2 the second
+// sets preset 3; on another stage the entries set nothing.
+TEST_F(SceneAddOns, OnStageTwoTheEntriesParts01aAndParts03bSetTheirPresets) {
+  for (const int stage : {2, 6}) {
+    SCOPED_TRACE(stage);
+    loop.m_iStage = stage;
+    clearWave();
+    scene().start(36, 1);
+    frame();
+    EXPECT_EQ(scene().m_iStageSetCount, 2);
+    EXPECT_EQ(wavePresetNow(), stage == 2 ? 3 : -1);
+    scene().del();
+  }
+}
+
+TEST_F(SceneAddOns, PlantsComeFromTheStagesEnemyControlModelStageSevenUsingStageFive) {
+  ASSERT_NE(g_pBankManager->getSceneDatabase("enemyctrl/stage05/stage05.efo", 0), nullptr);
+  struct Row {
+    int stage;
+    const char* name;
+    int plants;
+  };
+  const Row rows[] = {{5, "parts08a", 1}, {7, "parts08a", 1}, {6, "parts08a", 0}, {6, "parts01a", 1},
+                      {6, "ocean", 0},    {3, "ocean01", 0},  {-1, "ocean01", 0}, {100, "ocean01", 0}};
+  ov::_sSerial::_sMatrix34 at = ov::_sSerial::_sMatrix34::unit;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.stage) + " " + r.name);
+    g_standInLog.clear();
+    gFNSceneMakePlant(r.stage, r.name, &at);
+    EXPECT_EQ(g_standInLog.count("gHarrokCreateArrangeObject"), r.plants);
+  }
 }
 
 }  // namespace
