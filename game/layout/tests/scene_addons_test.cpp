@@ -222,11 +222,6 @@ TEST_F(SceneAddOns, TheHairsHeadTakesTheCatchUpStepsInAStraightLine) {
   stack->main.m_pTaskManagerFenwirth = nullptr;
 }
 
-}  // namespace
-
-namespace {
-
-using addontest::SceneAddOns;
 
 // The water-wave preset the shader holds now, -1 for none of the table's.
 int wavePresetNow() {
@@ -289,6 +284,55 @@ TEST_F(SceneAddOns, PlantsComeFromTheStagesEnemyControlModelStageSevenUsingStage
     g_standInLog.clear();
     gFNSceneMakePlant(r.stage, r.name, &at);
     EXPECT_EQ(g_standInLog.count("gHarrokCreateArrangeObject"), r.plants);
+  }
+}
+
+
+// Objects that keep leaving and coming back use up the task list of 50: the
+// decorations past it are left out and reported, the list never overflows.
+TEST_F(SceneAddOns, ATaskListRunOutLeavesDecorationsOutAndSaysSo) {
+  scene().start(62, 1);
+  frame();
+  console.clear();
+  for (int cycle = 0; cycle < 8; ++cycle) {
+    trunk()->FinishBranch(2);
+    for (int i = 0; i < 5 && trunk()->searchQvObject3D(2, 1) != nullptr; ++i) frame();
+    frame();
+    trunk()->StartBranch(2, 1);
+    frame();
+    ASSERT_LE(scene().m_iTaskCount, vrbFNScene::kTaskListSize);
+  }
+  EXPECT_GT(count("the decoration list is full"), 0);
+  scene().del();
+  EXPECT_EQ(TObjChain::s_iCount, 0);
+  EXPECT_EQ(TObjTensionalMass::s_iCount, 0);
+}
+
+// Which decorations a scene's objects get, by the scene tables: the
+// characters on (2, 0) and (2, 1), a second model of the heroine on (2, 3),
+// the butterfly boss on (2, 6).
+TEST_F(SceneAddOns, EachSceneDressesTheObjectsItsTablesName) {
+  struct Row {
+    int scene;
+    int chains, masses, earrings;
+  };
+  const Row rows[] = {
+      {62, 3, 4, 0},  // antennae, hair; the hair's mass, parts 2, 10, 11
+      {61, 1, 3, 1},  // hair; the hair's mass, parts 0 and 11; earrings
+      {56, 1, 1, 0},  // hair and its mass
+      {21, 1, 0, 0},  // the hair alone
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.scene);
+    g_standInLog.clear();
+    scene().start(r.scene, 1);
+    frame();
+    EXPECT_EQ(TObjChain::s_iCount, r.chains);
+    EXPECT_EQ(TObjTensionalMass::s_iCount, r.masses);
+    EXPECT_EQ(g_standInLog.count("new_ObjOrnament_RikEarrings"), r.earrings);
+    EXPECT_EQ(TObjOrnament::s_iCount, r.earrings);
+    scene().del();
+    EXPECT_EQ(TObjChain::s_iCount + TObjTensionalMass::s_iCount + TObjOrnament::s_iCount, 0);
   }
 }
 
