@@ -164,9 +164,10 @@ class vrbFNScene {
   // postexec: the frame overlay step. During a game, an overlay scene
   // shows the frame overlay (trunk 36 of "ok_sp_game.fnr", its branches 1
   // to 4 by the stage) and publishes its slot in g_iWakuID; otherwise the
-  // overlay goes. Then, while a scene plays with the overlay up and no
-  // stage-score pause, the players' HP gauges are hidden and the clock is
-  // set.
+  // overlay goes. While a scene plays, the add-on models' step follows
+  // (the stage set once, the decorations, the hair's head, the sets'
+  // placement); then, with the overlay up and no stage-score pause, the
+  // players' HP gauges are hidden and the clock is set.
   void postexec();
   // The frame overlay: setWaku shows it (or only publishes its slot when it
   // is up; nothing in the fake mode or without its layout) with its texts
