@@ -6,6 +6,7 @@
 
 #include "audio/frontend/vrb_sound.h"
 #include "audio/frontend/vrb_sound_data.h"
+#include "game/layout/FNSceneAddParts.h"
 #include "game/layout/FNSceneLocal.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
@@ -39,10 +40,12 @@ bool vrbFNScene::s_bfollow_osq = true;
 
 namespace {
 
-// The layout of a scene and the trunk in it; null for no layout.
+// The layout of a scene, the trunk in it and the layout kind (the stage
+// whose scene layout it is, 4 the affinity results); null for no layout.
 struct SceneLayout {
   const char* file;
   int trunk;
+  int kind;
 };
 
 // The layout kind of a scene (column 0 of the scene table): 4 for the
@@ -86,26 +89,26 @@ void setUpBranches(FnkTrunk& trunk, int scene) {
 
 SceneLayout sceneLayout(int scene) {
   // Columns: first scene, last scene, layout file, trunk of the first scene
-  // (the scenes after it take the following trunks).
+  // (the scenes after it take the following trunks), layout kind.
   struct Range {
     int first, last;
     const char* file;
-    int trunk;
+    int trunk, kind;
   };
   static constexpr Range kRanges[] = {
-      {0, 22, "scene/stage1/stage1.fnr", 0},   {23, 37, "scene/stage2/stage2.fnr", 0},
-      {38, 38, "scene/stage2/stage2.fnr", 14}, {39, 46, "scene/stage3/stage3.fnr", 0},
-      {47, 55, "scene/stage5/stage5.fnr", 0},  {56, 70, "scene/stage6/stage6.fnr", 0},
-      {71, 71, "scene/stage6/stage6.fnr", 14}, {72, 72, "scene/stage6/stage6.fnr", 10},
-      {73, 88, "scene/stage5/stage7.fnr", 0},  {89, 100, "scene/affinity/affinity.fnr", 0},
+      {0, 22, "scene/stage1/stage1.fnr", 0, 1},   {23, 37, "scene/stage2/stage2.fnr", 0, 2},
+      {38, 38, "scene/stage2/stage2.fnr", 14, 2}, {39, 46, "scene/stage3/stage3.fnr", 0, 3},
+      {47, 55, "scene/stage5/stage5.fnr", 0, 5},  {56, 70, "scene/stage6/stage6.fnr", 0, 6},
+      {71, 71, "scene/stage6/stage6.fnr", 14, 6}, {72, 72, "scene/stage6/stage6.fnr", 10, 6},
+      {73, 88, "scene/stage5/stage7.fnr", 0, 7},  {89, 100, "scene/affinity/affinity.fnr", 0, kKindAffinity},
   };
   for (const Range& r : kRanges) {
     if (scene < r.first || scene > r.last) continue;
     const char* file = r.file;
     if (r.first == 89 && g_iScreenMode != 0) file = "scene/affinity/affinity43.fnr";
-    return {file, r.trunk + scene - r.first};
+    return {file, r.trunk + scene - r.first, r.kind};
   }
-  return {nullptr, 0};
+  return {nullptr, 0, 0};
 }
 
 // The light columns of the scene table: the light set when the scene
@@ -286,6 +289,8 @@ void freeLayout(int& slot) {
 using fnscene::resetLight;
 using fnscene::startLampsOff;
 
+vrbFNScene::vrbFNScene() : m_pModels(std::make_unique<vrbFNSceneModels>()) {}
+
 vrbFNScene::~vrbFNScene() { terminate(); }
 
 void vrbFNScene::game_on() {
@@ -397,6 +402,7 @@ void vrbFNScene::request(int scene, int queueLength) {
   m_iQueueLength = queueLength < 0 ? 0 : (queueLength > kQueueSize ? kQueueSize : queueLength);
   m_iSlot = -1;
   m_iTrunk = sceneLayout(scene).trunk;
+  m_iKind = sceneLayout(scene).kind;
   const SceneLights lights = sceneLights(scene);
   m_iStartLight = lights.start;
   m_iEndLight = lights.end;
@@ -406,6 +412,7 @@ void vrbFNScene::request(int scene, int queueLength) {
 void vrbFNScene::del() {
   // The scene's scripted directions end with it.
   new_DirectionStageEvent(-1);
+  delAddParts();
   delWaku();
   if (m_iSceneNo > 88) {
     g_dbgConsole.printf("DEL SCENE %d\n", m_iSceneNo);
@@ -415,6 +422,7 @@ void vrbFNScene::del() {
   SERequest(1);
   startLampsOff();
   if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);
+  m_iModelSetCount = 0;
   toIdle();
   if (acpCameraManager* cameras = acpCameraManager::getMain()) {
     if (cameras->m_iRequestIndex == acpCameraManager::CAMERA_SCENE) {
@@ -478,6 +486,8 @@ void vrbFNScene::SERequest(int stop) {
 }
 
 void vrbFNScene::endScene() {
+  // No decoration or arranged object outlives its scene.
+  delAddParts();
   --m_iQueueLength;
   if (m_iQueueLength > 0) {
     for (int i = 0; i + 1 < kQueueSize; ++i) m_iQueue[i] = m_iQueue[i + 1];
@@ -489,6 +499,7 @@ void vrbFNScene::endScene() {
   if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);
   if (m_iSceneNo > 88) g_dbgConsole.printf("SCENE END %d\n", m_iSceneNo);
   startLampsOff();
+  m_iModelSetCount = 0;
   toIdle();
   // The game's effects, hidden while the scenes played, show again.
   if (g_pFenwirth != nullptr) {
@@ -518,6 +529,11 @@ void vrbFNScene::preexec() {
   }
 }
 
+FnkTrunk* vrbFNScene::runningTrunk() const {
+  if (!slotRunsScene() || g_pFenwirth->m_slot[m_iSlot].iState != vrbFenwirth::STATE_RUNNING) return nullptr;
+  return g_pFenwirth->m_slot[m_iSlot].pTrunk;
+}
+
 bool vrbFNScene::slotRunsScene() const {
   if (m_iSlot < 0 || m_iSlot >= vrbFenwirth::kSlotNum || g_pFenwirth == nullptr) return false;
   const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[m_iSlot];
@@ -527,6 +543,9 @@ bool vrbFNScene::slotRunsScene() const {
 
 void vrbFNScene::startScene() {
   m_iSlot = -1;
+  m_bModelSetUp = false;
+  clearAddParts();
+  if (g_pFenwirth != nullptr) g_pFenwirth->setVirtualResource(m_iKind);
   const SceneLayout layout = sceneLayout(m_iSceneNo);
   const int slot = fnscene::makeLayout(layout.file, vrbFenwirth::MOVE_SCENE, m_iTrunk);
   if (slot >= 0) {
@@ -580,7 +599,9 @@ void vrbFNScene::postexec() {
   // The overlay step comes first, also while idle: it takes the overlay
   // down once its scene is over.
   stepWaku();
-  if (m_iState == kStatePlaying) stepWakuClock();
+  if (m_iState != kStatePlaying) return;
+  stepAddParts();
+  stepWakuClock();
 }
 
 void vrbFNScene::applyStartLight() {

@@ -53,10 +53,20 @@
 // frame) and the game loop's stage-end flag; 67 and 69 raise only the flag.
 // Under the stage-score pause start-wait clears.
 //
-// Not here yet: the stage sets and add-on models. start, add and change
-// record their call in the stand-in log ("vrbFNScene::start(scene,
-// queueLength)", "vrbFNScene::add(scene)", "vrbFNScene::change(scene,
-// queueLength)").
+// Around its layout a scene stands on real game models
+// (FNSceneAddParts.cpp): on its first playing frame the stage set is built
+// once (setAddParts_DummyStage, setmodel): the stage model's skeletons that
+// the scene's entries name are placed at the anchor objects of the layout
+// (branch 1), plants are arranged at the marked bones of the stage's
+// enemy-control model, a sky follows the camera and some scenes add one
+// extra model; the ending scenes 70 and 71 start the staff roll. While the
+// scene's layout runs, the characters and bosses in it (branches 2 and 3)
+// carry physics decorations (hair, earrings, jaws, antennae, tension
+// masses) from the frame their object is in the layout until it leaves, and
+// every scene end removes them all with the arranged objects. putmodel
+// draws the stage set. start, add and change record their call in the
+// stand-in log ("vrbFNScene::start(scene, queueLength)",
+// "vrbFNScene::add(scene)", "vrbFNScene::change(scene, queueLength)").
 //
 // Lights: a starting scene's start light is applied after the frame's
 // state work (light 0 holds the tone still, any other lets it run) and the
@@ -73,9 +83,14 @@
 // Main thread only.
 #pragma once
 
-#include "base/platform/Types.h"
+#include <memory>
 
+#include "base/platform/Types.h"
+#include "engine/math/Matrix.h"
+
+class FnkTrunk;
 class VRBEventModule;
+struct vrbFNSceneModels;
 namespace ixo {
 class SceneObject;
 }
@@ -89,8 +104,9 @@ class vrbFNScene {
   static constexpr int kStateRequested = 0;
   static constexpr int kStatePlaying = 1;
 
-  vrbFNScene() = default;
-  // Deletes the receivers that still exist.
+  // Builds the model sets and the extra model.
+  vrbFNScene();
+  // Deletes the receivers that still exist, then the models.
   virtual ~vrbFNScene();
   vrbFNScene(const vrbFNScene&) = delete;
   vrbFNScene& operator=(const vrbFNScene&) = delete;
@@ -148,9 +164,10 @@ class vrbFNScene {
   // postexec: the frame overlay step. During a game, an overlay scene
   // shows the frame overlay (trunk 36 of "ok_sp_game.fnr", its branches 1
   // to 4 by the stage) and publishes its slot in g_iWakuID; otherwise the
-  // overlay goes. Then, while a scene plays with the overlay up and no
-  // stage-score pause, the players' HP gauges are hidden and the clock is
-  // set.
+  // overlay goes. While a scene plays, the add-on models' step follows
+  // (the stage set once, the decorations, the hair's head, the sets'
+  // placement); then, with the overlay up and no stage-score pause, the
+  // players' HP gauges are hidden and the clock is set.
   void postexec();
   // The frame overlay: setWaku shows it (or only publishes its slot when it
   // is up; nothing in the fake mode or without its layout) with its texts
@@ -175,7 +192,35 @@ class vrbFNScene {
   // The first node of the name over the scene object's trees in order;
   // null when none (or no object or name).
   static ov::_sNode* getSceneNode(ixo::SceneObject* object, const char* name);
-  void putmodel() {}
+  // Hands the stage sets, the sky and the extra model to the main scene
+  // manager: only while a scene plays (state 1) whose layout kind is not 4
+  // (affinity), in scenes other than 1 and 2, with model sets in use.
+  void putmodel();
+
+  // The add-on models (FNSceneAddParts.cpp). setAddParts_DummyStage: the
+  // scene's anchors, plants and water-wave preset; setmodel: the stage sets
+  // and the sky from the anchors (both once per scene). The owners'
+  // operations attach or detach their decorations for this frame;
+  // setAddParts runs the seven in order. delAddParts ends every decoration
+  // of the scene and the arranged objects.
+  void setAddParts_DummyStage();
+  void setmodel();
+  void setAddParts();
+  void setAddParts_BossSpider();
+  void setAddParts_BossMantis();
+  void setAddParts_BossButterfly();
+  void setAddParts_Mirel();
+  void setAddParts_Rik();
+  void setAddParts_Sorn();
+  void setAddParts_Tobbo();
+  void setAddParts_Bram() {}
+  void setAddParts_Ulf() {}
+  // One tension-mass decoration on the object (branch, resource) of the
+  // scene's layout; branch 0: nothing.
+  void setObjTensionalMassSerch(int part, int branch, int resource);
+  void delAddParts();
+  // The scene's layout trunk while its slot runs (state 2); null otherwise.
+  FnkTrunk* runningTrunk() const;
   // The game's start and end of play.
   // game_on makes the two receivers (when they do not exist yet) on the
   // stage manager's list; game_off deletes them and ends a scene that is
@@ -224,6 +269,36 @@ class vrbFNScene {
   int m_iCancelSlot = -1;    // the skip prompt's slot, -1 none
   bool m_bStartWait = false;
   bool m_bWatchArmed = false;
+
+  // The layout kind of the scene (1 to 3 and 5 to 7 its stage's scene
+  // layout, 4 the affinity results).
+  int m_iKind = 0;
+  // The add-on decorations: one entry per kind (task index into m_iTask,
+  // 0 not attached; the layout object and node it hangs on).
+  static constexpr int kAddPartNum = 24;
+  static constexpr int kTaskListSize = 50;  // entry 0 never used
+  static constexpr int kModelSetNum = 10;   // stage sets and the sky
+  struct SAddPart {
+    s32 iTask;
+    ixo::SceneObject* pObject;
+    ov::_sNode* pNode;
+  };
+  SAddPart m_part[kAddPartNum] = {};
+  // Part 7's head position this frame and the last (the hair follows the
+  // stream's catch-up steps between them).
+  f32 m_fPartPos[kAddPartNum][3] = {};
+  f32 m_fPartPosOld[kAddPartNum][3] = {};
+  s32 m_iTaskCount = 1;
+  s32 m_iTask[kTaskListSize] = {};  // task handles
+  // The stage set: the anchors' placements, how many anchors this scene has
+  // and how many model sets (stage sets and the sky) are in use.
+  ov::_sSerial::_sMatrix34 m_mtxSet[kModelSetNum] = {};
+  ov::_sSerial::_sMatrix34 m_mtxPlant[kModelSetNum] = {};
+  s32 m_iStageSetCount = 0;
+  s32 m_iModelSetCount = 0;
+  bool m_bModelSetUp = false;
+  // The model sets and the extra model (FNSceneAddParts.h).
+  std::unique_ptr<vrbFNSceneModels> m_pModels;
   // Stream following on (the capture tools turn it off).
   static bool s_bfollow_osq;
 
@@ -246,6 +321,14 @@ class vrbFNScene {
   // postexec's overlay step and, while a scene plays, its clock step.
   void stepWaku();
   void stepWakuClock();
+  // postexec's add-on step while a scene plays: the stage set once, the
+  // decorations while the slot runs, the head following the stream and the
+  // placement of the sets.
+  void stepAddParts();
+  void followStreamHead();
+  void placeModels();
+  // Clears the parts and the task list (task count 1).
+  void clearAddParts();
 };
 
 // The story-scene player, null when there is none.

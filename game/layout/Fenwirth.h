@@ -56,8 +56,10 @@
 // meter and the target sights (FenwirthSight.cpp) are slots their owners
 // place and step themselves (move type 6).
 //
-// Not yet here: virtual resources (preSetVirtualResource and
-// setVirtualResource do nothing).
+// Virtual resources (FenwirthVirtualResource.cpp): before a stage's story
+// scenes play, the models its scene layouts name by virtual resource id are
+// put into those layouts' resource slots, each with its shadow role, and the
+// stage's opening scenes are queued on the scene player.
 //
 // Main thread only; the main object owns the table.
 #pragma once
@@ -71,6 +73,7 @@
 #include "layout/Vud/TesmirTextTable.h"
 #include "game/shell/Loop.h"
 
+class FnkDataInst;
 class FnkTrunk;
 class vrbFNScene;
 namespace ixo {
@@ -341,8 +344,27 @@ class vrbFenwirth : public mtrLoop {
   // "serihu.fnr"; nothing when that layout is not loaded.
   void serihuDispON();
   void serihuDispOFF();
-  void preSetVirtualResource(int) {}
-  void setVirtualResource(int) {}
+  // Queues the stage's opening scenes on the scene player as its
+  // startOpening does (stage 1: 4; 2: 24; 3: 40; 5: 47; 6: 56 and 57; 7: 73
+  // to 78) and sets its start-wait flag; other stages, or no player, change
+  // nothing.
+  void preSetVirtualResource(int stage);
+  // Binds the stage's rows of the virtual resource table into the stage's
+  // scene layout (stage 4: "scene/affinity/affinity43.fnr" with the 4:3
+  // layouts, else "scene/affinity/affinity.fnr"); stage 1 also binds id 14
+  // into "mn_spiderrising.fnr", whatever became of its own layout. A layout
+  // the bank has not loaded (data number 0 or below, or no data instance)
+  // binds nothing; so does a stage without rows.
+  void setVirtualResource(int stage);
+  // Binds row `id` (0 to 98) of the virtual resource table: the row's model,
+  // when the bank has it loaded, goes into every resource slot of that id
+  // of the instance, and the model's database takes the row's shadow role.
+  // A model not loaded is skipped silently; an instance without a slot of
+  // that id prints "OverwriteResourceInstance Failed [path][id]" on the
+  // error console and takes no role. A null instance or an id outside the
+  // table binds nothing.
+  void setVirtualResourceData(FnkDataInst* instance, int id);
+  static constexpr int kVirtualResourceNum = 99;
 
   // Starts the blade blur "qv_mantis_blur01.fnr" (loading its pair first)
   // on the world matrices of nodes 14 and 17 of an animated model: for each

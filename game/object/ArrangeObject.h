@@ -25,6 +25,18 @@ void new_VRBArrangeObjectManager();
 void delete_VRBArrangeObjectManager();
 void new_VRBArrangeObjectManagerHarrok();
 void delete_VRBArrangeObjectManagerHarrok();
+// The story scenes' arrangement on the stage model's bones. Stand-in:
+// nothing is arranged yet; each call adds a line to the stand-in log:
+// "gHarrokCreateArrangeObject(bone name, x, y, z)" with the bone as the
+// line's object and the placement's translation, then
+// "gHarrokCreateArrangeObjectDone()" once a scene's bones are handed over
+// and "gHarrokDeleteArrangeObject()" for the deletion request.
+namespace ov::_sSerial {
+class _sBone;
+}  // namespace ov::_sSerial
+void gHarrokCreateArrangeObject(ov::_sSerial::_sBone* bone, ov::_sSerial::_sMatrix34* matrix);
+void gHarrokCreateArrangeObjectDone();
+void gHarrokDeleteArrangeObject();
 // The enemy arrangement's list of points around the vehicle changed (the
 // mode, 1 or 2, as the arrangement gives it); nothing to move yet: the call
 // is logged to the stand-in log.
