@@ -199,7 +199,7 @@ TEST_F(EnemySetupTest, DangoAndLeechStandAtWorldPointsOthersAtTheSpawnPoint) {
   }
   EXPECT_EQ(varieties, (std::vector<int>{2, 3}));
   EXPECT_EQ(TEnemyDango::s_vCreateOffset, (ov::_sSerial::_sVector3d{5, 6, 7}));
-  EXPECT_EQ(made().size(), 3u);
+  EXPECT_EQ(made().size(), 1u) << "only the boss is a stand-in's";
   // Two leeches of variety 1 with the event's four floats; variety -1 sends
   // both into their escape.
   EXPECT_EQ(TEnemyLeech::s_eVarietyCreate, 1);
