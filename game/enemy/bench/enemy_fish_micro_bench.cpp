@@ -92,6 +92,8 @@ void BM_ShoalFrame(benchmark::State& state) {
   for (int f = 0; f < 120; ++f) pond.tasks.execute();
   for (auto _ : state) pond.tasks.execute();
   perFish(state);
+  // The fish still swimming at the end: a shoal that left measures nothing.
+  state.counters["alive"] = gEnemyManager_getEnemyNumAll(4, -1);
   T::s_fAliveTime = alive;
 }
 BENCHMARK(BM_ShoalFrame)->Arg(15)->Arg(60)->Arg(240)->Unit(benchmark::kMicrosecond);

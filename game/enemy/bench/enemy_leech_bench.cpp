@@ -39,7 +39,7 @@ struct Ground : enemytest::LeechFixture {
       const float x = static_cast<float>(i % 12) * 8.0f - 44.0f;
       const float z = -40.0f - static_cast<float>(i / 12) * 8.0f;
       l->m_Core.m_matWorld = enemytest::at(x, 0, z);
-      l->m_Msd.preTranslateAllMass({x, 0, z});
+      l->m_Msd.preTranslateAllMass(VrbObjModuleMSD::Vec3{x, 0, z});
       l->m_iAIMode = T::AIMODE_GATHER;
     }
   }
