@@ -12,6 +12,7 @@
 #include "engine/runtime/scene/Tree.h"
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/EnemyManager.h"
+#include "game/enemy/ai/EnemyDangoSoftBody.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/Vehicle.h"
@@ -174,37 +175,18 @@ void TEnemyLeech::init(const char* modelFile, const _sMatrix34&, const VRBEnemyO
   // The soft body: one mass per node along the first-child chain below the
   // root node, each tied to the one before by a spring at its distance.
   m_Msd.init();
-  m_LineTree.init(so.getTree(0), rootNode != nullptr ? rootNode : kRootNode);
   m_fMsdMass = 0.1f * s_fScale;
   m_fMsdDamping = 0.1f;
   m_fMsdRestitution = 0.1f;
   m_fMsdFriction = 0.8f;
   m_fMsdSpring = 4.0f * s_fScale;
   m_fMsdSpringDamping = 10.0f * s_fScale;
-  if (m_LineTree.m_pNode != nullptr) {
-    const ov::_sTree* tree = so.getTree(0);
-    const auto addMass = [&](const ov::_sNode* node) {
-      const _sMatrix34* world = tree->getNodeWorldMatrix(node->ulNodeIndex);
-      return m_Msd.addMass(world != nullptr ? vrbAiPos(*world) : V::zero, m_fMsdMass, m_fMsdDamping, m_fMsdRestitution, m_fMsdFriction, 0.8f,
-                           0.0f);
-    };
-    VrbObjModuleMass* previous = addMass(m_LineTree.m_pNode);
-    if (previous != nullptr) {
-      m_LineTree.initRoot(&previous->m_vPos);
-      for (VrbObjModuleLineTree* last = &m_LineTree; last->m_pNode->getChild() != nullptr;) {
-        VrbObjModuleMass* mass = addMass(last->m_pNode->getChild());
-        if (mass == nullptr) break;
-        m_Msd.addSpring(previous, mass, m_fMsdSpring, m_fMsdSpringDamping);
-        VrbObjModuleLineTree* next = last->addChild(&mass->m_vPos);
-        if (next == nullptr || next->m_pNode == nullptr) break;
-        previous = mass;
-        last = next;
-      }
-    }
-  }
+  VRBEnemySoftBody::build(m_Msd, m_LineTree, so.getTree(0), rootNode != nullptr ? rootNode : kRootNode,
+                          {m_fMsdMass, m_fMsdDamping, m_fMsdRestitution, m_fMsdFriction, 0.8f, m_fMsdSpring,
+                           m_fMsdSpringDamping});
   m_Msd.setPramCollisionMode(5);
   m_Msd.setPramSlopeSlip(false);
-  for (int i = 0; i < m_Msd.m_iSpringNum; ++i) m_Msd.m_pSpring[i]->m_fLength *= s_fScale;
+  VRBEnemySoftBody::scaleRestLength(m_Msd, s_fScale);
 
   m_Collision.init(tblCollision_Leech_Size, tblCollision_Leech, true);
   initOptionData(option);

@@ -9,6 +9,7 @@
 #include "engine/runtime/scene/Tree.h"
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/EnemyManager.h"
+#include "game/enemy/ai/EnemyDangoSoftBody.h"
 #include "game/enemy/ai/EnemyLeech.h"
 #include "game/enemy/ai/EnemyLeechMath.h"
 #include "game/object/ObjSound.h"
@@ -98,13 +99,7 @@ int TEnemyLeech::varietyClass() const {
 
 V TEnemyLeech::cameraSpacePos() const { return vrbAiPos(vrbAiCameraSpace(m_Core.m_matWorld)); }
 
-void TEnemyLeech::cancelSoftBodyGravity() {
-  const float steps = static_cast<float>(m_Msd.m_iStepNum);
-  for (int i = 0; i < m_Msd.m_iMassNum; ++i) {
-    VrbObjModuleMass& mass = *m_Msd.m_pMass[i];
-    mass.m_vAccelWorld = mass.m_vAccelWorld - mass.m_vGravity * steps;
-  }
-}
+void TEnemyLeech::cancelSoftBodyGravity() { VRBEnemySoftBody::cancelGravity(m_Msd); }
 
 void TEnemyLeech::crawlSurface() {
   V hit = V::zero;
