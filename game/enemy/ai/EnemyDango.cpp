@@ -136,8 +136,11 @@ void TEnemyDango::init(const char* modelFile, const _sMatrix34&, const VRBEnemyO
   const bool white = isWhite();
   m_Modules.setColliModPtr(&m_Collision);
   m_Modules.initCharacter(varietyRow(m_iVariety).kind);
-  // The task ends the frame after the death: the death mode runs twice.
-  m_Modules.m_LifeModule.m_iDeadLimit = 0;
+  // The task ends the frame after the death: the death mode runs twice and
+  // ends the task on its second run. Left to the life module's count, a
+  // death dealt between two frames (a direct kill) would end it after one
+  // run; the count stays only as a backstop behind the mode.
+  m_Modules.m_LifeModule.m_iDeadLimit = 2;
   std::snprintf(m_szModelFile, sizeof m_szModelFile, "%s", modelFile != nullptr ? modelFile : "");
 
   m_Core.init();

@@ -448,8 +448,13 @@ void TEnemyDango::burst() {
 }
 
 void TEnemyDango::procAiModeDeath() {
-  if (m_bAIModeJustChange) burst();
-  if (g_pFenwirth == nullptr || g_pBankManager == nullptr) return;
-  g_pFenwirth->set(g_pBankManager->getFNDataNo(kDeathLayout, 0), vrbAiPos(m_Core.m_matWorld), _sVector3d::zero,
-                   vrbFenwirth::MOVE_POS_DIR, 0);
+  const bool first = m_bAIModeJustChange;
+  if (first) burst();
+  if (g_pFenwirth != nullptr && g_pBankManager != nullptr) {
+    g_pFenwirth->set(g_pBankManager->getFNDataNo(kDeathLayout, 0), vrbAiPos(m_Core.m_matWorld), _sVector3d::zero,
+                     vrbFenwirth::MOVE_POS_DIR, 0);
+  }
+  if (first) return;
+  setTerminate(true);
+  beginTerminate();
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "audio/frontend/vrb_request_log.h"
+#include "game/enemy/EnemyManager.h"
 #include "game/object/ObjSound.h"
+#include "game/player/Player.h"
 
 namespace enemytest {
 namespace {
@@ -455,6 +457,33 @@ TEST_F(LeechModes, TheClingBitesOncePerLoopRidesWithTheCameraAndLetsGo) {
   frame();
   frame();
   EXPECT_EQ(ov::_sIdManager::get(handle), nullptr);
+}
+
+TEST_F(LeechModes, EveryBiteTakesTheLeechsDamageOffThePlayersSharedLife) {
+  // Nobody has joined: the enemy manager takes a hit off the shared life.
+  acpPlayer::s_bNoPlayer = true;
+  acpPlayer::s_fLife = 1000.0f;
+  for (int n = 0; n < TEnemyManager::kImmunityFrames; ++n) frame();
+  T* l = place(4, {0, 20, -6}, T::AIMODE_ATTACK);
+  const float damage = VRBEnemyParamTbl[T::kKind].fAttackDamage;
+  int bites = 0;
+  bool marked = false;
+  for (int n = 0; n < 400 && l->m_iAIMode == T::AIMODE_ATTACK; ++n) {
+    SCOPED_TRACE(n);
+    // The manager's immunity after a hit is its own pacing, not the
+    // leech's: every bite finds it open.
+    g_pEnemyManager->m_iDamageWindow = TEnemyManager::kImmunityFrames;
+    const float before = acpPlayer::s_fLife;
+    frame();
+    const bool bit = n == 0 || (l->m_bAttackHit && !marked);
+    marked = l->m_bAttackHit;
+    bites += bit ? 1 : 0;
+    EXPECT_FLOAT_EQ(before - acpPlayer::s_fLife, bit ? damage : 0.0f);
+  }
+  EXPECT_GE(bites, 3);  // the first frame's and at least two loops'
+  EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 1000.0f - damage * static_cast<float>(bites));
+  acpPlayer::s_bNoPlayer = false;
+  acpPlayer::s_fLife = 100.0f;
 }
 
 TEST_F(LeechModes, DamageComesOnlyWithANewStageAndKnocksBackByGround) {

@@ -459,31 +459,44 @@ TEST_F(DangoModes, NoReactionWhileRollingUp) {
 }
 
 TEST_F(DangoModes, DeathBurstsIntoEightSegmentsAndPlaysItsLayoutUntilTheTaskEnds) {
+  // A death in the life module's step (a shot pending at the frame) and one
+  // dealt between two frames (a direct kill) both run the death mode twice:
+  // the task ends the frame after the death.
   struct Case {
+    const char* name;
     int variety;
     const char* parts;
     int lookAt;
+    bool between;
   };
-  for (const Case c : {Case{0, "ny_dango_parts.efo", 0}, {T::VARIETY_WHITE, "ny_whitedango_parts.efo", 1}}) {
-    SCOPED_TRACE(c.parts);
+  const Case cases[] = {{"shot", 0, "ny_dango_parts.efo", 0, false},
+                        {"shot, white", T::VARIETY_WHITE, "ny_whitedango_parts.efo", 1, false},
+                        {"killed between frames", 0, "ny_dango_parts.efo", 0, true},
+                        {"killed between frames, white", T::VARIETY_WHITE, "ny_whitedango_parts.efo", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     T* d = at(c.variety, {0, -18, -200}, 3);
     frame();
     const vud::ULong handle = d->_acpTask<T>::ulHandle;
     const int targets = TObjLookAtTarget::s_iCountTotal;
     g_standInLog.clear();
     console.clear();
-    d->beginDeathFunc();
+    VRBEnemyLifeModule& life = d->m_Modules.m_LifeModule;
+    if (c.between) {
+      life.m_fLife = 0;
+      d->beginDeath();
+    } else {
+      life.m_fDamage = life.m_fLife + 1;
+    }
     frame();
+    ASSERT_NE(ov::_sIdManager::get(handle), nullptr);
+    EXPECT_EQ(d->m_iAIModeNow, T::AIMODE_DEATH);
     frame();
+    EXPECT_EQ(ov::_sIdManager::get(handle), nullptr);
     EXPECT_EQ(logged("TObjSphere(" + std::string(c.parts)), 8);  // once
     EXPECT_EQ(logged("TObjSphere::setLife(ny_hit_dragonfly01.fnr, -1, 20)"), 8);
     EXPECT_EQ(TObjLookAtTarget::s_iCountTotal - targets, c.lookAt);
     EXPECT_EQ(said("ny_dead_isopoda01.fnr"), 2);  // every frame of the mode
-    // Killed, the task ends the frame after its death.
-    d->m_Modules.m_LifeModule.m_fLife = 0;
-    d->beginDeath();
-    frame();
-    EXPECT_EQ(ov::_sIdManager::get(handle), nullptr);
   }
 }
 
