@@ -75,6 +75,38 @@ TEST_F(VirtualResources, AStageBindsItsLoadedModelsWithTheirShadowRoles) {
   EXPECT_EQ(count(std::string("OverwriteResourceInstance Failed [") + kButuzou + "][45]"), 1);
 }
 
+// Data number 0 is the first layout the game loads, never a stage's: a
+// stage layout found there, or not found at all, takes no models.
+TEST_F(VirtualResources, AStageLayoutAtDataNumberZeroOrNoneBindsNothing) {
+  ASSERT_NE(load(kCalder), nullptr);
+  ASSERT_NE(load(kSnake), nullptr);
+  const char* const layout = "scene/stage3/stage3.fnr";
+  console.clear();
+  ASSERT_EQ(g_pBankManager->getFNDataNo(layout, 2), -1);
+  g_pFenwirth->setVirtualResource(3);
+  EXPECT_EQ(roleOf(load(kCalder)), nullptr) << "not loaded: nothing bound";
+
+  g_pBankManager->del("hud/menu.fnr");
+  ASSERT_EQ(g_pBankManager->getFNDataNo(layout, 0), 0);
+  FnkDataInst* first = g_pBankManager->getLayoutResourceSlot(0).pInstance;
+  ASSERT_NE(first, nullptr);
+  const _sSceneDatabase* placeholder = modelIn(first, 0);
+  g_pFenwirth->setVirtualResource(3);
+  EXPECT_EQ(modelIn(first, 0), placeholder);
+  EXPECT_NE(modelIn(first, 1), load(kSnake));
+  EXPECT_EQ(roleOf(load(kCalder)), nullptr);
+  EXPECT_EQ(count("OverwriteResourceInstance Failed"), 0);
+
+  // The same layout behind another one binds.
+  g_pBankManager->del(layout);
+  ASSERT_EQ(g_pBankManager->getFNDataNo("hud/menu.fnr", 0), 0);
+  FnkDataInst* stage3 = instanceOf(layout);
+  ASSERT_NE(stage3, nullptr);
+  g_pFenwirth->setVirtualResource(3);
+  EXPECT_EQ(modelIn(stage3, 0), load(kCalder));
+  EXPECT_EQ(modelIn(stage3, 1), load(kSnake));
+}
+
 TEST_F(VirtualResources, StageOneBindsTheGateIntoTheSpiderRisingWithoutItsOwnLayout) {
   ASSERT_NE(load(kGate), nullptr);
   FnkDataInst* rising = instanceOf("mn_spiderrising.fnr");
