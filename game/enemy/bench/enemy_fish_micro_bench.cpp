@@ -33,8 +33,9 @@ void perFish(benchmark::State& state) {
                                                       benchmark::Counter::kInvert);
 }
 
-// A game task system, an enemy manager, a water surface at y = 0, a level
-// ride camera at (0, 10, 0) looking down -z and a vehicle.
+// A game task system, an enemy manager, a water surface at y = 0 over a
+// bottom at y = -40, a level ride camera at (0, 10, 0) looking down -z and
+// a vehicle.
 struct Pond {
   Pond() {
     // The collision writer's records need the reflection library's classes.
@@ -50,6 +51,12 @@ struct Pond {
                    .plane(vrbColliTools::kColourWater, 0, -900, -900, 900, 900)
                    .build();
     water = std::make_unique<VRBCollisionLandModule>(division, "water");
+    // The pond's bottom: an enemy that finds no ground below it for a second
+    // ends, and the surface alone is none.
+    bottomDivision = vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
+                         .plane(vrbColliTools::kColourGround, -40, -900, -900, 900, 900)
+                         .build();
+    bottom = std::make_unique<VRBCollisionLandModule>(bottomDivision, "bottom");
     g_pAcpMain = &main;
     main.m_pCameraManager = &cameras;
     cameras.init();
@@ -67,6 +74,8 @@ struct Pond {
     g_pAcpMain = nullptr;
     water.reset();
     division->unlink();
+    bottom.reset();
+    bottomDivision->unlink();
     delete_CollisionManager();
     delete_EnemyManager();
   }
@@ -76,6 +85,8 @@ struct Pond {
   acpVehicle vehicle;
   VRBPal::CollisionDivObject* division = nullptr;
   std::unique_ptr<VRBCollisionLandModule> water;
+  VRBPal::CollisionDivObject* bottomDivision = nullptr;
+  std::unique_ptr<VRBCollisionLandModule> bottom;
 };
 
 // The shoal swims toward a point ahead of the camera (the plain mode) and

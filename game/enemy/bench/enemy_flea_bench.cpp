@@ -1,21 +1,27 @@
-// Fleas on a fixture ground under a ride camera: one frame of a swarm of
-// 16, 64 and 100 fleas (a swarm's limit) hopping along a long course, and
-// one frame of the flea manager's layout 1 with both players (60 fleas), in
-// time per flea; beside an anchor that moves as many plain points along
-// the same hop parabola in a plain loop.
+// Fleas on a fixture ground under a ride camera: one frame of 16, 64, 100
+// and 256 fleas hopping along a long course (a swarm holds at most 100, so
+// 256 hop as swarms of 100, 100 and 56 on the one course), and one frame of
+// the flea manager's layout 1 with both players (60 fleas) and layout 2
+// with one player (up to 68), in time per flea; beside an anchor that moves
+// as many plain points along the same hop parabola in a plain loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <list>
 #include <memory>
 #include <vector>
 
 #include "base/reflection/System.h"
+#include "engine/database/Bone.h"
 #include "engine/math/Random.h"
 #include "engine/runtime/System.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/CollisionWriter.h"
+#include "game/enemy/EnemyArrange.h"
+#include "game/enemy/EnemyArrangeData.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/group/EnemyFlea.h"
 #include "game/enemy/tests/EnemyFixture.h"
@@ -65,6 +71,7 @@ struct World {
     ov::_sRandom::initRandMT(5489);
   }
   ~World() {
+    if (g_pEnemyArrange != nullptr) g_pEnemyArrange->activeList().clear();
     land.reset();
     division->unlink();
     delete_CollisionManager();
@@ -77,8 +84,29 @@ struct World {
   acpMain main;
   acpCameraManager cameras;
   acpPlayer one, two;
+  // An arrangement point by name at p.
+  void point(const char* name, const _sVector3d& p) {
+    auto bone = std::make_unique<ov::_sSerial::_sBone>();
+    bone->name = name;
+    bone->mtxLocal = enemytest::at(p.x, p.y, p.z);
+    entries.push_back({bone.get(), 0});
+    bones.push_back(std::move(bone));
+    VRBArrangeArrayElem elem;
+    elem.entry = &entries.back();
+    g_pEnemyArrange->activeList().push_back(elem);
+  }
+  // The fleas of the manager's swarms.
+  static int fleas(const FleaManager& manager) {
+    int n = 0;
+    for (int g = 0; g < FleaManager::kGroups; ++g) {
+      if (const FleaGroup* group = manager.getGroup(g)) n += group->getFleaNum();
+    }
+    return n;
+  }
   VRBPal::CollisionDivObject* division = nullptr;
   std::unique_ptr<VRBCollisionLandModule> land;
+  std::list<VRBArrangeArrayElemEnecon> entries;
+  std::vector<std::unique_ptr<ov::_sSerial::_sBone>> bones;
 };
 
 // A long course, so that a swarm hops for thousands of frames before its
@@ -88,46 +116,72 @@ const _sVector3d kCourse[] = {{-150, 0, -150}, {150, 0, -150}, {150, 0, 150}, {-
 void BM_FleaSwarmFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   World world;
-  std::unique_ptr<FleaGroup> group;
+  std::vector<std::unique_ptr<FleaGroup>> groups;
   auto fresh = [&] {
-    group.reset();
+    groups.clear();
     world.tasks.execute();
-    group = std::make_unique<FleaGroup>(n, kCourse, 5);
-    while (group->getFleaMakeNum() < n) {
+    for (int left = n; left > 0; left -= FleaGroup::kSlots) {
+      groups.push_back(std::make_unique<FleaGroup>(std::min(left, FleaGroup::kSlots), kCourse, 5));
+    }
+    for (bool making = true; making;) {
       world.tasks.execute();
-      group->calc();
+      making = false;
+      for (auto& g : groups) {
+        g->calc();
+        making = making || g->getFleaMakeNum() < g->getFleaStartNum();
+      }
     }
   };
   fresh();
   for (auto _ : state) {
     world.tasks.execute();
-    group->calc();
-    if (group->getFleaNum() < n) {
+    bool whole = true;
+    for (auto& g : groups) {
+      g->calc();
+      whole = whole && g->getFleaNum() == g->getFleaStartNum();
+    }
+    if (!whole) {
       state.PauseTiming();
       fresh();
       state.ResumeTiming();
     }
   }
   perFlea(state, n);
-  group.reset();
+  groups.clear();
   world.tasks.execute();
 }
-BENCHMARK(BM_FleaSwarmFrame)->Arg(16)->Arg(64)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FleaSwarmFrame)->Arg(16)->Arg(64)->Arg(100)->Arg(256)->Unit(benchmark::kMicrosecond);
 
-void BM_FleaManagerLayoutOneFrame(benchmark::State& state) {
+// Arguments: the layout and the players. Layout 2 starts its swarms from
+// the three arrangement points of the flea's entries 9 to 11, and its
+// count of fleas changes as its waves start and its fleas leap: the time
+// per flea is over the fleas of each timed frame.
+void BM_FleaManagerFrame(benchmark::State& state) {
   World world;
+  const int layout = static_cast<int>(state.range(0));
+  if (state.range(1) < 2) world.two.status = acpPlayer::STATUS_OUT;
+  for (int entry = 9; entry <= 11; ++entry) {
+    const char* key = nullptr;
+    VRBEnemyArrange_getStrKey(TEnemyFlea::kKind, entry, &key, nullptr);
+    world.point(key, {static_cast<float>(entry - 10) * 40, 0, -60});
+  }
   FleaManager::SOptionData option;
-  option.iType = 1;
+  option.iType = layout;
   FleaManager* manager = nullptr;
   auto fresh = [&] {
     if (manager != nullptr) manager->terminate();
     world.tasks.execute();
     manager = new FleaManager(enemytest::at(0, 0, -60), &option);
-    for (int i = 0; i < 12; ++i) world.tasks.execute();  // every flea made
+    for (int i = 0; i < 80; ++i) world.tasks.execute();  // every wave started and made
   };
   fresh();
+  double fleaFrames = 0;
+  int most = 0;
   for (auto _ : state) {
     world.tasks.execute();
+    const int n = World::fleas(*manager);
+    fleaFrames += n;
+    most = std::max(most, n);
     if (manager->isFinish()) {
       state.PauseTiming();
       manager = nullptr;
@@ -136,11 +190,13 @@ void BM_FleaManagerLayoutOneFrame(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  perFlea(state, 60);
+  state.counters["per_flea"] = benchmark::Counter(fleaFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["fleas_mean"] = benchmark::Counter(fleaFrames, benchmark::Counter::kAvgIterations);
+  state.counters["fleas_most"] = most;
   if (manager != nullptr) manager->terminate();
   world.tasks.execute();
 }
-BENCHMARK(BM_FleaManagerLayoutOneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FleaManagerFrame)->Args({1, 2})->Args({2, 1})->Unit(benchmark::kMicrosecond);
 
 // Anchor: the hop's parabola and the move module's feed for plain points.
 struct PlainFlea {
@@ -170,7 +226,7 @@ void BM_PlainHopsLoop(benchmark::State& state) {
   }
   perFlea(state, n);
 }
-BENCHMARK(BM_PlainHopsLoop)->Arg(16)->Arg(64)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainHopsLoop)->Arg(16)->Arg(64)->Arg(100)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
