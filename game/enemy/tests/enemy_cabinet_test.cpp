@@ -1,26 +1,19 @@
-// The enemy framework's calls that the directions, scripts and the allied
-// jeep make before the framework exists: the seat vibrations reach the seat
-// manager exactly as direct calls with priority 2 would (the same answer, the
-// same board codes, the same state); and the named-point look-up.
+// The enemy base's cabinet effects: every seat call reaches the seat manager
+// exactly as a direct call with priority 2 would (the same answer, the same
+// board codes, the same state), other swing types and a missing manager send
+// nothing, and the air blowers get the air manager's own call.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "game/enemy/EnemyArrange.h"
 #include "game/enemy/EnemyBase.h"
-#include "game/enemy/EnemyManager.h"
-#include "game/shell/util/StandInLog.h"
 #include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/Coin.h"
 #include "platform/arcade/game/SeatManager.h"
 #include "platform/arcade/game/tests/CbordTest.h"
 
 namespace {
-
-using ov::_sSerial::_sMatrix34;
-using ov::_sSerial::_sVector3d;
 
 // What a seat call leaves behind: its answer, the board's pending and base
 // codes, and the manager's two vibration states.
