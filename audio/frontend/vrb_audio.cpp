@@ -407,8 +407,9 @@ bool vrbAudio_request_add_base(vud::ULong id, vud::ULong, bool force) {
   return test_sound->request_add_base(cue);
 }
 
-bool vrbAudio_request3d_add_base(vud::ULong id, vud::ULong, const _sVector3d& position, bool force, bool track) {
-  vrbRequestLog_cue("vrbAudio_request3d_add_base", static_cast<u32>(id), &position);
+bool vrbAudio_request3d_add_base(vud::ULong id, vud::ULong word, const _sVector3d& position, bool force, bool track) {
+  vrbRequestLog_cue3d("vrbAudio_request3d_add_base", static_cast<u32>(id), position, static_cast<float>(word),
+                      force ? 1.0f : 0.0f, track ? 1.0f : 0.0f);
   if (!gates(force)) return false;
   return test_sound->request3d_add_base(id, position, false, AU_PAN_3D, track) != 0;
 }

@@ -27,6 +27,16 @@ void vrbRequestLog_cue(const char* call, u32 id, const ov::_sSerial::_sVector3d*
   if (g_bOn) add(call, id, nullptr, position);
 }
 
+void vrbRequestLog_cue3d(const char* call, u32 id, const ov::_sSerial::_sVector3d& position, float a, float b,
+                         float c) {
+  if (!g_bOn) return;
+  add(call, id, nullptr, &position);
+  vrbRequestLogEntry& e = entries().back();
+  e.args[0] = a;
+  e.args[1] = b;
+  e.args[2] = c;
+}
+
 void vrbRequestLog_file(const char* call, const char* name, const ov::_sSerial::_sVector3d* position) {
   if (g_bOn) add(call, 0, name, position);
 }

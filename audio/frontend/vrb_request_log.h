@@ -31,6 +31,10 @@ void vrbRequestLog_clear();
 
 // The front end's own calls: nothing while the log is off.
 void vrbRequestLog_cue(const char* call, u32 id, const ov::_sSerial::_sVector3d* position = nullptr);
+// A positional cue with its further words (the 3D request's second word,
+// force and track flags) in args.
+void vrbRequestLog_cue3d(const char* call, u32 id, const ov::_sSerial::_sVector3d& position, float a, float b,
+                         float c);
 void vrbRequestLog_file(const char* call, const char* name, const ov::_sSerial::_sVector3d* position = nullptr);
 // A call with a number (id), a name (may be null) and up to three further
 // arguments: the music's fades and volume, a preset's level, a stop.

@@ -1,5 +1,5 @@
 // The request log: off, it keeps nothing; on, every request call leaves its
-// function, cue id or file, position and frame, even when no sound object
+// function, cue id or file, position, further words and frame, even when no sound object
 // exists to play it.
 #include <gtest/gtest.h>
 
@@ -53,6 +53,13 @@ TEST(RequestLog, RecordsEachRequestOnlyWhileOn) {
       EXPECT_EQ(e.frame, rows[i].frame);
     }
     EXPECT_EQ(log.of("test_request_osq").size(), 1u);
+
+    // A 3D request keeps its further words: the second word, force, track.
+    vrbAudio_request3d_add_base(0x31000, 7, at, true, true);
+    const vrbRequestLogEntry& full = log.all().back();
+    EXPECT_EQ(full.args[0], 7.0f);
+    EXPECT_EQ(full.args[1], 1.0f);
+    EXPECT_EQ(full.args[2], 1.0f);
     ov::_sSystem::ulCount = 0;
   }
   vrbAudio_request_add_base(0x620501, 0, false);

@@ -78,11 +78,15 @@ TEST_F(EnemyModulesTest, SoundItemsKeepTheirIntervals) {
   sound().requestSE(VRBEnemySoundModule::SE_HIT, VRBEnemySoundModule::PRIO_LOW);
   EXPECT_EQ(cues(), (std::vector<u32>{112, 105, 105}));
 
-  // The cue sounds at the enemy's position (the move module's).
+  // The cue sounds at the enemy's position (the move module's), with the
+  // second word 0, not forced and not tracking.
   const auto entries = log.of("vrbAudio_request3d_add_base");
   ASSERT_FALSE(entries.empty());
   EXPECT_TRUE(entries.back().positional);
   EXPECT_EQ(entries.back().position, (_sVector3d{10, 2, -40}));
+  EXPECT_EQ(entries.back().args[0], 0.0f);
+  EXPECT_EQ(entries.back().args[1], 0.0f);
+  EXPECT_EQ(entries.back().args[2], 0.0f);
 }
 
 TEST_F(EnemyModulesTest, SwitchesCodesAndPrioritiesSilenceItems) {
