@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/math/Random.h"
+#include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/ActionSequenceScenes.h"
+#include "game/player/Vehicle.h"
 #include "game/shell/util/StandInLog.h"
 #include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/SeatManager.h"
@@ -52,6 +54,7 @@ class ActionScenes : public actiontest::ActionSequences {
     g_standInLog.clear();
     forget();
     vrbActionSceneBody* scene = vrbActionScene_create(number);
+    running = scene;
     EXPECT_NE(scene, nullptr);
     if (scene == nullptr) return log;
     collect("init", false);
@@ -127,6 +130,7 @@ class ActionScenes : public actiontest::ActionSequences {
   int targets[vrbSeatManager::kPositions] = {};
   std::vector<std::string> log;
   int ended = -1;  // the frame the controller was told, -1 never
+  vrbActionSceneBody* running = nullptr;  // the scene `run` plays
 };
 
 // Nobody presses: every trial fails (grade 2), and each member runs all of
@@ -208,6 +212,93 @@ TEST_F(ActionScenes, ABadStageSaysSoAndAnEndedTaskTakesItsTrial) {
   EXPECT_LE(left, used);
   scene().del();
   TDirection::AllClear();
+}
+
+// Sequence 3's second stage: after a success the seat goes to 2 while the
+// story scene player shows scene 29 (data set 6's bit 1 chose it as the
+// success scene, added at the result), else to 0; back to 1 at result step
+// 45 either way. The player with a button presses through the input; the
+// first stage's story scenes have played out by the second input.
+TEST_F(ActionScenes, TheSecondSceneTurnsTheSeatByTheStorySceneAfterASuccess) {
+  bool seen[2] = {false, false};  // success scene 31, 29
+  for (u32 seed = 1; seed < 40 && !(seen[0] && seen[1]); ++seed) {
+    ov::_sRandom::initRandMT(seed);
+    int chosen = -1;
+    std::vector<std::string> log = run(3, [&](int stage, int state) {
+      const bool input = state == vrbActionSqBase::STATE_INPUT && stage < 3;
+      hold(player1, input && controller->m_iRequest[0] != 0);
+      hold(player2, input && controller->m_iRequest[1] != 0);
+      if (stage == 2 && input && chosen < 0) {
+        chosen = running->m_pInput->m_data.scene[vrbActionSqBase::SCENE_SUCCESS];
+        scene().del();
+      }
+    });
+    scene().del();
+    TDirection::AllClear();
+    ASSERT_TRUE(chosen == 29 || chosen == 31) << chosen;
+    seen[chosen == 29 ? 1 : 0] = true;
+    SCOPED_TRACE(chosen);
+    log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& e) { return e[0] != '2'; }), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"2R0 result g0 t1", chosen == 29 ? "2R0 seat 2" : "2R0 seat 0",
+                                             "2R44 seat 1"}));
+  }
+  EXPECT_TRUE(seen[0] && seen[1]) << "both draws";
+}
+
+// The timing scene stops the ride's engine sound as it is made (start
+// initializes it at once) and ends every enemy on its first frame; the
+// others leave both alone.
+TEST_F(ActionScenes, TheTimingSceneStopsTheEngineAndEndsTheEnemies) {
+  acpVehicle vehicle;
+  g_pVehicle = &vehicle;
+  new_EnemyManager();
+  for (int number : {2, 0}) {
+    SCOPED_TRACE(number);
+    const bool clears = number == 2;
+    vehicle.m_iLoopIndex = 4;
+    vehicle.m_iFootstepCount = 3;
+    std::vector<enemytest::TTestEnemy*> enemies;
+    for (int i = 0; i < 2; ++i) enemies.push_back(new enemytest::TTestEnemy(3, ov::_sSerial::_sMatrix34::unit));
+    controller->m_iSequenceNo = number;
+    auto* task = dynamic_cast<ov::_sTask*>(vrbActionScene_create(number));
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(vehicle.m_iLoopIndex, clears ? -1 : 4);
+    EXPECT_EQ(vehicle.m_iFootstepCount, clears ? 0 : 3);
+    for (enemytest::TTestEnemy* e : enemies) EXPECT_FALSE(e->getTerminate());
+    tasks->execute();
+    for (enemytest::TTestEnemy* e : enemies) EXPECT_EQ(e->getTerminate(), clears);
+    task->terminate();
+    for (enemytest::TTestEnemy* e : enemies) e->end();
+    tasks->execute();
+    scene().del();
+    TDirection::AllClear();
+  }
+  delete_EnemyManager();
+  g_pVehicle = nullptr;
+}
+
+// The members with an instruction load its two files as they start and
+// unload them when their task is destroyed, mid-trial or at the end.
+TEST_F(ActionScenes, TheInstructionFilesGoWithTheScene) {
+  struct Row {
+    int number;
+    const char* instruction;  // null: none
+  };
+  const Row rows[] = {{0, "arrow"}, {1, "renda"}, {2, "timing"}, {3, nullptr}};
+  const auto loaded = [](const std::string& name) { return g_pBankManager->getFNDataNo(name.c_str(), 2) >= 0; };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.number);
+    const std::string base = std::string("ok_sp_English_action_inst_") + (r.instruction ? r.instruction : "arrow");
+    controller->m_iSequenceNo = r.number;
+    auto* task = dynamic_cast<ov::_sTask*>(vrbActionScene_create(r.number));
+    ASSERT_NE(task, nullptr);
+    tasks->execute();
+    EXPECT_EQ(loaded(base + ".fnr"), r.instruction != nullptr);
+    task->terminate();
+    EXPECT_FALSE(loaded(base + ".fnr"));
+    scene().del();
+    TDirection::AllClear();
+  }
 }
 
 }  // namespace
