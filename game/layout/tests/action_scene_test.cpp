@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/frontend/tests/cue_rig.h"
 #include "engine/math/Random.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/ActionSequenceScenes.h"
@@ -299,6 +300,77 @@ TEST_F(ActionScenes, TheInstructionFilesGoWithTheScene) {
     scene().del();
     TDirection::AllClear();
   }
+}
+
+// The needle sound through the cue front end: kept while the needles turn
+// and given up on every way out of the input (both needles stopped, the
+// window run out and evaluated, the trial deleted with its scene task);
+// after each no kept handle is left.
+TEST_F(ActionScenes, TheNeedleSoundIsReleasedOnEveryWayOut) {
+  vrbFNScene* players = g_pFNScene;
+  {
+    cuetest::Rig rig;
+    g_pFNScene = players;  // the story scenes stay the suite's
+    {
+      // The bank opened the file access first, without the rig's root.
+      banktest::WorkingDirectory sheets(rig.dir.path());
+      cuetest::Rig::loadAll();
+    }
+    const auto kept = [] {
+      int n = 0;
+      for (AudioHandle* h = test_sound->m_pHandleList; h != nullptr; h = h->m_pNext) {
+        n += (h->m_iFlags & AU_HANDLE_KEEP) != 0 ? 1 : 0;
+      }
+      return n;
+    };
+    const auto inInput = [](const vrbActionSceneBody* body) {
+      return body->m_pInput != nullptr && body->m_pInput->m_iState == vrbActionSqBase::STATE_INPUT;
+    };
+    enum Way { kBothStopped, kEvaluated, kDeletedWithItsTask };
+    for (Way way : {kBothStopped, kEvaluated, kDeletedWithItsTask}) {
+      SCOPED_TRACE(way);
+      controller->m_iSequenceNo = 5;
+      std::unique_ptr<vrbActionSq_Tim> trial;
+      ov::_sTask* task = nullptr;
+      if (way == kDeletedWithItsTask) {
+        task = dynamic_cast<ov::_sTask*>(vrbActionScene_create(5));
+        ASSERT_NE(task, nullptr);
+        const auto* body = dynamic_cast<const vrbActionSceneBody*>(task);
+        for (int i = 0; i < 1000 && !inInput(body); ++i) tasks->execute();
+        ASSERT_TRUE(inInput(body));
+      } else {
+        trial = std::make_unique<vrbActionSq_Tim>();
+        trial->initialize(9);
+        while (trial->m_iState == vrbActionSqBase::STATE_LEAD_IN) trial->calc();
+      }
+      ASSERT_GT(g_iTIMING_METET_SE, 0);
+      EXPECT_EQ(kept(), 1);
+      switch (way) {
+        case kBothStopped:
+          trial->m_fAngle[0] = trial->m_fAngle[1] = -30.0f;
+          hold(player1, true);
+          hold(player2, true);
+          trial->calc();
+          hold(player1, false);
+          hold(player2, false);
+          EXPECT_FALSE(trial->m_bMoving[0] || trial->m_bMoving[1]);
+          EXPECT_EQ(trial->m_iState, vrbActionSqBase::STATE_INPUT) << "the window still runs";
+          break;
+        case kEvaluated:
+          while (trial->m_iState == vrbActionSqBase::STATE_INPUT) trial->calc();
+          break;
+        case kDeletedWithItsTask:
+          task->terminate();
+          break;
+      }
+      EXPECT_EQ(g_iTIMING_METET_SE, 0);
+      EXPECT_EQ(kept(), 0);
+      trial.reset();
+      scene().del();
+      TDirection::AllClear();
+    }
+  }
+  g_pFNScene = players;
 }
 
 }  // namespace
