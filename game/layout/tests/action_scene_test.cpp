@@ -175,6 +175,57 @@ TEST_F(ActionScenes, EachMemberRunsItsStagesToTheEndAndReactsToAFailure) {
   }
 }
 
+// Every player with a part succeeds: the button players press through the
+// input, both hammer in rapid fire, and each stops its needle near its mark.
+// The members whose reactions differ on success react as their rows say;
+// the tags are as in the failure table above.
+TEST_F(ActionScenes, EachMemberReactsToASuccessWhereItsRowSaysSo) {
+  const auto succeed = [this](int, int state) {
+    const bool input = state == vrbActionSqBase::STATE_INPUT;
+    const auto* needles = running->m_pInput != nullptr ? dynamic_cast<vrbActionSq_Tim*>(running->m_pInput) : nullptr;
+    for (int p = 0; p < 2; ++p) {
+      // A press stops the needle 2 speed + 3 acceleration back.
+      const float stop =
+          needles != nullptr ? needles->m_fAngle[p] - 2 * needles->m_fSpeed - 3 * needles->m_fAcceleration : 0;
+      const bool press = needles != nullptr ? needles->m_bMoving[p] && stop > -15.0f && stop < 15.0f
+                                            : controller->m_iRequest[p] != 0;
+      hold(p == 0 ? player1 : player2, input && press);
+    }
+  };
+  using Log = std::vector<std::string>;
+  struct Row {
+    int number;
+    const char* name;
+    Log log;
+  };
+  // Sequence 3's second stage turns the seat by the story scene its draw
+  // chose (the test after this one); its entries are left out here.
+  const Row rows[] = {
+      {0, "vrbActionSq_1_1",
+       {"1R0 result g0 t1", "1R1 seat 0", "1R45 seat 1", "2R0 result g0 t1", "2R1 seat 2", "2R45 seat 1",
+        "3R0 result g1 t1", "3R1 air 11"}},
+      {2, "vrbActionSq_1_3",
+       {"1R0 result g1 t1", "1R0 vib0 90", "1R134 vib2 47", "1R134 air 1", "1R162 seat 2", "1R244 seat 1"}},
+      {3, "vrbActionSq_2_1",
+       {"1L seat 1", "1R0 result g0 t1", "1R0 seat 2", "1R44 seat 1", "3R0 result g1 t1", "3R0 vib0 150",
+        "3R150 vib2 88", "3R150 air 1"}},
+      {8, "vrbActionSq_5_2", {"init add(48)", "1R0 result g1 t1", "1R216 vib1", "1R216 air 1"}},
+      {10, "vrbActionSq_7_1",
+       {"init add(79)", "init add(80)", "init add(81)", "init add(82)", "1R0 result g0 t0", "1R10 add(87)"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Log log = run(r.number, succeed);
+    if (r.number == 3) {
+      log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& e) { return e[0] == '2'; }), log.end());
+    }
+    EXPECT_EQ(log, r.log);
+    EXPECT_GE(ended, 0) << "the scene told the controller it ended";
+    scene().del();
+    TDirection::AllClear();
+  }
+}
+
 // Sequence 0's first stage succeeds (player 1 presses in the input, player
 // 2 has no button): the seat turns to 0 one frame after the result frame
 // and back to 1 at 45 frames.
