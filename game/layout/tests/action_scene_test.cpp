@@ -424,4 +424,28 @@ TEST_F(ActionScenes, TheNeedleSoundIsReleasedOnEveryWayOut) {
   g_pFNScene = players;
 }
 
+// Sequence 0 started through the controller, as the attract demo starts it,
+// plays its three stages through: three results, then the end, and the next
+// start is taken at the next call.
+TEST_F(ActionScenes, SequenceZeroStartedThroughTheControllerPlaysThrough) {
+  controller->init();
+  ASSERT_EQ(controller->start(0), 1);
+  EXPECT_FALSE(controller->m_bReady);
+  EXPECT_EQ(controller->start(1), 0) << "running";
+  int frames = 0, results = 0, state = controller->m_iRunState;
+  for (; frames < 10000 && !controller->m_bReady; ++frames) {
+    tasks->execute();
+    const int now = controller->m_iRunState;
+    results += now == vrbActionSqBase::STATE_RESULT && state != now ? 1 : 0;
+    state = now;
+  }
+  ASSERT_TRUE(controller->m_bReady) << "ended within " << frames << " frames";
+  EXPECT_EQ(results, 3);
+  EXPECT_EQ(controller->m_iRunState, 0);
+  EXPECT_EQ(controller->start(1), 1) << "the next start is taken";
+  EXPECT_EQ(controller->m_iSequenceNo, 1);
+  scene().del();
+  TDirection::AllClear();
+}
+
 }  // namespace
