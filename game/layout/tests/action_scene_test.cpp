@@ -22,6 +22,13 @@
 
 namespace {
 
+// A member's run: its start number, class name and the log `run` gives.
+struct MemberLog {
+  int number;
+  const char* name;
+  std::vector<std::string> log;
+};
+
 class ActionScenes : public actiontest::ActionSequences {
  protected:
   void SetUp() override {
@@ -137,13 +144,7 @@ class ActionScenes : public actiontest::ActionSequences {
 // Nobody presses: every trial fails (grade 2), and each member runs all of
 // its stages, shows its result layouts and reacts as its row says.
 TEST_F(ActionScenes, EachMemberRunsItsStagesToTheEndAndReactsToAFailure) {
-  using Log = std::vector<std::string>;
-  struct Row {
-    int number;
-    const char* name;
-    Log log;
-  };
-  const Row rows[] = {
+  const MemberLog rows[] = {
       {0, "vrbActionSq_1_1",
        {"1R0 result g0 t1", "1R1 vib2 90", "1R1 air 4", "2R0 result g0 t1", "2R1 vib2 90", "2R1 air 4",
         "3R0 result g1 t1", "3R1 vib2 90", "3R1 air 1"}},
@@ -164,7 +165,7 @@ TEST_F(ActionScenes, EachMemberRunsItsStagesToTheEndAndReactsToAFailure) {
       {10, "vrbActionSq_7_1",
        {"init add(79)", "init add(80)", "init add(81)", "init add(82)", "1R0 result g0 t0", "1R10 add(88)"}},
   };
-  for (const Row& r : rows) {
+  for (const MemberLog& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(run(r.number), r.log);
     EXPECT_GE(ended, 0) << "the scene told the controller it ended";
@@ -192,15 +193,9 @@ TEST_F(ActionScenes, EachMemberReactsToASuccessWhereItsRowSaysSo) {
       hold(p == 0 ? player1 : player2, input && press);
     }
   };
-  using Log = std::vector<std::string>;
-  struct Row {
-    int number;
-    const char* name;
-    Log log;
-  };
   // Sequence 3's second stage turns the seat by the story scene its draw
   // chose (the test after this one); its entries are left out here.
-  const Row rows[] = {
+  const MemberLog rows[] = {
       {0, "vrbActionSq_1_1",
        {"1R0 result g0 t1", "1R1 seat 0", "1R45 seat 1", "2R0 result g0 t1", "2R1 seat 2", "2R45 seat 1",
         "3R0 result g1 t1", "3R1 air 11"}},
@@ -213,9 +208,9 @@ TEST_F(ActionScenes, EachMemberReactsToASuccessWhereItsRowSaysSo) {
       {10, "vrbActionSq_7_1",
        {"init add(79)", "init add(80)", "init add(81)", "init add(82)", "1R0 result g0 t0", "1R10 add(87)"}},
   };
-  for (const Row& r : rows) {
+  for (const MemberLog& r : rows) {
     SCOPED_TRACE(r.name);
-    Log log = run(r.number, succeed);
+    std::vector<std::string> log = run(r.number, succeed);
     if (r.number == 3) {
       log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& e) { return e[0] == '2'; }), log.end());
     }
