@@ -6,6 +6,7 @@
 #include "game/layout/tests/ActionSequenceFixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "game/shell/util/StandInLog.h"
 #include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/SeatManager.h"
+#include "platform/arcade/game/tests/CbordTest.h"
 
 namespace {
 
@@ -441,6 +443,73 @@ TEST_F(ActionScenes, SequenceZeroStartedThroughTheControllerPlaysThrough) {
   EXPECT_EQ(controller->m_iSequenceNo, 1);
   scene().del();
   TDirection::AllClear();
+}
+
+// The ride board behind the seat and air managers: the ride board fixture
+// as a helper of this suite (a test of its own class cannot be a second
+// base here).
+class RideBoard : public cbordtest::CbordTest {
+ public:
+  void TestBody() override {}
+  void open() {
+    SetUp();
+    make();
+    m_cbord->m_uGameMotion = CBORD_REQ_GAME_NORMAL;
+  }
+  void close() { TearDown(); }
+  VRBCbord& board() { return *m_cbord; }
+};
+
+// The first stage of sequence 0 read where the managers' own tests read
+// their requests: the board's pending seat code and its air timers, frame
+// by frame from the result frame (R0). Failed: setVib2(3, 90, 2) (code
+// 0x81) and air set(4, 60) (both front blowers for 60 frames) at + 1;
+// succeeded: set(0, 0, 2) (0x15) at + 1 and set(1, 0, 2) (0x25) at + 45.
+TEST_F(ActionScenes, TheFirstStagesCallsReachTheRideBoard) {
+  RideBoard ride;
+  ride.open();
+  VRBCbord& board = ride.board();
+  struct Row {
+    const char* what;
+    bool press;
+    std::vector<std::string> log;
+  };
+  const Row rows[] = {{"failed", false, {"R1 seat 0x81", "R1 air 0x3 60 60"}},
+                      {"succeeded", true, {"R1 seat 0x15", "R45 seat 0x25"}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    controller->m_iSequenceNo = 0;
+    vrbActionSceneBody* body = vrbActionScene_create(0);
+    ASSERT_NE(body, nullptr);
+    board.resetSendParam();
+    std::vector<std::string> log;
+    int state = 0, resultFrame = -1;
+    for (int frame = 0; frame < 3000 && body->m_iStage == 1; ++frame) {
+      hold(player1, r.press && state == vrbActionSqBase::STATE_INPUT);
+      tasks->execute();
+      g_pAirManager->exec();
+      state = body->m_pInput != nullptr ? body->m_pInput->m_iState : 0;
+      if (state == vrbActionSqBase::STATE_RESULT && resultFrame < 0) resultFrame = frame;
+      const std::string tag = resultFrame < 0 ? "before" : "R" + std::to_string(frame - resultFrame);
+      char text[64];
+      if (board.m_iPendType != SEAT_TYPE_NONE) {
+        std::snprintf(text, sizeof text, " seat 0x%X", static_cast<unsigned>(board.m_uPendCode));
+        log.push_back(tag + text);
+      }
+      if (board.m_uAirFlags != 0) {
+        std::snprintf(text, sizeof text, " air 0x%X %d %d", static_cast<unsigned>(board.m_uAirFlags),
+                      board.m_iAirTimer[0], board.m_iAirTimer[2]);
+        log.push_back(tag + text);
+      }
+      board.resetSendParam();
+    }
+    hold(player1, false);
+    EXPECT_EQ(log, r.log);
+    dynamic_cast<ov::_sTask*>(body)->terminate();
+    scene().del();
+    TDirection::AllClear();
+  }
+  ride.close();
 }
 
 }  // namespace
