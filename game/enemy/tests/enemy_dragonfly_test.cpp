@@ -410,6 +410,76 @@ TEST_F(Dragonfly, TheSpeedBandsTheBuzzAndTheGiveUp) {
   EXPECT_EQ(d->m_iAIMode, T::AIMODE_ESCAPE);
 }
 
+// Each band through its whole step from a still camera at the origin: the
+// off-screen reaction (pushed away from the camera, drawn toward the world
+// point at the centre of the view at the body's depth), then the 0.9 / 0.1
+// blend toward the band's speed along the way to the aim point 10 in front
+// of the camera (its height dropped far above any ground).
+TEST_F(Dragonfly, EachBandReactsOffScreenThenBlendsTowardItsSpeed) {
+  T* d = create();
+  d->m_iAIMode = d->m_iAIModeNow = T::AIMODE_TOATTACK;
+  d->m_bAIModeJustChange = false;
+  d->m_fAIModeSubTime = 0;  // no buzz
+  d->m_mtxTarget = _sMatrix34::unit;
+  vrbAiSetPos(d->m_mtxTarget, {0, 0, -10});
+  const auto unit = [](const V& v) { return v * (1.0f / length(v)); };
+  struct Row {
+    const char* band;
+    V at;
+    float speed;
+    bool push, recover;  // the off-screen reaction
+    V toAim;             // the blend's direction
+    int mode;            // the mode after the step
+  };
+  const Row rows[] = {
+      {"near, behind the camera: pushed and recovered", {0, 5, 5}, 60, true, true, {0, 0, -1}, T::AIMODE_TOATTACK},
+      {"near, in view at depth -10: handed over", {4, 0, -10}, 60, false, false, {-1, 0, 0}, T::AIMODE_ATTACK},
+      {"middle, off screen: recovered", {25, 0, -10}, 5, false, true, {-1, 0, 0}, T::AIMODE_TOATTACK},
+      {"middle, in view", {0, 0, -35}, 5, false, false, {0, 0, 1}, T::AIMODE_TOATTACK},
+      {"far, off screen: recovered", {60, 0, -10}, 30, false, true, {-1, 0, 0}, T::AIMODE_TOATTACK},
+      {"start, off screen: no reaction", {150, 0, -10}, 100, false, false, {-1, 0, 0}, T::AIMODE_TOATTACK},
+  };
+  const V before{3, -2, 1};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.band);
+    d->m_iAIMode = T::AIMODE_TOATTACK;
+    d->m_Core.m_matWorld = _sMatrix34::unit;
+    vrbAiSetPos(d->m_Core.m_matWorld, r.at);
+    d->m_mtxAttachView = _sMatrix34::unit;
+    d->m_Core.m_vVelocity = before;
+    const V centre =
+        vrbAiUnProjectAtDepth(VRBEnemyBase::getDrawSizeX() / 2, VRBEnemyBase::getDrawSizeY() / 2, r.at);
+    EXPECT_NEAR(centre.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-3f);
+    d->procAiModeTOAttack();
+    V want = before;
+    if (r.push) want = want + unit(r.at) * 120.0f;  // away from the camera
+    if (r.recover) want = want + unit(centre - r.at) * 30.0f;
+    want = want * 0.9f + r.toAim * (0.1f * r.speed);
+    EXPECT_NEAR(d->m_Core.m_vVelocity.x, want.x, 1e-3f);
+    EXPECT_NEAR(d->m_Core.m_vVelocity.y, want.y, 1e-3f);
+    EXPECT_NEAR(d->m_Core.m_vVelocity.z, want.z, 1e-3f);
+    EXPECT_EQ(d->m_iAIMode, r.mode);
+  }
+
+  // The middle band's speed is reached over frames, a tenth of the way each.
+  d->m_iAIMode = T::AIMODE_TOATTACK;
+  V v{0, 0, 100};
+  int frames = 0;
+  for (; frames < 100 && v.z > 5.2f; ++frames) {
+    d->m_Core.m_matWorld = _sMatrix34::unit;
+    vrbAiSetPos(d->m_Core.m_matWorld, {0, 0, -35});
+    d->m_mtxAttachView = _sMatrix34::unit;
+    d->m_Core.m_vVelocity = v;
+    d->procAiModeTOAttack();
+    EXPECT_NEAR(d->m_Core.m_vVelocity.z, 0.9f * v.z + 0.5f, 1e-3f);
+    v = d->m_Core.m_vVelocity;
+  }
+  EXPECT_GT(frames, 20) << "95 above it shrinks by a tenth a frame";
+  EXPECT_LT(frames, 60);
+  EXPECT_GT(v.z, 5.0f) << "approached, never passed";
+}
+
 TEST_F(Dragonfly, AnAttackWhileAnotherEnemyStrikesOrOutOfViewTurnsToEscape) {
   T* d = create();
   d->m_Core.m_matWorld = _sMatrix34::unit;

@@ -323,22 +323,29 @@ TEST_F(GerrisAction, APacedGroupAttacksByTheRows) {
   for (float x : {-30.0f, 0.0f, 30.0f}) striders.push_back(create(x, 0, 100));
   VRBEnemyBase::endGroupID();
   frames(kLoadFrames + 1);
+  // The strikes are read where they land: the players' shared life.
+  const float savedLife = acpPlayer::s_fLife;
+  acpPlayer::s_fLife = 1000.0f;
+  const float strike = striders[0]->m_Modules.m_AttackModule.m_fAttackDamage;
+  ASSERT_GT(strike, 0.0f);
   std::vector<int> order;
   int hits = 0;
   for (int i = 0; i < 3000 && order.size() < 6; ++i) {
     const int before = VRBEnemyBase::getInAttackNum();
-    std::vector<bool> hitDone;
-    for (TEnemyGerris* e : striders) hitDone.push_back(e->m_Modules.m_AttackModule.m_bHitDone);
+    const float life = acpPlayer::s_fLife;
     frame();
     ASSERT_LE(VRBEnemyBase::getInAttackNum(), 1) << "never two at once";
-    for (size_t k = 0; k < striders.size(); ++k) {
-      const auto& attack = striders[k]->m_Modules.m_AttackModule;
-      if (attack.isAttack() && before == 0) order.push_back(striders[k]->m_iAttackType);
-      if (attack.m_bHitDone && !hitDone[k]) ++hits;
+    for (TEnemyGerris* e : striders) {
+      if (e->m_Modules.m_AttackModule.isAttack() && before == 0) order.push_back(e->m_iAttackType);
+    }
+    if (acpPlayer::s_fLife < life) {
+      ++hits;
+      EXPECT_NEAR(life - acpPlayer::s_fLife, strike, 1e-3f) << "one strike's damage in frame " << i;
     }
   }
+  acpPlayer::s_fLife = savedLife;
   EXPECT_EQ(order, (std::vector<int>{2, 2, 0, 0, 1, 0}));
-  EXPECT_EQ(root->get_attack_success_count(1, 7), std::min(hits, 100));
+  EXPECT_EQ(root->get_attack_success_count(1, 7), std::min(hits, 100)) << "each success cost the players once";
   EXPECT_GE(hits, 5);
 }
 

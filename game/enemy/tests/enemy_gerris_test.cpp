@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
+#include "audio/frontend/tests/cue_rig.h"
 #include "engine/math/Random.h"
 #include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyGroup.h"
@@ -371,6 +372,39 @@ TEST_F(GerrisFixture, SoundsAndTheMovementEffect) {
   EXPECT_EQ(lookups.count(wake), 1u);
   frame();
   EXPECT_EQ(lookups.count(wake), 2u);
+}
+
+// The kept sound through the cue front end: an empty positional handle made
+// at the set-up, moved to the move position in every frame, given up when
+// the strider is destroyed and then freed by the sound's frame pass.
+TEST_F(GerrisFixture, TheKeptSoundFollowsItAndIsReleasedAtItsEnd) {
+  acpMain* ride = g_pAcpMain;
+  cuetest::Rig rig;
+  g_pAcpMain = ride;  // the strider keeps the water world's camera
+  TEnemyGerris* e = create(5, 0, 5);
+  frames(kLoadFrames);
+  EXPECT_EQ(e->m_iSound, 0) << "loading";
+  frame();
+  const int handle = e->m_iSound;
+  ASSERT_GT(handle, 0);
+  int moved = 0;
+  _sVector3d last = test_sound->find_handle(handle)->m_pPlayer[0].m_vPos;
+  for (int i = 0; i < 90; ++i) {
+    frame();
+    const _sVector3d now = test_sound->find_handle(handle)->m_pPlayer[0].m_vPos;
+    EXPECT_EQ(now, e->m_Modules.m_MoveModule.m_vPos) << i;
+    moved += now == last ? 0 : 1;
+    last = now;
+  }
+  EXPECT_GT(moved, 0) << "it glides, so its sound moves";
+  EXPECT_EQ(test_sound->find_handle(handle)->m_iFlags & AU_HANDLE_RELEASED, 0);
+  static_cast<ov::_sTask*>(e)->terminate();
+  const AudioHandle* released = test_sound->find_handle(handle);
+  ASSERT_NE(released, nullptr);
+  EXPECT_NE(released->m_iFlags & AU_HANDLE_RELEASED, 0);
+  EXPECT_EQ(released->m_iFlags & AU_HANDLE_KEEP, 0);
+  cuetest::Rig::frame();
+  EXPECT_EQ(test_sound->find_handle(handle), nullptr) << "silent, so freed at once";
 }
 
 TEST_F(GerrisFixture, LeavesItsGroupExactlyOnce) {

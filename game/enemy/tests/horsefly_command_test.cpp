@@ -3,10 +3,14 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game/enemy/EnemyArrange.h"
 #include "game/enemy/tests/HorseflyFixture.h"
+#include "engine/database/Bone.h"
 #include "game/player/AutoCamera.h"
 
 namespace enemytest {
@@ -167,6 +171,56 @@ TEST_F(HorseflyCommand, CommandsOnALiveSwarm) {
     EXPECT_EQ(f->m_idTgtEnemy, boss->ulHandle);
     EXPECT_EQ(f->m_vecTgtEnemyOffset, (_sVector3d{0, 50, 0}));
   }
+}
+
+// 8 with an arrangement point found: the depth is the point's distance from
+// the ride camera. A is the enemy kind, B the entry of its arrangement keys.
+TEST_F(HorseflyCommand, EightTakesTheDepthFromAnArrangementPoint) {
+  new_VRBEnemyArrange();
+  ASSERT_NE(g_pEnemyArrange, nullptr);
+  std::list<VRBArrangeArrayElemEnecon> entries;
+  std::vector<std::unique_ptr<ov::_sSerial::_sBone>> bones;
+  // Entry 3 of the horsefly's keys; entry 2's key is not among the points.
+  for (const auto& [name, p] : {std::pair{"parts01a__nrm__horf01marsh05", _sVector3d{30, 40, -120}},
+                                std::pair{"parts02a__nrm__other01", _sVector3d{0, 0, -10}}}) {
+    bones.push_back(std::make_unique<ov::_sSerial::_sBone>());
+    bones.back()->name = name;
+    bones.back()->mtxLocal = at(p.x, p.y, p.z);
+    entries.push_back({bones.back().get(), 0});
+    VRBArrangeArrayElem point;
+    point.entry = &entries.back();
+    g_pEnemyArrange->activeList().push_back(point);
+  }
+  struct Row {
+    const char* name;
+    int a, b;
+    _sVector3d eye;
+    float depth;
+  };
+  const Row rows[] = {
+      {"the point from the camera at the origin", 8, 3, {0, 0, 0}, 130.0f},
+      {"the point from a moved camera", 8, 3, {30, 40, 0}, 120.0f},
+      {"a key without a point changes nothing", 8, 2, {0, 0, 0}, 80.0f},
+  };
+  for (const Row& r : rows) {
+    resetTunables();
+    poseRideCamera(cameras, r.eye, {r.eye.x, r.eye.y, r.eye.z - 50});
+    run(8, r.a, r.b);
+    EXPECT_NEAR(Fly::s_fPosTgtZ, r.depth, 1e-3f) << r.name;
+    EXPECT_EQ(Fly::s_AimTypeUser, Fly::AIMPOS_NONE) << r.name << ": the aim stays";
+  }
+  // The new depth is where a free horsefly aims at the pointer point.
+  resetTunables();
+  poseRideCamera(cameras, {0, 0, 0}, {0, 0, -50});
+  run(8, 8, 3);
+  _sInterface::mousePosX = 300;
+  _sInterface::mousePosY = 200;
+  _sVector3d pointer;
+  VRBEnemyBase::getUnProjectXYZ(&pointer, 300, 200, 130, -1, nullptr);
+  Fly* f = fly(0, 0, -80);
+  f->calcTarget();
+  EXPECT_LT(length(f->m_vecTgtPos - pointer), 1e-3f);
+  g_pEnemyArrange->activeList().clear();
 }
 
 TEST_F(HorseflyCommand, NoGroupLeftEvenWithFreeHorseflies) {

@@ -5,6 +5,7 @@
 // the game's score manager, whose recorded results the tests read.
 #include "game/layout/tests/ActionSequenceFixture.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -852,6 +853,42 @@ TEST_F(ActionSequences, TimingAStopMarkShowsFor45Frames) {
   }
   trial.calc();
   EXPECT_FALSE(g_pFenwirth->m_slot[slot].bVisible);
+}
+
+// The needles turn as mirror images about the screen axis: needle 1 by
+// -angle 1 degrees, needle 2 by +angle 2; a stop mark takes its needle's
+// matrix.
+TEST_F(ActionSequences, TimingTheNeedlesTurnAsMirrorImagesAndAStopMarkTakesItsNeedlesTurn) {
+  vrbActionSq_Tim trial;
+  toNeedleInput(trial, 5, 17);
+  trial.m_fAngle[0] = -20.0f;
+  trial.m_fAngle[1] = -150.0f;
+  trial.m_fSpeed = trial.m_fAcceleration = 0.0f;  // the needles stand
+  hold(player1, true);
+  trial.calc();
+  hold(player1, false);
+  ASSERT_FALSE(trial.m_bMoving[0]);
+  ASSERT_FLOAT_EQ(trial.m_fAngle[0], -20.0f);
+  constexpr float kRad = 3.14159265f / 180.0f;
+  struct Row {
+    const char* what;
+    int slot;
+    float turn;  // degrees
+  };
+  const Row rows[] = {{"needle 1", trial.m_iNeedleSlot[0], 20.0f},
+                      {"needle 2", trial.m_iNeedleSlot[1], -150.0f},
+                      {"player 1's stop mark", trial.m_iStopMarkSlot[0], 20.0f}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_NE(r.slot, -1);
+    const ZvMatrix& m = g_pFenwirth->m_slot[r.slot].pTrunk->_status._coordinate;
+    EXPECT_NEAR(m.m[0], std::cos(r.turn * kRad), 1e-5f);
+    EXPECT_NEAR(m.m[1], -std::sin(r.turn * kRad), 1e-5f);
+    EXPECT_NEAR(m.m[4], std::sin(r.turn * kRad), 1e-5f);
+    EXPECT_NEAR(m.m[5], std::cos(r.turn * kRad), 1e-5f);
+    EXPECT_FLOAT_EQ(m.m[3], 0.0f);
+  }
+  EXPECT_EQ(trial.m_iStopMarkSlot[1], -1) << "player 2 has not pressed";
 }
 
 // Once player 1's needle passes -90 the acceleration takes the set's
