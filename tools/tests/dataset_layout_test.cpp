@@ -206,10 +206,11 @@ TEST_F(DataSetLayouts, TheSceneRecipeWritesATrunkPerSceneWithItsCameraAnchorsAnd
     EXPECT_EQ(models, expected) << t;
     EXPECT_EQ(trunk->branches.get()[0].get()->leaves.get()[0].get()->kind, 5u) << "the camera leaf";
   }
-  // Five model slots and the camera; the camera is the game's own (id 0).
+  // Five model slots and the camera; the camera is the game's own, on its
+  // main scene layer (id 8).
   EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 6u);
   expectTables({});
-  EXPECT_EQ(m_cameraIds, std::vector<int>{0});
+  EXPECT_EQ(m_cameraIds, std::vector<int>{8});
 }
 
 TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
