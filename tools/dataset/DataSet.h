@@ -15,7 +15,9 @@
 // The set recipe ("dataset.txt" in the recipe folder), one command a line,
 // words separated by blanks, '#' starting a comment:
 //   bank ARCHIVE               starts a bank: the lines up to "end" are its
-//                              files, packed into data/ARCHIVE
+//                              files, packed into data/ARCHIVE; a bank
+//                              named again takes more files, and its
+//                              archive is packed again with all of them
 //   end                        ends the bank
 //   font PATH FACE [point N] codes FIRST-LAST...
 //                              a font database of the face's glyphs in the

@@ -41,6 +41,21 @@ struct CameraRecipe {
   s64 id = 0, width = 0, height = 0;
 };
 
+// A model slot: a box scene database of one colour on a root bone.
+struct ModelRecipe {
+  size_t slot = 0;
+  std::string name;
+  std::string colour;            // RRGGBBAA
+  std::string width, height, depth;  // positive decimals
+};
+
+// A recipe line after the repeated blocks are written out, with the line of
+// the recipe it came from.
+struct RecipeLine {
+  std::string text;
+  int number = 0;
+};
+
 bool fail(std::string* error, int line, const std::string& why) {
   *error = "line " + std::to_string(line) + ": " + why;
   return false;
@@ -105,6 +120,85 @@ std::vector<u8> tableChunk(TableRecipe& recipe) {
   return chunk;
 }
 
+bool positiveNumber(const std::string& text) {
+  char* end = nullptr;
+  const float value = std::strtof(text.c_str(), &end);
+  return !text.empty() && *end == '\0' && value > 0.0f;
+}
+
+// The recipe's lines with every "repeat COUNT" block written COUNT times,
+// its indentation taken off. Resource keys stay out of a block: each would
+// be a slot of its own.
+bool expandRepeats(const std::string& recipe, std::vector<RecipeLine>* lines, std::string* error) {
+  std::istringstream in(recipe);
+  std::vector<RecipeLine> block;
+  long count = 0;
+  int repeatLine = 0;
+  size_t blockIndent = std::string::npos;
+  const auto flush = [&]() {
+    for (long i = 0; i < count; ++i) {
+      for (const RecipeLine& line : block) lines->push_back(line);
+    }
+    block.clear();
+    count = 0;
+  };
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const size_t indent = line.find_first_not_of(' ');
+    const bool blank = indent == std::string::npos || line[indent] == '#';
+    if (count > 0 && (blank || indent > 0)) {
+      if (blank) continue;
+      if (blockIndent == std::string::npos) blockIndent = indent;
+      if (indent < blockIndent) return fail(error, number, "a repeated line is indented less than the block's first");
+      std::istringstream words(line);
+      std::string key;
+      words >> key;
+      if (key == "repeat" || key == "textTable" || key == "colour" || key == "camera" || key == "model" ||
+          key == "slot" || key == "noSlot") {
+        return fail(error, number, "'" + key + "' does not belong in a repeated block");
+      }
+      block.push_back({line.substr(blockIndent), number});
+      continue;
+    }
+    if (count > 0) {
+      if (block.empty()) return fail(error, repeatLine, "repeat has no indented lines beneath it");
+      flush();
+    }
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (!blank && key == "repeat") {
+      std::string value, extra;
+      words >> value;
+      char* end = nullptr;
+      count = std::strtol(value.c_str(), &end, 10);
+      if (indent != 0 || value.empty() || *end != '\0' || count < 1 || count > 1000 || (words >> extra)) {
+        return fail(error, number, "repeat takes a count (1 to 1000) and is not indented");
+      }
+      repeatLine = number;
+      blockIndent = std::string::npos;
+      continue;
+    }
+    lines->push_back({line, number});
+  }
+  if (count > 0) {
+    if (block.empty()) return fail(error, repeatLine, "repeat has no indented lines beneath it");
+    flush();
+  }
+  return true;
+}
+
+// The writer names lines of the text it was given; the recipe's numbers
+// are those a person looks up.
+std::string recipeMessage(const std::string& why, const std::vector<int>& recipeLineOf) {
+  if (why.rfind("line ", 0) != 0) return why;
+  const size_t colon = why.find(':');
+  const long described = std::strtol(why.c_str() + 5, nullptr, 10);
+  if (colon == std::string::npos || described < 1 || static_cast<size_t>(described) > recipeLineOf.size()) return why;
+  return "line " + std::to_string(recipeLineOf[static_cast<size_t>(described) - 1]) + why.substr(colon);
+}
+
 }  // namespace
 
 bool writeLayout(const std::string& recipe, const std::string& directory, const std::string& name,
@@ -112,16 +206,20 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
   // The text tables are taken out; the writer's text keeps an empty slot in
   // each one's place (and a blank line for each of its lines, so the
   // writer's line numbers stay the recipe's).
-  std::istringstream in(recipe);
+  std::vector<RecipeLine> lines;
+  if (!expandRepeats(recipe, &lines, error)) return false;
   std::ostringstream described;
+  std::vector<int> recipeLineOf;  // of each line of the described text
   std::deque<TableRecipe> tables;
   std::vector<ColourRecipe> colours;
   std::vector<CameraRecipe> cameras;
+  std::vector<ModelRecipe> models;
   size_t slots = 0;
   size_t tableIndent = std::string::npos;
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
+  for (const RecipeLine& recipeLine : lines) {
+    const std::string& line = recipeLine.text;
+    const int number = recipeLine.number;
+    recipeLineOf.push_back(number);
     const size_t indent = line.find_first_not_of(' ');
     const bool blank = indent == std::string::npos || line[indent] == '#';
     if (!blank && tableIndent != std::string::npos && indent > tableIndent) {
@@ -183,6 +281,19 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
       described << "noSlot\n";
       continue;
     }
+    if (!blank && key == "model") {
+      if (indent != 0) return fail(error, number, "model is not indented");
+      ModelRecipe model{slots++, {}, {}, {}, {}, {}};
+      std::string extra;
+      words >> model.name >> model.colour >> model.width >> model.height >> model.depth;
+      if (model.colour.size() != 8 || !positiveNumber(model.width) || !positiveNumber(model.height) ||
+          !positiveNumber(model.depth) || (words >> extra)) {
+        return fail(error, number, "model takes a name, RRGGBBAA, a width, a height and a depth");
+      }
+      models.push_back(model);
+      described << "noSlot\n";
+      continue;
+    }
     if (!blank && indent == 0 && (key == "slot" || key == "noSlot")) ++slots;
     described << line << '\n';
   }
@@ -191,7 +302,7 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
   fnkwriter::FnrDescription fnr;
   std::string why;
   if (!fnkwriter::parseDescription(described.str(), &fnd, &fnr, &why)) {
-    *error = why;
+    *error = recipeMessage(why, recipeLineOf);
     return false;
   }
   for (TableRecipe& table : tables) {
@@ -217,6 +328,20 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
     }
     fnr.slots[colour.slot].present = true;
     fnr.slots[colour.slot].chunk = fnkwriter::sceneChunk(builder);
+  }
+  for (const ModelRecipe& model : models) {
+    ov::sdb::SceneBuilder builder(model.name);
+    const std::string& n = model.name;
+    const std::string text = "material " + n + " cull 1 lighting 0 desc 0x2 emission " + model.colour + "\nbox " + n +
+                             " format PNT size " + model.width + " " + model.height + " " + model.depth +
+                             "\nheader " + n + " " + n + "=" + n + "\nskeleton " + n + "\nbone " + n +
+                             " root header " + n + "\n";
+    if (!ov::sdb::buildRecipe(text, builder, &why)) {
+      *error = "model " + n + ": " + why;
+      return false;
+    }
+    fnr.slots[model.slot].present = true;
+    fnr.slots[model.slot].chunk = fnkwriter::sceneChunk(builder);
   }
   for (const CameraRecipe& recipe : cameras) {
     auto* camera = static_cast<fenwirth_vud::FenwirthCameraResource*>(

@@ -22,8 +22,25 @@
 //     value int 0               string, and the value (a string may be
 //                               left out: empty)
 //
+// a model for model leaves (kind 0): an unlit box of one colour, WIDTH by
+// HEIGHT by DEPTH units (decimals allowed), standing on its root bone, which
+// is also its one tree's root node:
+//
+//   model NAME RRGGBBAA WIDTH HEIGHT DEPTH
+//
 // Slots are numbered in the order they are listed, so a leaf's
 // "resource list=1 slot=N" names a colour or a table as any other slot.
+//
+// A block of records written several times over, for a file of many alike
+// trunks (the story scenes: one trunk per scene), its lines indented
+// beneath it:
+//
+//   repeat COUNT                 1 to 1000
+//     trunk endTime=120
+//       branch id=0
+//
+// The block's lines are written COUNT times with the block's indentation
+// taken off; the writer's messages name the recipe's line.
 #pragma once
 
 #include <string>

@@ -186,6 +186,33 @@ TEST_F(DataSetLayouts, AFlashIsOneShortTrunkOfItsColour) {
   EXPECT_TRUE(m_cameraIds.empty()) << "a flash is drawn in the world, by the game's camera";
 }
 
+TEST_F(DataSetLayouts, TheSceneRecipeWritesATrunkPerSceneWithItsCameraAnchorsAndCharacters) {
+  write("scene.layout", {{"SCENES", "3"}, {"FRAMES", "120"}});
+  ASSERT_EQ(FnkGetTrunkNum(m_fndHeader), 3u);
+  for (u32 t = 0; t < 3; ++t) {
+    const _fndTrunkControl* trunk = FnkGetTrunkData(m_fndHeader, t);
+    ASSERT_NE(trunk, nullptr) << t;
+    EXPECT_EQ(trunk->endTime, 120.0f) << t;
+    // Branch record id: the leaf count and kind of its leaves.
+    std::vector<std::pair<s32, u32>> models;
+    for (u32 b = 0; b < trunk->branchCount; ++b) {
+      const _fndBranchControl* branch = trunk->branches.get()[b].get();
+      u32 count = 0;
+      for (u32 l = 0; l < branch->leafCount; ++l) count += branch->leaves.get()[l].get()->kind == 0 ? 1 : 0;
+      models.emplace_back(branch->id, count);
+    }
+    const std::vector<std::pair<s32, u32>> expected = {{0, 0}, {1, 10}, {2, 7}, {3, 3}, {4, 1},
+                                                       {10, 0}, {11, 0}, {12, 0}, {13, 0}};
+    EXPECT_EQ(models, expected) << t;
+    EXPECT_EQ(trunk->branches.get()[0].get()->leaves.get()[0].get()->kind, 5u) << "the camera leaf";
+  }
+  // Five model slots and the camera; the camera is the game's own, on its
+  // main scene layer (id 8).
+  EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 6u);
+  expectTables({});
+  EXPECT_EQ(m_cameraIds, std::vector<int>{8});
+}
+
 TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
   struct Case {
     const char* layout;
@@ -201,6 +228,14 @@ TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
       {"camera c 1 1024\n", "line 1: camera takes a name, an id (0 to 47), a width and a height"},
       {"trunk\n  leaf kind=4\n", "line 2: leaf does not belong under trunk"},
       {"trunk ${SIZE}\n", "keeps an unreplaced ${SIZE}"},
+      {"model m FFFFFFFF 1 0 1\n", "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
+      {"model m FFFFFFFF 1 1\n", "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
+      {"repeat 0\n  trunk\n", "line 1: repeat takes a count (1 to 1000) and is not indented"},
+      {"repeat 2\ntrunk\n", "line 1: repeat has no indented lines beneath it"},
+      {"repeat 2\n  colour c FFFFFFFF\n", "line 2: 'colour' does not belong in a repeated block"},
+      {"repeat 2\n    trunk\n  trunk\n", "line 3: a repeated line is indented less than the block's first"},
+      // Written twice over, the block's fault is still named by its line.
+      {"trunk\nrepeat 2\n  trunk\n\n    leaf kind=4\n", "line 5: leaf does not belong under trunk"},
   };
   for (const Case& c : cases) {
     const std::string set = "layout x/pair bad.layout\n";

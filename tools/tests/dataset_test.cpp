@@ -122,6 +122,7 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
       {"common", "common/other/fenwirth/effect/ny_slingshot00"},
       {"common", "common/other/fenwirth/effect/ny_hit_metal01"},
       {"extra", "extra/other/fenwirth/extra/ok_sp_gamestop"},
+      {"stage1", "stage1/other/fenwirth/scene/stage1/stage1"},  // its bank named again: added to the sky
   };
   for (const auto& [bank, name] : layouts) {
     const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));

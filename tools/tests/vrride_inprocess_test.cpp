@@ -25,6 +25,7 @@
 #include "base/reflection/System.h"
 #include "engine/runtime/System.h"
 #include "engine/system/MainLoop.h"
+#include "game/layout/FNScene.h"
 #include "game/presentation/Stage.h"
 #include "game/player/Player.h"
 #include "game/screens/AdvLoop.h"
@@ -648,8 +649,9 @@ std::string said(const Mean& m) {
 // stage's sky in player 1's half of the window once the stage has loaded:
 // stage 1's, then (its end forced, the route set to stage 6) stage 6's from
 // another bank, then stage 7's night sky and its far model, a nearer ring of
-// hills, from the common bank; over the first the HUD layout's life gauge.
-// Its end forced too, the game ends and the ride goes back to attract mode.
+// hills, from the common bank; their opening scenes refused. Over the
+// first the HUD layout's life gauge (that frame is kept as a picture). Its
+// end forced too, the game ends and the ride goes back to attract mode.
 // The sky shader is one of the game's extra shaders, found beside the data
 // in VUD_DIR.
 TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
@@ -664,6 +666,7 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     int gameFrame = -1, shownAt = -1, backFrame = -1;
     size_t next = 0;
     std::vector<uint8_t> pictures[kLooks];
+    int refused = 0;  // opening scenes
     bool stage7FarHills = false;
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
@@ -671,6 +674,17 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
         StageSelect::s_iRoute = 6;
       }
       if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      // The stages' opening scenes are refused here as when their layouts
+      // are missing (the player idle again before the scene starts): the
+      // pictures expect the ride's own view some frames into play, which
+      // a scene's directions, lights and held effects change.
+      if (g_pFNScene != nullptr && g_pFNScene->m_iState == vrbFNScene::kStateRequested) {
+        g_pFNScene->m_iState = vrbFNScene::kStateIdle;
+        g_pFNScene->m_bIdle = true;
+        g_pFNScene->m_iQueueLength = 0;
+        std::fill(std::begin(g_pFNScene->m_iQueue), std::end(g_pFNScene->m_iQueue), -1);
+        ++refused;
+      }
       // A stage is shown from its first frame of play; 150 frames later the
       // picture is taken and the stage ends.
       if (next < kLooks && gameFrame > 0 && pGameLoop != nullptr && pGameLoop->m_iStage == kStages[next] &&
@@ -696,6 +710,7 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     expect(gameFrame > 0, "the game started");
     expect(next == kLooks, "stages 1, 6 and 7 shown; " + std::to_string(next) + " of them");
     expect(stage7FarHills, "stage 7's far model loaded");
+    expect(refused >= 3, "the stages asked for their opening scenes; " + std::to_string(refused) + " times");
     expect(backFrame > 0, "back in attract mode after the last stage");
     // Player 1's half: overhead the dome's colour; at the horizon the far
     // hills, darker than the sky above them. Without the sky the half stays
@@ -716,6 +731,7 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
       const Mean gauge = meanColour(picture, kWidth, 300, 34, 700, 42);
       if (kStages[i] == 1) {
         expect(gauge.r > 200 && gauge.g > 150 && gauge.b < 80, stage + "the life gauge's bar: " + said(gauge));
+        vrtest::writePng(std::string(VR_PICTURE_DIR) + "/hud_stage1.png", kWidth, kHeight, picture);
       }
       switch (kStages[i]) {
         case 1: {
