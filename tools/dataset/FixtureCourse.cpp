@@ -81,7 +81,7 @@ vrbStageTools::Bytes model(const std::vector<std::string>& parts) {
        {-kWallX - 1.0f, kWallHeight / 2, (kWallFrom + kWallTo) / 2}},
       {"fence", {150, 110, 60, 255}, {2 * kHalfWidth, 6.0f, 1.0f}, {0.0f, 3.0f, kFenceZ}},
       {"water", {40, 90, 200, 255}, {2 * kHalfWidth, 0.2f, kWaterTo - kWaterFrom},
-       {0.0f, -0.1f, (kWaterFrom + kWaterTo) / 2}},
+       {0.0f, vrbStageTools::kWaterDepth - 0.1f, (kWaterFrom + kWaterTo) / 2}},
   };
   for (const std::string& part : parts) {
     auto* skeleton = b.addSkeleton(part);

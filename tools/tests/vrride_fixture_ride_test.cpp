@@ -1,10 +1,13 @@
 // A whole ride on the fixture course (tools/dataset/FixtureCourse.h), in the
 // program's main loop on the data set the build wrote, driven by the
 // scripted panel and watched between frames (InProcessHarness.h). One
-// program run holds the whole flow, to keep CI time short.
+// program run holds the whole flow and the ride's picture, kept as
+// "fixture_ride.png" in the build folder, to keep CI time short.
 #include "tools/tests/InProcessHarness.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,6 +201,42 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
     expect(ride.continuedFrame > 0, "the start request continued player 1");
     expect(ride.secondWaitFrame > ride.continuedFrame, "the second emptied life waits again");
     expect(ride.backFrame > ride.secondWaitFrame, "the game over flow back to attract mode");
+    // The picture, player 1's view in the left half of the window: player
+    // 1's red arm in its lower left, player 2's blue gun in its lower
+    // right, nothing of either in the lower middle; a dark bullet mark on
+    // the light left wall round player 1's sight (the aim at 0.08, 0.55 of
+    // the view), none on the right wall across from it.
+    expect(picture.size() == static_cast<size_t>(kWidth) * kHeight * 4, "the ride's picture grabbed");
+    if (picture.size() == static_cast<size_t>(kWidth) * kHeight * 4) {
+      using Pixel = const uint8_t*;
+      auto count = [&](unsigned x0, unsigned y0, unsigned x1, unsigned y1, auto&& holds) {
+        int n = 0;
+        for (unsigned y = y0; y < y1; ++y) {
+          for (unsigned x = x0; x < x1; ++x) n += holds(&picture[(static_cast<size_t>(y) * kWidth + x) * 4]);
+        }
+        return n;
+      };
+      auto red = [](Pixel p) { return p[0] > p[1] + 25 && p[0] > p[2] + 25; };
+      auto blue = [](Pixel p) { return p[2] > p[1] + 30 && p[2] > p[0] + 30; };
+      auto dark = [](Pixel p) { return std::max({p[0], p[1], p[2]}) < 45 && std::abs(p[0] - p[2]) < 12; };
+      struct Probe {
+        const char* what;
+        unsigned x0, y0, x1, y1;
+        bool (*holds)(Pixel);
+        int least, most;
+      } const probes[] = {
+          {"player 1's arm, lower left", 0, 600, 400, 768, red, 1000, 1 << 30},
+          {"player 2's gun, lower right", 600, 600, 1024, 768, blue, 1000, 1 << 30},
+          {"no arm in the lower middle", 420, 600, 580, 768, red, 0, 0},
+          {"no gun in the lower middle", 420, 600, 580, 768, blue, 0, 0},
+          {"a mark round player 1's sight", 20, 360, 150, 480, dark, 3, 1 << 30},
+          {"no mark on the right wall", 874, 360, 1004, 480, dark, 0, 0},
+      };
+      for (const Probe& p : probes) {
+        const int n = count(p.x0, p.y0, p.x1, p.y1, p.holds);
+        expect(n >= p.least && n <= p.most, std::string(p.what) + ": " + std::to_string(n) + " pixels");
+      }
+    }
     // Between games the collision world starts empty: nothing was left in
     // a grid that went.
     expect(ride.managersRenewed >= 1, "the collision managers made anew");

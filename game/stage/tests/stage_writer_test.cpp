@@ -77,8 +77,8 @@ TEST(StageWriter, GroundCoversTheCourseAndTheArchivePacks) {
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 
-// A ground shape's walls reach every cell they cross, its water replaces
-// the grass of the cells in the stretch, and the rest stays grass.
+// A ground shape's walls reach every cell they cross, its water lies over
+// the grass of the cells in the stretch only.
 TEST(StageWriter, GroundShapeStandsWallsAndFencesAndLaysWater) {
   using vrbColliTools::kColourGround, vrbColliTools::kColourThrough, vrbColliTools::kColourWall,
       vrbColliTools::kColourWater;
@@ -114,7 +114,8 @@ TEST(StageWriter, GroundShapeStandsWallsAndFencesAndLaysWater) {
       {1, 1, kColourWall, true},  {1, 3, kColourWall, true},  {1, 5, kColourWall, true},
       {0, 3, kColourWall, false}, {1, 6, kColourWall, false}, {0, 2, kColourThrough, true},
       {1, 2, kColourThrough, false}, {0, 4, kColourWater, true}, {1, 4, kColourWater, true},
-      {0, 4, kColourGround, false}, {0, 3, kColourGround, true}, {1, 5, kColourGround, true},
+      {0, 3, kColourWater, false}, {1, 5, kColourWater, false}, {0, 4, kColourGround, true},
+      {0, 3, kColourGround, true},  {1, 5, kColourGround, true},
   };
   for (const Cell& c : cells) {
     EXPECT_EQ(holds(c.x, c.z, c.colour), c.held) << "cell " << c.x << ", " << c.z << " colour " << std::hex << c.colour;

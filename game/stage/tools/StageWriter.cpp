@@ -92,9 +92,11 @@ bool writeGround(const std::string& path, const GroundShape& shape) {
   for (int z = 0; z < along; ++z) {
     for (int x = 0; x < across; ++x) {
       const f32 x0 = -step + step * static_cast<f32>(x), z0 = -step + step * static_cast<f32>(z);
+      b.plane(vrbColliTools::kColourGround, 0.0f, x0, z0, x0 + step, z0 + step);
       const f32 middle = z0 + step * 0.5f;
-      const bool water = middle >= shape.waterFrom && middle < shape.waterTo;
-      b.plane(water ? vrbColliTools::kColourWater : vrbColliTools::kColourGround, 0.0f, x0, z0, x0 + step, z0 + step);
+      if (middle >= shape.waterFrom && middle < shape.waterTo) {
+        b.plane(vrbColliTools::kColourWater, kWaterDepth, x0, z0, x0 + step, z0 + step);
+      }
     }
   }
   // A triangle lives in the cell of its centroid only: short pieces keep a

@@ -21,8 +21,9 @@
 //   course of that length: y = 0 from -halfWidth to +halfWidth across and
 //   from -halfWidth to length + halfWidth along, in cells of halfWidth. A
 //   ground shape may add walls (solid ones, or THROUGH fences that shots
-//   and vertical queries pass) and a stretch of water: the cells whose
-//   middle lies in it are water instead of grass.
+//   and vertical queries pass) and a stretch of water: over the cells whose
+//   middle lies in it a water surface kWaterDepth above the grass (a ford
+//   the land vehicles cross on its bed).
 //
 // - An enemy-control model is a scene database with one skeleton of the
 //   model's name whose root bones carry the given names and local
@@ -75,6 +76,8 @@ struct GroundWall {
   u32 colour;  // a material colour (vrbColliTools::kColourWall, kColourThrough)
   f32 x0, z0, x1, z1, y0, y1;
 };
+
+inline constexpr f32 kWaterDepth = 0.5f;
 
 struct GroundShape {
   f32 length = 0.0f;
