@@ -15,7 +15,9 @@
 #include "engine/core/Debug.h"
 #include "game/collision/CollisionGrid.h"
 #include "game/collision/CollisionManager.h"
+#include "game/player/AutoCamera.h"
 #include "game/player/BulletMark.h"
+#include "game/presentation/Shader.h"
 #include "game/player/Vehicle.h"
 #include "game/stage/StageArea.h"
 #include "game/stage/StageManager.h"
@@ -61,6 +63,9 @@ struct Ride {
   int managersRenewed = 0;
   int markFrame = -1;
   std::vector<int> p2Statuses;  // once per change
+  bool homePitch = false;       // the camera's home angle from its event
+  bool waterWaves = false;      // the shader's water waves from their event
+  bool engineLoop = false;      // the engine loop from its event
 };
 
 TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAndTheContinueFlow) {
@@ -113,6 +118,17 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
           ride.centreOff = std::max(ride.centreOff, off);
         }
       }
+      // The events of the other receivers.
+      if (g_pAutoCamera != nullptr &&
+          std::fabs(g_pAutoCamera->m_fHomePitch - fx::kHomePitch * 3.14159265f / 180.0f) < 1e-4f) {
+        ride.homePitch = true;
+      }
+      const f32* waves = getWaterWavePreset(fx::kWaterPreset);
+      if (g_pShader != nullptr && waves != nullptr && g_pShader->m_fWaterWaveSpeed[0] == waves[0] &&
+          g_pShader->m_fWaterWaveSpeed[3] == waves[3]) {
+        ride.waterWaves = true;
+      }
+      if (g_pVehicle != nullptr && g_pVehicle->m_iLoopIndex == 1) ride.engineLoop = true;
       // The trigger's recoil, to the game's output byte and the ride
       // board's gun air.
       if ((g_uJvsOutput & 0x08) != 0) ride.recoil = true;
@@ -187,6 +203,10 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
     const std::vector<int> kinds = {acpVehicle::KIND_JEEP, acpVehicle::KIND_WALK, acpVehicle::KIND_JEEP};
     expect(std::search(ride.kinds.begin(), ride.kinds.end(), kinds.begin(), kinds.end()) != ride.kinds.end(),
            "jeep, walk and jeep again: " + listed(ride.kinds));
+    expect(ride.homePitch && ride.waterWaves && ride.engineLoop,
+           std::string("the camera's home angle, the water waves and the engine loop from their events: ") +
+               (ride.homePitch ? "" : "no angle ") + (ride.waterWaves ? "" : "no waves ") +
+               (ride.engineLoop ? "" : "no engine"));
     expect(ride.recoil && ride.airGun, "the trigger's recoil bit and the ride board's gun air");
     expect(ride.mostMarks > 0 && ride.markOnWall, "marks on the wall: " + std::to_string(ride.mostMarks));
     // Player 2's join waits for player 1's gun to be up: both may come into
