@@ -257,11 +257,9 @@ void usrGameLoop::deleteSubLoops() {
 }
 
 void usrGameLoop::finish() {
-  // The play goes first: the stage's ground modules leave the collision
-  // grid they are linked into before that grid goes.
-  deleteSubLoops();
   delete_CollisionManager();
   deleteGlobal(g_pScoreManager);
+  deleteSubLoops();
   // Every task of the play dies with the task manager, the collision world
   // a finished play made anew too.
   _acpLoop::finish();

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/reflection/System.h"
+#include "engine/core/Debug.h"
 #include "engine/runtime/System.h"
 #include "engine/system/MainLoop.h"
 #include "game/presentation/Stage.h"
@@ -220,6 +221,35 @@ class ProgramInProcess : public testing::Test {
   bool m_failed = false;
 };
 
+
+// The engine console's lines of a run in the child, kept on their way to
+// the sink they were meant for: keep() from the first frame, stop() after
+// the run.
+class ConsoleLines {
+ public:
+  static void keep() { next() = ov::_sDebug::setConsoleSink(take); }
+  static void stop() { ov::_sDebug::setConsoleSink(next()); }
+  static bool say(const char* text) {
+    for (const std::string& line : lines()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> kept;
+    return kept;
+  }
+  static ov::_sDebug::ConsoleSink& next() {
+    static ov::_sDebug::ConsoleSink sink = nullptr;
+    return sink;
+  }
+  static void take(const char* text) {
+    lines().emplace_back(text);
+    if (next() != nullptr) next()(text);
+  }
+};
 
 // The coins counted in the bookkeeping image.
 inline u32 coinTotal() {

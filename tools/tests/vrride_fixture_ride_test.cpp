@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Debug.h"
 #include "game/collision/CollisionGrid.h"
 #include "game/collision/CollisionManager.h"
 #include "game/player/AutoCamera.h"
@@ -27,20 +26,6 @@ namespace {
 
 using namespace vrridetest;
 namespace fx = dataset::fixture;
-
-// The console lines of the run, kept beside the sink they were meant for.
-std::vector<std::string> s_console;
-ov::_sDebug::ConsoleSink s_nextSink = nullptr;
-void keepConsole(const char* text) {
-  s_console.emplace_back(text);
-  if (s_nextSink != nullptr) s_nextSink(text);
-}
-bool consoleSays(const char* text) {
-  for (const std::string& line : s_console) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
 
 // What the watcher saw of the ride.
 struct Ride {
@@ -82,7 +67,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
       if (w.frames == 1) {
         g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
         VRBStageManager::setStageDataTbl(1, dataset::fixtureCourse());
-        s_nextSink = ov::_sDebug::setConsoleSink(keepConsole);
+        ConsoleLines::keep();
       }
       if (g_pCollisionManager != lastManager) {
         if (lastManager != nullptr && g_pCollisionManager != nullptr) ++ride.managersRenewed;
@@ -192,7 +177,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
         "on request 12 +50 tap trigger2\n"
         "on request 12 +60 press trigger1\non request 12 +500 release trigger1\n";
     runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
-    ov::_sDebug::setConsoleSink(s_nextSink);
+    ConsoleLines::stop();
     expect(ride.gameFrame > 0, "the game started");
     expect(ride.areas.size() >= 2 && ride.areas[0] == "fixture_a" && ride.areas[1] == "fixture_b",
            "both fixture areas ridden, " + std::to_string(ride.areas.size()) + " area changes");
@@ -260,7 +245,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
     // Between games the collision world starts empty: nothing was left in
     // a grid that went.
     expect(ride.managersRenewed >= 1, "the collision managers made anew");
-    expect(!consoleSays("links still in its cells"), "no link left in a destroyed grid");
+    expect(!ConsoleLines::say("links still in its cells"), "no link left in a destroyed grid");
     expectOrderlyEnd();
     finish();
   };

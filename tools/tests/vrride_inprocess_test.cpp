@@ -183,6 +183,7 @@ TEST_F(ProgramInProcess, AWindowCloseInTheMiddleOfAGameStopsItInOrder) {
     int gameFrame = -1;
     std::vector<int> modes;
     watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) ConsoleLines::keep();
       if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
       if (gameFrame > 0 && (modes.empty() || modes.back() != g_GameMode)) modes.push_back(g_GameMode);
       if (gameFrame > 0 && w.frames == gameFrame + 60) w.closeWindow();
@@ -191,7 +192,11 @@ TEST_F(ProgramInProcess, AWindowCloseInTheMiddleOfAGameStopsItInOrder) {
     std::string script;
     for (int f = 60; f <= 1500; f += 90) script += "at " + std::to_string(f) + " tap start1\n";
     runProgram({}, script.c_str(), watcher);
+    ConsoleLines::stop();
     expect(gameFrame > 0, "the game started");
+    // The play taken down before the collision world: no link of the
+    // stage's ground left in a grid that went.
+    expect(!ConsoleLines::say("links still in its cells"), "no link left in a destroyed grid");
     expect(std::find(watcher.requests.begin(), watcher.requests.end(), 12) != watcher.requests.end(),
            "request 12: " + listed(watcher.requests));
     // The game loop takes the request over in the frame it is made (1 to 2
