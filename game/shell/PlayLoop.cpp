@@ -207,6 +207,12 @@ void MainGameLoop::finish() {
   delete_BulletMarkManager();
   delete_EnemyManager();
 
+  // The stage manager goes before the stage's tasks: its areas' ground
+  // modules leave the collision grid, one of those tasks, before it goes,
+  // so that no link is left in a destroyed grid.
+  deleteGlobal(g_pStageManager);
+  delete_FakeStage();
+
   // Every task of the stage dies with the owner's task manager.
   if (m_iDemo == 1) {
     if (pAdvLoop != nullptr) pAdvLoop->acpLoopRefresh();
@@ -218,9 +224,6 @@ void MainGameLoop::finish() {
   // The next stage starts with an empty collision world.
   delete_CollisionManager();
   new_CollisionManager();
-
-  deleteGlobal(g_pStageManager);
-  delete_FakeStage();
 
   endCameras();
 }

@@ -13,6 +13,8 @@
 #include "engine/database/tools/SceneRecipe.h"
 #include "engine/text/tesmir/tools/BdfFace.h"
 #include "engine/text/tesmir/tools/FontBuilder.h"
+#include "game/stage/tools/StageWriter.h"
+#include "tools/dataset/FixtureCourse.h"
 #include "tools/dataset/LayoutSet.h"
 #include "tools/dataset/StageSet.h"
 
@@ -140,6 +142,13 @@ class Generator {
         return fail(error, "stage takes one folder digit");
       }
       return writeStageData(w[1][0] - '0', (m_work / m_bank).string(), error);
+    }
+    if (verb == "fixture") {
+      if (m_bank.empty()) return fail(error, "the fixture course lies inside a bank");
+      if (w.size() != 1) return fail(error, "fixture takes no argument");
+      vrbStageTools::StageArchive files;
+      addFixtureCourse(files);
+      return files.write((m_work / m_bank).string(), error);
     }
     if (verb == "sounds") {
       if (!m_bank.empty()) return fail(error, "the sound data set lies outside the banks");

@@ -33,6 +33,7 @@
 //   text PATH WORDS...         a file holding the rest of the line
 //   stage DIGIT                the placeholder course data of the stage
 //                              folder "field/stageDIGIT/" (StageSet.h)
+//   fixture                    the fixture course's files (FixtureCourse.h)
 //   sounds                     the sound data set ("data/csb/", "data/osq/")
 //                              with a placeholder for every other sound
 //                              the game requests by name

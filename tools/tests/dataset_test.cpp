@@ -110,6 +110,15 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
+  // The fixture course beside stage 1's own course, where the stage
+  // manager and the vehicle look its files up.
+  const std::vector<std::string> stage1 = archiveList(m_dir.file("a/data/bank_stage1.xaf"));
+  for (const char* name : {"stage1/model/field/stage1/fixture.efo", "stage1/anim/field/stage1/fx_a.ixo",
+                           "stage1/anim/field/stage1/fx_b.ixo",
+                           "stage1/collision/field/stage1/fx_a_col/coldiv_fx_a_col.pvo",
+                           "stage1/collision/field/stage1/fx_b_col/coldiv_fx_b_col.pvo"}) {
+    EXPECT_NE(std::find(stage1.begin(), stage1.end(), name), stage1.end()) << name;
+  }
   // The layouts, each data file just before its resource file: the bank
   // manager builds a layout from the pair.
   const std::pair<const char*, const char*> layouts[] = {
@@ -181,6 +190,8 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"font f.mfo none.bdf codes 20-7E\n", "dataset.txt:1: can not read the face"},
       {"bank b.xaf\nsounds\nend\n", "dataset.txt:2: the sound data set lies outside the banks"},
       {"scene s.efo missing.recipe\n", "dataset.txt:1: can not read"},
+      {"fixture\n", "dataset.txt:1: the fixture course lies inside a bank"},
+      {"bank b.xaf\nfixture 1\nend\n", "dataset.txt:2: fixture takes no argument"},
   };
   for (const Case& c : cases) {
     const std::string text = c.recipe;

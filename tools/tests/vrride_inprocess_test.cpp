@@ -1,222 +1,21 @@
-// The program's own start-up and main loop inside the test, on a private
-// Xvfb, in a temporary working directory with an empty "./data": the engine's
-// entry steps, the game's hooks and the program's simulated cabinet with a
-// scripted panel. A cabinet wrapper looks at the game's state between frames.
-// The engine runs once a process, so each run is a process of its own forked
-// from the test (a death-test child that reports what it saw).
-#include <gtest/gtest.h>
+// The program's own start-up and main loop inside the test (see
+// InProcessHarness.h): test mode, attract mode, the desktop panel, the
+// power-up dialogue, a game bought with a coin, the data set's sound and
+// pictures.
+#include "tools/tests/InProcessHarness.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sanitizer/lsan_interface.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <string>
-#include <vector>
-
-#include "base/reflection/System.h"
-#include "engine/runtime/System.h"
-#include "engine/system/MainLoop.h"
-#include "game/layout/FNScene.h"
-#include "game/presentation/Stage.h"
-#include "game/player/Player.h"
-#include "game/screens/AdvLoop.h"
-#include "game/screens/Screens.h"
-#include "game/screens/TestMenu.h"
-#include "game/shell/GameFont.h"
-#include "game/shell/GameLoop.h"
-#include "game/shell/GameState.h"
-#include "game/shell/Loop.h"
-#include "game/shell/Main.h"
-#include "game/shell/ProgramCabinet.h"
-#include "game/shell/debug/DebugContext.h"
-#include "platform/arcade/game/Backup.h"
-#include "platform/arcade/game/Cbord.h"
-#include "platform/arcade/game/System.h"
-#include "platform/arcade/input/Interface.h"
-#include "platform/arcade/input/InterfaceJvs.h"
-#include "platform/arcade/lib/am_credit.h"
-#include "testkit/ChildProcess.h"
-#include "testkit/PngWriter.h"
-#include "testkit/TempDir.h"
-#include "testkit/WindowManager.h"
-#include "testkit/XTestInput.h"
-#include "testkit/XvfbServer.h"
-// Last: the X headers define names (None) the others use.
-#include "engine/runtime/X11Window.h"
 
 namespace {
 
-// The program's cabinet, and a look at the game between frames.
-class Watcher final : public vrbProgramCabinet {
- public:
-  Watcher(vrbProgramCabinet* cabinet, const std::string& display) : m_cabinet(cabinet), m_display(display) {}
-  void start() override { m_cabinet->start(); }
-  void stop() override {
-    noteShutdown();  // the state that ended the engine
-    m_cabinet->stop();
-  }
-  void frame() override {
-    m_cabinet->frame();
-    ++frames;
-    if (advFrame < 0 && pLoopManager != nullptr && pLoopManager->checkMode("adv")) advFrame = frames;
-    noteShutdown();
-    if (g_pCbord != nullptr && (requests.empty() || requests.back() != g_pCbord->m_uRequest)) {
-      requests.push_back(g_pCbord->m_uRequest);
-    }
-    // The game's own keyboard and mouse stay off: the panel never reaches them.
-    const _sInterface::__sDevInfo* keys = _sInterface::getDevInfo(0);
-    if (keys->status != 0 || keys->trigger != 0 || _sInterface::getMousePosX() != 0 ||
-        _sInterface::getMousePosY() != 0 || _sInterface::getMouseVecX() != 0 || _sInterface::getMouseVecY() != 0) {
-      gameInputsQuiet = false;
-    }
-    if (onFrame) onFrame(*this);
-    if (frames == closeAt) closeWindow();
-    if (frames != kLookAt) return;
-    testMenuCurrent = pLoopManager != nullptr && pLoopManager->checkMode("testmenu");
-    request = g_pCbord != nullptr ? g_pCbord->m_uRequest : 0;
-    if (g_pTestMenu != nullptr && g_pVRBFont != nullptr) {
-      const int before = g_pVRBFont->getEntryNum();
-      g_pTestMenu->draw();
-      for (int i = before; i < g_pVRBFont->getEntryNum(); ++i) texts.push_back(g_pVRBFont->getEntry(i).text);
-    }
-  }
-
-  // Asks the program's window to close, as a window manager does.
-  void closeWindow() {
-    vrtest::WindowManager wm(m_display);
-    wm.requestClose(ov::g_hWin);
-  }
-
-  static constexpr int kLookAt = 40;
-  std::function<void(Watcher&)> onFrame;
-  bool gameInputsQuiet = true;
-  std::vector<int> requests;  // the ride board's request, once per run of equal codes
-  int closeAt = -1;
-  int frames = 0;
-  int advFrame = -1;
-  std::vector<int> shutdowns;
-  bool testMenuCurrent = false;
-  int request = 0;
-  std::vector<std::string> texts;
-
- private:
-  void noteShutdown() {
-    if (shutdowns.empty() || shutdowns.back() != g_iSystemShutdown) shutdowns.push_back(g_iSystemShutdown);
-  }
-
-  vrbProgramCabinet* m_cabinet;
-  std::string m_display;
-};
-
-std::string listed(const std::vector<int>& v) {
-  std::string out;
-  for (int n : v) out += (out.empty() ? "" : ", ") + std::to_string(n);
-  return out;
-}
-
-bool has(const std::vector<std::string>& v, const std::string& s) {
-  return std::find(v.begin(), v.end(), s) != v.end();
-}
-
-class ProgramInProcess : public testing::Test {
- protected:
-  static void SetUpTestSuite() { s_server = std::make_unique<vrtest::XvfbServer>(); }
-  static void TearDownTestSuite() { s_server.reset(); }
-  void SetUp() override {
-    if (!s_server->running()) GTEST_SKIP() << s_server->why();
-    testing::FLAGS_gtest_death_test_style = "fast";
-    m_dir.makeDirectory("work/data");
-    m_dir.makeDirectory("root/var/tmp");
-  }
-
-  // In the child: the program as main runs it with the panel script and the
-  // arguments, watched; the test's checks follow in `check`, whose failures
-  // end the child with status 1.
-  // A null script: the desktop panel.
-  void runProgram(const std::vector<std::string>& args, const char* script, Watcher& watcher,
-                  const std::vector<std::pair<const char*, const char*>>& env = {}) {
-    setenv("DISPLAY", s_server->display().c_str(), 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("VR_AUDIO", "null", 1);
-    setenv("VR_ROOT_PREFIX", m_dir.file("root").c_str(), 1);
-    setenv("VR_NVRAM_DIR", m_dir.file("nvram").c_str(), 1);
-    if (script != nullptr) {
-      const std::string text = script;
-      m_dir.write("script.txt", std::vector<unsigned char>(text.begin(), text.end()));
-      setenv("VR_PANEL_SCRIPT", m_dir.file("script.txt").c_str(), 1);
-    } else {
-      unsetenv("VR_PANEL_SCRIPT");
-    }
-    unsetenv("VR_PANEL_CONFIG");
-    setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);  // no key map of the user's
-    for (const auto& [name, value] : env) setenv(name, value, 1);
-    if (chdir(m_dir.file("work").c_str()) != 0) fail("no working directory");
-    vrbSetProgramCabinet(&watcher);
-    std::vector<std::string> kept = {"vrride"};
-    kept.insert(kept.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : kept) argv.push_back(a.data());
-    palvoren::System::initializeSystem(0, nullptr);
-    ov::sWinProc_SetCommandLine(static_cast<int>(argv.size()), argv.data());
-    ov::g_isUse_Joystick = ov::g_isUse_Keyboard = ov::g_isUse_Mouse = false;
-    ov::_sSystem::create();
-    ov::_sSystem::userInitialize();
-    ov::sWinProc_MainLoop();
-    // As the program does: the leak check before the display closes, which
-    // unloads the GL driver whose own allocations would read as leaks.
-    __lsan_do_leak_check();
-    ov::sWinProc_CloseWindow();
-    palvoren::System::terminateSystem();
-  }
-  // A check in the child: said on standard error, and the child's status.
-  // The data set the build wrote, with its shaders, into the working
-  // directory, which the run names in VUD_DIR.
-  void copyDataSet() {
-    namespace fs = std::filesystem;
-    constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    for (const char* dir : {"data", "shader", "extraShader"}) {
-      fs::copy(std::string(VR_DATA_DIR) + "/" + dir, m_dir.file(std::string("work/") + dir), kCopy);
-    }
-  }
-  void expect(bool holds, const std::string& what) {
-    if (holds) return;
-    std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
-    m_failed = true;
-  }
-  [[noreturn]] void fail(const char* why) {
-    std::fprintf(stderr, "CHECK FAILED: %s\n", why);
-    std::_Exit(1);
-  }
-  [[noreturn]] void finish() {
-    std::fflush(stderr);
-    std::_Exit(m_failed ? 1 : 0);
-  }
-  // What every run ends with: the engine ended by the shutdown's last state,
-  // the game gone, the boot loader's marker there.
-  void expectOrderlyEnd() {
-    expect(g_iSystemShutdown == 3, "shutdown state " + std::to_string(g_iSystemShutdown));
-    expect((ov::_sSystem::ulFlags & ov::_sSystem::FLAG_TERMINATED) != 0, "engine terminated");
-    expect(ov::_sSystem::slTerminateStatus == 0, "terminate status 0");
-    expect(g_pAcpMain == nullptr && pLoopManager == nullptr, "the game deleted");
-    struct stat info;
-    expect(stat(m_dir.file("root/tmp/vexaboot/test").c_str(), &info) == 0, "exit marker");
-  }
-
-  static std::unique_ptr<vrtest::XvfbServer> s_server;
-  vrtest::TempDir m_dir{"vrride_inprocess"};
-  bool m_failed = false;
-};
-
-std::unique_ptr<vrtest::XvfbServer> ProgramInProcess::s_server;
+using namespace vrridetest;
 
 TEST_F(ProgramInProcess, TestModeRunsTheMenuAndItsExitEndsTheEngine) {
   auto scenario = [this] {
@@ -253,10 +52,6 @@ TEST_F(ProgramInProcess, AttractModeAtOnceWithTheSeatAtHomeAndAWindowCloseStopsI
 
 // Pointer and keys through the X test extension, on a connection of the
 // test's own, relative to the program's window.
-u32 coinTotal() {
-  u32 book[AM_CREDIT_BOOKKEEPING_WORDS] = {};
-  return amCreditLoadBookkeeping(book) == 0 ? book[AM_CREDIT_BOOK_COIN_TOTAL] : 0;
-}
 
 class DesktopHands {
  public:
@@ -389,6 +184,7 @@ TEST_F(ProgramInProcess, AWindowCloseInTheMiddleOfAGameStopsItInOrder) {
     int gameFrame = -1;
     std::vector<int> modes;
     watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) ConsoleLines::keep();
       if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
       if (gameFrame > 0 && (modes.empty() || modes.back() != g_GameMode)) modes.push_back(g_GameMode);
       if (gameFrame > 0 && w.frames == gameFrame + 60) w.closeWindow();
@@ -397,7 +193,11 @@ TEST_F(ProgramInProcess, AWindowCloseInTheMiddleOfAGameStopsItInOrder) {
     std::string script;
     for (int f = 60; f <= 1500; f += 90) script += "at " + std::to_string(f) + " tap start1\n";
     runProgram({}, script.c_str(), watcher);
+    ConsoleLines::stop();
     expect(gameFrame > 0, "the game started");
+    // The play taken down before the collision world: no link of the
+    // stage's ground left in a grid that went.
+    expect(!ConsoleLines::say("links still in its cells"), "no link left in a destroyed grid");
     expect(std::find(watcher.requests.begin(), watcher.requests.end(), 12) != watcher.requests.end(),
            "request 12: " + listed(watcher.requests));
     // The game loop takes the request over in the frame it is made (1 to 2

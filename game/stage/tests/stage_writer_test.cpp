@@ -8,6 +8,7 @@
 #include "anim/AnimDatabase.h"
 #include "base/reflection/Serializer.h"
 #include "game/collision/VRBPal.h"
+#include "game/collision/tools/CollisionWriter.h"
 #include "game/stage/tools/StageWriter.h"
 #include "testkit/TempDir.h"
 
@@ -74,6 +75,52 @@ TEST(StageWriter, GroundCoversTheCourseAndTheArchivePacks) {
   // An archive that cannot be written says why.
   EXPECT_FALSE(archive.pack(dir.file("g.xaf"), dir.file("h.xaf"), &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+// A ground shape's walls reach every cell they cross, its water lies over
+// the grass of the cells in the stretch only.
+TEST(StageWriter, GroundShapeStandsWallsAndFencesAndLaysWater) {
+  using vrbColliTools::kColourGround, vrbColliTools::kColourThrough, vrbColliTools::kColourWall,
+      vrbColliTools::kColourWater;
+  vrtest::TempDir dir("stagewriter");
+  vrbStageTools::GroundShape shape;
+  shape.length = 600.0f;
+  shape.walls.push_back({kColourWall, 60.0f, 50.0f, 60.0f, 450.0f, 0.0f, 80.0f});
+  shape.walls.push_back({kColourThrough, -100.0f, 150.0f, 0.0f, 150.0f, 0.0f, 6.0f});
+  shape.waterFrom = 300.0f;
+  shape.waterTo = 400.0f;
+  vrbStageTools::StageArchive archive;
+  archive.addGround("g/ground.pvo", shape);
+  std::string error;
+  ASSERT_TRUE(archive.write(dir.path(), &error)) << error;
+  palvoren::Serializer reader;
+  auto* ground = static_cast<VRBPal::CollisionDivObject*>(reader.deserialize(dir.file("g/ground.pvo").c_str()));
+  ASSERT_NE(ground, nullptr);
+  auto holds = [&](int x, int z, u32 colour) {
+    const VRBPal::CollisionObject* cell = ground->m_DataTbl[x + z * ground->m_iGridNumX];
+    if (cell == nullptr) return false;
+    for (s32 i = 0; i < cell->m_Data.getSize(); ++i) {
+      if (static_cast<u32>(cell->m_Data[i]) == colour) return true;
+    }
+    return false;
+  };
+  // Cells are 100 wide from -100: column 1 is x 0 to 100, row z + 1 is z*100
+  // to z*100 + 100.
+  struct Cell {
+    int x, z;
+    u32 colour;
+    bool held;
+  } const cells[] = {
+      {1, 1, kColourWall, true},  {1, 3, kColourWall, true},  {1, 5, kColourWall, true},
+      {0, 3, kColourWall, false}, {1, 6, kColourWall, false}, {0, 2, kColourThrough, true},
+      {1, 2, kColourThrough, false}, {0, 4, kColourWater, true}, {1, 4, kColourWater, true},
+      {0, 3, kColourWater, false}, {1, 5, kColourWater, false}, {0, 4, kColourGround, true},
+      {0, 3, kColourGround, true},  {1, 5, kColourGround, true},
+  };
+  for (const Cell& c : cells) {
+    EXPECT_EQ(holds(c.x, c.z, c.colour), c.held) << "cell " << c.x << ", " << c.z << " colour " << std::hex << c.colour;
+  }
+  ground->unlink();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/stage/tools/StageWriter.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <cmath>
 
 #include "anim/tools/AnimWriter.h"
@@ -58,10 +59,6 @@ Bytes courseSpline(const std::string& name, f32 length, s32 frames, const Link& 
   return ixo::writer::bytes(spline);
 }
 
-void StageArchive::addGround(const std::string& path, f32 length, f32 halfWidth) {
-  m_grounds[path] = {length, halfWidth};
-}
-
 namespace {
 
 bool makeDirectories(const std::string& path) {
@@ -85,17 +82,32 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
 }
 
 // One level plane per cell, so that every cell of the division holds ground.
-bool writeGround(const std::string& path, f32 length, f32 halfWidth) {
+bool writeGround(const std::string& path, const GroundShape& shape) {
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos && !makeDirectories(path.substr(0, slash))) return false;
-  const f32 step = halfWidth > 0.0f ? halfWidth : 1.0f;
+  const f32 step = shape.halfWidth > 0.0f ? shape.halfWidth : 1.0f;
   const int across = 2;
-  const int along = static_cast<int>(std::ceil((length + 2.0f * step) / step));
+  const int along = static_cast<int>(std::ceil((shape.length + 2.0f * step) / step));
   vrbColliTools::DivisionBuilder b(-step, -step, step, step, across, along);
   for (int z = 0; z < along; ++z) {
     for (int x = 0; x < across; ++x) {
       const f32 x0 = -step + step * static_cast<f32>(x), z0 = -step + step * static_cast<f32>(z);
       b.plane(vrbColliTools::kColourGround, 0.0f, x0, z0, x0 + step, z0 + step);
+      const f32 middle = z0 + step * 0.5f;
+      if (middle >= shape.waterFrom && middle < shape.waterTo) {
+        b.plane(vrbColliTools::kColourWater, kWaterDepth, x0, z0, x0 + step, z0 + step);
+      }
+    }
+  }
+  // A triangle lives in the cell of its centroid only: short pieces keep a
+  // long wall in every cell it crosses.
+  for (const GroundWall& w : shape.walls) {
+    const f32 length = std::hypot(w.x1 - w.x0, w.z1 - w.z0);
+    const int pieces = std::max(1, static_cast<int>(std::ceil(length / (step * 0.25f))));
+    for (int i = 0; i < pieces; ++i) {
+      const f32 a = static_cast<f32>(i) / static_cast<f32>(pieces), e = static_cast<f32>(i + 1) / static_cast<f32>(pieces);
+      b.wall(w.colour, w.x0 + (w.x1 - w.x0) * a, w.z0 + (w.z1 - w.z0) * a, w.x0 + (w.x1 - w.x0) * e,
+             w.z0 + (w.z1 - w.z0) * e, w.y0, w.y1);
     }
   }
   VRBPal::CollisionDivObject* ground = b.build();
@@ -115,7 +127,7 @@ bool StageArchive::write(const std::string& directory, std::string* error) const
     }
   }
   for (const auto& [path, ground] : m_grounds) {
-    if (!writeGround(directory + "/" + path, ground.length, ground.halfWidth)) {
+    if (!writeGround(directory + "/" + path, ground)) {
       if (error != nullptr) *error = "cannot write the ground grid " + directory + "/" + path;
       return false;
     }

@@ -19,7 +19,11 @@
 //   form (a scene-node property) only.
 // - A ground grid is a flat ground collision division (".pvo") under a
 //   course of that length: y = 0 from -halfWidth to +halfWidth across and
-//   from -halfWidth to length + halfWidth along.
+//   from -halfWidth to length + halfWidth along, in cells of halfWidth. A
+//   ground shape may add walls (solid ones, or THROUGH fences that shots
+//   and vertical queries pass) and a stretch of water: over the cells whose
+//   middle lies in it a water surface kWaterDepth above the grass (a ford
+//   the land vehicles cross on its bed).
 //
 // - An enemy-control model is a scene database with one skeleton of the
 //   model's name whose root bones carry the given names and local
@@ -65,11 +69,35 @@ Bytes enemyControlModel(const std::string& name, const std::vector<ControlBone>&
 Bytes courseSpline(const std::string& name, f32 length, s32 frames, const Link& link,
                    SplineForm form = SplineForm::kCompact);
 
+// An upright wall of the ground grid from (x0, z0) to (x1, z1), y0 to y1,
+// facing the right of that line seen from above; cut into pieces of a
+// quarter cell so that every cell it crosses holds its part.
+struct GroundWall {
+  u32 colour;  // a material colour (vrbColliTools::kColourWall, kColourThrough)
+  f32 x0, z0, x1, z1, y0, y1;
+};
+
+inline constexpr f32 kWaterDepth = 0.5f;
+
+struct GroundShape {
+  f32 length = 0.0f;
+  f32 halfWidth = 100.0f;
+  std::vector<GroundWall> walls;
+  // Water along the course from waterFrom to waterTo; none when empty.
+  f32 waterFrom = 0.0f, waterTo = 0.0f;
+};
+
 // Files by bank path (the first component is the archive's top directory).
 class StageArchive {
  public:
   void add(const std::string& path, Bytes bytes) { m_files[path] = std::move(bytes); }
-  void addGround(const std::string& path, f32 length, f32 halfWidth = 100.0f);
+  void addGround(const std::string& path, f32 length, f32 halfWidth = 100.0f) {
+    GroundShape shape;
+    shape.length = length;
+    shape.halfWidth = halfWidth;
+    addGround(path, shape);
+  }
+  void addGround(const std::string& path, const GroundShape& shape) { m_grounds[path] = shape; }
   bool has(const std::string& path) const { return m_files.count(path) != 0 || m_grounds.count(path) != 0; }
   size_t size() const { return m_files.size() + m_grounds.size(); }
 
@@ -81,12 +109,8 @@ class StageArchive {
   bool pack(const std::string& workDirectory, const std::string& archivePath, std::string* error) const;
 
  private:
-  struct Ground {
-    f32 length;
-    f32 halfWidth;
-  };
   std::map<std::string, Bytes> m_files;
-  std::map<std::string, Ground> m_grounds;
+  std::map<std::string, GroundShape> m_grounds;
 };
 
 }  // namespace vrbStageTools

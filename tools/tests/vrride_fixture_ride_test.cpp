@@ -1,0 +1,264 @@
+// A whole ride on the fixture course (tools/dataset/FixtureCourse.h), in the
+// program's main loop on the data set the build wrote, driven by the
+// scripted panel and watched between frames (InProcessHarness.h). One
+// program run holds the whole flow and the ride's picture, kept as
+// "fixture_ride.png" in the build folder, to keep CI time short.
+#include "tools/tests/InProcessHarness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/collision/CollisionGrid.h"
+#include "game/collision/CollisionManager.h"
+#include "game/player/AutoCamera.h"
+#include "game/player/BulletMark.h"
+#include "game/presentation/Shader.h"
+#include "game/player/Vehicle.h"
+#include "game/stage/StageArea.h"
+#include "game/stage/StageManager.h"
+#include "tools/dataset/FixtureCourse.h"
+
+namespace {
+
+using namespace vrridetest;
+namespace fx = dataset::fixture;
+
+// What the watcher saw of the ride.
+struct Ride {
+  int gameFrame = -1, playFrame = -1, backFrame = -1;
+  std::vector<std::string> areas;  // the current area's part name, once per change
+  int centreOffFrames = 0;         // game frames whose grid centre was off the eye
+  float centreOff = 0.0f;
+  bool recoil = false, airGun = false;
+  int mostMarks = 0;
+  bool markOnWall = false;
+  std::vector<int> kinds;  // the vehicle's kinds, once per change
+  bool held = false;       // the vehicle stood while on its course
+  int p2Frame = -1;
+  float lifeAfterDamage = -1.0f;
+  int waitFrame = -1;
+  int countBeforeCut = -1, countAfterCut = -1;
+  int statusAfterCut = -1;
+  int continuedFrame = -1;
+  int secondWaitFrame = -1;
+  int managersRenewed = 0;
+  int markFrame = -1;
+  std::vector<int> p2Statuses;  // once per change
+  bool homePitch = false;       // the camera's home angle from its event
+  bool waterWaves = false;      // the shader's water waves from their event
+  bool engineLoop = false;      // the engine loop from its event
+};
+
+TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAndTheContinueFlow) {
+  m_dir.write("root/var/tmp/seatini", {});
+  copyDataSet();
+  constexpr unsigned kWidth = 2048, kHeight = 768;
+  auto scenario = [&] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    Ride ride;
+    std::vector<uint8_t> picture;
+    const void* lastManager = nullptr;
+    float lastDistance = -1.0f;
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) {
+        g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+        VRBStageManager::setStageDataTbl(1, dataset::fixtureCourse());
+        ConsoleLines::keep();
+      }
+      if (g_pCollisionManager != lastManager) {
+        if (lastManager != nullptr && g_pCollisionManager != nullptr) ++ride.managersRenewed;
+        lastManager = g_pCollisionManager;
+      }
+      if (ride.gameFrame < 0 && pLoopManager->checkMode("game")) ride.gameFrame = w.frames;
+      if (ride.gameFrame < 0 || ride.backFrame > 0) {
+        if (ride.gameFrame > 0 && w.frames == ride.backFrame + 30) w.closeWindow();
+        if (w.frames == 30000) w.closeWindow();  // fail-safe
+        return;
+      }
+      if (ride.backFrame < 0 && pLoopManager->checkMode("adv")) {
+        ride.backFrame = w.frames;
+        return;
+      }
+      acpPlayer* p1 = g_pPlayer1;
+      acpPlayer* p2 = g_pPlayer2;
+      // The course: its areas, the vehicle's kinds and its stand, the
+      // grid's centre on the eye.
+      if (g_pStageManager != nullptr && g_pStageManager->m_pNowArea != nullptr) {
+        const char* part = g_pStageManager->m_pNowArea->partName;
+        if (ride.areas.empty() || ride.areas.back() != part) ride.areas.emplace_back(part);
+      }
+      if (g_pVehicle != nullptr) {
+        const acpVehicle& v = *g_pVehicle;
+        if (ride.kinds.empty() || ride.kinds.back() != v.m_iKind) ride.kinds.push_back(v.m_iKind);
+        if (v.m_fDistance > 0.0f && v.m_fDistance == lastDistance && v.m_iHold > 0) ride.held = true;
+        lastDistance = v.m_fDistance;
+        const auto& c = VRBCollisionManagerBase::s_vecCenter;
+        const float off = std::hypot(c.x - v.m_vEyePos.x, c.z - v.m_vEyePos.z);
+        if (g_pCollisionManager != nullptr && v.m_fDistance > 0.0f && off > 0.01f) {
+          ++ride.centreOffFrames;
+          ride.centreOff = std::max(ride.centreOff, off);
+        }
+      }
+      // The events of the other receivers.
+      if (g_pAutoCamera != nullptr &&
+          std::fabs(g_pAutoCamera->m_fHomePitch - fx::kHomePitch * 3.14159265f / 180.0f) < 1e-4f) {
+        ride.homePitch = true;
+      }
+      const f32* waves = getWaterWavePreset(fx::kWaterPreset);
+      if (g_pShader != nullptr && waves != nullptr && g_pShader->m_fWaterWaveSpeed[0] == waves[0] &&
+          g_pShader->m_fWaterWaveSpeed[3] == waves[3]) {
+        ride.waterWaves = true;
+      }
+      if (g_pVehicle != nullptr && g_pVehicle->m_iLoopIndex == 1) ride.engineLoop = true;
+      // The trigger's recoil, to the game's output byte and the ride
+      // board's gun air.
+      if ((g_uJvsOutput & 0x08) != 0) ride.recoil = true;
+      if (g_pCbord != nullptr && (g_pCbord->m_uAirFlags & CBORD_AIR_GUN_1) != 0) ride.airGun = true;
+      // Marks on the first area's walls (the first area lies at the
+      // world's origin).
+      if (g_pBulletMarkManager != nullptr) {
+        ride.mostMarks = std::max(ride.mostMarks, g_pBulletMarkManager->m_iDataNum);
+        for (auto* m = g_pBulletMarkManager->m_pFirst; m != nullptr; m = m->m_pNext) {
+          const float x = m->m_mtxWorld.m[0][3];
+          if (m->m_bModelValid && std::fabs(std::fabs(x) - fx::kWallX) < 1.0f) ride.markOnWall = true;
+        }
+      }
+      // The picture: both players in, back in the jeep on the first area,
+      // player 1 firing at the wall.
+      if (picture.empty() && ride.areas.size() == 1 && g_pVehicle != nullptr &&
+          g_pVehicle->m_iKind == acpVehicle::KIND_JEEP && g_pVehicle->m_fDistance > fx::kJeepAt + 30.0f &&
+          p2 != nullptr && p2->isInPlay() && g_pBulletMarkManager != nullptr &&
+          g_pBulletMarkManager->m_iDataNum > 0) {
+        vrtest::WindowManager wm(s_server->display());
+        picture = wm.grab(ov::g_hWin, kWidth, kHeight);
+        vrtest::writePng(std::string(VR_PICTURE_DIR) + "/fixture_ride.png", kWidth, kHeight, picture);
+      }
+      if (ride.playFrame < 0 && p1 != nullptr && p1->isInPlay()) ride.playFrame = w.frames;
+      if (ride.p2Frame < 0 && p2 != nullptr && p2->isInPlay()) ride.p2Frame = w.frames;
+      if (p2 != nullptr && (ride.p2Statuses.empty() || ride.p2Statuses.back() != p2->status)) {
+        ride.p2Statuses.push_back(p2->status);
+      }
+      // Both areas ridden and player 2 in: the debug damage empties the
+      // shared life.
+      if (ride.lifeAfterDamage < 0.0f && ride.p2Frame > 0 && ride.areas.size() >= 2) {
+        g_ctxDebug.m_fDebugDamage = 1000.0f;
+        dbgDamagePlayerRik(nullptr);
+        ride.lifeAfterDamage = acpPlayer::s_fLife;
+      }
+      if (p1 == nullptr) return;
+      if (ride.waitFrame < 0 && p1->status == acpPlayer::STATUS_CONTINUE) ride.waitFrame = w.frames;
+      // The script presses player 1's trigger 20 frames into the wait: it
+      // cuts the countdown and continues nothing.
+      if (ride.waitFrame > 0 && w.frames == ride.waitFrame + 19) ride.countBeforeCut = p1->continueCount;
+      if (ride.waitFrame > 0 && w.frames == ride.waitFrame + 22) {
+        ride.countAfterCut = p1->continueCount;
+        ride.statusAfterCut = p1->status;
+        // The start request the coin handler's automatic-play draw raises.
+        p1->setStartReq();
+      }
+      if (ride.waitFrame > 0 && ride.continuedFrame < 0 && w.frames > ride.waitFrame + 22 && p1->isInPlay()) {
+        ride.continuedFrame = w.frames;
+        dbgDamagePlayerRik(nullptr);  // again: no credit is left to continue
+      }
+      if (ride.continuedFrame > 0 && ride.secondWaitFrame < 0 && p1->status == acpPlayer::STATUS_CONTINUE) {
+        ride.secondWaitFrame = w.frames;
+      }
+    };
+    // A coin for the game; player 1 aims at the left wall and joins with
+    // the trigger; a coin in the game and player 2 joins; player 1 fires.
+    std::string script = "at 80 tap coin2\nat 100 aim 1 0.08 0.55\n";
+    for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
+    script +=
+        "on request 12 +30 tap trigger1\non request 12 +35 tap coin2\non request 12 +45 tap start2\n"
+        "on request 12 +50 tap trigger2\n"
+        "on request 12 +60 press trigger1\non request 12 +500 release trigger1\n";
+    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
+    ConsoleLines::stop();
+    expect(ride.gameFrame > 0, "the game started");
+    expect(ride.areas.size() >= 2 && ride.areas[0] == "fixture_a" && ride.areas[1] == "fixture_b",
+           "both fixture areas ridden, " + std::to_string(ride.areas.size()) + " area changes");
+    expect(ride.centreOffFrames == 0,
+           "the grid's centre on the eye: off in " + std::to_string(ride.centreOffFrames) + " frames by up to " +
+               std::to_string(ride.centreOff));
+    expect(ride.held, "the vehicle held by its event");
+    const std::vector<int> kinds = {acpVehicle::KIND_JEEP, acpVehicle::KIND_WALK, acpVehicle::KIND_JEEP};
+    expect(std::search(ride.kinds.begin(), ride.kinds.end(), kinds.begin(), kinds.end()) != ride.kinds.end(),
+           "jeep, walk and jeep again: " + listed(ride.kinds));
+    expect(ride.homePitch && ride.waterWaves && ride.engineLoop,
+           std::string("the camera's home angle, the water waves and the engine loop from their events: ") +
+               (ride.homePitch ? "" : "no angle ") + (ride.waterWaves ? "" : "no waves ") +
+               (ride.engineLoop ? "" : "no engine"));
+    expect(ride.recoil && ride.airGun, "the trigger's recoil bit and the ride board's gun air");
+    expect(ride.mostMarks > 0 && ride.markOnWall, "marks on the wall: " + std::to_string(ride.mostMarks));
+    // Player 2's join waits for player 1's gun to be up: both may come into
+    // play in one frame.
+    expect(ride.p2Frame >= ride.playFrame && ride.playFrame > 0,
+           "player 2 joined after player 1: statuses " + listed(ride.p2Statuses));
+    expect(ride.lifeAfterDamage == 0.0f, "the shared life emptied by the damage callback");
+    expect(ride.countAfterCut >= 0 && ride.countAfterCut < ride.countBeforeCut &&
+               ride.statusAfterCut == acpPlayer::STATUS_CONTINUE,
+           "the trigger cut the countdown " + std::to_string(ride.countBeforeCut) + " -> " +
+               std::to_string(ride.countAfterCut) + " and player 1 still waits");
+    expect(ride.continuedFrame > 0, "the start request continued player 1");
+    expect(ride.secondWaitFrame > ride.continuedFrame, "the second emptied life waits again");
+    expect(ride.backFrame > ride.secondWaitFrame, "the game over flow back to attract mode");
+    // The picture, player 1's view in the left half of the window: player
+    // 1's red arm in its lower left, player 2's blue gun in its lower
+    // right, nothing of either in the lower middle; a dark bullet mark on
+    // the light left wall round player 1's sight (the aim at 0.08, 0.55 of
+    // the view), none on the right wall across from it.
+    expect(picture.size() == static_cast<size_t>(kWidth) * kHeight * 4, "the ride's picture grabbed");
+    if (picture.size() == static_cast<size_t>(kWidth) * kHeight * 4) {
+      using Pixel = const uint8_t*;
+      auto count = [&](unsigned x0, unsigned y0, unsigned x1, unsigned y1, auto&& holds) {
+        int n = 0;
+        for (unsigned y = y0; y < y1; ++y) {
+          for (unsigned x = x0; x < x1; ++x) n += holds(&picture[(static_cast<size_t>(y) * kWidth + x) * 4]);
+        }
+        return n;
+      };
+      auto red = [](Pixel p) { return p[0] > p[1] + 25 && p[0] > p[2] + 25; };
+      auto blue = [](Pixel p) { return p[2] > p[1] + 30 && p[2] > p[0] + 30; };
+      auto dark = [](Pixel p) { return std::max({p[0], p[1], p[2]}) < 45 && std::abs(p[0] - p[2]) < 12; };
+      struct Probe {
+        const char* what;
+        unsigned x0, y0, x1, y1;
+        bool (*holds)(Pixel);
+        int least, most;
+      } const probes[] = {
+          {"player 1's arm, lower left", 0, 600, 400, 768, red, 1000, 1 << 30},
+          {"player 2's gun, lower right", 600, 600, 1024, 768, blue, 1000, 1 << 30},
+          {"no arm in the lower middle", 420, 600, 580, 768, red, 0, 0},
+          {"no gun in the lower middle", 420, 600, 580, 768, blue, 0, 0},
+          {"a mark round player 1's sight", 20, 360, 150, 480, dark, 3, 1 << 30},
+          {"no mark on the right wall", 874, 360, 1004, 480, dark, 0, 0},
+      };
+      for (const Probe& p : probes) {
+        const int n = count(p.x0, p.y0, p.x1, p.y1, p.holds);
+        expect(n >= p.least && n <= p.most, std::string(p.what) + ": " + std::to_string(n) + " pixels");
+      }
+    }
+    // Between games the collision world starts empty: nothing was left in
+    // a grid that went.
+    expect(ride.managersRenewed >= 1, "the collision managers made anew");
+    expect(!ConsoleLines::say("links still in its cells"), "no link left in a destroyed grid");
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
+              "vrride: coin \\(1 in all\\).*vrride: game start.*vrride: stage 1.*vrride: game over.*"
+              "vrride: attract mode")
+      << "see CHECK FAILED above";
+  // The play in the statistics.
+  vrtest::ChildProcess nvram(VRNVRAM_PATH, {m_dir.file("nvram")}, {}, {});
+  ASSERT_EQ(nvram.waitExit(600), 0) << nvram.errors();
+  const std::string records = nvram.output();
+  EXPECT_NE(records.find("statistics.games = 1\n"), std::string::npos) << records;
+  EXPECT_EQ(records.find("statistics.total_play_time_s = 0\n"), std::string::npos) << records;
+}
+
+}  // namespace
