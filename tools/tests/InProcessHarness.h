@@ -123,6 +123,20 @@ class Watcher final : public vrbProgramCabinet {
   std::string m_display;
 };
 
+// Refuses a story scene the game has just asked for, as when its layout is
+// missing (the player idle again before the scene starts): for tests whose
+// pictures and timings expect the ride's own view from the first frames of
+// a stage, which an opening scene's directions, lights and held effects
+// change. True when one was refused.
+inline bool refuseRequestedScene() {
+  if (g_pFNScene == nullptr || g_pFNScene->m_iState != vrbFNScene::kStateRequested) return false;
+  g_pFNScene->m_iState = vrbFNScene::kStateIdle;
+  g_pFNScene->m_bIdle = true;
+  g_pFNScene->m_iQueueLength = 0;
+  std::fill(std::begin(g_pFNScene->m_iQueue), std::end(g_pFNScene->m_iQueue), -1);
+  return true;
+}
+
 inline std::string listed(const std::vector<int>& v) {
   std::string out;
   for (int n : v) out += (out.empty() ? "" : ", ") + std::to_string(n);

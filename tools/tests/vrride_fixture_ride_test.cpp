@@ -69,6 +69,8 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
         VRBStageManager::setStageDataTbl(1, dataset::fixtureCourse());
         ConsoleLines::keep();
       }
+      // The course's own view and timing from the stage's first frame.
+      refuseRequestedScene();
       if (g_pCollisionManager != lastManager) {
         if (lastManager != nullptr && g_pCollisionManager != nullptr) ++ride.managersRenewed;
         lastManager = g_pCollisionManager;

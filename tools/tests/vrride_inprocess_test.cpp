@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -478,13 +477,7 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
       // are missing (the player idle again before the scene starts): the
       // pictures expect the ride's own view some frames into play, which
       // a scene's directions, lights and held effects change.
-      if (g_pFNScene != nullptr && g_pFNScene->m_iState == vrbFNScene::kStateRequested) {
-        g_pFNScene->m_iState = vrbFNScene::kStateIdle;
-        g_pFNScene->m_bIdle = true;
-        g_pFNScene->m_iQueueLength = 0;
-        std::fill(std::begin(g_pFNScene->m_iQueue), std::end(g_pFNScene->m_iQueue), -1);
-        ++refused;
-      }
+      if (refuseRequestedScene()) ++refused;
       // A stage is shown from its first frame of play; 150 frames later the
       // picture is taken and the stage ends.
       if (next < kLooks && gameFrame > 0 && pGameLoop != nullptr && pGameLoop->m_iStage == kStages[next] &&
