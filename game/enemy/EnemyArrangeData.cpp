@@ -1,5 +1,7 @@
 #include "game/enemy/EnemyArrangeData.h"
 
+#include <limits>
+
 #include "game/shell/debug/Console.h"
 
 namespace {
@@ -467,7 +469,9 @@ const std::array<VRBArrangeDataRow, VRB_ENEMY_KIND_NUM> strEnemyArrangeData = st
 });
 
 void VRBEnemyArrange_getStrKey(int kind, int n, const char** key, int* parameter) {
-  int i = n - 1;
+  // The lowest entry has no index below it; it is refused as any entry
+  // below 1 is.
+  int i = n > std::numeric_limits<int>::min() ? n - 1 : -1;
   if (!vrbIsEnemyKind(kind)) {
     g_dbgConsole.errPrintf("Illegal Index(ArrangeData)enemyID:%d dataID:%d\n", kind, i);
     if (key != nullptr) *key = kNone.key;

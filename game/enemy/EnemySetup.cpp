@@ -3,6 +3,7 @@
 #include "game/enemy/EnemySetup.h"
 
 #include <bit>
+#include <limits>
 
 #include "engine/math/Random.h"
 #include "engine/runtime/System.h"
@@ -108,7 +109,7 @@ VRBEnemySetup::Vec3 VRBEnemySetup::spawnPoint(const int* p) {
 VRBEnemyBase* VRBEnemySetup::createEnemy(int kind, const Vec3& pos, int entry, int keyKind) {
   const int keyOf = keyKind >= 0 ? keyKind : kind;
   const bool scatter = entry < 0;
-  if (scatter) entry = -entry;
+  if (scatter) entry = entry == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -entry;
   if (entry == 0) return gEnemyManager_createEnemy(kind, pos, nullptr);
 
   const char* key = nullptr;

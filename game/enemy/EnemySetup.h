@@ -21,7 +21,11 @@
 // species value), 3 the kind's option (a variety, an arrangement entry, or
 // bytes), 4-6 an offset as floats, 7 an extra float. The spawn point P is
 // the offset turned by the ride vehicle's heading and added to its
-// position (the offset alone without a vehicle).
+// position (the offset alone without a vehicle). A garbled spawn command
+// is not followed as it stands: a wave size beyond 512 (the registry's
+// reserve) either way is cut to it, and a command whose words 4-7 are not
+// finite or lie beyond a million units makes no wave; both are said on the
+// debug console.
 //
 // createEnemy places one enemy at an arrangement point: the point named by
 // the kind's key for the entry (a negative entry scatters it by up to 5 in

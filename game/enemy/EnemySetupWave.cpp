@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <limits>
 
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/EnemyArrangeData.h"
@@ -39,8 +40,23 @@ enum Kind : int {
 };
 constexpr int kNoGroup = 255;  // byte 1 of word 3 that names no group
 constexpr float kHorseflyRise = 20.0f;
+// A garbled event is refused or cut rather than followed: a wave beyond the
+// registry's reserve would make enemies without end, and an offset or extra
+// value that is not finite or lies beyond any course would put enemies
+// where nothing is finite.
+constexpr int kWaveMax = TEnemyManager::kReserve;
+constexpr float kFarthest = 1.0e6f;
 
 float word(const int* p, int n) { return std::bit_cast<float>(p[n]); }
+bool placeable(const int* p) {
+  for (int n = 4; n < 8; ++n) {
+    if (!(std::abs(word(p, n)) <= kFarthest)) return false;
+  }
+  return true;
+}
+// Arrangement entry `base + j`, wrapping as the stage's words do rather
+// than overflowing.
+int entryAfter(int base, int j) { return static_cast<int>(static_cast<unsigned>(base) + static_cast<unsigned>(j)); }
 int byteOf(int value, int n) { return (value >> (8 * n)) & 0xFF; }
 bool spiderFamily(int kind) { return kind >= kSpider && kind <= kWaterSpiderA; }
 
@@ -77,7 +93,14 @@ void gerrisInGroup(VRBEnemySetup* setup, const int* p, const _sVector3d& at) {
 
 void VRBEnemySetup::startWave(const int* p) {
   const int kind = p[0];
-  m_iWaveSize = p[1];
+  if (!placeable(p)) {
+    g_dbgConsole.errPrintf("enemy setup: wave of kind %d refused: offset out of range\n", kind);
+    m_iWaveSize = 0;
+    m_iRefill = 0;
+    return;
+  }
+  m_iWaveSize = std::clamp(p[1], -kWaveMax, kWaveMax);
+  if (m_iWaveSize != p[1]) g_dbgConsole.errPrintf("enemy setup: wave of %d cut to %d\n", p[1], m_iWaveSize);
   m_iRefill = p[2];
   const int option = p[3];
   const _sVector3d offset{word(p, 4), word(p, 5), word(p, 6)};
@@ -128,7 +151,7 @@ void VRBEnemySetup::startWave(const int* p) {
       for (int j = 0; j < size; ++j) {
         const char* key = nullptr;
         int parameter = -1;
-        VRBEnemyArrange_getStrKey(kind, option + j, &key, &parameter);
+        VRBEnemyArrange_getStrKey(kind, entryAfter(option, j), &key, &parameter);
         _sMatrix34 m = _sMatrix34::unit;
         const int found = key != nullptr ? VRBEnemyArrange_getMatrix(&m, key, 1, TEnemyArrange::kFar) : 0;
         FleaManager::SOptionData flea;
@@ -144,7 +167,7 @@ void VRBEnemySetup::startWave(const int* p) {
         record->setSequenceParam(parameter);
         record->setOptDataStr(key);
         if (found <= 0) {
-          g_dbgConsole.errPrintf("cannot found createEnemy(type:%d arrangeID:%d)\n", kind, option + j);
+          g_dbgConsole.errPrintf("cannot found createEnemy(type:%d arrangeID:%d)\n", kind, entryAfter(option, j));
           continue;
         }
         gEnemyManager_createEnemy(kind, m, record);
@@ -243,7 +266,7 @@ void VRBEnemySetup::startWave(const int* p) {
           gerrisInGroup(this, p, at);
           continue;
         }
-        const int entry = option + (spiderFamily(kind) && option >= 1 ? i : 0);
+        const int entry = entryAfter(option, spiderFamily(kind) && option >= 1 ? i : 0);
         createEnemy(kind, at, entry, kind == kSpider360p || kind == kSpider360amenbo ? 14 : kind);
       }
       return;
@@ -266,7 +289,8 @@ void VRBEnemySetup::refill() {
   if (kind == kGerris) {
     gerrisInGroup(this, p, at);
   } else if (spiderFamily(kind) && p[3] > 0) {
-    const int made = p[2] - m_iRefill;
+    // Entries of any words wrap rather than overflow.
+    const int made = entryAfter(p[2], -m_iRefill);
     const int extra = static_cast<int>(word(p, 7));
     int entry;
     switch (static_cast<int>(word(p, 6))) {
@@ -274,19 +298,20 @@ void VRBEnemySetup::refill() {
         entry = extra;
         break;
       case 3:
-        entry = extra + made;
+        entry = entryAfter(extra, made);
         break;
       case 4:
-        // Word 7 of 0 would take a modulo by zero: taken as 1.
-        entry = p[3] + made % (extra != 0 ? extra : 1);
+        // Word 7 of 0 would take a modulo by zero (taken as 1) and of -1
+        // may overflow: both leave 0.
+        entry = entryAfter(p[3], extra == 0 || extra == -1 ? 0 : made % extra);
         break;
       default:
-        entry = p[3] + std::abs(p[1]) + made;
+        entry = entryAfter(entryAfter(p[3], std::abs(std::clamp(p[1], -kWaveMax, kWaveMax))), made);
         break;
     }
-    createEnemy(kind, at, std::abs(entry), -1);
+    createEnemy(kind, at, entry == std::numeric_limits<int>::min() ? 0 : std::abs(entry), -1);
   } else if (spiderFamily(kind)) {
-    createEnemy(kind, at, std::abs(p[3]), -1);
+    createEnemy(kind, at, p[3] == std::numeric_limits<int>::min() ? 0 : std::abs(p[3]), -1);
   } else {
     createEnemy(kind, at, 0, -1);
   }

@@ -159,10 +159,14 @@ class TEnemyAiMode : public _acpTask<T>, public VRBSpeciesEnemyPart {
   VRBAiCompanion m_ModeCompanion;
 
  protected:
-  TEnemyAiMode() : m_Modules(enemy()), m_Collision(enemy()) {
+  // The species' own part is not built yet: the list keeps the address it
+  // will have (a fixed offset from this base), which is read only once the
+  // species stands. The sanitizer's dynamic-type check of that cast would
+  // see the base under construction, so it is off here.
+  __attribute__((no_sanitize("vptr"))) TEnemyAiMode() : m_Modules(enemy()), m_Collision(enemy()) {
     m_Modules.init();
     if constexpr (Traits.instanceList) {
-      T* me = &self();
+      T* me = static_cast<T*>(this);
       if (s_pLast != nullptr) {
         m_pOlder = s_pLast;
         s_pLast->m_pNewer = me;

@@ -86,6 +86,12 @@ TEnemyGerris::~TEnemyGerris() {
 }
 
 void TEnemyGerris::init_2nd() {
+  // A model that never comes (a missing file) must not keep the strider
+  // past the stage's kill command: its life step does not run yet.
+  if (getTerminate()) {
+    beginTerminate();
+    return;
+  }
   if (m_Modules.m_SOModule.initSceneObjectPoco(data().model, data().animationCount, data().animations) != 0) {
     m_proc[_acpTaskManager::LEVEL_CALC].change(&TEnemyGerris::init);
   }

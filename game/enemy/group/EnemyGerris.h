@@ -4,7 +4,8 @@
 // leap at the players, and dies with a splash.
 //
 // Life: the constructor starts loading the model one animation row per
-// call (init_2nd each frame until complete), init sets it up once, then
+// call (init_2nd each frame until complete; a termination request ends it
+// there, so a model that never comes cannot keep it), init sets it up once, then
 // calc and draw run each frame. It leaves its group exactly once: at its
 // death, its termination or its destruction, whichever comes first.
 //

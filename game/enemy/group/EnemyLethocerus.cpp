@@ -72,6 +72,12 @@ TEnemyLethocerus::TEnemyLethocerus(const _sMatrix34& matrix, const VRBEnemyOptio
 TEnemyLethocerus::~TEnemyLethocerus() { vrbGroupLeave(getGroupID(), m_iGroupKind, m_iGroupMemberNo); }
 
 void TEnemyLethocerus::ready() {
+  // A model that never comes (a missing file) must not keep the bug past
+  // the stage's kill command: its life step does not run yet.
+  if (getTerminate()) {
+    beginTerminate();
+    return;
+  }
   const bool loaded = m_Modules.m_SOModule.initSceneObjectPoco(data().model, data().animationCount,
                                                                data().animations) != 0;
   if (loaded) m_proc[_acpTaskManager::LEVEL_CALC].change(m_iFramesLeft == 0 ? &TEnemyLethocerus::init

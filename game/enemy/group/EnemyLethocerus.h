@@ -9,7 +9,8 @@
 // successful strikes, which makes later attacks slower, its air cue, and
 // who dies last (that one fires an air blast).
 //
-// Frame procedures: ready (loading, a few animations a frame), wait (the
+// Frame procedures: ready (loading, a few animations a frame; a termination
+// request ends the bug there), wait (the
 // start delay), init (set-up and the first appearance), then calc; draw at
 // level 2. Without the registry, or with all its slots in use, a bug has no
 // group: no air cue, no success count, no last-member blast. Without a ride

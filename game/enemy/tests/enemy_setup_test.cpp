@@ -10,6 +10,7 @@
 #include <bit>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,43 @@ TEST_F(EnemySetupTest, SpiderRefillsPickTheirEntriesByWordSix) {
       }
     }
     EXPECT_EQ(entries, row.entries) << row.name;
+  }
+}
+
+// Stage words of any bytes: a wave past the registry's reserve is cut, a
+// wave placed where nothing is finite is refused, and entries at the ends
+// of the integers wrap (the sanitizers would stop an overflow).
+TEST_F(EnemySetupTest, GarbledWavesAreCutOrRefused) {
+  constexpr int kLow = std::numeric_limits<int>::min();
+  constexpr int kHigh = std::numeric_limits<int>::max();
+  const int nan = f(std::numeric_limits<float>::quiet_NaN());
+  const int inf = f(std::numeric_limits<float>::infinity());
+  struct Row {
+    const char* name;
+    Words words;
+    size_t made;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"a wave past the reserve", {20, 100000, 0, 0, 0, 0, 0, 0}, 512, "wave of 100000 cut to 512"},
+      {"the lowest spider wave", {13, kLow, 0, 0, 0, 0, 0, 0}, 512, "cut to -512"},
+      {"the highest spider entries", {14, -3, 0, kHigh, 0, 0, 0, 0}, 3, "arrangeID:2147483647)"},
+      {"an offset that is not a number", {1, 3, 0, 0, nan, 0, 0, 0}, 0, "wave of kind 1 refused"},
+      {"an endless offset", {10, 3, 0, 0, 0, inf, 0, 0}, 0, "wave of kind 10 refused"},
+      {"an extra value past any course", {4, 3, 0, 0, 0, 0, 0, f(1e7f)}, 0, "wave of kind 4 refused"},
+      {"flea entries past the highest", {5, 2, 0, kHigh, 0, 0, 0, 0}, 0, "arrangeID:-2147483648)"},
+      {"the lowest frog entry", {6, 1, 0, kLow, 0, 0, 0, 0}, 0, "modified to index:0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_standInLog.clear();
+    console.clear();
+    wave(row.words);
+    EXPECT_EQ(made().size(), row.made);
+    EXPECT_GE(said(row.said), 1);
+    gEnemyManager_killEnemyAll(nullptr);
+    setup->m_iRefill = 0;
+    frame();
   }
 }
 

@@ -1,0 +1,216 @@
+// The species' share of a busy frame: the fixture waves, each started by its
+// spawn event through the enemy set-up at its size, and the dangos, the
+// fish shoal and the horseflies in view at once, on a ground and a pond
+// under a still ride camera. Each figure is the CPU time of one frame of the
+// whole game task walk (the set-up, the enemy manager and every species
+// task), in microseconds beside the whole game frame's aim of 4 ms; each
+// wave is started again every 4 seconds outside the timing. Beside it, a plain
+// loop stepping as many points over a floor over arrays.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/reflection/System.h"
+#include "engine/runtime/System.h"
+#include "engine/task/IdManager.h"
+#include "game/collision/CollisionLandModule.h"
+#include "game/collision/CollisionManager.h"
+#include "game/collision/tools/CollisionWriter.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/enemy/EnemySetup.h"
+#include "game/enemy/group/EnemyFrog.h"
+#include "game/enemy/tests/FixtureWaves.h"
+#include "game/player/Player.h"
+#include "game/player/Vehicle.h"
+#include "game/presentation/CameraManager.h"
+#include "game/shell/GameState.h"
+#include "game/shell/Main.h"
+#include "game/stage/EventModule.h"
+
+using ov::_sSerial::_sMatrix34;
+using enemytest::FixtureWave;
+using enemytest::kFixtureWaves;
+using enemytest::WaveReceiver;
+
+namespace {
+
+constexpr double kFrameAimUs = 4000.0;  // the whole game frame's aim
+constexpr int kSettleFrames = 30;
+// The waves are started again after 4 seconds, while they are busy (fleas
+// are no registered enemies, so an empty registry cannot tell a wave's end).
+constexpr int kWaveFrames = 240;
+constexpr int kFleaKind = 5;
+constexpr int kFrogKind = 6;
+
+// A game task system with an enemy manager and its set-up, a ground at
+// y = -20 left of x = 0 and a pond at y = 0 right of it, the ride camera
+// at (0, 10, 0) looking down -z, the vehicle at the origin, and both
+// players in play (fleas are laid out for them; enemies attack only
+// someone in play).
+struct World {
+  World() : one(0), two(1) {
+    // The collision writer's records need the reflection library's classes.
+    static const bool classes = (palvoren::System::initializeSystem(0, nullptr), true);
+    (void)classes;
+    ov::_sIdManager::initialize();
+    tasks.initialize(0);
+    _acpTaskManager::setCurrentSystem(0);
+    ov::_sSystem::ulWindowSizeX = 1360;
+    ov::_sSystem::ulWindowSizeY = 768;
+    for (acpPlayer* p : {&one, &two}) p->status = acpPlayer::STATUS_PLAY;
+    g_pPlayer1 = &one;
+    g_pPlayer2 = &two;
+    new_EnemyManager();
+    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
+    new_CollisionManager();
+    division = vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
+                   .plane(vrbColliTools::kColourGround, -20, -900, -900, 0, 900)
+                   .plane(vrbColliTools::kColourWater, 0, 0, -900, 900, 900)
+                   .build();
+    land = std::make_unique<VRBCollisionLandModule>(division, "course");
+    g_pAcpMain = &main;
+    main.m_pCameraManager = &cameras;
+    cameras.init();
+    acpCamera* c = cameras.getCamera(2);
+    c->vPosition = {0, 10, 0};
+    c->vTarget = {0, 10, -50};
+    c->setPerspective(3.14159265f / 2, 4.0f / 3.0f, 1, 1001);
+    c->setLookAt();
+    c->m_iActive = 1;
+    cameras.exec();
+    g_pVehicle = &vehicle;
+  }
+  ~World() {
+    g_pVehicle = nullptr;
+    g_pAcpMain = nullptr;
+    land.reset();
+    division->unlink();
+    delete_CollisionManager();
+    delete_EnemyManager();
+    tasks.execute();
+    g_pPlayer1 = g_pPlayer2 = nullptr;
+  }
+
+  // The row's event as the stage posts it, taken in the next frame. Frogs
+  // stand at arrangement points the bare course has not: they are made as
+  // the set-up makes them at a point, on the pond's edge.
+  void post(const FixtureWave& row) {
+    if (row.receiver == WaveReceiver::Spawn && row.words[0] == kFrogKind) {
+      _sMatrix34 at = _sMatrix34::unit;
+      at.m[0][3] = 20.0f;
+      at.m[2][3] = -50;
+      TEnemyFrog::SOptionData frog;
+      frog.iGroupParam = row.words[2];
+      for (int n = 0; n < row.words[1]; ++n) {
+        at.m[0][3] += 5.0f;
+        gEnemyManager_createEnemy(kFrogKind, at, &frog);
+      }
+      return;
+    }
+    VRBEventModule* event = row.receiver == WaveReceiver::Spawn ? g_pEnemySetup->m_pEvent : g_pEnemySetup->m_pEventCom0;
+    for (int n = 0; n < 8; ++n) event->p[n] = row.words[static_cast<size_t>(n)];
+    event->command = VRBEventModule::COMMAND_FIRE;
+    tasks.execute();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) tasks.execute();
+  }
+
+  _acpTaskManager tasks;
+  acpMain main;
+  acpCameraManager cameras;
+  acpVehicle vehicle;
+  acpPlayer one, two;
+  VRBPal::CollisionDivObject* division = nullptr;
+  std::unique_ptr<VRBCollisionLandModule> land;
+};
+
+// The rows of a busy frame: a wave's rows (with the commands that follow
+// its event), started together.
+void runFrames(benchmark::State& state, const std::vector<const FixtureWave*>& rows) {
+  std::unique_ptr<World> world;
+  // A fresh world each time: nothing of the last wave stays.
+  auto start = [&] {
+    world.reset();
+    world = std::make_unique<World>();
+    for (const FixtureWave* row : rows) world->post(*row);
+    world->frames(kSettleFrames);
+  };
+  start();
+  double enemies = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    if (++frames == kWaveFrames) {
+      state.PauseTiming();
+      start();
+      frames = 0;
+      state.ResumeTiming();
+    }
+    world->tasks.execute();
+    enemies += gEnemyManager_getEnemyNumAll();
+  }
+  state.counters["enemies"] = enemies / static_cast<double>(state.iterations());
+  state.counters["aim_us"] = kFrameAimUs;
+}
+
+const FixtureWave* row(const char* name) {
+  for (const FixtureWave& w : kFixtureWaves) {
+    if (std::string(w.name) == name) return &w;
+  }
+  return nullptr;
+}
+
+// The anchor: n points falling onto a floor and sliding toward the camera,
+// one step a frame, over a plain array.
+void BM_PlainPointsOnAFloor(benchmark::State& state) {
+  struct P {
+    float x, y, z, vx, vy, vz;
+  };
+  std::vector<P> points(static_cast<size_t>(state.range(0)));
+  for (size_t i = 0; i < points.size(); ++i) points[i] = {static_cast<float>(i), 0, -50, 0, 0, 1};
+  for (auto _ : state) {
+    for (P& p : points) {
+      p.vy -= 98.0f / 60;
+      p.x += p.vx * 2 / 60;
+      p.y += p.vy * 2 / 60;
+      p.z += p.vz * 2 / 60;
+      if (p.y < -20) p.y = -20, p.vy = 0;
+      const float d = std::sqrt(p.x * p.x + p.z * p.z) + 1e-6f;
+      p.vx -= p.x / d, p.vz -= p.z / d;
+    }
+    benchmark::DoNotOptimize(points.data());
+  }
+}
+BENCHMARK(BM_PlainPointsOnAFloor)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // One benchmark a wave: a spawn row and the script rows after it.
+  for (size_t i = 0; i < std::size(kFixtureWaves); ++i) {
+    const FixtureWave& first = kFixtureWaves[i];
+    // The flea layout 2 lays its swarms out from the course's three
+    // arrangement points, which the bare bench course has not (the flea
+    // bench measures the swarms).
+    if (first.receiver != WaveReceiver::Spawn || first.words[1] <= 0 || first.words[0] == kFleaKind) continue;
+    std::vector<const FixtureWave*> rows{&first};
+    for (size_t j = i + 1; j < std::size(kFixtureWaves) && kFixtureWaves[j].receiver != WaveReceiver::Spawn; ++j) {
+      rows.push_back(&kFixtureWaves[j]);
+    }
+    // The strider manager group leads the striders' wave.
+    if (i > 0 && first.words[0] == 7 && kFixtureWaves[i - 1].words[0] == 7) rows.insert(rows.begin(), &kFixtureWaves[i - 1]);
+    benchmark::RegisterBenchmark((std::string("BM_WaveFrame/") + first.name).c_str(),
+                                 [rows](benchmark::State& state) { runFrames(state, rows); })
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("BM_ThreeWavesFrame/dango+fish+horseflies", [](benchmark::State& state) {
+    runFrames(state, {row("dango"), row("leaping fish shoal"), row("horseflies"), row("horsefly group of 25")});
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

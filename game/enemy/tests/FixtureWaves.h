@@ -1,0 +1,55 @@
+// The fixture waves: one spawn event of each species kind as the stage's
+// event table carries them (eight words: the kind, the wave size, the refill
+// budget or a species value, the kind's option, three offset floats and an
+// extra float), with the script commands that steer them. Fixture data, not
+// content: small and deterministic, chosen to place enemies in every way the
+// set-up knows (world points, camera offsets, the vehicle's spawn point,
+// arrangement entries) and to reach the strider manager group, a water-bug
+// batch with an air ID, the flea layout 2, a horsefly group command and a
+// fly-away. Used by the set-up's tests, its fuzz seeds and the busy-frame
+// benchmark. Header only.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace enemytest {
+
+// Which receiver of the set-up takes the row.
+enum class WaveReceiver { Spawn, Com0 };
+
+struct FixtureWave {
+  const char* name;
+  WaveReceiver receiver;
+  std::array<int32_t, 8> words;
+};
+
+constexpr int32_t fw(float v) { return std::bit_cast<int32_t>(v); }
+
+// Word 3 of a water-bug batch: byte 0 the side it comes from, byte 1 the
+// group, byte 2 the air ID; of a strider event: byte 0 the attack type (the
+// manager group's mode), byte 1 the group (255: the manager group alone).
+constexpr int32_t bytes3(int b0, int b1, int b2) { return b0 | b1 << 8 | b2 << 16; }
+
+// clang-format off
+inline constexpr FixtureWave kFixtureWaves[] = {
+    // name                     receiver             kind size  w2  w3 (option)         x          y          z          extra
+    {"dango",                  WaveReceiver::Spawn, {1,   6,   0,  0,                 fw(30),    fw(0),     fw(60),    0}},
+    {"white dango",            WaveReceiver::Spawn, {2,   1,   0,  2,                 fw(50),    fw(0),     fw(80),    0}},
+    {"dragonflies",            WaveReceiver::Spawn, {3,   4,   0,  0,                 fw(0),     fw(5),     fw(-30),   0}},
+    {"dragonflies fly away",   WaveReceiver::Spawn, {3,   0,   0,  -1,                0,         0,         0,         0}},
+    {"leaping fish shoal",     WaveReceiver::Spawn, {4,   15,  0,  1,                 fw(10),    fw(-8),    fw(-40),   fw(2)}},
+    {"flea layout 2",          WaveReceiver::Spawn, {5,   1,   2,  1,                 0,         0,         0,         0}},
+    {"frogs",                  WaveReceiver::Spawn, {6,   2,   0,  1,                 0,         0,         0,         0}},
+    {"strider manager group",  WaveReceiver::Spawn, {7,   0,   30, bytes3(1, 255, 0), 0,         0,         0,         0}},
+    {"striders in group 1",    WaveReceiver::Spawn, {7,   4,   0,  bytes3(0, 1, 0),   fw(0),     fw(0),     fw(-30),   fw(0)}},
+    {"horseflies",             WaveReceiver::Spawn, {8,   25,  0,  -1,                fw(0),     fw(10),    fw(-40),   0}},
+    {"horsefly group of 25",   WaveReceiver::Com0,  {8,   3,   25, 0,                 0,         0,         0,         0}},
+    {"water bugs, air 3",      WaveReceiver::Spawn, {9,   2,   0,  bytes3(1, 0, 3),   fw(0),     fw(0),     fw(-25),   0}},
+    {"leeches",                WaveReceiver::Spawn, {10,  4,   0,  0,                 fw(-10),   fw(-20),   fw(-40),   0}},
+    {"rock balls",             WaveReceiver::Spawn, {12,  3,   0,  0,                 fw(0),     fw(0),     fw(-50),   0}},
+};
+// clang-format on
+
+}  // namespace enemytest

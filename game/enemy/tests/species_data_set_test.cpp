@@ -1,0 +1,73 @@
+// The species' models in the data set the build writes: each bank opened as
+// the game opens it, each model found by the name its species asks for, with
+// the skeletons a flip-book plays and the bones the species' code and shot
+// collision read.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/database/SceneDatabase.h"
+#include "engine/runtime/Scene.h"
+#include "engine/runtime/gl/GLRecorder.h"
+#include "game/shell/BankManager.h"
+
+namespace {
+
+struct SpeciesModelRow {
+  int bank;
+  const char* archive;
+  const char* file;  // as the species asks for it
+  int skeletons;     // at least
+  std::vector<const char*> bones;
+};
+
+class SpeciesDataSet : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_gl = std::make_unique<ov::GLRecorder>();
+    ov::_sScene::initialize();
+  }
+  static void TearDownTestSuite() {
+    ov::_sScene::terminate();
+    s_gl.reset();
+  }
+  static inline std::unique_ptr<ov::GLRecorder> s_gl;
+};
+
+TEST_F(SpeciesDataSet, EverySpeciesFindsItsModelWithTheBonesItReads) {
+  using B = vrbBankManager;
+  const SpeciesModelRow rows[] = {
+      // bank          archive             file                      skeletons bones
+      {B::BANK_STAGE1, "bank_stage1.xaf", "ny_horsefly.efo",         4, {}},
+      {B::BANK_STAGE2, "bank_stage2.xaf", "tt_water_spider_b.efo",   1, {"offset", "j_belly2", "j_chest"}},
+      {B::BANK_STAGE2, "bank_stage2.xaf", "ny_lethocerus.efo",       1,
+       {"offset", "j_pelvis", "j_body", "j_head2", "j_forearm1_L", "j_forearm2_L", "j_forearm3_L", "j_forearm1_R",
+        "j_forearm2_R", "j_forearm3_R"}},
+      {B::BANK_STAGE2, "bank_stage2.xaf", "tt_kid_frog.efo",         1, {"offset", "j_chest"}},
+      {B::BANK_STAGE3, "bank_stage3.xaf", "su_flea.efo",             4, {}},
+      {B::BANK_STAGE3, "bank_stage3.xaf", "su_dango.efo",            1, {"i_pelvis_mass_01", "i_spine_7_mass_02"}},
+      {B::BANK_STAGE5, "bank_stage5.xaf", "su_flea_5.efo",           4, {}},
+      {B::BANK_COMMON, "bank_common.xaf", "ny_snakefeeder.efo",      1, {"offset"}},
+      {B::BANK_COMMON, "bank_common.xaf", "td_obj_sphere_rockball.efo", 1, {"offset"}},
+      {B::BANK_COMMON, "bank_common.xaf", "ny_enemy_fish_micro_a.efo", 4, {}},
+      {B::BANK_COMMON, "bank_common.xaf", "tt_leech.efo",            1, {"offset", "j_head_1"}},
+  };
+  for (const SpeciesModelRow& row : rows) {
+    SCOPED_TRACE(row.file);
+    vrbBankManager banks;
+    const std::string archive = std::string(VR_DATA_DIR) + "/data/" + row.archive;
+    ASSERT_TRUE(banks.openFileXaf(row.bank, archive.c_str())) << archive;
+    // The species' model directory only: the banks' layouts need the
+    // layout runtime.
+    banks.load("/model/enemy/", false);
+    const ov::_sSerial::_sSceneDatabase* db = banks.getSceneDatabase(row.file, 0);
+    ASSERT_NE(db, nullptr);
+    EXPECT_GE(db->getSkeletonNumber(), row.skeletons);
+    for (const char* bone : row.bones) EXPECT_NE(db->getBoneByName(bone), nullptr) << bone;
+  }
+  ov::_sSerial::_sSceneDatabase::killOccupants();
+}
+
+}  // namespace
