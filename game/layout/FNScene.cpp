@@ -231,7 +231,23 @@ void requestGameCamera(acpCameraManager* cameras, bool deactivate) {
   if (acpCamera* old = cameras->getCamera(cameras->m_iRequestIndex); deactivate && old != nullptr) old->m_iActive = 0;
   cameras->m_iPrevIndex = cameras->m_iRequestIndex;
   cameras->m_iRequestIndex = acpCameraManager::CAMERA_GAME;
+  // The game camera takes back its own projection: a stage that starts
+  // under a scene leaves it with identity matrices, and the game camera sets
+  // its projection only when it is started, so the ride would go on seen
+  // without perspective.
+  if (acpCamera* game = cameras->getCamera(acpCameraManager::CAMERA_GAME)) {
+    game->setPerspective(game->m_fFovY, game->m_fAspect, game->m_fNear, game->m_fFar);
+  }
 }
+
+// The 4:3 widening of the scene camera: the field of view it had before
+// the widening and the one the widening gave it. A camera that still shows
+// the widened view is widened again from its own, not once more per frame.
+struct Widening {
+  const ov::_sCamera* camera = nullptr;
+  float base = 0.0f, widened = 0.0f;
+};
+Widening g_widening;
 
 // The receiver's command of this frame; the receiver is idle again.
 int take(VRBEventModule* event) {
@@ -636,8 +652,11 @@ void vrbFNScene::playScene() {
   ov::_sSceneManager* main = g_pAcpMain != nullptr ? g_pAcpMain->m_pSceneManager8 : nullptr;
   if (g_iScreenMode != 0 && main != nullptr && main->getAttachedCamera() != nullptr) {
     ov::_sCamera* camera = main->getAttachedCamera();
-    const float fov = widensOn43(m_iSceneNo) ? camera->fFovY * 1.328125f : camera->fFovY;
+    const bool again = g_widening.camera == camera && camera->fFovY == g_widening.widened;
+    const float base = again ? g_widening.base : camera->fFovY;
+    const float fov = widensOn43(m_iSceneNo) ? base * 1.328125f : base;
     camera->setPerspective(fov, 1.3333334f, 0.1f, 6000.0f);
+    g_widening = {camera, base, fov};
   }
   // The finale's light change, at its frame whether or not the stream
   // moved the trunk past it.

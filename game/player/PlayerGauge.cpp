@@ -59,6 +59,27 @@ int flashBranch(float loss) {
 }
 constexpr int kTourEndFrames = 120;
 
+// The layout data the gauge's pieces were started from (-1 before a start).
+int g_iGaugeData = -1;
+
+// The gauge's pieces stand in the effects group, so that a story scene hides
+// them while it plays; a scene that is cut short frees that whole group, the
+// pieces with it, and another layout may take their slots. A slot that no
+// longer runs its piece is not the gauge's to place, show or free.
+bool holdsPiece(int i) {
+  const vrbFenwirth::SSlot* s = slotOf(acpPlayer::s_iULID[i]);
+  if (s == nullptr || g_iGaugeData < 0) return false;
+  const bool running = s->iState == vrbFenwirth::STATE_RUNNING || s->iState == vrbFenwirth::STATE_ENDED;
+  return running && s->iDataNo == g_iGaugeData && s->eMoveType == kGaugeSlot[i].move &&
+         s->iTrunkNo == kGaugeSlot[i].trunk && s->pTrunk != nullptr;
+}
+
+// Starts piece i of the gauge in the effects group.
+void startPiece(int i) {
+  acpPlayer::s_iULID[i] = g_pFenwirth->set(g_iGaugeData, kGaugeSlot[i].move, kGaugeSlot[i].trunk);
+  if (vrbFenwirth::SSlot* s = slotOf(acpPlayer::s_iULID[i])) s->iDrawGroup = 0;
+}
+
 char g_szTourBGMName[128] = {};
 
 FnkTrunk* trunkOf(int slot) {
@@ -76,7 +97,23 @@ void placeBar(int slot, float scaleX, float x) {
 }
 
 void showGauge(bool on) {
-  for (int i = 0; i < acpPlayer::kGaugeSlots; ++i) show(acpPlayer::s_iULID[i], on && i != FLASH && i != FLASH2);
+  for (int i = 0; i < acpPlayer::kGaugeSlots; ++i) {
+    if (holdsPiece(i)) show(acpPlayer::s_iULID[i], on && i != FLASH && i != FLASH2);
+  }
+}
+
+void mendGauge() {
+  // Pieces lost to a cut-short scene come back as they were: the life and
+  // its trail are the gauge's own and carry on; only the layouts restart.
+  if (g_pFenwirth == nullptr || g_iGaugeData < 0) return;
+  for (int i = 0; i < acpPlayer::kGaugeSlots; ++i) {
+    if (holdsPiece(i)) continue;
+    startPiece(i);
+    if (i == FRAME) {
+      if (FnkTrunk* frame = trunkOf(acpPlayer::s_iULID[FRAME])) frame->SleepBranch(kBlinkBranch);
+    }
+    show(acpPlayer::s_iULID[i], acpPlayer::s_bDisp && sceneIdle() && i != FLASH && i != FLASH2);
+  }
 }
 
 }  // namespace
@@ -95,10 +132,9 @@ void acpPlayer::startUnifiedLife(bool) {
   s_iNoPlayerOverCount = 0;
   const int addLife = g_pBackup != nullptr ? g_pBackup->getEEPROM_add_life() : 0;
   s_fLifeOld = s_fLife = kFullLife + 10.0f * static_cast<float>(addLife);
-  const int data = g_pFenwirth != nullptr ? g_pFenwirth->getDataNo("ok_sp_game.fnr", 0) : -1;
+  g_iGaugeData = g_pFenwirth != nullptr ? g_pFenwirth->getDataNo("ok_sp_game.fnr", 0) : -1;
   for (int i = 0; i < kGaugeSlots; ++i) {
-    if (g_pFenwirth != nullptr) s_iULID[i] = g_pFenwirth->set(data, kGaugeSlot[i].move, kGaugeSlot[i].trunk);
-    if (vrbFenwirth::SSlot* s = slotOf(s_iULID[i])) s->iDrawGroup = 0;
+    if (g_pFenwirth != nullptr) startPiece(i);
   }
   if (FnkTrunk* frame = trunkOf(s_iULID[FRAME])) frame->SleepBranch(kBlinkBranch);
   s_bDisp = false;
@@ -129,6 +165,7 @@ void acpPlayer::calcUnifiedLife() {
     startUnifiedLife(false);
     return;
   }
+  mendGauge();
   calcUnifiedLifeBase();
   calcUnifiedLifeNoPlayerGameOver();
 
@@ -238,7 +275,14 @@ void acpPlayer::finishUnifiedLife() {
   setDispUnifiedLife(false);
   s_bNoPlayer = false;
   s_bStartPlayer = false;
-  for (int& slot : s_iULID) release(slot);
+  for (int i = 0; i < kGaugeSlots; ++i) {
+    if (holdsPiece(i)) {
+      release(s_iULID[i]);
+    } else {
+      s_iULID[i] = -1;
+    }
+  }
+  g_iGaugeData = -1;
   s_bStart = false;
 }
 

@@ -448,9 +448,11 @@ std::string said(const Mean& m) {
 // stage's sky in player 1's half of the window once the stage has loaded:
 // stage 1's, then (its end forced, the route set to stage 6) stage 6's from
 // another bank, then stage 7's night sky and its far model, a nearer ring of
-// hills, from the common bank; their opening scenes refused. Over the
-// first the HUD layout's life gauge (that frame is kept as a picture). Its
-// end forced too, the game ends and the ride goes back to attract mode.
+// hills, from the common bank. Each stage first plays its opening scenes
+// (a frame of stage 1's is kept as a picture); the pictures are taken after
+// them and show the ride's own view. Over the first the HUD layout's life
+// gauge (that frame is kept as a picture). Its end forced too, the game ends
+// and the ride goes back to attract mode.
 // The sky shader is one of the game's extra shaders, found beside the data
 // in VUD_DIR.
 TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
@@ -465,7 +467,9 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     int gameFrame = -1, shownAt = -1, backFrame = -1;
     size_t next = 0;
     std::vector<uint8_t> pictures[kLooks];
-    int refused = 0;  // opening scenes
+    int scenes = 0, lastScene = -1, sceneFrames = 0;  // opening scenes played
+    bool opened = false;                                // the shown stage's scenes began
+    std::vector<uint8_t> scenePicture;  // stage 1's, a second into it
     bool stage7FarHills = false;
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
@@ -473,15 +477,21 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
         StageSelect::s_iRoute = 6;
       }
       if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
-      // The stages' opening scenes are refused here as when their layouts
-      // are missing (the player idle again before the scene starts): the
-      // pictures expect the ride's own view some frames into play, which
-      // a scene's directions, lights and held effects change.
-      if (refuseRequestedScene()) ++refused;
-      // A stage is shown from its first frame of play; 150 frames later the
-      // picture is taken and the stage ends.
+      // Each stage opens with its story scenes: the ride goes on beneath
+      // them, and the stage's own view comes back when the last one ends.
+      if (g_pFNScene != nullptr && g_pFNScene->m_iState == vrbFNScene::kStatePlaying) {
+        if (g_pFNScene->m_iSceneNo != lastScene) ++scenes;
+        lastScene = g_pFNScene->m_iSceneNo;
+        if (next < kLooks && pGameLoop != nullptr && pGameLoop->m_iStage == kStages[next]) opened = true;
+        if (scenePicture.empty() && pGameLoop != nullptr && pGameLoop->m_iStage == 1 && ++sceneFrames == 60) {
+          vrtest::WindowManager wm(s_server->display());
+          scenePicture = wm.grab(ov::g_hWin, kWidth, kHeight);
+        }
+      }
+      // A stage is shown from its first frame of play after its opening
+      // scenes; 150 frames later the picture is taken and the stage ends.
       if (next < kLooks && gameFrame > 0 && pGameLoop != nullptr && pGameLoop->m_iStage == kStages[next] &&
-          g_GameMode == 7 && shownAt < 0) {
+          g_GameMode == 7 && shownAt < 0 && opened && g_pFNScene != nullptr && g_pFNScene->m_bIdle) {
         shownAt = w.frames;
       }
       if (shownAt > 0 && w.frames == shownAt + 150) {
@@ -489,6 +499,7 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
         pictures[next++] = wm.grab(ov::g_hWin, kWidth, kHeight);
         if (kStages[next - 1] == 7) stage7FarHills = g_pStage != nullptr && g_pStage->m_bFarModelActive;
         shownAt = -1;
+        opened = false;
         pGameLoop->m_bStageEnd = true;
       }
       // After the last stage the game ends and the ride goes back to attract
@@ -503,7 +514,11 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     expect(gameFrame > 0, "the game started");
     expect(next == kLooks, "stages 1, 6 and 7 shown; " + std::to_string(next) + " of them");
     expect(stage7FarHills, "stage 7's far model loaded");
-    expect(refused >= 3, "the stages asked for their opening scenes; " + std::to_string(refused) + " times");
+    expect(scenes >= 3, "the stages played their opening scenes; " + std::to_string(scenes) + " of them");
+    expect(scenePicture.size() == kSize, "a frame of stage 1's opening scene grabbed");
+    if (scenePicture.size() == kSize) {
+      vrtest::writePng(std::string(VR_PICTURE_DIR) + "/scene_stage1.png", kWidth, kHeight, scenePicture);
+    }
     expect(backFrame > 0, "back in attract mode after the last stage");
     // Player 1's half: overhead the dome's colour; at the horizon the far
     // hills, darker than the sky above them. Without the sky the half stays

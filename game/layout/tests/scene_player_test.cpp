@@ -387,6 +387,35 @@ TEST_F(ScenePlayerCamera, AMissingLayoutKeepsTheSceneCameraAndDelHandsItBack) {
   EXPECT_EQ(active(acpCameraManager::CAMERA_SPLINE), 1);
 }
 
+// A stage that starts under its opening scene leaves the game camera with
+// identity matrices; whether the scene ends by itself or is cut short, the
+// game camera comes back with its own perspective.
+TEST_F(ScenePlayerCamera, TheGameCameraComesBackWithItsOwnProjection) {
+  cameras.init();
+  acpCamera* game = cameras.getCamera(acpCameraManager::CAMERA_GAME);
+  ov::_sCamera expected;
+  expected.setPerspective(game->m_fFovY, game->m_fAspect, game->m_fNear, game->m_fFar);
+  for (const bool natural : {true, false}) {
+    SCOPED_TRACE(natural ? "natural end" : "cut short");
+    scene().start(73, 1);
+    frame();
+    ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
+    game->mtxProj = ov::_sSerial::_sMatrix44::unit;
+    if (natural) {
+      reachEnd();
+      frame();
+    } else {
+      scene().del();
+    }
+    EXPECT_TRUE(scene().m_bIdle);
+    EXPECT_EQ(cameras.m_iRequestIndex, acpCameraManager::CAMERA_GAME);
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(game->mtxProj.m[r][c], expected.mtxProj.m[r][c]) << r << c;
+    }
+  }
+  TDirection::AllClear();
+}
+
 // The course reaches the player through its two receivers; the commands are
 // written into them as the stage manager delivers them.
 TEST_F(ScenePlayerCamera, TheSceneReceiverPlaysItsScenesBackToBackAndTheWatchReleasesAfterThem) {
@@ -583,7 +612,8 @@ TEST_F(ScenePlayer, TheFourThreeLayoutsSetTheSceneCamerasAspectAndWidenIt) {
     g_iScreenMode = r.screenMode;
     camera->setPerspective(0.5f, 16.0f / 9.0f, 1.0f, 100.0f);
     scene().start(r.scene, 1);
-    scene().preexec();
+    // Every frame of the scene sets it; the widening does not pile up.
+    for (int f = 0; f < 4; ++f) scene().preexec();
     ASSERT_EQ(scene().m_iState, vrbFNScene::kStatePlaying);
     EXPECT_FLOAT_EQ(camera->fFovY, r.fov);
     EXPECT_FLOAT_EQ(camera->fAspect, r.aspect);

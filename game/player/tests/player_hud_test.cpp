@@ -569,4 +569,40 @@ TEST_F(Gauge, TheGaugeShowsWhileAPlayersGaugeIsOnAndNoHudIsTakenAway) {
   EXPECT_FALSE(acpPlayer::s_bStart);
 }
 
+// A scene cut short frees the effects group the gauge's pieces stand in. The
+// gauge starts them again on its next step, with the life it had and shown
+// as it was; a layout that took one of the freed slots meanwhile is left to
+// its owner, neither placed nor freed by the gauge.
+TEST_F(Gauge, APieceLostToACutShortSceneComesBackAndAnotherLayoutInItsSlotIsLeftAlone) {
+  g_pPlayer1->hpGaugeOn = 1;
+  acpPlayer::s_fLife = acpPlayer::s_fLifeOld = 60.0f;
+  frame();
+  ASSERT_TRUE(acpPlayer::s_bDisp);
+  const int data = g_pFenwirth->getDataNo("ok_sp_game.fnr", 0);
+  const int bar = acpPlayer::s_iULID[0];
+  g_pFNScene->del();
+  ASSERT_EQ(slot(bar).iState, vrbFenwirth::STATE_FREE);
+  // Another layout (the score's trunk) takes the bar's old slot first.
+  const int other = bar;
+  g_pFenwirth->m_slot[other].iState = vrbFenwirth::STATE_RESERVED;
+  g_pFenwirth->makeTrunk(other, data, vrbFenwirth::MOVE_NONE, 5);
+  frame();
+  const int trunks[] = {3, 4, 11, 71, 72, 73, 71};
+  for (int i = 0; i < acpPlayer::kGaugeSlots; ++i) {
+    SCOPED_TRACE(i);
+    const vrbFenwirth::SSlot& s = slot(acpPlayer::s_iULID[i]);
+    EXPECT_EQ(s.iState, vrbFenwirth::STATE_RUNNING);
+    EXPECT_EQ(s.iTrunkNo, trunks[i]);
+    EXPECT_EQ(s.iDrawGroup, 0);
+    EXPECT_EQ(s.bVisible, i != 3 && i != 6);
+  }
+  EXPECT_NE(acpPlayer::s_iULID[0], other);
+  EXPECT_FLOAT_EQ(matrix(0).m[0], 0.6f);
+  EXPECT_TRUE(asleep(acpPlayer::s_iULID[1], 2));
+  EXPECT_EQ(slot(other).iTrunkNo, 5);
+  acpPlayer::finishUnifiedLife();
+  EXPECT_EQ(slot(other).iState, vrbFenwirth::STATE_RUNNING);
+  g_pFenwirth->del(other);
+}
+
 }  // namespace
