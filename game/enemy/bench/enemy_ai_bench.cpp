@@ -16,6 +16,7 @@
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/ai/EnemyDragonfly.h"
 #include "game/enemy/ai/EnemySphere.h"
+#include "game/enemy/bench/EnemyBenchWorld.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
@@ -32,49 +33,15 @@ void perEnemy(benchmark::State& state) {
                                                        benchmark::Counter::kInvert);
 }
 
-// A game task system, an enemy manager, a collision manager with a flat
-// ground, a still ride camera at the origin and a vehicle there.
-struct World {
-  World() {
-    // The collision writer's records need the reflection library's classes.
-    static const bool classes = (palvoren::System::initializeSystem(0, nullptr), true);
-    (void)classes;
-    ov::_sIdManager::initialize();
-    tasks.initialize(0);
-    _acpTaskManager::setCurrentSystem(0);
-    new_EnemyManager();
-    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
-    new_CollisionManager();
-    division = vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
-                   .plane(vrbColliTools::kColourGround, -50, -900, -900, 900, 900)
-                   .build();
-    land = std::make_unique<VRBCollisionLandModule>(division, "ground");
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    acpCamera* c = cameras.getCamera(2);
-    c->vPosition = {0, 0, 0};
-    c->vTarget = {0, 0, -50};
-    c->setPerspective(3.14159265f / 2, 4.0f / 3.0f, 1, 1001);
-    c->setLookAt();
-    c->m_iActive = 1;
-    cameras.exec();
-    g_pVehicle = &vehicle;
+// The benchmarks' world with a flat ground at y = -50 and the ride camera at
+// the origin.
+struct World : EnemyBenchWorld {
+  World() : EnemyBenchWorld(0) {
+    addLand(vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
+                .plane(vrbColliTools::kColourGround, -50, -900, -900, 900, 900)
+                .build(),
+            "ground");
   }
-  ~World() {
-    g_pVehicle = nullptr;
-    g_pAcpMain = nullptr;
-    land.reset();
-    division->unlink();
-    delete_CollisionManager();
-    delete_EnemyManager();
-  }
-  _acpTaskManager tasks;
-  acpMain main;
-  acpCameraManager cameras;
-  acpVehicle vehicle;
-  VRBPal::CollisionDivObject* division = nullptr;
-  std::unique_ptr<VRBCollisionLandModule> land;
 };
 
 void BM_SetAllAIMODE(benchmark::State& state) {

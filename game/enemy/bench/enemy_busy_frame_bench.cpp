@@ -21,6 +21,7 @@
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/EnemySetup.h"
+#include "game/enemy/bench/EnemyBenchWorld.h"
 #include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/player/Player.h"
@@ -45,53 +46,30 @@ constexpr int kWaveFrames = 240;
 constexpr int kFleaKind = 5;
 constexpr int kFrogKind = 6;
 
-// A game task system with an enemy manager and its set-up, a ground at
-// y = -20 left of x = 0 and a pond at y = 0 right of it, the ride camera
-// at (0, 10, 0) looking down -z, the vehicle at the origin, and both
-// players in play (fleas are laid out for them; enemies attack only
-// someone in play).
-struct World {
-  World() : one(0), two(1) {
-    // The collision writer's records need the reflection library's classes.
-    static const bool classes = (palvoren::System::initializeSystem(0, nullptr), true);
-    (void)classes;
-    ov::_sIdManager::initialize();
-    tasks.initialize(0);
-    _acpTaskManager::setCurrentSystem(0);
+// Both players in play (fleas are laid out for them; enemies attack only
+// someone in play) and the window's size, before the world stands and
+// until it has ended.
+struct PlayersInPlay {
+  PlayersInPlay() : one(0), two(1) {
     ov::_sSystem::ulWindowSizeX = 1360;
     ov::_sSystem::ulWindowSizeY = 768;
     for (acpPlayer* p : {&one, &two}) p->status = acpPlayer::STATUS_PLAY;
     g_pPlayer1 = &one;
     g_pPlayer2 = &two;
-    new_EnemyManager();
-    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
-    new_CollisionManager();
-    division = vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
-                   .plane(vrbColliTools::kColourGround, -20, -900, -900, 0, 900)
-                   .plane(vrbColliTools::kColourWater, 0, 0, -900, 900, 900)
-                   .build();
-    land = std::make_unique<VRBCollisionLandModule>(division, "course");
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    acpCamera* c = cameras.getCamera(2);
-    c->vPosition = {0, 10, 0};
-    c->vTarget = {0, 10, -50};
-    c->setPerspective(3.14159265f / 2, 4.0f / 3.0f, 1, 1001);
-    c->setLookAt();
-    c->m_iActive = 1;
-    cameras.exec();
-    g_pVehicle = &vehicle;
   }
-  ~World() {
-    g_pVehicle = nullptr;
-    g_pAcpMain = nullptr;
-    land.reset();
-    division->unlink();
-    delete_CollisionManager();
-    delete_EnemyManager();
-    tasks.execute();
-    g_pPlayer1 = g_pPlayer2 = nullptr;
+  ~PlayersInPlay() { g_pPlayer1 = g_pPlayer2 = nullptr; }
+  acpPlayer one, two;
+};
+
+// The benchmarks' world with the enemy set-up, a ground at y = -20 left of
+// x = 0 and a pond at y = 0 right of it, and the ride camera at (0, 10, 0).
+struct World : PlayersInPlay, EnemyBenchWorld {
+  World() : EnemyBenchWorld(10) {
+    addLand(vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
+                .plane(vrbColliTools::kColourGround, -20, -900, -900, 0, 900)
+                .plane(vrbColliTools::kColourWater, 0, 0, -900, 900, 900)
+                .build(),
+            "course");
   }
 
   // The row's event as the stage posts it, taken in the next frame. Frogs
@@ -119,13 +97,6 @@ struct World {
     for (int i = 0; i < n; ++i) tasks.execute();
   }
 
-  _acpTaskManager tasks;
-  acpMain main;
-  acpCameraManager cameras;
-  acpVehicle vehicle;
-  acpPlayer one, two;
-  VRBPal::CollisionDivObject* division = nullptr;
-  std::unique_ptr<VRBCollisionLandModule> land;
 };
 
 // The rows of a busy frame: a wave's rows (with the commands that follow

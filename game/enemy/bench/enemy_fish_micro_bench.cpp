@@ -15,6 +15,7 @@
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/ai/EnemyFishMicro.h"
+#include "game/enemy/bench/EnemyBenchWorld.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
@@ -33,60 +34,21 @@ void perFish(benchmark::State& state) {
                                                       benchmark::Counter::kInvert);
 }
 
-// A game task system, an enemy manager, a water surface at y = 0 over a
-// bottom at y = -40, a level ride camera at (0, 10, 0) looking down -z and
-// a vehicle.
-struct Pond {
-  Pond() {
-    // The collision writer's records need the reflection library's classes.
-    static const bool classes = (palvoren::System::initializeSystem(0, nullptr), true);
-    (void)classes;
-    ov::_sIdManager::initialize();
-    tasks.initialize(0);
-    _acpTaskManager::setCurrentSystem(0);
-    new_EnemyManager();
-    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
-    new_CollisionManager();
-    division = vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
-                   .plane(vrbColliTools::kColourWater, 0, -900, -900, 900, 900)
-                   .build();
-    water = std::make_unique<VRBCollisionLandModule>(division, "water");
-    // The pond's bottom: an enemy that finds no ground below it for a second
-    // ends, and the surface alone is none.
-    bottomDivision = vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
-                         .plane(vrbColliTools::kColourGround, -40, -900, -900, 900, 900)
-                         .build();
-    bottom = std::make_unique<VRBCollisionLandModule>(bottomDivision, "bottom");
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    acpCamera* c = cameras.getCamera(2);
-    c->vPosition = {0, 10, 0};
-    c->vTarget = {0, 10, -50};
-    c->setPerspective(3.14159265f / 2, 4.0f / 3.0f, 1, 1001);
-    c->setLookAt();
-    c->m_iActive = 1;
-    cameras.exec();
-    g_pVehicle = &vehicle;
+// The benchmarks' world with a water surface at y = 0 over a bottom at
+// y = -40 and a level ride camera at (0, 10, 0). The bottom matters: an
+// enemy that finds no ground below it for a second ends, and the surface
+// alone is none.
+struct Pond : EnemyBenchWorld {
+  Pond() : EnemyBenchWorld(10) {
+    addLand(vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
+                .plane(vrbColliTools::kColourWater, 0, -900, -900, 900, 900)
+                .build(),
+            "water");
+    addLand(vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
+                .plane(vrbColliTools::kColourGround, -40, -900, -900, 900, 900)
+                .build(),
+            "bottom");
   }
-  ~Pond() {
-    g_pVehicle = nullptr;
-    g_pAcpMain = nullptr;
-    water.reset();
-    division->unlink();
-    bottom.reset();
-    bottomDivision->unlink();
-    delete_CollisionManager();
-    delete_EnemyManager();
-  }
-  _acpTaskManager tasks;
-  acpMain main;
-  acpCameraManager cameras;
-  acpVehicle vehicle;
-  VRBPal::CollisionDivObject* division = nullptr;
-  std::unique_ptr<VRBCollisionLandModule> water;
-  VRBPal::CollisionDivObject* bottomDivision = nullptr;
-  std::unique_ptr<VRBCollisionLandModule> bottom;
 };
 
 // The shoal swims toward a point ahead of the camera (the plain mode) and
