@@ -109,10 +109,13 @@ class acpPlayer {
   // The attract demo's player (PlayerAuto.cpp): bursts, the nearest enemy
   // in front on the player's side (a boss's sight, the frog's gas bomb, the
   // plant boss's drum can, a plant part's target point), a shown scenery
-  // sight over any enemy, aiming with jitter, roaming, a bounded aim step.
-  // Action-sequence presses are not simulated yet.
+  // sight over any enemy, aiming with jitter, roaming, a bounded aim step,
+  // and button presses while an action sequence takes its input.
   void autoPlayer();
   void autoBurst();
+  // One frame's pacing of the simulated action-sequence presses, by the
+  // running trial's kind, into bufShot (g_pActionSequence must exist).
+  void autoActionPress();
   // One step of the aim phase: true when this frame aims.
   bool autoAimStep();
   // The target search, enemies then scenery sights (world point in

@@ -1,7 +1,8 @@
 // The attract demo's auto-player: fires in bursts at the nearest enemy in
 // front on its own side of the screen (or the sight a boss shows), at any
 // shown scenery sight before that, with a jittered aim that moves a bounded
-// step a frame, and wanders firing when nothing is around.
+// step a frame, presses its button through a running action sequence, and
+// wanders firing when nothing is around.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -12,9 +13,12 @@
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/boss/EnemyBossFrog.h"
 #include "game/enemy/plant/EnemyPlant.h"
+#include "game/layout/ActionSequence.h"
 #include "game/object/ArrangeObject.h"
 #include "game/object/OsoSight.h"
 #include "game/player/Player.h"
+#include "game/screens/GameParam.h"
+#include "game/shell/debug/DebugContext.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -36,6 +40,10 @@ constexpr int kPlantBoss = 24;
 constexpr int kPlantPartFirst = 25, kPlantPartLast = 27;
 constexpr int kNoTargetKind = 28;
 constexpr u32 kPressOneIn = 10;  // a held player's presses on a boss's sights
+// The action trials the presses answer (the controller's published kind)
+// and the request word that gives a button trial's press to each player.
+constexpr s32 kActionButton = 0, kActionRapid = 1, kActionTiming = 2;
+constexpr s32 kButtonRequest[2] = {1, 2};
 
 u32 rnd() { return ov::_sRandom::getRandMT_U32(); }
 s32 rndMod(u32 n) { return static_cast<s32>(rnd() % n); }
@@ -103,6 +111,13 @@ bool sceneryPoint(_sVector3d* point) {
   return found;
 }
 
+// An action sequence takes its input: the auto-player presses and aims in
+// large steps.
+bool actionRuns() {
+  const vrbActionSequence* seq = g_pActionSequence;
+  return seq != nullptr && seq->m_iRunState == vrbActionSqBase::STATE_INPUT && !seq->m_bStop;
+}
+
 // Moves v toward goal by at most step.
 f32 approach(f32 v, f32 goal, f32 step) { return v + std::clamp(goal - v, -step, step); }
 
@@ -125,6 +140,35 @@ bool acpPlayer::autoAimStep() {
   }
   if (++autoAimCount >= 0) autoAimCount = 40 + rndMod(80);
   return false;
+}
+
+void acpPlayer::autoActionPress() {
+  const vrbActionSequence& seq = *g_pActionSequence;
+  const bool fast = g_ctxDebug.m_bAutoPlayOption;
+  s32 reload = 0;
+  switch (seq.m_iActionKind) {
+    case kActionButton:
+      // Only the player the trial asks for presses, and not every time.
+      if (seq.m_iRequest[index] != kButtonRequest[index]) return;
+      if (++autoActionCount < 0) return;
+      autoActionCount = fast ? -rndMod(10) : -(10 + rndMod(15));
+      if (rnd() % (fast ? 2u : 4u) == 0) bufShot = 1;
+      return;
+    case kActionRapid: {
+      // A time allowance far below zero would leave no divisor.
+      const s32 span = std::max<s32>(1, static_cast<s32>(g_GameParam.getActionTimeRate()) + (fast ? 5 : 10));
+      reload = -(5 + rndMod(static_cast<u32>(span)));
+      break;
+    }
+    case kActionTiming:
+      reload = -(20 + rndMod(10));
+      break;
+    default:
+      return;  // the aim trials take no presses
+  }
+  if (++autoActionCount < 0) return;
+  autoActionCount = reload;
+  bufShot = 1;
 }
 
 bool acpPlayer::autoSearch(bool second, bool sided, _sVector3d* target, bool* replacedBySide) const {
@@ -184,6 +228,8 @@ void acpPlayer::autoPlayer() {
   bool sided = false;
   const bool found = autoSearch(false, false, &target, &sided);
   if (found) autoBurst();
+  const bool action = actionRuns();
+  if (action) autoActionPress();
 
   bool aimed = false;
   f32 goalX = 0, goalY = 0;
@@ -192,8 +238,10 @@ void acpPlayer::autoPlayer() {
     VRBEnemyBase::getProjectSprite(&s, &target, 2, &_sMatrix34::unit);
     f32 x = std::clamp(s.x, kAimMargin, w - kAimMargin), y = std::clamp(s.y, kAimMargin, h - kAimMargin);
     if (x != s.x || y != s.y) {
-      // Off the screen: a second search, whose point is used clamped.
+      // Off the screen: a second search, whose point is used clamped; the
+      // press and aim pacing step again with it.
       bool unused = false;
+      if (action) autoActionPress();
       autoAimStep();
       if (autoSearch(true, sided, &target, &unused)) {
         VRBEnemyBase::getProjectSprite(&s, &target, 2, &_sMatrix34::unit);
@@ -206,7 +254,7 @@ void acpPlayer::autoPlayer() {
     aimed = true;
   }
   if (!aimed) {
-    if (!enemies && armed) {
+    if (!enemies && !action && armed) {
       if (++autoActionCount >= 0) {
         autoActionCount = -(10 + rndMod(50));
         autoGoalX = kRoamMargin + ov::_sRandom::getRandMT_F32() * (w - 2 * kRoamMargin);
@@ -217,8 +265,8 @@ void acpPlayer::autoPlayer() {
     goalX = autoGoalX;
     goalY = autoGoalY;
   }
-  screenX = approach(screenX, goalX, kStepX);
-  screenY = approach(screenY, goalY, kStepY);
+  screenX = approach(screenX, goalX, action ? w * 0.5f : kStepX);
+  screenY = approach(screenY, goalY, action ? h * 0.5f : kStepY);
   screenX = std::clamp(screenX, w * 0.25f + kAimMargin, w - w * 0.25f - kAimMargin);
   gunX = w > 0 ? screenX / w : 0;
   gunY = h > 0 ? screenY / h : 0;

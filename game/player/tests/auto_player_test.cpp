@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <type_traits>
@@ -13,8 +14,11 @@
 #include "game/enemy/boss/EnemyBossFrog.h"
 #include "game/enemy/plant/EnemyPlant.h"
 #include "game/enemy/tests/TestEnemy.h"
+#include "game/layout/ActionSequence.h"
 #include "game/object/ArrangeObject.h"
 #include "game/object/OsoSight.h"
+#include "game/screens/GameParam.h"
+#include "game/shell/debug/DebugContext.h"
 
 namespace {
 
@@ -84,9 +88,23 @@ class AutoPlayer : public playertest::PlayerRig {
     new_EnemyManager();
   }
   void TearDown() override {
+    g_pActionSequence = nullptr;
+    g_ctxDebug.m_bAutoPlayOption = false;
+    g_GameParam.m_fActionTimeRate = 0;
     delete_EnemyManager();
     PlayerRig::TearDown();
   }
+  // A sequence taking its input with a trial of `kind` and the request
+  // words, as the controller publishes them.
+  vrbActionSequence& runAction(int kind, int request1 = 0, int request2 = 0) {
+    g_pActionSequence = &m_sequence;
+    m_sequence.m_iRunState = vrbActionSqBase::STATE_INPUT;
+    m_sequence.m_iActionKind = kind;
+    m_sequence.m_iRequest[0] = request1;
+    m_sequence.m_iRequest[1] = request2;
+    return m_sequence;
+  }
+  vrbActionSequence m_sequence;
   enemytest::TTestEnemy* enemy(const _sVector3d& p, int kind = 3) { return new enemytest::TTestEnemy(kind, at(p)); }
   template <class Base>
   Species<Base>* boss(const _sVector3d& p, int kind) {
@@ -355,6 +373,135 @@ TEST_F(AutoPlayer, TheAttractDemoDrivesBothPlayersWithoutARunningGame) {
     EXPECT_NEAR(p.screenX, p.index == 0 ? 552 : 850.7f, 30.0f) << p.index;
   }
   g_pCoin->flag = true;
+}
+
+// The presses into the trial's button, by the running trial's kind: the
+// pacing counter counts up and, once due, reloads by the kind's rule and
+// presses (a button trial only for the player it asks for, one due time in
+// four, in two with the fast presses switch). Nothing else is around, so
+// the counter steps once a frame.
+TEST_F(AutoPlayer, ActionSequencePressesFollowTheTrialsKindAndPacing) {
+  struct Row {
+    const char* what;
+    int kind, request1, request2, player;
+    bool fast;
+    float timeRate;
+    int reloadLo, reloadHi;  // the reload after a due frame; none when hi < lo
+    double share;            // of the due frames that press
+  };
+  const Row rows[] = {
+      {"button, player 1 asked", 0, 1, 0, 0, false, 0, -24, -10, 0.25},
+      {"button, player 2 asked", 0, 0, 2, 1, false, 0, -24, -10, 0.25},
+      {"button, player 1 not asked", 0, 0, 2, 0, false, 0, 0, -1, 0},
+      {"button, player 2 with player 1's word", 0, 1, 1, 1, false, 0, 0, -1, 0},
+      {"button, fast", 0, 1, 0, 0, true, 0, -9, 0, 0.5},
+      {"rapid fire", 1, 0, 0, 1, false, 0, -14, -5, 1},
+      {"rapid fire, fast", 1, 0, 0, 0, true, 0, -9, -5, 1},
+      {"rapid fire, time allowance 20.7", 1, 0, 0, 0, false, 20.7f, -34, -5, 1},
+      {"rapid fire, allowance leaves no divisor", 1, 0, 0, 0, false, -25, -5, -5, 1},
+      {"timing", 2, 0, 0, 1, false, 0, -29, -20, 1},
+      {"aim", 3, 1, 2, 0, false, 0, 0, -1, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    runAction(r.kind, r.request1, r.request2);
+    g_ctxDebug.m_bAutoPlayOption = r.fast;
+    g_GameParam.m_fActionTimeRate = r.timeRate;
+    acpPlayer& p = **PlayerAddr[r.player];
+    acpPlayer& other = **PlayerAddr[1 - r.player];
+    p.autoActionCount = other.autoActionCount = 0;
+    int due = 0, pressed = 0, lo = 1000, hi = -1000;
+    for (int i = 0; i < 4000; ++i) {
+      const int before = p.autoActionCount;
+      p.autoPlayer();
+      if (p.bufShot) ++pressed;
+      if (before + 1 < 0 && r.reloadHi >= r.reloadLo) {
+        ASSERT_EQ(p.autoActionCount, before + 1);
+        ASSERT_FALSE(p.bufShot) << "pressed while not due";
+      } else if (before + 1 >= 0 && r.reloadHi >= r.reloadLo) {
+        ++due;
+        lo = std::min(lo, p.autoActionCount);
+        hi = std::max(hi, p.autoActionCount);
+      }
+    }
+    if (r.reloadHi < r.reloadLo) {
+      EXPECT_EQ(pressed, 0);
+      EXPECT_EQ(p.autoActionCount, 0) << "no pacing";
+      continue;
+    }
+    EXPECT_EQ(lo, r.reloadLo);
+    EXPECT_EQ(hi, r.reloadHi);
+    EXPECT_NEAR(static_cast<double>(pressed) / due, r.share, 0.06) << pressed << " of " << due;
+    EXPECT_EQ(other.autoActionCount, 0) << "the other player's pacing is its own";
+  }
+  // A stopped sequence, or one in its lead-in, takes no presses.
+  for (const bool stopped : {true, false}) {
+    vrbActionSequence& seq = runAction(1);
+    seq.m_bStop = stopped;
+    if (!stopped) seq.m_iRunState = vrbActionSqBase::STATE_LEAD_IN;
+    g_pPlayer1->autoActionCount = 0;
+    for (int i = 0; i < 100; ++i) {
+      g_pPlayer1->autoPlayer();
+      EXPECT_FALSE(g_pPlayer1->bufShot);
+    }
+    seq.m_bStop = false;
+  }
+}
+
+// Through an action sequence the aim takes steps of half the window, and an
+// armed player with nothing around keeps its last goal without firing.
+TEST_F(AutoPlayer, InAnActionSequenceTheAimTakesLargeStepsAndDoesNotWander) {
+  runAction(3);
+  acpPlayer& p = *g_pPlayer2;
+  p.armed = 1;
+  p.autoGoalX = 700;
+  p.autoGoalY = 300;
+  p.screenX = 400;
+  p.screenY = 700;
+  p.autoAimCount = -1000;  // roaming
+  for (int i = 0; i < 100; ++i) {
+    p.autoPlayer();
+    EXPECT_FALSE(p.trigger);
+    EXPECT_EQ(p.autoGoalX, 700);
+    EXPECT_EQ(p.autoGoalY, 300);
+  }
+  EXPECT_EQ(p.screenX, 700);
+  EXPECT_EQ(p.screenY, 300);
+  // A target: the sprite point 808, 448 (as in the bounded-step test) is
+  // reached in one frame, jitter and all.
+  enemy({20, -10, -60});
+  p.screenX = 400;
+  p.screenY = 700;
+  p.autoAimCount = 1000;
+  p.autoPlayer();
+  EXPECT_NEAR(p.screenX, 808, 30.0f);
+  EXPECT_NEAR(p.screenY, 448, 30.0f);
+}
+
+// A target whose point falls off the window runs the search once more, in
+// which any nearer enemy replaces it; the press and aim pacing step again
+// with that pass.
+TEST_F(AutoPlayer, AClampedPointRunsTheSecondPass) {
+  // Sprite x = 680 + 384 x / -z.
+  enemy({200, 0, -100});  // first in front: x = 1448, clamped
+  enemy({-20, 0, -95});   // only 5 nearer: the first pass keeps the first
+  acpPlayer& p = *g_pPlayer1;
+  expectAt(search(p), {200, 0, -100});
+  runAction(2);
+  p.screenX = 600;
+  p.screenY = 384;
+  p.autoAimCount = 1000;
+  p.autoActionCount = -1000;
+  for (int i = 0; i < 40; ++i) p.autoPlayer();
+  EXPECT_EQ(p.autoActionCount, -1000 + 80) << "two steps a frame";
+  EXPECT_EQ(p.autoAimCount, 1000 - 80);
+  // 680 - 384 x 20 / 95, not the clamped first target.
+  EXPECT_NEAR(p.screenX, 599.2f, 30.0f);
+  // Without the clamp the pacing steps once.
+  p.autoActionCount = -1000;
+  end(gEnemyManager_getEnemyBasePtr()->front());
+  for (int i = 0; i < 10; ++i) p.autoPlayer();
+  EXPECT_EQ(p.autoActionCount, -990);
 }
 
 }  // namespace
