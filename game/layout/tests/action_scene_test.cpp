@@ -1,8 +1,9 @@
 // The eleven action sequences' scene tasks run frame by frame on the game
 // task system, to their end: the stages they string together, their result
-// layouts and the ride's reactions (seat moves and vibrations read from a
-// seat manager, air blasts from its air manager, story scenes from the
-// stand-in log), each tagged with the stage and the frame.
+// layouts and the ride's reactions (the seat and air managers' calls read
+// from their call logs with the arguments as passed, story scenes from the
+// stand-in log), each tagged with the stage and the frame as the members'
+// rows count them.
 #include "game/layout/tests/ActionSequenceFixture.h"
 
 #include <algorithm>
@@ -37,11 +38,8 @@ class ActionScenes : public actiontest::ActionSequences {
     ActionSequences::SetUp();
     seat = std::make_unique<vrbSeatManager>();
     g_pSeatManager = seat.get();
-    // The target each seat position asks for.
-    for (int p = 0; p < vrbSeatManager::kPositions; ++p) {
-      seat->set(p, 0, 2);
-      targets[p] = seat->m_iTarget;
-    }
+    seat->m_pCallLog = &seatCalls;
+    g_pAirManager->m_pCallLog = &airCalls;
     ov::_sRandom::initRandMT(1);
   }
   void TearDown() override {
@@ -53,16 +51,20 @@ class ActionScenes : public actiontest::ActionSequences {
   // Runs scene `number` to its end (at most 10000 frames); `input` sets
   // the start buttons before each frame from the stage and trial state the
   // last frame left. The log holds each call once, in the order first
-  // made, tagged "<stage><L | In | Rn>": lead-in, the n-th input frame, n
-  // frames after the result frame, "init" for the task's set-up. Each
-  // result frame adds "result g<grade layout> t<teamwork layout>". The
-  // trials' own story scenes (lead-in and evaluation) are left out.
+  // made (in a frame: seat, air, story scenes), tagged "<stage><L | In |
+  // Rn | Sn>": lead-in, the n-th input frame, result frame + n, or, for
+  // the members that hold their counter through the input, result step n
+  // (the result frame is step 1); "init" for the task's set-up. Each result
+  // frame adds "result g<grade layout> t<teamwork layout>". The trials' own
+  // story scenes (lead-in and evaluation) are left out.
   std::vector<std::string> run(int number, const std::function<void(int, int)>& input = nullptr) {
     log.clear();
     controller->m_bReady = false;  // as start leaves it
     controller->m_iSequenceNo = number;
     g_standInLog.clear();
-    forget();
+    seatCalls.clear();
+    airCalls.clear();
+    const bool steps = std::find(std::begin(kStepMembers), std::end(kStepMembers), number) != std::end(kStepMembers);
     vrbActionSceneBody* scene = vrbActionScene_create(number);
     running = scene;
     EXPECT_NE(scene, nullptr);
@@ -87,57 +89,40 @@ class ActionScenes : public actiontest::ActionSequences {
       if (state == vrbActionSqBase::STATE_LEAD_IN) tag += "L";
       if (state == vrbActionSqBase::STATE_INPUT) tag += "I" + std::to_string(++inputFrames);
       if (state == vrbActionSqBase::STATE_RESULT) {
-        if (resultFrame < 0) {
-          resultFrame = frame;
-          add(tag + "R0 result g" + std::to_string(scene->m_pInput->m_iResultSlot != -1) + " t" +
+        if (resultFrame < 0) resultFrame = frame;
+        tag += steps ? "S" + std::to_string(frame - resultFrame + 1) : "R" + std::to_string(frame - resultFrame);
+        if (frame == resultFrame) {
+          add(tag + " result g" + std::to_string(scene->m_pInput->m_iResultSlot != -1) + " t" +
               std::to_string(scene->m_pInput->m_iCompatSlot != -1));
         }
-        tag += "R" + std::to_string(frame - resultFrame);
       }
       collect(tag, state == vrbActionSqBase::STATE_LEAD_IN || frame == resultFrame);
     }
     ended = -1;
     return log;
   }
-  // Clears what the managers show of the last calls.
-  void forget() {
-    seat->m_iTarget = -1;
-    seat->m_iVibState = vrbSeatManager::VIB_NONE;
-    g_pAirManager->m_iType = 0;
-  }
   void add(const std::string& entry) {
     if (std::find(log.begin(), log.end(), entry) == log.end()) log.push_back(entry);
   }
-  // The frame's calls: seat, vibration, air, then the story scenes added
-  // (the trials' own when `trialScenes`, left out).
+  // The frame's calls: seat (set, setVib0, setVib1, setVib2), air
+  // ("air set"), then the story scenes added (the trials' own when
+  // `trialScenes`, left out).
   void collect(const std::string& tag, bool trialScenes) {
-    if (seat->m_iTarget != -1) {
-      const int position = static_cast<int>(std::find(targets, targets + 6, seat->m_iTarget) - targets);
-      add(tag + " seat " + std::to_string(position));
-    }
-    switch (seat->m_iVibState) {
-      case vrbSeatManager::VIB_0:
-        add(tag + " vib0 " + std::to_string(seat->m_iVibFrames));
-        break;
-      case vrbSeatManager::VIB_1:
-        add(tag + " vib1");
-        break;
-      case vrbSeatManager::VIB_2:
-        add(tag + " vib2 " + std::to_string(seat->m_iVibFrames));
-        break;
-      default:
-        break;
-    }
-    if (g_pAirManager->m_iType != 0) add(tag + " air " + std::to_string(g_pAirManager->m_iType));
-    forget();
+    for (const std::string& c : seatCalls) add(tag + " " + c);
+    for (const std::string& c : airCalls) add(tag + " air " + c);
+    seatCalls.clear();
+    airCalls.clear();
     for (const SStandInCall& c : g_standInLog.calls()) {
       if (!trialScenes && c.text.rfind("vrbFNScene::add(", 0) == 0) add(tag + " " + c.text.substr(12));
     }
     g_standInLog.clear();
   }
 
+  // The members that hold their counter through the input and so count
+  // result steps: vrbActionSq_1_3, _2_1, _3_2 and _5_2.
+  static constexpr int kStepMembers[] = {2, 3, 5, 8};
   std::unique_ptr<vrbSeatManager> seat;
-  int targets[vrbSeatManager::kPositions] = {};
+  vrbRideCallLog seatCalls, airCalls;
   std::vector<std::string> log;
   int ended = -1;  // the frame the controller was told, -1 never
   vrbActionSceneBody* running = nullptr;  // the scene `run` plays
@@ -148,20 +133,25 @@ class ActionScenes : public actiontest::ActionSequences {
 TEST_F(ActionScenes, EachMemberRunsItsStagesToTheEndAndReactsToAFailure) {
   const MemberLog rows[] = {
       {0, "vrbActionSq_1_1",
-       {"1R0 result g0 t1", "1R1 vib2 90", "1R1 air 4", "2R0 result g0 t1", "2R1 vib2 90", "2R1 air 4",
-        "3R0 result g1 t1", "3R1 vib2 90", "3R1 air 1"}},
+       {"1R0 result g0 t1", "1R1 setVib2(3, 90, 2)", "1R1 air set(4, 60)", "2R0 result g0 t1",
+        "2R1 setVib2(3, 90, 2)", "2R1 air set(4, 60)", "3R0 result g1 t1", "3R1 setVib2(3, 90, 2)",
+        "3R1 air set(1, 60)"}},
       {1, "vrbActionSq_1_2",
-       {"1I1 vib2 60", "1I91 vib2 30", "1I151 vib2 90", "1R0 result g1 t1", "1R93 vib0 147", "1R93 air 1"}},
-      {2, "vrbActionSq_1_3", {"1R0 result g1 t1", "1R0 vib0 90", "1R134 vib2 115", "1R134 air 1"}},
+       {"1I1 setVib2(2, 60, 2)", "1I91 setVib2(2, 30, 2)", "1I151 setVib2(2, 90, 2)", "1R0 result g1 t1",
+        "1R93 setVib0(1, 1, 147, 2)", "1R93 air set(1, 60)"}},
+      {2, "vrbActionSq_1_3",
+       {"1S1 result g1 t1", "1S1 setVib0(1, 1, 90, 2)", "1S135 setVib2(3, 115, 2)", "1S135 air set(1, 60)"}},
       {3, "vrbActionSq_2_1",
-       {"1L seat 1", "1R0 result g0 t1", "1R0 vib2 60", "1R0 air 4", "2R0 result g0 t1", "2R0 vib2 60", "2R0 air 4",
-        "3R0 result g1 t1", "3R0 vib0 150", "3R150 vib2 88", "3R150 air 1"}},
+       {"1L set(1, 0, 2)", "1S1 result g0 t1", "1S1 setVib2(3, 60, 2)", "1S1 air set(4, 60)", "2S1 result g0 t1",
+        "2S1 setVib2(3, 60, 2)", "2S1 air set(4, 60)", "3S1 result g1 t1", "3S1 setVib0(2, 3, 150, 2)",
+        "3S151 setVib2(3, 88, 2)", "3S151 air set(1, 60)"}},
       {4, "vrbActionSq_3_1", {"1R0 result g1 t1"}},
       {5, "vrbActionSq_3_2",
-       {"1L seat 1", "1R0 result g1 t1", "1R0 vib0 60", "1R0 air 4", "1R89 vib0 100", "1R89 air 1"}},
+       {"1L set(1, 0, 2)", "1S1 result g1 t1", "1S1 setVib0(2, 2, 60, 2)", "1S1 air set(4, 30)",
+        "1S90 setVib0(1, 1, 100, 2)", "1S90 air set(1, 60)"}},
       {6, "vrbActionSq_3_3", {"1R0 result g0 t1", "2R0 result g0 t1", "3R0 result g1 t1"}},
       {7, "vrbActionSq_5_1", {"1R0 result g0 t1", "2R0 result g0 t1", "3R0 result g1 t1"}},
-      {8, "vrbActionSq_5_2", {"init add(48)", "1R0 result g1 t1", "1R73 vib1", "1R73 air 1"}},
+      {8, "vrbActionSq_5_2", {"init add(48)", "1S1 result g1 t1", "1S74 setVib1(1, 1, 0, 2)", "1S74 air set(1, 60)"}},
       {9, "vrbActionSq_6_1",
        {"init add(58)", "init add(59)", "init add(60)", "init add(61)", "init add(62)", "1R0 result g0 t0"}},
       {10, "vrbActionSq_7_1",
@@ -199,14 +189,16 @@ TEST_F(ActionScenes, EachMemberReactsToASuccessWhereItsRowSaysSo) {
   // chose (the test after this one); its entries are left out here.
   const MemberLog rows[] = {
       {0, "vrbActionSq_1_1",
-       {"1R0 result g0 t1", "1R1 seat 0", "1R45 seat 1", "2R0 result g0 t1", "2R1 seat 2", "2R45 seat 1",
-        "3R0 result g1 t1", "3R1 air 11"}},
+       {"1R0 result g0 t1", "1R1 set(0, 0, 2)", "1R45 set(1, 0, 2)", "2R0 result g0 t1", "2R1 set(2, 0, 2)",
+        "2R45 set(1, 0, 2)", "3R0 result g1 t1", "3R1 air set(11, 60)"}},
       {2, "vrbActionSq_1_3",
-       {"1R0 result g1 t1", "1R0 vib0 90", "1R134 vib2 47", "1R134 air 1", "1R162 seat 2", "1R244 seat 1"}},
+       {"1S1 result g1 t1", "1S1 setVib0(1, 1, 90, 2)", "1S135 setVib2(3, 47, 2)", "1S135 air set(1, 60)",
+        "1S163 set(2, 0, 2)", "1S245 set(1, 0, 2)"}},
       {3, "vrbActionSq_2_1",
-       {"1L seat 1", "1R0 result g0 t1", "1R0 seat 2", "1R44 seat 1", "3R0 result g1 t1", "3R0 vib0 150",
-        "3R150 vib2 88", "3R150 air 1"}},
-      {8, "vrbActionSq_5_2", {"init add(48)", "1R0 result g1 t1", "1R216 vib1", "1R216 air 1"}},
+       {"1L set(1, 0, 2)", "1S1 result g0 t1", "1S1 set(2, 0, 2)", "1S45 set(1, 0, 2)", "3S1 result g1 t1",
+        "3S1 setVib0(2, 3, 150, 2)", "3S151 setVib2(3, 88, 2)", "3S151 air set(1, 60)"}},
+      {8, "vrbActionSq_5_2",
+       {"init add(48)", "1S1 result g1 t1", "1S217 setVib1(1, 1, 0, 2)", "1S217 air set(1, 60)"}},
       {10, "vrbActionSq_7_1",
        {"init add(79)", "init add(80)", "init add(81)", "init add(82)", "1R0 result g0 t0", "1R10 add(87)"}},
   };
@@ -231,7 +223,7 @@ TEST_F(ActionScenes, TheFirstSceneTurnsTheSeatAfterASuccess) {
     hold(player1, stage == 1 && state == vrbActionSqBase::STATE_INPUT);
   });
   log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& e) { return e[0] != '1'; }), log.end());
-  EXPECT_EQ(log, (std::vector<std::string>{"1R0 result g0 t1", "1R1 seat 0", "1R45 seat 1"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"1R0 result g0 t1", "1R1 set(0, 0, 2)", "1R45 set(1, 0, 2)"}));
   scene().del();
   TDirection::AllClear();
 }
@@ -288,8 +280,8 @@ TEST_F(ActionScenes, TheSecondSceneTurnsTheSeatByTheStorySceneAfterASuccess) {
     seen[chosen == 29 ? 1 : 0] = true;
     SCOPED_TRACE(chosen);
     log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& e) { return e[0] != '2'; }), log.end());
-    EXPECT_EQ(log, (std::vector<std::string>{"2R0 result g0 t1", chosen == 29 ? "2R0 seat 2" : "2R0 seat 0",
-                                             "2R44 seat 1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"2S1 result g0 t1", chosen == 29 ? "2S1 set(2, 0, 2)" : "2S1 set(0, 0, 2)",
+                                             "2S45 set(1, 0, 2)"}));
   }
   EXPECT_TRUE(seen[0] && seen[1]) << "both draws";
 }

@@ -55,6 +55,7 @@ void vrbAirManager::terminate() {
 }
 
 void vrbAirManager::set(int type, int time) {
+  vrbRideLogCall(m_pCallLog, "set", {type, time});
   if (!vrbRideInGame()) return;
   m_iType = type;
   if (!validType(type)) {

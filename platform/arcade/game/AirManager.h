@@ -17,6 +17,8 @@
 // Main thread only.
 #pragma once
 
+#include "platform/arcade/game/RideManagers.h"
+
 class VRBEventModule;
 
 class vrbAirManager {
@@ -52,6 +54,9 @@ class vrbAirManager {
   Channel m_channel[2];  // player 1, player 2
   VRBEventModule* m_pEvent = nullptr;  // owned
   bool m_bEnable = true;  // while false a firing channel sends nothing
+  // Null, or where set logs its calls, in a game or not (RideManagers.h);
+  // not owned.
+  vrbRideCallLog* m_pCallLog = nullptr;
 };
 
 // The air manager, null when there is none.

@@ -11,3 +11,14 @@ bool vrbRidePollEvent(VRBEventModule* event) {
   event->command = VRBEventModule::IDLE;
   return fired;
 }
+
+void vrbRideLogCall(vrbRideCallLog* log, const char* name, std::initializer_list<int> args) {
+  if (log == nullptr) return;
+  std::string call = std::string(name) + "(";
+  const char* separator = "";
+  for (int a : args) {
+    call += separator + std::to_string(a);
+    separator = ", ";
+  }
+  log->push_back(call + ")");
+}

@@ -131,7 +131,8 @@ void vrbSeatManager::terminate() {
   g_pAirManager = nullptr;
 }
 
-int vrbSeatManager::set(int position, int speed, int) {
+int vrbSeatManager::set(int position, int speed, int priority) {
+  vrbRideLogCall(m_pCallLog, "set", {position, speed, priority});
   if (!vrbRideInGame()) return -1;
   m_iVibState = VIB_NONE;
   m_iVibFrames = 0;
@@ -152,7 +153,8 @@ int vrbSeatManager::set(int position, int speed, int) {
   return sendSeat(code);
 }
 
-int vrbSeatManager::setVib0(int pattern, int level, int frames, int) {
+int vrbSeatManager::setVib0(int pattern, int level, int frames, int priority) {
+  vrbRideLogCall(m_pCallLog, "setVib0", {pattern, level, frames, priority});
   if (!vrbRideInGame()) return -1;
   const VibCode v = vib0Code(pattern, level);
   if (v.step != 0) m_iRampStep = v.step;
@@ -163,7 +165,8 @@ int vrbSeatManager::setVib0(int pattern, int level, int frames, int) {
   return m_iVibId;
 }
 
-int vrbSeatManager::setVib1(int pattern, int level, int interval, int) {
+int vrbSeatManager::setVib1(int pattern, int level, int interval, int priority) {
+  vrbRideLogCall(m_pCallLog, "setVib1", {pattern, level, interval, priority});
   if (!vrbRideInGame()) return -1;
   const VibCode v = vib1Code(pattern, level, interval);
   if (v.step != 0) m_iRampStep = v.step;
@@ -173,7 +176,8 @@ int vrbSeatManager::setVib1(int pattern, int level, int interval, int) {
   return sendSeat(v.code);
 }
 
-int vrbSeatManager::setVib2(int level, int frames, int) {
+int vrbSeatManager::setVib2(int level, int frames, int priority) {
+  vrbRideLogCall(m_pCallLog, "setVib2", {level, frames, priority});
   if (!vrbRideInGame()) return -1;
   const VibCode v = vib2Code(level);
   if (v.step != 0) m_iRampStep = v.step;

@@ -23,6 +23,8 @@
 // Main thread only.
 #pragma once
 
+#include "platform/arcade/game/RideManagers.h"
+
 class VRBEventModule;
 
 class vrbSeatManager {
@@ -87,6 +89,9 @@ class vrbSeatManager {
   int m_iRampStep = 256;
   VRBEventModule* m_pEvent = nullptr;  // owned
   bool m_bEnable = true;  // setType does nothing while clear
+  // Null, or where set, setVib0, setVib1 and setVib2 log their calls, in a
+  // game or not (RideManagers.h); not owned.
+  vrbRideCallLog* m_pCallLog = nullptr;
 
  private:
   // The request of a fired mailbox.

@@ -136,6 +136,30 @@ TEST_F(SeatManagerTest, SettersQueueTheirSeatCodes) {
   }
 }
 
+// A manager given a call log keeps the requests as passed, in a game or
+// not; the base vibrations and the hit shake are not logged.
+TEST_F(SeatManagerTest, AGivenCallLogKeepsTheRequestsAsPassed) {
+  vrbSeatManager& seat = start();
+  seat.set(1, 0, 2);  // no log yet
+  vrbRideCallLog seatLog, airLog;
+  seat.m_pCallLog = &seatLog;
+  g_pAirManager->m_pCallLog = &airLog;
+  seat.set(6, 0, 2);
+  seat.setVib0(1, 1, 147, 2);
+  seat.setBaseVib0(0, 0, 30, 2);
+  seat.setType(3);
+  g_pCoin->flag = false;
+  seat.setVib1(1, 1, 0, 2);
+  seat.setVib2(3, 90, 2);
+  g_pAirManager->set(4, 60);
+  g_pCoin->flag = true;
+  g_pAirManager->set(99, 60);
+  EXPECT_EQ(seatLog, (vrbRideCallLog{"set(6, 0, 2)", "setVib0(1, 1, 147, 2)", "setVib1(1, 1, 0, 2)",
+                                     "setVib2(3, 90, 2)"}));
+  EXPECT_EQ(airLog, (vrbRideCallLog{"set(4, 60)", "set(99, 60)"}));
+  g_pAirManager->m_pCallLog = nullptr;
+}
+
 TEST_F(SeatManagerTest, TheFirstStepStopsTheSeatAndClearsTheBase) {
   board().setSeatParamBase(0x79);
   g_pSeatManager = new vrbSeatManager;
