@@ -437,6 +437,52 @@ TEST_F(ActionScenes, SequenceZeroStartedThroughTheControllerPlaysThrough) {
   TDirection::AllClear();
 }
 
+// As the attract demo plays it: no game running, both players on buffered
+// input driven by the auto-player, and sequence 0 started through the
+// controller. The auto-player presses only for the player a button trial
+// asks for (request word 1 for player 1, 2 for player 2); its presses reach
+// the trial, whose ranks follow them; the sequence plays through.
+TEST_F(ActionScenes, TheDemosSequenceZeroPlaysThroughWithTheAutoPlayersPressing) {
+  coin.flag = false;
+  for (acpPlayer* p : {&player1, &player2}) p->plsetInputBuffer(true);
+  controller->init();
+  ASSERT_EQ(controller->start(0), 1);
+  bool pressed[2] = {false, false};
+  int frames = 0, stages = 0, asked = 0, presses = 0, state = controller->m_iRunState;
+  for (; frames < 10000 && !controller->m_bReady; ++frames) {
+    player1.autoPlayer();
+    player2.autoPlayer();
+    for (int p = 0; p < 2; ++p) {
+      if (!(p == 0 ? player1 : player2).bufShot) continue;
+      EXPECT_EQ(controller->m_iRunState, vrbActionSqBase::STATE_INPUT);
+      EXPECT_EQ(controller->m_iRequest[p], p + 1) << "player " << p + 1 << " pressed a button not theirs";
+      pressed[p] = true;
+      ++presses;
+    }
+    tasks->execute();
+    const int now = controller->m_iRunState;
+    if (now == vrbActionSqBase::STATE_RESULT && state != now) {
+      SCOPED_TRACE(stages);
+      ++stages;
+      const ActionResult& r = *g_pScoreManager->getThisActionResult();
+      for (int p = 0; p < 2; ++p) {
+        if (controller->m_iRequest[p] != p + 1) continue;
+        ++asked;
+        EXPECT_EQ(r.rank[p] != 4, pressed[p]) << "player " << p + 1 << " rank " << r.rank[p];
+      }
+      pressed[0] = pressed[1] = false;
+    }
+    state = now;
+  }
+  ASSERT_TRUE(controller->m_bReady) << "ended within " << frames << " frames";
+  EXPECT_EQ(stages, 3);
+  EXPECT_GE(asked, 3);
+  EXPECT_GT(presses, 0);
+  coin.flag = true;
+  scene().del();
+  TDirection::AllClear();
+}
+
 // The ride board behind the seat and air managers: the ride board fixture
 // as a helper of this suite (a test of its own class cannot be a second
 // base here).
