@@ -1,6 +1,7 @@
 #include "game/layout/ActionSequenceScenes.h"
 
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "game/enemy/EnemyManager.h"
@@ -173,8 +174,8 @@ std::string instructionFile(const char* what, const char* extension) {
 
 template <class T>
 vrbActionSqBase* makeTrial(int set) {
-  auto* trial = new T;
-  trial->initialize(set);
+  auto* trial = new (std::nothrow) T;
+  if (trial != nullptr) trial->initialize(set);
   return trial;
 }
 vrbActionSqBase* makeTrial(const Trial& t) {
@@ -277,6 +278,12 @@ bool vrbActionSceneBody::step() {
   if (m_bBuildNext) {
     delete m_pInput;
     m_pInput = makeTrial(m.trials[m_iStage - 1]);
+    if (m_pInput == nullptr) {
+      // No trial to run: the stage stays, and the next frame tries again.
+      g_dbgConsole.errPrintf("%s MODE_ERROR\n", m.name);
+      ++m_iCounter;
+      return false;
+    }
     m_bBuildNext = false;
   }
   m_pInput->calc();

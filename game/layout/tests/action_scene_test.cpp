@@ -77,6 +77,7 @@ class ActionScenes : public actiontest::ActionSequences {
       tasks->execute();
       if (controller->m_bReady) {
         ended = frame;
+        endedFrom = state;
         return log;
       }
       if (running != stage) {
@@ -125,6 +126,7 @@ class ActionScenes : public actiontest::ActionSequences {
   vrbRideCallLog seatCalls, airCalls;
   std::vector<std::string> log;
   int ended = -1;  // the frame the controller was told, -1 never
+  int endedFrom = 0;  // the trial's state the frame before
   vrbActionSceneBody* running = nullptr;  // the scene `run` plays
 };
 
@@ -161,6 +163,7 @@ TEST_F(ActionScenes, EachMemberRunsItsStagesToTheEndAndReactsToAFailure) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(run(r.number), r.log);
     EXPECT_GE(ended, 0) << "the scene told the controller it ended";
+    EXPECT_EQ(endedFrom, vrbActionSqBase::STATE_RESULT) << "ended in the frame its last trial was done";
     EXPECT_TRUE(controller->m_bReady) << "the next start is accepted";
     EXPECT_EQ(controller->m_iRunState, 0);
     scene().del();
