@@ -155,7 +155,7 @@ int TEnemyHorseflyGroupManager::getNearestTracePosAndSpd(_sVector3d* out, const 
   int best = -1;
   float bestDist = 0;
   for (int age = low; age <= high; ++age) {
-    _sVector3d entry;
+    _sVector3d entry{};
     getTracePos(age, &entry);
     const float d = lengthSq(entry - *point);
     if (best < 0 || d < bestDist) {
@@ -163,7 +163,7 @@ int TEnemyHorseflyGroupManager::getNearestTracePosAndSpd(_sVector3d* out, const 
       bestDist = d;
     }
   }
-  _sVector3d a, b;
+  _sVector3d a{}, b{};
   if (wantPos) {
     getTracePos(best, out);
   } else if (best > 0) {
