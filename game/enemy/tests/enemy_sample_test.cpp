@@ -13,6 +13,7 @@
 #include "engine/task/IdManager.h"
 #include "game/enemy/EnemySample.h"
 #include "game/enemy/tests/SpeciesCollisionFixture.h"
+#include "game/player/Player.h"
 
 namespace enemytest {
 namespace {
@@ -185,13 +186,15 @@ class EnemySample : public SpeciesCollisionFixture {
     return s >= 0 && s < Sequence_Sample_Size ? Sequence_Sample_NameTbl[s] : "none";
   }
   // Player 1's gun shot along -z through the chest (the offset node's
-  // height 1.5 above the enemy).
+  // height 1.5 above the enemy), each with a shot number of its own.
   int shoot(float power) {
     VRBCollisionCheckModule shot;
     shot.m_iFlags = VRBCollisionCheckModule::FLAG_REPORT | VRBCollisionCheckModule::FLAG_PLAYER1;
     shot.m_fPower = power;
+    shot.m_iShotID = ++m_iShots;
     return shot.getCollisionL({0, 1.5f, -100}, {0, 1.5f, 0});
   }
+  int m_iShots = 0;
   int alive() const { return g_pEnemyManager->getEnemyNum(29, true, -1); }
   int registered() const { return g_pEnemyManager->getEnemyNum(29, false, -1); }
 
@@ -236,11 +239,19 @@ TEST_F(EnemySample, WithoutAnOffsetNodeItSaysSo) {
 
 TEST_F(EnemySample, AShotDamagesItAndASecondKillsItThenItFadesAndEnds) {
   openBank(spiderModel());
+  acpPlayer one{0}, two{1};
+  one.status = two.status = acpPlayer::STATUS_PLAY;
+  g_pPlayer1 = &one;
+  g_pPlayer2 = &two;
   TEnemySample* e = create();
   ASSERT_NE(e, nullptr);
   frame();  // its collision entry joins the grid
   const float life = e->m_Modules.m_LifeModule.m_fLife;
   EXPECT_NE(shoot(40), 0);
+  // The hit reaches player 1's combo, which counts kinds from 20 on only
+  // for hits inside a weak-point sight: the sample's body counts nothing.
+  EXPECT_EQ(one.combo, 0);
+  EXPECT_EQ(two.combo, 0);
   frame();
   EXPECT_EQ(e->m_Modules.m_LifeModule.m_fLife, life - 40);
   EXPECT_STREQ(sequence(e), "DAMAGE_P01");
@@ -270,6 +281,7 @@ TEST_F(EnemySample, AShotDamagesItAndASecondKillsItThenItFadesAndEnds) {
   }
   EXPECT_EQ(registered(), 0);
   EXPECT_LT(frames, 600) << "ended after its death sequence and fade, not by the death limit";
+  g_pPlayer1 = g_pPlayer2 = nullptr;
 }
 
 TEST_F(EnemySample, ItsPartsAreBuiltAndEndedInTheirOrder) {
