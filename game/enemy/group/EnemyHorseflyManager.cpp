@@ -156,7 +156,7 @@ int TEnemyHorseflyGroupManager::getNearestTracePosAndSpd(_sVector3d* out, const 
   float bestDist = 0;
   for (int age = low; age <= high; ++age) {
     _sVector3d entry;
-    getTracePos(age, &entry);
+    if (!getTracePos(age, &entry)) continue;
     const float d = lengthSq(entry - *point);
     if (best < 0 || d < bestDist) {
       best = age;
