@@ -14,6 +14,9 @@
 #include "audio/frontend/tests/RequestLog.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/task/IdManager.h"
+#include "game/collision/CollisionLandModule.h"
+#include "game/collision/CollisionManager.h"
+#include "game/collision/tools/CollisionWriter.h"
 #include "game/layout/Fenwirth.h"
 #include "game/object/ObjArms.h"
 #include "game/object/ObjDecoration.h"
@@ -240,6 +243,49 @@ TEST_F(ArmedObject, TheHoldersEndDropsItToRollOnTheGroundThenLieStill) {
   steps(60);
   EXPECT_NEAR(still->m_core.m_matWorld.m[1][3], 0.0f, 1e-3f);  // on the plane
   EXPECT_EQ(still->m_core.m_matRot, M::unit);
+}
+
+// It rolls wherever its body's tests stop it: in water or against a wall
+// (when the holder's collision mode asks for those tests), not in free
+// flight.
+TEST_F(ArmedObject, ItRollsInWaterAndAgainstAWallButNotInTheAir) {
+  VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
+  new_CollisionManager();
+  // Water at 10 over ground at 0; a wall leaning at 45 degrees rising along
+  // +x from x = 50 at y = 0.
+  std::vector<float> wall;
+  for (int z = 0; z <= 1; ++z)
+    for (int x = 0; x <= 1; ++x) wall.push_back(x == 0 ? -50.0f : 850.0f);
+  VRBPal::CollisionDivObject* division =
+      vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
+          .plane(vrbColliTools::kColourGround, 0, -900, -900, 900, 900)
+          .plane(vrbColliTools::kColourWater, 10, -900, -900, 900, 900)
+          .heightfield(vrbColliTools::kColourWall, 0, -900, 900, 1, 1, wall)
+          .build();
+  {
+    VRBCollisionLandModule land(division, "ground");
+    struct Row {
+      const char* name;
+      int mode;
+      bool rolls;
+    };
+    for (const Row& row : {Row{"in the air", 1, false}, Row{"in water", 3, true}, Row{"against the wall", 5, true}}) {
+      auto* gun = new TObjArms("so_gun.efo", 1.0f);
+      gun->m_bShot = false;
+      gun->m_core.setCollisionMode(row.mode);
+      gun->m_core.m_fCollisionR = 1;
+      gun->m_core.m_matWorld = at(51.5f, 2, 0);  // half a unit from the wall's face, 8 under the water
+      gun->m_core.m_vVelocity = {30, 0, 0};
+      step();
+      const bool stopped = gun->m_core.m_bInWater || gun->m_core.m_bHitV;
+      EXPECT_EQ(stopped, row.rolls) << row.name;
+      EXPECT_EQ(!(gun->m_core.m_matRot == M::unit), row.rolls) << row.name;
+      gun->setTerminate(true);
+      step();
+    }
+  }
+  division->unlink();
+  delete_CollisionManager();
 }
 
 }  // namespace
