@@ -155,15 +155,15 @@ int TEnemyHorseflyGroupManager::getNearestTracePosAndSpd(_sVector3d* out, const 
   int best = -1;
   float bestDist = 0;
   for (int age = low; age <= high; ++age) {
-    _sVector3d entry{};
-    getTracePos(age, &entry);
+    _sVector3d entry;
+    if (!getTracePos(age, &entry)) continue;
     const float d = lengthSq(entry - *point);
     if (best < 0 || d < bestDist) {
       best = age;
       bestDist = d;
     }
   }
-  _sVector3d a{}, b{};
+  _sVector3d a, b;
   if (wantPos) {
     getTracePos(best, out);
   } else if (best > 0) {

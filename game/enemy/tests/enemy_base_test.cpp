@@ -64,9 +64,9 @@ TEST_F(EnemyProjection, AProjectedPointComesBackFromTheScreen) {
     VRBEnemyBase::getProjectXYZ(&screen, &r.point, r.camera, nullptr);
     EXPECT_GT(screen.z, 0.0f);  // in front of the camera
     VRBEnemyBase::getUnProjectXYZ(&back, &screen, r.camera, nullptr);
-    EXPECT_NEAR(back.x, r.point.x, 1e-3) << r.camera;
-    EXPECT_NEAR(back.y, r.point.y, 1e-3) << r.camera;
-    EXPECT_NEAR(back.z, r.point.z, 1e-3) << r.camera;
+    EXPECT_NEAR(back.x, r.point.x, 1e-4) << r.camera;
+    EXPECT_NEAR(back.y, r.point.y, 1e-4) << r.camera;
+    EXPECT_NEAR(back.z, r.point.z, 1e-4) << r.camera;
   }
 }
 

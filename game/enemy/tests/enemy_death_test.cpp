@@ -193,7 +193,8 @@ TEST_F(EnemyDeath, TheAirBlast) {
   };
   for (const Row& r : {Row{3, 0, false, 12, 5}, Row{3, 1, false, 13, 5}, Row{3, 1, true, 13, 10},
                        Row{3, -1, true, 0, 0}, Row{20, 0, true, 12, 10}, Row{20, 0, false, 12, 5},
-                       Row{6, 0, true, 0, 0}, Row{13, 0, true, 12, 10}}) {
+                       Row{6, 0, true, 0, 0}, Row{13, 0, true, 12, 10}, Row{29, 0, false, 12, 5},
+                       Row{29, 1, true, 13, 10}}) {
     clearAir();
     kill(spy(r.kind), r.player, r.attacking);
     EXPECT_EQ(g_pAirManager->m_iType, r.type) << r.kind << " " << r.player;

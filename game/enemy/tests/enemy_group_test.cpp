@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/task/IdManager.h"
+#include "game/enemy/EnemySetup.h"
 #include "game/enemy/boss/EnemyBossMantis.h"
 #include "game/enemy/group/EnemyGroup.h"
 #include "game/player/AutoCamera.h"
@@ -210,6 +212,24 @@ TEST_F(EnemyGroups, TheAttackDelayBlocksAndModesActOnAnExistingManager) {
   root->entry_center(1, kGerris, a, {0, 0, -10}, 2);
   frames(1);
   EXPECT_EQ(root->get_center(1, kGerris, a), -1);
+}
+
+TEST_F(EnemyGroups, TheSetUpMakesTheRegistryOnlyWhenThereIsNoneAndEndsItAtOnce) {
+  const u32 handle = root->ulHandle;
+  delete_VRBEnemySetup();
+  EXPECT_EQ(group_root, nullptr);
+  EXPECT_EQ(ov::_sIdManager::get(handle), nullptr) << "not the running task: deleted at once";
+  new_VRBEnemySetup();
+  ASSERT_NE(group_root, nullptr);
+  delete_VRBEnemySetup();
+  auto* kept = new TEnemyGroupRoot;
+  group_root = kept;
+  kept->add_member(4, kBug);
+  new_VRBEnemySetup();
+  EXPECT_EQ(group_root, kept);
+  EXPECT_EQ(group_root->get_group_member_num(4, kBug), 1);
+  frames(1);
+  EXPECT_EQ(group_root, kept) << "one registry, running";
 }
 
 // The stage manager's areas around the current one, by name.

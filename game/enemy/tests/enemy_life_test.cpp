@@ -10,12 +10,14 @@
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "engine/runtime/System.h"
+#include "game/enemy/EnemySetup.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/SpyEnemy.h"
 #include "game/player/SightBase.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
+#include "game/stage/EventModule.h"
 
 namespace enemytest {
 namespace {
@@ -354,14 +356,23 @@ TEST_F(EnemyLife, AreaDamageKillsThroughTheFrames) {
   g_standInLog.clear();
   TSpyEnemy* e = dynamic_cast<TSpyEnemy*>(spawn(13, 0, 0, 0));
   ASSERT_NE(e, nullptr);
+  // The set-up's script waits for one death from now on.
+  VRBEventModule* watch = g_pEnemySetup->m_pEventWatch;
+  for (int n = 0; n < 8; ++n) watch->p[n] = 0;
+  watch->p[0] = 4;
+  watch->p[1] = 1;
+  watch->command = VRBEventModule::COMMAND_FIRE;
   frame();
   EXPECT_EQ(gEnemyManager_getEnemyNumAlive(), 1);
+  EXPECT_NE(watch->reply, VRBEventModule::REPLY_RELEASE) << "nobody died since the watch began";
   gEnemyManager_damageEnemy(10000, nullptr, 0);
   frame();
   EXPECT_TRUE(e->isDead());
   EXPECT_EQ(gEnemyManager_getEnemyNumAlive(), 0);
   EXPECT_EQ(g_standInLog.count("SetEnemyDeathParam"), 1);
   EXPECT_EQ(gEnemyManager_getTotalEnemyNumDeath(), 2);
+  EXPECT_EQ(watch->reply, VRBEventModule::REPLY_RELEASE) << "the death watch counted it in the same frame";
+  EXPECT_EQ(watch->ownerState, 0);
   frames(600);
   EXPECT_EQ(gEnemyManager_getEnemyNumAll(), 1);
   frame();

@@ -10,8 +10,10 @@
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/BlockBuilder.h"
 #include "game/collision/tools/CollisionWriter.h"
+#include "engine/task/IdManager.h"
 #include "game/enemy/EnemySample.h"
 #include "game/enemy/tests/SpeciesCollisionFixture.h"
+#include "game/player/Player.h"
 
 namespace enemytest {
 namespace {
@@ -88,6 +90,69 @@ class TTaskFirstSample
   int m_iFrames = 0;
 };
 
+// The sample built again with a collision module and hooks that note each
+// step together with what the steps before it left: the order of the parts
+// and of the initialisation shows in what each step finds.
+std::vector<std::string>& buildLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+const char* yes(bool b) { return b ? "yes" : "no"; }
+
+class TNotingCollision : public VRBEnemyCollisionModelModule {
+ public:
+  explicit TNotingCollision(VRBEnemyBase* owner) : VRBEnemyCollisionModelModule(owner) {
+    const auto* task = dynamic_cast<const ov::_sTask*>(owner);
+    buildLog().push_back(std::string("collision module: base init ") + yes(owner->m_pModules == nullptr) +
+                         ", task part " + yes(task != nullptr && task->ulHandle != 0));
+  }
+  ~TNotingCollision() override {
+    buildLog().push_back(std::string("collision module ends: attack ended ") +
+                         yes(VRBEnemyAttackModule::s_iInAttackNum == 0) + ", approach ended " +
+                         yes(VRBEnemyAttackModule::s_iToAttackNum == 0) + ", registered " +
+                         std::to_string(gEnemyManager_getEnemyNumAll()));
+  }
+  void initCharacter() override {
+    buildLog().push_back(std::string("collision initCharacter: model ") + yes(m_pOwner->m_bModel));
+  }
+  void init(u32 count, const SDataTable* table, bool withOffsets) {
+    const VRBEnemyModules& modules = *m_pOwner->m_pModules;
+    const _sVector3d& at = modules.m_MoveModule.m_vPos;
+    buildLog().push_back(std::string("collision init: model ") + yes(m_pOwner->m_bModel) + ", sequences " +
+                         std::to_string(modules.m_SOModule.m_ulSequenceNum) + ", position " +
+                         std::to_string(static_cast<int>(at.z)) + ", camera bone " +
+                         yes(modules.m_CameraModule.m_bUseBone));
+    VRBEnemyCollisionModelModule::init(count, table, withOffsets);
+  }
+};
+
+class TNotingSample : public VRBEnemySpecies<TNotingSample, TNotingCollision> {
+ public:
+  static const Data kData;
+  TNotingSample(const _sMatrix34& matrix, const VRBEnemyOptionData* option) : VRBEnemySpecies(kData) {
+    const VRBEnemyModules& modules = m_Modules;
+    const bool bound = m_pModules == &modules && getTaskID() == static_cast<ov::_sTask*>(this)->ulHandle;
+    const bool members = modules.m_LifeModule.m_pOwner == this && modules.m_ScoreModule.m_pOwner == this &&
+                         modules.m_pCollisionModule == nullptr && modules.m_ParamModule.m_pParam == nullptr;
+    buildLog().push_back(std::string("container: members ") + yes(members) + ", bound " + yes(bound) +
+                         ", registered " + std::to_string(gEnemyManager_getEnemyNumAll()));
+    init(matrix, option);
+    buildLog().push_back(std::string("constructed: registered ") + std::to_string(gEnemyManager_getEnemyNumAll()));
+  }
+  ~TNotingSample() override { buildLog().push_back("species ends"); }
+  void parseOptionDataFunc(const VRBEnemyOptionData*) override {
+    buildLog().push_back(std::string("options: camera bone ") + yes(m_Modules.m_CameraModule.m_bUseBone) +
+                         ", collision set " + yes(m_Modules.m_pCollisionModule == &m_Collision));
+  }
+  void calc() {
+    buildLog().push_back("calc");
+    VRBEnemySpecies::calc();
+  }
+};
+const TNotingSample::Data TNotingSample::kData = {
+    29, "tt_spider_a.efo", Sequence_Sample_Size, Sequence_Sample, Animation_Sample_Size, Animation_Sample,
+    Collision_Sample_Size, Collision_Sample, Sequence_Sample_NameTbl};
+
 class EnemySample : public SpeciesCollisionFixture {
  protected:
   // The species' fixture rows, the spider model as given and the chest box.
@@ -121,13 +186,15 @@ class EnemySample : public SpeciesCollisionFixture {
     return s >= 0 && s < Sequence_Sample_Size ? Sequence_Sample_NameTbl[s] : "none";
   }
   // Player 1's gun shot along -z through the chest (the offset node's
-  // height 1.5 above the enemy).
+  // height 1.5 above the enemy), each with a shot number of its own.
   int shoot(float power) {
     VRBCollisionCheckModule shot;
     shot.m_iFlags = VRBCollisionCheckModule::FLAG_REPORT | VRBCollisionCheckModule::FLAG_PLAYER1;
     shot.m_fPower = power;
+    shot.m_iShotID = ++m_iShots;
     return shot.getCollisionL({0, 1.5f, -100}, {0, 1.5f, 0});
   }
+  int m_iShots = 0;
   int alive() const { return g_pEnemyManager->getEnemyNum(29, true, -1); }
   int registered() const { return g_pEnemyManager->getEnemyNum(29, false, -1); }
 
@@ -172,11 +239,19 @@ TEST_F(EnemySample, WithoutAnOffsetNodeItSaysSo) {
 
 TEST_F(EnemySample, AShotDamagesItAndASecondKillsItThenItFadesAndEnds) {
   openBank(spiderModel());
+  acpPlayer one{0}, two{1};
+  one.status = two.status = acpPlayer::STATUS_PLAY;
+  g_pPlayer1 = &one;
+  g_pPlayer2 = &two;
   TEnemySample* e = create();
   ASSERT_NE(e, nullptr);
   frame();  // its collision entry joins the grid
   const float life = e->m_Modules.m_LifeModule.m_fLife;
   EXPECT_NE(shoot(40), 0);
+  // The hit reaches player 1's combo, which counts kinds from 20 on only
+  // for hits inside a weak-point sight: the sample's body counts nothing.
+  EXPECT_EQ(one.combo, 0);
+  EXPECT_EQ(two.combo, 0);
   frame();
   EXPECT_EQ(e->m_Modules.m_LifeModule.m_fLife, life - 40);
   EXPECT_STREQ(sequence(e), "DAMAGE_P01");
@@ -206,6 +281,40 @@ TEST_F(EnemySample, AShotDamagesItAndASecondKillsItThenItFadesAndEnds) {
   }
   EXPECT_EQ(registered(), 0);
   EXPECT_LT(frames, 600) << "ended after its death sequence and fade, not by the death limit";
+  g_pPlayer1 = g_pPlayer2 = nullptr;
+}
+
+TEST_F(EnemySample, ItsPartsAreBuiltAndEndedInTheirOrder) {
+  openBank(spiderModel());
+  buildLog().clear();
+  auto* e = new TNotingSample(at(0, 0, -50), nullptr);
+  e->m_Modules.m_MoveModule.m_bFree = true;
+  EXPECT_EQ(buildLog(), (std::vector<std::string>{
+                            "collision module: base init yes, task part yes",
+                            "container: members yes, bound yes, registered 0",
+                            "collision initCharacter: model no",
+                            "collision init: model yes, sequences 3, position -50, camera bone no",
+                            "options: camera bone yes, collision set yes",
+                            "constructed: registered 1",
+                        }));
+  buildLog().clear();
+  frame();
+  EXPECT_EQ(buildLog(), std::vector<std::string>{"calc"}) << "the procedures run from the next walk";
+
+  // Ended while it approaches and attacks: the container ends both before
+  // the collision module goes; the base leaves the registry last.
+  e->m_Modules.m_AttackModule.beginToAttack();
+  e->m_Modules.m_AttackModule.beginAttack();
+  ASSERT_EQ(VRBEnemyAttackModule::s_iInAttackNum, 1);
+  const u32 handle = e->getTaskID();
+  buildLog().clear();
+  static_cast<ov::_sTask*>(e)->terminate();
+  EXPECT_EQ(buildLog(), (std::vector<std::string>{
+                            "species ends",
+                            "collision module ends: attack ended yes, approach ended yes, registered 1",
+                        }));
+  EXPECT_EQ(ov::_sIdManager::get(handle), nullptr);
+  EXPECT_EQ(gEnemyManager_getEnemyNumAll(), 0);
 }
 
 TEST_F(EnemySample, TheTaskPartMayComeFirst) {

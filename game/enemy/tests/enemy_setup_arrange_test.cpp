@@ -5,8 +5,13 @@
 // in which a watch holds the stage's script until the wave is cleared.
 #include <gtest/gtest.h>
 
+// The species' writers first: the GL recorder's system headers define names
+// the engine's vertex formats use.
+#include "game/enemy/tests/SpeciesModels.h"
+
 #include <array>
 #include <bit>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -406,6 +411,114 @@ TEST_F(SetupSuite, AWatchHoldsTheCourseRunUntilTheWaveIsCleared) {
   step();
   EXPECT_EQ(ratio->getStageRatio(), 60.0f);
   delete_EnemyManager();
+  ride.reset();
+  g_pVehicle = &vehicle;
+  ratio->terminate();
+  pGameLoop = nullptr;
+}
+
+// The course-run loop area with a sample: at 10 % a hold, one sample 100
+// ahead, a watch until none is alive, and the progress ratio 50 held until
+// the release.
+SM_EVENT_DATA_TBL s_sampleEvents[] = {
+    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 0.0f, "vrbVehicle", {0, 0, 0, 0, std::bit_cast<s32>(216.0f), 0}, 1},
+    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, nullptr, {}, SM_EVENT_DATA_TBL::CONTROL_HOLD},
+    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemySetup", {29, 1, 0, 0, 0, 0, std::bit_cast<s32>(100.0f)},
+     1},
+    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemyWatch", {0, 0}, 1},
+    {0, SM_EVENT_DATA_TBL::KIND_HELD, -1.0f, 10.0f, "vrbStageRatio", {50}, 1},
+    SM_EVENT_END,
+};
+const _sm_stage_data_tbl kAreaSample = {stagetest::kModel, "parts01a", 1, "field/stageT/a.pvo", s_sampleEvents, 0,
+                                        {{"field/stageT/a_run.ixo", &kAreaSample}, {}, {}, {}}, nullptr};
+const _sm_stage_data_tbl* const kStageSample[] = {&kAreaSample, nullptr};
+
+TEST_F(SetupSuite, ASampleOnTheCourseHoldsTheScriptUntilShotDead) {
+  // The sample's model, animations and chest box in a bank of their own.
+  vrbStageTools::StageArchive files;
+  for (const enemytest::FixtureModel& row : enemytest::fixtureModels()) {
+    if (row.file == "tt_spider_a.efo") files.add("sample/model/" + row.file, enemytest::fixtureModelBytes(row));
+  }
+  for (const enemytest::FixtureAnimation& row : enemytest::fixtureAnimations()) {
+    if (row.file.rfind("kw_spi_", 0) == 0) files.add("sample/anim/" + row.file, enemytest::fixtureAnimationBytes(row));
+  }
+  files.add("sample/enemy/tt_spider_a/col_colli_j_chest.pvo",
+            enemytest::collisionFileBytes(vrbColliTools::makeCollisionObject(enemytest::wallSquare(5)),
+                                          dir.file("chest.pvo")));
+  std::string error;
+  const std::string archive = dir.file("bank_sample.xaf");
+  ASSERT_TRUE(files.pack(dir.file("sample"), archive, &error)) << error;
+  ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_TEST, archive.c_str()));
+  banks->load("sample/", false);
+
+  usrGameLoop loop;
+  loop.m_iStage = 3;
+  pGameLoop = &loop;
+  auto* ratio = new VRBStageRatio;
+  auto ride = std::make_unique<acpVehicle>();
+  g_pVehicle = ride.get();
+  VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
+  new_CollisionManager();
+  play(kStageSample);
+  ride->init(3);
+  const auto step = [&] {
+    ride->exec();
+    ride->put();
+    stage->exec();
+    stage->put();
+    tasks->execute();
+  };
+  const auto samples = [] { return g_pEnemyManager->getEnemyNum(29, true, -1); };
+  int spawned = 0;
+  for (int frame = 1; frame <= 200 && spawned == 0; ++frame) {
+    step();
+    if (samples() > 0) spawned = frame;
+  }
+  ASSERT_GT(spawned, 0);
+  EXPECT_EQ(samples(), 1);
+  EXPECT_GE(stage->m_fNowPer, 10.0f);
+  VRBEnemyBase* sample = nullptr;
+  for (VRBEnemyBase* e : g_pEnemyManager->m_enemies) {
+    if (e != nullptr && e->getKind() == 29) sample = e;
+  }
+  ASSERT_NE(sample, nullptr);
+  ASSERT_TRUE(sample->m_bModel);
+  // 100 ahead of where the vehicle stood, facing it.
+  const _sVector3d at = sample->m_pModules->m_MoveModule.m_vPos;
+  const _sMatrix34& heading = ride->m_mtxWorld;
+  const _sVector3d ahead{heading.m[0][2], heading.m[1][2], heading.m[2][2]};
+  const _sVector3d toRide = ride->m_vPos - at;
+  EXPECT_NEAR(std::sqrt(toRide.x * toRide.x + toRide.z * toRide.z), 100.0f, 10.0f);
+  const _sVector3d facing = sample->m_pModules->m_SOModule.getVecFront();
+  EXPECT_GT(facing.x * -ahead.x + facing.z * -ahead.z, 0.99f) << "it faces the vehicle";
+
+  for (int n = 0; n < 20; ++n) step();
+  EXPECT_EQ(ratio->getStageRatio(), 0.0f) << "held while it lives";
+  // Shots from the vehicle's side through its chest until it dies.
+  int shots = 0;
+  while (samples() > 0 && shots < 10) {
+    const _sVector3d chest = sample->m_pModules->m_MoveModule.m_vPos + _sVector3d{0, 1.5f, 0};
+    VRBCollisionCheckModule shot;
+    shot.m_iFlags = VRBCollisionCheckModule::FLAG_REPORT | VRBCollisionCheckModule::FLAG_PLAYER1;
+    shot.m_fPower = 40;
+    shot.m_iShotID = ++shots;
+    EXPECT_NE(shot.getCollisionL(chest - 20.0f * facing, chest + 50.0f * facing), 0) << shots;
+    step();
+  }
+  EXPECT_EQ(samples(), 0) << "shot dead";
+  EXPECT_EQ(shots, 3) << "40 a shot against a life of 100";
+  // The watch lets go (reply 7); the stage's script then moves on and
+  // delivers the held record.
+  int released = 0, delivered = 0;
+  for (int frame = 1; frame <= 5 && delivered == 0; ++frame) {
+    step();
+    if (released == 0 && setup->m_pEventWatch->reply == VRBEventModule::REPLY_RELEASE) released = frame;
+    if (ratio->getStageRatio() == 50.0f) delivered = frame;
+  }
+  EXPECT_GT(released, 0);
+  EXPECT_GT(delivered, released);
+  delete_EnemyManager();
+  delete_CollisionManager();
   ride.reset();
   g_pVehicle = &vehicle;
   ratio->terminate();

@@ -108,6 +108,33 @@ TEST_F(AnimObject, WithAnotherAttachModeItEndsOffScreenAndModeTwoPlaysOn) {
   EXPECT_GT(forever->m_sceneObject.m_iLoopsInSequence, 10);
 }
 
+TEST_F(AnimObject, InModeTwoOnlyItsLifeAnEndRequestOrItsOwnersLossEndIt) {
+  enum End { kLife, kRequest, kOwnerLost };
+  struct Row {
+    const char* name;
+    End end;
+  };
+  for (const Row& row : {Row{"life", kLife}, Row{"end request", kRequest}, Row{"owner lost", kOwnerLost}}) {
+    int ownerValue = 0;
+    const u32 owner = ov::_sIdManager::create(&ownerValue);
+    TObjAnim* a = new_ObjAnim("so_full.efo", "so_short10.ixo");
+    a->m_iMode = 2;
+    a->m_matAttach = at(500, 0, -96);  // off screen
+    a->setAttach(&a->m_matAttach, static_cast<int>(owner));
+    const int id = a->m_iID;
+    steps(40);
+    ASSERT_TRUE(alive(id)) << row.name << ": played through and off screen, it plays on";
+    switch (row.end) {
+      case kLife: a->m_fAliveTime = 2 * TObjBase::kStep; break;
+      case kRequest: a->setTerminate(true); break;
+      case kOwnerLost: ov::_sIdManager::destroy(owner); break;
+    }
+    steps(3);
+    EXPECT_FALSE(alive(id)) << row.name;
+    if (row.end != kOwnerLost) ov::_sIdManager::destroy(owner);
+  }
+}
+
 TEST_F(AnimObject, TheBodyFollowsItsOwnersMatrixAndTheModelIsDrawnThere) {
   int ownerValue = 0;
   const u32 owner = ov::_sIdManager::create(&ownerValue);
