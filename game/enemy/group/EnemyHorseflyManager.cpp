@@ -163,7 +163,7 @@ int TEnemyHorseflyGroupManager::getNearestTracePosAndSpd(_sVector3d* out, const 
       bestDist = d;
     }
   }
-  _sVector3d a, b;
+  _sVector3d a{}, b{};
   if (wantPos) {
     getTracePos(best, out);
   } else if (best > 0) {
