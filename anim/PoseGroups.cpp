@@ -8,6 +8,7 @@
 
 namespace ixo {
 
+using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sQuaternion;
 using ov::_sSerial::_sVector3d;
 
@@ -18,13 +19,14 @@ enum Kind : u8 { kDefault = 0, kRanges = 1, kCompound = 2, kKinds = 3 };
 // A channel curve of the group's kind, called through its final class so
 // that the evaluation is inlined.
 template <u8 K, typename Ranges, typename Compound, typename Out>
-void channelValue(const SceneNodePropertyPrimitive& track, u32 bit, float frame, const Out& fallback, Out& out) {
+[[gnu::always_inline]] inline void channelValue(const SceneNodePropertyPrimitive& track, u32 bit, float frame,
+                                                const float* slopes, const Out& fallback, Out& out) {
   if constexpr (K == kDefault) {
     out = fallback;
   } else if constexpr (K == kRanges) {
-    static_cast<const Ranges*>(track.channelCurve(bit))->Ranges::calcValue(frame, &out);
+    static_cast<const Ranges*>(track.channelCurve(bit))->valuesAt(frame, slopes, &out.x);
   } else {
-    static_cast<const Compound*>(track.channelCurve(bit))->Compound::calcValue(frame, &out);
+    static_cast<const Compound*>(track.channelCurve(bit))->valuesAt(frame, slopes, &out.x);
   }
 }
 
@@ -34,13 +36,14 @@ template <u8 T, u8 R, u8 S>
 void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members, u32 count,
                  float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
   using Track = SceneNodePropertyPrimitive;
+  const float* slopes = slopeTable();
   for (u32 i = 0; i < count; ++i) {
     TransformAnimatorPrimitive& animator = *animators[members[i]];
     const Track& track = *animator._pTrack;
     NodePose pose;
 
     _sVector3d& t = pose.translation;
-    channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(track, Track::kTranslation, frame,
+    channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(track, Track::kTranslation, frame, slopes,
                                                                    track._translation, t);
     if (mirror) t.z = -t.z;
     if (filter != nullptr) {
@@ -63,9 +66,9 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>* animators, c
         tabled = curve->_rotationTable != nullptr && curve->_rotationTable->rotation(frame, q);
       }
       if (!tabled) {
-        q = rotationAtFrame(frame, [curve](float f) {
+        q = rotationAtFrame(frame, [curve, slopes](float f) {
           _sQuaternion value;
-          curve->Curve::calcValue(f, &value);
+          curve->valuesAt(f, slopes, &value.x);
           return value;
         });
       }
@@ -78,12 +81,13 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>* animators, c
     }
     if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
 
-    channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(track, Track::kScale, frame, track._scale,
-                                                                   pose.scale);
+    channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(track, Track::kScale, frame, slopes,
+                                                                   track._scale, pose.scale);
     if (poses != nullptr) {
       poses[members[i]] = pose;
     } else {
-      animator.update(pose.translation, pose.rotation, pose.scale);
+      const _sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
+      animator._pSceneNode->setLocalMatrix(&local);
     }
   }
 }

@@ -517,7 +517,8 @@ void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 co
       s = {v.scale.x + (s.x - v.scale.x) * keep, v.scale.y + (s.y - v.scale.y) * keep,
            v.scale.z + (s.z - v.scale.z) * keep};
     }
-    animator.update(pose.translation, pose.rotation, pose.scale);
+    const ov::_sSerial::_sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
+    node->setLocalMatrix(&local);
   }
 }
 
