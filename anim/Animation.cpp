@@ -489,8 +489,8 @@ void Animation::runPoseGroups(float frame, bool mirror, const SkeletonFilter* fi
     groupAnimators();
   }
   for (const PoseGroup& group : _poseGroups) {
-    group.sample(_pPrimitiveAnimatorArray.data(), group.members.data(), static_cast<u32>(group.members.size()), frame,
-                 mirror, filter, poses);
+    group.sample(_pPrimitiveAnimatorArray.data(), group.members.data(), group.sources.data(),
+                 static_cast<u32>(group.members.size()), frame, mirror, filter, poses);
   }
 }
 
