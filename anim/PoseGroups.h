@@ -43,8 +43,8 @@ using PoseGroupFn = void (*)(const std::unique_ptr<TransformAnimatorPrimitive>* 
 
 struct PoseGroup {
   PoseGroupFn sample = nullptr;
-  std::vector<u16> members;          // indices into the animation's compact animator array
-  std::vector<PoseSource> sources;   // one per member
+  std::vector<u16> members;         // indices into the animation's compact animator array
+  std::vector<PoseSource> sources;  // one per member
 };
 
 // The groups of the animators that have a track and a node, in the order of

@@ -75,9 +75,7 @@ namespace slerp_detail {
 
 using ov::_sSerial::_sQuaternion;
 
-inline float dot(const _sQuaternion& a, const _sQuaternion& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-}
+inline float dot(const _sQuaternion& a, const _sQuaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
 inline _sQuaternion weighted(const _sQuaternion& a, float wa, const _sQuaternion& b, float wb) {
   return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
