@@ -153,9 +153,11 @@ class SeriesCurvePrimitive final : public AnimCurvePrimitive {
   void noteKeys() override {
     if constexpr (curve_detail::kIsKey<Element>) noteKeyed(_search, _data.data(), _data.getSize());
   }
-  float valueAt(float frame) const {
+  float valueAt(float frame) const { return valueAt(frame, slopeTable()); }
+  // The same with the keys' slopes from `slopes` (slopeTable()).
+  [[gnu::always_inline]] float valueAt(float frame, const float* slopes) const {
     if constexpr (curve_detail::kIsKey<Element>) {
-      return calcKeyed(_data.data(), _data.getSize(), frame, &_search);
+      return calcKeyed(slopes, _data.data(), _data.getSize(), frame, &_search);
     } else {
       return calcSampled(_data.data(), _data.getSize(), frame, std::same_as<Element, s16> ? 32767.0f : 1.0f);
     }
@@ -197,12 +199,14 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
   float calcValue(float frame, unsigned int first, unsigned int end) const {
     return calcKeyedRange(_data.data(), static_cast<u32>(_data.getSize()), first, end, frame);
   }
-  void calcValue(float frame, void* out) const override {
+  void calcValue(float frame, void* out) const override { valuesAt(frame, slopeTable(), static_cast<float*>(out)); }
+  // The components at `frame` into o[0..kComponents), the keys' slopes from
+  // `slopes` (slopeTable()).
+  [[gnu::always_inline]] void valuesAt(float frame, const float* slopes, float* o) const {
     const Bounds b = static_cast<const Derived*>(this)->rangeBounds();
     const u32 count = static_cast<u32>(_data.getSize());
-    float* o = static_cast<float*>(out);
     for (u32 i = 0; i < kComponents; ++i) {
-      o[i] = calcKeyedRange(_data.data(), count, b[i], b[i + 1], frame, &_search[i]);
+      o[i] = calcKeyedRange(slopes, _data.data(), count, b[i], b[i + 1], frame, &_search[i]);
     }
   }
   // Looks at the keys and the ranges again after either changed.
@@ -293,17 +297,19 @@ class CompoundCurvePrimitive final : public AnimCurvePrimitive {
   // is sampled (RotationSampleTable.h), made by noteKeys; else null.
   std::shared_ptr<const RotationSampleTable> _rotationTable;
 
-  void calcValue(float frame, void* out) const override {
-    float* o = static_cast<float*>(out);
+  void calcValue(float frame, void* out) const override { valuesAt(frame, slopeTable(), static_cast<float*>(out)); }
+  // The components at `frame` into o[0..kComponents), keyed parts' slopes
+  // from `slopes` (slopeTable()).
+  [[gnu::always_inline]] void valuesAt(float frame, const float* slopes, float* o) const {
     for (u32 i = 0; i < kComponents; ++i) {
       o[i] = 0.0f;
       const AnimCurvePrimitive* part = _components[i].get();
       if (part == nullptr) continue;
       // The two part classes the reader makes are called directly.
       if (part->exactSeriesType() == Keyed::kTypeId) {
-        o[i] = static_cast<const Keyed*>(part)->valueAt(frame);
+        o[i] = static_cast<const Keyed*>(part)->valueAt(frame, slopes);
       } else if (part->exactSeriesType() == Sampled::kTypeId) {
-        o[i] = static_cast<const Sampled*>(part)->valueAt(frame);
+        o[i] = static_cast<const Sampled*>(part)->valueAt(frame, slopes);
       } else {
         part->calcValue(frame, &o[i]);
       }

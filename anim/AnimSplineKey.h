@@ -42,11 +42,13 @@ struct SlopeTable {
 };
 }  // namespace key_detail
 
-// Inline: a segment's value decodes two slopes.
-inline float decodeSlope(s16 code) {
+// Every code's slope, indexed by code + 32768. Inline: a segment's value
+// decodes two slopes; a loop over many segments takes the table once.
+inline const float* slopeTable() {
   static const key_detail::SlopeTable table;
-  return table.slopes[static_cast<u32>(code + 32768)];
+  return table.slopes;
 }
+inline float decodeSlope(s16 code) { return slopeTable()[static_cast<u32>(code + 32768)]; }
 
 struct SplineKeyAttribute {
   // Single bits; the byte of a key holds one value.
@@ -92,7 +94,9 @@ struct SplineKey : SplineKeyAttribute {
   // The value at `frame` on the segment from this key to `next`. When this
   // key lies after `next` (the closing segment from the last key back to the
   // first) the segment spans one frame.
-  float calcValue(float frame, const SplineKey& next) const;
+  float calcValue(float frame, const SplineKey& next) const { return calcValue(frame, next, slopeTable()); }
+  // The same with the slopes read from `slopes` (slopeTable()).
+  float calcValue(float frame, const SplineKey& next, const float* slopes) const;
 };
 
 using AnimSplineKey = SplineKey<f32>;
@@ -100,7 +104,7 @@ using AnimSplineKeyShort = SplineKey<s16>;
 
 // Inline: the keyed curves evaluate a segment per channel and frame.
 template <typename V>
-inline float SplineKey<V>::calcValue(float x, const SplineKey& next) const {
+inline float SplineKey<V>::calcValue(float x, const SplineKey& next, const float* slopes) const {
   const float f0 = static_cast<float>(_frame);
   if (x == f0) return value();
   if (x == static_cast<float>(next._frame)) return next.value();
@@ -112,9 +116,9 @@ inline float SplineKey<V>::calcValue(float x, const SplineKey& next) const {
   if (f1 == f0) return p;
   const float u = x - f0;
   const float t = u / (f1 - f0);
-  float m0 = decodeSlope(_slope);
+  float m0 = slopes[static_cast<u32>(_slope + 32768)];
   if ((_attribute & kREVERSE_SLOPE) != 0) m0 = -m0;
-  const float m1 = decodeSlope(next._slope);
+  const float m1 = slopes[static_cast<u32>(next._slope + 32768)];
   return p + t * t * (2.0f * t - 3.0f) * (p - q) + (t - 1.0f) * u * (m1 * t + m0 * (t - 1.0f));
 }
 

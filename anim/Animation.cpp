@@ -472,8 +472,11 @@ void Animation::update(float frame) {
 void Animation::groupAnimators() const {
   _poseGroups = groupPoseSamplers(_pPrimitiveAnimatorArray);
   _modelAnimator.assign(_pPrimitiveAnimatorArray.size(), 0);
+  _posedNodes.assign(_pPrimitiveAnimatorArray.size(), nullptr);
   for (size_t k = 0; k < _pPrimitiveAnimatorArray.size(); ++k) {
-    _modelAnimator[k] = dynamic_cast<const ModelAnimatorPrimitive*>(_pPrimitiveAnimatorArray[k].get()) != nullptr;
+    const TransformAnimatorPrimitive* animator = _pPrimitiveAnimatorArray[k].get();
+    _modelAnimator[k] = dynamic_cast<const ModelAnimatorPrimitive*>(animator) != nullptr;
+    if (animator->_pTrack != nullptr) _posedNodes[k] = animator->_pSceneNode;
   }
   _groupedArray = _pPrimitiveAnimatorArray.data();
   _groupedCount = _pPrimitiveAnimatorArray.size();
@@ -489,8 +492,8 @@ void Animation::runPoseGroups(float frame, bool mirror, const SkeletonFilter* fi
     groupAnimators();
   }
   for (const PoseGroup& group : _poseGroups) {
-    group.sample(_pPrimitiveAnimatorArray.data(), group.members.data(), static_cast<u32>(group.members.size()), frame,
-                 mirror, filter, poses);
+    group.sample(_pPrimitiveAnimatorArray.data(), group.members.data(), group.sources.data(),
+                 static_cast<u32>(group.members.size()), frame, mirror, filter, poses);
   }
 }
 

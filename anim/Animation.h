@@ -127,9 +127,14 @@ class Animation {
   // poses[k] for animator k (poses holds at least as many as the array);
   // animators without a track or a node are left as they are. Sampled group
   // by group (PoseGroups.h); the groups are made again when the array has
-  // changed since, or by groupAnimators (after bound tracks' curves changed).
+  // changed since, or by groupAnimators (after an animator was given another
+  // track or node, or a bound track's curves were replaced).
   void samplePoses(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const;
   void groupAnimators() const;
+  // Per compact animator, the node samplePoses gives a pose for (null for an
+  // animator without a track or a node), as of the last grouping: valid
+  // after samplePoses, until the array changes.
+  const std::vector<ov::_sSceneNode*>& posedNodes() const { return _posedNodes; }
 
   // The default pose: camera animators at frame 0 (animated or not), each
   // tree's root to its bone's default matrix (turned half about Y when
@@ -222,6 +227,7 @@ class Animation {
   mutable const void* _groupedArray = nullptr;
   mutable size_t _groupedCount = 0;
   mutable std::vector<u8> _modelAnimator;
+  mutable std::vector<ov::_sSceneNode*> _posedNodes;
   std::vector<NodePose> _poses;  // updateCompact's, grown to the array's size
 };
 

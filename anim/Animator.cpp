@@ -129,15 +129,7 @@ void NodeAnimator<Track>::update(float frame, bool mirror, const SkeletonFilter*
 template <typename Track>
 void NodeAnimator<Track>::update(const _sVector3d& t, const _sQuaternion& q, const _sVector3d& s) {
   if (_pSceneNode == nullptr) return;
-  const float x = q.x, y = q.y, z = q.z, w = q.w;
-  const float r[3][3] = {
-      {1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y - w * z), 2.0f * (x * z + w * y)},
-      {2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z - w * x)},
-      {2.0f * (x * z - w * y), 2.0f * (y * z + w * x), 1.0f - 2.0f * (x * x + y * y)},
-  };
-  const _sMatrix34 local{{{r[0][0] * s.x, r[0][1] * s.y, r[0][2] * s.z, t.x},
-                          {r[1][0] * s.x, r[1][1] * s.y, r[1][2] * s.z, t.y},
-                          {r[2][0] * s.x, r[2][1] * s.y, r[2][2] * s.z, t.z}}};
+  const _sMatrix34 local = localMatrix(t, q, s);
   _pSceneNode->setLocalMatrix(&local);
 }
 

@@ -45,6 +45,7 @@
 #include "anim/PropertyPrimitive.h"
 #include "anim/SceneElementProperty.h"
 #include "anim/SkeletonFilter.h"
+#include "engine/math/Matrix.h"
 
 namespace ov {
 class _sCamera;
@@ -89,6 +90,20 @@ struct NodePose {
   ov::_sSerial::_sQuaternion rotation;
   ov::_sSerial::_sVector3d scale;
 };
+
+// The local matrix [R(rotation) S | translation] a node update writes.
+inline ov::_sSerial::_sMatrix34 localMatrix(const ov::_sSerial::_sVector3d& t, const ov::_sSerial::_sQuaternion& q,
+                                            const ov::_sSerial::_sVector3d& s) {
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  const float r[3][3] = {
+      {1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y - w * z), 2.0f * (x * z + w * y)},
+      {2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z - w * x)},
+      {2.0f * (x * z - w * y), 2.0f * (y * z + w * x), 1.0f - 2.0f * (x * x + y * y)},
+  };
+  return {{{r[0][0] * s.x, r[0][1] * s.y, r[0][2] * s.z, t.x},
+           {r[1][0] * s.x, r[1][1] * s.y, r[1][2] * s.z, t.y},
+           {r[2][0] * s.x, r[2][1] * s.y, r[2][2] * s.z, t.z}}};
+}
 
 // The node animator of one track form; Track is SceneNodeProperty or
 // SceneNodePropertyPrimitive (their evaluators have the same signatures).

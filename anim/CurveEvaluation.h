@@ -22,6 +22,7 @@
 
 #include <atomic>
 
+#include "anim/AnimSplineKey.h"
 #include "base/platform/Types.h"
 
 namespace ixo {
@@ -70,7 +71,7 @@ KeySegment findKeySegment(u32 n, float x, FrameAt&& frameAt) {
 // search over the keys on the proper side of the hint. x must not lie before
 // key 0's frame.
 template <typename FrameAt>
-KeySegment findRisingKeySegment(u32 n, float x, u32 hint, FrameAt&& frameAt) {
+[[gnu::always_inline]] inline KeySegment findRisingKeySegment(u32 n, float x, u32 hint, FrameAt&& frameAt) {
   const float lastFrame = frameAt(n - 1);
   if (!(x < lastFrame)) return x == lastFrame ? KeySegment{n - 2, n - 1} : KeySegment{n - 1, 0};
   // From here on frameAt(lo) <= x < frameAt(hi).
@@ -127,7 +128,7 @@ class KeySearch {
   // Whether keys [first, end) were noted rising.
   bool rising(u32 first, u32 end) const { return _rising && first == _first && end == _end; }
   u32 hint() const { return _last.load(std::memory_order_relaxed); }
-  void remember(u32 segment) const {
+  [[gnu::always_inline]] void remember(u32 segment) const {
     if (hint() != segment) _last.store(segment, std::memory_order_relaxed);
   }
 
@@ -145,8 +146,12 @@ class KeySearch {
 // range's first key (or not a number), gives the first key's value.
 // With a KeySearch that noted the range rising, the search starts from the
 // segment found last; the value is the same either way.
+//
+// The form taking `slopes` (slopeTable()) is the same rule, inlined where a
+// loop evaluates many ranges and takes the slope table once.
 template <typename Key>
-float calcKeyedRange(const Key* keys, u32 count, u32 first, u32 end, float x, const KeySearch* search = nullptr) {
+[[gnu::always_inline]] inline float calcKeyedRange(const float* slopes, const Key* keys, u32 count, u32 first, u32 end,
+                                                   float x, const KeySearch* search) {
   if (end > count) end = count;
   if (keys == nullptr || first >= end) return 0.0f;
   const Key* range = keys + first;
@@ -160,15 +165,24 @@ float calcKeyedRange(const Key* keys, u32 count, u32 first, u32 end, float x, co
   } else {
     seg = findKeySegment(n, x, frameAt);
   }
-  return range[seg.first].calcValue(x, range[seg.second]);
+  return range[seg.first].calcValue(x, range[seg.second], slopes);
+}
+template <typename Key>
+float calcKeyedRange(const Key* keys, u32 count, u32 first, u32 end, float x, const KeySearch* search = nullptr) {
+  return calcKeyedRange(slopeTable(), keys, count, first, end, x, search);
 }
 
 // The value of a keyed curve at frame x: the range of all its keys. The key
 // count is taken as an unsigned 16-bit number, as files count keys.
 template <typename Key>
-float calcKeyed(const Key* keys, s32 count, float x, const KeySearch* search = nullptr) {
+[[gnu::always_inline]] inline float calcKeyed(const float* slopes, const Key* keys, s32 count, float x,
+                                              const KeySearch* search) {
   const u32 n = static_cast<u16>(count);
-  return calcKeyedRange(keys, n, 0, n, x, search);
+  return calcKeyedRange(slopes, keys, n, 0, n, x, search);
+}
+template <typename Key>
+float calcKeyed(const Key* keys, s32 count, float x, const KeySearch* search = nullptr) {
+  return calcKeyed(slopeTable(), keys, count, x, search);
 }
 
 // Notes keys [0, count) of a keyed curve as calcKeyed takes them.

@@ -8,6 +8,7 @@
 
 namespace ixo {
 
+using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sQuaternion;
 using ov::_sSerial::_sVector3d;
 
@@ -18,33 +19,35 @@ enum Kind : u8 { kDefault = 0, kRanges = 1, kCompound = 2, kKinds = 3 };
 // A channel curve of the group's kind, called through its final class so
 // that the evaluation is inlined.
 template <u8 K, typename Ranges, typename Compound, typename Out>
-void channelValue(const SceneNodePropertyPrimitive& track, u32 bit, float frame, const Out& fallback, Out& out) {
+[[gnu::always_inline]] inline void channelValue(const AnimCurvePrimitive* curve, float frame, const float* slopes,
+                                                const Out& fallback, Out& out) {
   if constexpr (K == kDefault) {
     out = fallback;
   } else if constexpr (K == kRanges) {
-    static_cast<const Ranges*>(track.channelCurve(bit))->Ranges::calcValue(frame, &out);
+    static_cast<const Ranges*>(curve)->valuesAt(frame, slopes, &out.x);
   } else {
-    static_cast<const Compound*>(track.channelCurve(bit))->Compound::calcValue(frame, &out);
+    static_cast<const Compound*>(curve)->valuesAt(frame, slopes, &out.x);
   }
 }
 
 // samplePose of a compact node animator, step for step, with the channels'
 // kinds known.
 template <u8 T, u8 R, u8 S>
-void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members, u32 count,
-                 float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
+void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* members, const PoseSource* sources,
+                 u32 count, float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
   using Track = SceneNodePropertyPrimitive;
+  const float* slopes = slopeTable();
   for (u32 i = 0; i < count; ++i) {
-    TransformAnimatorPrimitive& animator = *animators[members[i]];
-    const Track& track = *animator._pTrack;
+    const PoseSource& source = sources[i];
+    const Track& track = *source.track;
     NodePose pose;
 
     _sVector3d& t = pose.translation;
-    channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(track, Track::kTranslation, frame,
+    channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kTranslation], frame, slopes,
                                                                    track._translation, t);
     if (mirror) t.z = -t.z;
     if (filter != nullptr) {
-      const _sVector3d offset = filter->offset(animator._pSceneNode->ulNodeIndex);
+      const _sVector3d offset = filter->offset(source.node->ulNodeIndex);
       t.x += offset.x;
       t.y += offset.y;
       t.z += mirror ? -offset.z : offset.z;
@@ -57,15 +60,15 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>* animators, c
            decode(track._quaternion.w)};
     } else {
       using Curve = std::conditional_t<R == kRanges, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>;
-      const auto* curve = static_cast<const Curve*>(track.channelCurve(Track::kQuaternion));
+      const auto* curve = static_cast<const Curve*>(source.curves[Track::kQuaternion]);
       bool tabled = false;
       if constexpr (R == kCompound) {
         tabled = curve->_rotationTable != nullptr && curve->_rotationTable->rotation(frame, q);
       }
       if (!tabled) {
-        q = rotationAtFrame(frame, [curve](float f) {
+        q = rotationAtFrame(frame, [curve, slopes](float f) {
           _sQuaternion value;
-          curve->Curve::calcValue(f, &value);
+          curve->valuesAt(f, slopes, &value.x);
           return value;
         });
       }
@@ -74,23 +77,24 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>* animators, c
       q.z = -q.z;
       q.w = -q.w;
       // A mirrored root turns half about Y: q * (0, 1, 0, 0).
-      if (animator._pSceneNode->getParent() == nullptr) q = {-q.z, q.w, q.x, -q.y};
+      if (source.node->getParent() == nullptr) q = {-q.z, q.w, q.x, -q.y};
     }
     if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
 
-    channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(track, Track::kScale, frame, track._scale,
-                                                                   pose.scale);
+    channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kScale], frame, slopes,
+                                                                   track._scale, pose.scale);
     if (poses != nullptr) {
       poses[members[i]] = pose;
     } else {
-      animator.update(pose.translation, pose.rotation, pose.scale);
+      const _sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
+      source.node->setLocalMatrix(&local);
     }
   }
 }
 
 // The animators whose curves are of no known kind.
-void sampleOthers(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members, u32 count,
-                  float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
+void sampleOthers(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members, const PoseSource*,
+                  u32 count, float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
   for (u32 i = 0; i < count; ++i) {
     TransformAnimatorPrimitive& animator = *animators[members[i]];
     NodePose pose;
@@ -150,8 +154,14 @@ std::vector<PoseGroup> groupPoseSamplers(const std::vector<std::unique_ptr<Trans
     for (PoseGroup& g : groups) {
       if (g.sample == fn) group = &g;
     }
-    if (group == nullptr) group = &groups.emplace_back(PoseGroup{fn, {}});
+    if (group == nullptr) group = &groups.emplace_back(PoseGroup{fn, {}, {}});
     group->members.push_back(static_cast<u16>(i));
+    using Track = SceneNodePropertyPrimitive;
+    const Track& track = *animator->_pTrack;
+    group->sources.push_back({&track,
+                              {track.channelCurve(Track::kTranslation), track.channelCurve(Track::kQuaternion),
+                               track.channelCurve(Track::kScale)},
+                              animator->_pSceneNode});
   }
   return groups;
 }

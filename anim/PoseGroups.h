@@ -10,9 +10,12 @@
 // other curve, which the group of "other" animators evaluates through the
 // animator's own samplePose. Every group gives the bits samplePose gives.
 //
-// Kinds are taken from the tracks when the groups are made: a bound track
-// whose curves are replaced afterwards needs its animation's groups made
-// again (Animation::groupAnimators).
+// Each member's track, channel curves and node are taken when the groups are
+// made (so a pose reads them without going through the animator and the
+// track's holders): an animator given another track or node, or a bound track
+// whose curves are replaced afterwards, needs its animation's groups made
+// again (Animation::groupAnimators). Keys and samples changed in place are
+// read as they are.
 #pragma once
 
 #include <memory>
@@ -22,16 +25,26 @@
 
 namespace ixo {
 
+// What a member's pose reads, as its animator had it when the group was made.
+struct PoseSource {
+  const SceneNodePropertyPrimitive* track;
+  const AnimCurvePrimitive* curves[3];  // per channel (translation, rotation, scale); null: the default
+  ov::_sSceneNode* node;
+};
+
 // Writes poses[members[i]] for each of `count` members: the pose of animator
-// animators[members[i]] at `frame`, as its samplePose gives it. With poses
-// null each member's node takes its pose's matrix at once instead
-// (NodeAnimator::update), in member order.
+// animators[members[i]] (whose track, curves and node sources[i] holds) at
+// `frame`, as its samplePose gives it. With poses null each member's node
+// takes its pose's matrix at once instead (NodeAnimator::update), in member
+// order.
 using PoseGroupFn = void (*)(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members,
-                             u32 count, float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses);
+                             const PoseSource* sources, u32 count, float frame, bool mirror,
+                             const SkeletonFilter* filter, NodePose* poses);
 
 struct PoseGroup {
   PoseGroupFn sample = nullptr;
-  std::vector<u16> members;  // indices into the animation's compact animator array
+  std::vector<u16> members;         // indices into the animation's compact animator array
+  std::vector<PoseSource> sources;  // one per member
 };
 
 // The groups of the animators that have a track and a node, in the order of

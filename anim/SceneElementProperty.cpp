@@ -33,38 +33,9 @@ namespace {
 
 enum NodeSlot : u32 { kTranslationX = 0, kRotationX = 3, kScaleX = 7 };
 
-float dot(const _sQuaternion& a, const _sQuaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-
-_sQuaternion weighted(const _sQuaternion& a, float wa, const _sQuaternion& b, float wb) {
-  return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
-}
-
-// The weights of the two ends of an arc of angle acos(d) at t, for
-// |d| < 1: sin((1 - t) theta) / sin(theta) and sin(t theta) / sin(theta).
-// The arc has 0 < theta < pi, so sin(theta) > 0, and some weights are known
-// without the sines: at t = 1 they are exactly 0 and 1 (sin(0) / s, s / s),
-// at t = +-0 exactly 1 and t, and at t = 0.5 the two sines are one.
-// The same weights from the arc's angle and its sine.
-void arcWeightsOf(float theta, float s, float t, float& w0, float& w1) {
-  const float rest = 1.0f - t;
-  w0 = std::sin(rest * theta) / s;
-  w1 = rest == t ? w0 : std::sin(t * theta) / s;
-}
-
-void arcWeights(float d, float t, float& w0, float& w1) {
-  if (t == 1.0f) {
-    w0 = 0.0f;
-    w1 = 1.0f;
-    return;
-  }
-  if (t == 0.0f) {
-    w0 = 1.0f;
-    w1 = t;
-    return;
-  }
-  const float theta = std::acos(d);
-  arcWeightsOf(theta, std::sin(theta), t, w0, w1);
-}
+using slerp_detail::arcWeights;
+using slerp_detail::dot;
+using slerp_detail::weighted;
 
 void mirrorRotation(_sQuaternion& q) {
   q.z = -q.z;
@@ -72,43 +43,6 @@ void mirrorRotation(_sQuaternion& q) {
 }
 
 }  // namespace
-
-_sQuaternion slerpShortArc(const _sQuaternion& q1, const _sQuaternion& q2, float t) {
-  const float d = dot(q1, q2);
-  const float sign = d < 0.0f ? -1.0f : 1.0f;
-  const float c = std::fabs(d);
-  float w0 = 1.0f - t;
-  float w1 = t;
-  // Unnormalised rotations may give c above 1: those take the linear weights.
-  if (1.0f - c >= _sQuaternion::fEpsilon) arcWeights(c, t, w0, w1);
-  return weighted(q1, w0, q2, w1 * sign);
-}
-
-ShortArc shortArcBetween(const _sQuaternion& q1, const _sQuaternion& q2) {
-  const float d = dot(q1, q2);
-  ShortArc arc{d < 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f};
-  const float c = std::fabs(d);
-  if (1.0f - c >= _sQuaternion::fEpsilon) {
-    arc.theta = std::acos(c);
-    arc.sine = std::sin(arc.theta);
-  }
-  return arc;
-}
-
-_sQuaternion slerpOnShortArc(const _sQuaternion& q1, const _sQuaternion& q2, const ShortArc& arc, float t) {
-  float w0 = 1.0f - t;
-  float w1 = t;
-  // 0 < theta < pi on an arc, so its sine is above 0 (see arcWeights).
-  if (arc.sine != 0.0f) {
-    if (t == 1.0f) {
-      w0 = 0.0f;
-      w1 = 1.0f;
-    } else if (t != 0.0f) {
-      arcWeightsOf(arc.theta, arc.sine, t, w0, w1);
-    }
-  }
-  return weighted(q1, w0, q2, w1 * arc.sign);
-}
 
 float SceneElementProperty::calcChannel(u32 slot, float frame, float staticValue) const {
   if (!_bHasAnim || slot >= static_cast<u32>(_curveVector.getSize())) return staticValue;

@@ -22,6 +22,7 @@
 // number of threads may evaluate one loaded property at once.
 #pragma once
 
+#include <cmath>
 #include <memory>
 
 #include "anim/AnimCurve.h"
@@ -36,8 +37,8 @@ class RotationSampleTable;
 // negated when their dot product is negative), by angle unless they are
 // nearly parallel (1 - |dot| below 2^-23), where the weights are linear. The
 // result is not normalised. Shared by every track that slerps rotations.
-ov::_sSerial::_sQuaternion slerpShortArc(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2,
-                                         float t);
+inline ov::_sSerial::_sQuaternion slerpShortArc(const ov::_sSerial::_sQuaternion& q1,
+                                                const ov::_sSerial::_sQuaternion& q2, float t);
 
 // What slerpShortArc works out from its two ends alone: the sign q2 enters
 // with, and the arc's angle and sine (a sine of 0 stands for the linear
@@ -49,9 +50,9 @@ struct ShortArc {
   float theta;  // acos(|dot|)
   float sine;   // sin(theta); 0: linear weights
 };
-ShortArc shortArcBetween(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2);
-ov::_sSerial::_sQuaternion slerpOnShortArc(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2,
-                                           const ShortArc& arc, float t);
+inline ShortArc shortArcBetween(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2);
+inline ov::_sSerial::_sQuaternion slerpOnShortArc(const ov::_sSerial::_sQuaternion& q1,
+                                                  const ov::_sSerial::_sQuaternion& q2, const ShortArc& arc, float t);
 
 // A rotation channel's value at `frame`, from `at`, its value at a frame: on
 // an integer frame `at` is asked once; between integer frames n and n + 1 it
@@ -66,6 +67,88 @@ ov::_sSerial::_sQuaternion rotationAtFrame(float frame, At&& at) {
   const ov::_sSerial::_sQuaternion a = at(whole);
   const ov::_sSerial::_sQuaternion b = at(whole + 1.0f);
   return slerpShortArc(a, b, frame - whole);
+}
+
+// The slerps' bodies, inline: the cross-fade and the rotation tables run
+// them for every bone of every frame.
+namespace slerp_detail {
+
+using ov::_sSerial::_sQuaternion;
+
+inline float dot(const _sQuaternion& a, const _sQuaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+inline _sQuaternion weighted(const _sQuaternion& a, float wa, const _sQuaternion& b, float wb) {
+  return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
+// The weights of the two ends of an arc of angle acos(d) at t, for
+// |d| < 1: sin((1 - t) theta) / sin(theta) and sin(t theta) / sin(theta).
+// The arc has 0 < theta < pi, so sin(theta) > 0, and some weights are known
+// without the sines: at t = 1 they are exactly 0 and 1 (sin(0) / s, s / s),
+// at t = +-0 exactly 1 and t, and at t = 0.5 the two sines are one.
+// The same weights from the arc's angle and its sine.
+inline void arcWeightsOf(float theta, float s, float t, float& w0, float& w1) {
+  const float rest = 1.0f - t;
+  w0 = std::sin(rest * theta) / s;
+  w1 = rest == t ? w0 : std::sin(t * theta) / s;
+}
+
+inline void arcWeights(float d, float t, float& w0, float& w1) {
+  if (t == 1.0f) {
+    w0 = 0.0f;
+    w1 = 1.0f;
+    return;
+  }
+  if (t == 0.0f) {
+    w0 = 1.0f;
+    w1 = t;
+    return;
+  }
+  const float theta = std::acos(d);
+  arcWeightsOf(theta, std::sin(theta), t, w0, w1);
+}
+
+}  // namespace slerp_detail
+
+inline ov::_sSerial::_sQuaternion slerpShortArc(const ov::_sSerial::_sQuaternion& q1,
+                                                const ov::_sSerial::_sQuaternion& q2, float t) {
+  using ov::_sSerial::_sQuaternion;
+  const float d = slerp_detail::dot(q1, q2);
+  const float sign = d < 0.0f ? -1.0f : 1.0f;
+  const float c = std::fabs(d);
+  float w0 = 1.0f - t;
+  float w1 = t;
+  // Unnormalised rotations may give c above 1: those take the linear weights.
+  if (1.0f - c >= _sQuaternion::fEpsilon) slerp_detail::arcWeights(c, t, w0, w1);
+  return slerp_detail::weighted(q1, w0, q2, w1 * sign);
+}
+
+inline ShortArc shortArcBetween(const ov::_sSerial::_sQuaternion& q1, const ov::_sSerial::_sQuaternion& q2) {
+  using ov::_sSerial::_sQuaternion;
+  const float d = slerp_detail::dot(q1, q2);
+  ShortArc arc{d < 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f};
+  const float c = std::fabs(d);
+  if (1.0f - c >= _sQuaternion::fEpsilon) {
+    arc.theta = std::acos(c);
+    arc.sine = std::sin(arc.theta);
+  }
+  return arc;
+}
+
+inline ov::_sSerial::_sQuaternion slerpOnShortArc(const ov::_sSerial::_sQuaternion& q1,
+                                                  const ov::_sSerial::_sQuaternion& q2, const ShortArc& arc, float t) {
+  float w0 = 1.0f - t;
+  float w1 = t;
+  // 0 < theta < pi on an arc, so its sine is above 0 (see arcWeights).
+  if (arc.sine != 0.0f) {
+    if (t == 1.0f) {
+      w0 = 0.0f;
+      w1 = 1.0f;
+    } else if (t != 0.0f) {
+      slerp_detail::arcWeightsOf(arc.theta, arc.sine, t, w0, w1);
+    }
+  }
+  return slerp_detail::weighted(q1, w0, q2, w1 * arc.sign);
 }
 
 class SceneElementProperty : public palvoren::Object {

@@ -475,10 +475,12 @@ void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 co
     animation->samplePoses(layer[k].frame, animation->_bSwapLR, _pSkeletonFilter, poses.data());
   }
   const NodePose* basePoses = _blendPoses[0].data();
-  for (size_t i = 0; i < animators.size(); ++i) {
-    TransformAnimatorPrimitive& animator = *animators[i];
-    ov::_sSceneNode* node = animator.getSceneNode();
-    if (node == nullptr || animator._pTrack == nullptr) continue;
+  // The nodes posed, base and entries, read from their animations' arrays
+  // rather than through each animator.
+  const std::vector<ov::_sSceneNode*>& baseNodes = first.animation->posedNodes();
+  for (size_t i = 0; i < std::min(animators.size(), baseNodes.size()); ++i) {
+    ov::_sSceneNode* node = baseNodes[i];
+    if (node == nullptr) continue;
     NodePose pose = basePoses[i];
     const u32 weight = node->ulNodeIndex;
     for (u16 k = 1; k < count; ++k) {
@@ -489,10 +491,15 @@ void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 co
       // nodes in the same order (and no node twice) it stands at the same
       // place, and its pose is sampled already.
       const auto& others = animation._pPrimitiveAnimatorArray;
-      const bool samePlace = i < others.size() && others[i]->getSceneNode() == node &&
+      const std::vector<ov::_sSceneNode*>& otherNodes = animation.posedNodes();
+      const bool samePlace = i < others.size() && i < otherNodes.size() && otherNodes[i] == node &&
                              animation._pPrimitiveAnimatorMap.size() == others.size();
-      const TransformAnimatorPrimitive* other = samePlace ? others[i].get() : animation.getPrimitiveAnimator(node);
-      if (other == nullptr || other->_pTrack == nullptr) continue;
+      // (A posed node's animator has a track.)
+      const TransformAnimatorPrimitive* other = nullptr;
+      if (!samePlace) {
+        other = animation.getPrimitiveAnimator(node);
+        if (other == nullptr || other->_pTrack == nullptr) continue;
+      }
       float rate = 0.0f;
       if (!_bBlendPerBone) {
         rate = entry.rate.empty() ? 0.0f : entry.rate[0];
@@ -517,7 +524,8 @@ void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 co
       s = {v.scale.x + (s.x - v.scale.x) * keep, v.scale.y + (s.y - v.scale.y) * keep,
            v.scale.z + (s.z - v.scale.z) * keep};
     }
-    animator.update(pose.translation, pose.rotation, pose.scale);
+    const ov::_sSerial::_sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
+    node->setLocalMatrix(&local);
   }
 }
 
