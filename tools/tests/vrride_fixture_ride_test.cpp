@@ -327,7 +327,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
     expect(ride.backFrame > ride.secondWaitFrame, "the game over flow back to attract mode");
     // The picture, player 1's view in the left half of the window: player
     // 1's red arm in its lower left, player 2's arm or gun in its lower
-    // right, nothing of either in the lower middle; a dark bullet mark on
+    // right, nothing of either in the lower middle but the jeep's hood; a dark bullet mark on
     // the light left wall round player 1's sight (the aim at 0.08, 0.55 of
     // the view), none on the right wall across from it; the wave ahead.
     expect(picture.size() == static_cast<size_t>(kWidth) * kHeight * 4, "the ride's picture grabbed");
@@ -341,6 +341,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
         return n;
       };
       auto red = [](Pixel p) { return p[0] > p[1] + 25 && p[0] > p[2] + 25; };
+      auto ochre = [](Pixel p) { return p[0] > p[2] + 25 && p[1] > p[2] + 15 && p[0] >= p[1]; };
       // Player 2's arm is green, its gun blue; either shows as its weapon moves.
       auto blue = [](Pixel p) {
         return (p[2] > p[1] + 30 && p[2] > p[0] + 30) || (p[1] > p[0] + 30 && p[1] > p[2] + 30);
@@ -355,6 +356,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
           {"player 1's arm, lower left", 0, 600, 400, 768, red, 1000, 1 << 30},
           {"player 2's arm or gun, lower right", 600, 600, 1024, 768, blue, 1000, 1 << 30},
           {"no arm in the lower middle", 420, 600, 580, 768, red, 0, 0},
+          {"the jeep's hood in the lower middle", 420, 600, 580, 768, ochre, 20000, 1 << 30},
           {"no arm or gun of player 2 in the lower middle", 420, 600, 580, 768, blue, 0, 0},
           {"a mark round player 1's sight", 20, 360, 150, 480, dark, 3, 1 << 30},
           {"no mark on the right wall", 874, 360, 1004, 480, dark, 0, 0},
