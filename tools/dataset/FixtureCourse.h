@@ -16,9 +16,9 @@
 //   kWalkAt and back to the jeep at kJeepAt, the water waves' preset; at
 //   kWaveAt a wave of kWave samples (the reference species, kind
 //   kSampleKind) kWaveAhead ahead of the vehicle at kWaveX across, standing
-//   in its way: the vehicle stops and the script holds until a watch sees
-//   none of them alive, then the vehicle drives on at kSpeed; the second
-//   area keeps the speed.
+//   in its way and made the camera's targets by the script: the vehicle
+//   stops and the script holds until a watch sees none of them alive, then
+//   the vehicle drives on at kSpeed; the second area keeps the speed.
 //
 // The files go into the bank volume "stage1" at the paths stage 1's own
 // placeholder course uses (game/stage/tools/StageData.h), beside them.

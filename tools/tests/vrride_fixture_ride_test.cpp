@@ -1,6 +1,7 @@
 // A whole ride on the fixture course (tools/dataset/FixtureCourse.h), in the
 // program's main loop on the data set the build wrote, driven by the
-// scripted panel and watched between frames (InProcessHarness.h). One
+// scripted panel and watched between frames (InProcessHarness.h), with a
+// wave of the reference species that stops the ride until it is shot. One
 // program run holds the whole flow and the ride's picture, kept as
 // "fixture_ride.png" in the build folder, to keep CI time short.
 #include "tools/tests/InProcessHarness.h"
@@ -81,7 +82,7 @@ std::vector<VRBEnemyBase*> samples() {
   return out;
 }
 
-TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAndTheContinueFlow) {
+TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAWaveAndTheContinueFlow) {
   m_dir.write("root/var/tmp/seatini", {});
   copyDataSet();
   constexpr unsigned kWidth = 2048, kHeight = 768;
@@ -174,9 +175,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
       }
       ride.mostSamples = std::max(ride.mostSamples, alive);
       const float distance = g_pVehicle != nullptr ? g_pVehicle->m_fDistance : -1.0f;
-      if (ride.waveFrame < 0 && alive == fx::kWave) {
-        ride.waveFrame = w.frames;
-      }
+      if (ride.waveFrame < 0 && alive == fx::kWave) ride.waveFrame = w.frames;
       // The camera turns toward the wave's middle: its angle off the game
       // camera's axis.
       const acpCamera* camera = VRBEnemyBase::getCamera(-1);
@@ -206,7 +205,8 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
       }
       // Player 2 goes to the attract demo's auto-player once player 1's
       // scripted shots brought one down (or the wave outlived its time):
-      // it shoots the rest without input; back to the panel after the wave.
+      // it fires at the rest without input; back to the panel after the
+      // wave. The fail-safe: a wave that never dies ends the run.
       bool scriptedKill = false;
       for (const auto& [e, player] : ride.killedBy) scriptedKill = scriptedKill || player == 0;
       if (ride.autoFrom < 0 && ride.waveFrame > 0 && (scriptedKill || w.frames > ride.waveFrame + 600)) {
@@ -286,8 +286,8 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
                (ride.engineLoop ? "" : "no engine"));
     expect(ride.recoil && ride.airGun, "the trigger's recoil bit and the ride board's gun air");
     // The wave: it stood in the vehicle's way, held the script by its
-    // watch, drew the camera, fell to player 1's scripted shots and to the
-    // auto-player, and the watch let the vehicle drive on.
+    // watch, drew the camera, fell to player 1's scripted shots (with the
+    // auto-player firing at it too), and the watch let the vehicle drive on.
     expect(ride.mostSamples == fx::kWave, "the wave's samples alive at once: " + std::to_string(ride.mostSamples));
     expect(ride.standDistance >= fx::kWaveAt && ride.standDistance < fx::kWaveAt + 10.0f &&
                ride.deadDistance == ride.standDistance,
@@ -327,9 +327,10 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
     expect(ride.backFrame > ride.secondWaitFrame, "the game over flow back to attract mode");
     // The picture, player 1's view in the left half of the window: player
     // 1's red arm in its lower left, player 2's arm or gun in its lower
-    // right, nothing of either in the lower middle but the jeep's hood; a dark bullet mark on
-    // the light left wall round player 1's sight (the aim at 0.08, 0.55 of
-    // the view), none on the right wall across from it; the wave ahead.
+    // right, nothing of either in the lower middle but the jeep's hood; a
+    // dark bullet mark on the light left wall round player 1's sight (the
+    // aim at 0.08, 0.55 of the view), none on the right wall across from
+    // it; the wave ahead.
     expect(picture.size() == static_cast<size_t>(kWidth) * kHeight * 4, "the ride's picture grabbed");
     if (picture.size() == static_cast<size_t>(kWidth) * kHeight * 4) {
       using Pixel = const uint8_t*;
