@@ -15,6 +15,7 @@
 #include "engine/text/tesmir/tools/FontBuilder.h"
 #include "game/stage/tools/StageWriter.h"
 #include "tools/dataset/FixtureCourse.h"
+#include "tools/dataset/FixtureSample.h"
 #include "tools/dataset/LayoutSet.h"
 #include "tools/dataset/StageSet.h"
 
@@ -148,7 +149,7 @@ class Generator {
       if (w.size() != 1) return fail(error, "fixture takes no argument");
       vrbStageTools::StageArchive files;
       addFixtureCourse(files);
-      return files.write((m_work / m_bank).string(), error);
+      return files.write((m_work / m_bank).string(), error) && writeFixtureSample((m_work / m_bank).string(), error);
     }
     if (verb == "sounds") {
       if (!m_bank.empty()) return fail(error, "the sound data set lies outside the banks");

@@ -34,6 +34,7 @@
 //   stage DIGIT                the placeholder course data of the stage
 //                              folder "field/stageDIGIT/" (StageSet.h)
 //   fixture                    the fixture course's files (FixtureCourse.h)
+//                              and the reference species' (FixtureSample.h)
 //   sounds                     the sound data set ("data/csb/", "data/osq/")
 //                              with a placeholder for every other sound
 //                              the game requests by name

@@ -1,5 +1,6 @@
 #include "tools/dataset/FixtureCourse.h"
 
+#include <array>
 #include <bit>
 #include <string>
 
@@ -25,8 +26,27 @@ constexpr SM_EVENT_DATA_TBL at(f32 frame, const char* name, s32 command, s32 p0 
           command};
 }
 
+// A record of all eight words, of a kind.
+constexpr SM_EVENT_DATA_TBL words(s32 kind, f32 frame, const char* name, s32 command, std::array<s32, 8> p) {
+  return {kind, kind, frame, -1.0f, name, {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]}, command};
+}
+
 constexpr s32 kFire = VRBEventModule::COMMAND_FIRE;
 constexpr s32 kVehicleHold = 3;  // "vrbVehicle": hold for word 0 frames
+constexpr s32 kOnce = SM_EVENT_DATA_TBL::KIND_ONCE;
+constexpr s32 kHeld = SM_EVENT_DATA_TBL::KIND_HELD;
+
+// Sample i of the wave, kWaveAhead ahead of the vehicle at kWaveX[i] across
+// the course. The spawn offset is in the vehicle's axes, which its yaw of a
+// half turn points back along the course. One spawn receiver takes one
+// record a frame: the samples come a frame apart, each at a course frame of
+// its own before kWaveAt.
+constexpr SM_EVENT_DATA_TBL sample(int i) {
+  const f32 at = kWaveAt - kSpeed / 216.0f * static_cast<f32>(kWave - i);
+  return words(kOnce, at, "vrbEnemySetup", kFire,
+               {kSampleKind, 1, 0, 0, word(-kWaveX[i]), word(0.0f), word(-kWaveAhead), 0});
+}
+constexpr s32 kCameraPriority = -12;  // "vrbEnemySetupCom0": every enemy's camera priority
 
 //                       frame     receiver            command  words 0-2 and 4-5
 SM_EVENT_DATA_TBL s_eventsA[] = {
@@ -37,6 +57,18 @@ SM_EVENT_DATA_TBL s_eventsA[] = {
     at(kWalkAt, "vrbVehicleType", kFire, acpVehicle::KIND_WALK, 0),
     at(kJeepAt, "vrbVehicleType", kFire, acpVehicle::KIND_JEEP, 0),
     at(kWaterFrom, "vrbShader", kFire, 1, kWaterPreset),
+    // The wave: the samples come, the vehicle stops, the samples become
+    // the camera's targets, the script holds and a watch releases it when
+    // none is left alive (type 0, value 0); the held speed record then
+    // drives on.
+    sample(0),
+    sample(1),
+    sample(2),
+    at(kWaveAt, "vrbVehicle", kFire, 0, 0, 0, word(0.0f), word(0.0f)),
+    at(kWaveAt, "vrbEnemySetupCom0", kFire, kCameraPriority, 1, -1),
+    words(kOnce, kWaveAt, nullptr, SM_EVENT_DATA_TBL::CONTROL_HOLD, {}),
+    at(kWaveAt, "vrbEnemyWatch", kFire, 0, 0),
+    words(kHeld, kWaveAt, "vrbVehicle", kFire, {0, 0, 0, 0, word(kSpeed), word(0.0f), 0, 0}),
     SM_EVENT_END,
 };
 SM_EVENT_DATA_TBL s_eventsB[] = {

@@ -13,8 +13,12 @@
 // - the first area's stage events, by course frame: the vehicle's speed
 //   (kSpeed, at once), the auto camera's home angle, the engine sound, a
 //   hold of kHoldFrames frames at kHoldAt, the change of kind to walking at
-//   kWalkAt and back to the jeep at kJeepAt, the water waves' preset; the
-//   second area keeps the speed.
+//   kWalkAt and back to the jeep at kJeepAt, the water waves' preset; at
+//   kWaveAt a wave of kWave samples (the reference species, kind
+//   kSampleKind) kWaveAhead ahead of the vehicle at kWaveX across, standing
+//   in its way and made the camera's targets by the script: the vehicle
+//   stops and the script holds until a watch sees none of them alive, then
+//   the vehicle drives on at kSpeed; the second area keeps the speed.
 //
 // The files go into the bank volume "stage1" at the paths stage 1's own
 // placeholder course uses (game/stage/tools/StageData.h), beside them.
@@ -49,6 +53,11 @@ inline constexpr f32 kWalkAt = 120.0f;
 inline constexpr f32 kJeepAt = 240.0f;
 inline constexpr s32 kWaterPreset = 1;
 inline constexpr f32 kHomePitch = -5.0f, kHomeYaw = 0.0f;
+inline constexpr f32 kWaveAt = 420.0f;
+inline constexpr s32 kSampleKind = 29;
+inline constexpr int kWave = 3;
+inline constexpr f32 kWaveAhead = 90.0f;
+inline constexpr f32 kWaveX[kWave] = {-35.0f, -15.0f, 5.0f};
 }  // namespace fixture
 
 // The two area descriptors, ended by null; static data of the program

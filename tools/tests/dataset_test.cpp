@@ -18,7 +18,9 @@
 #include "base/reflection/System.h"
 #include "engine/text/tesmir/Database.h"
 #include "testkit/TempDir.h"
+#include "game/enemy/EnemySample.h"
 #include "tools/dataset/DataSet.h"
+#include "tools/dataset/FixtureSample.h"
 
 namespace {
 
@@ -119,6 +121,15 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
                            "stage1/collision/field/stage1/fx_b_col/coldiv_fx_b_col.pvo"}) {
     EXPECT_NE(std::find(stage1.begin(), stage1.end(), name), stage1.end()) << name;
   }
+  // The reference species that stands on it: its model, its collision box
+  // and every distinct motion its table names.
+  std::vector<std::string> sample = {"stage1/model/enemy/tt_spider_a/tt_spider_a.efo",
+                                     std::string("stage1/collision/") + Collision_Sample[0].m_pFileName};
+  for (const auto& row : Animation_Sample) sample.push_back(std::string("stage1/anim/enemy/spider/") + row.file);
+  for (const std::string& name : sample) {
+    EXPECT_NE(std::find(stage1.begin(), stage1.end(), name), stage1.end()) << name;
+  }
+  EXPECT_EQ(dataset::fixtureSampleAnimationCount(), 41);
   // The layouts, each data file just before its resource file: the bank
   // manager builds a layout from the pair.
   const std::pair<const char*, const char*> layouts[] = {

@@ -1,6 +1,7 @@
 // A whole ride on the fixture course (tools/dataset/FixtureCourse.h), in the
 // program's main loop on the data set the build wrote, driven by the
-// scripted panel and watched between frames (InProcessHarness.h). One
+// scripted panel and watched between frames (InProcessHarness.h), with a
+// wave of the reference species that stops the ride until it is shot. One
 // program run holds the whole flow and the ride's picture, kept as
 // "fixture_ride.png" in the build folder, to keep CI time short.
 #include "tools/tests/InProcessHarness.h"
@@ -9,15 +10,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "game/collision/CollisionGrid.h"
 #include "game/collision/CollisionManager.h"
+#include "game/enemy/EnemyBase.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/enemy/EnemyModules.h"
+#include "game/enemy/EnemySetup.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/BulletMark.h"
-#include "game/presentation/Shader.h"
 #include "game/player/Vehicle.h"
+#include "game/presentation/CameraManager.h"
+#include "game/presentation/Shader.h"
 #include "game/stage/StageArea.h"
 #include "game/stage/StageManager.h"
 #include "tools/dataset/FixtureCourse.h"
@@ -51,12 +58,36 @@ struct Ride {
   bool homePitch = false;       // the camera's home angle from its event
   bool waterWaves = false;      // the shader's water waves from their event
   bool engineLoop = false;      // the engine loop from its event
+  // The wave of samples.
+  int waveFrame = -1, waveDeadFrame = -1, movedAfterWave = -1;
+  int mostSamples = 0;
+  bool watchHeld = false;      // the watch ran while the wave lived
+  bool watchEnded = false;     // and ended after it
+  float firstOff = -1.0f, settledOff = -1.0f;  // the wave's middle off the camera's axis, in degrees
+  float standDistance = -1.0f, deadDistance = -1.0f;  // where the vehicle stood, and when the wave was gone
+  std::map<const VRBEnemyBase*, int> killedBy;  // dead samples, by the player who shot last
+  std::vector<float> hurtBy[2];                 // each dead sample's damage by each player
+  int autoFrom = -1;                            // player 2 played by the auto-player from
+  bool autoFired = false;                       // and its trigger while the wave lived
 };
 
-TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAndTheContinueFlow) {
+// The live samples of the wave.
+std::vector<VRBEnemyBase*> samples() {
+  std::vector<VRBEnemyBase*> out;
+  std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
+  if (all == nullptr) return out;
+  for (VRBEnemyBase* e : *all) {
+    if (e != nullptr && e->getKind() == fx::kSampleKind) out.push_back(e);
+  }
+  return out;
+}
+
+TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAWaveAndTheContinueFlow) {
   m_dir.write("root/var/tmp/seatini", {});
   copyDataSet();
   constexpr unsigned kWidth = 2048, kHeight = 768;
+  constexpr int kWaveShown = 2;    // frames for the wave to be drawn
+  constexpr int kWaveSettle = 30;  // frames for the camera to turn to the wave
   auto scenario = [&] {
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
     Ride ride;
@@ -129,12 +160,68 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
           if (m->m_bModelValid && std::fabs(std::fabs(x) - fx::kWallX) < 1.0f) ride.markOnWall = true;
         }
       }
+      // The wave: the samples alive, the watch holding the script, the
+      // camera turning toward them, and who shot each one down.
+      const std::vector<VRBEnemyBase*> wave = samples();
+      int alive = 0;
+      for (VRBEnemyBase* e : wave) {
+        if (e->isAlive()) {
+          ++alive;
+        } else if (ride.killedBy.count(e) == 0 && e->m_pModules != nullptr) {
+          const VRBEnemyScoreModule& score = e->m_pModules->m_ScoreModule;
+          ride.killedBy[e] = score.m_iLastPlayer;
+          for (int p : {0, 1}) ride.hurtBy[p].push_back(score.m_fDamage[p]);
+        }
+      }
+      ride.mostSamples = std::max(ride.mostSamples, alive);
+      const float distance = g_pVehicle != nullptr ? g_pVehicle->m_fDistance : -1.0f;
+      if (ride.waveFrame < 0 && alive == fx::kWave) ride.waveFrame = w.frames;
+      // The camera turns toward the wave's middle: its angle off the game
+      // camera's axis.
+      const acpCamera* camera = VRBEnemyBase::getCamera(-1);
+      if (ride.waveFrame > 0 && alive == fx::kWave && camera != nullptr &&
+          (w.frames == ride.waveFrame || w.frames == ride.waveFrame + kWaveSettle)) {
+        ov::_sSerial::_sVector3d middle{0, 0, 0};
+        for (VRBEnemyBase* e : wave) middle += e->getCenterPos() / static_cast<float>(fx::kWave);
+        const auto& m = camera->mtxView.m;
+        const float v[3] = {m[0][0] * middle.x + m[0][1] * middle.y + m[0][2] * middle.z + m[0][3],
+                            m[1][0] * middle.x + m[1][1] * middle.y + m[1][2] * middle.z + m[1][3],
+                            m[2][0] * middle.x + m[2][1] * middle.y + m[2][2] * middle.z + m[2][3]};
+        const float off = std::atan2(std::hypot(v[0], v[1]), -v[2]) * 180.0f / 3.14159265f;
+        (w.frames == ride.waveFrame ? ride.firstOff : ride.settledOff) = off;
+        if (w.frames > ride.waveFrame) ride.standDistance = distance;
+      }
+      if (ride.waveFrame > 0 && ride.waveDeadFrame < 0 && alive == 0) {
+        ride.waveDeadFrame = w.frames;
+        ride.deadDistance = distance;
+      }
+      if (ride.waveDeadFrame > 0 && ride.movedAfterWave < 0 && distance > ride.deadDistance + 1.0f) {
+        ride.movedAfterWave = w.frames;
+      }
+      if (g_pEnemySetup != nullptr && g_pEnemySetup->m_pEventWatch != nullptr) {
+        const bool watching = g_pEnemySetup->m_pEventWatch->ownerState == 2;
+        if (alive > 0 && watching) ride.watchHeld = true;
+        if (ride.watchHeld && ride.waveDeadFrame > 0 && !watching) ride.watchEnded = true;
+      }
+      // Player 2 goes to the attract demo's auto-player once player 1's
+      // scripted shots brought one down (or the wave outlived its time):
+      // it fires at the rest without input; back to the panel after the
+      // wave. The fail-safe: a wave that never dies ends the run.
+      bool scriptedKill = false;
+      for (const auto& [e, player] : ride.killedBy) scriptedKill = scriptedKill || player == 0;
+      if (ride.autoFrom < 0 && ride.waveFrame > 0 && (scriptedKill || w.frames > ride.waveFrame + 600)) {
+        g_ctxDebug.m_bAutoPlay2P = true;
+        ride.autoFrom = w.frames;
+      }
+      if (ride.autoFrom > 0 && alive > 0 && p2 != nullptr && p2->trigger != 0) ride.autoFired = true;
+      if (ride.waveDeadFrame > 0) g_ctxDebug.m_bAutoPlay2P = false;
+      if (ride.waveFrame > 0 && ride.waveDeadFrame < 0 && w.frames > ride.waveFrame + 3000) w.closeWindow();
       // The picture: both players in, back in the jeep on the first area,
-      // player 1 firing at the wall.
+      // player 1 firing at the wall, the whole wave in view for a while.
       if (picture.empty() && ride.areas.size() == 1 && g_pVehicle != nullptr &&
-          g_pVehicle->m_iKind == acpVehicle::KIND_JEEP && g_pVehicle->m_fDistance > fx::kJeepAt + 30.0f &&
-          p2 != nullptr && p2->isInPlay() && g_pBulletMarkManager != nullptr &&
-          g_pBulletMarkManager->m_iDataNum > 0) {
+          g_pVehicle->m_iKind == acpVehicle::KIND_JEEP && p2 != nullptr && p2->isInPlay() &&
+          g_pBulletMarkManager != nullptr && g_pBulletMarkManager->m_iDataNum > 0 && alive == fx::kWave &&
+          w.frames >= ride.waveFrame + kWaveShown) {
         vrtest::WindowManager wm(s_server->display());
         picture = wm.grab(ov::g_hWin, kWidth, kHeight);
         vrtest::writePng(std::string(VR_PICTURE_DIR) + "/fixture_ride.png", kWidth, kHeight, picture);
@@ -171,13 +258,16 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
       }
     };
     // A coin for the game; player 1 aims at the left wall and joins with
-    // the trigger; a coin in the game and player 2 joins; player 1 fires.
+    // the trigger; a coin in the game and player 2 joins; player 1 fires,
+    // at the wall and then at each sample of the wave where the camera has
+    // turned to it (the middle one, the left, the right).
     std::string script = "at 80 tap coin2\nat 100 aim 1 0.08 0.55\n";
     for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
     script +=
         "on request 12 +30 tap trigger1\non request 12 +35 tap coin2\non request 12 +45 tap start2\n"
         "on request 12 +50 tap trigger2\n"
-        "on request 12 +60 press trigger1\non request 12 +500 release trigger1\n";
+        "on request 12 +60 press trigger1\non request 12 +280 aim 1 0.55 0.62\non request 12 +340 aim 1 0.41 0.6\n"
+        "on request 12 +400 aim 1 0.81 0.62\non request 12 +900 release trigger1\n";
     runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
     ConsoleLines::stop();
     expect(ride.gameFrame > 0, "the game started");
@@ -195,6 +285,33 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
                (ride.homePitch ? "" : "no angle ") + (ride.waterWaves ? "" : "no waves ") +
                (ride.engineLoop ? "" : "no engine"));
     expect(ride.recoil && ride.airGun, "the trigger's recoil bit and the ride board's gun air");
+    // The wave: it stood in the vehicle's way, held the script by its
+    // watch, drew the camera, fell to player 1's scripted shots (with the
+    // auto-player firing at it too), and the watch let the vehicle drive on.
+    expect(ride.mostSamples == fx::kWave, "the wave's samples alive at once: " + std::to_string(ride.mostSamples));
+    expect(ride.standDistance >= fx::kWaveAt && ride.standDistance < fx::kWaveAt + 10.0f &&
+               ride.deadDistance == ride.standDistance,
+           "the vehicle stood for the wave at " + std::to_string(ride.standDistance) + ", " +
+               std::to_string(ride.deadDistance));
+    expect(ride.firstOff > 3.0f && ride.settledOff < ride.firstOff * 0.7f,
+           "the camera turned toward the wave: its middle " + std::to_string(ride.firstOff) + " -> " +
+               std::to_string(ride.settledOff) + " degrees off the camera's axis");
+    int byScript = 0, byAuto = 0;
+    for (const auto& [e, player] : ride.killedBy) {
+      byScript += player == 0;
+      byAuto += player == 1;
+    }
+    expect(static_cast<int>(ride.killedBy.size()) == fx::kWave && byScript >= 1 && byScript + byAuto == fx::kWave,
+           "the wave shot down: " + std::to_string(byScript) + " by player 1's script, " + std::to_string(byAuto) +
+               " by the auto-player, of " + std::to_string(ride.killedBy.size()));
+    expect(ride.autoFired, "the auto-player fired at the wave without input");
+    bool hurtByScript = false;
+    for (float d : ride.hurtBy[0]) hurtByScript = hurtByScript || d > 0.0f;
+    expect(hurtByScript, "player 1's scripted shots hit a sample");
+    expect(ride.watchHeld && ride.watchEnded && ride.waveDeadFrame > 0 && ride.movedAfterWave >= ride.waveDeadFrame,
+           "the watch held the ride until the wave died and let it drive on: frames " +
+               std::to_string(ride.waveFrame) + ", " + std::to_string(ride.waveDeadFrame) + ", " +
+               std::to_string(ride.movedAfterWave));
     expect(ride.mostMarks > 0 && ride.markOnWall, "marks on the wall: " + std::to_string(ride.mostMarks));
     // Player 2's join waits for player 1's gun to be up: both may come into
     // play in one frame.
@@ -209,10 +326,11 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
     expect(ride.secondWaitFrame > ride.continuedFrame, "the second emptied life waits again");
     expect(ride.backFrame > ride.secondWaitFrame, "the game over flow back to attract mode");
     // The picture, player 1's view in the left half of the window: player
-    // 1's red arm in its lower left, player 2's blue gun in its lower
-    // right, nothing of either in the lower middle; a dark bullet mark on
-    // the light left wall round player 1's sight (the aim at 0.08, 0.55 of
-    // the view), none on the right wall across from it.
+    // 1's red arm in its lower left, player 2's arm or gun in its lower
+    // right, nothing of either in the lower middle but the jeep's hood; a
+    // dark bullet mark on the light left wall round player 1's sight (the
+    // aim at 0.08, 0.55 of the view), none on the right wall across from
+    // it; the wave ahead.
     expect(picture.size() == static_cast<size_t>(kWidth) * kHeight * 4, "the ride's picture grabbed");
     if (picture.size() == static_cast<size_t>(kWidth) * kHeight * 4) {
       using Pixel = const uint8_t*;
@@ -224,7 +342,11 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
         return n;
       };
       auto red = [](Pixel p) { return p[0] > p[1] + 25 && p[0] > p[2] + 25; };
-      auto blue = [](Pixel p) { return p[2] > p[1] + 30 && p[2] > p[0] + 30; };
+      auto ochre = [](Pixel p) { return p[0] > p[2] + 25 && p[1] > p[2] + 15 && p[0] >= p[1]; };
+      // Player 2's arm is green, its gun blue; either shows as its weapon moves.
+      auto blue = [](Pixel p) {
+        return (p[2] > p[1] + 30 && p[2] > p[0] + 30) || (p[1] > p[0] + 30 && p[1] > p[2] + 30);
+      };
       auto dark = [](Pixel p) { return std::max({p[0], p[1], p[2]}) < 45 && std::abs(p[0] - p[2]) < 12; };
       struct Probe {
         const char* what;
@@ -233,9 +355,10 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
         int least, most;
       } const probes[] = {
           {"player 1's arm, lower left", 0, 600, 400, 768, red, 1000, 1 << 30},
-          {"player 2's gun, lower right", 600, 600, 1024, 768, blue, 1000, 1 << 30},
+          {"player 2's arm or gun, lower right", 600, 600, 1024, 768, blue, 1000, 1 << 30},
           {"no arm in the lower middle", 420, 600, 580, 768, red, 0, 0},
-          {"no gun in the lower middle", 420, 600, 580, 768, blue, 0, 0},
+          {"the jeep's hood in the lower middle", 420, 600, 580, 768, ochre, 20000, 1 << 30},
+          {"no arm or gun of player 2 in the lower middle", 420, 600, 580, 768, blue, 0, 0},
           {"a mark round player 1's sight", 20, 360, 150, 480, dark, 3, 1 << 30},
           {"no mark on the right wall", 874, 360, 1004, 480, dark, 0, 0},
       };
@@ -243,6 +366,19 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAn
         const int n = count(p.x0, p.y0, p.x1, p.y1, p.holds);
         expect(n >= p.least && n <= p.most, std::string(p.what) + ": " + std::to_string(n) + " pixels");
       }
+      // The wave on the ground ahead: a patch of the samples' magenta for
+      // each, apart from the others (columns of it, parted by empty ones).
+      auto magenta = [](Pixel p) { return p[0] > p[1] + 15 && p[2] > p[1] + 15 && std::abs(p[0] - p[2]) < 10; };
+      int patches = 0, gap = 1 << 30;
+      for (unsigned x = 0; x < 1024; ++x) {
+        if (count(x, 300, x + 1, 600, magenta) >= 3) {
+          patches += gap >= 10;
+          gap = 0;
+        } else {
+          ++gap;
+        }
+      }
+      expect(patches == fx::kWave, "the wave's samples drawn apart: " + std::to_string(patches) + " patches");
     }
     // Between games the collision world starts empty: nothing was left in
     // a grid that went.

@@ -27,6 +27,7 @@ inline constexpr u32 kColourGround = 0x80006400u;   // GRASS, LAND
 inline constexpr u32 kColourWall = 0x80553741u;     // IRON, WALL
 inline constexpr u32 kColourThrough = 0x80006900u;  // GRASS, WALL, THROUGH
 inline constexpr u32 kColourWater = 0x80505000u;    // WATER
+inline constexpr u32 kColourEnemy = 0x80800080u;    // BODY, ENEMY
 
 struct ColouredTriangle {
   u32 colour;
