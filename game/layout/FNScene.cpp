@@ -20,7 +20,6 @@
 #include "game/shell/LoadRequest.h"
 #include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
-#include "game/shell/util/StandInLog.h"
 #include "game/stage/Direction.h"
 #include "game/stage/DirectionScript.h"
 #include "game/stage/EventModule.h"
@@ -379,12 +378,10 @@ void vrbFNScene::setCamMode() {
 }
 
 void vrbFNScene::start(int scene, int queueLength) {
-  g_standInLog.add(this, "vrbFNScene::start(%d, %d)", scene, queueLength);
   if (m_iState == kStateIdle && validScene(scene)) request(scene, queueLength);
 }
 
 void vrbFNScene::add(int scene) {
-  g_standInLog.add(this, "vrbFNScene::add(%d)", scene);
   if (!validScene(scene)) return;
   if (m_iQueueLength != 0) {
     if (m_iQueueLength >= kQueueSize) {
@@ -398,7 +395,6 @@ void vrbFNScene::add(int scene) {
 }
 
 void vrbFNScene::change(int scene, int queueLength) {
-  g_standInLog.add(this, "vrbFNScene::change(%d, %d)", scene, queueLength);
   if (!validScene(scene)) return;
   if (m_iState != kStateIdle) {
     if (g_pFenwirth != nullptr) g_pFenwirth->del(m_iSlot);

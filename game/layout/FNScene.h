@@ -64,9 +64,7 @@
 // carry physics decorations (hair, earrings, jaws, antennae, tension
 // masses) from the frame their object is in the layout until it leaves, and
 // every scene end removes them all with the arranged objects. putmodel
-// draws the stage set. start, add and change record their call in the
-// stand-in log ("vrbFNScene::start(scene, queueLength)",
-// "vrbFNScene::add(scene)", "vrbFNScene::change(scene, queueLength)").
+// draws the stage set.
 //
 // Lights: a starting scene's start light is applied after the frame's
 // state work (light 0 holds the tone still, any other lets it run) and the

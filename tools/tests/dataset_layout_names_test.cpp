@@ -122,6 +122,27 @@ const std::vector<Uses>& uses() {
       {"ok_sp_English_action_inst_arrow.fnr", {{0, 0}}, {}, {}},
       {"ok_sp_English_action_inst_renda.fnr", {{0, 0}}, {}, {}},
       {"ok_sp_English_action_inst_timing.fnr", {{0, 0}}, {}, {}},
+      // The screens of the game's flow: the game over (a branch per display
+      // decoration), the end of the tour, the game clear; the
+      // authentication wipes; stage 5's and stage 6's stage effects.
+      {"ok_sp_VRB_gameover.fnr", {{0, 0}}, {1, 2, 3}, {}},
+      {"ok_sp_English_VRB_gameover.fnr", {{0, 0}}, {1, 2, 3}, {}},
+      {"ok_sp_tourend.fnr", {{0, 0}}, {}, {}},
+      {"ok_sp_gameclear.fnr", {{0, 0}}, {}, {}},
+      {"ok_sp_auth_fadeout.fnr", {{0, 0}}, {}, {}},
+      {"ok_auth_fadeout.fnr", {{0, 0}}, {}, {}},
+      {"ok_43_auth_fadeout.fnr", {{0, 0}}, {}, {}},
+      {"stage5/mn_firesmoke01.fnr", {{0, 0}}, {}, {}},
+      {"stage5/mn_firesmoke02.fnr", {{0, 0}}, {}, {}},
+      {"stage5/mn_firesmoke03.fnr", {{0, 0}}, {}, {}},
+      {"stage5/ny_firewood01.fnr", {{0, 0}}, {}, {}},
+      {"mn_st6_02.fnr", {{0, 0}}, {}, {}},
+      {"mn_st6_04.fnr", {{0, 0}}, {}, {}},
+      {"mn_st6_06.fnr", {{0, 0}}, {}, {}},
+      {"mn_st6_07.fnr", {{0, 0}}, {}, {}},
+      {"mn_st6_08.fnr", {{0, 0}}, {}, {}},
+      {"mn_st6_11.fnr", {{0, 0}}, {}, {}},
+      {"mn_st6_loop01.fnr", {{0, 0}}, {}, {}},
   };
   return rows;
 }

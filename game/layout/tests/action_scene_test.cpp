@@ -2,8 +2,8 @@
 // task system, to their end: the stages they string together, their result
 // layouts and the ride's reactions (the seat and air managers' calls read
 // from their call logs with the arguments as passed, story scenes from the
-// stand-in log), each tagged with the stage and the frame as the members'
-// rows count them.
+// scene player's queue), each tagged with the stage and the frame as the
+// members' rows count them.
 #include "game/layout/tests/ActionSequenceFixture.h"
 
 #include <algorithm>
@@ -17,8 +17,8 @@
 #include "engine/math/Random.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/ActionSequenceScenes.h"
+#include "game/layout/FNScene.h"
 #include "game/player/Vehicle.h"
-#include "game/shell/util/StandInLog.h"
 #include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/SeatManager.h"
 #include "platform/arcade/game/tests/CbordTest.h"
@@ -61,10 +61,10 @@ class ActionScenes : public actiontest::ActionSequences {
     log.clear();
     controller->m_bReady = false;  // as start leaves it
     controller->m_iSequenceNo = number;
-    g_standInLog.clear();
     seatCalls.clear();
     airCalls.clear();
     const bool steps = std::find(std::begin(kStepMembers), std::end(kStepMembers), number) != std::end(kStepMembers);
+    emptyQueue();
     vrbActionSceneBody* scene = vrbActionScene_create(number);
     running = scene;
     EXPECT_NE(scene, nullptr);
@@ -113,10 +113,18 @@ class ActionScenes : public actiontest::ActionSequences {
     for (const std::string& c : airCalls) add(tag + " air " + c);
     seatCalls.clear();
     airCalls.clear();
-    for (const SStandInCall& c : g_standInLog.calls()) {
-      if (!trialScenes && c.text.rfind("vrbFNScene::add(", 0) == 0) add(tag + " " + c.text.substr(12));
+    // Every frame starts with an idle player and an empty queue, so what is
+    // queued now was added this frame.
+    for (int i = 0; !trialScenes && g_pFNScene != nullptr && i < g_pFNScene->m_iQueueLength; ++i) {
+      add(tag + " add(" + std::to_string(g_pFNScene->m_iQueue[i]) + ")");
     }
-    g_standInLog.clear();
+    emptyQueue();
+  }
+  static void emptyQueue() {
+    if (g_pFNScene == nullptr) return;
+    g_pFNScene->m_iState = vrbFNScene::kStateIdle;
+    g_pFNScene->m_bIdle = true;
+    g_pFNScene->m_iQueueLength = 0;
   }
 
   // The members that hold their counter through the input and so count

@@ -25,7 +25,6 @@
 #include "game/layout/Fenwirth.h"
 #include "game/presentation/tests/PresentationStack.h"
 #include "game/shell/GameState.h"
-#include "game/shell/util/StandInLog.h"
 #include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
@@ -364,17 +363,17 @@ TEST_F(LayoutTable, HitEffectDataAndSetPiecesForTheScripts) {
   EXPECT_EQ(running(), 0);
 }
 
-TEST_F(LayoutTable, StoryScenesRecordTheirRequests) {
+TEST_F(LayoutTable, StoryScenesQueueTheirRequests) {
   vrbFNScene& scene = *g_pFNScene;
   EXPECT_TRUE(scene.m_bIdle);
   EXPECT_EQ(g_iWakuID, -1);
-  g_standInLog.clear();
   scene.start(65, 1);
   scene.add(72);
-  ASSERT_EQ(g_standInLog.calls().size(), 2u);
-  EXPECT_EQ(g_standInLog.calls()[0].text, "vrbFNScene::start(65, 1)");
-  EXPECT_EQ(g_standInLog.calls()[1].text, "vrbFNScene::add(72)");
-  EXPECT_EQ(g_standInLog.calls()[0].pObject, &scene);
+  EXPECT_EQ(scene.m_iState, vrbFNScene::kStateRequested);
+  EXPECT_EQ(scene.m_iSceneNo, 65);
+  ASSERT_EQ(scene.m_iQueueLength, 2);
+  EXPECT_EQ(scene.m_iQueue[0], 65);
+  EXPECT_EQ(scene.m_iQueue[1], 72);
   // The scene's layout is not in the bank: back to idle, the scene over.
   EXPECT_FALSE(scene.m_bIdle);
   scene.preexec();

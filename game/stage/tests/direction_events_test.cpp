@@ -129,12 +129,13 @@ TEST_F(Events, ExactlyTheIdsWithRowsCreateAnything) {
     g_standInLog.clear();
     scene.m_iState = vrbFNScene::kStateIdle;
     scene.m_bIdle = true;
+    scene.m_iQueueLength = 0;
     player1.gunModeReq = -1;
     const int directions = TDirection::s_iCount;
     const int tasksBefore = game().tasks();
     new_DirectionStageEvent(id);
     const bool created = TDirection::s_iCount != directions || game().tasks() != tasksBefore || !log.all().empty() ||
-                         !g_standInLog.calls().empty() || player1.gunModeReq != -1;
+                         !g_standInLog.calls().empty() || scene.m_iQueueLength != 0 || player1.gunModeReq != -1;
     const bool listed = id >= 0 && id <= 176 && std::find(none.begin(), none.end(), id) == none.end();
     EXPECT_EQ(created, listed);
     creating += created ? 1 : 0;
@@ -340,41 +341,36 @@ TEST_F(Events, SceneRequestsAndTheLastShot) {
   ScoreManager scores;
   g_pScoreManager = &scores;
   g_pActionSequence = &sequences;
+  // The scenes each event queues on the story-scene player, in order.
   struct Row {
     int id;
     int result;
-    std::vector<std::string> calls;
+    std::vector<int> queued;
   };
   const Row rows[] = {
-      {81, 0, {"vrbFNScene::start(38, 1)"}},
-      {128, 0, {"vrbFNScene::start(46, 1)"}},
-      {152, 0, {"vrbFNScene::start(54, 1)", "vrbFNScene::add(55)"}},
-      {171,
-       vrbActionSequence::kNoResult,
-       {"vrbFNScene::start(65, 1)", "vrbFNScene::add(72)", "vrbFNScene::add(68)", "vrbFNScene::add(69)",
-        "vrbFNScene::add(71)"}},
-      {171, 1, {"vrbFNScene::start(64, 1)", "vrbFNScene::add(66)", "vrbFNScene::add(67)", "vrbFNScene::add(70)"}},
+      {81, 0, {38}},
+      {128, 0, {46}},
+      {152, 0, {54, 55}},
+      {171, vrbActionSequence::kNoResult, {65, 72, 68, 69, 71}},
+      {171, 1, {64, 66, 67, 70}},
   };
+  auto queued = [&] { return std::vector<int>(scene.m_iQueue, scene.m_iQueue + scene.m_iQueueLength); };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
     scene.del();
     gradeAs(scores, sequences, r.result);
-    g_standInLog.clear();
     const std::vector<std::string> made = fire(r.id);
-    std::vector<std::string> calls;
-    for (const SStandInCall& c : g_standInLog.calls()) {
-      if (c.text.rfind("vrbFNScene::", 0) == 0) calls.push_back(c.text);
-    }
-    EXPECT_EQ(calls, r.calls);
+    EXPECT_EQ(queued(), r.queued);
+    EXPECT_EQ(scene.m_iState, vrbFNScene::kStateRequested);
     if (r.id == 171) {
       EXPECT_EQ(made.front(), r.result == vrbActionSequence::kNoResult ? "L132" : "L133");
     }
   }
   // Without the action sequences event 171 says so and makes neither group.
   g_pActionSequence = nullptr;
-  g_standInLog.clear();
+  scene.del();
   EXPECT_TRUE(fire(171).empty());
-  EXPECT_TRUE(g_standInLog.calls().empty());
+  EXPECT_TRUE(queued().empty());
   scene.del();
   // The last shot: the slingshot at once for both, then the finale.
   fire(169);
