@@ -20,11 +20,12 @@ void bindModel(ov::_sModel& model, ov::_sSerial::_sSceneDatabase* db, u32 first,
 
 void VRBModelPtnInst::init(ov::_sSerial::_sSceneDatabase* db, u32 first, u32 n, u32 maxInstances) {
   terminate();
-  m_pVariants = std::make_unique<ov::_sModel[]>(n);
+  m_pVariants = std::make_unique<ov::_sModel[]>(2 * n);
   m_iVariantNum = static_cast<int>(n);
-  for (u32 i = 0; i < n; ++i) {
+  m_iSet = 0;
+  for (u32 i = 0; i < 2 * n; ++i) {
     ov::_sModel& v = m_pVariants[i];
-    bindModel(v, db, first, i);
+    bindModel(v, db, first, i % n);
     v.setInstanceMaxNumber(maxInstances);
     // The variant is drawn once per instance matrix; its own list doubles
     // as its world matrix for the scene manager's depth sort.
@@ -33,7 +34,8 @@ void VRBModelPtnInst::init(ov::_sSerial::_sSceneDatabase* db, u32 first, u32 n, 
 }
 
 void VRBModelPtnInst::clearInstance() {
-  for (int i = 0; i < m_iVariantNum; ++i) m_pVariants[i].setInstanceNumber(0);
+  m_iSet ^= 1;
+  for (int i = 0; i < m_iVariantNum; ++i) getVariant(i)->setInstanceNumber(0);
 }
 
 void VRBModelPtnInst::addModel(int variant, const _sMatrix34* matrix) {
@@ -41,7 +43,7 @@ void VRBModelPtnInst::addModel(int variant, const _sMatrix34* matrix) {
     g_dbgConsole.printf("illegal index %d\n", variant);
     return;
   }
-  ov::_sModel& v = m_pVariants[variant];
+  ov::_sModel& v = *getVariant(variant);
   const u32 count = v.getInstanceNumber();
   // A variant holds at most limit - 1 instances: the last slot stays free.
   if (count + 1 >= v.getInstanceMaxNumber()) {
@@ -54,7 +56,7 @@ void VRBModelPtnInst::addModel(int variant, const _sMatrix34* matrix) {
 
 void VRBModelPtnInst::draw() {
   for (int i = 0; i < m_iVariantNum; ++i) {
-    if (m_pVariants[i].getInstanceNumber() > 0) VRBEnemyBase::addModel(&m_pVariants[i]);
+    if (getVariant(i)->getInstanceNumber() > 0) VRBEnemyBase::addModel(getVariant(i));
   }
 }
 
@@ -64,7 +66,7 @@ void VRBModelPtnInst::terminate() {
 }
 
 ov::_sModel* VRBModelPtnInst::getVariant(int variant) const {
-  return variant >= 0 && variant < m_iVariantNum ? &m_pVariants[variant] : nullptr;
+  return variant >= 0 && variant < m_iVariantNum ? &m_pVariants[m_iSet * m_iVariantNum + variant] : nullptr;
 }
 
 int VRBModelPtnInst::getInstanceNum(int variant) const {
@@ -74,7 +76,7 @@ int VRBModelPtnInst::getInstanceNum(int variant) const {
 
 const _sMatrix34* VRBModelPtnInst::getInstance(int variant, int i) const {
   if (i < 0 || i >= getInstanceNum(variant)) return nullptr;
-  return &m_pVariants[variant].getInstanceWorldMatrixList()[i];
+  return &getVariant(variant)->getInstanceWorldMatrixList()[i];
 }
 
 VRBModelPtnChg::VRBModelPtnChg(ov::_sSerial::_sSceneDatabase* db, u32 first, u32 n, const _sMatrix34& matrix,

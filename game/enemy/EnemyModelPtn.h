@@ -37,20 +37,22 @@ class VRBModelPtnInst {
   // own list of maxInstances instance matrices and taking at most
   // maxInstances - 1 of them a frame. A second init replaces the first.
   void init(ov::_sSerial::_sSceneDatabase* db, u32 first, u32 n, u32 maxInstances);
-  // Every variant's instance count to 0.
+  // Starts the next frame's batch: the variants' other set of models, each
+  // with its instance count 0. The set queued by draw keeps its instances
+  // until the engine has drawn it, whatever is added after.
   void clearInstance();
   // Appends a copy of the matrix to the variant: "illegal index %d\n" for a
   // variant outside 0..n-1 (or no matrix), "ModelPtnInst:over max %d\n"
   // (count + 1) when it already holds limit - 1; either way the matrix is
   // dropped.
   void addModel(int variant, const ov::_sSerial::_sMatrix34* matrix);
-  // Queues every variant that holds instances.
+  // Queues every variant that holds instances (the current set).
   void draw();
   // Destroys the variants.
   void terminate();
 
   int getVariantNum() const { return m_iVariantNum; }
-  // The variant's model; null outside the range.
+  // The variant's model of the current set; null outside the range.
   ov::_sModel* getVariant(int variant) const;
   // Instances held by a variant; 0 outside the range.
   int getInstanceNum(int variant) const;
@@ -58,6 +60,10 @@ class VRBModelPtnInst {
 
  private:
   int m_iVariantNum = 0;
+  // Two sets of n models: the engine draws a queued model with the
+  // instances it holds when the frame is drawn, after the walk that queued
+  // it has emptied and refilled the batch.
+  int m_iSet = 0;
   std::unique_ptr<ov::_sModel[]> m_pVariants;
 };
 

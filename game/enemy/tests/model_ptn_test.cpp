@@ -96,6 +96,30 @@ TEST_F(ModelPtn, ABatchVariantTakesOneLessThanItsLimitAndDrawsOnlyWhenItHoldsSom
   EXPECT_TRUE(queue.models().empty());
 }
 
+// The swarm's order in a frame: the batch of the frame before is queued,
+// then emptied and refilled on other pages. The engine draws the queued
+// models after that walk: they still hold what they were queued with.
+TEST_F(ModelPtn, AQueuedBatchKeepsItsInstancesWhileTheNextIsFilled) {
+  VRBModelPtnInst batch;
+  batch.init(db, 1, 3, 8);
+  const _sMatrix34 a = placed(1, 2, 3), b = placed(4, 5, 6);
+  batch.addModel(0, &a);
+  batch.addModel(0, &b);
+  batch.draw();
+  ASSERT_EQ(queue.models().size(), 1u);
+  const ov::_sModel* queued = queue.models()[0];
+  batch.clearInstance();
+  batch.addModel(1, &b);
+  EXPECT_EQ(queued->getInstanceNumber(), 2u);
+  EXPECT_EQ(queued->getInstanceWorldMatrixList()[1].m[0][3], 4.0f);
+  EXPECT_EQ(batch.getInstanceNum(0), 0);
+  EXPECT_EQ(batch.getInstanceNum(1), 1);
+  // The next frame queues the pages filled since.
+  queue.clear();
+  batch.draw();
+  EXPECT_EQ(queue.models(), (Models{batch.getVariant(1)}));
+}
+
 // The start page is the first 32-bit draw modulo n; then each mode's walk.
 TEST_F(ModelPtn, FlipBooksStartAtTheDrawAndWalkByTheirMode) {
   ov::_sRandom::initRandMT(1234);

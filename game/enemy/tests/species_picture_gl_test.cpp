@@ -3,16 +3,16 @@
 // flight of dragonflies, a shoal of leaping small fish over a pond and a
 // horsefly swarm, all made through the enemy manager as the set-up makes
 // them, their tasks stepped and drawn a few dozen frames. Where a dango, a
-// dragonfly or a fish projects, its species' colour shows; the horseflies
-// fill the swarm's instanced batch, whose pages this frame does not show
-// yet. The frame is kept as a picture for a person to look at.
+// dragonfly, a fish or a horsefly projects, its species' colour shows (the
+// horseflies drawn from the swarm's instanced batch, which the swarm fills
+// anew each frame while the engine draws the one it submitted). The frame
+// is kept as a picture for a person to look at.
 #include <gtest/gtest.h>
 
 // The species' headers first: the window system's headers, which the
 // suite brings, define names they use.
 #include "game/enemy/ai/EnemyAiFactories.h"
 #include "game/enemy/ai/EnemyFishMicro.h"
-#include "game/enemy/group/EnemyHorsefly.h"
 // Then the suite: its scene database headers must come before the window
 // system's, which define names they use.
 #include "game/presentation/tests/PresentationGLSuite.h"
@@ -105,7 +105,7 @@ class SpeciesPicture : public vrtest::PresentationGLSuite {
   std::unique_ptr<vrbBankManager> m_banks;
 };
 
-TEST_F(SpeciesPicture, DangosDragonfliesAndLeapingFishShowWhereTheyStand) {
+TEST_F(SpeciesPicture, DangosDragonfliesLeapingFishAndHorsefliesShowWhereTheyStand) {
   vrtest::PresentationStack stack;
   g_pShader->setFrameClearFinal(false);
   stack.main.m_pSceneManager8 = stack.layer(8);
@@ -168,6 +168,7 @@ TEST_F(SpeciesPicture, DangosDragonfliesAndLeapingFishShowWhereTheyStand) {
       {"dango", 1, {0x6A4A30}},
       {"dragonfly", 3, {0x40A050}},
       {"small fish", 4, {0xB8C8D0, 0xC03028, 0xE0C8C8}},
+      {"horsefly", 8, {0x586850, 0x8C9880}},
   };
   const acpCamera& view = *stack.cameras().getCamera(acpCameraManager::CAMERA_NORM);
   for (const SpeciesColours& s : species) {
@@ -189,15 +190,6 @@ TEST_F(SpeciesPicture, DangosDragonfliesAndLeapingFishShowWhereTheyStand) {
     EXPECT_GT(shownAt, 0) << inView << " in view";
   }
 
-  // The swarm's batch holds the horseflies of the last frame (their
-  // instanced pages do not show in this frame yet).
-  const TEnemyHorseflyGroupManager* swarm = TEnemyHorseflyGroupManager::s_pEnemyHorseflyGroupManager;
-  ASSERT_NE(swarm, nullptr);
-  int pages = 0;
-  for (int page = 0; page < TEnemyHorseflyGroupManager::kBatchVariants; ++page) {
-    pages += swarm->m_ptnInst.getInstanceNum(page);
-  }
-  EXPECT_GT(pages, 0);
 
   land.reset();
   division->unlink();
