@@ -144,6 +144,11 @@ class Generator {
       }
       return writeStageData(w[1][0] - '0', (m_work / m_bank).string(), error);
     }
+    if (verb == "armmotions") {
+      if (m_bank.empty()) return fail(error, "the arm motions lie inside a bank");
+      if (w.size() != 2) return fail(error, "armmotions takes one folder");
+      return writeArmMotions((m_work / m_bank).string(), w[1], error);
+    }
     if (verb == "fixture") {
       if (m_bank.empty()) return fail(error, "the fixture course lies inside a bank");
       if (w.size() != 1) return fail(error, "fixture takes no argument");

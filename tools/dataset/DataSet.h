@@ -33,6 +33,8 @@
 //   text PATH WORDS...         a file holding the rest of the line
 //   stage DIGIT                the placeholder course data of the stage
 //                              folder "field/stageDIGIT/" (StageSet.h)
+//   armmotions FOLDER          the players' arm and weapon motions under
+//                              FOLDER of the bank (StageSet.h)
 //   fixture                    the fixture course's files (FixtureCourse.h)
 //                              and the reference species' (FixtureSample.h)
 //   sounds                     the sound data set ("data/csb/", "data/osq/")

@@ -1,5 +1,9 @@
 #include "tools/dataset/StageSet.h"
 
+#include <filesystem>
+
+#include "anim/tools/AnimWriter.h"
+#include "game/player/UdeAnimMod.h"
 #include "game/stage/tools/StageData.h"
 
 namespace dataset {
@@ -14,6 +18,41 @@ bool writeStageData(int folder, const std::string& bankDirectory, std::string* e
     return false;
   }
   return files.write(bankDirectory, error);
+}
+
+std::set<std::string> armMotionNames() {
+  std::set<std::string> names;
+  for (const auto* lists : {&UdeAnimDataTblTbl_L, &UdeAnimDataTblTbl_R, &UdeAnimDataTblTbl_G}) {
+    const auto& sizes = lists == &UdeAnimDataTblTbl_L   ? UdeAnimDataTblSize_L
+                        : lists == &UdeAnimDataTblTbl_R ? UdeAnimDataTblSize_R
+                                                        : UdeAnimDataTblSize_G;
+    for (int stage = 0; stage < 8; ++stage) {
+      for (int part = 0; part < 2; ++part) {
+        const UdeAnimData* list = (*lists)[stage][part];
+        for (s32 i = 0; list != nullptr && i < sizes[stage][part]; ++i) names.insert(list[i].file);
+      }
+    }
+  }
+  return names;
+}
+
+bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error) {
+  const std::set<std::string> names = armMotionNames();
+  const std::filesystem::path directory = std::filesystem::path(bankDirectory) / folder;
+  std::error_code why;
+  std::filesystem::create_directories(directory, why);
+  for (const std::string& name : names) {
+    ixo::writer::Animation still(name.substr(0, name.find('.')), kArmMotionFrames, ixo::writer::kCompact);
+    ixo::writer::NodeTrack& root = still.nodes.emplace_back();
+    root.name = "root";
+    root.translationKeys[1].samples.assign(kArmMotionFrames, 0.0f);
+    const std::string path = (directory / name).string();
+    if (!ixo::writer::save(still, path.c_str())) {
+      *error = "can not write the arm motion " + path;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace dataset

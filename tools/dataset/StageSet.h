@@ -1,9 +1,11 @@
 // The data set's stage data: the placeholder files of every course area of
 // one stage folder (game/stage/tools/StageData.h), its level-of-detail
 // pictures as haze, written into a bank's directory before it is packed. The
-// recipe's "stage DIGIT" inside a bank.
+// recipe's "stage DIGIT" inside a bank. Beside it the players' arm and
+// weapon motions, the recipe's "armmotions FOLDER".
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace dataset {
@@ -11,5 +13,15 @@ namespace dataset {
 // False with the reason in *error for a folder without areas or a file that
 // cannot be written.
 bool writeStageData(int folder, const std::string& bankDirectory, std::string* error);
+
+// Every file the arm and weapon motion lists of the game name
+// (game/player/UdeAnimMod.h), once each, under `folder` of the bank's
+// directory: a still motion of kArmMotionFrames frames holding the arm
+// models' root bone at its bind place, so that the arms find their motions
+// and stand as drawn. False with the reason in *error when a file cannot be
+// written.
+inline constexpr int kArmMotionFrames = 30;
+std::set<std::string> armMotionNames();
+bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error);
 
 }  // namespace dataset

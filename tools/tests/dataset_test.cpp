@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "game/enemy/EnemySample.h"
 #include "tools/dataset/DataSet.h"
 #include "tools/dataset/FixtureSample.h"
+#include "tools/dataset/StageSet.h"
 
 namespace {
 
@@ -130,6 +132,17 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     EXPECT_NE(std::find(stage1.begin(), stage1.end(), name), stage1.end()) << name;
   }
   EXPECT_EQ(dataset::fixtureSampleAnimationCount(), 41);
+  // The players' arm and weapon motions, every one their lists name, in the
+  // common bank (the shared, player 1's and the weapons' files among them).
+  const std::vector<std::string> common = archiveList(m_dir.file("a/data/bank_common.xaf"));
+  const std::set<std::string> motions = dataset::armMotionNames();
+  for (const char* name :
+       {"kw_arm_wait01l.ixo", "kw_arm_out00g.ixo", "kw_arm_r_st1_01l.ixo", "kw_arm_oar_out00o.ixo"}) {
+    EXPECT_EQ(motions.count(name), 1u) << name;
+  }
+  for (const std::string& name : motions) {
+    EXPECT_NE(std::find(common.begin(), common.end(), "common/anim/char/arm/" + name), common.end()) << name;
+  }
   // The layouts, each data file just before its resource file: the bank
   // manager builds a layout from the pair.
   const std::pair<const char*, const char*> layouts[] = {
@@ -203,6 +216,7 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"scene s.efo missing.recipe\n", "dataset.txt:1: can not read"},
       {"fixture\n", "dataset.txt:1: the fixture course lies inside a bank"},
       {"bank b.xaf\nfixture 1\nend\n", "dataset.txt:2: fixture takes no argument"},
+      {"armmotions a\n", "dataset.txt:1: the arm motions lie inside a bank"},
   };
   for (const Case& c : cases) {
     const std::string text = c.recipe;
