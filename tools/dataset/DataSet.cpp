@@ -144,6 +144,14 @@ class Generator {
       }
       return writeStageData(w[1][0] - '0', (m_work / m_bank).string(), error);
     }
+    if (verb == "collision") {
+      if (m_bank.empty()) return fail(error, "a collision file lies inside a bank");
+      float half = 0.0f;
+      if (w.size() != 3 || !(std::istringstream(w[2]) >> half) || !(half > 0.0f)) {
+        return fail(error, "collision takes a path and a half size above 0");
+      }
+      return writeShotCollision(target(w[1]).string(), half, error);
+    }
     if (verb == "armmotions") {
       if (m_bank.empty()) return fail(error, "the arm motions lie inside a bank");
       if (w.size() != 2) return fail(error, "armmotions takes one folder");

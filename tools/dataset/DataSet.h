@@ -33,6 +33,8 @@
 //   text PATH WORDS...         a file holding the rest of the line
 //   stage DIGIT                the placeholder course data of the stage
 //                              folder "field/stageDIGIT/" (StageSet.h)
+//   collision PATH HALF        a species' shot collision file: a box of
+//                              HALF each way (StageSet.h)
 //   armmotions FOLDER          the players' arm and weapon motions under
 //                              FOLDER of the bank (StageSet.h)
 //   fixture                    the fixture course's files (FixtureCourse.h)

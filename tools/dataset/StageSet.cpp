@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "anim/tools/AnimWriter.h"
+#include "game/collision/tools/BlockBuilder.h"
+#include "game/collision/tools/CollisionWriter.h"
 #include "game/player/UdeAnimMod.h"
 #include "game/stage/tools/StageData.h"
 
@@ -53,6 +55,28 @@ bool writeArmMotions(const std::string& bankDirectory, const std::string& folder
     }
   }
   return true;
+}
+
+bool writeShotCollision(const std::string& path, float half, std::string* error) {
+  // The six faces, each two triangles wound to face outward.
+  const float h = half;
+  using vrbColliTools::Vec3;
+  const Vec3 c[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
+                     {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
+  constexpr int kFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+  vrbColliTools::BlockBuilder block;
+  block.group(vrbColliTools::kColourWall);
+  for (const auto& f : kFaces) {
+    block.triangle(c[f[0]], c[f[1]], c[f[2]]);
+    block.triangle(c[f[0]], c[f[2]], c[f[3]]);
+  }
+  std::error_code why;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), why);
+  VRBPal::CollisionObject* object = vrbColliTools::makeCollisionObject(block.words());
+  const bool saved = vrbColliTools::saveObject(object, path);
+  object->unlink();
+  if (!saved) *error = "can not write the collision file " + path;
+  return saved;
 }
 
 }  // namespace dataset

@@ -2,7 +2,8 @@
 // one stage folder (game/stage/tools/StageData.h), its level-of-detail
 // pictures as haze, written into a bank's directory before it is packed. The
 // recipe's "stage DIGIT" inside a bank. Beside it the players' arm and
-// weapon motions, the recipe's "armmotions FOLDER".
+// weapon motions, the recipe's "armmotions FOLDER", and the species' shot
+// collision boxes.
 #pragma once
 
 #include <set>
@@ -20,6 +21,12 @@ bool writeStageData(int folder, const std::string& bankDirectory, std::string* e
 // models' root bone at its bind place, so that the arms find their motions
 // and stand as drawn. False with the reason in *error when a file cannot be
 // written.
+// A species' shot collision file at `path` (made when missing): a closed
+// box of `half` each way about its bone, of the wall material the species'
+// own fixtures use. The recipe's "collision PATH HALF". False with the
+// reason in *error when it cannot be written.
+bool writeShotCollision(const std::string& path, float half, std::string* error);
+
 inline constexpr int kArmMotionFrames = 30;
 std::set<std::string> armMotionNames();
 bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error);

@@ -217,6 +217,8 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"fixture\n", "dataset.txt:1: the fixture course lies inside a bank"},
       {"bank b.xaf\nfixture 1\nend\n", "dataset.txt:2: fixture takes no argument"},
       {"armmotions a\n", "dataset.txt:1: the arm motions lie inside a bank"},
+      {"bank b.xaf\ncollision b/c.pvo 0\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
+      {"bank b.xaf\ncollision b/c.pvo\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
   };
   for (const Case& c : cases) {
     const std::string text = c.recipe;

@@ -11,6 +11,7 @@
 #include "engine/database/SceneDatabase.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLRecorder.h"
+#include "game/collision/VRBPal.h"
 #include "game/shell/BankManager.h"
 
 namespace {
@@ -68,6 +69,22 @@ TEST_F(SpeciesDataSet, EverySpeciesFindsItsModelWithTheBonesItReads) {
     for (const char* bone : row.bones) EXPECT_NE(db->getBoneByName(bone), nullptr) << bone;
   }
   ov::_sSerial::_sSceneDatabase::killOccupants();
+}
+
+// The shot collision files the giant water bug and the water strider ask
+// for, found as collision objects holding a block.
+TEST_F(SpeciesDataSet, TheWaterSpeciesFindTheirShotCollisionFiles) {
+  vrbBankManager banks;
+  const std::string archive = std::string(VR_DATA_DIR) + "/data/bank_stage2.xaf";
+  ASSERT_TRUE(banks.openFileXaf(vrbBankManager::BANK_STAGE2, archive.c_str())) << archive;
+  for (const char* file : {"us_col/col_colli_j_body.pvo", "us_col/col_colli_j_head2.pvo",
+                           "us_col/col_colli_j_forearm1_L.pvo", "us_col/col_colli_j_forearm2_L.pvo",
+                           "us_col/col_colli_j_forearm3_L.pvo", "enemy/tt_spider_a/col_colli_j_belly2.pvo"}) {
+    SCOPED_TRACE(file);
+    const auto* object = dynamic_cast<const VRBPal::CollisionObject*>(banks.getPalvorenObject(file, 0));
+    ASSERT_NE(object, nullptr);
+    EXPECT_GT(object->m_Data.getSize(), 0);
+  }
 }
 
 }  // namespace
