@@ -152,6 +152,11 @@ class Generator {
       }
       return writeShotCollision(target(w[1]).string(), half, error);
     }
+    if (verb == "speciesmotions") {
+      if (m_bank.empty()) return fail(error, "a species' motions lie inside a bank");
+      if (w.size() != 3) return fail(error, "speciesmotions takes a folder and a species");
+      return writeSpeciesMotions((m_work / m_bank).string(), w[1], w[2], error);
+    }
     if (verb == "armmotions") {
       if (m_bank.empty()) return fail(error, "the arm motions lie inside a bank");
       if (w.size() != 2) return fail(error, "armmotions takes one folder");

@@ -35,6 +35,9 @@
 //                              folder "field/stageDIGIT/" (StageSet.h)
 //   collision PATH HALF        a species' shot collision file: a box of
 //                              HALF each way (StageSet.h)
+//   speciesmotions FOLDER SPECIES
+//                              the motions a species' animation table
+//                              names, under FOLDER of the bank (StageSet.h)
 //   armmotions FOLDER          the players' arm and weapon motions under
 //                              FOLDER of the bank (StageSet.h)
 //   fixture                    the fixture course's files (FixtureCourse.h)

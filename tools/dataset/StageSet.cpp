@@ -5,6 +5,8 @@
 #include "anim/tools/AnimWriter.h"
 #include "game/collision/tools/BlockBuilder.h"
 #include "game/collision/tools/CollisionWriter.h"
+#include "game/enemy/group/EnemyGerris.h"
+#include "game/enemy/group/EnemyLethocerus.h"
 #include "game/player/UdeAnimMod.h"
 #include "game/stage/tools/StageData.h"
 
@@ -38,23 +40,61 @@ std::set<std::string> armMotionNames() {
   return names;
 }
 
-bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error) {
-  const std::set<std::string> names = armMotionNames();
-  const std::filesystem::path directory = std::filesystem::path(bankDirectory) / folder;
+namespace {
+
+// A still motion for each name under the folder, its track on the bone.
+bool writeStillMotions(const std::filesystem::path& directory, const std::set<std::string>& names,
+                       const char* bone, std::string* error) {
   std::error_code why;
   std::filesystem::create_directories(directory, why);
   for (const std::string& name : names) {
     ixo::writer::Animation still(name.substr(0, name.find('.')), kArmMotionFrames, ixo::writer::kCompact);
     ixo::writer::NodeTrack& root = still.nodes.emplace_back();
-    root.name = "root";
+    root.name = bone;
     root.translationKeys[1].samples.assign(kArmMotionFrames, 0.0f);
     const std::string path = (directory / name).string();
     if (!ixo::writer::save(still, path.c_str())) {
-      *error = "can not write the arm motion " + path;
+      *error = "can not write the motion " + path;
       return false;
     }
   }
   return true;
+}
+
+// Columns: the species' model name, its animation table and the table's size.
+struct SpeciesMotions {
+  const char* species;
+  const VRBEnemyAnimationTable* table;
+  int size;
+};
+constexpr SpeciesMotions kSpeciesMotions[] = {
+    {"tt_water_spider_b", Animation_Gerris, Animation_Gerris_Size},
+    {"ny_lethocerus", Animation_Lethocerus, Animation_Lethocerus_Size},
+};
+
+}  // namespace
+
+bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error) {
+  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, armMotionNames(), "root", error);
+}
+
+std::set<std::string> speciesMotionNames(const std::string& species) {
+  std::set<std::string> names;
+  for (const SpeciesMotions& row : kSpeciesMotions) {
+    if (species != row.species) continue;
+    for (int i = 0; i < row.size; ++i) names.insert(row.table[i].file);
+  }
+  return names;
+}
+
+bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& folder, const std::string& species,
+                         std::string* error) {
+  const std::set<std::string> names = speciesMotionNames(species);
+  if (names.empty()) {
+    *error = "no motion table for the species '" + species + "'";
+    return false;
+  }
+  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, names, "offset", error);
 }
 
 bool writeShotCollision(const std::string& path, float half, std::string* error) {

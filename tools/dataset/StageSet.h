@@ -2,8 +2,8 @@
 // one stage folder (game/stage/tools/StageData.h), its level-of-detail
 // pictures as haze, written into a bank's directory before it is packed. The
 // recipe's "stage DIGIT" inside a bank. Beside it the players' arm and
-// weapon motions, the recipe's "armmotions FOLDER", and the species' shot
-// collision boxes.
+// weapon motions, the recipe's "armmotions FOLDER", the species' motions,
+// "speciesmotions FOLDER SPECIES", and their shot collision boxes.
 #pragma once
 
 #include <set>
@@ -26,6 +26,17 @@ bool writeStageData(int folder, const std::string& bankDirectory, std::string* e
 // own fixtures use. The recipe's "collision PATH HALF". False with the
 // reason in *error when it cannot be written.
 bool writeShotCollision(const std::string& path, float half, std::string* error);
+
+// Every animation file a species' animation table names, once each, under
+// `folder` of the bank's directory: a still motion of kArmMotionFrames
+// frames holding the model's root bone "offset" where it stands. Species:
+// "tt_water_spider_b" (the water strider) and "ny_lethocerus" (the giant
+// water bug). False with the reason in *error for another species or a file
+// that cannot be written.
+bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& folder, const std::string& species,
+                         std::string* error);
+// The files of a species' table (empty for another species).
+std::set<std::string> speciesMotionNames(const std::string& species);
 
 inline constexpr int kArmMotionFrames = 30;
 std::set<std::string> armMotionNames();

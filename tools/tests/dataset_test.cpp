@@ -143,6 +143,17 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
   for (const std::string& name : motions) {
     EXPECT_NE(std::find(common.begin(), common.end(), "common/anim/char/arm/" + name), common.end()) << name;
   }
+  // The water strider's and the giant water bug's motions, every one their
+  // tables name, in the second stage's bank.
+  const std::vector<std::string> stage2 = archiveList(m_dir.file("a/data/bank_stage2.xaf"));
+  for (const char* species : {"tt_water_spider_b", "ny_lethocerus"}) {
+    const std::set<std::string> files = dataset::speciesMotionNames(species);
+    EXPECT_FALSE(files.empty()) << species;
+    for (const std::string& name : files) {
+      const std::string path = std::string("stage2/anim/enemy/") + species + "/" + name;
+      EXPECT_NE(std::find(stage2.begin(), stage2.end(), path), stage2.end()) << path;
+    }
+  }
   // The layouts, each data file just before its resource file: the bank
   // manager builds a layout from the pair.
   const std::pair<const char*, const char*> layouts[] = {
@@ -217,6 +228,7 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"fixture\n", "dataset.txt:1: the fixture course lies inside a bank"},
       {"bank b.xaf\nfixture 1\nend\n", "dataset.txt:2: fixture takes no argument"},
       {"armmotions a\n", "dataset.txt:1: the arm motions lie inside a bank"},
+      {"bank b.xaf\nspeciesmotions b/m frog\nend\n", "dataset.txt:2: no motion table for the species 'frog'"},
       {"bank b.xaf\ncollision b/c.pvo 0\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
       {"bank b.xaf\ncollision b/c.pvo\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
   };

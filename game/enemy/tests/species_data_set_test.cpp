@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/AnimDatabase.h"
 #include "engine/database/SceneDatabase.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLRecorder.h"
@@ -72,8 +73,8 @@ TEST_F(SpeciesDataSet, EverySpeciesFindsItsModelWithTheBonesItReads) {
 }
 
 // The shot collision files the giant water bug and the water strider ask
-// for, found as collision objects holding a block.
-TEST_F(SpeciesDataSet, TheWaterSpeciesFindTheirShotCollisionFiles) {
+// for, found as collision objects holding a block, and their motions.
+TEST_F(SpeciesDataSet, TheWaterSpeciesFindTheirShotCollisionFilesAndMotions) {
   vrbBankManager banks;
   const std::string archive = std::string(VR_DATA_DIR) + "/data/bank_stage2.xaf";
   ASSERT_TRUE(banks.openFileXaf(vrbBankManager::BANK_STAGE2, archive.c_str())) << archive;
@@ -85,6 +86,12 @@ TEST_F(SpeciesDataSet, TheWaterSpeciesFindTheirShotCollisionFiles) {
     ASSERT_NE(object, nullptr);
     EXPECT_GT(object->m_Data.getSize(), 0);
   }
+  // And the motions their tables name (two of each).
+  ixo::AnimDatabase::initialize(ixo::AnimDatabase::kDefaultSlots);
+  for (const char* file : {"kw_tag_wait01.ixo", "kw_tag_dead06.ixo", "kw_wspb_walk01.ixo", "kw_wspb_dead01.ixo"}) {
+    EXPECT_NE(banks.getAnimDatabase(file, 0), nullptr) << file;
+  }
+  ixo::AnimDatabase::terminate();
 }
 
 }  // namespace
