@@ -178,6 +178,12 @@ class TimedCalc : public _acpTask<TimedCalc<Manager>> {
   Manager* m_manager;
 };
 
+// The data set the build wrote, with the fixture course in stage 1's bank.
+const std::string& dataSet() {
+  static const std::string path = std::string(VR_DATA_DIR) + "/data";
+  return path;
+}
+
 // The game on the emulated cabinet, headless, in a working directory that
 // holds a copy of the build's data set ("./data", where the bank manager
 // opens its archives).
@@ -185,7 +191,7 @@ class Ride {
  public:
   Ride() {
     m_dir.makeDirectory("work");
-    fs::copy(std::string(VR_DATA_DIR) + "/data", m_dir.file("work/data"), fs::copy_options::recursive);
+    fs::copy(dataSet(), m_dir.file("work/data"), fs::copy_options::recursive);
     m_dir.makeDirectory("root/var/tmp");
     m_cwd = fs::current_path();
     fs::current_path(m_dir.file("work"));
@@ -304,17 +310,25 @@ class Ride {
   amEmuJvsBus m_bus;
 };
 
-// The one game of the run: attract mode first, the wave reached on the
-// first ride benchmark (the engine and the main object start once a
-// process).
-Ride& ride() {
-  static Ride r;
-  return r;
+// The one game of the run, or null without the data set: attract mode
+// first, the wave reached on the first ride benchmark (the engine and the
+// main object start once a process).
+Ride* ride() {
+  static std::unique_ptr<Ride> r = fs::exists(dataSet() + "/bank_stage1.xaf") ? std::make_unique<Ride>() : nullptr;
+  return r.get();
+}
+
+bool ready(benchmark::State& state) {
+  if (ride() != nullptr) return true;
+  const std::string why = "no data set in " + dataSet() + ": build the target vr_dataset";
+  state.SkipWithError(why.c_str());
+  return false;
 }
 
 bool atTheWave(benchmark::State& state) {
+  if (!ready(state)) return false;
   static std::string why;
-  static const bool reached = ride().reachTheWave(&why);
+  static const bool reached = ride()->reachTheWave(&why);
   if (!reached) state.SkipWithError(why.c_str());
   return reached;
 }
@@ -323,7 +337,7 @@ bool atTheWave(benchmark::State& state) {
 void rideFrames(benchmark::State& state) {
   double shots = 0, samples = 0;
   for (auto _ : state) {
-    ride().frame();
+    ride()->frame();
     acpPlayer::s_fLife = 1.0f;  // the samples' attacks never end the game
     shots += Ride::shotsAlive();
     samples += Ride::samplesAlive();
@@ -336,12 +350,12 @@ void rideFrames(benchmark::State& state) {
 
 // The baseline: the same objects' frame in attract mode, before the game.
 void BM_ShellFrameInAttract(benchmark::State& state) {
-  ride();
-  if (g_GameMode != 0 && pLoopManager->checkMode("game")) {
+  if (!ready(state)) return;
+  if (pLoopManager->checkMode("game")) {
     state.SkipWithError("the game has started: run this one first");
     return;
   }
-  for (auto _ : state) ride().frame();
+  for (auto _ : state) ride()->frame();
 }
 BENCHMARK(BM_ShellFrameInAttract)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
