@@ -365,8 +365,9 @@ void BM_RideFrame(benchmark::State& state) {
 BENCHMARK(BM_RideFrame)->Unit(benchmark::kMillisecond);
 
 // The same frames with the time inside the collision room taken apart:
-// collision_ms of frame_ms (each per frame, CPU of this thread's steady
-// clock, the clock reads included).
+// collision_ms of frame_ms (each per frame, by the steady clock, its reads
+// included). The timed steps are game tasks: the task system ends them
+// with the game.
 void BM_RideFrameCollisionShare(benchmark::State& state) {
   if (!atTheWave(state)) return;
   static TimedCalc<VRBCollisionManager>* ground = new TimedCalc<VRBCollisionManager>(g_pCollisionManager);
@@ -404,10 +405,10 @@ void BM_PlainSegmentsAgainstSpheresAndPlanes(benchmark::State& state) {
   for (auto _ : state) {
     for (Segment& s : shots) {
       for (const auto& c : spheres) {
-        const float fx = s.x - c[0], fy = s.y - c[1], fz = s.z - c[2];
+        const float ox = s.x - c[0], oy = s.y - c[1], oz = s.z - c[2];
         const float a = s.dx * s.dx + s.dy * s.dy + s.dz * s.dz;
-        const float b = fx * s.dx + fy * s.dy + fz * s.dz;
-        const float cc = fx * fx + fy * fy + fz * fz - c[3] * c[3];
+        const float b = ox * s.dx + oy * s.dy + oz * s.dz;
+        const float cc = ox * ox + oy * oy + oz * oz - c[3] * c[3];
         hits += b * b - a * cc >= 0 && b <= 0;
       }
       hits += std::fabs(s.x + s.dx) > fx::kWallX;
