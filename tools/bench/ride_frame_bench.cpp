@@ -1,5 +1,5 @@
 // The ride's frame on the data set's fixture course
-// (tools/dataset/FixtureCourse.h): the frame of main_frame_bench.cpp (the
+// (tools/dataset/FixtureCourse.h): the frame of game/shell/bench/main_frame_bench.cpp (the
 // main object and the system object on the emulated cabinet, the sound on
 // the null sink) in a game of both players, while the course's wave of
 // three samples holds the vehicle: both players in play holding their
