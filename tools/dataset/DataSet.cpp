@@ -1,5 +1,6 @@
 #include "tools/dataset/DataSet.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -146,11 +147,15 @@ class Generator {
     }
     if (verb == "collision") {
       if (m_bank.empty()) return fail(error, "a collision file lies inside a bank");
-      float half = 0.0f;
-      if (w.size() != 3 || !(std::istringstream(w[2]) >> half) || !(half > 0.0f)) {
-        return fail(error, "collision takes a path and a half size above 0");
+      float half[3] = {0.0f, 0.0f, 0.0f};
+      bool good = w.size() == 3 || w.size() == 5;
+      for (size_t i = 2; good && i < w.size(); ++i) {
+        std::istringstream word(w[i]);
+        good = (word >> half[i - 2]) && word.eof() && half[i - 2] > 0.0f && std::isfinite(half[i - 2]);
       }
-      return writeShotCollision(target(w[1]).string(), half, error);
+      if (!good) return fail(error, "collision takes a path and a half size above 0 (or three: along x, y and z)");
+      if (w.size() == 3) half[1] = half[2] = half[0];
+      return writeShotCollision(target(w[1]).string(), half[0], half[1], half[2], error);
     }
     if (verb == "speciesmotions") {
       if (m_bank.empty()) return fail(error, "a species' motions lie inside a bank");

@@ -33,8 +33,10 @@
 //   text PATH WORDS...         a file holding the rest of the line
 //   stage DIGIT                the placeholder course data of the stage
 //                              folder "field/stageDIGIT/" (StageSet.h)
-//   collision PATH HALF        a species' shot collision file: a box of
-//                              HALF each way (StageSet.h)
+//   collision PATH HALF [HY HZ]
+//                              a shot collision file: a box of HALF each
+//                              way, or of HALF, HY and HZ along x, y and z
+//                              (StageSet.h)
 //   speciesmotions FOLDER SPECIES
 //                              the motions a species' animation table
 //                              names, under FOLDER of the bank (StageSet.h)

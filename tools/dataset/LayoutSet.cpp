@@ -247,7 +247,7 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
       if (tableName.empty() || (words >> extra)) return fail(error, number, "textTable takes one name");
       tables.push_back({slots++, tableName, {}, {}, {}});
       tableIndent = indent;
-      described << "noSlot\n";
+      described << "noSlot id=-1\n";
       continue;
     }
     if (!blank && key == "colour") {
@@ -259,7 +259,7 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
         return fail(error, number, "colour takes a name and RRGGBBAA");
       }
       colours.push_back(colour);
-      described << "noSlot\n";
+      described << "noSlot id=-1\n";
       continue;
     }
     if (!blank && key == "camera") {
@@ -278,20 +278,27 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
         return fail(error, number, "camera takes a name, an id (0 to 47), a width and a height");
       }
       cameras.push_back(camera);
-      described << "noSlot\n";
+      described << "noSlot id=-1\n";
       continue;
     }
     if (!blank && key == "model") {
       if (indent != 0) return fail(error, number, "model is not indented");
       ModelRecipe model{slots++, {}, {}, {}, {}, {}};
-      std::string extra;
+      std::string id, extra;
       words >> model.name >> model.colour >> model.width >> model.height >> model.depth;
+      long long virtualId = -1;
+      if (words >> id) {
+        char* end = nullptr;
+        virtualId = id.rfind("id=", 0) == 0 && id.size() > 3 ? std::strtoll(id.c_str() + 3, &end, 10) : -1;
+        if (end == nullptr || *end != '\0' || virtualId < 0 || virtualId > 0x7FFFFFFF) virtualId = -2;
+      }
       if (model.colour.size() != 8 || !positiveNumber(model.width) || !positiveNumber(model.height) ||
-          !positiveNumber(model.depth) || (words >> extra)) {
-        return fail(error, number, "model takes a name, RRGGBBAA, a width, a height and a depth");
+          !positiveNumber(model.depth) || virtualId == -2 || (words >> extra)) {
+        return fail(error, number,
+                    "model takes a name, RRGGBBAA, a width, a height and a depth, and maybe id=N (N 0 or more)");
       }
       models.push_back(model);
-      described << "noSlot\n";
+      described << "noSlot id=" << virtualId << '\n';
       continue;
     }
     if (!blank && indent == 0 && (key == "slot" || key == "noSlot")) ++slots;

@@ -24,12 +24,15 @@
 //
 // a model for model leaves (kind 0): an unlit box of one colour, WIDTH by
 // HEIGHT by DEPTH units (decimals allowed), standing on its root bone, which
-// is also its one tree's root node:
+// is also its one tree's root node; with id=N its slot carries the virtual
+// resource id N, which the game binds its own model into:
 //
-//   model NAME RRGGBBAA WIDTH HEIGHT DEPTH
+//   model NAME RRGGBBAA WIDTH HEIGHT DEPTH [id=N]
 //
 // Slots are numbered in the order they are listed, so a leaf's
 // "resource list=1 slot=N" names a colour or a table as any other slot.
+// These slots have no virtual id (-1) unless a model names one; a "slot"
+// line of the writer's text gives its own.
 //
 // A block of records written several times over, for a file of many alike
 // trunks (the story scenes: one trunk per scene), its lines indented

@@ -5,6 +5,10 @@
 #include "anim/tools/AnimWriter.h"
 #include "game/collision/tools/BlockBuilder.h"
 #include "game/collision/tools/CollisionWriter.h"
+#include "game/enemy/ai/EnemyDango.h"
+#include "game/enemy/ai/EnemyDragonfly.h"
+#include "game/enemy/ai/EnemyLeech.h"
+#include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyLethocerus.h"
 #include "game/player/UdeAnimMod.h"
@@ -42,17 +46,26 @@ std::set<std::string> armMotionNames() {
 
 namespace {
 
-// A still motion for each name under the folder, its track on the bone.
+// A still motion for each name under the folder, its track on the bone. A
+// name may carry folders of its own ("/anim/enemy/dra/kw_dra_fly01.ixo":
+// the game looks it up by that tail), which lie under the folder too.
 bool writeStillMotions(const std::filesystem::path& directory, const std::set<std::string>& names,
                        const char* bone, std::string* error) {
-  std::error_code why;
-  std::filesystem::create_directories(directory, why);
   for (const std::string& name : names) {
-    ixo::writer::Animation still(name.substr(0, name.find('.')), kArmMotionFrames, ixo::writer::kCompact);
+    const std::filesystem::path relative = std::filesystem::path(name).relative_path();
+    const std::string stem = relative.stem().string();
+    if (stem.empty() || relative.filename() != relative.stem().string() + ".ixo") {
+      *error = "the motion name '" + name + "' is not a motion file";
+      return false;
+    }
+    ixo::writer::Animation still(stem, kArmMotionFrames, ixo::writer::kCompact);
     ixo::writer::NodeTrack& root = still.nodes.emplace_back();
     root.name = bone;
     root.translationKeys[1].samples.assign(kArmMotionFrames, 0.0f);
-    const std::string path = (directory / name).string();
+    const std::filesystem::path file = directory / relative;
+    std::error_code why;
+    std::filesystem::create_directories(file.parent_path(), why);
+    const std::string path = file.string();
     if (!ixo::writer::save(still, path.c_str())) {
       *error = "can not write the motion " + path;
       return false;
@@ -61,16 +74,29 @@ bool writeStillMotions(const std::filesystem::path& directory, const std::set<st
   return true;
 }
 
-// Columns: the species' model name, its animation table and the table's size.
+// Columns: the species' model name, its animation table, the table's size
+// and the root bone the still motions hold.
 struct SpeciesMotions {
   const char* species;
   const VRBEnemyAnimationTable* table;
   int size;
+  const char* bone;
 };
 constexpr SpeciesMotions kSpeciesMotions[] = {
-    {"tt_water_spider_b", Animation_Gerris, Animation_Gerris_Size},
-    {"ny_lethocerus", Animation_Lethocerus, Animation_Lethocerus_Size},
+    {"tt_water_spider_b", Animation_Gerris, Animation_Gerris_Size, "offset"},
+    {"ny_lethocerus", Animation_Lethocerus, Animation_Lethocerus_Size, "offset"},
+    {"ny_snakefeeder", tblAnimation_Dragonfly, Sequence_Dragonfly_Size, "offset"},
+    {"tt_leech", tblAnimation_Leech, Sequence_Leech_Size, "offset"},
+    {"su_dango", tblAnimation_Dango, Sequence_Dango_Size, "i_pelvis_mass_01"},
+    {"tt_kid_frog", Animation_Frog, Animation_Frog_Size, "offset"},
 };
+
+const SpeciesMotions* speciesRow(const std::string& species) {
+  for (const SpeciesMotions& row : kSpeciesMotions) {
+    if (species == row.species) return &row;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -80,9 +106,8 @@ bool writeArmMotions(const std::string& bankDirectory, const std::string& folder
 
 std::set<std::string> speciesMotionNames(const std::string& species) {
   std::set<std::string> names;
-  for (const SpeciesMotions& row : kSpeciesMotions) {
-    if (species != row.species) continue;
-    for (int i = 0; i < row.size; ++i) names.insert(row.table[i].file);
+  if (const SpeciesMotions* row = speciesRow(species)) {
+    for (int i = 0; i < row->size; ++i) names.insert(row->table[i].file);
   }
   return names;
 }
@@ -94,15 +119,14 @@ bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& fo
     *error = "no motion table for the species '" + species + "'";
     return false;
   }
-  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, names, "offset", error);
+  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, names, speciesRow(species)->bone, error);
 }
 
-bool writeShotCollision(const std::string& path, float half, std::string* error) {
+bool writeShotCollision(const std::string& path, float hx, float hy, float hz, std::string* error) {
   // The six faces, each two triangles wound to face outward.
-  const float h = half;
   using vrbColliTools::Vec3;
-  const Vec3 c[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
-                     {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
+  const Vec3 c[8] = {{-hx, -hy, -hz}, {hx, -hy, -hz}, {hx, hy, -hz}, {-hx, hy, -hz},
+                     {-hx, -hy, hz},  {hx, -hy, hz},  {hx, hy, hz},  {-hx, hy, hz}};
   constexpr int kFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
   vrbColliTools::BlockBuilder block;
   block.group(vrbColliTools::kColourWall);

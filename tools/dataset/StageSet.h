@@ -21,18 +21,22 @@ bool writeStageData(int folder, const std::string& bankDirectory, std::string* e
 // models' root bone at its bind place, so that the arms find their motions
 // and stand as drawn. False with the reason in *error when a file cannot be
 // written.
-// A species' shot collision file at `path` (made when missing): a closed
-// box of `half` each way about its bone, of the wall material the species'
-// own fixtures use. The recipe's "collision PATH HALF". False with the
-// reason in *error when it cannot be written.
-bool writeShotCollision(const std::string& path, float half, std::string* error);
+// A shot collision file at `path` (its folders made when missing): a closed
+// box reaching hx, hy and hz each way along x, y and z about its bone, of
+// the wall material the species' own fixtures use. The recipe's "collision
+// PATH HALF" (a cube) or "collision PATH HX HY HZ". False with the reason in
+// *error when it cannot be written.
+bool writeShotCollision(const std::string& path, float hx, float hy, float hz, std::string* error);
 
 // Every animation file a species' animation table names, once each, under
 // `folder` of the bank's directory: a still motion of kArmMotionFrames
-// frames holding the model's root bone "offset" where it stands. Species:
-// "tt_water_spider_b" (the water strider) and "ny_lethocerus" (the giant
-// water bug). False with the reason in *error for another species or a file
-// that cannot be written.
+// frames holding the model's root bone where it stands. A table's file
+// names that carry folders ("/anim/enemy/dra/...") keep them under `folder`.
+// Species, by model: "tt_water_spider_b" (the water strider),
+// "ny_lethocerus" (the giant water bug), "ny_snakefeeder" (the dragonfly),
+// "tt_leech" (both leeches' table), "su_dango" (every dango's table) and
+// "tt_kid_frog" (the frog). False with the reason in *error for another
+// species or a file that cannot be written.
 bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& folder, const std::string& species,
                          std::string* error);
 // The files of a species' table (empty for another species).

@@ -206,9 +206,19 @@ TEST_F(DataSetLayouts, TheSceneRecipeWritesATrunkPerSceneWithItsCameraAnchorsAnd
     EXPECT_EQ(models, expected) << t;
     EXPECT_EQ(trunk->branches.get()[0].get()->leaves.get()[0].get()->kind, 5u) << "the camera leaf";
   }
-  // Five model slots and the camera; the camera is the game's own, on its
-  // main scene layer (id 8).
-  EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 6u);
+  // Five model slots, the camera and the guide's slot; the camera is the
+  // game's own, on its main scene layer (id 8). Only the guide's slot takes
+  // a model of the game's (virtual id 95): the others have no id, so a
+  // binding never replaces the camera or an anchor.
+  ASSERT_EQ(FnkGetResourceNum(m_fnrHeader), 7u);
+  for (u32 slot = 0; slot < 7; ++slot) {
+    EXPECT_EQ(FnkGetVirtualResourceId(m_fnrHeader, slot), slot == 6 ? 95u : 0xFFFFFFFFu) << slot;
+  }
+  const _fndBranchControl* characters = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[2].get();
+  ASSERT_EQ(characters->id, 2);
+  const _fndResourceList& guide = characters->leaves.get()[2].get()->resources[0];
+  ASSERT_EQ(guide.count, 1u);
+  EXPECT_EQ(guide.refs.get()[0].get()->slot, 6) << "the guide stands on branch 2, leaf 2";
   expectTables({});
   EXPECT_EQ(m_cameraIds, std::vector<int>{8});
 }
@@ -230,6 +240,8 @@ TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
       {"trunk ${SIZE}\n", "keeps an unreplaced ${SIZE}"},
       {"model m FFFFFFFF 1 0 1\n", "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
       {"model m FFFFFFFF 1 1\n", "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
+      {"model m FFFFFFFF 1 1 1 id=-3\n", "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
+      {"model m FFFFFFFF 1 1 1 95\n", "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
       {"repeat 0\n  trunk\n", "line 1: repeat takes a count (1 to 1000) and is not indented"},
       {"repeat 2\ntrunk\n", "line 1: repeat has no indented lines beneath it"},
       {"repeat 2\n  colour c FFFFFFFF\n", "line 2: 'colour' does not belong in a repeated block"},

@@ -143,17 +143,37 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
   for (const std::string& name : motions) {
     EXPECT_NE(std::find(common.begin(), common.end(), "common/anim/char/arm/" + name), common.end()) << name;
   }
-  // The water strider's and the giant water bug's motions, every one their
-  // tables name, in the second stage's bank.
-  const std::vector<std::string> stage2 = archiveList(m_dir.file("a/data/bank_stage2.xaf"));
-  for (const char* species : {"tt_water_spider_b", "ny_lethocerus"}) {
-    const std::set<std::string> files = dataset::speciesMotionNames(species);
-    EXPECT_FALSE(files.empty()) << species;
+  // Every species' motions, every one its table names, in the bank its
+  // model lives in; a table's name that keeps folders ("/anim/enemy/dra/")
+  // lies under them, where the game's lookup by that tail finds it.
+  struct SpeciesCase {
+    const char* bank;
+    const char* folder;
+    const char* species;
+    const char* oneFile;  // a file of the table, as the bank names it
+  } const speciesCases[] = {
+      {"stage2", "stage2/anim/enemy/tt_water_spider_b/", "tt_water_spider_b", nullptr},
+      {"stage2", "stage2/anim/enemy/ny_lethocerus/", "ny_lethocerus", nullptr},
+      {"stage2", "stage2/anim/enemy/tt_kid_frog/", "tt_kid_frog", "stage2/anim/enemy/tt_kid_frog/kw_sfrog_jump01.ixo"},
+      {"common", "common/", "ny_snakefeeder", "common/anim/enemy/dra/kw_dra_attack05.ixo"},
+      {"common", "common/", "tt_leech", "common/anim/enemy/leech/tt_leech_wait.ixo"},
+      {"stage3", "stage3/", "su_dango", "stage3/anim/enemy/dango/kw_dan_pose01.ixo"},
+      {"stage5", "stage5/", "su_dango", "stage5/anim/enemy/dango/kw_dan_pose04.ixo"},
+  };
+  for (const SpeciesCase& c : speciesCases) {
+    const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + c.bank + ".xaf"));
+    const std::set<std::string> files = dataset::speciesMotionNames(c.species);
+    EXPECT_FALSE(files.empty()) << c.species;
     for (const std::string& name : files) {
-      const std::string path = std::string("stage2/anim/enemy/") + species + "/" + name;
-      EXPECT_NE(std::find(stage2.begin(), stage2.end(), path), stage2.end()) << path;
+      const std::string path = c.folder + name.substr(name.find_first_not_of('/'));
+      EXPECT_NE(std::find(names.begin(), names.end(), path), names.end()) << path;
+    }
+    if (c.oneFile != nullptr) {
+      EXPECT_NE(std::find(names.begin(), names.end(), c.oneFile), names.end()) << c.oneFile;
     }
   }
+  // The allied jeep's body collision, under the name the game looks up.
+  EXPECT_NE(std::find(stage1.begin(), stage1.end(), "stage1/collision/col_colli_jeep1.pvo"), stage1.end());
   // The layouts, each data file just before its resource file: the bank
   // manager builds a layout from the pair.
   const std::pair<const char*, const char*> layouts[] = {
@@ -231,6 +251,8 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"bank b.xaf\nspeciesmotions b/m frog\nend\n", "dataset.txt:2: no motion table for the species 'frog'"},
       {"bank b.xaf\ncollision b/c.pvo 0\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
       {"bank b.xaf\ncollision b/c.pvo\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
+      {"bank b.xaf\ncollision b/c.pvo 1 2\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
+      {"bank b.xaf\ncollision b/c.pvo 1 2 -3\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
   };
   for (const Case& c : cases) {
     const std::string text = c.recipe;
