@@ -48,6 +48,13 @@
 // or the bones (nodes point at their bones, which the database owns and must
 // outlive the tree).
 //
+// Speed: update() walks a list of the scene nodes in pre-order, each with
+// its parent's world matrix, kept between frames. Every edit here that links
+// or unlinks nodes (initialize, removeNode, destroy, clone into this tree,
+// appendBone, swapBone) drops the list, and a new root does too; the next
+// update() builds it again. Code that changes links by hand calls
+// invalidateWalk(). Hide flags, models and matrices are read live each frame.
+//
 // Thread rules: main thread, except clone(): it may run on a pool worker, only
 // reading the source and writing the destination, while no other thread
 // touches either. Nothing here locks.
@@ -125,6 +132,8 @@ class _sTree {
 
   // Per frame.
   void update();
+  // Drops the kept walk list: for code that links or unlinks nodes itself.
+  void invalidateWalk() { m_sceneWalk.clear(); m_sceneWalkRoot = nullptr; }
   void updateWorldMatrix();
   void updateVertexBlendMatrix();
   // The spheres of `node`, its descendants and the siblings after it (and
@@ -245,7 +254,19 @@ class _sTree {
   template <typename F>
   void forEachModel(F&& apply);
 
+  // The scene nodes below pRoot (and its siblings) in pre-order, each with
+  // the world matrix its own is the product of (the parent's or mtxBase).
+  // Kept between frames; see invalidateWalk().
+  struct WalkEntry {
+    _sSceneNode* node;
+    const _sSerial::_sMatrix34* parent;
+  };
+  // The kept walk, built when empty or made for another root.
+  const std::vector<WalkEntry>& sceneWalk();
+
   std::vector<_sNode*> m_walk;  // scratch of collectChain
+  std::vector<WalkEntry> m_sceneWalk;
+  const _sNode* m_sceneWalkRoot = nullptr;  // the root m_sceneWalk was made for
 };
 
 }  // namespace ov
