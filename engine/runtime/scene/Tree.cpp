@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/core/Debug.h"
@@ -63,6 +64,28 @@ inline void mergeSphere(_sVector4d& a, const _sVector4d& b) {
     a = b;
   } else if (!(b == _sVector4d::zero)) {
     _sSceneNode::mergeBSphere(&a, &b);
+  }
+}
+
+// The sphere of one scene node from its model and its visible children's.
+void nodeSphere(_sSceneNode* node) {
+  const _sNode* n = node;
+  node->vBSphere = _sVector4d::zero;
+  if (n->hasType(_sNode::TYPE_MODEL_NODE)) {
+    const _sModel* model = static_cast<const _sModelNode*>(n)->getModel();
+    const _sShapeHeader* header = model != nullptr ? model->getShapeHeader() : nullptr;
+    if (header != nullptr) {
+      const _sVector4d& s = header->BSphere;
+      const _sMatrix34& w = node->mtxW;
+      node->vBSphere = {w.m[0][0] * s.x + w.m[0][1] * s.y + w.m[0][2] * s.z + w.m[0][3],
+                        w.m[1][0] * s.x + w.m[1][1] * s.y + w.m[1][2] * s.z + w.m[1][3],
+                        w.m[2][0] * s.x + w.m[2][1] * s.y + w.m[2][2] * s.z + w.m[2][3],
+                        n->hasType(_sNode::TYPE_VB_MODEL_NODE) ? s.w * 2.0f : s.w};
+    }
+  }
+  for (const _sNode* c = n->pChild; c != nullptr; c = c->pSibling) {
+    if ((c->ulNodeFlags & _sNode::NODE_FLAG_HIDE) != 0 || !c->hasType(_sNode::TYPE_SCENE_NODE)) continue;
+    mergeSphere(node->vBSphere, static_cast<const _sSceneNode*>(c)->vBSphere);
   }
 }
 
@@ -326,9 +349,8 @@ void _sTree::initialize(_sSceneManager* manager, _sSceneDatabase* database, _sSk
 }
 
 void _sTree::update() {
-  updateWorldMatrix();
+  updateWorldAndBSphere();
   updateVertexBlendMatrix();
-  updateBSphere(pRoot);
   if (isEnableCulling() && pSceneManager != nullptr) {
     if (_sCamera* camera = pSceneManager->getAttachedCamera()) camera->updateViewFrustum();
   }
@@ -337,6 +359,7 @@ void _sTree::update() {
 const std::vector<_sTree::WalkEntry>& _sTree::sceneWalk() {
   if (m_sceneWalkRoot == pRoot && !m_sceneWalk.empty()) return m_sceneWalk;
   m_sceneWalk.clear();
+  m_sphereWalk.clear();
   m_sceneWalkRoot = pRoot;
   for (_sNode* n = pRoot; n != nullptr; n = n->getNext()) {
     if (!n->hasType(_sNode::TYPE_SCENE_NODE)) continue;
@@ -346,6 +369,18 @@ const std::vector<_sTree::WalkEntry>& _sTree::sceneWalk() {
                               : &mtxBase;
     m_sceneWalk.push_back({static_cast<_sSceneNode*>(n), p});
   }
+  // A model node and the scene nodes above it up to the first that is not
+  // one (a node that is not a scene node passes no sphere up).
+  std::unordered_set<const _sNode*> withModel;
+  for (const WalkEntry& e : m_sceneWalk) {
+    if (!e.node->hasType(_sNode::TYPE_MODEL_NODE)) continue;
+    for (const _sNode* n = e.node; n != nullptr && n->hasType(_sNode::TYPE_SCENE_NODE) && withModel.insert(n).second;
+         n = n->pParent) {
+    }
+  }
+  for (auto it = m_sceneWalk.rbegin(); it != m_sceneWalk.rend(); ++it) {
+    if (withModel.count(it->node) != 0) m_sphereWalk.push_back(it->node);
+  }
   return m_sceneWalk;
 }
 
@@ -353,6 +388,15 @@ void _sTree::updateWorldMatrix() {
   // Parents come before their children in the walk, so each product reads
   // the parent's new world matrix.
   for (const WalkEntry& e : sceneWalk()) mulAffine(e.node->mtxW, *e.parent, e.node->mtxL);
+}
+
+void _sTree::updateWorldAndBSphere() {
+  for (const WalkEntry& e : sceneWalk()) {
+    mulAffine(e.node->mtxW, *e.parent, e.node->mtxL);
+    e.node->vBSphere = _sVector4d::zero;
+  }
+  // The blend matrices, made between the two in update(), read no sphere.
+  for (_sSceneNode* node : m_sphereWalk) nodeSphere(node);
 }
 
 void _sTree::updateVertexBlendMatrix() {
@@ -364,32 +408,6 @@ void _sTree::updateVertexBlendMatrix() {
     }
   }
 }
-
-namespace {
-
-// The sphere of one scene node from its model and its visible children's.
-void nodeSphere(_sSceneNode* node) {
-  const _sNode* n = node;
-  node->vBSphere = _sVector4d::zero;
-  if (n->hasType(_sNode::TYPE_MODEL_NODE)) {
-    const _sModel* model = static_cast<const _sModelNode*>(n)->getModel();
-    const _sShapeHeader* header = model != nullptr ? model->getShapeHeader() : nullptr;
-    if (header != nullptr) {
-      const _sVector4d& s = header->BSphere;
-      const _sMatrix34& w = node->mtxW;
-      node->vBSphere = {w.m[0][0] * s.x + w.m[0][1] * s.y + w.m[0][2] * s.z + w.m[0][3],
-                        w.m[1][0] * s.x + w.m[1][1] * s.y + w.m[1][2] * s.z + w.m[1][3],
-                        w.m[2][0] * s.x + w.m[2][1] * s.y + w.m[2][2] * s.z + w.m[2][3],
-                        n->hasType(_sNode::TYPE_VB_MODEL_NODE) ? s.w * 2.0f : s.w};
-    }
-  }
-  for (const _sNode* c = n->pChild; c != nullptr; c = c->pSibling) {
-    if ((c->ulNodeFlags & _sNode::NODE_FLAG_HIDE) != 0 || !c->hasType(_sNode::TYPE_SCENE_NODE)) continue;
-    mergeSphere(node->vBSphere, static_cast<const _sSceneNode*>(c)->vBSphere);
-  }
-}
-
-}  // namespace
 
 void _sTree::updateBSphere(const _sNode* start) {
   if (start == nullptr) return;

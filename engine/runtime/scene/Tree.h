@@ -53,7 +53,9 @@
 // or unlinks nodes (initialize, removeNode, destroy, clone into this tree,
 // appendBone, swapBone) drops the list, and a new root does too; the next
 // update() builds it again. Code that changes links by hand calls
-// invalidateWalk(). Hide flags, models and matrices are read live each frame.
+// invalidateWalk(). A node without a model node at or below it has an empty
+// sphere, so update() only empties it. Hide flags, models and matrices are
+// read live each frame.
 //
 // Thread rules: main thread, except clone(): it may run on a pool worker, only
 // reading the source and writing the destination, while no other thread
@@ -133,7 +135,11 @@ class _sTree {
   // Per frame.
   void update();
   // Drops the kept walk list: for code that links or unlinks nodes itself.
-  void invalidateWalk() { m_sceneWalk.clear(); m_sceneWalkRoot = nullptr; }
+  void invalidateWalk() {
+    m_sceneWalk.clear();
+    m_sphereWalk.clear();
+    m_sceneWalkRoot = nullptr;
+  }
   void updateWorldMatrix();
   void updateVertexBlendMatrix();
   // The spheres of `node`, its descendants and the siblings after it (and
@@ -263,9 +269,16 @@ class _sTree {
   };
   // The kept walk, built when empty or made for another root.
   const std::vector<WalkEntry>& sceneWalk();
+  // The world matrices with every sphere emptied, then the spheres of the
+  // nodes in m_sphereWalk: update()'s first and third steps in one walk and
+  // a short one.
+  void updateWorldAndBSphere();
 
   std::vector<_sNode*> m_walk;  // scratch of collectChain
   std::vector<WalkEntry> m_sceneWalk;
+  // The scene nodes with a model node at or below them, in reverse
+  // pre-order; every other node's sphere is empty whatever the frame.
+  std::vector<_sSceneNode*> m_sphereWalk;
   const _sNode* m_sceneWalkRoot = nullptr;  // the root m_sceneWalk was made for
 };
 
