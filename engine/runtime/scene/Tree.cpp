@@ -1,7 +1,9 @@
 #include "engine/runtime/scene/Tree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/core/Debug.h"
@@ -32,6 +34,60 @@ namespace {
 constexpr u32 kCreatedFlags = _sNode::NODE_FLAG_LOCAL_CHANGED | _sNode::NODE_FLAG_CREATED;
 
 const char* textOf(const palvoren::String& s) { return s.c_str() != nullptr ? s.c_str() : ""; }
+
+// out = a*b as _sMatrix34::setMul forms it: each row four lanes at a time as
+// (a1*B1 + a0*B0) + (a2*B2 + a3*B3), B3 the implicit row (0, 0, 0, 1). Here
+// in line, since the world walk does one per node every frame; the tree's
+// update test holds it to setMul bit for bit.
+typedef f32 Row4 __attribute__((vector_size(16)));
+
+inline Row4 loadRow(const f32* p) {
+  Row4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void mulAffine(_sMatrix34& out, const _sMatrix34& a, const _sMatrix34& b) {
+  const Row4 b0 = loadRow(b.m[0]), b1 = loadRow(b.m[1]), b2 = loadRow(b.m[2]);
+  const Row4 b3 = {0.0f, 0.0f, 0.0f, 1.0f};
+  for (int r = 0; r < 3; ++r) {
+    const f32 a0 = a.m[r][0], a1 = a.m[r][1], a2 = a.m[r][2], a3 = a.m[r][3];
+    const Row4 row = (a1 * b1 + a0 * b0) + (a2 * b2 + a3 * b3);
+    std::memcpy(out.m[r], &row, sizeof row);
+  }
+}
+
+// _sSceneNode::mergeBSphere with its two early ends in line: most children
+// of a skeleton's scene nodes carry no sphere.
+inline void mergeSphere(_sVector4d& a, const _sVector4d& b) {
+  if (a == _sVector4d::zero) {
+    a = b;
+  } else if (!(b == _sVector4d::zero)) {
+    _sSceneNode::mergeBSphere(&a, &b);
+  }
+}
+
+// The sphere of one scene node from its model and its visible children's.
+void nodeSphere(_sSceneNode* node) {
+  const _sNode* n = node;
+  node->vBSphere = _sVector4d::zero;
+  if (n->hasType(_sNode::TYPE_MODEL_NODE)) {
+    const _sModel* model = static_cast<const _sModelNode*>(n)->getModel();
+    const _sShapeHeader* header = model != nullptr ? model->getShapeHeader() : nullptr;
+    if (header != nullptr) {
+      const _sVector4d& s = header->BSphere;
+      const _sMatrix34& w = node->mtxW;
+      node->vBSphere = {w.m[0][0] * s.x + w.m[0][1] * s.y + w.m[0][2] * s.z + w.m[0][3],
+                        w.m[1][0] * s.x + w.m[1][1] * s.y + w.m[1][2] * s.z + w.m[1][3],
+                        w.m[2][0] * s.x + w.m[2][1] * s.y + w.m[2][2] * s.z + w.m[2][3],
+                        n->hasType(_sNode::TYPE_VB_MODEL_NODE) ? s.w * 2.0f : s.w};
+    }
+  }
+  for (const _sNode* c = n->pChild; c != nullptr; c = c->pSibling) {
+    if ((c->ulNodeFlags & _sNode::NODE_FLAG_HIDE) != 0 || !c->hasType(_sNode::TYPE_SCENE_NODE)) continue;
+    mergeSphere(node->vBSphere, static_cast<const _sSceneNode*>(c)->vBSphere);
+  }
+}
 
 }  // namespace
 
@@ -72,6 +128,7 @@ void _sTree::unregisterName(_sNode* node) {
 }
 
 void _sTree::adopt(_sSceneNode* node) {
+  invalidateWalk();
   registerName(node);
   if (!node->hasType(_sNode::TYPE_MODEL_NODE)) return;
   auto* modelNode = static_cast<_sModelNode*>(node);
@@ -111,6 +168,7 @@ void _sTree::collectChain(const _sNode* node) {
 }
 
 void _sTree::removeChain(_sNode* node) {
+  invalidateWalk();
   if (node == nullptr) return;
   collectChain(node);
   std::vector<_sNode*> doomed;
@@ -291,26 +349,54 @@ void _sTree::initialize(_sSceneManager* manager, _sSceneDatabase* database, _sSk
 }
 
 void _sTree::update() {
-  updateWorldMatrix();
+  updateWorldAndBSphere();
   updateVertexBlendMatrix();
-  updateBSphere(pRoot);
   if (isEnableCulling() && pSceneManager != nullptr) {
     if (_sCamera* camera = pSceneManager->getAttachedCamera()) camera->updateViewFrustum();
   }
 }
 
+const std::vector<_sTree::WalkEntry>& _sTree::sceneWalk() {
+  if (m_sceneWalkRoot == pRoot && !m_sceneWalk.empty()) return m_sceneWalk;
+  m_sceneWalk.clear();
+  m_sphereWalk.clear();
+  m_sceneWalkRoot = pRoot;
+  for (_sNode* n = pRoot; n != nullptr; n = n->getNext()) {
+    if (!n->hasType(_sNode::TYPE_SCENE_NODE)) continue;
+    const _sNode* parent = n->pParent;
+    const _sMatrix34* p = parent != nullptr && parent->hasType(_sNode::TYPE_SCENE_NODE)
+                              ? &static_cast<const _sSceneNode*>(parent)->mtxW
+                              : &mtxBase;
+    m_sceneWalk.push_back({static_cast<_sSceneNode*>(n), p});
+  }
+  // A model node and the scene nodes above it up to the first that is not
+  // one (a node that is not a scene node passes no sphere up).
+  std::unordered_set<const _sNode*> withModel;
+  for (const WalkEntry& e : m_sceneWalk) {
+    if (!e.node->hasType(_sNode::TYPE_MODEL_NODE)) continue;
+    for (const _sNode* n = e.node; n != nullptr && n->hasType(_sNode::TYPE_SCENE_NODE) && withModel.insert(n).second;
+         n = n->pParent) {
+    }
+  }
+  for (auto it = m_sceneWalk.rbegin(); it != m_sceneWalk.rend(); ++it) {
+    if (withModel.count(it->node) != 0) m_sphereWalk.push_back(it->node);
+  }
+  return m_sceneWalk;
+}
+
 void _sTree::updateWorldMatrix() {
   // Parents come before their children in the walk, so each product reads
   // the parent's new world matrix.
-  for (_sNode* n = pRoot; n != nullptr; n = n->getNext()) {
-    if (!n->hasType(_sNode::TYPE_SCENE_NODE)) continue;
-    auto* node = static_cast<_sSceneNode*>(n);
-    const _sNode* parent = n->pParent;
-    const _sMatrix34& p = parent != nullptr && parent->hasType(_sNode::TYPE_SCENE_NODE)
-                              ? static_cast<const _sSceneNode*>(parent)->mtxW
-                              : mtxBase;
-    node->mtxW.setMul(p, node->mtxL);
+  for (const WalkEntry& e : sceneWalk()) mulAffine(e.node->mtxW, *e.parent, e.node->mtxL);
+}
+
+void _sTree::updateWorldAndBSphere() {
+  for (const WalkEntry& e : sceneWalk()) {
+    mulAffine(e.node->mtxW, *e.parent, e.node->mtxL);
+    e.node->vBSphere = _sVector4d::zero;
   }
+  // The blend matrices, made between the two in update(), read no sphere.
+  for (_sSceneNode* node : m_sphereWalk) nodeSphere(node);
 }
 
 void _sTree::updateVertexBlendMatrix() {
@@ -325,29 +411,16 @@ void _sTree::updateVertexBlendMatrix() {
 
 void _sTree::updateBSphere(const _sNode* start) {
   if (start == nullptr) return;
+  // In reverse pre-order every node comes after all its descendants. From
+  // the root that is the kept walk read backwards.
+  if (start == pRoot) {
+    const std::vector<WalkEntry>& walk = sceneWalk();
+    for (auto it = walk.rbegin(); it != walk.rend(); ++it) nodeSphere(it->node);
+    return;
+  }
   collectChain(start);
-  // In reverse pre-order every node comes after all its descendants.
   for (auto it = m_walk.rbegin(); it != m_walk.rend(); ++it) {
-    _sNode* n = *it;
-    if (!n->hasType(_sNode::TYPE_SCENE_NODE)) continue;
-    auto* node = static_cast<_sSceneNode*>(n);
-    node->vBSphere = _sVector4d::zero;
-    if (n->hasType(_sNode::TYPE_MODEL_NODE)) {
-      const _sModel* model = static_cast<const _sModelNode*>(n)->getModel();
-      const _sShapeHeader* header = model != nullptr ? model->getShapeHeader() : nullptr;
-      if (header != nullptr) {
-        const _sVector4d& s = header->BSphere;
-        const _sMatrix34& w = node->mtxW;
-        node->vBSphere = {w.m[0][0] * s.x + w.m[0][1] * s.y + w.m[0][2] * s.z + w.m[0][3],
-                          w.m[1][0] * s.x + w.m[1][1] * s.y + w.m[1][2] * s.z + w.m[1][3],
-                          w.m[2][0] * s.x + w.m[2][1] * s.y + w.m[2][2] * s.z + w.m[2][3],
-                          n->hasType(_sNode::TYPE_VB_MODEL_NODE) ? s.w * 2.0f : s.w};
-      }
-    }
-    for (const _sNode* c = n->pChild; c != nullptr; c = c->pSibling) {
-      if ((c->ulNodeFlags & _sNode::NODE_FLAG_HIDE) != 0 || !c->hasType(_sNode::TYPE_SCENE_NODE)) continue;
-      _sSceneNode::mergeBSphere(&node->vBSphere, &static_cast<const _sSceneNode*>(c)->vBSphere);
-    }
+    if ((*it)->hasType(_sNode::TYPE_SCENE_NODE)) nodeSphere(static_cast<_sSceneNode*>(*it));
   }
 }
 

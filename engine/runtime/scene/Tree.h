@@ -48,6 +48,15 @@
 // or the bones (nodes point at their bones, which the database owns and must
 // outlive the tree).
 //
+// Speed: update() walks a list of the scene nodes in pre-order, each with
+// its parent's world matrix, kept between frames. Every edit here that links
+// or unlinks nodes (initialize, removeNode, destroy, clone into this tree,
+// appendBone, swapBone) drops the list, and a new root does too; the next
+// update() builds it again. Code that changes links by hand calls
+// invalidateWalk(). A node without a model node at or below it has an empty
+// sphere, so update() only empties it. Hide flags, models and matrices are
+// read live each frame.
+//
 // Thread rules: main thread, except clone(): it may run on a pool worker, only
 // reading the source and writing the destination, while no other thread
 // touches either. Nothing here locks.
@@ -125,6 +134,12 @@ class _sTree {
 
   // Per frame.
   void update();
+  // Drops the kept walk list: for code that links or unlinks nodes itself.
+  void invalidateWalk() {
+    m_sceneWalk.clear();
+    m_sphereWalk.clear();
+    m_sceneWalkRoot = nullptr;
+  }
   void updateWorldMatrix();
   void updateVertexBlendMatrix();
   // The spheres of `node`, its descendants and the siblings after it (and
@@ -245,7 +260,26 @@ class _sTree {
   template <typename F>
   void forEachModel(F&& apply);
 
+  // The scene nodes below pRoot (and its siblings) in pre-order, each with
+  // the world matrix its own is the product of (the parent's or mtxBase).
+  // Kept between frames; see invalidateWalk().
+  struct WalkEntry {
+    _sSceneNode* node;
+    const _sSerial::_sMatrix34* parent;
+  };
+  // The kept walk, built when empty or made for another root.
+  const std::vector<WalkEntry>& sceneWalk();
+  // The world matrices with every sphere emptied, then the spheres of the
+  // nodes in m_sphereWalk: update()'s first and third steps in one walk and
+  // a short one.
+  void updateWorldAndBSphere();
+
   std::vector<_sNode*> m_walk;  // scratch of collectChain
+  std::vector<WalkEntry> m_sceneWalk;
+  // The scene nodes with a model node at or below them, in reverse
+  // pre-order; every other node's sphere is empty whatever the frame.
+  std::vector<_sSceneNode*> m_sphereWalk;
+  const _sNode* m_sceneWalkRoot = nullptr;  // the root m_sceneWalk was made for
 };
 
 }  // namespace ov

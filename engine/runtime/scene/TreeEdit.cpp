@@ -199,6 +199,7 @@ _sSceneNode* _sTree::swapBone(_sSceneNode* node, _sBone* bone, _sSkeleton* skele
   auto entry = mapModelNode.find(node->ulNodeIndex);
   if (entry != mapModelNode.end() && entry->second == node) mapModelNode.erase(entry);
   delete node;
+  invalidateWalk();  // the new chain hangs where the old node was
   return made;
 }
 

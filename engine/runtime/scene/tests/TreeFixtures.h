@@ -1,15 +1,19 @@
 // The model-tree tests' data, made with the scene builder: a database with a
 // plain and a skinned shape header and two skeletons, and helpers to read a
-// tree's walk and compare two trees. Header only.
+// tree's walk, compare two trees and hold a tree's update to its plain twin.
+// Header only.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/database/Bone.h"
+#include "engine/database/ShapeHeader.h"
 #include "engine/database/Skeleton.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/scene/Model.h"
@@ -44,6 +48,64 @@ inline std::vector<std::string> walkNames(const _sTree& tree) {
   std::vector<std::string> names;
   for (const _sNode* n = tree.pRoot; n != nullptr; n = n->getNext()) names.emplace_back(n->name.c_str() ? n->name.c_str() : "");
   return names;
+}
+
+// The frame's world matrices and spheres in plain code, the update's twin:
+// the walk by getNext with setMul from each scene node's parent (mtxBase
+// above the root or a node that is not a scene node), then the spheres in
+// reverse walk order through mergeBSphere. Reads the tree, writes nothing.
+struct PlainFrame {
+  std::map<const _sNode*, _sMatrix34> world;
+  std::map<const _sNode*, ov::_sSerial::_sVector4d> sphere;
+};
+
+inline PlainFrame plainFrame(const _sTree& tree) {
+  using ov::_sSerial::_sVector4d;
+  PlainFrame out;
+  std::vector<const _sNode*> walk;
+  for (const _sNode* n = tree.pRoot; n != nullptr; n = n->getNext()) {
+    if (!n->hasType(_sNode::TYPE_SCENE_NODE)) continue;
+    walk.push_back(n);
+    const _sNode* p = n->pParent;
+    const _sMatrix34& parent = p != nullptr && p->hasType(_sNode::TYPE_SCENE_NODE) ? out.world.at(p) : tree.mtxBase;
+    out.world[n].setMul(parent, static_cast<const _sSceneNode*>(n)->mtxL);
+  }
+  for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+    const _sNode* n = *it;
+    _sVector4d& sphere = out.sphere[n] = _sVector4d::zero;
+    const ov::_sModel* model = n->hasType(_sNode::TYPE_MODEL_NODE) ? static_cast<const _sModelNode*>(n)->getModel() : nullptr;
+    if (model != nullptr && model->getShapeHeader() != nullptr) {
+      const _sVector4d& s = model->getShapeHeader()->BSphere;
+      const _sMatrix34& w = out.world.at(n);
+      sphere = {w.m[0][0] * s.x + w.m[0][1] * s.y + w.m[0][2] * s.z + w.m[0][3],
+                w.m[1][0] * s.x + w.m[1][1] * s.y + w.m[1][2] * s.z + w.m[1][3],
+                w.m[2][0] * s.x + w.m[2][1] * s.y + w.m[2][2] * s.z + w.m[2][3],
+                n->hasType(_sNode::TYPE_VB_MODEL_NODE) ? s.w * 2.0f : s.w};
+    }
+    for (const _sNode* c = n->pChild; c != nullptr; c = c->pSibling) {
+      if ((c->ulNodeFlags & _sNode::NODE_FLAG_HIDE) != 0 || !c->hasType(_sNode::TYPE_SCENE_NODE)) continue;
+      _sSceneNode::mergeBSphere(&sphere, &out.sphere.at(c));
+    }
+  }
+  return out;
+}
+
+// tree.update() gives every scene node the plain twin's world matrix and
+// sphere, bit for bit, and no node the twin does not walk.
+inline void expectUpdateMatchesPlainFrame(_sTree& tree) {
+  const PlainFrame want = plainFrame(tree);
+  tree.update();
+  size_t nodes = 0;
+  for (const _sNode* n = tree.pRoot; n != nullptr; n = n->getNext()) {
+    if (!n->hasType(_sNode::TYPE_SCENE_NODE)) continue;
+    ++nodes;
+    SCOPED_TRACE(n->name.c_str() ? n->name.c_str() : "");
+    const auto* s = static_cast<const _sSceneNode*>(n);
+    ASSERT_EQ(want.world.count(n), 1u);
+    EXPECT_EQ(std::memcmp(&s->mtxW, &want.world.at(n), sizeof s->mtxW), 0);
+    EXPECT_EQ(std::memcmp(&s->vBSphere, &want.sphere.at(n), sizeof s->vBSphere), 0);
+  }
+  EXPECT_EQ(nodes, want.world.size());
 }
 
 // Database "figure":

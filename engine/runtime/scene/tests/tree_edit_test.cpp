@@ -1,12 +1,16 @@
 // Tree copies and bone edits on skeletons made by the scene builder: clone
 // and its hook, world matrices copied back from a clone, appending a bone's
 // first-child chain, swapping a node for another bone, giving a node another
-// bone, and the refusals.
+// bone, the refusals, and the frame's update against its plain twin through
+// every edit.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "base/platform/Platform.h"
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/runtime/scene/tests/TreeFixtures.h"
 
@@ -222,6 +226,69 @@ TEST_F(TreeEditTest, SetNodeBoneRenamesAndRebinds) {
   EXPECT_EQ(tree.getNodeByName("beyond", 1), arm) << "after the one appended under the hand";
   tree.setNodeBone(nullptr, upper);
   EXPECT_TRUE(console.contains("[_sTree] err: setNodeBone() needs a bone and a node of this tree."));
+}
+
+// The update keeps its walk between frames: after every edit that links or
+// unlinks nodes it still gives the plain twin's matrices and spheres, bit for
+// bit, on the nodes the tree has then.
+TEST_F(TreeEditTest, UpdateMatchesItsPlainTwinThroughEveryEdit) {
+  // Locals that differ per node, so that every product and sphere is its own.
+  const auto pose = [](_sTree& t, f32 turn) {
+    for (_sNode* n = t.pRoot; n != nullptr; n = n->getNext()) {
+      const auto i = static_cast<f32>(n->ulNodeIndex);
+      sceneNode(n)->mtxL = transform(turn + 0.3f * i, 1.0f + 0.1f * i, 0.5f, -1, 0.25f * i);
+    }
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> edit;
+  };
+  const Step steps[] = {
+      {"posed", [&] { pose(tree, 0.2f); }},
+      {"another base", [&] { tree.mtxBase = transform(-0.7f, 0.5f, 4, 0, -2); }},
+      {"a hidden child", [&] { tree.getNodeByName("arm")->ulNodeFlags |= _sNode::NODE_FLAG_HIDE; }},
+      {"a chain appended",
+       [&] {
+         tree.appendBone(1u, f.bone(f.spare, "limb"), f.spare);
+         pose(tree, 0.5f);
+       }},
+      {"a node swapped",
+       [&] {
+         ASSERT_NE(tree.swapBone(sceneNode(tree.getNodeByName("leg")), f.bone(f.spare, "upper"), f.spare), nullptr);
+         pose(tree, 0.6f);
+       }},
+      {"a node removed", [&] { tree.removeNode(tree.getNodeByName("hand")); }},
+      {"a node linked by hand",
+       [&] {
+         // From the engine allocator, where the tree's removal gives it back.
+         auto* extra = new (vud::Platform::raw_malloc(sizeof(_sSceneNode))) _sSceneNode(40, nullptr, 9);
+         extra->mtxL = transform(1.1f, 2, 3, 4, 5);
+         tree.getNodeByName("arm")->addChild(extra);
+         tree.invalidateWalk();
+       }},
+      {"built again",
+       [&] {
+         tree.initialize(nullptr, f.database(), f.three);
+         pose(tree, 0.1f);
+       }},
+      {"emptied", [&] { tree.removeNode(); }},
+      {"built once more", [&] { tree.initialize(nullptr, f.database(), f.body); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.edit();
+    expectUpdateMatchesPlainFrame(tree);
+  }
+  // A clone walks its own nodes, and a clone over content drops its walk.
+  _sTree copy;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    tree.clone(&copy);
+    pose(copy, 0.9f + static_cast<f32>(round));
+    expectUpdateMatchesPlainFrame(copy);
+    tree.appendBone(0u, f.bone(f.spare, "side"), f.spare);
+  }
+  expectUpdateMatchesPlainFrame(tree);
 }
 
 }  // namespace
