@@ -19,12 +19,14 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/EnemyModules.h"
+#include "game/enemy/EnemySOModule.h"
 #include "game/enemy/EnemySetup.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/BulletMark.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/Shader.h"
+#include "game/shell/util/StandInLog.h"
 #include "game/stage/StageArea.h"
 #include "game/stage/StageManager.h"
 #include "tools/dataset/FixtureCourse.h"
@@ -69,7 +71,36 @@ struct Ride {
   std::vector<float> hurtBy[2];                 // each dead sample's damage by each player
   int autoFrom = -1;                            // player 2 played by the auto-player from
   bool autoFired = false;                       // and its trigger while the wave lived
+  // Pictures of single frames at a sample's projected centre: the frame
+  // after a hit (reddish pixels) and the frame its task ended after the
+  // fade (pixels of its colours, tinted or not, left there).
+  int tintFrame = -1, tintRed = -1;
+  int fadedFrame = -1, fadedColour = -1;
+  int reports = 0, reportsByKiller = 0;  // kills, and score reports naming the killer
 };
+
+// The sample's magenta, and the same under the hit's red filter colour.
+bool magenta(const uint8_t* p) { return p[0] > p[1] + 15 && p[2] > p[1] + 15 && std::abs(p[0] - p[2]) < 10; }
+bool reddish(const uint8_t* p) { return p[0] > p[1] + 40 && p[0] > p[2] + 40; }
+bool sampleColour(const uint8_t* p) { return magenta(p) || reddish(p); }
+
+// Pixels that hold within 8 of a world point's projection through the game
+// camera, in a picture of the window (rows from the top); -1 when the point
+// is not in front of the camera or off the game view.
+int nearProjection(const std::vector<uint8_t>& picture, unsigned width, unsigned height,
+                   const ov::_sSerial::_sVector3d& at, bool (*holds)(const uint8_t*)) {
+  ov::_sSerial::_sVector3d p;
+  VRBEnemyBase::getProjectXYZ(&p, &at, -1, nullptr);
+  const int cx = static_cast<int>(std::lround(p.x)), cy = static_cast<int>(std::lround(p.y));
+  if (p.z <= 0.0f || cx < 8 || cy < 8 || cx + 8 >= static_cast<int>(width / 2) || cy + 8 >= static_cast<int>(height)) {
+    return -1;
+  }
+  int n = 0;
+  for (int y = cy - 8; y <= cy + 8; ++y) {
+    for (int x = cx - 8; x <= cx + 8; ++x) n += holds(&picture[(static_cast<size_t>(y) * width + x) * 4]);
+  }
+  return n;
+}
 
 // The live samples of the wave.
 std::vector<VRBEnemyBase*> samples() {
@@ -94,6 +125,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
     std::vector<uint8_t> picture;
     const void* lastManager = nullptr;
     float lastDistance = -1.0f;
+    std::map<const VRBEnemyBase*, ov::_sSerial::_sVector3d> lastCentre;  // dead samples of the last frame
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
         g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
@@ -164,14 +196,41 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
       // camera turning toward them, and who shot each one down.
       const std::vector<VRBEnemyBase*> wave = samples();
       int alive = 0;
+      auto grab = [&] { return vrtest::WindowManager(s_server->display()).grab(ov::g_hWin, kWidth, kHeight); };
       for (VRBEnemyBase* e : wave) {
         if (e->isAlive()) {
           ++alive;
+          // Its flash counted down once since the hit: the frame drawn
+          // tinted.
+          if (ride.tintFrame < 0 && e->m_bModel && e->m_pModules != nullptr &&
+              e->m_pModules->m_SOModule.m_iDamageFlash == VRBEnemySOModule::kDamageFlashFrames - 1) {
+            const int red = nearProjection(grab(), kWidth, kHeight, e->getCenterPos(), reddish);
+            if (red >= 0) {
+              ride.tintFrame = w.frames;
+              ride.tintRed = red;
+            }
+          }
         } else if (ride.killedBy.count(e) == 0 && e->m_pModules != nullptr) {
           const VRBEnemyScoreModule& score = e->m_pModules->m_ScoreModule;
           ride.killedBy[e] = score.m_iLastPlayer;
           for (int p : {0, 1}) ride.hurtBy[p].push_back(score.m_fDamage[p]);
+          // The kill's report to the score manager (a stand-in that logs it).
+          ++ride.reports;
+          const SStandInCall* report = g_standInLog.find("SetEnemyDeathParam");
+          const std::string killer = "SetEnemyDeathParam(" + std::to_string(score.m_iLastPlayer) + ",";
+          if (report != nullptr && report->text.rfind(killer, 0) == 0) ++ride.reportsByKiller;
         }
+      }
+      // A dead sample's task ended after its fade: the frame shows what is
+      // behind where it stood.
+      for (const auto& [e, centre] : lastCentre) {
+        if (ride.fadedFrame >= 0 || std::find(wave.begin(), wave.end(), e) != wave.end()) continue;
+        ride.fadedFrame = w.frames;
+        ride.fadedColour = nearProjection(grab(), kWidth, kHeight, centre, sampleColour);
+      }
+      lastCentre.clear();
+      for (VRBEnemyBase* e : wave) {
+        if (!e->isAlive()) lastCentre[e] = e->getCenterPos();
       }
       ride.mostSamples = std::max(ride.mostSamples, alive);
       const float distance = g_pVehicle != nullptr ? g_pVehicle->m_fDistance : -1.0f;
@@ -305,6 +364,15 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
            "the wave shot down: " + std::to_string(byScript) + " by player 1's script, " + std::to_string(byAuto) +
                " by the auto-player, of " + std::to_string(ride.killedBy.size()));
     expect(ride.autoFired, "the auto-player fired at the wave without input");
+    expect(ride.tintFrame > ride.waveFrame && ride.tintRed >= 20,
+           "a hit sample drawn red in the frame after the hit: frame " + std::to_string(ride.tintFrame) + ", " +
+               std::to_string(ride.tintRed) + " reddish pixels at its centre");
+    expect(ride.fadedFrame > ride.waveFrame && ride.fadedColour == 0,
+           "the background where a sample stood once it faded: " + std::to_string(ride.fadedColour) +
+               " pixels of its colours in frame " + std::to_string(ride.fadedFrame));
+    expect(ride.reports == fx::kWave && ride.reportsByKiller == fx::kWave,
+           "each kill reported for the score, naming its killer: " + std::to_string(ride.reportsByKiller) + " of " +
+               std::to_string(ride.reports));
     bool hurtByScript = false;
     for (float d : ride.hurtBy[0]) hurtByScript = hurtByScript || d > 0.0f;
     expect(hurtByScript, "player 1's scripted shots hit a sample");

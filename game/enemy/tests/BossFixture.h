@@ -1,6 +1,7 @@
 // The test boss's ground (TestBoss.h): in a running game on a ride board
-// with the layout table, a live collision manager, two players and the ride
-// camera at the origin looking down -z (2048 x 768 window). Layouts the
+// with the layout table, a live collision manager, two players and the Game
+// camera on the species tests' rig (GameCameraRig.h) at the origin looking
+// down -z (2048 x 768 window). Layouts the
 // sights and blurs start ("ok_sp_game.fnr", "mn_boss_cutter01.fnr") come
 // from the layout writer, after another one so that no slot the bosses use
 // has data number 0.
@@ -29,6 +30,7 @@
 #include "game/enemy/boss/EnemyBossBase.h"
 #include "game/enemy/tests/CabinetFixture.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/enemy/tests/TestBoss.h"
 #include "game/presentation/CameraManager.h"
@@ -46,13 +48,9 @@ class BossRig : public EnemyCabinet {
   static void TearDownTestSuite() { SpeciesBank::TearDownTestSuite(); }
   void SetUp() override {
     EnemyCabinet::SetUp();
-    g_pAcpMain = &main;
-    main.m_iFrameCount = 1000;  // past every sound item's first interval
-    main.m_pCameraManager = &cameras;
-    ov::_sSystem::ulWindowSizeX = 2048;
-    ov::_sSystem::ulWindowSizeY = 768;
-    cameras.init();
-    poseRideCamera(cameras, {0, 0, 0}, {0, 0, -50});
+    rig = std::make_unique<GameCameraRig>();
+    rig->main().m_iFrameCount = 1000;  // past every sound item's first interval
+    rig->pose({0, 0, 0}, {0, 0, -50});
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     new_CollisionManager();
     one.index = 0;
@@ -72,8 +70,7 @@ class BossRig : public EnemyCabinet {
     QvContainer::DeleteAll();
     g_pPlayer1 = g_pPlayer2 = nullptr;
     delete_CollisionManager();
-    main.m_pCameraManager = nullptr;
-    g_pAcpMain = nullptr;
+    rig.reset();
     *g_dbgConsole.getDebugOutFlag() = false;
   }
   void openBank() {
@@ -98,7 +95,7 @@ class BossRig : public EnemyCabinet {
   TTestBoss* boss(int kind = 20) { return new TTestBoss(kind, at(0, 0, -50)); }
   void frame() {
     m_tasks->execute();
-    ++main.m_iFrameCount;
+    ++rig->main().m_iFrameCount;
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
@@ -133,8 +130,7 @@ class BossRig : public EnemyCabinet {
     return n;
   }
 
-  acpMain main;
-  acpCameraManager cameras;
+  std::unique_ptr<GameCameraRig> rig;
   acpPlayer one{0};
   acpPlayer two{1};
   vrtest::TempDir dir{"boss"};

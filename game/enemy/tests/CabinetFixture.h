@@ -1,7 +1,8 @@
 // An enemy manager in a running game on a ride board, with the seat and air
 // managers and the layout table; nobody plays until a test says so (the
 // shared-life game without players counts as someone in play). Test
-// enemies are behind the factories; the stand-in log starts empty.
+// enemies are behind the factories; the stand-in log starts empty and the
+// random generator from the species tests' seed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "engine/task/IdManager.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/SpeciesStandIn.h"
+#include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
@@ -33,6 +35,7 @@ class EnemyCabinet : public cbordtest::CbordTest {
     g_pSeatManager->exec();
     g_pFenwirth = new vrbFenwirth();
     ov::_sIdManager::initialize();
+    ov::_sRandom::initRandMT(kSpeciesSeed);
     g_standInLog.clear();
     m_tasks = new _acpTaskManager;
     m_tasks->initialize(0);

@@ -1,5 +1,5 @@
 // The enemy framework's tests' ground: a game task manager of their own, the
-// stand-in log emptied, the console collected, the test species behind the
+// random generator reseeded, the stand-in log emptied, the console collected, the test species behind the
 // factories and an enemy manager.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/tests/ConsoleCapture.h"
+#include "engine/math/Random.h"
 #include "engine/task/IdManager.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/SpeciesStandIn.h"
@@ -27,23 +28,30 @@ inline ov::_sSerial::_sMatrix34 at(float x, float y, float z) {
   return m;
 }
 
-// The ride camera (camera 2) active at an eye looking at a target with a
-// field of view of pi / 2, aspect 4 : 3, near 1 and far 1001.
+// The Game camera of a camera manager active at an eye looking at a target
+// with a field of view of pi / 2 and aspect 4 : 3, between near and far
+// (the species tests' rig, GameCameraRig.h, poses its camera with it).
 inline void poseRideCamera(acpCameraManager& cameras, const ov::_sSerial::_sVector3d& eye,
-                           const ov::_sSerial::_sVector3d& target) {
-  acpCamera* c = cameras.getCamera(2);
+                           const ov::_sSerial::_sVector3d& target, float nearZ = 1, float farZ = 1001) {
+  acpCamera* c = cameras.getCamera(acpCameraManager::CAMERA_GAME);
   c->vPosition = eye;
   c->vTarget = target;
-  c->setPerspective(3.14159265f / 2, 4.0f / 3.0f, 1, 1001);
+  c->setPerspective(3.14159265f / 2, 4.0f / 3.0f, nearZ, farZ);
   c->setLookAt();
   c->m_iActive = 1;
   cameras.exec();
 }
 
+// Every species test starts the one random generator from this seed, so a
+// test predicts the draws a species orders with a second generator seeded
+// alike (std::mt19937's default seed is the same number).
+inline constexpr u32 kSpeciesSeed = 5489;
+
 class EnemyFixture : public testing::Test {
  protected:
   void SetUp() override {
     ov::_sIdManager::initialize();
+    ov::_sRandom::initRandMT(kSpeciesSeed);
     g_standInLog.clear();
     m_tasks = new _acpTaskManager;
     m_tasks->initialize(0);

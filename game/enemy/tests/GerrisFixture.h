@@ -22,7 +22,6 @@ class GerrisFixture : public EnemyFixture {
     EnemyFixture::SetUp();
     // The enemy manager's set-up made a registry: a test makes its own.
     if (group_root != nullptr) group_root->terminate();
-    ov::_sRandom::initRandMT(5489);
     world = std::make_unique<WaterWorld>();
     ASSERT_TRUE(world->open());
     TEnemyGerris::type_attack = 2;

@@ -1,11 +1,13 @@
-// The horsefly swarm's tests' ground: the enemy fixture with a ride camera
-// at the origin looking down -z (near 1, far 1001) in a window 2048 x 768,
+// The horsefly swarm's tests' ground: the enemy fixture with the Game camera
+// on the species tests' rig (GameCameraRig.h) at the origin looking down -z
+// (near 1, far 1001) in a window 2048 x 768,
 // the swarm's tunables at their defaults, the console and the sound
 // requests collected.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
@@ -14,6 +16,7 @@
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
@@ -29,23 +32,14 @@ class HorseflyFixture : public EnemyFixture {
 
   void SetUp() override {
     EnemyFixture::SetUp();
-    m_windowX = ov::_sSystem::ulWindowSizeX;
-    m_windowY = ov::_sSystem::ulWindowSizeY;
-    ov::_sSystem::ulWindowSizeX = 2048;
-    ov::_sSystem::ulWindowSizeY = 768;
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    poseRideCamera(cameras, {0, 0, 0}, {0, 0, -50});
+    rig = std::make_unique<GameCameraRig>();
+    rig->pose({0, 0, 0}, {0, 0, -50});
     resetTunables();
   }
   void TearDown() override {
     EnemyFixture::TearDown();  // the tasks go before the camera they read
     resetTunables();
-    main.m_pCameraManager = nullptr;
-    g_pAcpMain = nullptr;
-    ov::_sSystem::ulWindowSizeX = m_windowX;
-    ov::_sSystem::ulWindowSizeY = m_windowY;
+    rig.reset();
   }
   static void resetTunables() {
     EnemyHorsefly_resetStaticParam();
@@ -80,12 +74,11 @@ class HorseflyFixture : public EnemyFixture {
     return handle != 0 && ov::_sIdManager::get(handle) == task;
   }
 
-  acpMain main;
-  acpCameraManager cameras;
-  audiotest::RequestLogScope requests;
+  acpMain& main() { return rig->main(); }
+  acpCameraManager& cameras() { return rig->cameras(); }
 
- private:
-  u32 m_windowX = 0, m_windowY = 0;
+  std::unique_ptr<GameCameraRig> rig;
+  audiotest::RequestLogScope requests;
 };
 
 }  // namespace enemytest

@@ -110,7 +110,6 @@ class LeechFixture : public EnemyFixture {
     T::s_iAttackNum = 0;
     T::s_fAttackWaitTimer = 0;
     VRBEnemyBase::s_iMaxInAttackNumCurrent = 3;
-    ov::_sRandom::initRandMT(7);
   }
   void TearDown() override {
     clearWorld();

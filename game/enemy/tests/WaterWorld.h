@@ -1,10 +1,10 @@
 // The ground of the water species' tests and benchmarks: the species'
 // models and animations (SpeciesModels.h) and two collision squares on the
 // water strider's joints in a mounted bank, a water surface of 2000 x 2000 at
-// y = 0 in the current collision manager, the game camera posed by the
-// test, a ride vehicle standing at a chosen place, the stage manager's areas
+// y = 0 in the current collision manager, the game camera on the species
+// tests' rig (GameCameraRig.h) posed by the test, a ride vehicle standing at a chosen place, the stage manager's areas
 // named by the test, and the layout table (its effects are stand-ins that
-// log), a game view of 1024 x 768. Plain object, no test framework: construct it after the task
+// log). Plain object, no test framework: construct it after the task
 // manager, the id manager and the enemy manager, before any species.
 //
 //   enemytest::WaterWorld world;
@@ -22,6 +22,7 @@
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/BlockBuilder.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/enemy/tests/GroundFixture.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Vehicle.h"
@@ -35,17 +36,9 @@ namespace enemytest {
 class WaterWorld {
  public:
   WaterWorld() {
-    // A game view of 1024 x 768 (the left half of the window).
-    m_windowX = ov::_sSystem::ulWindowSizeX;
-    m_windowY = ov::_sSystem::ulWindowSizeY;
-    ov::_sSystem::ulWindowSizeX = 2048;
-    ov::_sSystem::ulWindowSizeY = 768;
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     new_CollisionManager();
     m_water = std::make_unique<LevelSurface>(vrbColliTools::kColourWater, "water", 1000.0f);
-    g_pAcpMain = &m_main;
-    m_main.m_pCameraManager = &m_cameras;
-    m_cameras.init();
     camera({0, 20, 60}, {0, 0, 0});
     m_ride = g_pVehicle;
     g_pVehicle = &m_vehicle;
@@ -57,11 +50,8 @@ class WaterWorld {
     g_pFenwirth = m_fenwirth;
     m_stage.reset();
     g_pVehicle = m_ride;
-    g_pAcpMain = nullptr;
     m_water.reset();
     delete_CollisionManager();
-    ov::_sSystem::ulWindowSizeX = m_windowX;
-    ov::_sSystem::ulWindowSizeY = m_windowY;
   }
   WaterWorld(const WaterWorld&) = delete;
   WaterWorld& operator=(const WaterWorld&) = delete;
@@ -94,7 +84,7 @@ class WaterWorld {
   void camera(const ov::_sSerial::_sVector3d& eye, const ov::_sSerial::_sVector3d& target) {
     acpVehicle* vehicle = g_pVehicle;
     g_pVehicle = nullptr;
-    poseRideCamera(m_cameras, eye, target);
+    m_rig.pose(eye, target);
     g_pVehicle = vehicle;
   }
   // The vehicle at a point, unrotated, on a spline frame.
@@ -110,8 +100,7 @@ class WaterWorld {
     m_stage->getStageAreaDataPtr(n)->pArea = &m_areas[n + 3];
   }
 
-  acpMain m_main;
-  acpCameraManager m_cameras;
+  GameCameraRig m_rig;
   acpVehicle m_vehicle;
   vrbFenwirth m_effects;
 
@@ -123,7 +112,6 @@ class WaterWorld {
   _sm_stage_data_tbl m_areas[7] = {};
   acpVehicle* m_ride = nullptr;
   vrbFenwirth* m_fenwirth = nullptr;
-  u32 m_windowX = 0, m_windowY = 0;
   static inline std::unique_ptr<ov::GLRecorder> s_gl;
 };
 

@@ -19,6 +19,7 @@
 #include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyGroup.h"
 #include "game/enemy/tests/GerrisFixture.h"
+#include "game/enemy/tests/SpeciesProbe.h"
 
 namespace enemytest {
 namespace {
@@ -257,9 +258,14 @@ TEST_F(GerrisFixture, LoadsOneRowAFrameThenSetsUpOnceThenRuns) {
   EXPECT_TRUE(e->m_Modules.m_SOModule.m_bRootMotionOff);
   EXPECT_FALSE(e->m_Modules.m_SOModule.m_bDamageDeath);
   EXPECT_NE(e->m_Modules.m_pCheckModule->m_iType & 0x1000, 0);
-  EXPECT_NEAR(e->m_vecPos.x, 10.0f, 1e-3f);
-  EXPECT_NEAR(e->m_vecPos.z, 20.0f, 1e-3f);
-  EXPECT_NEAR(e->m_vecPos.y, 0.0f, 1e-3f) << "on the water";
+  const SpeciesState state = probe(*e);
+  EXPECT_EQ(state.mode, TEnemyGerris::STATE_SKATE);
+  EXPECT_EQ(state.sequence, TEnemyGerris::WAIT);
+  EXPECT_TRUE(state.alive && state.model && !state.attacking);
+  EXPECT_NEAR(state.position.x, 10.0f, 1e-3f);
+  EXPECT_NEAR(state.position.z, 20.0f, 1e-3f);
+  EXPECT_NEAR(state.position.y, 0.0f, 1e-3f) << "on the water";
+  EXPECT_EQ(state.clock("final"), 600) << "not in the last area";
 }
 
 TEST_F(GerrisFixture, InTheLastAreaItStartsBehindTheVehicleAndEndsAfter600Frames) {
@@ -281,7 +287,7 @@ TEST_F(GerrisFixture, InTheLastAreaItStartsBehindTheVehicleAndEndsAfter600Frames
   frames(10);
   EXPECT_TRUE(e->m_bFinalIn);
   EXPECT_EQ(e->m_fFinalDrift, -5.0f);
-  EXPECT_EQ(e->m_iFinalTimer, 590);
+  EXPECT_EQ(probe(*e).clock("final"), 590);
   frames(589);
   ASSERT_TRUE(alive(id));
   EXPECT_EQ(e->m_fFinalDrift, -299.5f);

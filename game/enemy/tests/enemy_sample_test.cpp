@@ -13,6 +13,7 @@
 #include "engine/task/IdManager.h"
 #include "game/enemy/EnemySample.h"
 #include "game/enemy/tests/SpeciesCollisionFixture.h"
+#include "game/enemy/tests/SpeciesProbe.h"
 #include "game/player/Player.h"
 
 namespace enemytest {
@@ -182,7 +183,7 @@ class EnemySample : public SpeciesCollisionFixture {
   }
   template <class Species>
   static const char* sequence(Species* e) {
-    const int s = e->m_Modules.m_SOModule.getCurrentSequence();
+    const int s = probeBase(*e).sequence;
     return s >= 0 && s < Sequence_Sample_Size ? Sequence_Sample_NameTbl[s] : "none";
   }
   // Player 1's gun shot along -z through the chest (the offset node's
@@ -275,12 +276,22 @@ TEST_F(EnemySample, AShotDamagesItAndASecondKillsItThenItFadesAndEnds) {
   // The death sequence plays out, the fade follows, then the task ends and
   // the enemy leaves the manager's registry.
   frames = 0;
+  int fadeFrom = -1;
   while (registered() > 0 && frames < 700) {
+    const SpeciesState state = probe(*e);
+    if (fadeFrom < 0 && state.clock("second") > 0) {
+      fadeFrom = frames;
+      EXPECT_EQ(state.sequence, 2) << "DEAD_SC01 has played";
+      EXPECT_GT(state.clock("dead"), 0);
+      EXPECT_TRUE(state.dead || !state.alive);
+    }
     frame();
     ++frames;
   }
   EXPECT_EQ(registered(), 0);
   EXPECT_LT(frames, 600) << "ended after its death sequence and fade, not by the death limit";
+  EXPECT_GT(fadeFrom, 0) << "the fade follows the death sequence";
+  EXPECT_NEAR(frames - fadeFrom, VRBEnemyLifeModule::kSecondLimit, 2) << "the fade's 60 frames";
   g_pPlayer1 = g_pPlayer2 = nullptr;
 }
 

@@ -29,6 +29,7 @@
 #include "game/enemy/group/EnemyFlea.h"
 #include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/tests/ArrangeFixture.h"
+#include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
@@ -44,18 +45,8 @@ using Words = std::array<int, 8>;
 int f(float v) { return std::bit_cast<int>(v); }
 
 // A ground of 200 x 200 at y = 0 around the origin.
-struct Floor {
-  Floor()
-      : division(vrbColliTools::DivisionBuilder(-100, -100, 100, 100, 2, 2)
-                     .plane(vrbColliTools::kColourGround, 0, -100, -100, 0, 0)
-                     .plane(vrbColliTools::kColourGround, 0, 0, -100, 100, 0)
-                     .plane(vrbColliTools::kColourGround, 0, -100, 0, 0, 100)
-                     .plane(vrbColliTools::kColourGround, 0, 0, 0, 100, 100)
-                     .build()),
-        land(division, "floor") {}
-  ~Floor() { division->unlink(); }
-  VRBPal::CollisionDivObject* division;
-  VRBCollisionLandModule land;
+struct Floor : enemytest::LevelSurface {
+  Floor() : LevelSurface(vrbColliTools::kColourGround, "floor") {}
 };
 
 // An area of part "parts01a", the part the stage content's keys name,
@@ -459,6 +450,11 @@ TEST_F(SetupSuite, ASampleOnTheCourseHoldsTheScriptUntilShotDead) {
   g_pVehicle = ride.get();
   VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
   new_CollisionManager();
+  // Grass under the whole course, as the fixture course's ground is
+  // written, a little below the course's spline, so that standing on it is
+  // the enemy manager's placement and not the spawn point's own height.
+  constexpr float kGround = -2.0f;
+  auto ground = std::make_unique<enemytest::LevelSurface>(vrbColliTools::kColourGround, "course", 1000.0f, kGround);
   play(kStageSample);
   ride->init(3);
   const auto step = [&] {
@@ -489,6 +485,7 @@ TEST_F(SetupSuite, ASampleOnTheCourseHoldsTheScriptUntilShotDead) {
   const _sVector3d ahead{heading.m[0][2], heading.m[1][2], heading.m[2][2]};
   const _sVector3d toRide = ride->m_vPos - at;
   EXPECT_NEAR(std::sqrt(toRide.x * toRide.x + toRide.z * toRide.z), 100.0f, 10.0f);
+  EXPECT_FLOAT_EQ(at.y, kGround) << "on the floor";
   const _sVector3d facing = sample->m_pModules->m_SOModule.getVecFront();
   EXPECT_GT(facing.x * -ahead.x + facing.z * -ahead.z, 0.99f) << "it faces the vehicle";
 
@@ -518,6 +515,7 @@ TEST_F(SetupSuite, ASampleOnTheCourseHoldsTheScriptUntilShotDead) {
   EXPECT_GT(released, 0);
   EXPECT_GT(delivered, released);
   delete_EnemyManager();
+  ground.reset();
   delete_CollisionManager();
   ride.reset();
   g_pVehicle = &vehicle;

@@ -204,14 +204,14 @@ TEST_F(HorseflyCommand, EightTakesTheDepthFromAnArrangementPoint) {
   };
   for (const Row& r : rows) {
     resetTunables();
-    poseRideCamera(cameras, r.eye, {r.eye.x, r.eye.y, r.eye.z - 50});
+    rig->pose(r.eye, {r.eye.x, r.eye.y, r.eye.z - 50});
     run(8, r.a, r.b);
     EXPECT_NEAR(Fly::s_fPosTgtZ, r.depth, 1e-3f) << r.name;
     EXPECT_EQ(Fly::s_AimTypeUser, Fly::AIMPOS_NONE) << r.name << ": the aim stays";
   }
   // The new depth is where a free horsefly aims at the pointer point.
   resetTunables();
-  poseRideCamera(cameras, {0, 0, 0}, {0, 0, -50});
+  rig->pose({0, 0, 0}, {0, 0, -50});
   run(8, 8, 3);
   _sInterface::mousePosX = 300;
   _sInterface::mousePosY = 200;

@@ -350,7 +350,7 @@ TEST_F(HorseflyFlight, WallsClipTheTargetAndBounceTheFlight) {
 }
 
 TEST_F(HorseflyFlight, TheDiveReachesTheRectangleAndHitsOnceOnScreen) {
-  main.m_iFrameCount = 1000;  // past every sound item's first interval
+  main().m_iFrameCount = 1000;  // past every sound item's first interval
   g_pFenwirth = new vrbFenwirth();
   struct Row {
     const char* name;

@@ -75,7 +75,7 @@ TEST_F(HorseflySwarm, TraceKeepsTheLast119CameraPositionsByAge) {
   new_EnemyHorseflyGroupManager();
   Manager& m = *swarm();
   const auto record = [&](float x) {
-    poseRideCamera(cameras, {x, 0, 0}, {x, 0, -50});
+    rig->pose({x, 0, 0}, {x, 0, -50});
     m.updateTrace();
   };
   Vec3 out{7, 7, 7};
@@ -179,7 +179,7 @@ class LateMaker : public _acpTask<LateMaker> {
 TEST_F(HorseflySwarm, AHorseflyMadeAsTheSwarmEndsGetsANewManager) {
   SpeciesBank bank;
   ASSERT_TRUE(bank.open());
-  ModelQueue queue(main);
+  ModelQueue queue(main());
   new_EnemyHorseflyGroupManager();
   Manager* old = swarm();
   LateMaker* maker = new LateMaker;
@@ -201,7 +201,7 @@ TEST_F(HorseflySwarm, AHorseflyMadeAsTheSwarmEndsGetsANewManager) {
 TEST_F(HorseflySwarm, TheBatchIsSubmittedEmptiedAndRefilled) {
   SpeciesBank bank;
   ASSERT_TRUE(bank.open());
-  ModelQueue queue(main);
+  ModelQueue queue(main());
   fly(-20, 0, -80);
   fly(20, 0, -80);
   fly(0, 0, 500);  // behind the camera: not drawn

@@ -119,7 +119,6 @@ class DangoFixture : public EnemyFixture {
     T::s_vCreateOffset = V::zero;
     T::s_iAttackNum = 0;
     T::s_fAttackWaitTimer = 0;
-    ov::_sRandom::initRandMT(5);
   }
   void TearDown() override {
     land.reset();

@@ -1,9 +1,9 @@
 // The frogs' ground: a running game on the ride board (seat and air
 // managers, the layout table), the enemy manager, two players in play, the
-// ride camera at (0, 20, 100) looking along -z over a 2048 x 768 window,
-// and a bank with the frog's model ("j_chest"), its 16 animations and its
-// collision file. The stage, 500 deep from z = -400 to 100, in strips
-// along x:
+// Game camera on the species tests' rig (GameCameraRig.h) at (0, 20, 100)
+// looking along -z over a 2048 x 768 window, and a bank with the frog's
+// model ("j_chest"), its 16 animations and its collision file. The stage,
+// 500 deep from z = -400 to 100, in strips along x:
 //   -300 .. -100  land at y = 0
 //   -100 ..    0  water at y = 0 over land at y = -5 (shallow)
 //      0 ..  100  water at y = 0 over land at y = -20
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/tests/CabinetFixture.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameLoop.h"
@@ -92,14 +94,9 @@ class FrogFixture : public EnemyCabinet {
 
   void SetUp() override {
     EnemyCabinet::SetUp();
-    ov::_sRandom::initRandMT(1234);
-    ov::_sSystem::ulWindowSizeX = 2048;
-    ov::_sSystem::ulWindowSizeY = 768;
-    g_pAcpMain = &main;
-    main.m_iFrameCount = 1000;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    poseRideCamera(cameras, {0, 20, 100}, {0, 20, 0});
+    rig = std::make_unique<GameCameraRig>();
+    rig->main().m_iFrameCount = 1000;
+    rig->pose({0, 20, 100}, {0, 20, 0});
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     new_CollisionManager();
     stage = new FrogStage;
@@ -118,7 +115,7 @@ class FrogFixture : public EnemyCabinet {
     delete_CollisionManager();
     pGameLoop = nullptr;
     g_pPlayer1 = g_pPlayer2 = nullptr;
-    g_pAcpMain = nullptr;
+    rig.reset();
     F::s_rr_f = F::s_r_f = 0;
     EnemyCabinet::TearDown();
   }
@@ -157,8 +154,7 @@ class FrogFixture : public EnemyCabinet {
     return n;
   }
 
-  acpMain main;
-  acpCameraManager cameras;
+  std::unique_ptr<GameCameraRig> rig;
   usrGameLoop loop;
   acpPlayer one{0}, two{1};
   FrogStage* stage = nullptr;

@@ -1,7 +1,8 @@
 // The giant water bugs' ground: a running game on the ride board (seat and
 // air managers, the layout table), the enemy manager and the group
-// registry, a pond of water at y = 0 from -300 to 300 each way, the ride
-// camera at (0, 20, 0) looking along -z over a 2048 x 768 window, and a
+// registry, a pond of water at y = 0 from -300 to 300 each way, the Game
+// camera on the species tests' rig (GameCameraRig.h) at (0, 20, 0) looking
+// along -z over a 2048 x 768 window, and a
 // bank with the species' fixture models and animations and the bug's
 // collision files. The generator is seeded at the start of every test.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "game/enemy/group/EnemyLethocerus.h"
 #include "game/enemy/tests/CabinetFixture.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/Main.h"
@@ -68,14 +71,9 @@ class LethocerusFixture : public EnemyCabinet {
 
   void SetUp() override {
     EnemyCabinet::SetUp();
-    ov::_sRandom::initRandMT(1234);
-    ov::_sSystem::ulWindowSizeX = 2048;
-    ov::_sSystem::ulWindowSizeY = 768;
-    g_pAcpMain = &main;
-    main.m_iFrameCount = 1000;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    poseRideCamera(cameras, {0, 20, 0}, {0, 20, -50});
+    rig = std::make_unique<GameCameraRig>();
+    rig->main().m_iFrameCount = 1000;
+    rig->pose({0, 20, 0}, {0, 20, -50});
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     new_CollisionManager();
     pond = new Pond;
@@ -99,7 +97,7 @@ class LethocerusFixture : public EnemyCabinet {
     // clearing group_root as it goes.
     delete pond;
     delete_CollisionManager();
-    g_pAcpMain = nullptr;
+    rig.reset();
     resetStatics();
     EnemyCabinet::TearDown();
   }
@@ -131,8 +129,7 @@ class LethocerusFixture : public EnemyCabinet {
   void runUntilSurfaced(L* bug, int n = 200) {
     for (int i = 0; i < n && !surfaced(bug); ++i) frames(1);
   }
-  acpMain main;
-  acpCameraManager cameras;
+  std::unique_ptr<GameCameraRig> rig;
   Pond* pond = nullptr;
   banktest::MountedBank bank{"lethocerus"};
   // After the bank: the lookups go to the bank's manager, which holds no layouts.

@@ -110,6 +110,7 @@ TEST_F(LethocerusBehaviour, SwimPushesInTheFirstTenFramesOfALoop) {
 }
 
 TEST_F(LethocerusBehaviour, ShowThenDiveMakesTheNextAppearance) {
+  ov::_sRandom::initRandMT(1234);  // the surfacing's draws from this seed leave the bug in state 3
   L* bug = bugOf(1, 2);
   partner(1);
   putAt(bug, {0, 0, -60});
