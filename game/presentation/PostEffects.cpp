@@ -298,14 +298,9 @@ void procDrawFF(void*) {
   drawVerticesUP_GLDX(_sScene::PRIM_TRIANGLE_STRIP, 4, vertListF, kDescT2);
 }
 
-// Layers 10 and 8 draw into the lower-left render-size region of the back
-// buffer. Only GL's viewport narrows: the layer keeps the window's, which the
-// game's projections to the screen read (the game view is the window's left
-// half), so a sight or an aim point lands where the players see it.
 void procSetViewport(void*) {
   if (!hasTargets()) return;
-  const ov::_sViewport v = {0, 0, BACK_MAP_SIZE_X_NOW, BACK_MAP_SIZE_Y_NOW, BACK_MAP_SIZE_X_NOW, BACK_MAP_SIZE_Y_NOW};
-  _sRender::setViewport(&v);
+  setViewport(0, 0, BACK_MAP_SIZE_X_NOW, BACK_MAP_SIZE_Y_NOW);
 }
 
 void procSpritePacketListStart(void*) {

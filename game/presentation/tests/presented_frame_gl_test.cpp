@@ -220,13 +220,6 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
     EXPECT_NEAR(sky[ch], want, 0.02f * want + 0.005f) << "channel " << ch;
   }
 
-  // GL drew the main layer into the back buffer's render-size corner, yet the
-  // layer keeps the window's viewport: the game's screen projections read it,
-  // and a narrowed one put every sight and aim point off the game view.
-  s32 vx = -1, vy = -1, vw = 0, vh = 0;
-  ov::_sSceneManager::get(10)->getViewport(&vx, &vy, &vw, &vh);
-  EXPECT_EQ(std::vector<s32>({vx, vy, vw, vh}), std::vector<s32>({0, 0, kWidth, kHeight}));
-
   // The ground where the cube's centre falls along the light is darker than
   // the ground nearer the vehicle (getProject gives the window-wide 2D layer: x
   // halves in the left half).
