@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     // Stage 1 rides the data set's fixture course, whose stage events drive
     // the vehicle and bring a wave of enemies; stage 1's own placeholder
     // course has no events, so its vehicle would stand and nothing appear.
-    // Without the data set the course's files are reported missing as any.
+    // Without the data set its files are reported missing, as any missing file.
     VRBStageManager::setStageDataTbl(1, dataset::fixtureCourse());
     return ov::sWinProc_RunProgram(argc, argv);
   }
