@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/ChildProcess.h"
+#include "testkit/PngWriter.h"
 #include "testkit/TempDir.h"
 #include "testkit/WindowManager.h"
 #include "testkit/XvfbServer.h"
@@ -181,5 +183,45 @@ TEST_F(DataSetRun, AFirstRunsStandardErrorKeepsToAFewDozenLinesInItsFirstTenSeco
                              "ok_sp_gamestop.fnr"}) {
     EXPECT_EQ(vrtest::occurrences(early, layout), 0u) << layout << " reported:\n" << early;
   }
+  expectNoSanitizerReport();
+}
+
+// The run command's game rides the fixture course of the set
+// (tools/dataset/FixtureCourse.h) as stage 1's: a game started as a person
+// starts one (START, the riders boarding, START again) drives on to the
+// course's wave, whose three samples stand ahead in player 1's view, apart
+// from each other, their magenta on the ground between the walls. Nobody
+// shoots, so the wave stands until the window closes. The picture is kept
+// as "run_wave.png" in the build folder.
+TEST_F(DataSetRun, AGameRidesTheFixtureCourseToItsWave) {
+  std::string script;
+  for (int f = 100; f <= 1500; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
+  launch({}, script);
+  if (HasFatalFailure()) return;
+  auto magenta = [](const uint8_t* p) { return p[0] > p[1] + 15 && p[2] > p[1] + 15 && std::abs(p[0] - p[2]) < 10; };
+  // The columns of player 1's half with the samples' magenta, in patches
+  // parted by empty ones.
+  auto patches = [&](const std::vector<uint8_t>& p) {
+    int n = 0, gap = 1 << 30;
+    for (unsigned x = 0; x < kWidth / 2; ++x) {
+      int inColumn = 0;
+      for (unsigned y = 250; y < 600; ++y) inColumn += magenta(&p[(static_cast<size_t>(y) * kWidth + x) * 4]);
+      if (inColumn >= 3) {
+        n += gap >= 10;
+        gap = 0;
+      } else {
+        ++gap;
+      }
+    }
+    return n;
+  };
+  const std::vector<uint8_t> picture = grabUntil([&](const auto& p) { return patches(p) >= 3; }, 800);
+  ASSERT_EQ(picture.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+  vrtest::writePng(std::string(VR_PICTURE_DIR) + "/run_wave.png", kWidth, kHeight, picture);
+  EXPECT_EQ(patches(picture), 3) << m_program->errors();
+  EXPECT_EQ(closeAndWait(), 0) << m_program->errors();
+  const std::string e = m_program->errors();
+  EXPECT_EQ(vrtest::occurrences(e, "vrride: game start"), 1u) << e;
+  EXPECT_EQ(vrtest::occurrences(e, "vrride: stage 1"), 1u) << e;
   expectNoSanitizerReport();
 }

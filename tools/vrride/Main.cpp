@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/system/ProgramMain.h"
+#include "game/stage/StageManager.h"
 #include "platform/arcade/panel/PanelConfig.h"
+#include "tools/dataset/FixtureCourse.h"
 #include "tools/vrride/DesktopCabinet.h"
 // Last: the X headers define names (None) the others use.
 #include "engine/runtime/X11Window.h"
@@ -54,6 +56,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vrride: %s: the simulated cabinet cannot work, so the program ends\n", error.c_str());
       return 1;
     }
+    // Stage 1 rides the data set's fixture course, whose stage events drive
+    // the vehicle and bring a wave of enemies; stage 1's own placeholder
+    // course has no events, so its vehicle would stand and nothing appear.
+    // Without the data set its files are reported missing, as any missing file.
+    VRBStageManager::setStageDataTbl(1, dataset::fixtureCourse());
     return ov::sWinProc_RunProgram(argc, argv);
   }
   const bool asked = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
