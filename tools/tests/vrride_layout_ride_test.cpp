@@ -37,7 +37,13 @@ constexpr s32 kStartSequence = 1;  // the receiver's start command
 struct CourseWithSequence {
   CourseWithSequence() {
     const _sm_stage_data_tbl* const* fixture = dataset::fixtureCourse();
-    for (const SM_EVENT_DATA_TBL* e = fixture[0]->event; !e->isEnd(); ++e) events.push_back(*e);
+    // Without the course's wave of samples: it holds the ride until it is
+    // shot down, and this ride's guns aim at the wall only.
+    const f32 waveFrom = fx::kWaveAt - fx::kSpeed / 216.0f * static_cast<f32>(fx::kWave);
+    for (const SM_EVENT_DATA_TBL* e = fixture[0]->event; !e->isEnd(); ++e) {
+      if (e->distance >= waveFrom && e->distance <= fx::kWaveAt) continue;
+      events.push_back(*e);
+    }
     events.push_back({SM_EVENT_DATA_TBL::KIND_ONCE,
                       SM_EVENT_DATA_TBL::KIND_ONCE,
                       kSequenceAt,
