@@ -365,12 +365,12 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
            "the wave shot down: " + std::to_string(byScript) + " by player 1's script, " + std::to_string(byAuto) +
                " by the auto-player, of " + std::to_string(ride.killedBy.size()));
     expect(ride.autoFired, "the auto-player fired at the wave without input");
-    // Open fault: on a loaded machine the grab can fall on a frame where a
-    // pale see-through quad (an effect in flight, its source not yet found)
-    // covers the left third of player 1's view: the left wall round the
-    // sight, the leftmost sample and part of the hood. The probes that look
-    // through it are reported, not failed, until it is found; a quiet run
-    // shows none of it.
+    // Open fault: while player 1 fires at the near left wall, a pale
+    // see-through quad (likely the wall hits' effect, its source not yet
+    // found) covers the left third of player 1's view: the wall round the
+    // sight, the leftmost sample and part of the hood. How much it hides
+    // varies from run to run, so the probes that look through it are
+    // reported, not failed, until it is found.
     auto throughOverlay = [](bool holds, const std::string& what) {
       if (!holds) std::printf("open fault, behind the overlay: %s\n", what.c_str());
     };
