@@ -309,8 +309,7 @@ struct StreamMembers<V> {
 
 #define SSERIAL_VERTEX_CHECK(code, n, c, t, w)                                                  \
   static_assert(vertex_detail::sameText(_sVertex##code::kLetters, #code), "code and letters"); \
-  static_assert(vertex_detail::layoutHolds<_sVertex##code>(), "layout of _sVertex" #code);      \
-  static_assert(kStreamSize<_sVertex##code> == sizeof(_sVertex##code), "stream image of _sVertex" #code);
+  static_assert(vertex_detail::layoutHolds<_sVertex##code>(), "layout of _sVertex" #code);
 SSERIAL_VERTEX_FORMATS(SSERIAL_VERTEX_CHECK)
 #undef SSERIAL_VERTEX_CHECK
 
@@ -326,6 +325,10 @@ static_assert(kVertexFormatCount == 78);
 
 }  // namespace ov
 
-#define SSERIAL_VERTEX_FIELD_TYPE(code, ...) SSERIAL_FIELD_TYPE(_sVertex##code)
+// A format's storage size is its memory size: Vertex.cpp checks once that it
+// equals the stream size (which is costly to work out in every file).
+#define SSERIAL_VERTEX_FIELD_TYPE(code, ...)                                               \
+  PALVOREN_VALUE_TYPE(::ov::_sSerial::_sVertex##code, "_sSerial::_sVertex" #code,          \
+                      sizeof(::ov::_sSerial::_sVertex##code), ::ov::_sSerial::Lib_sSerial)
 SSERIAL_VERTEX_FORMATS(SSERIAL_VERTEX_FIELD_TYPE)
 #undef SSERIAL_VERTEX_FIELD_TYPE
