@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/layout/Fenwirth.h"
+#include "game/layout/FNScene.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/LoadRequest.h"
@@ -37,6 +38,7 @@ class DataSetPreload : public banktest::BankSuite {
     delete_BankManager(false);
     g_pFenwirth = nullptr;
     g_pBackup = nullptr;
+    g_fnscene_fake = false;
     m_here.reset();
     BankSuite::TearDown();
   }
@@ -102,10 +104,12 @@ TEST_F(DataSetPreload, EveryEntryOfTheListsResolvesToOneBankFileAndIsQueued) {
 }
 
 // Stage 5 started as the game starts it (its first preload event from the
-// route selection, then its scene layout loaded by the scene player and the
-// stage's virtual resources bound), with each display decoration: the guide
-// is found, the chosen variant under the plain guide's name, and takes the
-// layout's slot; the other stages whose scenes hold him take him too.
+// route selection, its opening scene started by the scene player, which
+// loads the scene layout, then the play's start binding the stage's virtual
+// resources again), with each display decoration: the guide is found, the
+// chosen variant under the plain guide's name, and takes the layout's slot
+// before the opening scene's trunk is made; the other stages whose scenes
+// hold him take him too.
 TEST_F(DataSetPreload, AStageFiveStartBindsTheGuideWithEveryDisplayDecoration) {
   struct Row {
     int decoration;
@@ -132,9 +136,18 @@ TEST_F(DataSetPreload, AStageFiveStartBindsTheGuideWithEveryDisplayDecoration) {
     }
     EXPECT_EQ(count("cannot find"), 0);
 
-    _sSceneDatabase* placeholder = guideSlotOf("scene/stage5/stage5.fnr");
-    EXPECT_NE(placeholder, nullptr) << "the layout's own model holds the slot";
-    EXPECT_NE(placeholder, guide) << "before the binding";
+    // The stage's opening scene, started as the game starts it, its layout
+    // not loaded yet (no preload of stage 5 names it); its directions and
+    // music stay out (no task system or sound here).
+    g_fnscene_fake = true;
+    g_pFenwirth->preSetVirtualResource(5);
+    g_pFNScene->preexec();
+    EXPECT_EQ(g_pFNScene->m_iSceneNo, 47);
+    EXPECT_GE(g_pFNScene->m_iSlot, 0) << "the opening scene plays";
+    EXPECT_EQ(guideSlotOf("scene/stage5/stage5.fnr"), guide) << "bound before the scene's trunk was made";
+    g_pFNScene->del();
+    g_fnscene_fake = false;
+    // The play's start binds the stage's models again.
     g_pFenwirth->setVirtualResource(5);
     EXPECT_EQ(guideSlotOf("scene/stage5/stage5.fnr"), guide);
     EXPECT_EQ(count("OverwriteResourceInstance Failed [model/char/si_guide"), 0);
