@@ -557,9 +557,14 @@ void vrbFNScene::startScene() {
   m_iSlot = -1;
   m_bModelSetUp = false;
   clearAddParts();
-  if (g_pFenwirth != nullptr) g_pFenwirth->setVirtualResource(m_iKind);
   const SceneLayout layout = sceneLayout(m_iSceneNo);
-  const int slot = fnscene::makeLayout(layout.file, vrbFenwirth::MOVE_SCENE, m_iTrunk);
+  // The layout is loaded before the stage's models are bound into it: one
+  // that no preload brought in yet (a stage's first scene) would otherwise
+  // make its trunk over its own stand-in models. A miss is said once, here.
+  const bool loaded =
+      g_pFenwirth != nullptr && layout.file != nullptr && g_pFenwirth->getDataNo(layout.file, 0) >= 0;
+  if (g_pFenwirth != nullptr) g_pFenwirth->setVirtualResource(m_iKind);
+  const int slot = loaded ? fnscene::makeLayout(layout.file, vrbFenwirth::MOVE_SCENE, m_iTrunk) : -1;
   if (slot >= 0) {
     vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[slot];
     m_iSlot = slot;

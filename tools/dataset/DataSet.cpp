@@ -18,6 +18,7 @@
 #include "tools/dataset/FixtureCourse.h"
 #include "tools/dataset/FixtureSample.h"
 #include "tools/dataset/LayoutSet.h"
+#include "tools/dataset/PreloadSet.h"
 #include "tools/dataset/StageSet.h"
 
 namespace dataset {
@@ -174,6 +175,7 @@ class Generator {
       addFixtureCourse(files);
       return files.write((m_work / m_bank).string(), error) && writeFixtureSample((m_work / m_bank).string(), error);
     }
+    if (verb == "preload") return preload(w, error);
     if (verb == "sounds") {
       if (!m_bank.empty()) return fail(error, "the sound data set lies outside the banks");
       std::string why;
@@ -275,6 +277,33 @@ class Generator {
     if (!writeLayout(text, path.parent_path().string(), path.filename().string(), &why)) {
       return fail(error, w[2] + ": " + why);
     }
+    return true;
+  }
+
+  // The names the bank manager gives the files of the banks written so far:
+  // the volume (an archive's first directory) and the path in the archive.
+  std::vector<std::string> bankNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(m_work, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!it->is_regular_file()) continue;
+      const fs::path inBank = fs::relative(it->path(), m_work);  // ARCHIVE/volume/...
+      const fs::path entry = fs::relative(it->path(), m_work / *inBank.begin());
+      const std::string path = entry.generic_string();
+      names.push_back(path.substr(0, path.find('/')) + ":" + path);
+    }
+    return names;
+  }
+
+  bool preload(const std::vector<std::string>& w, std::string* error) {
+    if (!m_bank.empty()) return fail(error, "the preload lists lie outside the banks");
+    if (w.size() != 3) return fail(error, "preload takes a path and a recipe");
+    const fs::path recipePath = fs::path(m_in.recipes) / w[2];
+    std::string text;
+    if (!readText(recipePath, &text)) return fail(error, "can not read " + recipePath.string());
+    std::string why;
+    if (!checkPreloadLists(text, bankNames(), &why)) return fail(error, w[2] + ":" + why);
+    if (!writeBytes(target(w[1]), text.data(), text.size())) return fail(error, "can not write " + w[1]);
     return true;
   }
 

@@ -44,6 +44,9 @@
 //                              FOLDER of the bank (StageSet.h)
 //   fixture                    the fixture course's files (FixtureCourse.h)
 //                              and the reference species' (FixtureSample.h)
+//   preload PATH RECIPE        the preload lists (PreloadSet.h), the recipe
+//                              copied once each entry resolves to exactly
+//                              one file of the banks written before it
 //   sounds                     the sound data set ("data/csb/", "data/osq/")
 //                              with a placeholder for every other sound
 //                              the game requests by name

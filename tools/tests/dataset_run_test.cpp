@@ -162,14 +162,18 @@ TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsRepo
 TEST_F(DataSetRun, AFirstRunsStandardErrorKeepsToAFewDozenLinesInItsFirstTenSeconds) {
   launch({}, "");
   if (HasFatalFailure()) return;
-  // Attract mode looks for its preload list when it starts.
-  for (int i = 0; i < kStartAttempts && m_program->errors().find("preload lists") == std::string::npos; ++i) {
+  // The program says when attract mode starts.
+  for (int i = 0; i < kStartAttempts && m_program->errors().find("vrride: attract mode") == std::string::npos; ++i) {
     usleep(100000);
   }
   sleep(3);
   const std::string early = m_program->errors();
   EXPECT_EQ(closeAndWait(), 0) << m_program->errors();
-  EXPECT_NE(early.find("preload lists"), std::string::npos) << early;
+  EXPECT_NE(early.find("vrride: attract mode"), std::string::npos) << early;
+  // The preload lists are read, and every entry is found in the banks.
+  for (const char* missed : {"preload lists", "search data NO HIT", "search data HIT NUM", "can not request"}) {
+    EXPECT_EQ(vrtest::occurrences(early, missed), 0u) << missed;
+  }
   const size_t lines = vrtest::occurrences(early, "\n");
   std::printf("standard error up to attract mode and 3 s of it: %zu lines\n%s", lines, early.c_str());
   EXPECT_LE(lines, 48u) << early;

@@ -253,6 +253,9 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"bank b.xaf\ncollision b/c.pvo\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
       {"bank b.xaf\ncollision b/c.pvo 1 2\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
       {"bank b.xaf\ncollision b/c.pvo 1 2 -3\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
+      {"bank b.xaf\npreload data/preload.txt lists.txt\nend\n", "dataset.txt:2: the preload lists lie outside the banks"},
+      {"preload data/preload.txt\n", "dataset.txt:1: preload takes a path and a recipe"},
+      {"preload data/preload.txt none.txt\n", "dataset.txt:1: can not read"},
   };
   for (const Case& c : cases) {
     const std::string text = c.recipe;
@@ -260,6 +263,46 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
     std::string error;
     EXPECT_FALSE(generate(m_dir.file("recipes"), m_dir.file("out"), &error)) << c.recipe;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+// The preload lists are written as their recipe holds them once each entry
+// names exactly one file of the banks before them, by its full name (the
+// volume, a colon, the path in the archive) or a part of one.
+TEST_F(DataSet, ThePreloadListsNameOneFileOfTheBanksEach) {
+  const std::string bank = "bank b.xaf\ntext b/one.txt 1\ntext b/two.txt 2\nend\npreload data/preload.txt lists.txt\n";
+  m_dir.write("recipes/dataset.txt", std::vector<unsigned char>(bank.begin(), bank.end()));
+  std::string full;
+  for (int i = 0; i < 254; ++i) full += "7 b:b/one.txt\n";
+  struct Case {
+    std::string lists;
+    const char* error;  // null: written
+  } const cases[] = {
+      {"# a comment\n\n0 b:b/one.txt\n39   two.txt  \n", nullptr},
+      {full, nullptr},
+      {full + "7 b:b/one.txt\n", "dataset.txt:5: lists.txt:255: list 7 is full"},
+      {"0 b:b/one.txt\n40 two.txt\n", "dataset.txt:5: lists.txt:2: no list id 0-39"},
+      {"x two.txt\n", "dataset.txt:5: lists.txt:1: no list id 0-39"},
+      {"3\n", "dataset.txt:5: lists.txt:1: no file name"},
+      {"3 " + std::string(255, 'o') + "\n", "dataset.txt:5: lists.txt:1: file name too long"},
+      {"3 three.txt\n", "dataset.txt:5: lists.txt:1: three.txt is in no bank"},
+      {"3 .txt\n", "dataset.txt:5: lists.txt:1: .txt is in 2 bank files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lists.substr(0, 40));
+    m_dir.write("recipes/lists.txt", std::vector<unsigned char>(c.lists.begin(), c.lists.end()));
+    fs::remove_all(m_dir.file("out"));
+    std::string error;
+    const bool written = generate(m_dir.file("recipes"), m_dir.file("out"), &error);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(written) << error;
+      const std::vector<char> out = readAll(m_dir.file("out/data/preload.txt"));
+      EXPECT_EQ(std::string(out.begin(), out.end()), c.lists);
+    } else {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+      EXPECT_FALSE(fs::exists(m_dir.file("out/data/preload.txt")));
+    }
   }
 }
 
