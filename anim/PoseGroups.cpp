@@ -109,7 +109,11 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     }
     const PoseSource& source = sources[i];
     const Track& track = *source.track;
-    NodePose pose;
+    // The pose is written where it is kept, field by field: a pose made on
+    // the stack and copied out whole would be read back in wider pieces than
+    // it was written in, which the processor cannot forward from its stores.
+    NodePose scratch;
+    NodePose& pose = poses != nullptr ? poses[members[i]] : scratch;
 
     _sVector3d& t = pose.translation;
     channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kTranslation], frame, slopes,
@@ -152,9 +156,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
 
     channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kScale], frame, slopes,
                                                                    track._scale, pose.scale);
-    if (poses != nullptr) {
-      poses[members[i]] = pose;
-    } else {
+    if (poses == nullptr) {
       const _sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
       source.node->setLocalMatrix(&local);
     }
