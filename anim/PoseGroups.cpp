@@ -43,10 +43,10 @@ constexpr u32 kTableEntryAhead = 2;
 
 inline void fetch(const void* p) { __builtin_prefetch(p); }
 
+// A channel's curve, when it has one.
 template <u8 K>
-inline void fetchObjects(const PoseSource& source, const AnimCurvePrimitive* curve) {
+inline void fetchCurve(const AnimCurvePrimitive* curve) {
   if constexpr (K != kDefault) fetch(curve);
-  (void)source;
 }
 
 // The keys a key-range curve's ranges start their searches at (the segment
@@ -81,9 +81,9 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
       const PoseSource& ahead = sources[i + kObjectsAhead];
       fetch(ahead.track);
       fetch(ahead.node);
-      fetchObjects<T>(ahead, ahead.curves[Track::kTranslation]);
-      fetchObjects<R>(ahead, ahead.curves[Track::kQuaternion]);
-      fetchObjects<S>(ahead, ahead.curves[Track::kScale]);
+      fetchCurve<T>(ahead.curves[Track::kTranslation]);
+      fetchCurve<R>(ahead.curves[Track::kQuaternion]);
+      fetchCurve<S>(ahead.curves[Track::kScale]);
     }
     if (i + kCurveDataAhead < count) {
       const PoseSource& ahead = sources[i + kCurveDataAhead];
