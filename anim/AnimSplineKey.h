@@ -95,8 +95,9 @@ struct SplineKey : SplineKeyAttribute {
   // key lies after `next` (the closing segment from the last key back to the
   // first) the segment spans one frame.
   float calcValue(float frame, const SplineKey& next) const { return calcValue(frame, next, slopeTable()); }
-  // The same with the slopes read from `slopes` (slopeTable()).
-  float calcValue(float frame, const SplineKey& next, const float* slopes) const;
+  // The same with the slopes read from `slopes` (slopeTable()); always
+  // inlined, since the keyed curves' loops evaluate it per channel.
+  [[gnu::always_inline]] float calcValue(float frame, const SplineKey& next, const float* slopes) const;
 };
 
 using AnimSplineKey = SplineKey<f32>;
@@ -104,7 +105,7 @@ using AnimSplineKeyShort = SplineKey<s16>;
 
 // Inline: the keyed curves evaluate a segment per channel and frame.
 template <typename V>
-inline float SplineKey<V>::calcValue(float x, const SplineKey& next, const float* slopes) const {
+[[gnu::always_inline]] inline float SplineKey<V>::calcValue(float x, const SplineKey& next, const float* slopes) const {
   const float f0 = static_cast<float>(_frame);
   if (x == f0) return value();
   if (x == static_cast<float>(next._frame)) return next.value();

@@ -139,6 +139,21 @@ class KeySearch {
   mutable std::atomic<u32> _last{0};
 };
 
+namespace keyed_detail {
+// The segment of keys range[0..n) (n >= 2) holding x, from key 0's frame
+// on: findRisingKeySegment from the search's hint, which it then keeps, or
+// with no search findKeySegment. Out of line: calcKeyedRange's inlined body
+// only tries the segment found last.
+template <typename Key>
+[[gnu::noinline]] KeySegment searchSegment(const Key* range, u32 n, float x, const KeySearch* search) {
+  const auto frameAt = [range](u32 i) { return static_cast<float>(range[i]._frame); };
+  if (search == nullptr) return findKeySegment(n, x, frameAt);
+  const KeySegment seg = findRisingKeySegment(n, x, search->hint(), frameAt);
+  search->remember(seg.first);
+  return seg;
+}
+}  // namespace keyed_detail
+
 // The value at frame x of the keyed curve formed by keys [first, end) of an
 // array: the curve runs from the range's first key to its last, and its
 // closing segment returns to the range's own first key. A range reaching past
@@ -156,14 +171,20 @@ template <typename Key>
   if (keys == nullptr || first >= end) return 0.0f;
   const Key* range = keys + first;
   const u32 n = end - first;
-  if (n == 1 || !(x >= static_cast<float>(range[0]._frame))) return range[0].value();
-  const auto frameAt = [range](u32 i) { return static_cast<float>(range[i]._frame); };
+  const bool rising = search != nullptr && search->rising(first, end);
+  const u32 s = rising ? search->hint() : 0;
   KeySegment seg;
-  if (search != nullptr && search->rising(first, end)) {
-    seg = findRisingKeySegment(n, x, search->hint(), frameAt);
-    search->remember(seg.first);
+  // A playing animation mostly stays in the segment it found last. Keys that
+  // rise put a frame between that segment's two keys after key 0 and before
+  // the last key, where findRisingKeySegment would answer the same segment
+  // (and leave the hint as it is); a frame that is not a number fails both
+  // tests. One call of calcValue below serves both ways, so it stays inline.
+  if (rising && s < n - 1 && static_cast<float>(range[s]._frame) <= x &&
+      x < static_cast<float>(range[s + 1]._frame)) {
+    seg = {s, s + 1};
   } else {
-    seg = findKeySegment(n, x, frameAt);
+    if (n == 1 || !(x >= static_cast<float>(range[0]._frame))) return range[0].value();
+    seg = keyed_detail::searchSegment(range, n, x, rising ? search : nullptr);
   }
   return range[seg.first].calcValue(x, range[seg.second], slopes);
 }

@@ -30,6 +30,45 @@ template <u8 K, typename Ranges, typename Compound, typename Out>
   }
 }
 
+// Sampling a group walks objects made one by one on the heap (tracks,
+// curves, key arrays, rotation tables, nodes): on a skeleton of thousands of
+// nodes each would be a wait on memory. The cache is asked for them a few
+// members ahead, in three steps, each reading only what the step before
+// fetched: the member's objects, then what its curves point at, then a
+// rotation table's entry. Only addresses are formed; nothing is read that
+// sampling would not read, so a fetch changes no value.
+constexpr u32 kObjectsAhead = 8;
+constexpr u32 kCurveDataAhead = 4;
+constexpr u32 kTableEntryAhead = 2;
+
+inline void fetch(const void* p) { __builtin_prefetch(p); }
+
+// A channel's curve, when it has one.
+template <u8 K>
+inline void fetchCurve(const AnimCurvePrimitive* curve) {
+  if constexpr (K != kDefault) fetch(curve);
+}
+
+// The keys a key-range curve's ranges start their searches at (the segment
+// each found last), or a compound's parts.
+template <u8 K, typename Ranges, typename Compound>
+inline void fetchCurveData(const AnimCurvePrimitive* curve) {
+  if constexpr (K == kRanges) {
+    const auto* ranges = static_cast<const Ranges*>(curve);
+    const auto bounds = ranges->rangeBounds();
+    const auto* keys = ranges->_data.data();
+    const u32 count = static_cast<u32>(ranges->_data.getSize());
+    if (keys == nullptr) return;
+    for (u32 c = 0; c < Ranges::kComponents; ++c) {
+      const u32 at = bounds[c] + ranges->_search[c].hint();
+      if (at < count) fetch(keys + at);
+    }
+  } else if constexpr (K == kCompound) {
+    const auto* compound = static_cast<const Compound*>(curve);
+    for (const auto& part : compound->_components) fetch(part.get());
+  }
+}
+
 // samplePose of a compact node animator, step for step, with the channels'
 // kinds known.
 template <u8 T, u8 R, u8 S>
@@ -38,9 +77,43 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
   using Track = SceneNodePropertyPrimitive;
   const float* slopes = slopeTable();
   for (u32 i = 0; i < count; ++i) {
+    if (i + kObjectsAhead < count) {
+      const PoseSource& ahead = sources[i + kObjectsAhead];
+      fetch(ahead.track);
+      fetch(ahead.node);
+      fetchCurve<T>(ahead.curves[Track::kTranslation]);
+      fetchCurve<R>(ahead.curves[Track::kQuaternion]);
+      fetchCurve<S>(ahead.curves[Track::kScale]);
+    }
+    if (i + kCurveDataAhead < count) {
+      const PoseSource& ahead = sources[i + kCurveDataAhead];
+      fetchCurveData<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.curves[Track::kTranslation]);
+      fetchCurveData<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.curves[Track::kScale]);
+      if constexpr (R == kCompound) {
+        const auto* curve = static_cast<const AnimCurveQuaternionCompound*>(ahead.curves[Track::kQuaternion]);
+        if (curve->_rotationTable == nullptr) {
+          fetchCurveData<R, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>(curve);
+        } else {
+          fetch(curve->_rotationTable.get());
+        }
+      } else {
+        fetchCurveData<R, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>(ahead.curves[Track::kQuaternion]);
+      }
+    }
+    if constexpr (R == kCompound) {
+      if (i + kTableEntryAhead < count) {
+        const auto* curve =
+            static_cast<const AnimCurveQuaternionCompound*>(sources[i + kTableEntryAhead].curves[Track::kQuaternion]);
+        if (curve->_rotationTable != nullptr) curve->_rotationTable->prefetch(frame);
+      }
+    }
     const PoseSource& source = sources[i];
     const Track& track = *source.track;
-    NodePose pose;
+    // The pose is written where it is kept, field by field: a pose made on
+    // the stack and copied out whole would be read back in wider pieces than
+    // it was written in, which the processor cannot forward from its stores.
+    NodePose scratch;
+    NodePose& pose = poses != nullptr ? poses[members[i]] : scratch;
 
     _sVector3d& t = pose.translation;
     channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kTranslation], frame, slopes,
@@ -83,9 +156,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
 
     channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kScale], frame, slopes,
                                                                    track._scale, pose.scale);
-    if (poses != nullptr) {
-      poses[members[i]] = pose;
-    } else {
+    if (poses == nullptr) {
       const _sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
       source.node->setLocalMatrix(&local);
     }

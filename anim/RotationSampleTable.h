@@ -68,6 +68,12 @@ class RotationSampleTable {
 
   u32 last() const { return _last; }
 
+  // Asks the cache for the entry rotation(frame) reads first; reads nothing.
+  void prefetch(float frame) const {
+    if (!(frame >= 0.0f && frame < 4294967296.0f)) return;
+    __builtin_prefetch(&_entries[std::min(static_cast<u32>(frame), _last)]);
+  }
+
  private:
   struct Entry {
     ov::_sSerial::_sQuaternion rotation;  // the curve's value at the entry's frame

@@ -146,6 +146,30 @@ TEST(KeySearch, CompactRangesAndSeriesGiveThePlainSearchsValuesBitForBit) {
   }
 }
 
+// A range's value starts from the segment found last: whatever segment
+// (or out-of-range index) another caller left as the hint, the value is the
+// plain search's, bit for bit.
+TEST(KeySearch, ARangesValueIsThePlainOneFromAnyHint) {
+  std::mt19937 random(19);
+  for (u32 n : {2u, 3u, 10u, 33u}) {
+    const std::vector<u16> frames = risingFrames(n, n % 2 == 1, random);
+    palvoren::Vector<AnimSplineKey> keys;
+    fillKeys(keys, frames, random);
+    KeySearch search;
+    search.note(keys.data(), 0, n);
+    ASSERT_TRUE(search.rising(0, n));
+    const u32 count = static_cast<u32>(keys.getSize());
+    for (float x : probeFrames(frames)) {
+      const u32 plain = std::bit_cast<u32>(calcKeyedRange(keys.data(), count, 0, n, x));
+      for (u32 hint : {0u, 1u, n / 2, n - 2, n - 1, n, 0xFFFFFFFFu}) {
+        search.remember(hint);
+        ASSERT_EQ(std::bit_cast<u32>(calcKeyedRange(keys.data(), count, 0, n, x, &search)), plain)
+            << n << " keys at " << x << " from hint " << hint;
+      }
+    }
+  }
+}
+
 // Keys whose frames do not rise strictly have no one segment per frame: the
 // curve keeps the halving search's answer, also after keys were changed by
 // hand until noteKeys looks again.

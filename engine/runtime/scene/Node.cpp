@@ -47,11 +47,6 @@ _sSceneNode::_sSceneNode(u32 index, _sSerial::_sBone* bone, u32 nodeFlags) : _sN
   ulTypeFlags |= TYPE_SCENE_NODE;
 }
 
-void _sSceneNode::setLocalMatrix(const _sMatrix34* matrix) {
-  mtxL = *matrix;
-  ulNodeFlags |= NODE_FLAG_LOCAL_CHANGED;
-}
-
 void _sSceneNode::setWorldMatrix(const _sMatrix34* matrix) {
   mtxW = *matrix;
   ulNodeFlags |= NODE_FLAG_LOCAL_CHANGED;

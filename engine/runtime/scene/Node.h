@@ -101,8 +101,12 @@ class _sSceneNode : public _sNode {
   // The bone's name and matrices are the tree's to copy, not the constructor's.
   _sSceneNode(u32 index, _sSerial::_sBone* bone, u32 nodeFlags);
 
-  // Each copies the matrix and marks the local matrix changed.
-  void setLocalMatrix(const _sSerial::_sMatrix34* matrix);
+  // Each copies the matrix and marks the local matrix changed. The local
+  // one is inline: animation writes it for every posed node of every frame.
+  void setLocalMatrix(const _sSerial::_sMatrix34* matrix) {
+    mtxL = *matrix;
+    ulNodeFlags |= NODE_FLAG_LOCAL_CHANGED;
+  }
   void setWorldMatrix(const _sSerial::_sMatrix34* matrix);
   void setDefaultMatrix(const _sSerial::_sMatrix34* matrix);
 
