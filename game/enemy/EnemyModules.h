@@ -264,13 +264,14 @@ class VRBEnemyScoreModule {
   // without one, or without a collision module), the life module's last
   // damage to that player, one hit, the attack flag.
   void set();
-  // The defeat to scoring for the player (-1: the last one).
+  // The defeat to the score manager (SetEnemyDeathParam) for the player
+  // (-1: the last one).
   void report(int player);
-  // What report sends for the player (-1: the last one): the attack flag,
-  // the score, the hits, player 1's share of the damage (0 without
-  // damage), the screen x through the current game camera (-1 at the left
-  // edge of the game view, 1 at the right), the view depth and the kind.
-  enemyDeathParam makeParam(int player) const;
+  // What report sends: the attack flag, the score, the hits, player 1's
+  // share of the damage (0 without damage), the screen x through the
+  // current game camera (-1 at the left edge of the game view, 1 at the
+  // right), the view depth and the kind.
+  enemyDeathParam makeParam() const;
 
   VRBEnemyBase* m_pOwner;
   int m_iScore = -1;  // -1 before initCharacter

@@ -3,7 +3,7 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/EnemyModules.h"
-#include "game/player/SightBase.h"
+#include "game/screens/ScoreManager.h"
 #include "anim/SceneObject.h"
 
 using ov::_sSerial::_sVector3d;
@@ -185,9 +185,8 @@ void VRBEnemyScoreModule::set() {
   m_iAttackFlag = modules->m_AttackModule.m_bAttack ? 1 : 0;
 }
 
-enemyDeathParam VRBEnemyScoreModule::makeParam(int player) const {
+enemyDeathParam VRBEnemyScoreModule::makeParam() const {
   enemyDeathParam p{};
-  p.player = player == -1 ? m_iLastPlayer : player;
   p.flags = static_cast<u16>(m_iAttackFlag);
   p.score = static_cast<u16>(m_iScore);
   p.hitCount = m_iHitCount;
@@ -203,7 +202,10 @@ enemyDeathParam VRBEnemyScoreModule::makeParam(int player) const {
   return p;
 }
 
-void VRBEnemyScoreModule::report(int player) { SetEnemyDeathParam(makeParam(player)); }
+void VRBEnemyScoreModule::report(int player) {
+  enemyDeathParam p = makeParam();
+  SetEnemyDeathParam(player == -1 ? m_iLastPlayer : player, &p);
+}
 
 // --- the container's frame ---------------------------------------------------
 

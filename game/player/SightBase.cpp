@@ -10,7 +10,6 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
-#include "game/shell/util/StandInLog.h"
 
 using ov::_sSerial::_sColor8;
 using ov::_sSerial::_sMatrix34;
@@ -51,13 +50,6 @@ void setVisible(s32 slot, bool visible) {
 
 }  // namespace
 
-// The score manager does not exist yet: the report is written to the
-// stand-in log.
-void SetEnemyDeathParam(const enemyDeathParam& p) {
-  g_standInLog.add(nullptr, "SetEnemyDeathParam(%d, %d, %d, %d, %g, %g, %g)", p.player, p.flags, p.score, p.hitCount,
-                   p.share1P, p.screenX, p.depth);
-}
-
 // --- the score record ------------------------------------------------------
 
 void VRBSightScore::init() { *this = VRBSightScore(); }
@@ -71,7 +63,6 @@ void VRBSightScore::set(VRBCollisionGridModule* m) {
 
 enemyDeathParam VRBSightScore::makeParam() const {
   enemyDeathParam p{};
-  p.player = lastPlayer;
   p.flags = static_cast<u16>(flags);
   p.score = static_cast<u16>(score);
   p.hitCount = hitCount;
@@ -86,8 +77,7 @@ enemyDeathParam VRBSightScore::makeParam() const {
 
 void VRBSightScore::report(int player) {
   enemyDeathParam p = makeParam();
-  if (player != -1) p.player = player;
-  SetEnemyDeathParam(p);
+  SetEnemyDeathParam(player == -1 ? lastPlayer : player, &p);
 }
 
 // --- the plain set ---------------------------------------------------------

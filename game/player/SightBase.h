@@ -11,9 +11,8 @@
 //   if (set.checkCollisionNoModel(0)) set.decLife(10, 0);
 //
 // The reticle and the timer ring are two slots of the layout table
-// (vrbFenwirth::initSight / calcSight / delSight). The kill report goes to
-// the score manager; until it exists the report is written to the stand-in
-// log as "SetEnemyDeathParam(flags, score, hits, share, x, depth)".
+// (vrbFenwirth::initSight / calcSight / delSight). A broken or reported
+// sight books its kill report with the score manager (SetEnemyDeathParam).
 //
 // Main thread only.
 #pragma once
@@ -22,19 +21,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/collision/CollisionGridModule.h"
-
-// The kill report a sight sends when it breaks or is reported.
-struct enemyDeathParam {
-  s32 player;   // 0, 1 or -1 (none)
-  u16 flags;
-  u16 score;
-  s32 hitCount;
-  f32 share1P;  // player 1's share of the damage, 0 when none was dealt
-  f32 screenX;  // -1 (left edge of the game view) to 1 (right edge)
-  f32 depth;
-  s32 kind;     // -1: a sight never counts as a boss part
-};
-void SetEnemyDeathParam(const enemyDeathParam& param);
+#include "game/screens/ScoreManager.h"
 
 // The score record of one sight.
 struct VRBSightScore {
@@ -44,6 +31,8 @@ struct VRBSightScore {
   void set(VRBCollisionGridModule* m);
   // Sends the kill report; player -1 means lastPlayer.
   void report(int player);
+  // The kill report: flags, score, hits, player 1's share, the hit's screen
+  // x and depth; kind -1 (a sight never counts as a boss part).
   enemyDeathParam makeParam() const;
 
   s32 score = 10;

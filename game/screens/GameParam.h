@@ -13,7 +13,8 @@
 // difficulty tables' values by difficulty and player count, and so is the
 // action sequences' time allowance (0 at start) and the boss sight-time
 // rate (1.0 at start);
-// PlayCounterReset stores the time.
+// PlayCounterReset stores the time. Of the score tables only the stage
+// ranks are built (the score manager's).
 //
 // Main thread only.
 #pragma once
@@ -23,6 +24,8 @@
 class _cGameParam {
  public:
   static constexpr int kPlayers = 2;
+  static constexpr int kStages = 8;
+  static constexpr int kStageRanks = 6;  // 0 best to 5
 
   // Every field 0, the damage and attack rates 1.
   _cGameParam() = default;
@@ -42,6 +45,10 @@ class _cGameParam {
   float getBossSightTimeRate() const { return m_fBossSightTimeRate; }
   // The player's play start time = now; players outside 0..1 are ignored.
   void PlayCounterReset(int player);
+  // The rank (0 best to 5) of a stage score: the first of the stage's
+  // thresholds (in the table of the current play mode) strictly below the
+  // score; 5 when none is, or outside stages 0 to 7.
+  int getStageRankByScore(int score, int stage) const;
 
   s32 m_iDifficulty = 0;          // -4 .. 4, the operator's setting
   s32 m_iLevelUpInterval = 0;     // frames
@@ -66,5 +73,8 @@ class _cGameParam {
   f32 m_fActionTimeRate = 0;
   f32 m_fBossSightTimeRate = 1.0f;
 };
+
+// Stage-rank thresholds by [play mode: one player, two players][stage][rank].
+extern const u16 STAGERANK_SCORE_TBL[2][_cGameParam::kStages][_cGameParam::kStageRanks];
 
 extern _cGameParam g_GameParam;

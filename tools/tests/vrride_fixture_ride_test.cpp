@@ -27,7 +27,6 @@
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/Shader.h"
-#include "game/shell/util/StandInLog.h"
 #include "game/stage/StageArea.h"
 #include "game/stage/StageManager.h"
 #include "tools/dataset/FixtureCourse.h"
@@ -77,7 +76,11 @@ struct Ride {
   // fade (pixels of its colours, tinted or not, left there).
   int tintFrame = -1, tintRed = -1;
   int fadedFrame = -1, fadedColour = -1;
-  int reports = 0, reportsByKiller = 0;  // kills, and score reports naming the killer
+  int reports = 0, reportsByKiller = 0;  // kills, and kills that raised their killer's score
+  s32 lastScore[2] = {0, 0};             // the players' scores after the last frame
+  s32 p1ScoreBefore = -1, p1ScoreAfter = -1;  // round player 1's first kill
+  s32 p1Shown = -1;                      // player 1's score after the wave, x 100
+  std::string p1ScoreText;               // and its HUD text then
 };
 
 // The sample's magenta, and the same under the hit's red filter colour.
@@ -215,12 +218,26 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
           const VRBEnemyScoreModule& score = e->m_pModules->m_ScoreModule;
           ride.killedBy[e] = score.m_iLastPlayer;
           for (int p : {0, 1}) ride.hurtBy[p].push_back(score.m_fDamage[p]);
-          // The kill's report to the score manager (a stand-in that logs it).
+          // The kill's report to the score manager: the killer's score rose
+          // in the frame it fell.
           ++ride.reports;
-          const SStandInCall* report = g_standInLog.find("SetEnemyDeathParam");
-          const std::string killer = "SetEnemyDeathParam(" + std::to_string(score.m_iLastPlayer) + ",";
-          if (report != nullptr && report->text.rfind(killer, 0) == 0) ++ride.reportsByKiller;
+          const int k = score.m_iLastPlayer;
+          acpPlayer* killer = k == 0 ? p1 : k == 1 ? p2 : nullptr;
+          if (killer != nullptr && killer->score > ride.lastScore[k]) ++ride.reportsByKiller;
+          if (k == 0 && ride.p1ScoreAfter < 0 && killer != nullptr) {
+            ride.p1ScoreBefore = ride.lastScore[0];
+            ride.p1ScoreAfter = killer->score;
+          }
         }
+      }
+      for (int k : {0, 1}) {
+        const acpPlayer* p = k == 0 ? p1 : p2;
+        ride.lastScore[k] = p != nullptr ? p->score : 0;
+      }
+      // The HUD's score a moment after the wave: (score + carried) x 100.
+      if (ride.waveDeadFrame > 0 && w.frames == ride.waveDeadFrame + 2 && p1 != nullptr) {
+        ride.p1Shown = (p1->score + p1->carriedScore) * 100;
+        ride.p1ScoreText = p1->scoreText;
       }
       // A dead sample's task ended after its fade: the frame shows what is
       // behind where it stood.
@@ -381,8 +398,17 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
            "the background where a sample stood once it faded: " + std::to_string(ride.fadedColour) +
                " pixels of its colours in frame " + std::to_string(ride.fadedFrame));
     expect(ride.reports == fx::kWave && ride.reportsByKiller == fx::kWave,
-           "each kill reported for the score, naming its killer: " + std::to_string(ride.reportsByKiller) + " of " +
+           "each kill raised its killer's score: " + std::to_string(ride.reportsByKiller) + " of " +
                std::to_string(ride.reports));
+    expect(ride.p1ScoreAfter > ride.p1ScoreBefore && ride.p1ScoreBefore >= 0,
+           "player 1's score rose with its kill: " + std::to_string(ride.p1ScoreBefore) + " -> " +
+               std::to_string(ride.p1ScoreAfter));
+    std::string shown;
+    for (char c : ride.p1ScoreText) {
+      if (c != ' ' && c != ',') shown += c;
+    }
+    expect(ride.p1Shown > 0 && shown == std::to_string(ride.p1Shown),
+           "player 1's HUD shows its score: \"" + ride.p1ScoreText + "\" for " + std::to_string(ride.p1Shown));
     bool hurtByScript = false;
     for (float d : ride.hurtBy[0]) hurtByScript = hurtByScript || d > 0.0f;
     expect(hurtByScript, "player 1's scripted shots hit a sample");

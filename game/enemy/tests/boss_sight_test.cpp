@@ -161,6 +161,7 @@ TEST_F(BossSight, BreaksBlowAirReportScoreAndSound) {
   sights.setSightScoreEach(70, 2);
   sights.setSightScoreEach(90, 3);  // no such sight
   audiotest::RequestLogScope log;
+  const s32 oneBefore = one.score, twoBefore = two.score;
 
   // The normal sight broken by player 1.
   EXPECT_NE(shoot(kChest, 30, 0), 0);
@@ -173,22 +174,21 @@ TEST_F(BossSight, BreaksBlowAirReportScoreAndSound) {
   EXPECT_FALSE(sights.getSight(0)->on);
   EXPECT_FALSE(sights.getHitEnemySightData()->sphere.m_bLinkEnable);
   EXPECT_EQ(sights.liveNum, 2);
-  ASSERT_NE(g_standInLog.find("SetEnemyDeathParam"), nullptr);
-  EXPECT_EQ(g_standInLog.find("SetEnemyDeathParam")->text.rfind("SetEnemyDeathParam(0, 1, 50, 1, 1,", 0), 0u)
-      << g_standInLog.find("SetEnemyDeathParam")->text;
+  EXPECT_EQ(one.score, oneBefore + 50) << "the sight's score for its breaker";
+  EXPECT_EQ(two.score, twoBefore);
   EXPECT_EQ(one.combo, 1);
   EXPECT_EQ(two.combo, 0);
   frame();
 
   // The small one by player 2, with the user word that lets the hit cue
   // follow: no break cue for a small sight.
-  g_standInLog.clear();
   vrbRequestLog_clear();
   EXPECT_NE(shoot(kRoot, 20, 1, VRBEnemySightModule::kUserWordHitCue), 0);
   EXPECT_EQ(g_pAirManager->m_iType, 13);
   EXPECT_EQ(g_pAirManager->m_channel[1].time, 10);
   EXPECT_EQ(cues(log), (std::vector<u32>{VRBEnemySightModule::kSoundHit[1]}));
-  EXPECT_EQ(g_standInLog.find("SetEnemyDeathParam")->text.rfind("SetEnemyDeathParam(1, 1, 70,", 0), 0u);
+  EXPECT_EQ(two.score, twoBefore + 70);
+  EXPECT_EQ(one.score, oneBefore + 50);
   EXPECT_EQ(two.combo, 1);
   frame();
 

@@ -80,10 +80,10 @@ TEST_F(Boss, ABossKilledThroughBeginDeathReportsNoScoreAndBlowsNoAir) {
   frame();
   b->m_Modules.m_ScoreModule.m_iLastPlayer = 0;
   g_pAirManager->m_iType = 0;
-  g_standInLog.clear();
+  const s32 before = one.score;
   b->life() = 0;
   b->beginDeath();
-  EXPECT_EQ(g_standInLog.count("SetEnemyDeathParam"), 0);
+  EXPECT_EQ(one.score, before) << "no score report";
   EXPECT_EQ(g_pAirManager->m_iType, 0);
   EXPECT_EQ(said("Boss begin death air"), 0);
   EXPECT_TRUE(b->isDead());

@@ -73,7 +73,7 @@ class EnemyDeath : public EnemyCabinet {
   std::vector<std::string> layouts() const {
     std::vector<std::string> out;
     for (const SStandInCall& c : g_standInLog.calls()) {
-      if (c.text.rfind("vrbFenwirth::", 0) == 0 || c.text.rfind("SetEnemyDeathParam", 0) == 0) out.push_back(c.text);
+      if (c.text.rfind("vrbFenwirth::", 0) == 0) out.push_back(c.text);
     }
     return out;
   }
@@ -148,6 +148,11 @@ TEST_F(EnemyDeath, ANoDamageHitStillReacts) {
 
 TEST_F(EnemyDeath, TheDeathStepsInOrder) {
   audiotest::RequestLogScope cues;
+  // The players in play, to see the kill's score booked.
+  acpPlayer one{0}, two{1};
+  one.status = two.status = acpPlayer::STATUS_PLAY;
+  g_pPlayer1 = &one;
+  g_pPlayer2 = &two;
   TSpyEnemy* e = spy(3);
   e->m_Modules.m_BodyModule.setEnable(true);
   spyLog().clear();
@@ -157,9 +162,8 @@ TEST_F(EnemyDeath, TheDeathStepsInOrder) {
   for (const auto& c : cues.of("vrbAudio_request3d_add_base")) codes.push_back(c.id);
   EXPECT_EQ(codes, (std::vector<u32>{112, 105}));
   EXPECT_FALSE(e->m_Modules.m_BodyModule.m_bEnable);
-  const std::vector<std::string> steps = layouts();
-  ASSERT_EQ(steps.size(), 1u);
-  EXPECT_EQ(steps[0].rfind("SetEnemyDeathParam(0,", 0), 0u) << steps[0];
+  EXPECT_TRUE(layouts().empty());
+  EXPECT_EQ(one.score, VRBEnemyParamTbl[3].iScore) << "the score report for the last hitter";
   EXPECT_EQ(lookups.files(), std::vector<std::string>{"ny_dead_dragonfly01.fnr"});
   EXPECT_EQ(gEnemyManager_getTotalEnemyNumDeath(), 1);
   EXPECT_EQ(g_pAirManager->m_iType, 12);
@@ -181,6 +185,8 @@ TEST_F(EnemyDeath, TheDeathStepsInOrder) {
   EXPECT_EQ(gEnemyManager_getTotalEnemyNumDeath(), 1);
   EXPECT_EQ(g_pAirManager->m_iType, 0);
   EXPECT_TRUE(quiet->isDead());
+  EXPECT_EQ(two.score, 0) << "no score report";
+  g_pPlayer1 = g_pPlayer2 = nullptr;
 }
 
 TEST_F(EnemyDeath, TheAirBlast) {

@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
+#include "engine/core/tests/ConsoleCapture.h"
 #include "engine/runtime/System.h"
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/SpyEnemy.h"
-#include "game/player/SightBase.h"
+#include "game/player/Player.h"
+#include "game/screens/ScoreManager.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
+#include "game/shell/debug/Console.h"
 #include "game/stage/EventModule.h"
 
 namespace enemytest {
@@ -244,7 +247,6 @@ TEST_F(EnemyLife, AttackStates) {
 }
 
 TEST_F(EnemyLife, ScoreRecordAndReport) {
-  g_standInLog.clear();
   VRBEnemyCollisionModule& shots = enemy->m_Collision;
   // Area damage before any shot books nobody.
   life().m_fDamageOutside = 5;
@@ -267,26 +269,36 @@ TEST_F(EnemyLife, ScoreRecordAndReport) {
   EXPECT_EQ(score().m_iAttackFlag, 1);
   EXPECT_EQ(score().m_iLastPlayer, 0);
 
-  enemyDeathParam p = score().makeParam(-1);
-  EXPECT_EQ(p.player, 0);
+  enemyDeathParam p = score().makeParam();
   EXPECT_EQ(p.flags, 1);
   EXPECT_EQ(p.score, VRBEnemyParamTbl[3].iScore);
   EXPECT_EQ(p.hitCount, 2);
   EXPECT_FLOAT_EQ(p.share1P, 0.75f);
   EXPECT_EQ(p.kind, 3);
-  EXPECT_EQ(score().makeParam(1).player, 1);
+  // The report books the kill's score with the last hitter, or with the
+  // player named.
+  acpPlayer one{0}, two{1};
+  one.status = two.status = acpPlayer::STATUS_PLAY;
+  g_pPlayer1 = &one;
+  g_pPlayer2 = &two;
   score().report(-1);
-  EXPECT_EQ(g_standInLog.count("SetEnemyDeathParam"), 1);
+  EXPECT_EQ(one.score, VRBEnemyParamTbl[3].iScore);
+  EXPECT_EQ(two.score, 0);
+  score().report(1);
+  EXPECT_EQ(two.score, VRBEnemyParamTbl[3].iScore);
 
   // reinit starts over and keeps the score value.
   score().m_iScore = 77;
   score().reinit();
-  p = score().makeParam(-1);
-  EXPECT_EQ(p.player, -1);
+  p = score().makeParam();
+  EXPECT_EQ(score().m_iLastPlayer, -1);
   EXPECT_EQ(p.score, 77);
   EXPECT_EQ(p.hitCount, 0);
   EXPECT_EQ(p.share1P, 0);
   EXPECT_EQ(p.flags, 0);
+  score().report(-1);
+  EXPECT_EQ(one.score + two.score, 2 * VRBEnemyParamTbl[3].iScore) << "nobody hit it: nobody scores";
+  g_pPlayer1 = g_pPlayer2 = nullptr;
 }
 
 TEST_F(EnemyLife, WithoutAShotCollisionModule) {
@@ -315,7 +327,7 @@ TEST_F(EnemyLife, ScreenSideOfTheReport) {
   };
   for (const Row r : {Row{0, 0}, Row{-50 * 4.0f / 3.0f, -1}, Row{50 * 4.0f / 3.0f, 1}}) {
     enemy->m_Modules.m_MoveModule.m_vPos = {r.x, 0, -50};
-    const enemyDeathParam p = score().makeParam(-1);
+    const enemyDeathParam p = score().makeParam();
     EXPECT_NEAR(p.screenX, r.screenX, 1e-4) << r.x;
     EXPECT_NEAR(p.depth, 50, 1e-3) << r.x;
   }
@@ -353,7 +365,14 @@ TEST_F(EnemyLife, TheFrameInOrder) {
 TEST_F(EnemyLife, AreaDamageKillsThroughTheFrames) {
   enemy->end();  // ended alive: counted as a death at its termination
   ASSERT_EQ(gEnemyManager_getTotalEnemyNumDeath(), 1);
-  g_standInLog.clear();
+  // Area damage books the kill with nobody: the score manager says so once.
+  vrtest::ConsoleCapture console;
+  *g_dbgConsole.getDebugOutFlag() = true;
+  const auto reports = [&console] {
+    int n = 0;
+    for (const std::string& line : console.lines()) n += line.find("  SCORE: KILL BY NOT PLAYER") != std::string::npos ? 1 : 0;
+    return n;
+  };
   TSpyEnemy* e = dynamic_cast<TSpyEnemy*>(spawn(13, 0, 0, 0));
   ASSERT_NE(e, nullptr);
   // The set-up's script waits for one death from now on.
@@ -369,7 +388,7 @@ TEST_F(EnemyLife, AreaDamageKillsThroughTheFrames) {
   frame();
   EXPECT_TRUE(e->isDead());
   EXPECT_EQ(gEnemyManager_getEnemyNumAlive(), 0);
-  EXPECT_EQ(g_standInLog.count("SetEnemyDeathParam"), 1);
+  EXPECT_EQ(reports(), 1);
   EXPECT_EQ(gEnemyManager_getTotalEnemyNumDeath(), 2);
   EXPECT_EQ(watch->reply, VRBEventModule::REPLY_RELEASE) << "the death watch counted it in the same frame";
   EXPECT_EQ(watch->ownerState, 0);
@@ -377,8 +396,9 @@ TEST_F(EnemyLife, AreaDamageKillsThroughTheFrames) {
   EXPECT_EQ(gEnemyManager_getEnemyNumAll(), 1);
   frame();
   EXPECT_EQ(gEnemyManager_getEnemyNumAll(), 0);
-  EXPECT_EQ(g_standInLog.count("SetEnemyDeathParam"), 1);
+  EXPECT_EQ(reports(), 1);
   EXPECT_EQ(gEnemyManager_getTotalEnemyNumDeath(), 2);
+  *g_dbgConsole.getDebugOutFlag() = false;
 }
 
 }  // namespace

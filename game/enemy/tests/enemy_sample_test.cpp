@@ -268,7 +268,8 @@ TEST_F(EnemySample, AShotDamagesItAndASecondKillsItThenItFadesAndEnds) {
   frame();
   EXPECT_EQ(e->m_Modules.m_LifeModule.m_fLife, 0);
   EXPECT_STREQ(sequence(e), "DEAD_SC01");
-  EXPECT_EQ(g_standInLog.count("SetEnemyDeathParam"), 1) << "the score report";
+  EXPECT_EQ(one.score, VRBEnemyParamTbl[29].iScore) << "the score report";
+  EXPECT_EQ(two.score, 0);
   frame();
   EXPECT_EQ(shoot(60), 0) << "a dead enemy takes no further hits";
   EXPECT_EQ(alive(), 0);

@@ -13,7 +13,6 @@
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "game/player/SightBase.h"
-#include "game/shell/util/StandInLog.h"
 
 namespace {
 
@@ -317,23 +316,32 @@ TEST_F(TimedSight, ABreakFlagsAndReportsOnceWithTheShareAndScreenX) {
   s.colli.m_HitResult.pos = {40, 0, -60};
   s.colli.m_iPlayer = 1;
   s.colli.m_fPower = 20;
-  g_standInLog.clear();
+  joinPlaying(-1);
   s.life = 0;  // as an owner lowers it
   set.calc();
   EXPECT_EQ(s.colli.m_iHitFlags, 0x12);
   EXPECT_EQ(s.score.hitCount, 1);
   EXPECT_EQ(s.score.damage[1], 30);
-  // Player 2, flags 1, score 10, one hit, player 1's share 0.5, x 0.5.
-  ASSERT_EQ(g_standInLog.count("SetEnemyDeathParam"), 1);
-  EXPECT_EQ(g_standInLog.last().text, "SetEnemyDeathParam(1, 1, 10, 1, 0.5, 0.5, 60)");
+  // Flags 1, score 10, one hit, player 1's share 0.5, x 0.5, booked for
+  // player 2.
+  const enemyDeathParam p = s.score.makeParam();
+  EXPECT_EQ(p.flags, 1);
+  EXPECT_EQ(p.score, 10);
+  EXPECT_EQ(p.hitCount, 1);
+  EXPECT_FLOAT_EQ(p.share1P, 0.5f);
+  EXPECT_FLOAT_EQ(p.screenX, 0.5f);
+  EXPECT_FLOAT_EQ(p.depth, 60.0f);
+  EXPECT_EQ(g_pPlayer2->score, 10);
+  EXPECT_EQ(g_pPlayer1->score, 0);
 
-  // report_for_aisyo reports once, until the flags are cleared.
+  // report_for_aisyo reports once, until the flags are cleared; nobody hit
+  // this one, which the score manager only says.
   VRBSightBase::SSight& t = set.sights[1];
-  g_standInLog.clear();
+  console.clear();
   EXPECT_TRUE(set.report_for_aisyo(1));
   EXPECT_FALSE(set.report_for_aisyo(1));
-  ASSERT_EQ(g_standInLog.count("SetEnemyDeathParam"), 1);
-  EXPECT_EQ(g_standInLog.last().text, "SetEnemyDeathParam(-1, 1, 10, 0, 0, -1, 0)");  // nobody hit it
+  EXPECT_EQ(count("  SCORE: KILL BY NOT PLAYER"), 1);
+  EXPECT_EQ(g_pPlayer1->score + g_pPlayer2->score, 10);
   EXPECT_EQ(t.colli.m_iHitFlags, 0x10);
 }
 

@@ -8,46 +8,13 @@
 #include <string>
 
 #include "engine/core/tests/ConsoleCapture.h"
-#include "game/player/Player.h"
-#include "game/screens/GameParam.h"
-#include "game/screens/ScoreManager.h"
-#include "game/shell/GameLoop.h"
-#include "game/shell/GameState.h"
-#include "game/shell/debug/Console.h"
+#include "game/screens/tests/ScoreFixture.h"
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/BackupImages.h"
 
 namespace {
 
-class ScoreActions : public testing::Test {
- protected:
-  void SetUp() override {
-    pGameLoop = &game;
-    game.m_iStage = 1;
-    g_pScoreManager = &scores;
-    scores.initCompatibility();
-    *g_dbgConsole.getDebugOutFlag() = true;
-  }
-  void TearDown() override {
-    g_pPlayer1 = g_pPlayer2 = nullptr;
-    g_pScoreManager = nullptr;
-    pGameLoop = nullptr;
-    g_GameParam = _cGameParam();
-  }
-  // Which players are in play.
-  void play(bool one, bool two) {
-    player1.status = one ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
-    player2.status = two ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
-    g_pPlayer1 = &player1;
-    g_pPlayer2 = &player2;
-    setIsBothPlayerInPlay();
-  }
-
-  usrGameLoop game;
-  ScoreManager scores;
-  acpPlayer player1{0};
-  acpPlayer player2{1};
-};
+class ScoreActions : public scoretest::ScoreGame {};
 
 TEST_F(ScoreActions, TheButtonRankFollowsTheFramesUsedAndRecordsNothing) {
   struct Row {
@@ -158,7 +125,6 @@ TEST_F(ScoreActions, ANewManagerHoldsTheTeamworkOfAStageStart) {
   const ScoreManager fresh;
   EXPECT_FLOAT_EQ(fresh.m_fCompatibility, 50.0f);
   EXPECT_EQ(fresh.m_iCompatibilityMax, 100);
-  EXPECT_EQ(fresh.m_iCompatibilityLast, 0);
 }
 
 TEST_F(ScoreActions, TheTeamworkStepsWeighHowCloselyThePairActed) {

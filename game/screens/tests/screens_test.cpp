@@ -1,6 +1,6 @@
-// The screens' stand-ins: screens that end after their frames, the score
-// manager over zeros, the attract loop's registration, flags and start-wait
-// test.
+// The screens' stand-ins: screens that end after their frames; the score
+// manager over stages without scores; the attract loop's registration,
+// flags and start-wait test.
 #include <gtest/gtest.h>
 
 #include "engine/task/IdManager.h"
@@ -41,7 +41,7 @@ TEST(Screens, EachEndsAfterItsFrames) {
   delete new Ending;
 }
 
-TEST(Screens, TheScoreManagerKeepsZeros) {
+TEST(Screens, TheScoreManagerOverStagesWithoutScores) {
   usrGameLoop game;
   pGameLoop = &game;
   ScoreManager scores;
@@ -53,7 +53,10 @@ TEST(Screens, TheScoreManagerKeepsZeros) {
   scores.setResultStageClear(true);
   scores.setTotalScore(true, -1);
   EXPECT_EQ(scores.m_iGrandTotal, 0);
-  EXPECT_EQ(scores.getCompatibilityAverageAllStage(), 0);
+  // Stage 7 of a two-player game without teamwork events rates 50; the
+  // mean runs over the eight entries.
+  EXPECT_EQ(scores.m_iCompatibility[7], 50);
+  EXPECT_EQ(scores.getCompatibilityAverageAllStage(), 50 / 8);
   // Over scores that exist the totals add the stages up to the last one.
   scores.m_iKillScore[1][0] = 100;
   scores.m_iActionScore[2][1] = 40;
