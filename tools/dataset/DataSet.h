@@ -44,6 +44,8 @@
 //                              FOLDER of the bank (StageSet.h)
 //   fixture                    the fixture course's files (FixtureCourse.h)
 //                              and the reference species' (FixtureSample.h)
+//   fixturepoints VOLUME       the fixture course's arrangement points, the
+//                              stage's enemy-control model under VOLUME
 //   sounds                     the sound data set ("data/csb/", "data/osq/")
 //                              with a placeholder for every other sound
 //                              the game requests by name
