@@ -176,6 +176,13 @@ class Generator {
       return files.write((m_work / m_bank).string(), error) && writeFixtureSample((m_work / m_bank).string(), error);
     }
     if (verb == "preload") return preload(w, error);
+    if (verb == "fixturepoints") {
+      if (m_bank.empty()) return fail(error, "the fixture course's points lie inside a bank");
+      if (w.size() != 2) return fail(error, "fixturepoints takes the bank's volume");
+      vrbStageTools::StageArchive files;
+      addFixturePoints(files, w[1]);
+      return files.write((m_work / m_bank).string(), error);
+    }
     if (verb == "sounds") {
       if (!m_bank.empty()) return fail(error, "the sound data set lies outside the banks");
       std::string why;

@@ -47,6 +47,8 @@
 //   preload PATH RECIPE        the preload lists (PreloadSet.h), the recipe
 //                              copied once each entry resolves to exactly
 //                              one file of the banks written before it
+//   fixturepoints VOLUME       the fixture course's arrangement points, the
+//                              stage's enemy-control model under VOLUME
 //   sounds                     the sound data set ("data/csb/", "data/osq/")
 //                              with a placeholder for every other sound
 //                              the game requests by name

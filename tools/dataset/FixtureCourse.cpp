@@ -2,10 +2,13 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/database/tools/SceneBuilder.h"
 #include "game/collision/tools/CollisionWriter.h"
+#include "game/enemy/tests/FixtureWaves.h"
 #include "game/player/Vehicle.h"
 #include "game/stage/StageArea.h"
 #include "game/stage/tools/StageData.h"
@@ -78,12 +81,87 @@ SM_EVENT_DATA_TBL s_eventsB[] = {
 
 constexpr char kModel[] = "field/stage1/fixture.efo";
 
-extern const _sm_stage_data_tbl s_areaB;
-const _sm_stage_data_tbl s_areaA = {
-    kModel, "fixture_a", 1, "coldiv_fx_a_col.pvo", s_eventsA, 0, {{"fx_a.ixo", &s_areaB}}, nullptr};
-const _sm_stage_data_tbl s_areaB = {
-    kModel, "fixture_b", 1, "coldiv_fx_b_col.pvo", s_eventsB, 0, {{"fx_b.ixo", nullptr}}, nullptr};
-const _sm_stage_data_tbl* const s_course[] = {&s_areaA, &s_areaB, nullptr};
+// The fixture wave's row of that name.
+const enemytest::FixtureWave& row(const char* name) {
+  for (const enemytest::FixtureWave& r : enemytest::kFixtureWaves) {
+    if (std::strcmp(r.name, name) == 0) return r;
+  }
+  return enemytest::kFixtureWaves[0];  // the course names rows that exist (its test holds it)
+}
+SM_EVENT_DATA_TBL post(f32 frame, const enemytest::FixtureWave& r) {
+  const char* receiver = r.receiver == enemytest::WaveReceiver::Spawn ? "vrbEnemySetup" : "vrbEnemySetupCom0";
+  return words(kOnce, frame, receiver, kFire, r.words);
+}
+
+// The rows that bring each wave of kCourseWaves, in order, and those that
+// make a leaving wave leave: the strider manager group before its
+// striders, the horseflies' group of 25 after them, the dragonflies' fly
+// away, and the horseflies' (command 5 of the horsefly commands, upward).
+struct WaveRows {
+  std::vector<enemytest::FixtureWave> bring, leave;
+};
+WaveRows rowsOf(const CourseWave& wave) {
+  WaveRows rows;
+  if (std::strcmp(wave.row, "striders in group 1") == 0) rows.bring.push_back(row("strider manager group"));
+  rows.bring.push_back(row(wave.row));
+  if (std::strcmp(wave.row, "horseflies") == 0) {
+    rows.bring.push_back(row("horsefly group of 25"));
+    rows.leave.push_back({"horseflies fly away", enemytest::WaveReceiver::Com0, {8, 5, 0, 0, 0, word(1.0f), 0, 0}});
+  }
+  if (std::strcmp(wave.row, "dragonflies") == 0) rows.leave.push_back(row("dragonflies fly away"));
+  return rows;
+}
+
+// One later area's table: the speed, then each of its waves: its rows one
+// frame apart before the frame they start at, the stop, the hold and the
+// watch (type 3, none left), and the held speed that drives on.
+std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
+  constexpr f32 kFrameApart = kSpeed / 216.0f;
+  constexpr s32 kWatchNoneExist = 3;
+  std::vector<SM_EVENT_DATA_TBL> e = {at(0.0f, "vrbVehicle", kFire, 0, 0, 0, word(kSpeed), word(0.0f))};
+  for (const CourseWave& wave : kCourseWaves) {
+    if (wave.area != area) continue;
+    const WaveRows rows = rowsOf(wave);
+    const f32 start = wave.leaves ? wave.at - kCrawl : wave.at;
+    for (size_t i = 0; i < rows.bring.size(); ++i) {
+      e.push_back(post(start - kFrameApart * static_cast<f32>(rows.bring.size() - i), rows.bring[i]));
+    }
+    if (wave.leaves) {
+      e.push_back(at(start, "vrbVehicle", kFire, 0, 0, 0, word(kCrawlSpeed), word(0.0f)));
+      for (const enemytest::FixtureWave& r : rows.leave) e.push_back(post(wave.at, r));
+    }
+    e.push_back(at(wave.at, "vrbVehicle", kFire, 0, 0, 0, word(0.0f), word(0.0f)));
+    e.push_back(words(kOnce, wave.at, nullptr, SM_EVENT_DATA_TBL::CONTROL_HOLD, {}));
+    e.push_back(at(wave.at, "vrbEnemyWatch", kFire, kWatchNoneExist, 0));
+    e.push_back(words(kHeld, wave.at, "vrbVehicle", kFire, {0, 0, 0, 0, word(kSpeed), word(0.0f), 0, 0}));
+  }
+  e.push_back(SM_EVENT_END);
+  return e;
+}
+
+// The course, made once: the first two areas' tables are static, the
+// later areas' made from kCourseWaves; each area has its own spline and
+// ground grid, named by its letter.
+struct Course {
+  static constexpr int kAreas = 2 + kWaveAreas;
+  Course() {
+    for (int i = 0; i < kAreas; ++i) {
+      const std::string letter(1, static_cast<char>('a' + i));
+      names[i] = {"fixture_" + letter, "coldiv_fx_" + letter + "_col.pvo", "fx_" + letter + ".ixo"};
+      if (i >= 2) events[i] = waveEvents(i);
+      SM_EVENT_DATA_TBL* table = i == 0 ? s_eventsA : i == 1 ? s_eventsB : events[i].data();
+      const _sm_stage_data_tbl* next = i + 1 < kAreas ? &areas[i + 1] : nullptr;
+      areas[i] = {kModel, names[i][0].c_str(), 1, names[i][1].c_str(), table, 0, {{names[i][2].c_str(), next}},
+                  nullptr};
+      list[i] = &areas[i];
+    }
+  }
+  std::array<std::string, 3> names[kAreas];
+  std::vector<SM_EVENT_DATA_TBL> events[kAreas];
+  _sm_stage_data_tbl areas[kAreas] = {};
+  const _sm_stage_data_tbl* list[kAreas + 1] = {};
+};
+static_assert(kCourseWaves[std::size(kCourseWaves) - 1].area == Course::kAreas - 1, "the last area has a wave");
 
 vrbStageTools::GroundShape ground() {
   vrbStageTools::GroundShape g;
@@ -130,14 +208,17 @@ vrbStageTools::Bytes model(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-const _sm_stage_data_tbl* const* fixtureCourse() { return s_course; }
+const _sm_stage_data_tbl* const* fixtureCourse() {
+  static Course course;
+  return course.list;
+}
 
 int addFixtureCourse(vrbStageTools::StageArchive& archive) {
   const size_t before = archive.size();
   const std::string volume = "stage" + std::to_string(kFolder);
   std::vector<std::string> parts;
-  for (const _sm_stage_data_tbl* area : s_course) {
-    if (area == nullptr) break;
+  for (const _sm_stage_data_tbl* const* a = fixtureCourse(); *a != nullptr; ++a) {
+    const _sm_stage_data_tbl* area = *a;
     parts.emplace_back(area->partName);
     archive.addGround(vrbStageTools::groundPath(kFolder, area->collision), ground());
     const std::string spline = area->branch[0].spline;
@@ -147,6 +228,18 @@ int addFixtureCourse(vrbStageTools::StageArchive& archive) {
   }
   archive.add(volume + "/model/" + kModel, model(parts));
   return static_cast<int>(archive.size() - before);
+}
+
+void addFixturePoints(vrbStageTools::StageArchive& archive, const std::string& volume) {
+  const _sm_stage_data_tbl* const* course = fixtureCourse();
+  std::vector<vrbStageTools::ControlBone> bones;
+  for (const CoursePoint& p : kPoints) {
+    ov::_sSerial::_sMatrix34 m = ov::_sSerial::_sMatrix34::unit;
+    m.m[0][3] = p.x;
+    m.m[2][3] = p.z;
+    bones.push_back({std::string(course[p.area]->partName) + "_" + p.key, m});
+  }
+  archive.add(volume + "/enemyctrl/stage01/stage01.efo", vrbStageTools::enemyControlModel("stage01", bones));
 }
 
 }  // namespace dataset

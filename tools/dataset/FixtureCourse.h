@@ -24,6 +24,8 @@
 // placeholder course uses (game/stage/tools/StageData.h), beside them.
 #pragma once
 
+#include <string>
+
 #include "base/platform/Types.h"
 
 struct _sm_stage_data_tbl;
@@ -58,13 +60,60 @@ inline constexpr s32 kSampleKind = 29;
 inline constexpr int kWave = 3;
 inline constexpr f32 kWaveAhead = 90.0f;
 inline constexpr f32 kWaveX[kWave] = {-35.0f, -15.0f, 5.0f};
+
+// The fixture waves of the later areas.
+inline constexpr int kWaveAreas = 6;
+inline constexpr f32 kLandAt = 120.0f;   // a wave on the ground, the fence behind
+inline constexpr f32 kWaterAt = 290.0f;  // a wave on or over the water ahead
+inline constexpr f32 kCrawl = 30.0f;
+inline constexpr f32 kCrawlSpeed = 54.0f;  // a quarter of a course frame a game frame
+struct CourseWave {
+  const char* row;  // the fixture wave's row that brings the enemies
+  int area;         // in the course, from 0
+  f32 at;           // the course frame of the stop
+  bool leaves;      // leave rows at the stop, after a crawl
+};
+inline constexpr CourseWave kCourseWaves[] = {
+    // row                    area  at         leaves
+    {"dango",                 2,    kLandAt,   false},
+    {"leaping fish shoal",    2,    kWaterAt,  false},
+    {"white dango",           3,    kLandAt,   false},
+    {"striders in group 1",   3,    kWaterAt,  false},
+    {"dragonflies",           4,    kLandAt,   true},
+    {"water bugs, air 3",     4,    kWaterAt,  false},
+    {"flea layout 2",         5,    kLandAt,   false},
+    {"frogs",                 5,    kWaterAt,  false},
+    {"horseflies",            6,    kLandAt,   true},
+    {"leeches",               6,    kWaterAt,  false},
+    {"rock balls",            7,    kLandAt,   false},
+};
+
+// An arrangement point: the area it belongs to and its place there.
+struct CoursePoint {
+  int area;
+  const char* key;  // the arrangement key it answers (EnemyArrangeData.cpp)
+  f32 x, z;
+};
+inline constexpr CoursePoint kPoints[] = {
+    // area key                                       x       z
+    {5, "parts01c__gaz__q0386pflen01cave01",          0.0f,   230.0f},
+    {5, "parts01a__nrm__flen01villa01",               -30.0f, 250.0f},
+    {5, "parts01a__nrm__flen01villa02",               0.0f,   270.0f},
+    {5, "parts01a__nrm__flen01villa03",               30.0f,  250.0f},
+    {5, "parts03b__nrm__flsz01ship01a",               -20.0f, 420.0f},
+    {5, "parts03b__nrm__flsz01ship01b",               20.0f,  420.0f},
+};
 }  // namespace fixture
 
-// The two area descriptors, ended by null; static data of the program
-// (the stage manager sets the event records' states).
+// The area descriptors, ended by null; data of the program made at the
+// first call (the stage manager sets the event records' states).
 const _sm_stage_data_tbl* const* fixtureCourse();
 
 // Adds the course's files to the archive; the number of files added.
 int addFixtureCourse(vrbStageTools::StageArchive& archive);
+
+// Adds the stage's enemy-control model with kPoints, at the path the
+// arrangement opens in its bank ("<volume>/enemyctrl/stage01/stage01.efo").
+void addFixturePoints(vrbStageTools::StageArchive& archive, const std::string& volume);
 
 }  // namespace dataset

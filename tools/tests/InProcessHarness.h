@@ -61,6 +61,11 @@
 
 namespace vrridetest {
 
+// The program's log of a whole ride, in order: the coin, the game's start,
+// stage 1, the game over and attract mode again.
+inline constexpr const char* kWholeRideLog =
+    "vrride: coin \\(1 in all\\).*vrride: game start.*vrride: stage 1.*vrride: game over.*vrride: attract mode";
+
 // The program's cabinet, and a look at the game between frames.
 class Watcher final : public vrbProgramCabinet {
  public:

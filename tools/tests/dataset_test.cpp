@@ -20,7 +20,10 @@
 #include "engine/text/tesmir/Database.h"
 #include "testkit/TempDir.h"
 #include "game/enemy/EnemySample.h"
+#include "game/enemy/tests/FixtureWaves.h"
+#include "game/stage/StageArea.h"
 #include "tools/dataset/DataSet.h"
+#include "tools/dataset/FixtureCourse.h"
 #include "tools/dataset/FixtureSample.h"
 #include "tools/dataset/StageSet.h"
 
@@ -123,6 +126,14 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
                            "stage1/collision/field/stage1/fx_b_col/coldiv_fx_b_col.pvo"}) {
     EXPECT_NE(std::find(stage1.begin(), stage1.end(), name), stage1.end()) << name;
   }
+  // Every area of it, its waves' areas too, and the arrangement points
+  // of those waves in the arrange bank.
+  for (const _sm_stage_data_tbl* const* area = dataset::fixtureCourse(); *area != nullptr; ++area) {
+    const std::string spline = std::string("stage1/anim/field/stage1/") + (*area)->branch[0].spline;
+    EXPECT_NE(std::find(stage1.begin(), stage1.end(), spline), stage1.end()) << spline;
+  }
+  const std::vector<std::string> arrange = archiveList(m_dir.file("a/data/bank_arrange.xaf"));
+  EXPECT_NE(std::find(arrange.begin(), arrange.end(), "arrange/enemyctrl/stage01/stage01.efo"), arrange.end());
   // The reference species that stands on it: its model, its collision box
   // and every distinct motion its table names.
   std::vector<std::string> sample = {"stage1/model/enemy/tt_spider_a/tt_spider_a.efo",
@@ -247,6 +258,7 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"scene s.efo missing.recipe\n", "dataset.txt:1: can not read"},
       {"fixture\n", "dataset.txt:1: the fixture course lies inside a bank"},
       {"bank b.xaf\nfixture 1\nend\n", "dataset.txt:2: fixture takes no argument"},
+      {"bank b.xaf\nfixturepoints\nend\n", "dataset.txt:2: fixturepoints takes the bank's volume"},
       {"armmotions a\n", "dataset.txt:1: the arm motions lie inside a bank"},
       {"bank b.xaf\nspeciesmotions b/m frog\nend\n", "dataset.txt:2: no motion table for the species 'frog'"},
       {"bank b.xaf\ncollision b/c.pvo 0\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
@@ -307,3 +319,35 @@ TEST_F(DataSet, ThePreloadListsNameOneFileOfTheBanksEach) {
 }
 
 }  // namespace
+
+// The fixture course's later areas carry a spawn event of every set-up kind
+// but 11 (the spiders' and bosses' kinds are not among the fixture waves),
+// each from a fixture wave's row, with the horseflies' group command and a
+// fly-away of each flying swarm; every wave stops the vehicle and holds the
+// script until a watch sees none of it left.
+TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
+  std::set<int> kinds;
+  int holds = 0, watches = 0, horseflyCommands = 0, flyAways = 0;
+  const _sm_stage_data_tbl* const* course = dataset::fixtureCourse();
+  for (const _sm_stage_data_tbl* const* area = course + 2; *area != nullptr; ++area) {
+    for (const SM_EVENT_DATA_TBL* e = (*area)->event; !e->isEnd(); ++e) {
+      const std::string name = e->name != nullptr ? e->name : "";
+      if (name == "vrbEnemySetup" && e->p[1] > 0) kinds.insert(e->p[0]);
+      if (name == "vrbEnemySetup" && e->p[0] == 3 && e->p[3] == -1) ++flyAways;
+      if (name == "vrbEnemySetupCom0" && e->p[0] == 8) ++horseflyCommands;
+      if (name == "vrbEnemySetupCom0" && e->p[0] == 8 && e->p[1] == 5) ++flyAways;
+      holds += e->name == nullptr && e->command == SM_EVENT_DATA_TBL::CONTROL_HOLD;
+      watches += name == "vrbEnemyWatch" && e->p[0] == 3 && e->p[1] == 0;
+    }
+  }
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}));
+  EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
+  EXPECT_EQ(watches, holds);
+  EXPECT_EQ(horseflyCommands, 2);  // the group of 25 and the fly-away
+  EXPECT_EQ(flyAways, 2);
+  for (const dataset::fixture::CourseWave& wave : dataset::fixture::kCourseWaves) {
+    bool named = false;
+    for (const enemytest::FixtureWave& row : enemytest::kFixtureWaves) named = named || std::string(row.name) == wave.row;
+    EXPECT_TRUE(named) << wave.row;
+  }
+}

@@ -498,9 +498,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
     expectOrderlyEnd();
     finish();
   };
-  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
-              "vrride: coin \\(1 in all\\).*vrride: game start.*vrride: stage 1.*vrride: game over.*"
-              "vrride: attract mode")
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), kWholeRideLog)
       << "see CHECK FAILED above";
   // The play in the statistics.
   vrtest::ChildProcess nvram(VRNVRAM_PATH, {m_dir.file("nvram")}, {}, {});

@@ -271,9 +271,7 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
     expectOrderlyEnd();
     finish();
   };
-  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
-              "vrride: coin \\(1 in all\\).*vrride: game start.*vrride: stage 1.*vrride: game over.*"
-              "vrride: attract mode")
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), kWholeRideLog)
       << "see CHECK FAILED above";
 }
 
