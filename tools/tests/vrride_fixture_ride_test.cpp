@@ -70,7 +70,7 @@ struct Ride {
   std::map<const VRBEnemyBase*, int> killedBy;  // dead samples, by the player who shot last
   std::vector<float> hurtBy[2];                 // each dead sample's damage by each player
   int firstKillFrame = -1;
-  int autoFrom = -1;                 // both players played by the auto-player from
+  int autoFrom = -1;                   // both players played by the auto-player from
   bool autoFired[2] = {false, false};  // and their triggers while the wave lived
   // Pictures of single frames at a sample's projected centre: the frame
   // after a hit (reddish pixels) and the frame its task ended after the
