@@ -126,10 +126,12 @@ enum : int {
 };
 
 // An engine viewport (y downwards from the top of the reference height, here
-// the viewport's own height) set in GL and kept as the layer's.
+// the viewport's own height) set in GL only. The layer keeps the viewport the
+// shader frame bound it with: the game's screen projections read the main
+// layers' (the game view is the left half of that window-facing size), and a
+// render-size one stored there put sights and aim points off the game view.
 void setViewport(s32 x, s32 y, s32 w, s32 h) {
   const ov::_sViewport v = {x, y, w, h, w, h};
-  if (ov::_sSceneManager* m = currentLayer()) m->setViewport(&v);
   _sRender::setViewport(&v);
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -69,8 +68,9 @@ struct Ride {
   float standDistance = -1.0f, deadDistance = -1.0f;  // where the vehicle stood, and when the wave was gone
   std::map<const VRBEnemyBase*, int> killedBy;  // dead samples, by the player who shot last
   std::vector<float> hurtBy[2];                 // each dead sample's damage by each player
-  int autoFrom = -1;                            // player 2 played by the auto-player from
-  bool autoFired = false;                       // and its trigger while the wave lived
+  int firstKillFrame = -1;
+  int autoFrom = -1;                   // both players played by the auto-player from
+  bool autoFired[2] = {false, false};  // and their triggers while the wave lived
   // Pictures of single frames at a sample's projected centre: the frame
   // after a hit (reddish pixels) and the frame its task ended after the
   // fade (pixels of its colours, tinted or not, left there).
@@ -78,14 +78,17 @@ struct Ride {
   int fadedFrame = -1, fadedColour = -1;
   int reports = 0, reportsByKiller = 0;  // kills, and kills that raised their killer's score
   s32 lastScore[2] = {0, 0};             // the players' scores after the last frame
-  s32 p1ScoreBefore = -1, p1ScoreAfter = -1;  // round player 1's first kill
-  s32 p1Shown = -1;                      // player 1's score after the wave, x 100
-  std::string p1ScoreText;               // and its HUD text then
+  int firstKiller = -1;                  // the player of the first kill
+  s32 scoreBefore = -1, scoreAfter = -1; // that player's score round it
+  s32 shown = -1;                        // that player's score after the wave, x 100
+  std::string scoreText;                 // and its HUD text then
 };
 
-// The sample's magenta, and the same under the hit's red filter colour.
+// The sample's magenta, and the same under the hit's red filter colour (its
+// blue and green halved: red well above both, blue still above green, which
+// the players' red and green reticles are not).
 bool magenta(const uint8_t* p) { return p[0] > p[1] + 15 && p[2] > p[1] + 15 && std::abs(p[0] - p[2]) < 10; }
-bool reddish(const uint8_t* p) { return p[0] > p[1] + 40 && p[0] > p[2] + 40; }
+bool reddish(const uint8_t* p) { return p[0] > p[1] + 25 && p[0] > p[2] + 12 && p[2] > p[1] + 5; }
 bool sampleColour(const uint8_t* p) { return magenta(p) || reddish(p); }
 
 // Pixels that hold within 8 of a world point's projection through the game
@@ -204,10 +207,10 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
       for (VRBEnemyBase* e : wave) {
         if (e->isAlive()) {
           ++alive;
-          // Its flash counted down once since the hit: the frame drawn
-          // tinted.
+          // Its flash counted down twice since the hit: the first step set
+          // the tint, and the window shows the packets of the frame before.
           if (ride.tintFrame < 0 && e->m_bModel && e->m_pModules != nullptr &&
-              e->m_pModules->m_SOModule.m_iDamageFlash == VRBEnemySOModule::kDamageFlashFrames - 1) {
+              e->m_pModules->m_SOModule.m_iDamageFlash == VRBEnemySOModule::kDamageFlashFrames - 2) {
             const int red = nearProjection(grab(), kWidth, kHeight, e->getCenterPos(), reddish);
             if (red >= 0) {
               ride.tintFrame = w.frames;
@@ -216,6 +219,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
           }
         } else if (ride.killedBy.count(e) == 0 && e->m_pModules != nullptr) {
           const VRBEnemyScoreModule& score = e->m_pModules->m_ScoreModule;
+          if (ride.firstKillFrame < 0) ride.firstKillFrame = w.frames;
           ride.killedBy[e] = score.m_iLastPlayer;
           for (int p : {0, 1}) ride.hurtBy[p].push_back(score.m_fDamage[p]);
           // The kill's report to the score manager: the killer's score rose
@@ -224,9 +228,10 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
           const int k = score.m_iLastPlayer;
           acpPlayer* killer = k == 0 ? p1 : k == 1 ? p2 : nullptr;
           if (killer != nullptr && killer->score > ride.lastScore[k]) ++ride.reportsByKiller;
-          if (k == 0 && ride.p1ScoreAfter < 0 && killer != nullptr) {
-            ride.p1ScoreBefore = ride.lastScore[0];
-            ride.p1ScoreAfter = killer->score;
+          if (ride.firstKiller < 0 && killer != nullptr) {
+            ride.firstKiller = k;
+            ride.scoreBefore = ride.lastScore[k];
+            ride.scoreAfter = killer->score;
           }
         }
       }
@@ -235,9 +240,10 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
         ride.lastScore[k] = p != nullptr ? p->score : 0;
       }
       // The HUD's score a moment after the wave: (score + carried) x 100.
-      if (ride.waveDeadFrame > 0 && w.frames == ride.waveDeadFrame + 2 && p1 != nullptr) {
-        ride.p1Shown = (p1->score + p1->carriedScore) * 100;
-        ride.p1ScoreText = p1->scoreText;
+      const acpPlayer* first = ride.firstKiller == 0 ? p1 : ride.firstKiller == 1 ? p2 : nullptr;
+      if (ride.waveDeadFrame > 0 && w.frames == ride.waveDeadFrame + 2 && first != nullptr) {
+        ride.shown = (first->score + first->carriedScore) * 100;
+        ride.scoreText = first->scoreText;
       }
       // A dead sample's task ended after its fade: the frame shows what is
       // behind where it stood.
@@ -280,18 +286,19 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
         if (alive > 0 && watching) ride.watchHeld = true;
         if (ride.watchHeld && ride.waveDeadFrame > 0 && !watching) ride.watchEnded = true;
       }
-      // Player 2 goes to the attract demo's auto-player once player 1's
-      // scripted shots brought one down (or the wave outlived its time):
-      // it fires at the rest without input; back to the panel after the
-      // wave. The fail-safe: a wave that never dies ends the run.
-      bool scriptedKill = false;
-      for (const auto& [e, player] : ride.killedBy) scriptedKill = scriptedKill || player == 0;
-      if (ride.autoFrom < 0 && ride.waveFrame > 0 && (scriptedKill || w.frames > ride.waveFrame + 600)) {
-        g_ctxDebug.m_bAutoPlay2P = true;
+      // Once the camera has settled on the wave, both players go to the
+      // attract demo's auto-player, which aims at the samples' projections
+      // and fires without input; back to the panel after the wave. The
+      // fail-safe: a wave that never dies ends the run.
+      if (ride.autoFrom < 0 && ride.waveFrame > 0 && w.frames >= ride.waveFrame + kWaveSettle) {
+        g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = true;
         ride.autoFrom = w.frames;
       }
-      if (ride.autoFrom > 0 && alive > 0 && p2 != nullptr && p2->trigger != 0) ride.autoFired = true;
-      if (ride.waveDeadFrame > 0) g_ctxDebug.m_bAutoPlay2P = false;
+      for (int i : {0, 1}) {
+        const acpPlayer* p = i == 0 ? p1 : p2;
+        if (ride.autoFrom > 0 && alive > 0 && p != nullptr && p->trigger != 0) ride.autoFired[i] = true;
+      }
+      if (ride.waveDeadFrame > 0) g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = false;
       if (ride.waveFrame > 0 && ride.waveDeadFrame < 0 && w.frames > ride.waveFrame + 3000) w.closeWindow();
       // The picture: both players in, back in the jeep on the first area,
       // player 1 firing at the wall, the whole wave in view for a while.
@@ -335,16 +342,14 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
       }
     };
     // A coin for the game; player 1 aims at the left wall and joins with
-    // the trigger; a coin in the game and player 2 joins; player 1 fires,
-    // at the wall and then at each sample of the wave where the camera has
-    // turned to it (the middle one, the left, the right).
+    // the trigger; a coin in the game and player 2 joins; player 1 fires at
+    // the wall until the auto-player takes over for the wave.
     std::string script = "at 80 tap coin2\nat 100 aim 1 0.08 0.55\n";
     for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
     script +=
         "on request 12 +30 tap trigger1\non request 12 +35 tap coin2\non request 12 +45 tap start2\n"
         "on request 12 +50 tap trigger2\n"
-        "on request 12 +60 press trigger1\non request 12 +280 aim 1 0.55 0.62\non request 12 +340 aim 1 0.41 0.6\n"
-        "on request 12 +400 aim 1 0.81 0.62\non request 12 +900 release trigger1\n";
+        "on request 12 +60 press trigger1\non request 12 +900 release trigger1\n";
     runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
     ConsoleLines::stop();
     expect(ride.gameFrame > 0, "the game started");
@@ -363,8 +368,8 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
                (ride.engineLoop ? "" : "no engine"));
     expect(ride.recoil && ride.airGun, "the trigger's recoil bit and the ride board's gun air");
     // The wave: it stood in the vehicle's way, held the script by its
-    // watch, drew the camera, fell to player 1's scripted shots (with the
-    // auto-player firing at it too), and the watch let the vehicle drive on.
+    // watch, drew the camera, fell to both players' auto-player, which aims
+    // at where the samples are seen, and the watch let the vehicle drive on.
     expect(ride.mostSamples == fx::kWave, "the wave's samples alive at once: " + std::to_string(ride.mostSamples));
     expect(ride.standDistance >= fx::kWaveAt && ride.standDistance < fx::kWaveAt + 10.0f &&
                ride.deadDistance == ride.standDistance,
@@ -373,25 +378,23 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
     expect(ride.firstOff > 3.0f && ride.settledOff < ride.firstOff * 0.7f,
            "the camera turned toward the wave: its middle " + std::to_string(ride.firstOff) + " -> " +
                std::to_string(ride.settledOff) + " degrees off the camera's axis");
-    int byScript = 0, byAuto = 0;
+    int byPlayer[2] = {0, 0};
     for (const auto& [e, player] : ride.killedBy) {
-      byScript += player == 0;
-      byAuto += player == 1;
+      if (player == 0 || player == 1) ++byPlayer[player];
     }
-    expect(static_cast<int>(ride.killedBy.size()) == fx::kWave && byScript >= 1 && byScript + byAuto == fx::kWave,
-           "the wave shot down: " + std::to_string(byScript) + " by player 1's script, " + std::to_string(byAuto) +
-               " by the auto-player, of " + std::to_string(ride.killedBy.size()));
-    expect(ride.autoFired, "the auto-player fired at the wave without input");
-    // Open fault: while player 1 fires at the near left wall, a pale
-    // see-through quad (likely the wall hits' effect, its source not yet
-    // found) covers the left third of player 1's view: the wall round the
-    // sight, the leftmost sample and part of the hood. How much it hides
-    // varies from run to run, so the probes that look through it are
-    // reported, not failed, until it is found.
-    auto throughOverlay = [](bool holds, const std::string& what) {
-      if (!holds) std::printf("open fault, behind the overlay: %s\n", what.c_str());
-    };
-    throughOverlay(ride.tintFrame > ride.waveFrame && ride.tintRed >= 20,
+    expect(static_cast<int>(ride.killedBy.size()) == fx::kWave && byPlayer[0] + byPlayer[1] == fx::kWave &&
+               ride.autoFrom > 0 && ride.firstKillFrame > ride.autoFrom,
+           "the wave shot down by the auto-player: " + std::to_string(byPlayer[0]) + " by player 1, " +
+               std::to_string(byPlayer[1]) + " by player 2, of " + std::to_string(ride.killedBy.size()) +
+               ", the first in frame " + std::to_string(ride.firstKillFrame) + ", auto-play from " +
+               std::to_string(ride.autoFrom));
+    expect(ride.autoFired[0] && ride.autoFired[1], "both players' auto-player fired at the wave without input");
+    for (int p : {0, 1}) {
+      bool hurt = false;
+      for (float d : ride.hurtBy[p]) hurt = hurt || d > 0.0f;
+      expect(hurt, "player " + std::to_string(p + 1) + "'s auto-player shots hit a sample");
+    }
+    expect(ride.tintFrame > ride.waveFrame && ride.tintRed >= 20,
            "a hit sample drawn red in the frame after the hit: frame " + std::to_string(ride.tintFrame) + ", " +
                std::to_string(ride.tintRed) + " reddish pixels at its centre");
     expect(ride.fadedFrame > ride.waveFrame && ride.fadedColour == 0,
@@ -400,18 +403,15 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
     expect(ride.reports == fx::kWave && ride.reportsByKiller == fx::kWave,
            "each kill raised its killer's score: " + std::to_string(ride.reportsByKiller) + " of " +
                std::to_string(ride.reports));
-    expect(ride.p1ScoreAfter > ride.p1ScoreBefore && ride.p1ScoreBefore >= 0,
-           "player 1's score rose with its kill: " + std::to_string(ride.p1ScoreBefore) + " -> " +
-               std::to_string(ride.p1ScoreAfter));
+    expect(ride.scoreAfter > ride.scoreBefore && ride.scoreBefore >= 0,
+           "the first killer's score rose with its kill: player " + std::to_string(ride.firstKiller + 1) + ", " +
+               std::to_string(ride.scoreBefore) + " -> " + std::to_string(ride.scoreAfter));
     std::string shown;
-    for (char c : ride.p1ScoreText) {
+    for (char c : ride.scoreText) {
       if (c != ' ' && c != ',') shown += c;
     }
-    expect(ride.p1Shown > 0 && shown == std::to_string(ride.p1Shown),
-           "player 1's HUD shows its score: \"" + ride.p1ScoreText + "\" for " + std::to_string(ride.p1Shown));
-    bool hurtByScript = false;
-    for (float d : ride.hurtBy[0]) hurtByScript = hurtByScript || d > 0.0f;
-    expect(hurtByScript, "player 1's scripted shots hit a sample");
+    expect(ride.shown > 0 && shown == std::to_string(ride.shown),
+           "the first killer's HUD shows its score: \"" + ride.scoreText + "\" for " + std::to_string(ride.shown));
     expect(ride.watchHeld && ride.watchEnded && ride.waveDeadFrame > 0 && ride.movedAfterWave >= ride.waveDeadFrame,
            "the watch held the ride until the wave died and let it drive on: frames " +
                std::to_string(ride.waveFrame) + ", " + std::to_string(ride.waveDeadFrame) + ", " +
@@ -457,25 +457,18 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
         unsigned x0, y0, x1, y1;
         bool (*holds)(Pixel);
         int least, most;
-        bool overlaid = false;  // behind the open overlay fault above
       } const probes[] = {
           {"player 1's arm, lower left", 0, 600, 400, 768, red, 1000, 1 << 30},
           {"player 2's arm or gun, lower right", 600, 600, 1024, 768, blue, 1000, 1 << 30},
           {"no arm in the lower middle", 420, 600, 580, 768, red, 0, 0},
-          {"the jeep's hood in the lower middle", 420, 600, 580, 768, ochre, 20000, 1 << 30, true},
+          {"the jeep's hood in the lower middle", 420, 600, 580, 768, ochre, 20000, 1 << 30},
           {"no arm or gun of player 2 in the lower middle", 420, 600, 580, 768, blue, 0, 0},
-          {"a mark round player 1's sight", 20, 360, 150, 480, dark, 3, 1 << 30, true},
+          {"a mark round player 1's sight", 20, 360, 150, 480, dark, 3, 1 << 30},
           {"no mark on the right wall", 874, 360, 1004, 480, dark, 0, 0},
       };
       for (const Probe& p : probes) {
         const int n = count(p.x0, p.y0, p.x1, p.y1, p.holds);
-        const bool holds = n >= p.least && n <= p.most;
-        const std::string what = std::string(p.what) + ": " + std::to_string(n) + " pixels";
-        if (p.overlaid) {
-          throughOverlay(holds, what);
-        } else {
-          expect(holds, what);
-        }
+        expect(n >= p.least && n <= p.most, std::string(p.what) + ": " + std::to_string(n) + " pixels");
       }
       // The wave on the ground ahead: a patch of the samples' magenta for
       // each, apart from the others (columns of it, parted by empty ones).

@@ -1,8 +1,9 @@
 // A whole ride with the game's layouts, in the program's main loop on the
 // data set the build wrote, driven by the scripted panel and watched between
 // frames (InProcessHarness.h): stage 1's opening scene with its stage set and
-// frame overlay, the HUD over the ride (the life gauge, player 1's reticle),
-// a shot's impact on a wall, an action sequence started by the course with
+// frame overlay, the HUD over the ride (the life gauge, player 1's reticle,
+// a target sight's reticle where the game camera shows its point), a shot's
+// impact on a wall, an action sequence started by the course with
 // the trials' buttons pressed and the ride board's reactions to it, and the
 // way back to attract mode. One program run; its HUD and scene frames
 // are kept as "layout_ride_hud.png" and "layout_ride_scene.png" in the build
@@ -12,12 +13,17 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game/enemy/EnemyBase.h"
 #include "game/layout/ActionSequence.h"
 #include "game/layout/Fenwirth.h"
+#include "game/player/SightBase.h"
 #include "game/player/Vehicle.h"
+#include "game/presentation/CameraManager.h"
+#include "game/presentation/CameraMath.h"
 #include "game/stage/EventModule.h"
 #include "game/stage/StageArea.h"
 #include "game/stage/StageManager.h"
@@ -33,6 +39,11 @@ namespace fx = dataset::fixture;
 // sequence 0 at a course frame after the jeep is back.
 constexpr f32 kSequenceAt = fx::kLength - 40.0f;
 constexpr s32 kStartSequence = 1;  // the receiver's start command
+
+// A target sight over the ride, held at a point of the game camera's space
+// right of and above its axis, so that it shows off the view's centre.
+constexpr ov::_sSerial::_sVector3d kSightInCamera = {5.0f, 2.5f, -20.0f};
+constexpr f32 kSightRadius = 2.0f;
 
 struct CourseWithSequence {
   CourseWithSequence() {
@@ -99,6 +110,9 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
     Ride ride;
     std::vector<uint8_t> hud, scene;
     int sceneFrames = 0;
+    std::unique_ptr<VRBSightTimeModule> sight;
+    ov::_sSerial::_sMatrix34 sightAt = ov::_sSerial::_sMatrix34::unit;
+    ov::_sSerial::_sVector3d sightOnView{-1, -1, -1};  // where the HUD's picture should show it
     int metalFar = -1, metalNear = -1;
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
@@ -150,10 +164,42 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
           }
         }
       }
+      // A target sight from half a second after play resumed, kept at its
+      // point of the game camera's space, until the HUD is grabbed.
+      const acpCamera* camera = VRBEnemyBase::getCamera(VRBSightBase::kGameCamera);
+      if (ride.resumedFrame > 0 && w.frames == ride.resumedFrame + 30 && sight == nullptr && camera != nullptr) {
+        sight = std::make_unique<VRBSightTimeModule>();
+        sight->init(&sightAt, 100000, 0, 1, false, 0);
+        sight->setRadius(kSightRadius);
+        sight->setON();
+      }
+      if (sight != nullptr && camera != nullptr) {
+        const ov::_sSerial::_sVector3d at = acpCameraMath::transformPoint(camera->m_mtxViewInv, kSightInCamera);
+        sightAt.m[0][3] = at.x;
+        sightAt.m[1][3] = at.y;
+        sightAt.m[2][3] = at.z;
+        sight->calc();
+      }
       // The HUD's picture a second after play resumed.
       if (ride.resumedFrame > 0 && hud.empty() && w.frames == ride.resumedFrame + 60) {
         vrtest::WindowManager wm(s_server->display());
         hud = wm.grab(ov::g_hWin, kWidth, kHeight);
+        if (sight != nullptr && camera != nullptr) {
+          // The camera's own projection of its point to the game view, the
+          // window's left half (pixels from its top left).
+          const ov::_sSerial::_sVector3d& c = kSightInCamera;
+          f32 clip[4];
+          for (int r = 0; r < 4; ++r) {
+            const auto& row = camera->mtxProj.m[r];
+            clip[r] = row[0] * c.x + row[1] * c.y + row[2] * c.z + row[3];
+          }
+          sightOnView = {(clip[0] / clip[3] + 1.0f) * kWidth / 4.0f, (1.0f - clip[1] / clip[3]) * kHeight / 2.0f,
+                         clip[3]};
+        }
+        if (sight != nullptr) {
+          sight->del();
+          sight.reset();
+        }
       }
       // The action sequence the course starts.
       const vrbActionSequence* sequence = g_pActionSequence;
@@ -263,6 +309,23 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
       expect(gauge > 2000, "the life gauge's bar: " + std::to_string(gauge) + " pixels");
       expect(reticle > 60 && beside == 0, "player 1's reticle at its aim: " + std::to_string(reticle) + " pixels, " +
                                               std::to_string(beside) + " beside it");
+      // The target sight's light blue reticle where the game camera shows
+      // its point, in the game view right of and above the centre, and none
+      // a reticle's width to its left (the game's projections put it there
+      // only when they read the game view's rectangle).
+      const int sx = static_cast<int>(std::lround(sightOnView.x)), sy = static_cast<int>(std::lround(sightOnView.y));
+      expect(sightOnView.z > 0.0f && sx > 560 && sx < 960 && sy > 60 && sy < 360,
+             "the target sight's point on the game view: " + std::to_string(sx) + ", " + std::to_string(sy));
+      if (sightOnView.z > 0.0f && sx > 560 && sx < 960 && sy > 60 && sy < 360) {
+        auto lightBlue = [](const uint8_t* p) { return p[2] > 180 && p[0] < 90 && p[1] > 70 && p[1] < 200; };
+        const auto box = [&](int x) {
+          return count(static_cast<unsigned>(x - 30), static_cast<unsigned>(sy - 30), static_cast<unsigned>(x + 30),
+                       static_cast<unsigned>(sy + 30), lightBlue);
+        };
+        const int atSight = box(sx), left = box(sx - 100);
+        expect(atSight > 60 && left == 0, "the target sight's reticle at its point: " + std::to_string(atSight) +
+                                              " pixels, " + std::to_string(left) + " left of it");
+      }
     }
     expect(scene.size() == kSize, "a frame of the opening scene grabbed");
     if (scene.size() == kSize) {

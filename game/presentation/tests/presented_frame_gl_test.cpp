@@ -28,6 +28,7 @@
 #include "engine/runtime/shader/ShaderManager.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionManager.h"
+#include "game/enemy/EnemyBase.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/ShadowStates.h"
 #include "game/presentation/Stage.h"
@@ -233,6 +234,29 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
   const int shaded = green(sx, sy), beside = green(bx2, by2);
   EXPECT_LE(shaded + kShadowMargin, beside)
       << "shadow " << shaded << " at " << sx << "," << sy << ", beside " << beside;
+
+  // The main layers keep their window-facing viewport through the frames
+  // (GL alone narrows to the render-size corner): the game's screen
+  // projections read it, so the shadow's point lands on the game view's pixel
+  // where the picture shows the shadow, and a point ahead on the camera's
+  // axis at the window's centre in sprite space (the sights, the auto-player).
+  stack.main.m_pSceneManager8 = stack.layer(8);
+  for (int layer : {10, 8}) {
+    s32 vx = -1, vy = -1, vw = 0, vh = 0;
+    stack.layer(layer)->getViewport(&vx, &vy, &vw, &vh);
+    EXPECT_EQ(std::vector<s32>({vx, vy, vw, vh}), std::vector<s32>({0, 0, kWidth, kHeight})) << "layer " << layer;
+  }
+  _sVector3d seen, inView;
+  camera.getProject(&seen, &shadow, nullptr);
+  VRBEnemyBase::getProjectXYZ(&inView, &shadow, -1, nullptr);
+  EXPECT_NEAR(inView.x, seen.x * 0.5f, 0.5f);
+  EXPECT_NEAR(inView.y, seen.y, 0.5f);
+  EXPECT_NEAR(inView.x, static_cast<f32>(sx), 1.0f);
+  const _sVector3d ahead = camera.vPosition + 20.0f * unit(camera.vDirection);
+  _sVector3d sprite;
+  VRBEnemyBase::getProjectSprite(&sprite, &ahead, -1, nullptr);
+  EXPECT_NEAR(sprite.x, kWidth / 2.0f, 0.5f);
+  EXPECT_NEAR(sprite.y, kHeight / 2.0f, 0.5f);
 
   // The riders turn to the rear: the screen manager (made with the seat
   // manager) moves the frame offset to 1, and the picture to the right half.
