@@ -8,7 +8,7 @@
 // it again. The main object's layers stay unhung, so enemies queue no models
 // and their screen functions read the window. Plain object, no test framework:
 //
-//   enemytest::GameCameraRig rig;           // or rig(1360, 768)
+//   enemytest::GameCameraRig rig;  // or rig(1360, 768), rig(GameCameraRig::kKeepWindow)
 //   rig.pose({0, 20, 60}, {0, 0, 0});
 //   rig.main().m_iFrameCount = 1000;
 #pragma once
@@ -27,6 +27,9 @@ namespace enemytest {
 class GameCameraRig {
  public:
   explicit GameCameraRig(u32 windowX = 2048, u32 windowY = 768) : m_window(windowX, windowY) {}
+  // In the window the test has already.
+  enum KeepWindow { kKeepWindow };
+  explicit GameCameraRig(KeepWindow) : GameCameraRig(ov::_sSystem::ulWindowSizeX, ov::_sSystem::ulWindowSizeY) {}
   GameCameraRig(const GameCameraRig&) = delete;
   GameCameraRig& operator=(const GameCameraRig&) = delete;
 

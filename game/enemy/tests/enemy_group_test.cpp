@@ -36,7 +36,7 @@ class EnemyGroups : public enemytest::EnemyCabinet {
     root = group_root;
     // The game camera at the origin looking down -z: a point's distance
     // from the centre line is its |x|.
-    rig = std::make_unique<enemytest::GameCameraRig>(ov::_sSystem::ulWindowSizeX, ov::_sSystem::ulWindowSizeY);
+    rig = std::make_unique<enemytest::GameCameraRig>(enemytest::GameCameraRig::kKeepWindow);
     rig->pose({0, 0, 0}, {0, 0, -50});
   }
   void TearDown() override {
