@@ -4,7 +4,13 @@
 // vehicle at the origin. A benchmark adds its lands, divisions the
 // collision writer built after the world stands; each is linked as a land
 // module under its name until the world ends.
+//
+// Beside it, what the enemy benchmarks measure with whatever world they
+// stand on: the placements of a grid of enemies, the per-enemy figure and
+// the plain-matrix anchor.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
@@ -73,3 +79,34 @@ struct EnemyBenchWorld {
   };
   std::vector<Land> lands;
 };
+
+namespace enemybench {
+
+// Unturned, at (x, 0, z).
+inline ov::_sSerial::_sMatrix34 placedAt(float x, float z) {
+  ov::_sSerial::_sMatrix34 m = ov::_sSerial::_sMatrix34::unit;
+  m.m[0][3] = x;
+  m.m[2][3] = z;
+  return m;
+}
+
+// The counter "per_enemy": time per enemy and iteration, for state.range(0)
+// enemies.
+inline void perEnemy(benchmark::State& state) {
+  state.counters["per_enemy"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The anchor: state.range(0) matrices turned and placed by plain 3 x 4
+// products, per enemy.
+inline void plainMatrixPlacement(benchmark::State& state) {
+  std::vector<ov::_sSerial::_sMatrix34> matrices(static_cast<size_t>(state.range(0)), ov::_sSerial::_sMatrix34::unit);
+  const ov::_sSerial::_sMatrix34 turn{{{0.99f, 0, 0.14f, 0.5f}, {0, 1, 0, 0}, {-0.14f, 0, 0.99f, 0.5f}}};
+  for (auto _ : state) {
+    for (ov::_sSerial::_sMatrix34& m : matrices) m = m * turn;
+    benchmark::DoNotOptimize(matrices.data());
+  }
+  perEnemy(state);
+}
+
+}  // namespace enemybench

@@ -27,11 +27,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-void perEnemy(benchmark::State& state) {
-  state.counters["per_enemy"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
-}
+using enemybench::perEnemy;
 
 // The benchmarks' world with a flat ground at y = -50 and the ride camera at
 // the origin.

@@ -1,7 +1,8 @@
 // Enemies with models on a fixture ground: the whole frame of 10, 100 and
 // 400 enemies (sequences with blends, root motion, the side and ground
 // queries, the tree update), and the normal transform of one enemy alone,
-// beside plain loops that place as many 3 x 4 matrices. Figures in
+// beside plain loops that place as many 3 x 4 matrices (EnemyBenchWorld.h's
+// helpers, shared with the other enemy benchmarks). Figures in
 // microseconds per enemy.
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -12,11 +13,11 @@
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/CollisionWriter.h"
+#include "game/enemy/bench/EnemyBenchWorld.h"
 #include "game/enemy/bench/ModelPlay.h"
 
+using enemybench::placedAt;
 using enemytest::TTestEnemy;
-using ov::_sSerial::_sMatrix34;
-using ov::_sSerial::_sVector3d;
 
 namespace {
 
@@ -27,13 +28,6 @@ const SSequence kWait = {VRB_SEQ_CATEGORY_NORMAL, 0, 1, kWaitSteps};
 const SSequence kWalk = {VRB_SEQ_CATEGORY_NORMAL, 1, 1, kWalkSteps};
 const SSequence* const kTable[] = {&kWait, &kWalk};
 constexpr float kEdge = 150.0f;
-
-_sMatrix34 placedAt(float x, float z) {
-  _sMatrix34 m = _sMatrix34::unit;
-  m.m[0][3] = x;
-  m.m[2][3] = z;
-  return m;
-}
 
 // The model play on a flat fixture ground, the enemies on a 20-wide grid.
 struct Play : enemybench::ModelPlay {
@@ -72,9 +66,7 @@ void BM_FrameWithModels(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(play.enemies.front()->m_Modules.m_MoveModule.m_vPos);
   }
-  // Seconds per enemy and frame.
-  state.counters["per_enemy"] = benchmark::Counter(
-      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  enemybench::perEnemy(state);
 }
 BENCHMARK(BM_FrameWithModels)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 
@@ -90,15 +82,7 @@ void BM_NormalTransform(benchmark::State& state) {
 }
 BENCHMARK(BM_NormalTransform)->Unit(benchmark::kMicrosecond);
 
-// The anchor: N matrices turned and placed by plain 3 x 4 products.
-void BM_PlainMatrixPlacement(benchmark::State& state) {
-  std::vector<_sMatrix34> matrices(static_cast<size_t>(state.range(0)), _sMatrix34::unit);
-  const _sMatrix34 turn{{{0.99f, 0, 0.14f, 0.5f}, {0, 1, 0, 0}, {-0.14f, 0, 0.99f, 0.5f}}};
-  for (auto _ : state) {
-    for (_sMatrix34& m : matrices) m = m * turn;
-    benchmark::DoNotOptimize(matrices.data());
-  }
-}
+void BM_PlainMatrixPlacement(benchmark::State& state) { enemybench::plainMatrixPlacement(state); }
 BENCHMARK(BM_PlainMatrixPlacement)->Arg(1)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,7 +4,8 @@
 // layer of the presentation objects under a game camera that sees them all
 // (the presentation's frame steps, each frame's models queued into its
 // packet list, the lists emptied without GL drawing). Figures
-// in microseconds per enemy; the anchor places as many 3 x 4 matrices.
+// in microseconds per enemy; the anchor places as many 3 x 4 matrices
+// (EnemyBenchWorld.h's helpers, shared with the other enemy benchmarks).
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
@@ -13,27 +14,17 @@
 #include "game/enemy/bench/ModelPlay.h"
 // (keep this order)
 #include <memory>
-#include <vector>
 
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/enemy/EnemySample.h"
+#include "game/enemy/bench/EnemyBenchWorld.h"
+#include "game/enemy/tests/EnemyFixture.h"
 #include "game/presentation/tests/PresentationStack.h"
-
-using ov::_sSerial::_sMatrix34;
 
 namespace {
 
-_sMatrix34 placedAt(float x, float z) {
-  _sMatrix34 m = _sMatrix34::unit;
-  m.m[0][3] = x;
-  m.m[2][3] = z;
-  return m;
-}
-
-void perEnemy(benchmark::State& state) {
-  state.counters["per_enemy"] = benchmark::Counter(
-      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+using enemybench::perEnemy;
+using enemybench::placedAt;
 
 void samplesFrame(benchmark::State& state, bool submit) {
   std::unique_ptr<vrtest::PresentationStack> stack;
@@ -42,13 +33,7 @@ void samplesFrame(benchmark::State& state, bool submit) {
     stack = std::make_unique<vrtest::PresentationStack>();
     layer = stack->layer(8);
     stack->main.m_pSceneManager8 = layer;
-    acpCamera* camera = stack->cameras().getCamera(acpCameraManager::CAMERA_GAME);
-    camera->vPosition = {0, 300, 200};
-    camera->vTarget = {0, 0, -100};
-    camera->setPerspective(1.5707964f, 4.0f / 3.0f, 1, 2001);
-    camera->setLookAt();
-    camera->m_iActive = 1;
-    stack->cameras().exec();
+    enemytest::poseRideCamera(stack->cameras(), {0, 300, 200}, {0, 0, -100}, 1, 2001);
   }
   enemybench::ModelPlay play;
   play.bank = std::make_unique<enemytest::SpeciesBank>();
@@ -81,16 +66,7 @@ BENCHMARK(BM_SamplesFrame)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMicros
 void BM_SamplesFrameSubmitted(benchmark::State& state) { samplesFrame(state, true); }
 BENCHMARK(BM_SamplesFrameSubmitted)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 
-// The anchor: N matrices turned and placed by plain 3 x 4 products.
-void BM_PlainMatrixPlacement(benchmark::State& state) {
-  std::vector<_sMatrix34> matrices(static_cast<size_t>(state.range(0)), _sMatrix34::unit);
-  const _sMatrix34 turn{{{0.99f, 0, 0.14f, 0.5f}, {0, 1, 0, 0}, {-0.14f, 0, 0.99f, 0.5f}}};
-  for (auto _ : state) {
-    for (_sMatrix34& m : matrices) m = m * turn;
-    benchmark::DoNotOptimize(matrices.data());
-  }
-  perEnemy(state);
-}
+void BM_PlainMatrixPlacement(benchmark::State& state) { enemybench::plainMatrixPlacement(state); }
 BENCHMARK(BM_PlainMatrixPlacement)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

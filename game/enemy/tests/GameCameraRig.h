@@ -3,12 +3,12 @@
 // order (game/presentation/tests/PresentationStack.h: the main object in
 // g_pAcpMain, its camera manager, lights, render layers and shader frame)
 // in the camera tests' window of 2048 x 768 (a game view of 1024 x 768, the
-// left half), restored afterwards. The test poses the camera (eye, target,
-// near, far) and moves it per frame by posing it again. The main object's
-// layers stay unhung, so enemies queue no models and their screen functions
-// read the window. Plain object, no test framework:
+// left half) or a window of the test's size, restored afterwards. The test
+// poses the camera (eye, target, near, far) and moves it per frame by posing
+// it again. The main object's layers stay unhung, so enemies queue no models
+// and their screen functions read the window. Plain object, no test framework:
 //
-//   enemytest::GameCameraRig rig;
+//   enemytest::GameCameraRig rig;  // or rig(1360, 768), rig(GameCameraRig::kKeepWindow)
 //   rig.pose({0, 20, 60}, {0, 0, 0});
 //   rig.main().m_iFrameCount = 1000;
 #pragma once
@@ -26,7 +26,10 @@ namespace enemytest {
 
 class GameCameraRig {
  public:
-  GameCameraRig() = default;
+  explicit GameCameraRig(u32 windowX = 2048, u32 windowY = 768) : m_window(windowX, windowY) {}
+  // In the window the test has already.
+  enum KeepWindow { kKeepWindow };
+  explicit GameCameraRig(KeepWindow) : GameCameraRig(ov::_sSystem::ulWindowSizeX, ov::_sSystem::ulWindowSizeY) {}
   GameCameraRig(const GameCameraRig&) = delete;
   GameCameraRig& operator=(const GameCameraRig&) = delete;
 
@@ -42,9 +45,9 @@ class GameCameraRig {
   // The window is set before the presentation objects are made and put
   // back after they are gone.
   struct Window {
-    Window() {
-      ov::_sSystem::ulWindowSizeX = 2048;
-      ov::_sSystem::ulWindowSizeY = 768;
+    Window(u32 sizeX, u32 sizeY) {
+      ov::_sSystem::ulWindowSizeX = sizeX;
+      ov::_sSystem::ulWindowSizeY = sizeY;
     }
     ~Window() {
       ov::_sSystem::ulWindowSizeX = x;

@@ -1,9 +1,12 @@
 // Collision ground for the enemy tests, written with the collision data
 // writer.
 //
-// A level collision surface of 200 x 200 (or twice `half` each way) at
-// height y (0 unless given) around the origin, a square a cell, linked into the land cells of the current collision
-// manager while it lives: ground or water by the colour.
+// FixtureGround links the division a builder's rows make into the land
+// cells of the current collision manager, under a name, while it lives; the
+// named grounds below are its rows. A test's own ground is one more:
+//
+//   FixtureGround ground(vrbColliTools::DivisionBuilder(-100, -100, 200, 200, 1, 1)
+//                            .plane(vrbColliTools::kColourGround, 0, -100, -100, 100, 100), "floor");
 #pragma once
 
 #include "game/collision/CollisionLandModule.h"
@@ -11,49 +14,50 @@
 
 namespace enemytest {
 
-struct LevelSurface {
-  LevelSurface(u32 colour, const char* name, float half = 100, float y = 0)
-      : division(vrbColliTools::DivisionBuilder(-half, -half, half, half, 2, 2)
-                     .plane(colour, y, -half, -half, 0, 0)
-                     .plane(colour, y, 0, -half, half, 0)
-                     .plane(colour, y, -half, 0, 0, half)
-                     .plane(colour, y, 0, 0, half, half)
-                     .build()),
-        land(division, name) {}
-  ~LevelSurface() { division->unlink(); }
-  LevelSurface(const LevelSurface&) = delete;
-  LevelSurface& operator=(const LevelSurface&) = delete;
+struct FixtureGround {
+  FixtureGround(const vrbColliTools::DivisionBuilder& rows, const char* name)
+      : division(rows.build()), land(division, name) {}
+  ~FixtureGround() { division->unlink(); }
+  FixtureGround(const FixtureGround&) = delete;
+  FixtureGround& operator=(const FixtureGround&) = delete;
   VRBPal::CollisionDivObject* division;
   VRBCollisionLandModule land;
 };
 
-// The species bench's ground, linked like LevelSurface: a land plane
-// (GRASS, LAND) at height kLand over x < 0, a water surface at y = 0 over a
-// land floor at kFloor for x > 0, and a wall (IRON, WALL) across the land at
-// x = kWallX from y = kFloor up to y = 50, facing +x.
-struct BenchGround {
+// A level collision surface of 200 x 200 (or twice `half` each way) at
+// height y (0 unless given) around the origin, a square a cell: ground or
+// water by the colour.
+struct LevelSurface : FixtureGround {
+  LevelSurface(u32 colour, const char* name, float half = 100, float y = 0)
+      : FixtureGround(vrbColliTools::DivisionBuilder(-half, -half, half, half, 2, 2)
+                          .plane(colour, y, -half, -half, 0, 0)
+                          .plane(colour, y, 0, -half, half, 0)
+                          .plane(colour, y, -half, 0, 0, half)
+                          .plane(colour, y, 0, 0, half, half),
+                      name) {}
+};
+
+// The species bench's ground: a land plane (GRASS, LAND) at height kLand
+// over x < 0, a water surface at y = 0 over a land floor at kFloor for
+// x > 0, and a wall (IRON, WALL) across the land at x = kWallX from
+// y = kFloor up to y = 50, facing +x.
+struct BenchGround : FixtureGround {
   static constexpr float kHalf = 100.0f;
   static constexpr float kLand = 3.0f;
   static constexpr float kFloor = -20.0f;
   static constexpr float kWallX = -50.0f;
 
   BenchGround()
-      : division(vrbColliTools::DivisionBuilder(-kHalf, -kHalf, kHalf, kHalf, 2, 2)
-                     .plane(vrbColliTools::kColourGround, kLand, -kHalf, -kHalf, 0, 0)
-                     .plane(vrbColliTools::kColourGround, kLand, -kHalf, 0, 0, kHalf)
-                     .plane(vrbColliTools::kColourWater, 0, 0, -kHalf, kHalf, 0)
-                     .plane(vrbColliTools::kColourWater, 0, 0, 0, kHalf, kHalf)
-                     .plane(vrbColliTools::kColourGround, kFloor, 0, -kHalf, kHalf, 0)
-                     .plane(vrbColliTools::kColourGround, kFloor, 0, 0, kHalf, kHalf)
-                     .wall(vrbColliTools::kColourWall, kWallX, 0, kWallX, -kHalf, kFloor, 50)
-                     .wall(vrbColliTools::kColourWall, kWallX, kHalf, kWallX, 0, kFloor, 50)
-                     .build()),
-        land(division, "bench") {}
-  ~BenchGround() { division->unlink(); }
-  BenchGround(const BenchGround&) = delete;
-  BenchGround& operator=(const BenchGround&) = delete;
-  VRBPal::CollisionDivObject* division;
-  VRBCollisionLandModule land;
+      : FixtureGround(vrbColliTools::DivisionBuilder(-kHalf, -kHalf, kHalf, kHalf, 2, 2)
+                          .plane(vrbColliTools::kColourGround, kLand, -kHalf, -kHalf, 0, 0)
+                          .plane(vrbColliTools::kColourGround, kLand, -kHalf, 0, 0, kHalf)
+                          .plane(vrbColliTools::kColourWater, 0, 0, -kHalf, kHalf, 0)
+                          .plane(vrbColliTools::kColourWater, 0, 0, 0, kHalf, kHalf)
+                          .plane(vrbColliTools::kColourGround, kFloor, 0, -kHalf, kHalf, 0)
+                          .plane(vrbColliTools::kColourGround, kFloor, 0, 0, kHalf, kHalf)
+                          .wall(vrbColliTools::kColourWall, kWallX, 0, kWallX, -kHalf, kFloor, 50)
+                          .wall(vrbColliTools::kColourWall, kWallX, kHalf, kWallX, 0, kFloor, 50),
+                      "bench") {}
 };
 
 }  // namespace enemytest

@@ -2,8 +2,9 @@
 // chain "j_body_5" > "j_body_4" > ... > "j_body_1" going back along -z, an
 // inner node beside each outer one with a small sideways offset, and
 // "j_head_1" ahead), an attack animation of 40 frames that holds the inner
-// nodes at scale 1.5, the wait animation, the death layout, a ride camera
-// looking down -z, a collision manager for land and walls, the arrangement
+// nodes at scale 1.5, the wait animation, the death layout, the Game camera
+// on the species tests' rig (GameCameraRig.h) at (0, 20, 0) looking down -z
+// in a window of 640 x 480, a collision manager for land and walls, the arrangement
 // with points laid by hand, and an automatic camera that keeps what it is
 // given.
 //
@@ -32,6 +33,8 @@
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
+#include "game/enemy/tests/GroundFixture.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/Vehicle.h"
@@ -94,9 +97,7 @@ class LeechFixture : public EnemyFixture {
     ASSERT_TRUE(m_bank->open());
     m_layouts = std::make_unique<vrbFenwirth>();
     g_pFenwirth = m_layouts.get();
-    g_pAcpMain = &m_main;
-    m_main.m_pCameraManager = &m_cameras;
-    m_cameras.init();
+    m_rig = std::make_unique<GameCameraRig>(640, 480);
     camera({0, 20, 0}, {0, 20, -50});
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     new_CollisionManager();
@@ -118,7 +119,7 @@ class LeechFixture : public EnemyFixture {
     g_pAutoCamera = nullptr;
     EnemyFixture::TearDown();
     delete_VRBEnemyArrange();
-    g_pAcpMain = nullptr;
+    m_rig.reset();
     g_pFenwirth = nullptr;
     m_layouts.reset();
     m_bank.reset();
@@ -130,19 +131,15 @@ class LeechFixture : public EnemyFixture {
   void clearWorld() {
     if (g_pEnemyArrange != nullptr) g_pEnemyArrange->activeList().clear();
     m_land.clear();
-    for (VRBPal::CollisionDivObject* d : m_divisions) d->unlink();
-    m_divisions.clear();
   }
-  void camera(const V& eye, const V& target) { poseRideCamera(m_cameras, eye, target); }
+  void camera(const V& eye, const V& target) { m_rig->pose(eye, target); }
   // Stage geometry of the land mask.
   void floor(float y) {
     addLand(vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
-                .plane(vrbColliTools::kColourGround, y, -900, -900, 900, 900)
-                .build());
+                .plane(vrbColliTools::kColourGround, y, -900, -900, 900, 900));
   }
-  void addLand(VRBPal::CollisionDivObject* division) {
-    m_divisions.push_back(division);
-    m_land.push_back(std::make_unique<VRBCollisionLandModule>(division, "ground"));
+  void addLand(const vrbColliTools::DivisionBuilder& rows) {
+    m_land.push_back(std::make_unique<FixtureGround>(rows, "ground"));
   }
   // An arrangement point by name at p.
   void point(const std::string& name, const V& p) {
@@ -172,11 +169,9 @@ class LeechFixture : public EnemyFixture {
 
   std::unique_ptr<banktest::MountedBank> m_bank;
   std::unique_ptr<vrbFenwirth> m_layouts;
-  acpMain m_main;
-  acpCameraManager m_cameras;
+  std::unique_ptr<GameCameraRig> m_rig;
   VRBAutoCamera* m_autoCamera = nullptr;
-  std::vector<VRBPal::CollisionDivObject*> m_divisions;
-  std::vector<std::unique_ptr<VRBCollisionLandModule>> m_land;
+  std::vector<std::unique_ptr<FixtureGround>> m_land;
   std::list<VRBArrangeArrayElemEnecon> m_entries;
   std::vector<std::unique_ptr<ov::_sSerial::_sBone>> m_bones;
 };

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/runtime/System.h"
 #include "game/enemy/EnemyBase.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
@@ -22,17 +24,13 @@ using ov::_sSerial::_sVector3d;
 class EnemyProjection : public testing::Test {
  protected:
   void SetUp() override {
-    ov::_sSystem::ulWindowSizeX = 2048;
-    ov::_sSystem::ulWindowSizeY = 768;
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
+    rig = std::make_unique<enemytest::GameCameraRig>();
   }
-  void TearDown() override { g_pAcpMain = nullptr; }
+  void TearDown() override { rig.reset(); }
 
   // Camera `slot` at an eye looking at a target, with its matrices derived.
   void place(int slot, _sVector3d eye, _sVector3d target) {
-    acpCamera* c = cameras.getCamera(slot);
+    acpCamera* c = cameras().getCamera(slot);
     c->vPosition = eye;
     c->vTarget = target;
     // The path camera takes its projection at its first exec in play; give
@@ -40,11 +38,12 @@ class EnemyProjection : public testing::Test {
     c->setPerspective(c->m_fFovY, c->m_fAspect, c->m_fNear, c->m_fFar);
     c->setLookAt();
     c->m_iActive = 1;
-    cameras.exec();
+    cameras().exec();
   }
 
-  acpMain main;
-  acpCameraManager cameras;
+  acpMain& main() { return rig->main(); }
+  acpCameraManager& cameras() { return rig->cameras(); }
+  std::unique_ptr<enemytest::GameCameraRig> rig;
 };
 
 TEST_F(EnemyProjection, AProjectedPointComesBackFromTheScreen) {
@@ -87,8 +86,8 @@ TEST_F(EnemyProjection, TheGameViewIsTheLeftHalfAndTheCurrentGameCamera) {
     int current, used;
   };
   for (Row r : {Row{1, 2}, {2, 2}, {3, 3}, {5, 5}, {0, 2}, {6, 2}}) {
-    cameras.m_iCurrentIndex = r.current;
-    EXPECT_EQ(VRBEnemyBase::getCamera(-1), cameras.getCamera(r.used)) << r.current;
+    cameras().m_iCurrentIndex = r.current;
+    EXPECT_EQ(VRBEnemyBase::getCamera(-1), cameras().getCamera(r.used)) << r.current;
   }
   // The caller's matrix acts in camera space before the camera's own.
   const _sMatrix34 lift{{{1, 0, 0, 0}, {0, 1, 0, 7}, {0, 0, 1, 0}}};
@@ -105,8 +104,10 @@ TEST_F(EnemyProjection, AMissingCameraIsSaid) {
   const _sVector3d in{1, 1, 1};
   VRBEnemyBase::getUnProjectXYZ(&out, &in, 9, nullptr);
   EXPECT_EQ(out, _sVector3d::zero);
-  main.m_pCameraManager = nullptr;
+  acpCameraManager* const kept = main().m_pCameraManager;
+  main().m_pCameraManager = nullptr;
   VRBEnemyBase::getProjectXYZ(&out, &in, 2, nullptr);
+  main().m_pCameraManager = kept;
   *g_dbgConsole.getDebugOutFlag() = false;
   EXPECT_TRUE(console.contains("there is no camera 9"));
   EXPECT_TRUE(console.contains("there is no camera 2"));

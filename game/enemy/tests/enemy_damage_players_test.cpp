@@ -2,11 +2,13 @@
 // screen side between the players in play and the shared life, and the
 // ride camera's shake by attack type and damage.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <string>
 
 #include "engine/runtime/System.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/player/Player.h"
 #include "game/presentation/CameraGame.h"
 #include "game/presentation/CameraManager.h"
@@ -24,12 +26,9 @@ class EnemyDamagePlayers : public EnemyFixture {
  protected:
   void SetUp() override {
     EnemyFixture::SetUp();
-    ov::_sSystem::ulWindowSizeX = 1360;  // the game view is 680 wide: an eighth of the window is 170
+    rig = std::make_unique<GameCameraRig>(1360, 768);  // the game view is 680 wide: an eighth of the window is 170
     g_pCoin = &coin;
     coin.flag = true;
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
     acpPlayer::s_bNoPlayer = false;
     acpPlayer::s_fLife = 100.0f;
     for (acpPlayer* p : {&one, &two}) {
@@ -44,9 +43,9 @@ class EnemyDamagePlayers : public EnemyFixture {
   void TearDown() override {
     g_pPlayer1 = g_pPlayer2 = nullptr;
     g_GameParam.m_ucPlayMode = 0;
-    g_pAcpMain = nullptr;
     g_pCoin = nullptr;
     EnemyFixture::TearDown();
+    rig.reset();
   }
   // A hit at the screen position, then past its immunity and pauses.
   void hit(float damage, float x, int type = 0) {
@@ -54,11 +53,12 @@ class EnemyDamagePlayers : public EnemyFixture {
     for (int n = 0; n < TEnemyManager::kImmunityFrames; ++n) frame();
     one.damagePause = two.damagePause = 0;
   }
-  acpCameraGame& ride() { return *static_cast<acpCameraGame*>(cameras.getCamera(acpCameraManager::CAMERA_GAME)); }
+  acpCameraGame& ride() {
+    return *static_cast<acpCameraGame*>(rig->cameras().getCamera(acpCameraManager::CAMERA_GAME));
+  }
 
+  std::unique_ptr<GameCameraRig> rig;
   gsysCoin coin;
-  acpMain main;
-  acpCameraManager cameras;
   acpPlayer one{0};
   acpPlayer two{1};
 };

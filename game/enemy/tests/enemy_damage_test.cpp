@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/SpeciesStandIn.h"
 #include "game/enemy/tests/CabinetFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
@@ -318,17 +320,15 @@ class EnemyCameraSeat : public EnemyDamage {
  protected:
   void SetUp() override {
     EnemyDamage::SetUp();
-    g_pAcpMain = &m_main;
-    m_main.m_pCameraManager = &m_cameras;
-    m_cameras.init();
+    m_rig = std::make_unique<enemytest::GameCameraRig>(enemytest::GameCameraRig::kKeepWindow);
     vrtest::makeCollectingAutoCamera();
     *g_dbgConsole.getDebugOutFlag() = true;
     console.clear();
   }
   void TearDown() override {
     *g_dbgConsole.getDebugOutFlag() = false;
-    g_pAcpMain = nullptr;
     EnemyDamage::TearDown();
+    m_rig.reset();
   }
   // The targets offered to the automatic camera in the next frame.
   std::vector<vrtest::CamTarget> offered() {
@@ -355,8 +355,7 @@ class EnemyCameraSeat : public EnemyDamage {
     return n;
   }
 
-  acpMain m_main;
-  acpCameraManager m_cameras;
+  std::unique_ptr<enemytest::GameCameraRig> m_rig;
   vrtest::ConsoleCapture console;
 };
 

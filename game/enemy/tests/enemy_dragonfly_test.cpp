@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "audio/frontend/vrb_request_log.h"
@@ -15,6 +16,9 @@
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/ai/EnemyDragonfly.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
+#include "game/enemy/tests/GroundFixture.h"
+#include "game/enemy/tests/SpeciesProbe.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/object/ObjSound.h"
 #include "engine/runtime/scene/Tree.h"
@@ -47,12 +51,8 @@ class Dragonfly : public EnemyFixture {
   void SetUp() override {
     EnemyFixture::SetUp();
     ASSERT_TRUE(bank.open());
-    ov::_sSystem::ulWindowSizeX = 2048;
-    ov::_sSystem::ulWindowSizeY = 768;
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    poseRideCamera(cameras, {0, 0, 0}, {0, 0, -50});
+    rig = std::make_unique<GameCameraRig>();
+    rig->pose({0, 0, 0}, {0, 0, -50});
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     new_CollisionManager();
     T::s_eVarietyCreate = 0;
@@ -66,29 +66,25 @@ class Dragonfly : public EnemyFixture {
   }
   void TearDown() override {
     vrbRequestLog_enable(false);
-    land.reset();
-    if (division != nullptr) division->unlink();
+    ground.reset();
     delete_CollisionManager();
-    g_pAcpMain = nullptr;
     g_pPlayer1 = g_pPlayer2 = nullptr;
-    EnemyFixture::TearDown();
+    EnemyFixture::TearDown();  // the tasks go before the camera they read
+    rig.reset();
   }
   // A floor at height y under the whole scene.
   void floor(float y) {
-    division = vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
-                   .plane(vrbColliTools::kColourGround, y, -900, -900, 900, 900)
-                   .build();
-    land = std::make_unique<VRBCollisionLandModule>(division, "ground");
+    ground = std::make_unique<FixtureGround>(vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
+                                                 .plane(vrbColliTools::kColourGround, y, -900, -900, 900, 900),
+                                             "ground");
   }
   T* create() { return dynamic_cast<T*>(gEnemyManager_createEnemy(3, at(0, 0, 0), nullptr)); }
   static V pos(const T* d) { return vrbAiPos(d->m_Core.m_matWorld); }
   static bool alive(vud::ULong handle) { return ov::_sIdManager::get(handle) != nullptr; }
 
   SpeciesBank bank;
-  acpMain main;
-  acpCameraManager cameras;
-  VRBPal::CollisionDivObject* division = nullptr;
-  std::unique_ptr<VRBCollisionLandModule> land;
+  std::unique_ptr<GameCameraRig> rig;
+  std::unique_ptr<FixtureGround> ground;
 };
 
 TEST_F(Dragonfly, VarietyZeroStartsInFrontOfTheCameraWithinItsOffsets) {
@@ -354,7 +350,7 @@ TEST_F(Dragonfly, TheStrikePoseStaysFixedOnTheScreenWhileTheCameraMoves) {
   ASSERT_EQ(d->m_iAIModeNow, T::AIMODE_ATTACK);
   ASSERT_EQ(d->m_iAIMode, T::AIMODE_ATTACK);
   const _sMatrix34 pose = d->m_mtxTarget;
-  poseRideCamera(cameras, {3, 1, 0}, {3, 1, -50});
+  rig->pose({3, 1, 0}, {3, 1, -50});
   frame();
   const _sMatrix34 seen = vrbAiCameraSpace(d->m_Core.m_matWorld);
   for (int i = 0; i < 3; ++i) {
@@ -581,6 +577,19 @@ TEST_F(Dragonfly, AVarietyZeroRunStrikesOnceAndEnds) {
   EXPECT_EQ(modes, want);
   EXPECT_GE(hitFrame, 0);
   EXPECT_GT(hitAnimFrame, 5.0f);
+}
+
+// The probe counts a dragonfly's frames without contact up to the frame
+// that ends it, and shows its body where the frame matrix has it.
+TEST_F(Dragonfly, TheProbeCountsTheFramesWithoutContact) {
+  T* d = create();
+  for (int i = 0; i < 60; ++i) frame();
+  const SpeciesState s = probe(*d);
+  EXPECT_EQ(s.clock("no contact"), 60);
+  EXPECT_EQ(s.position, pos(d));
+  EXPECT_EQ(s.velocity, d->m_Core.m_vVelocity);
+  EXPECT_TRUE(s.alive);
+  EXPECT_EQ(s.time("wait"), -1.0f) << "the fish's and the leech's time, not the dragonfly's";
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
+#include "game/enemy/tests/SpeciesProbe.h"
 #include "game/enemy/tests/GroundFixture.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Vehicle.h"
@@ -85,12 +87,8 @@ class FishMicro : public EnemyFixture {
       bank->add(std::string("system/other/fenwirth/effect/") + name + ".fnr", std::move(pair.fnr));
     }
     ASSERT_TRUE(bank->open());
-    ov::_sSystem::ulWindowSizeX = 2048;
-    ov::_sSystem::ulWindowSizeY = 768;
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    poseRideCamera(cameras, {0, 10, 0}, {0, 10, -50});
+    rig = std::make_unique<GameCameraRig>();
+    rig->pose({0, 10, 0}, {0, 10, -50});
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     new_CollisionManager();
     water = std::make_unique<LevelSurface>(vrbColliTools::kColourWater, "water", 1000.0f);
@@ -120,7 +118,7 @@ class FishMicro : public EnemyFixture {
     water.reset();
     delete_CollisionManager();
     g_pVehicle = nullptr;
-    g_pAcpMain = nullptr;
+    rig.reset();
   }
 
   // The arrangement with the fish's points at the given places (by the end
@@ -179,8 +177,7 @@ class FishMicro : public EnemyFixture {
   }
 
   std::unique_ptr<banktest::MountedBank> bank = std::make_unique<banktest::MountedBank>("fish");
-  acpMain main;
-  acpCameraManager cameras;
+  std::unique_ptr<GameCameraRig> rig;
   acpVehicle ride;
   std::unique_ptr<LevelSurface> water;
   vrbStageTools::Bytes model;
@@ -786,6 +783,26 @@ TEST_F(FishMicro, SoundItemsAndTheDrawnModel) {
   EXPECT_FLOAT_EQ(w.m[2][2], 2 * f->m_fModelScale * f->m_vModelScale.z);
   EXPECT_EQ(vrbAiPos(w), (V{1, 2, 3}));
   EXPECT_EQ(f->m_aModelMatrix[T::MODEL_NORMAL], _sMatrix34::unit);
+}
+
+// The probe shows the mode in force: one asked for takes effect at the
+// next bookkeeping with its time at 0, which then grows by 1/60 a frame.
+TEST_F(FishMicro, TheProbeShowsTheModeInForceAndItsTime) {
+  T* f = create();
+  f->m_fWaitTime = 100;
+  frame();
+  const int asked = probe(*f).mode == T::AIMODE_WAIT ? T::AIMODE_PLAIN : T::AIMODE_WAIT;
+  f->m_iAIMode = asked;
+  EXPECT_NE(probe(*f).mode, asked) << "asked for, not yet in force";
+  frame();
+  SpeciesState s = probe(*f);
+  EXPECT_EQ(s.mode, asked);
+  EXPECT_FLOAT_EQ(s.time("mode"), 0.0f);
+  frame();
+  s = probe(*f);
+  EXPECT_EQ(s.mode, asked);
+  EXPECT_NEAR(s.time("mode"), 1.0f / 60.0f, 1e-6f);
+  EXPECT_EQ(s.position, pos(f));
 }
 
 }  // namespace

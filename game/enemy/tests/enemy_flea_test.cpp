@@ -1,5 +1,5 @@
-// Fleas on a fixture ground with a step and a hole, under a ride camera
-// looking down -z: the flea's hops, leap, death and knock-off, the swarm's
+// Fleas on a fixture ground with a step and a hole, under the Game camera
+// of the species tests' rig looking down -z: the flea's hops, leap, death and knock-off, the swarm's
 // making, runs, attack orders and counts, and the flea manager's layouts
 // and waves. Cues at the sound front end's request log, effects by the
 // layouts the effect table looks up, damage at the players.
@@ -20,6 +20,9 @@
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/group/EnemyFlea.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
+#include "game/enemy/tests/GroundFixture.h"
+#include "game/enemy/tests/SpeciesProbe.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
@@ -38,17 +41,13 @@ using ov::_sSerial::_sVector3d;
 // Ground of 200 x 200 around the origin: level at 0 where z < 0 and x < 0,
 // a step up to 5 where z < 0 and x >= 0, level at 0 where z >= 0 and x < 0,
 // and a hole (no ground) where z >= 0 and x >= 0.
-struct StepAndHole {
+struct StepAndHole : FixtureGround {
   StepAndHole()
-      : division(vrbColliTools::DivisionBuilder(-100, -100, 100, 100, 2, 2)
-                     .plane(vrbColliTools::kColourGround, 0, -100, -100, 0, 0)
-                     .plane(vrbColliTools::kColourGround, 5, 0, -100, 100, 0)
-                     .plane(vrbColliTools::kColourGround, 0, -100, 0, 0, 100)
-                     .build()),
-        land(division, "fleaground") {}
-  ~StepAndHole() { division->unlink(); }
-  VRBPal::CollisionDivObject* division;
-  VRBCollisionLandModule land;
+      : FixtureGround(vrbColliTools::DivisionBuilder(-100, -100, 100, 100, 2, 2)
+                          .plane(vrbColliTools::kColourGround, 0, -100, -100, 0, 0)
+                          .plane(vrbColliTools::kColourGround, 5, 0, -100, 100, 0)
+                          .plane(vrbColliTools::kColourGround, 0, -100, 0, 0, 100),
+                      "fleaground") {}
 };
 
 float length(const _sVector3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
@@ -61,12 +60,8 @@ class Fleas : public EnemyFixture {
   void SetUp() override {
     EnemyFixture::SetUp();
     ASSERT_TRUE(bank.open());
-    ov::_sSystem::ulWindowSizeX = 1360;  // a game view of 680 x 768
-    ov::_sSystem::ulWindowSizeY = 768;
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    poseRideCamera(cameras, {0, 20, 100}, {0, 0, 0});
+    rig = std::make_unique<GameCameraRig>(1360, 768);  // a game view of 680 x 768
+    rig->pose({0, 20, 100}, {0, 0, 0});
     g_pFenwirth = new vrbFenwirth();
     g_pCoin = &coin;
     coin.flag = true;
@@ -82,7 +77,7 @@ class Fleas : public EnemyFixture {
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     new_CollisionManager();
     ground = std::make_unique<StepAndHole>();
-    ov::_sRandom::initRandMT(5489);
+    ov::_sRandom::initRandMT(kSpeciesSeed);
   }
   void TearDown() override {
     ground.reset();
@@ -92,7 +87,7 @@ class Fleas : public EnemyFixture {
     g_pCoin = nullptr;
     delete g_pFenwirth;
     g_pFenwirth = nullptr;
-    g_pAcpMain = nullptr;
+    rig.reset();
     pGameLoop = nullptr;
   }
 
@@ -116,8 +111,7 @@ class Fleas : public EnemyFixture {
   float hp() const { return one.hp + two.hp; }
 
   SpeciesBank bank;
-  acpMain main;
-  acpCameraManager cameras;
+  std::unique_ptr<GameCameraRig> rig;
   gsysCoin coin;
   acpPlayer one{0}, two{1};
   std::unique_ptr<StepAndHole> ground;
@@ -565,6 +559,25 @@ TEST_F(FleaManagers, TheFleaModelByStage) {
   EXPECT_NE(three->m_pSceneDatabase, five->m_pSceneDatabase);
   EXPECT_EQ(three->m_pSceneDatabase, g_pBankManager->getSceneDatabase("su_flea.efo", 0));
   EXPECT_EQ(five->m_pSceneDatabase, g_pBankManager->getSceneDatabase("su_flea_5.efo", 0));
+}
+
+// The probe shows a flea without a group idle where it was put, its mode
+// clock counting the frames, and its death.
+TEST_F(Fleas, TheProbeShowsAnIdleFleaAndItsDeath) {
+  TEnemyFlea* f = flea(-10, 0, -20);
+  frames(30);
+  SpeciesState s = probe(*f);
+  EXPECT_EQ(s.mode, TEnemyFlea::MODE_IDLE);
+  EXPECT_EQ(s.position, (_sVector3d{-10, 0, -20}));
+  EXPECT_EQ(s.velocity, _sVector3d::zero);
+  EXPECT_EQ(s.clock("mode"), 30);
+  EXPECT_FALSE(s.attacking);
+  EXPECT_TRUE(s.alive);
+  kill(f);
+  frames(1);
+  s = probe(*f);
+  EXPECT_EQ(s.mode, TEnemyFlea::MODE_DEAD);
+  EXPECT_FALSE(s.alive);
 }
 
 }  // namespace

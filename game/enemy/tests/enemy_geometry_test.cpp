@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/runtime/System.h"
@@ -11,6 +12,7 @@
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/enemy/tests/GroundFixture.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
@@ -45,22 +47,19 @@ class EnemyGeometry : public EnemyFixture {
  protected:
   void SetUp() override {
     EnemyFixture::SetUp();
-    ov::_sSystem::ulWindowSizeX = 2048;
-    ov::_sSystem::ulWindowSizeY = 768;
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
+    rig = std::make_unique<GameCameraRig>();
   }
   void TearDown() override {
-    g_pAcpMain = nullptr;
     g_pVehicle = nullptr;
     EnemyFixture::TearDown();
+    rig.reset();
   }
   // The ride camera at an eye looking at a target.
-  void pose(_sVector3d eye, _sVector3d target) { poseRideCamera(cameras, eye, target); }
+  void pose(_sVector3d eye, _sVector3d target) { rig->pose(eye, target); }
+  acpMain& main() { return rig->main(); }
+  acpCameraManager& cameras() { return rig->cameras(); }
 
-  acpMain main;
-  acpCameraManager cameras;
+  std::unique_ptr<GameCameraRig> rig;
 };
 
 TEST_F(EnemyGeometry, AngleDifferences) {
@@ -212,7 +211,7 @@ TEST_F(EnemyGeometry, PointsPlacedFromTheCamera) {
 
     // Turned about y by pi plus the camera's y angle, then moved to it.
     pose({20, 10, 5}, {70, 10, 5});  // looking along +x
-    const float theta = kPi + cameras.getCamera(2)->m_vAngle.y;
+    const float theta = kPi + cameras().getCamera(2)->m_vAngle.y;
     const _sVector3d side{3, 4, 5};
     e->getPlayerPosFromYRot(&out, &side, false);
     expectNear(out,
@@ -226,9 +225,9 @@ TEST_F(EnemyGeometry, PointsPlacedFromTheCamera) {
 
 TEST_F(EnemyGeometry, EngineAccess) {
   EXPECT_EQ(VRBEnemyBase::getSceneManager(), nullptr);
-  main.m_iFrameCount = 1234;
+  main().m_iFrameCount = 1234;
   EXPECT_EQ(VRBEnemyBase::getCount(), 1234u);
-  EXPECT_EQ(VRBEnemyBase::getCamera(2), cameras.getCamera(2));
+  EXPECT_EQ(VRBEnemyBase::getCamera(2), cameras().getCamera(2));
   g_pAcpMain = nullptr;
   EXPECT_EQ(VRBEnemyBase::getCount(), 0u);
   EXPECT_EQ(VRBEnemyBase::getSceneManagerForShadow(), nullptr);

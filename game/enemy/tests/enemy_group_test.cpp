@@ -13,6 +13,7 @@
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/boss/EnemyBossMantis.h"
 #include "game/enemy/group/EnemyGroup.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
@@ -35,20 +36,12 @@ class EnemyGroups : public enemytest::EnemyCabinet {
     root = group_root;
     // The game camera at the origin looking down -z: a point's distance
     // from the centre line is its |x|.
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    acpCamera* c = cameras.getCamera(acpCameraManager::CAMERA_GAME);
-    c->vPosition = {0, 0, 0};
-    c->vTarget = {0, 0, -50};
-    c->setPerspective(1.5707963f, 4.0f / 3.0f, 1, 1001);
-    c->setLookAt();
-    c->m_iActive = 1;
-    cameras.exec();
+    rig = std::make_unique<enemytest::GameCameraRig>(enemytest::GameCameraRig::kKeepWindow);
+    rig->pose({0, 0, 0}, {0, 0, -50});
   }
   void TearDown() override {
-    g_pAcpMain = nullptr;
     EnemyCabinet::TearDown();
+    rig.reset();
   }
   // Whether the seat's last request was (position, speed): asking again
   // changes nothing.
@@ -60,8 +53,7 @@ class EnemyGroups : public enemytest::EnemyCabinet {
   TEnemyGroup& slot(int group, int kind) { return root->m_group[root->get_group_exist(group, kind)]; }
 
   TEnemyGroupRoot* root = nullptr;
-  acpMain main;
-  acpCameraManager cameras;
+  std::unique_ptr<enemytest::GameCameraRig> rig;
 };
 
 TEST_F(EnemyGroups, KeysNumberMembersAndFreeEmptySlotsAtTheNextUpdate) {

@@ -182,8 +182,7 @@ TEST_F(LeechModes, TheCrawlHoldsToWallsAndCeilingsAndTurnsUprightWhenLost) {
               .wall(vrbColliTools::kColourGround, 10, 200, 10, -200, -50, 100)
               .wall(vrbColliTools::kColourGround, 10, -200, 10, 200, -50, 100)
               .quad(vrbColliTools::kColourGround, {-100, 40, -200}, {100, 40, -200}, {100, 40, 200}, {-100, 40, 200})
-              .quad(vrbColliTools::kColourGround, {-100, 40, 200}, {100, 40, 200}, {100, 40, -200}, {-100, 40, -200})
-              .build());
+              .quad(vrbColliTools::kColourGround, {-100, 40, 200}, {100, 40, 200}, {100, 40, -200}, {-100, 40, -200}));
   VRBEnemyBase::s_iMaxInAttackNumCurrent = 0;  // gathering, never provoking
   struct Case {
     const char* name;

@@ -2,6 +2,7 @@
 // body and its scale, the inner bones, the writhe, the per-frame upkeep,
 // the death layout and the script's escape.
 #include "game/enemy/tests/LeechFixture.h"
+#include "game/enemy/tests/SpeciesProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -480,6 +481,24 @@ TEST_F(Leech, TheScriptSendsEveryLeechNotLeapingClingingOrDyingToEscape) {
     const bool kept = modes[i] == 6 || modes[i] == 7 || modes[i] == 10;
     EXPECT_EQ(leeches[i]->m_iAIMode, kept ? modes[i] : T::AIMODE_ESCAPE);
   }
+}
+
+// The probe shows a leech falling with nothing below: the body's place and
+// velocity, the frames without contact, and the time in the mode in force
+// growing by 1/60 a frame while the mode stays.
+TEST_F(Leech, TheProbeShowsAFallWithNothingBelow) {
+  T* l = create(3);
+  frame();
+  const SpeciesState first = probe(*l);
+  for (int i = 0; i < 29; ++i) frame();
+  const SpeciesState s = probe(*l);
+  EXPECT_EQ(s.mode, first.mode);
+  EXPECT_NEAR(s.time("mode") - first.time("mode"), 29.0f / 60.0f, 1e-4f);
+  EXPECT_EQ(s.clock("no contact"), 30);
+  EXPECT_LT(s.velocity.y, 0.0f);
+  EXPECT_LT(s.position.y, first.position.y);
+  expectNearly(s.position, pos(l));
+  EXPECT_EQ(s.clock("effect wait"), -1) << "the dango's clock, not the leech's";
 }
 
 }  // namespace

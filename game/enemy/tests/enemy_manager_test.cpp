@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
@@ -360,32 +362,33 @@ class EnemyCamera : public EnemyFixture {
  protected:
   void SetUp() override {
     EnemyFixture::SetUp();
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
+    rig = std::make_unique<enemytest::GameCameraRig>(enemytest::GameCameraRig::kKeepWindow);
   }
   void TearDown() override {
-    g_pAcpMain = nullptr;
     EnemyFixture::TearDown();
+    rig.reset();
   }
-  acpMain main;
-  acpCameraManager cameras;
+  acpMain& main() { return rig->main(); }
+  acpCameraManager& cameras() { return rig->cameras(); }
+  std::unique_ptr<enemytest::GameCameraRig> rig;
 };
 
 TEST_F(EnemyCamera, TheCurrentGameCamera) {
   for (int index = 0; index < acpCameraManager::CAMERA_NUM; ++index) {
-    cameras.m_iCurrentIndex = index;
+    cameras().m_iCurrentIndex = index;
     const int want = index == 3 || index == 5 ? index : 2;
-    acpCamera* camera = cameras.getCamera(want);
+    acpCamera* camera = cameras().getCamera(want);
     EXPECT_EQ(gEnemyManager_getCam(), camera) << index;
     EXPECT_EQ(gEnemyManager_getCamPos(), &camera->vPosition) << index;
     EXPECT_EQ(gEnemyManager_getViewMatrix(), &camera->mtxView) << index;
     EXPECT_EQ(gEnemyManager_getViewMatrixInv(), &camera->m_mtxViewInv) << index;
     EXPECT_EQ(gEnemyManager_getViewMatrixInvRotate(), &camera->m_vAngle) << index;
   }
-  main.m_pCameraManager = nullptr;
+  acpCameraManager* const kept = main().m_pCameraManager;
+  main().m_pCameraManager = nullptr;
   EXPECT_EQ(gEnemyManager_getCam(), nullptr);
   EXPECT_EQ(gEnemyManager_getCamPos(), nullptr);
+  main().m_pCameraManager = kept;
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 // near enough.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/player/tests/CamTargets.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
@@ -32,16 +34,14 @@ class EnemyModulesTest : public EnemyFixture {
  protected:
   void SetUp() override {
     EnemyFixture::SetUp();
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    main.m_iFrameCount = 100;  // past the items' first interval
+    rig = std::make_unique<GameCameraRig>(GameCameraRig::kKeepWindow);
+    main().m_iFrameCount = 100;  // past the items' first interval
     vrtest::makeCollectingAutoCamera();
     enemy = new TSoundingEnemy(3, at(10, 2, -40));
   }
   void TearDown() override {
-    g_pAcpMain = nullptr;
     EnemyFixture::TearDown();
+    rig.reset();
   }
   VRBEnemySoundModule& sound() { return enemy->m_Modules.m_SoundModule; }
   VRBEnemyCameraModule& camera() { return enemy->m_Modules.m_CameraModule; }
@@ -53,10 +53,11 @@ class EnemyModulesTest : public EnemyFixture {
   }
   // The targets offered to the automatic camera since the last look.
   static std::vector<vrtest::CamTarget> targets() { return vrtest::takeCamTargets(); }
-  void frameAt(int frame) { main.m_iFrameCount = frame; }
+  void frameAt(int frame) { main().m_iFrameCount = frame; }
 
-  acpMain main;
-  acpCameraManager cameras;
+  acpMain& main() { return rig->main(); }
+  acpCameraManager& cameras() { return rig->cameras(); }
+  std::unique_ptr<GameCameraRig> rig;
   TSoundingEnemy* enemy = nullptr;
   audiotest::RequestLogScope log;
 };
@@ -137,7 +138,7 @@ TEST_F(EnemyModulesTest, TheFirstFrameSoundOnce) {
 }
 
 TEST_F(EnemyModulesTest, CameraInterest) {
-  cameras.getCamera(2)->vPosition = {10, 2, 0};  // 40 from the enemy
+  cameras().getCamera(2)->vPosition = {10, 2, 0};  // 40 from the enemy
   camera().setPriority(3);
   camera().m_fRadius = 12;
   camera().m_iExtra = 7;
@@ -174,7 +175,7 @@ TEST_F(EnemyModulesTest, CameraInterest) {
     bool offered;
   };
   for (const Row r : {Row{-540, false}, {-539.9f, true}, {460, false}, {459.9f, true}}) {
-    cameras.getCamera(2)->vPosition = {10, 2, r.cameraZ};
+    cameras().getCamera(2)->vPosition = {10, 2, r.cameraZ};
     targets();
     const bool valid = camera().isValid();
     camera().calc();

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/runtime/System.h"
 #include "game/enemy/EnemyBase.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
@@ -23,28 +25,25 @@ constexpr float kAspect = 4.0f / 3.0f;
 class EnemyScreen : public testing::Test {
  protected:
   void SetUp() override {
-    ov::_sSystem::ulWindowSizeX = 2048;
-    ov::_sSystem::ulWindowSizeY = 768;
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
+    rig = std::make_unique<enemytest::GameCameraRig>();
     // The ride camera at the origin looking down -z, tan(fov / 2) = 1.
     pose(2, {0, 0, 0}, {0, 0, -50}, kPi / 2, kAspect, 1, 1001);
   }
-  void TearDown() override { g_pAcpMain = nullptr; }
+  void TearDown() override { rig.reset(); }
 
   void pose(int slot, _sVector3d eye, _sVector3d target, float fov, float aspect, float near, float far) {
-    acpCamera* c = cameras.getCamera(slot);
+    acpCamera* c = cameras().getCamera(slot);
     c->vPosition = eye;
     c->vTarget = target;
     c->setPerspective(fov, aspect, near, far);
     c->setLookAt();
     c->m_iActive = 1;
-    cameras.exec();
+    cameras().exec();
   }
 
-  acpMain main;
-  acpCameraManager cameras;
+  acpCameraManager& cameras() { return rig->cameras(); }
+
+  std::unique_ptr<enemytest::GameCameraRig> rig;
 };
 
 void expectNear(const _sVector3d& got, const _sVector3d& want, float tolerance, const char* what) {
@@ -164,7 +163,7 @@ TEST_F(EnemyScreen, LayoutCoordinatesAndDrawSizes) {
 TEST_F(EnemyScreen, UnprojectionsTakeTheRideCamera) {
   // The current camera (3) has another depth range: 2000 against 1000.
   pose(3, {50, 0, 0}, {50, 0, -50}, kPi / 2, kAspect, 1, 2001);
-  cameras.m_iCurrentIndex = 3;
+  cameras().m_iCurrentIndex = 3;
   const _sVector3d screen{512, 384, 0.05f};
   _sVector3d out;
   VRBEnemyBase::getUnProject(&out, &screen, nullptr);

@@ -354,36 +354,83 @@ TEST_F(SetupSuite, TheCourseChangeAsksForBranchOneOnce) {
   EXPECT_EQ(stage->m_iCourseReq, 1);
 }
 
-// The course-run loop area: at 10 % a hold, a wave of three, a watch until
-// none is alive, and the progress ratio held until the release.
-SM_EVENT_DATA_TBL s_runEvents[] = {
-    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 0.0f, "vrbVehicle", {0, 0, 0, 0, std::bit_cast<s32>(216.0f), 0}, 1},
-    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, nullptr, {}, SM_EVENT_DATA_TBL::CONTROL_HOLD},
-    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemySetup", {20, 3, 0, 0, 0, 0, std::bit_cast<s32>(50.0f)}, 1},
-    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemyWatch", {0, 0}, 1},
-    {0, SM_EVENT_DATA_TBL::KIND_HELD, -1.0f, 10.0f, "vrbStageRatio", {60}, 1},
-    SM_EVENT_END,
+// A course-run loop area: at 10 % a hold, a wave of `count` enemies of
+// `kind` `ahead` in front of the vehicle, a watch until none is alive, and
+// the progress ratio `ratio` held until the release. Its own event table,
+// which the stage marks as it fires.
+struct CourseRunArea {
+  CourseRunArea(int kind, int count, float ahead, int ratio)
+      : events{{0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 0.0f, "vrbVehicle", {0, 0, 0, 0, f(216.0f), 0}, 1},
+               {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, nullptr, {}, SM_EVENT_DATA_TBL::CONTROL_HOLD},
+               {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemySetup", {kind, count, 0, 0, 0, 0, f(ahead)}, 1},
+               {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemyWatch", {0, 0}, 1},
+               {0, SM_EVENT_DATA_TBL::KIND_HELD, -1.0f, 10.0f, "vrbStageRatio", {ratio}, 1},
+               SM_EVENT_END},
+        area{stagetest::kModel, "parts01a", 1, "field/stageT/a.pvo", events, 0,
+             {{"field/stageT/a_run.ixo", &area}, {}, {}, {}}, nullptr},
+        stage{&area, nullptr} {}
+  CourseRunArea(const CourseRunArea&) = delete;
+  CourseRunArea& operator=(const CourseRunArea&) = delete;
+  SM_EVENT_DATA_TBL events[6];
+  _sm_stage_data_tbl area;
+  const _sm_stage_data_tbl* stage[2];
 };
-const _sm_stage_data_tbl kAreaRun = {stagetest::kModel, "parts01a", 1, "field/stageT/a.pvo", s_runEvents, 0,
-                                     {{"field/stageT/a_run.ixo", &kAreaRun}, {}, {}, {}}, nullptr};
-const _sm_stage_data_tbl* const kStageRun[] = {&kAreaRun, nullptr};
 
-TEST_F(SetupSuite, AWatchHoldsTheCourseRunUntilTheWaveIsCleared) {
-  usrGameLoop loop;
-  loop.m_iStage = 3;
-  pGameLoop = &loop;
-  auto* ratio = new VRBStageRatio;
-  auto ride = std::make_unique<acpVehicle>();
-  g_pVehicle = ride.get();
-  play(kStageRun);
-  ride->init(3);
-  const auto step = [&] {
+// The course runs' rows: {kind, count, ahead, ratio}.
+struct CourseRunRow {
+  int kind, count;
+  float ahead;
+  int ratio;
+};
+constexpr CourseRunRow kWaveOfThree = {20, 3, 50.0f, 60};  // three stand-ins
+constexpr CourseRunRow kOneSample = {29, 1, 100.0f, 50};   // the reference sample
+
+// A headless course run of stage 3 on a course-run area: the game loop, the
+// progress ratio and a ride vehicle on the course, stepped in the main
+// loop's order (vehicle, stage, tasks). It ends the enemy side first.
+class CourseRun {
+ public:
+  CourseRun(const CourseRunRow& row, acpVehicle& standing)
+      : m_area(row.kind, row.count, row.ahead, row.ratio), m_standing(standing) {
+    m_loop.m_iStage = 3;
+    pGameLoop = &m_loop;
+    ratio = new VRBStageRatio;
+    ride = std::make_unique<acpVehicle>();
+    g_pVehicle = ride.get();
+  }
+  ~CourseRun() {
+    delete_EnemyManager();
+    ride.reset();
+    g_pVehicle = &m_standing;
+    ratio->terminate();
+    pGameLoop = nullptr;
+  }
+  CourseRun(const CourseRun&) = delete;
+  CourseRun& operator=(const CourseRun&) = delete;
+
+  const _sm_stage_data_tbl* const* areas() const { return m_area.stage; }
+  void step(VRBStageManager& stage, _acpTaskManager& tasks) {
     ride->exec();
     ride->put();
-    stage->exec();
-    stage->put();
-    tasks->execute();
-  };
+    stage.exec();
+    stage.put();
+    tasks.execute();
+  }
+
+  VRBStageRatio* ratio = nullptr;
+  std::unique_ptr<acpVehicle> ride;
+
+ private:
+  CourseRunArea m_area;
+  usrGameLoop m_loop;
+  acpVehicle& m_standing;
+};
+
+TEST_F(SetupSuite, AWatchHoldsTheCourseRunUntilTheWaveIsCleared) {
+  CourseRun run(kWaveOfThree, vehicle);
+  play(run.areas());
+  run.ride->init(3);
+  const auto step = [&] { run.step(*stage, *tasks); };
   int spawned = 0;
   for (int frame = 1; frame <= 200 && spawned == 0; ++frame) {
     step();
@@ -393,36 +440,15 @@ TEST_F(SetupSuite, AWatchHoldsTheCourseRunUntilTheWaveIsCleared) {
   EXPECT_EQ(g_standInLog.count("new_EnemyBossBtfly"), 3);
   EXPECT_GE(stage->m_fNowPer, 10.0f);
   for (int n = 0; n < 20; ++n) step();
-  EXPECT_EQ(ratio->getStageRatio(), 0.0f);
+  EXPECT_EQ(run.ratio->getStageRatio(), 0.0f);
   // The wave ends: its enemies leave the registry.
   for (const SStandInCall& c : g_standInLog.calls()) {
     if (c.pObject != nullptr) static_cast<enemytest::TTestEnemy*>(const_cast<void*>(c.pObject))->end();
   }
   step();
   step();
-  EXPECT_EQ(ratio->getStageRatio(), 60.0f);
-  delete_EnemyManager();
-  ride.reset();
-  g_pVehicle = &vehicle;
-  ratio->terminate();
-  pGameLoop = nullptr;
+  EXPECT_EQ(run.ratio->getStageRatio(), 60.0f);
 }
-
-// The course-run loop area with a sample: at 10 % a hold, one sample 100
-// ahead, a watch until none is alive, and the progress ratio 50 held until
-// the release.
-SM_EVENT_DATA_TBL s_sampleEvents[] = {
-    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 0.0f, "vrbVehicle", {0, 0, 0, 0, std::bit_cast<s32>(216.0f), 0}, 1},
-    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, nullptr, {}, SM_EVENT_DATA_TBL::CONTROL_HOLD},
-    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemySetup", {29, 1, 0, 0, 0, 0, std::bit_cast<s32>(100.0f)},
-     1},
-    {0, SM_EVENT_DATA_TBL::KIND_ONCE, -1.0f, 10.0f, "vrbEnemyWatch", {0, 0}, 1},
-    {0, SM_EVENT_DATA_TBL::KIND_HELD, -1.0f, 10.0f, "vrbStageRatio", {50}, 1},
-    SM_EVENT_END,
-};
-const _sm_stage_data_tbl kAreaSample = {stagetest::kModel, "parts01a", 1, "field/stageT/a.pvo", s_sampleEvents, 0,
-                                        {{"field/stageT/a_run.ixo", &kAreaSample}, {}, {}, {}}, nullptr};
-const _sm_stage_data_tbl* const kStageSample[] = {&kAreaSample, nullptr};
 
 TEST_F(SetupSuite, ASampleOnTheCourseHoldsTheScriptUntilShotDead) {
   // The sample's model, animations and chest box in a bank of their own.
@@ -442,12 +468,9 @@ TEST_F(SetupSuite, ASampleOnTheCourseHoldsTheScriptUntilShotDead) {
   ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_TEST, archive.c_str()));
   banks->load("sample/", false);
 
-  usrGameLoop loop;
-  loop.m_iStage = 3;
-  pGameLoop = &loop;
-  auto* ratio = new VRBStageRatio;
-  auto ride = std::make_unique<acpVehicle>();
-  g_pVehicle = ride.get();
+  auto run = std::make_unique<CourseRun>(kOneSample, vehicle);
+  acpVehicle* const ride = run->ride.get();
+  VRBStageRatio* const ratio = run->ratio;
   VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
   new_CollisionManager();
   // Grass under the whole course, as the fixture course's ground is
@@ -455,15 +478,9 @@ TEST_F(SetupSuite, ASampleOnTheCourseHoldsTheScriptUntilShotDead) {
   // the enemy manager's placement and not the spawn point's own height.
   constexpr float kGround = -2.0f;
   auto ground = std::make_unique<enemytest::LevelSurface>(vrbColliTools::kColourGround, "course", 1000.0f, kGround);
-  play(kStageSample);
+  play(run->areas());
   ride->init(3);
-  const auto step = [&] {
-    ride->exec();
-    ride->put();
-    stage->exec();
-    stage->put();
-    tasks->execute();
-  };
+  const auto step = [&] { run->step(*stage, *tasks); };
   const auto samples = [] { return g_pEnemyManager->getEnemyNum(29, true, -1); };
   int spawned = 0;
   for (int frame = 1; frame <= 200 && spawned == 0; ++frame) {
@@ -514,13 +531,9 @@ TEST_F(SetupSuite, ASampleOnTheCourseHoldsTheScriptUntilShotDead) {
   }
   EXPECT_GT(released, 0);
   EXPECT_GT(delivered, released);
-  delete_EnemyManager();
+  run.reset();
   ground.reset();
   delete_CollisionManager();
-  ride.reset();
-  g_pVehicle = &vehicle;
-  ratio->terminate();
-  pGameLoop = nullptr;
 }
 
 }  // namespace

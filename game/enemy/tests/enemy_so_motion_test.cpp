@@ -16,6 +16,7 @@
 #include "engine/runtime/scene/Tree.h"
 #include "game/collision/CollisionManager.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
 #include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/enemy/tests/SpyEnemy.h"
@@ -380,15 +381,11 @@ TEST_F(EnemySOMotionTest, TurnsTowardPointsSeenFromTheModel) {
 }
 
 TEST_F(EnemySOMotionTest, TheCameraAimsAtABone) {
-  acpMain main;
-  acpCameraManager cameras;
-  g_pAcpMain = &main;
-  main.m_pCameraManager = &cameras;
-  cameras.init();
+  GameCameraRig rig(GameCameraRig::kKeepWindow);
   vrtest::makeCollectingAutoCamera();
   {
     VRBEnemyCameraModule& camera = enemy->m_Modules.m_CameraModule;
-    cameras.getCamera(2)->vPosition = {0, 0, 50};
+    rig.cameras().getCamera(2)->vPosition = {0, 0, 50};
     camera.setPriority(3);
     camera.m_iFrames = 10;
     camera.setBoneIDByName("j_chest");
@@ -430,7 +427,6 @@ TEST_F(EnemySOMotionTest, TheCameraAimsAtABone) {
     }
     delete_CollisionManager();
   }
-  g_pAcpMain = nullptr;
 }
 
 }  // namespace

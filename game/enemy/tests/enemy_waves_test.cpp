@@ -5,6 +5,7 @@
 // approach or attack at once than the manager's limits allow and every one
 // stands at a finite position; then it leaves, dies, or is ended by the
 // stage's kill command, and the registry is empty before the next event.
+// The camera is the Game camera of the species tests' rig.
 // The flea and frog events place their enemies at the course's arrangement
 // points, which this course has not: each is said missing and makes none.
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/FixtureWaves.h"
+#include "game/enemy/tests/GameCameraRig.h"
+#include "game/enemy/tests/GroundFixture.h"
 #include "game/player/Player.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/GameState.h"
@@ -44,34 +47,28 @@ class EnemyWavesTest : public testing::Test {
     tasks->initialize(0);
     _acpTaskManager::setCurrentSystem(0);
     *g_dbgConsole.getDebugOutFlag() = true;
-    ov::_sSystem::ulWindowSizeX = 1360;
-    ov::_sSystem::ulWindowSizeY = 768;
     for (acpPlayer* p : {&one, &two}) p->status = acpPlayer::STATUS_PLAY;
     g_pPlayer1 = &one;
     g_pPlayer2 = &two;
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    poseRideCamera(cameras, {0, 10, 0}, {0, 10, -50});
+    rig = std::make_unique<GameCameraRig>(1360, 768);
+    rig->pose({0, 10, 0}, {0, 10, -50});
     g_pVehicle = &vehicle;
     new_EnemyManager();
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     new_CollisionManager();
-    division = vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
-                   .plane(vrbColliTools::kColourGround, -20, -900, -900, 0, 900)
-                   .plane(vrbColliTools::kColourWater, 0, 0, -900, 900, 900)
-                   .build();
-    land = std::make_unique<VRBCollisionLandModule>(division, "course");
+    course = std::make_unique<FixtureGround>(vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
+                                                 .plane(vrbColliTools::kColourGround, -20, -900, -900, 0, 900)
+                                                 .plane(vrbColliTools::kColourWater, 0, 0, -900, 900, 900),
+                                             "course");
     console.clear();
   }
   void TearDown() override {
-    land.reset();
-    division->unlink();
+    course.reset();
     delete_CollisionManager();
     delete_EnemyManager();
     tasks.reset();
     g_pVehicle = nullptr;
-    g_pAcpMain = nullptr;
+    rig.reset();
     g_pPlayer1 = g_pPlayer2 = nullptr;
     *g_dbgConsole.getDebugOutFlag() = false;
     palvoren::System::terminateSystem();
@@ -101,12 +98,10 @@ class EnemyWavesTest : public testing::Test {
   }
 
   std::unique_ptr<_acpTaskManager> tasks;
-  acpMain main;
-  acpCameraManager cameras;
+  std::unique_ptr<GameCameraRig> rig;
   acpVehicle vehicle;
   acpPlayer one, two;
-  VRBPal::CollisionDivObject* division = nullptr;
-  std::unique_ptr<VRBCollisionLandModule> land;
+  std::unique_ptr<FixtureGround> course;
   vrtest::ConsoleCapture console;
 };
 

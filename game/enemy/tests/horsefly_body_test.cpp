@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/enemy/tests/HorseflyFixture.h"
+#include "game/enemy/tests/SpeciesProbe.h"
 #include "game/layout/Fenwirth.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
@@ -241,6 +242,21 @@ TEST_F(HorseflyBody, SoundCodesAndTheAttackBuzz) {
   f->m_eAimType = Fly::AIMPOS_FLYAWAY;
   f->beginSound();
   EXPECT_EQ(requests.of("vrbAudio_request3d_keep_add_base").size(), 1u);
+}
+
+// The probe shows a horsefly's own place and speed (it flies itself), the
+// aim in force, and its frame clock.
+TEST_F(HorseflyBody, TheProbeShowsTheFlightAndItsFrameClock) {
+  Fly* f = fly(0, 0, -80);
+  frames(10);
+  const SpeciesState s = probe(*f);
+  EXPECT_EQ(s.position, f->getPos());
+  EXPECT_EQ(s.velocity, f->m_vecSpd);
+  EXPECT_EQ(s.mode, f->m_eAimType);
+  EXPECT_EQ(s.clock("frame"), f->m_iFrame);
+  EXPECT_GT(s.clock("frame"), 0);
+  EXPECT_FLOAT_EQ(s.life, 1.0f);
+  EXPECT_TRUE(s.alive);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // pelvis, the antennae, a 40-node branch and a model without the spine),
 // its four 30-frame animations and its collision file, written by the
 // scene database, animation and collision writers into a bank of their own;
-// a ride camera at the origin looking down -z; a collision manager with a
+// the Game camera on the species tests' rig (GameCameraRig.h) at the origin
+// looking down -z in a window of 1360 x 768; a collision manager with a
 // ground at y = -20 that slopes up beyond x = 100 and ends at x = 200.
 #pragma once
 
@@ -24,6 +25,8 @@
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/ai/EnemyDango.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "game/enemy/tests/GameCameraRig.h"
+#include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
@@ -101,31 +104,25 @@ class DangoFixture : public EnemyFixture {
   void SetUp() override {
     EnemyFixture::SetUp();
     ASSERT_TRUE(bank.open());
-    ov::_sSystem::ulWindowSizeX = 1360;
-    ov::_sSystem::ulWindowSizeY = 768;
-    g_pAcpMain = &main;
-    main.m_pCameraManager = &cameras;
-    cameras.init();
-    poseRideCamera(cameras, {0, 0, 0}, {0, 0, -50});
+    rig = std::make_unique<GameCameraRig>(1360, 768);
+    rig->pose({0, 0, 0}, {0, 0, -50});
     VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
     new_CollisionManager();
-    division = vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
-                   .plane(vrbColliTools::kColourGround, -20, -900, -900, 100, 900)
-                   .quad(vrbColliTools::kColourGround, {100, -20, -900}, {200, 80, -900}, {200, 80, 900},
-                         {100, -20, 900})
-                   .build();
-    land = std::make_unique<VRBCollisionLandModule>(division, "ground");
+    ground = std::make_unique<FixtureGround>(
+        vrbColliTools::DivisionBuilder(-1000, -1000, 2000, 2000, 1, 1)
+            .plane(vrbColliTools::kColourGround, -20, -900, -900, 100, 900)
+            .quad(vrbColliTools::kColourGround, {100, -20, -900}, {200, 80, -900}, {200, 80, 900}, {100, -20, 900}),
+        "ground");
     T::s_eVarietyCreate = 0;
     T::s_vCreateOffset = V::zero;
     T::s_iAttackNum = 0;
     T::s_fAttackWaitTimer = 0;
   }
   void TearDown() override {
-    land.reset();
-    if (division != nullptr) division->unlink();
+    ground.reset();
     delete_CollisionManager();
-    g_pAcpMain = nullptr;
-    EnemyFixture::TearDown();
+    EnemyFixture::TearDown();  // the tasks go before the camera they read
+    rig.reset();
   }
 
   T* create(int variety) {
@@ -144,10 +141,8 @@ class DangoFixture : public EnemyFixture {
   }
 
   DangoBank bank;
-  acpMain main;
-  acpCameraManager cameras;
-  VRBPal::CollisionDivObject* division = nullptr;
-  std::unique_ptr<VRBCollisionLandModule> land;
+  std::unique_ptr<GameCameraRig> rig;
+  std::unique_ptr<FixtureGround> ground;
 };
 
 }  // namespace enemytest

@@ -3,6 +3,7 @@
 // gathering and its triggers, the approach, the strike, the damage
 // reactions and the burst.
 #include "game/enemy/ai/tests/DangoFixture.h"
+#include "game/enemy/tests/SpeciesProbe.h"
 
 #include <cmath>
 #include <string>
@@ -611,6 +612,27 @@ TEST_F(DangoModes, AfterThirtySecondsOfGatheringItGoesWhenASlotIsFree) {
   EXPECT_TRUE(d->m_bAttackSlot);
   frame();
   EXPECT_EQ(d->m_iAIMode, T::AIMODE_TOATTACK);
+}
+
+// The probe follows a dango's entry into its approach: the mode in force,
+// its time at 0 in the frame the approach takes effect, and the body.
+TEST_F(DangoModes, TheProbeFollowsTheEntryIntoTheApproach) {
+  T* d = at(1, {0, 0, -100}, T::AIMODE_ENTRY);
+  frame();
+  EXPECT_EQ(probe(*d).mode, T::AIMODE_ENTRY);
+  int frames = 1;
+  while (probe(*d).mode == T::AIMODE_ENTRY && frames < 45) {
+    frame();
+    ++frames;
+  }
+  const SpeciesState s = probe(*d);
+  EXPECT_EQ(s.mode, T::AIMODE_TOATTACK);
+  EXPECT_EQ(frames, 32);
+  EXPECT_FLOAT_EQ(s.time("mode"), 0.0f);
+  EXPECT_EQ(s.position, pos(d));
+  EXPECT_EQ(s.velocity, d->m_Core.m_vVelocity);
+  d->setTerminate(true);
+  frame();
 }
 
 }  // namespace

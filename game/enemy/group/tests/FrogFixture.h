@@ -31,6 +31,7 @@
 #include "game/enemy/tests/CabinetFixture.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/GameCameraRig.h"
+#include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameLoop.h"
@@ -60,26 +61,20 @@ inline void addFrogFiles(banktest::MountedBank& bank, const vrtest::TempDir& dir
            fixtureCollisionBytes({"col_colli_j_chest.pvo", "j_chest", 1.0f}, dir));
 }
 
-struct FrogStage {
+struct FrogStage : FixtureGround {
   FrogStage()
-      : division(vrbColliTools::DivisionBuilder(-300, -400, 100, 500, 6, 1)
-                     .plane(vrbColliTools::kColourGround, 0, -300, -400, -200, 100)
-                     .plane(vrbColliTools::kColourGround, 0, -200, -400, -100, 100)
-                     .plane(vrbColliTools::kColourWater, 0, -100, -400, 0, 100)
-                     .plane(vrbColliTools::kColourGround, -5, -100, -400, 0, 100)
-                     .plane(vrbColliTools::kColourWater, 0, 0, -400, 100, 100)
-                     .plane(vrbColliTools::kColourGround, -20, 0, -400, 100, 100)
-                     .plane(vrbColliTools::kColourWater, 0, 100, -400, 200, 100)
-                     .plane(vrbColliTools::kColourGround, -100, 100, -400, 200, 100)
-                     .plane(vrbColliTools::kColourWater, 0, 200, -400, 300, 100)
-                     .plane(vrbColliTools::kColourGround, -100, 200, -400, 300, 100)
-                     .build()),
-        land(division, "frog_stage") {}
-  ~FrogStage() { division->unlink(); }
-  FrogStage(const FrogStage&) = delete;
-  FrogStage& operator=(const FrogStage&) = delete;
-  VRBPal::CollisionDivObject* division;
-  VRBCollisionLandModule land;
+      : FixtureGround(vrbColliTools::DivisionBuilder(-300, -400, 100, 500, 6, 1)
+                          .plane(vrbColliTools::kColourGround, 0, -300, -400, -200, 100)
+                          .plane(vrbColliTools::kColourGround, 0, -200, -400, -100, 100)
+                          .plane(vrbColliTools::kColourWater, 0, -100, -400, 0, 100)
+                          .plane(vrbColliTools::kColourGround, -5, -100, -400, 0, 100)
+                          .plane(vrbColliTools::kColourWater, 0, 0, -400, 100, 100)
+                          .plane(vrbColliTools::kColourGround, -20, 0, -400, 100, 100)
+                          .plane(vrbColliTools::kColourWater, 0, 100, -400, 200, 100)
+                          .plane(vrbColliTools::kColourGround, -100, 100, -400, 200, 100)
+                          .plane(vrbColliTools::kColourWater, 0, 200, -400, 300, 100)
+                          .plane(vrbColliTools::kColourGround, -100, 200, -400, 300, 100),
+                      "frog_stage") {}
 };
 
 class FrogFixture : public EnemyCabinet {

@@ -27,6 +27,7 @@
 #include "game/enemy/tests/CabinetFixture.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/GameCameraRig.h"
+#include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/SpeciesModels.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/Main.h"
@@ -46,20 +47,8 @@ inline const std::vector<FixtureCollision>& lethocerusCollisions() {
 }
 
 // A level water surface of 600 x 600 at y = 0 around the origin.
-struct Pond {
-  Pond()
-      : division(vrbColliTools::DivisionBuilder(-300, -300, 300, 300, 2, 2)
-                     .plane(vrbColliTools::kColourWater, 0, -300, -300, 0, 0)
-                     .plane(vrbColliTools::kColourWater, 0, 0, -300, 300, 0)
-                     .plane(vrbColliTools::kColourWater, 0, -300, 0, 0, 300)
-                     .plane(vrbColliTools::kColourWater, 0, 0, 0, 300, 300)
-                     .build()),
-        land(division, "pond") {}
-  ~Pond() { division->unlink(); }
-  Pond(const Pond&) = delete;
-  Pond& operator=(const Pond&) = delete;
-  VRBPal::CollisionDivObject* division;
-  VRBCollisionLandModule land;
+struct Pond : LevelSurface {
+  Pond() : LevelSurface(vrbColliTools::kColourWater, "pond", 300) {}
 };
 
 class LethocerusFixture : public EnemyCabinet {

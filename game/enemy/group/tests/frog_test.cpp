@@ -2,6 +2,7 @@
 // splash throttle and the water surface, settling, hops, the attack wait,
 // the leap with its hit, hold and slide, and the idle thumps.
 #include "game/enemy/group/tests/FrogFixture.h"
+#include "game/enemy/tests/SpeciesProbe.h"
 
 #include <cmath>
 #include <set>
@@ -401,6 +402,27 @@ TEST_F(FrogFrame, TheIdleThumpPlaysAtFramesThirtyAndFifty) {
   // Read after the frame's animation step: one frame on from the thump's.
   EXPECT_EQ(at, (std::vector<int>{31, 51, 31, 51}));
   VRBEnemyAttackModule::s_iInAttackNum = 0;
+}
+
+// The probe follows a machine-gun frog's hops: the state, its clock back at
+// 0 in the frame a state begins, and the frog's place coming nearer the
+// camera.
+TEST_F(FrogHops, TheProbeFollowsTheHops) {
+  F* f = frog(F::VARIANT_MACHINEGUN, -200, 0, -350);
+  int last = probe(*f).mode, takeoffs = 0;
+  for (int i = 0; i < 60; ++i) {
+    frames(1);
+    const SpeciesState s = probe(*f);
+    if (s.mode != last) {
+      EXPECT_EQ(s.clock("state"), 0) << i;
+    }
+    if (s.mode == F::STATE_HOP && last != F::STATE_HOP) ++takeoffs;
+    last = s.mode;
+  }
+  EXPECT_GE(takeoffs, 2);
+  const SpeciesState s = probe(*f);
+  EXPECT_EQ(s.position, f->m_Modules.m_MoveModule.m_vPos);
+  EXPECT_GT(s.position.z, -350.0f + 13.0f * static_cast<float>(takeoffs - 1));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/enemy/boss/EnemyBossMantis.h"
 #include "game/enemy/group/EnemySpiderWC.h"
 #include "game/enemy/group/tests/LethocerusFixture.h"
+#include "game/enemy/tests/SpeciesProbe.h"
 
 namespace enemytest {
 namespace {
@@ -565,20 +566,20 @@ TEST_F(LethocerusBody, EndsAfterThreeHundredFramesInARowOffTheScreen) {
   bug->m_Modules.m_MoveModule.m_vPos = {0, 0, 150};
   bug->m_iOffScreen = 290;
   bug->calc();
-  EXPECT_EQ(bug->m_iOffScreen, 291);
+  EXPECT_EQ(probe(*bug).clock("off screen"), 291);
   // A single frame in view starts the count again.
   const _sMatrix34 ahead = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -60}}};
   bug->m_Modules.m_SOModule.setWorldMatrix(&ahead);
   bug->m_Modules.m_MoveModule.m_vPos = {0, 0, -60};
   bug->calc();
-  EXPECT_EQ(bug->m_iOffScreen, 0);
+  EXPECT_EQ(probe(*bug).clock("off screen"), 0);
   bug->m_Modules.m_SOModule.setWorldMatrix(&behind);
   bug->m_Modules.m_MoveModule.m_vPos = {0, 0, 150};
   bug->m_iOffScreen = 298;
   bug->calc();
   EXPECT_FALSE(bug->getTerminate());
   bug->calc();
-  EXPECT_EQ(bug->m_iOffScreen, 300);
+  EXPECT_EQ(probe(*bug).clock("off screen"), 300);
   EXPECT_TRUE(bug->getTerminate());
 }
 
@@ -596,6 +597,20 @@ TEST_F(LethocerusBody, SoundCodesAndLeavingTheGroup) {
   EXPECT_EQ(group_root->get_group_member_num(9, 9), 0);
   bug->beginTerminateFunc();  // once only
   EXPECT_EQ(group_root->get_group_member_num(9, 9), 0);
+}
+
+// The probe shows a surfaced bug: the sequence it asked for last, its own
+// place and its state.
+TEST_F(LethocerusBody, TheProbeShowsTheSurfacedBug) {
+  L* bug = scripted(7);
+  runUntilSurfaced(bug);
+  frames(1);
+  const SpeciesState s = probe(*bug);
+  EXPECT_GE(s.sequence, 0);
+  EXPECT_EQ(s.sequence, bug->m_Modules.m_SOModule.getCurrentSequence());
+  EXPECT_EQ(s.position, bug->m_vecPos);
+  EXPECT_EQ(s.mode, bug->m_iState);
+  EXPECT_TRUE(s.alive);
 }
 
 }  // namespace
