@@ -96,9 +96,12 @@ SM_EVENT_DATA_TBL post(f32 frame, const enemytest::FixtureWave& r) {
 // The rows that bring each wave of kCourseWaves, in order, and those that
 // make a leaving wave leave: the strider manager group before its
 // striders, the horseflies' group of 25 after them, the dragonflies' fly
-// away, and the horseflies' (command 5 of the horsefly commands, upward).
+// away at the stop. Horseflies sent away (command 5 of the horsefly
+// commands, upward) fly on out of sight for as long as they live, so they
+// are sent halfway through the crawl and the stage's kill ends them at the
+// stop, as a stage ends what it no longer shows.
 struct WaveRows {
-  std::vector<enemytest::FixtureWave> bring, leave;
+  std::vector<enemytest::FixtureWave> bring, away, leave;
 };
 WaveRows rowsOf(const CourseWave& wave) {
   WaveRows rows;
@@ -106,7 +109,8 @@ WaveRows rowsOf(const CourseWave& wave) {
   rows.bring.push_back(row(wave.row));
   if (std::strcmp(wave.row, "horseflies") == 0) {
     rows.bring.push_back(row("horsefly group of 25"));
-    rows.leave.push_back({"horseflies fly away", enemytest::WaveReceiver::Com0, {8, 5, 0, 0, 0, word(1.0f), 0, 0}});
+    rows.away.push_back({"horseflies fly away", enemytest::WaveReceiver::Com0, {8, 5, 0, 0, 0, word(1.0f), 0, 0}});
+    rows.leave.push_back({"horseflies out of sight", enemytest::WaveReceiver::Com0, {-1, 0, 0, 0, 0, 0, 0, 0}});
   }
   if (std::strcmp(wave.row, "dragonflies") == 0) rows.leave.push_back(row("dragonflies fly away"));
   return rows;
@@ -128,6 +132,7 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
     }
     if (wave.leaves) {
       e.push_back(at(start, "vrbVehicle", kFire, 0, 0, 0, word(kCrawlSpeed), word(0.0f)));
+      for (const enemytest::FixtureWave& r : rows.away) e.push_back(post(wave.at - kCrawl / 2, r));
       for (const enemytest::FixtureWave& r : rows.leave) e.push_back(post(wave.at, r));
     }
     e.push_back(at(wave.at, "vrbVehicle", kFire, 0, 0, 0, word(0.0f), word(0.0f)));

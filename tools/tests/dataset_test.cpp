@@ -323,11 +323,12 @@ TEST_F(DataSet, ThePreloadListsNameOneFileOfTheBanksEach) {
 // The fixture course's later areas carry a spawn event of every set-up kind
 // but 11 (the spiders' and bosses' kinds are not among the fixture waves),
 // each from a fixture wave's row, with the horseflies' group command and a
-// fly-away of each flying swarm; every wave stops the vehicle and holds the
-// script until a watch sees none of it left.
+// fly-away of each flying swarm, the horseflies' ended by the stage's kill
+// at their stop; every wave stops the vehicle and holds the script until a
+// watch sees none of it left.
 TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
   std::set<int> kinds;
-  int holds = 0, watches = 0, horseflyCommands = 0, flyAways = 0;
+  int holds = 0, watches = 0, horseflyCommands = 0, flyAways = 0, kills = 0;
   const _sm_stage_data_tbl* const* course = dataset::fixtureCourse();
   for (const _sm_stage_data_tbl* const* area = course + 2; *area != nullptr; ++area) {
     for (const SM_EVENT_DATA_TBL* e = (*area)->event; !e->isEnd(); ++e) {
@@ -336,6 +337,7 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
       if (name == "vrbEnemySetup" && e->p[0] == 3 && e->p[3] == -1) ++flyAways;
       if (name == "vrbEnemySetupCom0" && e->p[0] == 8) ++horseflyCommands;
       if (name == "vrbEnemySetupCom0" && e->p[0] == 8 && e->p[1] == 5) ++flyAways;
+      kills += name == "vrbEnemySetupCom0" && e->p[0] == -1;
       holds += e->name == nullptr && e->command == SM_EVENT_DATA_TBL::CONTROL_HOLD;
       watches += name == "vrbEnemyWatch" && e->p[0] == 3 && e->p[1] == 0;
     }
@@ -345,6 +347,7 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
   EXPECT_EQ(watches, holds);
   EXPECT_EQ(horseflyCommands, 2);  // the group of 25 and the fly-away
   EXPECT_EQ(flyAways, 2);
+  EXPECT_EQ(kills, 1);  // the horseflies flown out of sight
   for (const dataset::fixture::CourseWave& wave : dataset::fixture::kCourseWaves) {
     bool named = false;
     for (const enemytest::FixtureWave& row : enemytest::kFixtureWaves) named = named || std::string(row.name) == wave.row;

@@ -6,7 +6,9 @@
 // set-up knows (world points, camera offsets, the vehicle's spawn point,
 // arrangement entries) and to reach the strider manager group, a water-bug
 // batch with an air ID, the flea layout 2, a horsefly group command and a
-// fly-away. Used by the set-up's tests, its fuzz seeds and the busy-frame
+// fly-away. Offsets from the camera stay above the riders' ground: a leech
+// placed below it has no ground to drop onto, touches nothing as it falls
+// and ends. Used by the set-up's tests, its fuzz seeds and the busy-frame
 // benchmark. Header only.
 #pragma once
 
@@ -47,7 +49,7 @@ inline constexpr FixtureWave kFixtureWaves[] = {
     {"horseflies",             WaveReceiver::Spawn, {8,   25,  0,  -1,                fw(0),     fw(10),    fw(-40),   0}},
     {"horsefly group of 25",   WaveReceiver::Com0,  {8,   3,   25, 0,                 0,         0,         0,         0}},
     {"water bugs, air 3",      WaveReceiver::Spawn, {9,   2,   0,  bytes3(1, 0, 3),   fw(0),     fw(0),     fw(-25),   0}},
-    {"leeches",                WaveReceiver::Spawn, {10,  4,   0,  0,                 fw(-10),   fw(-20),   fw(-40),   0}},
+    {"leeches",                WaveReceiver::Spawn, {10,  4,   0,  0,                 fw(-10),   fw(0),     fw(-40),   0}},
     {"rock balls",             WaveReceiver::Spawn, {12,  3,   0,  0,                 fw(0),     fw(0),     fw(-50),   0}},
 };
 // clang-format on
