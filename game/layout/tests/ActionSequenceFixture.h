@@ -15,6 +15,7 @@
 #include "game/player/Player.h"
 #include "game/screens/GameParam.h"
 #include "game/screens/ScoreManager.h"
+#include "game/screens/tests/ScoreFixture.h"
 #include "game/shell/GameState.h"
 
 namespace actiontest {
@@ -82,13 +83,7 @@ class ActionSequences : public scenetest::ScenePlayer {
     files["system/other/fenwirth/" + name + ".fnr"] = fnkwriter::writeFnr(fnr, &error);
   }
   // Which players are in play (status 3) or out.
-  void play(bool one, bool two) {
-    player1.status = one ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
-    player2.status = two ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
-    g_pPlayer1 = &player1;
-    g_pPlayer2 = &player2;
-    setIsBothPlayerInPlay();
-  }
+  void play(bool one, bool two) { scoretest::putInPlay(player1, player2, one, two); }
   // A player's start button held (pressed each frame) or not.
   static void hold(acpPlayer& p, bool down) {
     p.autoStart = true;

@@ -14,6 +14,16 @@
 
 namespace scoretest {
 
+// Makes the two players the game's, each in play or out, as the game's
+// both-in-play flag then says.
+inline void putInPlay(acpPlayer& player1, acpPlayer& player2, bool one, bool two) {
+  player1.status = one ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
+  player2.status = two ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
+  g_pPlayer1 = &player1;
+  g_pPlayer2 = &player2;
+  setIsBothPlayerInPlay();
+}
+
 class ScoreGame : public testing::Test {
  protected:
   void SetUp() override {
@@ -31,13 +41,7 @@ class ScoreGame : public testing::Test {
     *g_dbgConsole.getDebugOutFlag() = false;
   }
   // Which players are in play.
-  void play(bool one, bool two) {
-    player1.status = one ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
-    player2.status = two ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
-    g_pPlayer1 = &player1;
-    g_pPlayer2 = &player2;
-    setIsBothPlayerInPlay();
-  }
+  void play(bool one, bool two) { putInPlay(player1, player2, one, two); }
 
   usrGameLoop game;
   ScoreManager scores;
