@@ -4,17 +4,26 @@
 // under a still ride camera. Each figure is the CPU time of one frame of the
 // whole game task walk (the set-up, the enemy manager and every species
 // task), in microseconds beside the whole game frame's aim of 4 ms; each
-// wave is started again every 4 seconds outside the timing. Beside it, a plain
-// loop stepping as many points over a floor over arrays.
+// wave is started again every 4 seconds outside the timing. The plain figures
+// run the species without a bank, so without their models, animations and
+// model collision (a dango or a leech has then no soft body); the Modelled
+// figures serve the species' files from the data set the build writes, as
+// the game's banks open them. Beside them, a plain loop stepping as many
+// points over a floor over arrays.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "anim/AnimDatabase.h"
 #include "base/reflection/System.h"
+#include "engine/database/SceneDatabase.h"
+#include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
+#include "engine/runtime/gl/GLRecorder.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionLandModule.h"
 #include "game/collision/CollisionManager.h"
@@ -27,6 +36,7 @@
 #include "game/player/Player.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraManager.h"
+#include "game/shell/BankManager.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "game/stage/EventModule.h"
@@ -99,9 +109,56 @@ struct World : PlayersInPlay, EnemyBenchWorld {
 
 };
 
+// The banks of the data set that hold the species' files, opened once for
+// the modelled figures and served (g_pBankManager) only while one runs.
+class DataSetBanks {
+ public:
+  DataSetBanks() {
+    // The collision files' records need the reflection library's classes.
+    static const bool classes = (palvoren::System::initializeSystem(0, nullptr), true);
+    (void)classes;
+    ov::_sScene::initialize();
+    ixo::AnimDatabase::initialize(ixo::AnimDatabase::kDefaultSlots);
+    const std::pair<int, const char*> archives[] = {{vrbBankManager::BANK_COMMON, "bank_common.xaf"},
+                                                    {vrbBankManager::BANK_STAGE1, "bank_stage1.xaf"},
+                                                    {vrbBankManager::BANK_STAGE2, "bank_stage2.xaf"},
+                                                    {vrbBankManager::BANK_STAGE3, "bank_stage3.xaf"}};
+    for (const auto& [bank, archive] : archives) {
+      const std::string path = std::string(VR_DATA_DIR) + "/data/" + archive;
+      if (!banks->openFileXaf(bank, path.c_str())) {
+        missing = path;
+        return;
+      }
+    }
+    // The species' models, animations and collision files only: the banks'
+    // layouts and effects need the layout runtime.
+    g_pBankManager = banks.get();
+    banks->load("/enemy/", false);
+    g_pBankManager = nullptr;
+  }
+  ~DataSetBanks() {
+    g_pBankManager = nullptr;
+    banks.reset();
+    ov::_sSerial::_sSceneDatabase::killOccupants();
+    ixo::AnimDatabase::terminate();
+    ov::_sScene::terminate();
+  }
+  DataSetBanks(const DataSetBanks&) = delete;
+  DataSetBanks& operator=(const DataSetBanks&) = delete;
+
+  ov::GLRecorder gl;  // before the scene tables: models take their GL objects from it
+  std::unique_ptr<vrbBankManager> banks = std::make_unique<vrbBankManager>();
+  std::string missing;  // the archive that did not open; empty when all did
+};
+
 // The rows of a busy frame: a wave's rows (with the commands that follow
-// its event), started together.
-void runFrames(benchmark::State& state, const std::vector<const FixtureWave*>& rows) {
+// its event), started together; with the data set's banks when given.
+void runFrames(benchmark::State& state, const std::vector<const FixtureWave*>& rows, DataSetBanks* data = nullptr) {
+  if (data != nullptr && !data->missing.empty()) {
+    state.SkipWithError(("the data set is not written: cannot open " + data->missing).c_str());
+    return;
+  }
+  g_pBankManager = data != nullptr ? data->banks.get() : nullptr;
   std::unique_ptr<World> world;
   // A fresh world each time: nothing of the last wave stays.
   auto start = [&] {
@@ -123,6 +180,8 @@ void runFrames(benchmark::State& state, const std::vector<const FixtureWave*>& r
     world->tasks.execute();
     enemies += gEnemyManager_getEnemyNumAll();
   }
+  world.reset();
+  g_pBankManager = nullptr;
   state.counters["enemies"] = enemies / static_cast<double>(state.iterations());
   state.counters["aim_us"] = kFrameAimUs;
 }
@@ -160,6 +219,8 @@ BENCHMARK(BM_PlainPointsOnAFloor)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecon
 }  // namespace
 
 int main(int argc, char** argv) {
+  auto data = std::make_unique<DataSetBanks>();
+  DataSetBanks* banks = data.get();
   // One benchmark a wave: a spawn row and the script rows after it.
   for (size_t i = 0; i < std::size(kFixtureWaves); ++i) {
     const FixtureWave& first = kFixtureWaves[i];
@@ -176,12 +237,21 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("BM_WaveFrame/") + first.name).c_str(),
                                  [rows](benchmark::State& state) { runFrames(state, rows); })
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("BM_WaveFrameModelled/") + first.name).c_str(),
+                                 [rows, banks](benchmark::State& state) { runFrames(state, rows, banks); })
+        ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::RegisterBenchmark("BM_ThreeWavesFrame/dango+fish+horseflies", [](benchmark::State& state) {
-    runFrames(state, {row("dango"), row("leaping fish shoal"), row("horseflies"), row("horsefly group of 25")});
-  })->Unit(benchmark::kMicrosecond);
+  const std::vector<const FixtureWave*> three{row("dango"), row("leaping fish shoal"), row("horseflies"),
+                                              row("horsefly group of 25")};
+  benchmark::RegisterBenchmark("BM_ThreeWavesFrame/dango+fish+horseflies",
+                               [three](benchmark::State& state) { runFrames(state, three); })
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ThreeWavesFrameModelled/dango+fish+horseflies",
+                               [three, banks](benchmark::State& state) { runFrames(state, three, banks); })
+      ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  data.reset();
   return 0;
 }
