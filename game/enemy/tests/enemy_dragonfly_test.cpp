@@ -308,6 +308,34 @@ TEST_F(Dragonfly, AFlyingDragonflyIsReAimedOnlyBeyondFortyOfItsGoal) {
   EXPECT_TRUE(d->getTerminate());
 }
 
+// A goal exactly where the dragonfly is gives no direction; the unit
+// vector of zero is straight up, so it climbs at its full speed instead of
+// taking a velocity of NaN.
+TEST_F(Dragonfly, FrameInAndEscapeAtTheirOwnGoalFlyStraightUp) {
+  struct Case {
+    const char* name;
+    int mode;
+    void (T::*step)();
+  };
+  for (const Case c : {Case{"frame-in", T::AIMODE_FRAMEIN, &T::procAiModeFrameIn},
+                       Case{"escape", T::AIMODE_ESCAPE, &T::procAiModeEscape}}) {
+    SCOPED_TRACE(c.name);
+    T* d = create();
+    d->m_iAIMode = d->m_iAIModeNow = c.mode;
+    d->m_bAIModeJustChange = false;
+    d->m_Core.m_matWorld = at(10, 5, -120);
+    d->m_mtxTarget = d->m_Core.m_matWorld;  // the camera stands at the origin unturned
+    d->m_Core.m_vVelocity = {7, -8, 9};
+    (d->*c.step)();
+    // No ride vehicle, so no drift.
+    EXPECT_FLOAT_EQ(d->m_Core.m_vVelocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(d->m_Core.m_vVelocity.y, 128.0f);
+    EXPECT_FLOAT_EQ(d->m_Core.m_vVelocity.z, 0.0f);
+    d->setTerminate(true);
+    frame();
+  }
+}
+
 TEST_F(Dragonfly, VarietyOneAttacksOnlyAfterMoreThanFourTenthsInViewWithoutABreak) {
   T* d = create();
   d->m_iVariety = 1;

@@ -534,6 +534,68 @@ TEST_F(LeechModes, DamageComesOnlyWithANewStageAndKnocksBackByGround) {
   }
 }
 
+// Where there is no direction to take, the unit vector of zero is straight
+// up: a leaper on its goal homes upward at its speed, and a leech at the
+// camera's own position is knocked straight down, the upward part added.
+TEST_F(LeechModes, AtItsGoalOrAtTheCameraItsDirectionIsStraightUp) {
+  T* h = place(4, {0, 20, -10}, T::AIMODE_TOATTACK);
+  frame();
+  h->m_bAIModeJustChange = false;
+  h->m_Core.m_matWorld = at(0, 20, -10);
+  h->m_mtxTarget = vrbAiCameraSpace(h->m_Core.m_matWorld);
+  const V v = {12, -3, 4};
+  h->m_Core.m_vVelocity = v;
+  h->procAiModeTOAttack();
+  // 10 in front of the camera the blend takes k = 0.05 of (0, 1, 0) x 13.
+  const float s = length(v), k = 0.05f;
+  const V blend = v * (1 - k) + V{0, k * s, 0};
+  expectNearly(h->m_Core.m_vVelocity, blend * (s / length(blend)));
+  EXPECT_EQ(h->m_iAIMode, T::AIMODE_TOATTACK);
+  h->setTerminate(true);
+  frame();
+
+  struct Case {
+    const char* name;
+    void (T::*step)();
+    float power, up;
+    bool tail;  // mass 1 is pushed away too
+  };
+  for (const Case c :
+       {Case{"damage", &T::procAiModeDamage, 20, 15, true}, Case{"death", &T::procAiModeDeath, 80, 30, false}}) {
+    SCOPED_TRACE(c.name);
+    T* l = place(3, {0, 20, 0}, T::AIMODE_GATHER);
+    l->m_bAIModeJustChange = true;
+    (l->*c.step)();
+    expectNearly(l->m_Core.m_vVelocity, {0, c.up - c.power, 0});
+    if (c.tail) expectNearly(l->m_Msd.m_pMass[1]->m_vVelocity, {0, -c.power, 0});
+    l->setTerminate(true);
+    frame();
+  }
+}
+
+// Falling with no horizontal speed, a gathering leech has no heading to
+// turn toward and keeps the one it has.
+TEST_F(LeechModes, AGathererWithoutHorizontalSpeedKeepsItsHeading) {
+  VRBEnemyBase::s_iMaxInAttackNumCurrent = 0;  // gathering, never provoking
+  struct Case {
+    const char* name;
+    int variety;
+    void (T::*step)();
+  };
+  for (const Case c : {Case{"rally", 0, &T::procAiModeGatherEC}, Case{"camera", 3, &T::procAiModeGatherCamera}}) {
+    SCOPED_TRACE(c.name);
+    T* l = place(c.variety, {-50, 10, -60}, T::AIMODE_GATHER);
+    frame();
+    ASSERT_FALSE(l->onGround());
+    l->m_Core.m_vVelocity = {0, -3, 0};
+    const V heading = column(l->m_Core.m_matWorld, 2);
+    (l->*c.step)();
+    expectNearly(column(l->m_Core.m_matWorld, 2), heading, 1e-5f);
+    l->setTerminate(true);
+    frame();
+  }
+}
+
 TEST_F(LeechModes, TheDeadLeechSwellsOverItsLastSixthThenBurstsIntoItsLayout) {
   T* l = place(3, {0, 0, -40}, T::AIMODE_DEATH);
   frame();

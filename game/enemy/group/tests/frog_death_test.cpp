@@ -141,6 +141,33 @@ TEST_F(FrogDeath, AFlungFrogLeavesAlongTheViewAndTheAim) {
   }
 }
 
+// A Game camera whose turn has collapsed to nothing (no forward, no up)
+// gives the launch no direction: the unit vector of zero is straight up,
+// also when the aim's sideways part cancels what is left (sight at the
+// right edge).
+TEST_F(FrogDeath, AFlungFrogWithoutAViewToLeaveAlongGoesStraightUp) {
+  const float w = VRBEnemyBase::getDrawSizeX(), h = VRBEnemyBase::getDrawSizeY();
+  acpCamera* camera = rig->cameras().getCamera(acpCameraManager::CAMERA_GAME);
+  for (const float sx : {w / 2, w}) {
+    SCOPED_TRACE(sx);
+    one.screenX = sx;
+    one.screenY = h / 2;
+    F* f = frog(F::VARIANT_OAR, 200, 0, -100);
+    frames(1);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) camera->m_mtxViewInv.m[i][j] = 0;
+    }
+    f->m_Collision.m_iPlayer = 0;
+    kill(f);
+    frames(1);
+    ASSERT_EQ(f->m_iState, F::STATE_DEATH_FLIGHT);
+    EXPECT_FLOAT_EQ(f->m_Body.m_vVelocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(f->m_Body.m_vVelocity.y, 130.0f);
+    EXPECT_FLOAT_EQ(f->m_Body.m_vVelocity.z, 0.0f);
+    rig->pose({0, 20, 100}, {0, 20, 0});
+  }
+}
+
 TEST_F(FrogDeath, AFlungFrogComesToRestAlignedToWhatItHit) {
   struct Row {
     const char* name;

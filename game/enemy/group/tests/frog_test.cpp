@@ -327,6 +327,29 @@ TEST_F(FrogLeap, APlainFrogLeapsTheFrameAfterItLanded) {
   VRBEnemyAttackModule::s_iInAttackNum = 0;
 }
 
+// A camera whose near and far coincide has no depth range to divide by:
+// the leap's depth fraction is 0, so its target is the eye itself, and the
+// frog flies there on finite points instead of NaN ones.
+TEST_F(FrogLeap, WithNearEqualToFarTheLeapAimsAtTheEye) {
+  VRBEnemyAttackModule::s_iInAttackNum = 50;  // the plain frog asks no one
+  acpCamera* camera = rig->cameras().getCamera(acpCameraManager::CAMERA_GAME);
+  camera->m_fNear = camera->m_fFar = 50;
+  rig->pose({0, 20, 100}, {0, 20, 0}, 50, 50);
+  F* f = frog(F::VARIANT_PLAIN, 200, 100, 40);
+  f->m_iAttackWait = 0;
+  ASSERT_TRUE(runUntil(f, F::STATE_LEAP, 3));
+  EXPECT_EQ(f->m_vLeapScreen.z, 0.0f);
+  EXPECT_EQ(f->m_vLeapTarget.x, 0.0f);
+  EXPECT_EQ(f->m_vLeapTarget.y, 20.0f);
+  EXPECT_EQ(f->m_vLeapTarget.z, 100.0f);
+  for (int i = 0; i < 10; ++i) {
+    frames(1);
+    const _sVector3d p = f->m_Modules.m_MoveModule.m_vPos;
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+  }
+  VRBEnemyAttackModule::s_iInAttackNum = 0;
+}
+
 TEST_F(FrogLeap, TheLeapHitsHoldsSlidesAndEnds) {
   F* f = frog(F::VARIANT_MACHINEGUN, -150, 0, 40);
   ASSERT_TRUE(runUntil(f, F::STATE_LEAP));
