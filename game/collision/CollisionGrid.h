@@ -10,8 +10,8 @@
 // are linked once (the stage ground).
 //
 // Ownership: the grid owns its heads (one per cell, plus the land cell), the
-// tails of their lists and its hit buffer; links belong to their owners (modules) and only point to
-// the grid. A grid knows every link bound to it, so when it goes while
+// tails of their lists and its hit buffer; links belong to their owners
+// (modules) and only point to the grid. A grid knows every link bound to it, so when it goes while
 // bodies are still linked it detaches them (reporting how many) and a link
 // bound to it refuses to link again (reporting it) instead of touching freed
 // memory.
