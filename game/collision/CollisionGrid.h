@@ -11,10 +11,10 @@
 //
 // Ownership: the grid owns its heads (one per cell, plus the land cell), the
 // tails of their lists and its hit buffer; links belong to their owners
-// (modules) and only point to the grid. A grid knows every link bound to it, so when it goes while
-// bodies are still linked it detaches them (reporting how many) and a link
-// bound to it refuses to link again (reporting it) instead of touching freed
-// memory.
+// (modules) and only point to the grid. A grid knows every link bound to
+// it, so when it goes while bodies are still linked it detaches them
+// (reporting how many) and a link bound to it refuses to link again
+// (reporting it) instead of touching freed memory.
 //
 // Errors are console errors (g_dbgConsole); nothing throws. Main thread
 // only: the lists have no locks, and the centre is one static shared by
