@@ -322,10 +322,12 @@ TEST_F(CollisionGrid, KeptTailsGiveTheSameListsAsWalkingToTheTail) {
         plain.unlink(i);
         linkTo(i, c);
         break;
-      case DESTROY_LINK:
-        links[static_cast<size_t>(i)] = std::make_unique<VRBCollisionLink>(grids[gridOf[static_cast<size_t>(i)]].get());
+      case DESTROY_LINK: {
+        VRBCollisionManagerBase* grid = grids[gridOf[static_cast<size_t>(i)]].get();
+        links[static_cast<size_t>(i)] = std::make_unique<VRBCollisionLink>(grid);
         plain.unlink(i);
         break;
+      }
       case REBUILD_GRID: {
         const int g = static_cast<int>(random() % 2);
         grids[g] = std::make_unique<Grid>(CollisionManagerContext, true);
