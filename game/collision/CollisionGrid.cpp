@@ -38,9 +38,11 @@ VRBCollisionManagerBase::~VRBCollisionManagerBase() {
   for (int i = 0; i < m_iHeadNum; ++i) {
     VRBCollisionLink* node = m_pHead[i].m_pNext;
     m_pHead[i].m_pNext = nullptr;
+    m_ppTail[i] = &m_pHead[i];
     while (node != nullptr) {
       VRBCollisionLink* next = node->m_pNext;
       node->m_pPrev = node->m_pNext = nullptr;
+      node->m_iCell = -1;
       ++detached;
       node = next;
     }
@@ -48,6 +50,7 @@ VRBCollisionManagerBase::~VRBCollisionManagerBase() {
   if (detached != 0) g_dbgConsole.errPrintf("collision grid destroyed; links still in its cells: %d\n", detached);
   for (int i = m_iHeadNum - 1; i >= 0; --i) m_pHead[i].~VRBCollisionLink();
   ::operator delete(static_cast<void*>(m_pHead));
+  delete[] m_ppTail;
   // What is still bound belongs to owners that outlive the grid.
   for (VRBCollisionLink* link = m_pBound; link != nullptr;) {
     VRBCollisionLink* next = link->m_pBoundNext;
@@ -61,7 +64,11 @@ VRBCollisionManagerBase::~VRBCollisionManagerBase() {
 
 void VRBCollisionManagerBase::createHeads(int count) {
   m_pHead = static_cast<VRBCollisionLink*>(::operator new(sizeof(VRBCollisionLink) * static_cast<size_t>(count)));
-  for (int i = 0; i < count; ++i) new (&m_pHead[i]) VRBCollisionLink(this);
+  m_ppTail = new VRBCollisionLink*[static_cast<size_t>(count)];
+  for (int i = 0; i < count; ++i) {
+    new (&m_pHead[i]) VRBCollisionLink(this);
+    m_ppTail[i] = &m_pHead[i];
+  }
   m_iHeadNum = count;
 }
 
@@ -95,10 +102,7 @@ VRBCollisionLink* VRBCollisionManagerBase::getHead(int cell) {
 }
 
 VRBCollisionLink* VRBCollisionManagerBase::getLinkTailPtr(int cell) {
-  VRBCollisionLink* at = getHead(cell);
-  if (at == nullptr) return nullptr;
-  while (at->m_pNext != nullptr) at = at->m_pNext;
-  return at;
+  return cell >= 0 && cell < m_iHeadNum ? m_ppTail[cell] : nullptr;
 }
 
 namespace {
@@ -154,8 +158,15 @@ VRBCollisionLink::~VRBCollisionLink() {
 void VRBCollisionLink::unlink() {
   if (m_pPrev == nullptr) return;
   m_pPrev->m_pNext = m_pNext;
-  if (m_pNext != nullptr) m_pNext->m_pPrev = m_pPrev;
+  if (m_pNext != nullptr) {
+    m_pNext->m_pPrev = m_pPrev;
+  } else {
+    // A linked node's grid is still there: a grid that goes detaches its
+    // nodes first, and a node changes grids only unlinked.
+    m_pManager->m_ppTail[m_iCell] = m_pPrev;
+  }
   m_pPrev = m_pNext = nullptr;
+  m_iCell = -1;
 }
 
 void VRBCollisionLink::setManager(VRBCollisionManagerBase* grid) {
@@ -183,6 +194,8 @@ bool VRBCollisionLink::setLink(int cell) {
   tail->m_pNext = this;
   m_pPrev = tail;
   m_pNext = nullptr;
+  m_iCell = cell;
+  m_pManager->m_ppTail[cell] = this;
   return true;
 }
 

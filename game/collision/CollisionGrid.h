@@ -9,12 +9,12 @@
 // cell (index = cell count), which has no position and holds the bodies that
 // are linked once (the stage ground).
 //
-// Ownership: the grid owns its heads (one per cell, plus the land cell) and
-// its hit buffer; links belong to their owners (modules) and only point to
-// the grid. A grid knows every link bound to it, so when it goes while
-// bodies are still linked it detaches them (reporting how many) and a link
-// bound to it refuses to link again (reporting it) instead of touching freed
-// memory.
+// Ownership: the grid owns its heads (one per cell, plus the land cell), the
+// tails of their lists and its hit buffer; links belong to their owners
+// (modules) and only point to the grid. A grid knows every link bound to
+// it, so when it goes while bodies are still linked it detaches them
+// (reporting how many) and a link bound to it refuses to link again
+// (reporting it) instead of touching freed memory.
 //
 // Errors are console errors (g_dbgConsole); nothing throws. Main thread
 // only: the lists have no locks, and the centre is one static shared by
@@ -96,7 +96,7 @@ class VRBCollisionManagerBase {
   // not finite.
   int getGridIDFromPos(const ov::_sSerial::_sVector3d& position) const;
   // The last node of a cell's list, the head when it is empty; null for an
-  // index that has no head.
+  // index that has no head. Kept by the grid, so it costs no walk.
   VRBCollisionLink* getLinkTailPtr(int cell);
   // The head of a cell (the land cell included), or null.
   VRBCollisionLink* getHead(int cell);
@@ -139,11 +139,16 @@ class VRBCollisionManagerBase {
   void unbind(VRBCollisionLink* link);
 
   s32 m_iHeadNum = 0;
+  // The last node of each list (its head when empty), so that appending
+  // costs the same however many movers share a cell.
+  VRBCollisionLink** m_ppTail = nullptr;
   VRBCollisionLink* m_pBound = nullptr;  // every link bound here, heads included
 };
 
 // A node of a cell's doubly linked list. Lists are appended at the tail, so
-// a cell's nodes are in the order they were linked.
+// a cell's nodes are in the order they were linked; the grid keeps each
+// cell's tail, and a node knows its cell, so linking and unlinking are
+// constant time.
 class VRBCollisionLink {
  public:
   // Bound to the grid, or with null to the collision manager's grid (none
@@ -186,6 +191,7 @@ class VRBCollisionLink {
   VRBCollisionLink* m_pBoundNext = nullptr;
   bool m_bGridGone = false;  // its grid was destroyed while it was bound
   bool m_bReported = false;
+  s32 m_iCell = -1;  // the cell whose list holds it; -1 when not linked
 };
 
 // Moves the centre of every grid.

@@ -3,8 +3,8 @@
 // block's own query, so the figure is the cost of the transforms); and the
 // per-frame relink of N sphere modules spread over the grid or all in one
 // cell, beside plain code that files N pointers into per-cell vectors.
-// Clustered relinking grows with N squared (every append walks to the tail
-// of the one list); spread, it grows with N.
+// Each cell keeps its tail, so relinking grows with N whether the modules
+// are spread or clustered in one cell.
 //
 // The collision manager's segment and vertical queries among N sphere or
 // model modules spread over the grid (a query meets about N/400 of them) or

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "game/collision/CollisionGrid.h"
@@ -195,6 +197,164 @@ TEST_F(CollisionGrid, AGridThatGoesDetachesItsLinksAndTheyStayAway) {
   Grid next(CollisionManagerContext, true);
   idle.setManager(&next);
   EXPECT_TRUE(idle.setLink(5));
+}
+
+// The plain twin of the cells: nodes numbered 0..n-1 in per-cell doubly
+// linked lists that find their tail by walking from the head at every
+// append, the way the grid appended before it kept its tails. The grid's
+// lists must hold the same nodes in the same order, since the order of a
+// cell is the order queries meet its modules in.
+class PlainCells {
+ public:
+  PlainCells(int grids, int cells, int nodes)
+      : m_cells(cells), m_heads(static_cast<size_t>(grids * cells)), m_nodes(static_cast<size_t>(nodes)) {}
+
+  void link(int grid, int cell, int node) {
+    Node* tail = &m_heads[static_cast<size_t>(grid * m_cells + cell)];
+    while (tail->next != nullptr) tail = tail->next;
+    Node& n = m_nodes[static_cast<size_t>(node)];
+    tail->next = &n;
+    n.prev = tail;
+    n.next = nullptr;
+  }
+  void unlink(int node) {
+    Node& n = m_nodes[static_cast<size_t>(node)];
+    if (n.prev == nullptr) return;
+    n.prev->next = n.next;
+    if (n.next != nullptr) n.next->prev = n.prev;
+    n.prev = n.next = nullptr;
+  }
+  // A grid that goes: its lists empty, their nodes detached.
+  void clear(int grid) {
+    for (int c = 0; c < m_cells; ++c) {
+      Node& head = m_heads[static_cast<size_t>(grid * m_cells + c)];
+      for (Node* n = head.next; n != nullptr;) {
+        Node* next = n->next;
+        n->prev = n->next = nullptr;
+        n = next;
+      }
+      head.next = nullptr;
+    }
+  }
+  std::vector<int> list(int grid, int cell) const {
+    std::vector<int> out;
+    for (const Node* n = m_heads[static_cast<size_t>(grid * m_cells + cell)].next; n != nullptr; n = n->next) {
+      out.push_back(static_cast<int>(n - m_nodes.data()));
+    }
+    return out;
+  }
+
+ private:
+  struct Node {
+    Node* prev = nullptr;
+    Node* next = nullptr;
+  };
+  int m_cells;
+  std::vector<Node> m_heads;
+  std::vector<Node> m_nodes;
+};
+
+// The last node of a cell's list found by walking it.
+const VRBCollisionLink* walkedTail(VRBCollisionManagerBase& grid, int cell) {
+  const VRBCollisionLink* at = grid.getHead(cell);
+  while (at->m_pNext != nullptr) at = at->m_pNext;
+  return at;
+}
+
+TEST_F(CollisionGrid, KeptTailsGiveTheSameListsAsWalkingToTheTail) {
+  // A few cells of two grids, the land cell among them, so that lists grow
+  // long and every position in them gets unlinked.
+  constexpr int kCells[] = {0, 42, 221, 399, 400};
+  constexpr int kCellNum = static_cast<int>(std::size(kCells));
+  constexpr int kLinks = 48;
+  constexpr int kSteps = 6000;
+  enum Op { LINK, UNLINK, RELINK, MOVE_GRID, DESTROY_LINK, REBUILD_GRID, OP_NUM };
+
+  std::unique_ptr<Grid> grids[2] = {std::make_unique<Grid>(CollisionManagerContext, true),
+                                    std::make_unique<Grid>(CollisionManagerContext, true)};
+  std::vector<std::unique_ptr<VRBCollisionLink>> links;
+  std::vector<int> gridOf(kLinks, 0);
+  for (int i = 0; i < kLinks; ++i) links.push_back(std::make_unique<VRBCollisionLink>(grids[0].get()));
+  PlainCells plain(2, kCellNum, kLinks);
+  auto indexOf = [&](const VRBCollisionLink* l) {
+    for (int i = 0; i < kLinks; ++i) {
+      if (links[static_cast<size_t>(i)].get() == l) return i;
+    }
+    return -1;
+  };
+  auto linkTo = [&](int i, int c) {
+    ASSERT_TRUE(links[static_cast<size_t>(i)]->setLink(kCells[c]));
+    plain.link(gridOf[static_cast<size_t>(i)], c, i);
+  };
+
+  std::mt19937 random(166);
+  int ops[OP_NUM] = {};
+  for (int step = 0; step < kSteps; ++step) {
+    const int i = static_cast<int>(random() % kLinks);
+    const int c = static_cast<int>(random() % kCellNum);
+    // Mostly relinks, as the modules do every frame; now and then a link
+    // changes grids, is destroyed in its list, or a grid is rebuilt.
+    const unsigned roll = random() % 100;
+    const Op op = roll < 25   ? LINK
+                  : roll < 45 ? UNLINK
+                  : roll < 93 ? RELINK
+                  : roll < 96 ? MOVE_GRID
+                  : roll < 99 ? DESTROY_LINK
+                              : REBUILD_GRID;
+    ++ops[op];
+    VRBCollisionLink& link = *links[static_cast<size_t>(i)];
+    switch (op) {
+      case LINK:
+        if (!link.isLinked()) linkTo(i, c);
+        break;
+      case UNLINK:
+        link.unlink();
+        plain.unlink(i);
+        break;
+      case RELINK:
+        link.unlink();
+        plain.unlink(i);
+        linkTo(i, c);
+        break;
+      case MOVE_GRID:
+        gridOf[static_cast<size_t>(i)] ^= 1;
+        link.setManager(grids[gridOf[static_cast<size_t>(i)]].get());
+        plain.unlink(i);
+        linkTo(i, c);
+        break;
+      case DESTROY_LINK: {
+        VRBCollisionManagerBase* grid = grids[gridOf[static_cast<size_t>(i)]].get();
+        links[static_cast<size_t>(i)] = std::make_unique<VRBCollisionLink>(grid);
+        plain.unlink(i);
+        break;
+      }
+      case REBUILD_GRID: {
+        const int g = static_cast<int>(random() % 2);
+        grids[g] = std::make_unique<Grid>(CollisionManagerContext, true);
+        plain.clear(g);
+        for (int k = 0; k < kLinks; ++k) {
+          if (gridOf[static_cast<size_t>(k)] == g) links[static_cast<size_t>(k)]->setManager(grids[g].get());
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    for (int g = 0; g < 2; ++g) {
+      for (int k = 0; k < kCellNum; ++k) {
+        std::vector<int> real;
+        for (const VRBCollisionLink* l : nodes(*grids[g], kCells[k])) real.push_back(indexOf(l));
+        ASSERT_EQ(real, plain.list(g, k)) << "step " << step << ", op " << op << ", grid " << g << ", cell "
+                                          << kCells[k];
+        ASSERT_EQ(grids[g]->getLinkTailPtr(kCells[k]), walkedTail(*grids[g], kCells[k]))
+            << "step " << step << ", op " << op << ", grid " << g << ", cell " << kCells[k];
+      }
+    }
+  }
+  // The sequence made every kind of edit, grids going with links in them
+  // among them.
+  for (int op = 0; op < OP_NUM; ++op) EXPECT_GT(ops[op], 0) << op;
+  EXPECT_GT(count("collision grid destroyed; links still in its cells"), 0);
 }
 
 }  // namespace

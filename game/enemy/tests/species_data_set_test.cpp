@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "anim/AnimDatabase.h"
+#include "engine/core/tests/ConsoleCapture.h"
 #include "engine/database/SceneDatabase.h"
+#include "engine/database/ShapeHeader.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLRecorder.h"
 #include "game/collision/VRBPal.h"
+#include "game/enemy/EnemyModelPtn.h"
 #include "game/shell/BankManager.h"
 
 namespace {
@@ -92,6 +95,56 @@ TEST_F(SpeciesDataSet, TheWaterSpeciesFindTheirShotCollisionFilesAndMotions) {
     EXPECT_NE(banks.getAnimDatabase(file, 0), nullptr) << file;
   }
   ixo::AnimDatabase::terminate();
+}
+
+// The swarms' flip-books bound as the species bind them: the horsefly's
+// wing book and its swarm's instanced batch, and the fleas' pose books, four
+// pages each. Every page finds a shape header of its own, silently, and no
+// two pages share a shape, so the beat shows.
+TEST_F(SpeciesDataSet, TheSwarmsFlipBooksFindAShapeOnEveryPage) {
+  using B = vrbBankManager;
+  struct BookRow {
+    int bank;
+    const char* archive;
+    const char* file;
+  };
+  const BookRow rows[] = {
+      {B::BANK_STAGE1, "bank_stage1.xaf", "ny_horsefly.efo"},
+      {B::BANK_STAGE3, "bank_stage3.xaf", "su_flea.efo"},
+      {B::BANK_STAGE5, "bank_stage5.xaf", "su_flea_5.efo"},
+  };
+  constexpr u32 kPages = 4;
+  for (const BookRow& row : rows) {
+    SCOPED_TRACE(row.file);
+    vrbBankManager banks;
+    const std::string archive = std::string(VR_DATA_DIR) + "/data/" + row.archive;
+    ASSERT_TRUE(banks.openFileXaf(row.bank, archive.c_str())) << archive;
+    banks.load("/model/enemy/", false);
+    ov::_sSerial::_sSceneDatabase* db = banks.getSceneDatabase(row.file, 0);
+    ASSERT_NE(db, nullptr);
+
+    vrtest::ConsoleCapture console;
+    VRBModelPtnChg book(db, 0, kPages, ov::_sSerial::_sMatrix34::unit, VRBModelPtnChg::PLAY_LOOP);
+    VRBModelPtnInst batch;
+    batch.init(db, 0, kPages, 128);
+    for (const std::string& line : console.lines()) ADD_FAILURE() << line;
+
+    std::vector<const ov::_sSerial::_sShapeHeader*> shapes;
+    for (int page = 0; page < static_cast<int>(kPages); ++page) {
+      SCOPED_TRACE(page);
+      ASSERT_TRUE(book.getModel(page)->isAvailable());
+      ASSERT_TRUE(batch.getVariant(page)->isAvailable());
+      const ov::_sSerial::_sShapeHeader* shape = book.getModel(page)->getShapeHeader();
+      EXPECT_EQ(batch.getVariant(page)->getShapeHeader(), shape);
+      for (const ov::_sSerial::_sShapeHeader* other : shapes) {
+        const auto& a = shape->BBoxSize;
+        const auto& b = other->BBoxSize;
+        EXPECT_FALSE(a.x == b.x && a.y == b.y && a.z == b.z) << "two pages of one size";
+      }
+      shapes.push_back(shape);
+    }
+  }
+  ov::_sSerial::_sSceneDatabase::killOccupants();
 }
 
 }  // namespace
