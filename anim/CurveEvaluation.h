@@ -189,14 +189,20 @@ template <typename Key, typename Hint>
   const bool rising = search != nullptr && search->rising(first, end);
   const u32 s = rising ? hint.get() : 0;
   KeySegment seg;
-  // A playing animation mostly stays in the segment it found last. Keys that
-  // rise put a frame between that segment's two keys after key 0 and before
-  // the last key, where findRisingKeySegment would answer the same segment
-  // (and leave the hint as it is); a frame that is not a number fails both
-  // tests. One call of calcValue below serves both ways, so it stays inline.
+  // A playing animation mostly stays in the segment it found last, or steps
+  // into the next. Keys that rise put a frame between that segment's two
+  // keys after key 0 and before the last key, where findRisingKeySegment
+  // would answer the same segment (and leave the hint as it is); a frame past
+  // them but before the key after, the next segment (which it would keep as
+  // the hint). A frame that is not a number fails these tests. One call of
+  // calcValue below serves every way, so it stays inline.
   if (rising && s < n - 1 && static_cast<float>(range[s]._frame) <= x &&
       x < static_cast<float>(range[s + 1]._frame)) {
     seg = {s, s + 1};
+  } else if (rising && s + 2 < n && static_cast<float>(range[s + 1]._frame) <= x &&
+             x < static_cast<float>(range[s + 2]._frame)) {
+    seg = {s + 1, s + 2};
+    hint.set(s + 1);
   } else {
     if (n == 1 || !(x >= static_cast<float>(range[0]._frame))) return range[0].value();
     seg = searchSegment(range, n, x, rising ? search : nullptr, hint);
