@@ -47,6 +47,22 @@ constexpr u32 kObjectsAhead = 8;
 constexpr u32 kCurveDataAhead = 4;
 
 inline void fetch(const void* p) { __builtin_prefetch(p); }
+inline void fetchForWrite(const void* p) { __builtin_prefetch(p, 1); }
+
+// The lines of a member's node that sampling reads or writes: with poses
+// written to the node, its flags and local matrix; mirrored or filtered,
+// what finds its parent (a virtual call) and its index.
+inline void fetchNode(const ov::_sSceneNode* node, bool writes, bool mirror, bool filter) {
+  if (writes) {
+    fetchForWrite(&node->ulNodeFlags);
+    fetchForWrite(&node->mtxL);
+    fetchForWrite(reinterpret_cast<const char*>(&node->mtxL + 1) - 1);
+  }
+  if (mirror || filter) {
+    fetch(node);
+    fetch(&node->pParent);
+  }
+}
 
 // A channel's curve, when it has one.
 template <u8 K>
@@ -87,7 +103,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     if (i + kObjectsAhead < count) {
       const PoseSource& ahead = sources[i + kObjectsAhead];
       fetch(ahead.track);
-      fetch(ahead.node);
+      fetchNode(ahead.node, poses == nullptr, mirror, filter != nullptr);
       fetchCurve<T>(ahead.curves[Track::kTranslation]);
       if (ahead.rotationEntries != nullptr) {
         RotationSampleTable::prefetch(ahead.rotationEntries, ahead.rotationLast, frame);
