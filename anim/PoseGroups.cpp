@@ -45,6 +45,10 @@ constexpr u32 kScaleHints = 7;
 // changes no value.
 constexpr u32 kObjectsAhead = 8;
 constexpr u32 kCurveDataAhead = 4;
+// A group of a few dozen members (a character's skeleton) mostly finds its
+// curves in the cache already, shared by every object playing them; asking
+// would only cost instructions.
+constexpr u32 kFetchFrom = 64;
 
 inline void fetch(const void* p) { __builtin_prefetch(p); }
 inline void fetchForWrite(const void* p) { __builtin_prefetch(p, 1); }
@@ -99,8 +103,9 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
                  OwnHint* hints, u32 count, float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
   using Track = SceneNodePropertyPrimitive;
   const float* slopes = slopeTable();
+  const u32 fetchEnd = count >= kFetchFrom ? count : 0;
   for (u32 i = 0; i < count; ++i) {
-    if (i + kObjectsAhead < count) {
+    if (i + kObjectsAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kObjectsAhead];
       fetch(ahead.track);
       fetchNode(ahead.node, poses == nullptr, mirror, filter != nullptr);
@@ -112,7 +117,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
       }
       fetchCurve<S>(ahead.curves[Track::kScale]);
     }
-    if (i + kCurveDataAhead < count) {
+    if (i + kCurveDataAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kCurveDataAhead];
       const OwnHint* aheadHints = hints + kPoseHints * (i + kCurveDataAhead);
       fetchCurveData<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.curves[Track::kTranslation],
