@@ -59,7 +59,7 @@ inline void mulAffine(_sMatrix34& out, const _sMatrix34& a, const _sMatrix34& b)
 
 // How far ahead the world walk asks for a node's lines, and the asking:
 // only addresses are formed, nothing is read.
-constexpr size_t kNodesAhead = 6;
+constexpr size_t kNodesAhead = 16;
 inline void fetchNodeMatrices(const _sSceneNode* node) {
   const char* first = reinterpret_cast<const char*>(&node->vBSphere);
   const char* last = reinterpret_cast<const char*>(&node->mtxW + 1) - 1;
