@@ -199,7 +199,7 @@ template <typename Key, typename Hint>
   if (rising && s < n - 1 && static_cast<float>(range[s]._frame) <= x &&
       x < static_cast<float>(range[s + 1]._frame)) {
     seg = {s, s + 1};
-  } else if (rising && s + 2 < n && static_cast<float>(range[s + 1]._frame) <= x &&
+  } else if (rising && s < n - 1 && s + 2 < n && static_cast<float>(range[s + 1]._frame) <= x &&
              x < static_cast<float>(range[s + 2]._frame)) {
     seg = {s + 1, s + 2};
     hint.set(s + 1);
