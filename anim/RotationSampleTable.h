@@ -30,8 +30,10 @@ class RotationSampleTable {
  public:
   // One integer frame's rotation with what a frame after it needs: the
   // rotation half way to the next entry's, the next entry's rotation (the
-  // last entry's: its own) and the arc toward it. One cache line each, so a
-  // frame anywhere between two integer frames reads one line.
+  // last entry's: its own) and the arc toward it, so a frame anywhere
+  // between two integer frames reads this entry alone. Not aligned to cache
+  // lines: tables padded to 4 KiB would put the same frame's entry of every
+  // table into the same few cache sets.
   struct Entry {
     ov::_sSerial::_sQuaternion rotation;  // the curve's value at the entry's frame
     ov::_sSerial::_sQuaternion halfway;   // half way along the arc
