@@ -31,9 +31,10 @@
 // length), the key ranges of types 5 and 7 reaching past the key count, or an
 // array that could not be allocated. Evaluation is const and allocates
 // nothing; keyed curves keep a search hint per key range (a relaxed atomic),
-// so a loaded curve may be evaluated from any thread. Code that fills or
-// changes keys by hand calls the curve's noteKeys afterwards, or the search
-// takes its plain form.
+// so a loaded curve may be evaluated from any thread. A reader may keep its
+// own hints instead (the forms taking OwnHint), as a playing animation does.
+// Code that fills or changes keys by hand calls the curve's noteKeys
+// afterwards, or the search takes its plain form.
 #pragma once
 
 #include <array>
@@ -162,6 +163,14 @@ class SeriesCurvePrimitive final : public AnimCurvePrimitive {
       return calcSampled(_data.data(), _data.getSize(), frame, std::same_as<Element, s16> ? 32767.0f : 1.0f);
     }
   }
+  // The same with the reader's own search hint (keyed; samples need none).
+  [[gnu::always_inline]] float valueAt(float frame, const float* slopes, OwnHint& hint) const {
+    if constexpr (curve_detail::kIsKey<Element>) {
+      return calcKeyed(slopes, _data.data(), _data.getSize(), frame, &_search, hint);
+    } else {
+      return valueAt(frame, slopes);
+    }
+  }
   void calcValue(float frame, void* out) const override { *static_cast<float*>(out) = valueAt(frame); }
   int getTypeID() const override { return kId; }
   AnimCurvePrimitive* clone() const override {
@@ -207,6 +216,14 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
     const u32 count = static_cast<u32>(_data.getSize());
     for (u32 i = 0; i < kComponents; ++i) {
       o[i] = calcKeyedRange(slopes, _data.data(), count, b[i], b[i + 1], frame, &_search[i]);
+    }
+  }
+  // The same with the reader's own search hints, one per component.
+  [[gnu::always_inline]] void valuesAt(float frame, const float* slopes, float* o, OwnHint* hints) const {
+    const Bounds b = static_cast<const Derived*>(this)->rangeBounds();
+    const u32 count = static_cast<u32>(_data.getSize());
+    for (u32 i = 0; i < kComponents; ++i) {
+      o[i] = calcKeyedRange(slopes, _data.data(), count, b[i], b[i + 1], frame, &_search[i], hints[i]);
     }
   }
   // Looks at the keys and the ranges again after either changed.
@@ -301,13 +318,19 @@ class CompoundCurvePrimitive final : public AnimCurvePrimitive {
   // The components at `frame` into o[0..kComponents), keyed parts' slopes
   // from `slopes` (slopeTable()).
   [[gnu::always_inline]] void valuesAt(float frame, const float* slopes, float* o) const {
+    valuesAt(frame, slopes, o, static_cast<OwnHint*>(nullptr));
+  }
+  // The same with the reader's own search hints for keyed parts, one per
+  // component (null: the parts' own).
+  [[gnu::always_inline]] void valuesAt(float frame, const float* slopes, float* o, OwnHint* hints) const {
     for (u32 i = 0; i < kComponents; ++i) {
       o[i] = 0.0f;
       const AnimCurvePrimitive* part = _components[i].get();
       if (part == nullptr) continue;
       // The two part classes the reader makes are called directly.
       if (part->exactSeriesType() == Keyed::kTypeId) {
-        o[i] = static_cast<const Keyed*>(part)->valueAt(frame, slopes);
+        const auto* keyed = static_cast<const Keyed*>(part);
+        o[i] = hints != nullptr ? keyed->valueAt(frame, slopes, hints[i]) : keyed->valueAt(frame, slopes);
       } else if (part->exactSeriesType() == Sampled::kTypeId) {
         o[i] = static_cast<const Sampled*>(part)->valueAt(frame, slopes);
       } else {

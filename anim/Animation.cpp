@@ -4,6 +4,7 @@
 
 #include "anim/AnimDatabase.h"
 #include "anim/Libixo.h"
+#include "anim/RotationSampleTable.h"
 #include "anim/SceneObject.h"
 #include "engine/core/Debug.h"
 #include "engine/database/Bone.h"
@@ -470,6 +471,7 @@ void Animation::update(float frame) {
 }
 
 void Animation::groupAnimators() const {
+  _groupedTables = RotationSampleTable::generation();
   _poseGroups = groupPoseSamplers(_pPrimitiveAnimatorArray);
   _modelAnimator.assign(_pPrimitiveAnimatorArray.size(), 0);
   _posedNodes.assign(_pPrimitiveAnimatorArray.size(), nullptr);
@@ -482,17 +484,27 @@ void Animation::groupAnimators() const {
   _groupedCount = _pPrimitiveAnimatorArray.size();
 }
 
+void Animation::readyGroups() const {
+  if (_groupedArray != _pPrimitiveAnimatorArray.data() || _groupedCount != _pPrimitiveAnimatorArray.size()) {
+    groupAnimators();
+    return;
+  }
+  // Read before retaking: a table made meanwhile is seen at the next call.
+  const u64 generation = RotationSampleTable::generation();
+  if (generation == _groupedTables) return;
+  retakeRotationTables(_poseGroups);
+  _groupedTables = generation;
+}
+
 void Animation::samplePoses(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const {
   if (poses == nullptr) return;
   runPoseGroups(frame, mirror, filter, poses);
 }
 
 void Animation::runPoseGroups(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const {
-  if (_groupedArray != _pPrimitiveAnimatorArray.data() || _groupedCount != _pPrimitiveAnimatorArray.size()) {
-    groupAnimators();
-  }
-  for (const PoseGroup& group : _poseGroups) {
-    group.sample(_pPrimitiveAnimatorArray.data(), group.members.data(), group.sources.data(),
+  readyGroups();
+  for (PoseGroup& group : _poseGroups) {
+    group.sample(_pPrimitiveAnimatorArray.data(), group.members.data(), group.sources.data(), group.hints.data(),
                  static_cast<u32>(group.members.size()), frame, mirror, filter, poses);
   }
 }
@@ -504,7 +516,7 @@ void Animation::updateCompact(float frame) {
   // the later one's stays): each group writes its own at once when no node
   // has two animators or one group holds them all; else the poses are
   // sampled first. A model animator's materials touch no node matrix.
-  if (_groupedArray != _pPrimitiveAnimatorArray.data() || _groupedCount != count) groupAnimators();
+  readyGroups();
   if (_pPrimitiveAnimatorMap.size() == count || _poseGroups.size() <= 1) {
     runPoseGroups(frame, _bSwapLR, filter(), nullptr);
   } else {

@@ -128,7 +128,9 @@ class Animation {
   // animators without a track or a node are left as they are. Sampled group
   // by group (PoseGroups.h); the groups are made again when the array has
   // changed since, or by groupAnimators (after an animator was given another
-  // track or node, or a bound track's curves were replaced).
+  // track or node, or a bound track's curves were replaced). The key searches
+  // resume from this animation's own hints (kept in its groups), so
+  // animations of one database at different frames each resume their own.
   void samplePoses(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const;
   void groupAnimators() const;
   // Per compact animator, the node samplePoses gives a pose for (null for an
@@ -216,6 +218,9 @@ class Animation {
   // Every compact animator's node (and a model animator's materials) at a
   // frame, in array order.
   void updateCompact(float frame);
+  // Makes the groups when the array has changed since, or has them take
+  // their rotation tables again when some curve made its table again.
+  void readyGroups() const;
   // Each pose group at a frame (making the groups first when the array has
   // changed), into poses or, with poses null, into the nodes.
   void runPoseGroups(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const;
@@ -226,6 +231,8 @@ class Animation {
   mutable std::vector<PoseGroup> _poseGroups;
   mutable const void* _groupedArray = nullptr;
   mutable size_t _groupedCount = 0;
+  // RotationSampleTable::generation() when the groups took their tables.
+  mutable u64 _groupedTables = 0;
   mutable std::vector<u8> _modelAnimator;
   mutable std::vector<ov::_sSceneNode*> _posedNodes;
   std::vector<NodePose> _poses;  // updateCompact's, grown to the array's size

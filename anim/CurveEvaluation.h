@@ -16,8 +16,9 @@
 // The rules read only the keys and allocate nothing; a curve's KeySearch
 // remembers the last segment found, as a relaxed atomic, so evaluation stays
 // safe from any number of threads (a hint another thread overwrote only costs
-// a longer search). They never read outside the arrays, whatever the frame,
-// the data or the hint.
+// a longer search). A reader may keep its own hint instead (OwnHint): the
+// curve then only says whether its keys rise. They never read outside the
+// arrays, whatever the frame, the data or the hint.
 #pragma once
 
 #include <atomic>
@@ -139,18 +140,74 @@ class KeySearch {
   mutable std::atomic<u32> _last{0};
 };
 
+// A search hint kept by one reader of a curve rather than by the curve:
+// an animation playing the curve at its own frame keeps one per key range,
+// so objects playing one animation at different frames each resume their
+// own search and write no line they share. Any value is safe (as for the
+// curve's own hint); a segment past 65535 is kept as 65535.
+using OwnHint = u16;
+
 namespace keyed_detail {
+// Where a search's hint is read and kept: the curve's KeySearch, or a
+// reader's own hint beside it (the search then only says whether the keys
+// rise).
+struct SharedHint {
+  const KeySearch* search;
+  u32 get() const { return search->hint(); }
+  void set(u32 segment) const { search->remember(segment); }
+};
+struct ReaderHint {
+  OwnHint* hint;
+  u32 get() const { return *hint; }
+  void set(u32 segment) const {
+    const OwnHint kept = segment < 0xFFFFu ? static_cast<OwnHint>(segment) : OwnHint{0xFFFFu};
+    if (*hint != kept) *hint = kept;
+  }
+};
+
 // The segment of keys range[0..n) (n >= 2) holding x, from key 0's frame
-// on: findRisingKeySegment from the search's hint, which it then keeps, or
-// with no search findKeySegment. Out of line: calcKeyedRange's inlined body
-// only tries the segment found last.
-template <typename Key>
-[[gnu::noinline]] KeySegment searchSegment(const Key* range, u32 n, float x, const KeySearch* search) {
+// on: findRisingKeySegment from the hint, which it then keeps, or with no
+// search findKeySegment. Out of line: calcKeyedRange's inlined body only
+// tries the segment found last.
+template <typename Key, typename Hint>
+[[gnu::noinline]] KeySegment searchSegment(const Key* range, u32 n, float x, const KeySearch* search, Hint hint) {
   const auto frameAt = [range](u32 i) { return static_cast<float>(range[i]._frame); };
   if (search == nullptr) return findKeySegment(n, x, frameAt);
-  const KeySegment seg = findRisingKeySegment(n, x, search->hint(), frameAt);
-  search->remember(seg.first);
+  const KeySegment seg = findRisingKeySegment(n, x, hint.get(), frameAt);
+  hint.set(seg.first);
   return seg;
+}
+
+// calcKeyedRange (below) with the hint read and kept through `hint`.
+template <typename Key, typename Hint>
+[[gnu::always_inline]] inline float calcKeyedRangeWith(const float* slopes, const Key* keys, u32 count, u32 first,
+                                                       u32 end, float x, const KeySearch* search, Hint hint) {
+  if (end > count) end = count;
+  if (keys == nullptr || first >= end) return 0.0f;
+  const Key* range = keys + first;
+  const u32 n = end - first;
+  const bool rising = search != nullptr && search->rising(first, end);
+  const u32 s = rising ? hint.get() : 0;
+  KeySegment seg;
+  // A playing animation mostly stays in the segment it found last, or steps
+  // into the next. Keys that rise put a frame between that segment's two
+  // keys after key 0 and before the last key, where findRisingKeySegment
+  // would answer the same segment (and leave the hint as it is); a frame past
+  // them but before the key after, the next segment (which it would keep as
+  // the hint). A frame that is not a number fails these tests. One call of
+  // calcValue below serves every way, so it stays inline.
+  if (rising && s < n - 1 && static_cast<float>(range[s]._frame) <= x &&
+      x < static_cast<float>(range[s + 1]._frame)) {
+    seg = {s, s + 1};
+  } else if (rising && s < n - 1 && s + 2 < n && static_cast<float>(range[s + 1]._frame) <= x &&
+             x < static_cast<float>(range[s + 2]._frame)) {
+    seg = {s + 1, s + 2};
+    hint.set(s + 1);
+  } else {
+    if (n == 1 || !(x >= static_cast<float>(range[0]._frame))) return range[0].value();
+    seg = searchSegment(range, n, x, rising ? search : nullptr, hint);
+  }
+  return range[seg.first].calcValue(x, range[seg.second], slopes);
 }
 }  // namespace keyed_detail
 
@@ -167,26 +224,15 @@ template <typename Key>
 template <typename Key>
 [[gnu::always_inline]] inline float calcKeyedRange(const float* slopes, const Key* keys, u32 count, u32 first, u32 end,
                                                    float x, const KeySearch* search) {
-  if (end > count) end = count;
-  if (keys == nullptr || first >= end) return 0.0f;
-  const Key* range = keys + first;
-  const u32 n = end - first;
-  const bool rising = search != nullptr && search->rising(first, end);
-  const u32 s = rising ? search->hint() : 0;
-  KeySegment seg;
-  // A playing animation mostly stays in the segment it found last. Keys that
-  // rise put a frame between that segment's two keys after key 0 and before
-  // the last key, where findRisingKeySegment would answer the same segment
-  // (and leave the hint as it is); a frame that is not a number fails both
-  // tests. One call of calcValue below serves both ways, so it stays inline.
-  if (rising && s < n - 1 && static_cast<float>(range[s]._frame) <= x &&
-      x < static_cast<float>(range[s + 1]._frame)) {
-    seg = {s, s + 1};
-  } else {
-    if (n == 1 || !(x >= static_cast<float>(range[0]._frame))) return range[0].value();
-    seg = keyed_detail::searchSegment(range, n, x, rising ? search : nullptr);
-  }
-  return range[seg.first].calcValue(x, range[seg.second], slopes);
+  return keyed_detail::calcKeyedRangeWith(slopes, keys, count, first, end, x, search,
+                                          keyed_detail::SharedHint{search});
+}
+// The same with the reader's own hint: `search` (the curve's) only says
+// whether the range rises.
+template <typename Key>
+[[gnu::always_inline]] inline float calcKeyedRange(const float* slopes, const Key* keys, u32 count, u32 first, u32 end,
+                                                   float x, const KeySearch* search, OwnHint& hint) {
+  return keyed_detail::calcKeyedRangeWith(slopes, keys, count, first, end, x, search, keyed_detail::ReaderHint{&hint});
 }
 template <typename Key>
 float calcKeyedRange(const Key* keys, u32 count, u32 first, u32 end, float x, const KeySearch* search = nullptr) {
@@ -200,6 +246,12 @@ template <typename Key>
                                               const KeySearch* search) {
   const u32 n = static_cast<u16>(count);
   return calcKeyedRange(slopes, keys, n, 0, n, x, search);
+}
+template <typename Key>
+[[gnu::always_inline]] inline float calcKeyed(const float* slopes, const Key* keys, s32 count, float x,
+                                              const KeySearch* search, OwnHint& hint) {
+  const u32 n = static_cast<u16>(count);
+  return calcKeyedRange(slopes, keys, n, 0, n, x, search, hint);
 }
 template <typename Key>
 float calcKeyed(const Key* keys, s32 count, float x, const KeySearch* search = nullptr) {

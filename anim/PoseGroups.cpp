@@ -20,28 +20,53 @@ enum Kind : u8 { kDefault = 0, kRanges = 1, kCompound = 2, kKinds = 3 };
 // that the evaluation is inlined.
 template <u8 K, typename Ranges, typename Compound, typename Out>
 [[gnu::always_inline]] inline void channelValue(const AnimCurvePrimitive* curve, float frame, const float* slopes,
-                                                const Out& fallback, Out& out) {
+                                                OwnHint* hints, const Out& fallback, Out& out) {
   if constexpr (K == kDefault) {
     out = fallback;
   } else if constexpr (K == kRanges) {
-    static_cast<const Ranges*>(curve)->valuesAt(frame, slopes, &out.x);
+    static_cast<const Ranges*>(curve)->valuesAt(frame, slopes, &out.x, hints);
   } else {
-    static_cast<const Compound*>(curve)->valuesAt(frame, slopes, &out.x);
+    static_cast<const Compound*>(curve)->valuesAt(frame, slopes, &out.x, hints);
   }
 }
 
+// Where a member's hints for each channel start.
+constexpr u32 kTranslationHints = 0;
+constexpr u32 kRotationHints = 3;
+constexpr u32 kScaleHints = 7;
+
 // Sampling a group walks objects made one by one on the heap (tracks,
-// curves, key arrays, rotation tables, nodes): on a skeleton of thousands of
-// nodes each would be a wait on memory. The cache is asked for them a few
-// members ahead, in three steps, each reading only what the step before
-// fetched: the member's objects, then what its curves point at, then a
-// rotation table's entry. Only addresses are formed; nothing is read that
-// sampling would not read, so a fetch changes no value.
+// curves, key arrays, rotation table entries, nodes): on a skeleton of
+// thousands of nodes each would be a wait on memory. The cache is asked for
+// them a few members ahead, in two steps, the second reading only what the
+// first fetched: the member's objects and its rotation table entry (whose
+// place its source holds), then the keys its curves point at. Only addresses
+// are formed; nothing is read that sampling would not read, so a fetch
+// changes no value.
 constexpr u32 kObjectsAhead = 8;
 constexpr u32 kCurveDataAhead = 4;
-constexpr u32 kTableEntryAhead = 2;
+// A group of a few dozen members (a character's skeleton) mostly finds its
+// curves in the cache already, shared by every object playing them; asking
+// would only cost instructions.
+constexpr u32 kFetchFrom = 64;
 
 inline void fetch(const void* p) { __builtin_prefetch(p); }
+inline void fetchForWrite(const void* p) { __builtin_prefetch(p, 1); }
+
+// The lines of a member's node that sampling reads or writes: with poses
+// written to the node, its flags and local matrix; mirrored or filtered,
+// what finds its parent (a virtual call) and its index.
+inline void fetchNode(const ov::_sSceneNode* node, bool writes, bool mirror, bool filter) {
+  if (writes) {
+    fetchForWrite(&node->ulNodeFlags);
+    fetchForWrite(&node->mtxL);
+    fetchForWrite(reinterpret_cast<const char*>(&node->mtxL + 1) - 1);
+  }
+  if (mirror || filter) {
+    fetch(node);
+    fetch(&node->pParent);
+  }
+}
 
 // A channel's curve, when it has one.
 template <u8 K>
@@ -50,9 +75,9 @@ inline void fetchCurve(const AnimCurvePrimitive* curve) {
 }
 
 // The keys a key-range curve's ranges start their searches at (the segment
-// each found last), or a compound's parts.
+// the member found last), or a compound's parts.
 template <u8 K, typename Ranges, typename Compound>
-inline void fetchCurveData(const AnimCurvePrimitive* curve) {
+inline void fetchCurveData(const AnimCurvePrimitive* curve, const OwnHint* hints) {
   if constexpr (K == kRanges) {
     const auto* ranges = static_cast<const Ranges*>(curve);
     const auto bounds = ranges->rangeBounds();
@@ -60,8 +85,10 @@ inline void fetchCurveData(const AnimCurvePrimitive* curve) {
     const u32 count = static_cast<u32>(ranges->_data.getSize());
     if (keys == nullptr) return;
     for (u32 c = 0; c < Ranges::kComponents; ++c) {
-      const u32 at = bounds[c] + ranges->_search[c].hint();
+      // The segment's two keys, which may straddle a line.
+      const u32 at = bounds[c] + hints[c];
       if (at < count) fetch(keys + at);
+      if (at + 1 < count) fetch(keys + at + 1);
     }
   } else if constexpr (K == kCompound) {
     const auto* compound = static_cast<const Compound*>(curve);
@@ -73,41 +100,37 @@ inline void fetchCurveData(const AnimCurvePrimitive* curve) {
 // kinds known.
 template <u8 T, u8 R, u8 S>
 void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* members, const PoseSource* sources,
-                 u32 count, float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
+                 OwnHint* hints, u32 count, float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
   using Track = SceneNodePropertyPrimitive;
   const float* slopes = slopeTable();
+  const u32 fetchEnd = count >= kFetchFrom ? count : 0;
   for (u32 i = 0; i < count; ++i) {
-    if (i + kObjectsAhead < count) {
+    if (i + kObjectsAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kObjectsAhead];
       fetch(ahead.track);
-      fetch(ahead.node);
+      fetchNode(ahead.node, poses == nullptr, mirror, filter != nullptr);
       fetchCurve<T>(ahead.curves[Track::kTranslation]);
-      fetchCurve<R>(ahead.curves[Track::kQuaternion]);
+      if (ahead.rotationEntries != nullptr) {
+        RotationSampleTable::prefetch(ahead.rotationEntries, ahead.rotationLast, frame);
+      } else {
+        fetchCurve<R>(ahead.curves[Track::kQuaternion]);
+      }
       fetchCurve<S>(ahead.curves[Track::kScale]);
     }
-    if (i + kCurveDataAhead < count) {
+    if (i + kCurveDataAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kCurveDataAhead];
-      fetchCurveData<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.curves[Track::kTranslation]);
-      fetchCurveData<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.curves[Track::kScale]);
-      if constexpr (R == kCompound) {
-        const auto* curve = static_cast<const AnimCurveQuaternionCompound*>(ahead.curves[Track::kQuaternion]);
-        if (curve->_rotationTable == nullptr) {
-          fetchCurveData<R, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>(curve);
-        } else {
-          fetch(curve->_rotationTable.get());
-        }
-      } else {
-        fetchCurveData<R, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>(ahead.curves[Track::kQuaternion]);
-      }
-    }
-    if constexpr (R == kCompound) {
-      if (i + kTableEntryAhead < count) {
-        const auto* curve =
-            static_cast<const AnimCurveQuaternionCompound*>(sources[i + kTableEntryAhead].curves[Track::kQuaternion]);
-        if (curve->_rotationTable != nullptr) curve->_rotationTable->prefetch(frame);
+      const OwnHint* aheadHints = hints + kPoseHints * (i + kCurveDataAhead);
+      fetchCurveData<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.curves[Track::kTranslation],
+                                                                       aheadHints + kTranslationHints);
+      fetchCurveData<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.curves[Track::kScale],
+                                                                       aheadHints + kScaleHints);
+      if (ahead.rotationEntries == nullptr) {
+        fetchCurveData<R, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>(ahead.curves[Track::kQuaternion],
+                                                                                     aheadHints + kRotationHints);
       }
     }
     const PoseSource& source = sources[i];
+    OwnHint* own = hints + kPoseHints * i;
     const Track& track = *source.track;
     // The pose is written where it is kept, field by field: a pose made on
     // the stack and copied out whole would be read back in wider pieces than
@@ -117,7 +140,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
 
     _sVector3d& t = pose.translation;
     channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kTranslation], frame, slopes,
-                                                                   track._translation, t);
+                                                                   own + kTranslationHints, track._translation, t);
     if (mirror) t.z = -t.z;
     if (filter != nullptr) {
       const _sVector3d offset = filter->offset(source.node->ulNodeIndex);
@@ -136,12 +159,14 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
       const auto* curve = static_cast<const Curve*>(source.curves[Track::kQuaternion]);
       bool tabled = false;
       if constexpr (R == kCompound) {
-        tabled = curve->_rotationTable != nullptr && curve->_rotationTable->rotation(frame, q);
+        tabled = source.rotationEntries != nullptr &&
+                 RotationSampleTable::rotation(source.rotationEntries, source.rotationLast, frame, q);
       }
       if (!tabled) {
-        q = rotationAtFrame(frame, [curve, slopes](float f) {
+        OwnHint* rotationHints = own + kRotationHints;
+        q = rotationAtFrame(frame, [curve, slopes, rotationHints](float f) {
           _sQuaternion value;
-          curve->valuesAt(f, slopes, &value.x);
+          curve->valuesAt(f, slopes, &value.x, rotationHints);
           return value;
         });
       }
@@ -155,7 +180,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
 
     channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kScale], frame, slopes,
-                                                                   track._scale, pose.scale);
+                                                                   own + kScaleHints, track._scale, pose.scale);
     if (poses == nullptr) {
       const _sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
       source.node->setLocalMatrix(&local);
@@ -165,7 +190,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
 
 // The animators whose curves are of no known kind.
 void sampleOthers(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members, const PoseSource*,
-                  u32 count, float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
+                  OwnHint*, u32 count, float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) {
   for (u32 i = 0; i < count; ++i) {
     TransformAnimatorPrimitive& animator = *animators[members[i]];
     NodePose pose;
@@ -225,16 +250,35 @@ std::vector<PoseGroup> groupPoseSamplers(const std::vector<std::unique_ptr<Trans
     for (PoseGroup& g : groups) {
       if (g.sample == fn) group = &g;
     }
-    if (group == nullptr) group = &groups.emplace_back(PoseGroup{fn, {}, {}});
+    if (group == nullptr) group = &groups.emplace_back(PoseGroup{fn, {}, {}, {}, {}});
     group->members.push_back(static_cast<u16>(i));
     using Track = SceneNodePropertyPrimitive;
     const Track& track = *animator->_pTrack;
     group->sources.push_back({&track,
                               {track.channelCurve(Track::kTranslation), track.channelCurve(Track::kQuaternion),
                                track.channelCurve(Track::kScale)},
-                              animator->_pSceneNode});
+                              animator->_pSceneNode,
+                              nullptr,
+                              0});
+    group->tables.emplace_back();
+    group->hints.resize(group->hints.size() + kPoseHints, 0);
   }
+  retakeRotationTables(groups);
   return groups;
+}
+
+void retakeRotationTables(std::vector<PoseGroup>& groups) {
+  for (PoseGroup& group : groups) {
+    for (size_t k = 0; k < group.sources.size(); ++k) {
+      PoseSource& source = group.sources[k];
+      const AnimCurvePrimitive* curve = source.curves[SceneNodePropertyPrimitive::kQuaternion];
+      const bool compound = curve != nullptr && typeid(*curve) == typeid(AnimCurveQuaternionCompound);
+      group.tables[k] = compound ? static_cast<const AnimCurveQuaternionCompound*>(curve)->_rotationTable : nullptr;
+      const RotationSampleTable* table = group.tables[k].get();
+      source.rotationEntries = table != nullptr ? table->entries() : nullptr;
+      source.rotationLast = table != nullptr ? table->last() : 0;
+    }
+  }
 }
 
 }  // namespace ixo

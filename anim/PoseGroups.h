@@ -15,13 +15,16 @@
 // track's holders): an animator given another track or node, or a bound track
 // whose curves are replaced afterwards, needs its animation's groups made
 // again (Animation::groupAnimators). Keys and samples changed in place are
-// read as they are.
+// read as they are, and a compound rotation's table made again by noteKeys is
+// taken at the next sampling (Animation checks RotationSampleTable's
+// generation).
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "anim/Animator.h"
+#include "anim/RotationSampleTable.h"
 
 namespace ixo {
 
@@ -30,25 +33,45 @@ struct PoseSource {
   const SceneNodePropertyPrimitive* track;
   const AnimCurvePrimitive* curves[3];  // per channel (translation, rotation, scale); null: the default
   ov::_sSceneNode* node;
+  // The rotation curve's table when it is a compound holding one: its
+  // entries and last entry, read in place of the curve and the table (so
+  // where a frame's entry lies is known from this record alone); else null.
+  const RotationSampleTable::Entry* rotationEntries;
+  u32 rotationLast;
 };
+
+// Per member, its own search hint for each key range its channels may have
+// (translation, rotation, scale): a group's hints are the member's at
+// kPoseHints * i.
+inline constexpr u32 kPoseHints = 3 + 4 + 3;
 
 // Writes poses[members[i]] for each of `count` members: the pose of animator
 // animators[members[i]] (whose track, curves and node sources[i] holds) at
 // `frame`, as its samplePose gives it. With poses null each member's node
 // takes its pose's matrix at once instead (NodeAnimator::update), in member
-// order.
+// order. Keyed curves resume their searches from the members' own hints,
+// which they keep.
 using PoseGroupFn = void (*)(const std::unique_ptr<TransformAnimatorPrimitive>* animators, const u16* members,
-                             const PoseSource* sources, u32 count, float frame, bool mirror,
+                             const PoseSource* sources, OwnHint* hints, u32 count, float frame, bool mirror,
                              const SkeletonFilter* filter, NodePose* poses);
 
 struct PoseGroup {
   PoseGroupFn sample = nullptr;
   std::vector<u16> members;         // indices into the animation's compact animator array
   std::vector<PoseSource> sources;  // one per member
+  std::vector<OwnHint> hints;       // kPoseHints per member
+  // Per member, the rotation table its source's entries belong to, kept
+  // alive while the source reads it.
+  std::vector<std::shared_ptr<const RotationSampleTable>> tables;
 };
 
 // The groups of the animators that have a track and a node, in the order of
 // their first members; each group's members in array order.
 std::vector<PoseGroup> groupPoseSamplers(const std::vector<std::unique_ptr<TransformAnimatorPrimitive>>& animators);
+
+// Takes each member's rotation table again from its rotation curve (after a
+// curve made its table again: RotationSampleTable::generation()). Allocates
+// nothing.
+void retakeRotationTables(std::vector<PoseGroup>& groups);
 
 }  // namespace ixo

@@ -13,9 +13,10 @@ RotationSampleTable::RotationSampleTable(const AnimCurvePrimitive& curve, u32 la
 
 void RotationSampleTable::findArcs() {
   for (u32 i = 0; i <= _last; ++i) {
-    const _sQuaternion& next = _entries[std::min(i + 1, _last)].rotation;
-    _entries[i].arc = shortArcBetween(_entries[i].rotation, next);
-    _entries[i].halfway = slerpOnShortArc(_entries[i].rotation, next, _entries[i].arc, 0.5f);
+    Entry& entry = _entries[i];
+    entry.next = _entries[std::min(i + 1, _last)].rotation;
+    entry.arc = shortArcBetween(entry.rotation, entry.next);
+    entry.halfway = slerpOnShortArc(entry.rotation, entry.next, entry.arc, 0.5f);
   }
 }
 
@@ -23,6 +24,9 @@ namespace curve_detail {
 
 std::shared_ptr<const RotationSampleTable> sampledRotationTable(const AnimCurvePrimitive& curve,
                                                                 const std::unique_ptr<AnimCurvePrimitive>* parts) {
+  // Every outcome counts: a reader keeping the curve's former table drops it
+  // whether a new one is made or none.
+  RotationSampleTable::s_generation.fetch_add(1, std::memory_order_relaxed);
   u32 last = 0;
   for (u32 i = 0; i < 4; ++i) {
     const AnimCurvePrimitive* part = parts[i].get();

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "anim/AnimCurvePrimitive.h"
@@ -27,6 +28,19 @@ namespace ixo {
 
 class RotationSampleTable {
  public:
+  // One integer frame's rotation with what a frame after it needs: the
+  // rotation half way to the next entry's, the next entry's rotation (the
+  // last entry's: its own) and the arc toward it, so a frame anywhere
+  // between two integer frames reads this entry alone. Not aligned to cache
+  // lines: tables padded to 4 KiB would put the same frame's entry of every
+  // table into the same few cache sets.
+  struct Entry {
+    ov::_sSerial::_sQuaternion rotation;  // the curve's value at the entry's frame
+    ov::_sSerial::_sQuaternion halfway;   // half way along the arc
+    ov::_sSerial::_sQuaternion next;      // the next entry's rotation
+    ShortArc arc;                         // toward next
+  };
+
   // The table of `curve` (four floats per value) over integer frames
   // 0..last, the curve holding its value at `last` on every later one.
   RotationSampleTable(const AnimCurvePrimitive& curve, u32 last);
@@ -44,9 +58,15 @@ class RotationSampleTable {
   // the same; the slerp is made from the mirrored ends, since mirroring a
   // slerped rotation could turn a +0 it holds into -0).
   bool rotation(float frame, ov::_sSerial::_sQuaternion& out, bool mirror = false) const {
+    return rotation(_entries.data(), _last, frame, out, mirror);
+  }
+  // The same over a table's entries() and last(), for a reader that keeps
+  // them rather than the table.
+  static bool rotation(const Entry* entries, u32 last, float frame, ov::_sSerial::_sQuaternion& out,
+                       bool mirror = false) {
     if (!(frame >= 0.0f && frame < 4294967296.0f)) return false;
     const u32 i = static_cast<u32>(frame);
-    const Entry& at = _entries[std::min(i, _last)];
+    const Entry& at = entries[std::min(i, last)];
     if (static_cast<float>(i) == frame) {
       out = mirror ? mirrored(at.rotation) : at.rotation;
       return true;
@@ -56,36 +76,39 @@ class RotationSampleTable {
       out = at.halfway;
       return true;
     }
-    // Below 2^24, where a float has a fraction, i + 1 does not overflow.
-    const Entry& next = _entries[std::min(i + 1, _last)];
     if (mirror) {
-      out = slerpOnShortArc(mirrored(at.rotation), mirrored(next.rotation), at.arc, t);
+      out = slerpOnShortArc(mirrored(at.rotation), mirrored(at.next), at.arc, t);
     } else {
-      out = slerpOnShortArc(at.rotation, next.rotation, at.arc, t);
+      out = slerpOnShortArc(at.rotation, at.next, at.arc, t);
     }
     return true;
   }
 
   u32 last() const { return _last; }
+  const Entry* entries() const { return _entries.data(); }
 
-  // Asks the cache for the entry rotation(frame) reads first; reads nothing.
-  void prefetch(float frame) const {
+  // Asks the cache for the entry rotation(frame) reads; reads nothing.
+  void prefetch(float frame) const { prefetch(_entries.data(), _last, frame); }
+  static void prefetch(const Entry* entries, u32 last, float frame) {
     if (!(frame >= 0.0f && frame < 4294967296.0f)) return;
-    __builtin_prefetch(&_entries[std::min(static_cast<u32>(frame), _last)]);
+    __builtin_prefetch(&entries[std::min(static_cast<u32>(frame), last)]);
   }
 
+  // How many times a compound rotation curve made its table again (or
+  // found it has none) so far in the process: a reader that keeps a curve's
+  // table sees by it that the curve may hold another one now.
+  static u64 generation() { return s_generation.load(std::memory_order_relaxed); }
+
  private:
-  struct Entry {
-    ov::_sSerial::_sQuaternion rotation;  // the curve's value at the entry's frame
-    ShortArc arc;                         // toward the next entry's (the last entry's: toward itself)
-    ov::_sSerial::_sQuaternion halfway;   // half way along the arc
-  };
-  // Each entry's arc and half-way rotation, from the rotations.
+  // Each entry's next rotation, arc and half-way rotation, from the rotations.
   void findArcs();
   static ov::_sSerial::_sQuaternion mirrored(const ov::_sSerial::_sQuaternion& q) { return {q.x, q.y, -q.z, -q.w}; }
 
   std::vector<Entry> _entries;
   u32 _last = 0;
+  static inline std::atomic<u64> s_generation{0};
+  friend std::shared_ptr<const RotationSampleTable> curve_detail::sampledRotationTable(
+      const AnimCurvePrimitive& curve, const std::unique_ptr<AnimCurvePrimitive>* parts);
 };
 
 }  // namespace ixo

@@ -460,21 +460,35 @@ void SceneObject::blendLayer(const std::vector<BlendEntry>& layer, u16 count,
   }
 }
 
+namespace {
+
+// Per entry of the layer being blended, its animation's poses: one scratch
+// per thread, shared by every object blended on it, so a frame of many
+// objects keeps one set of poses in the cache rather than one per object.
+// Grown to the largest layer and animator arrays seen, never shrunk.
+std::vector<std::vector<NodePose>>& blendScratch() {
+  thread_local std::vector<std::vector<NodePose>> poses;
+  return poses;
+}
+
+}  // namespace
+
 void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 count) const {
   const BlendEntry& first = layer[0];
   const std::vector<std::unique_ptr<TransformAnimatorPrimitive>>& animators =
       first.animation->_pPrimitiveAnimatorArray;
-  if (_blendPoses.size() < count) _blendPoses.resize(count);
+  std::vector<std::vector<NodePose>>& blendPoses = blendScratch();
+  if (blendPoses.size() < count) blendPoses.resize(count);
   for (u16 k = 0; k < count; ++k) {
     const Animation* animation = layer[k].animation;
     if (animation == nullptr) continue;
-    std::vector<NodePose>& poses = _blendPoses[k];
+    std::vector<NodePose>& poses = blendPoses[k];
     if (poses.size() < animation->_pPrimitiveAnimatorArray.size()) {
       poses.resize(animation->_pPrimitiveAnimatorArray.size());
     }
     animation->samplePoses(layer[k].frame, animation->_bSwapLR, _pSkeletonFilter, poses.data());
   }
-  const NodePose* basePoses = _blendPoses[0].data();
+  const NodePose* basePoses = blendPoses[0].data();
   // The nodes posed, base and entries, read from their animations' arrays
   // rather than through each animator.
   const std::vector<ov::_sSceneNode*>& baseNodes = first.animation->posedNodes();
@@ -514,7 +528,7 @@ void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 co
         continue;
       }
       // calcTranslation, calcQuaternion and calcScale on the sampled pose.
-      const NodePose& v = _blendPoses[k][i];
+      const NodePose& v = blendPoses[k][i];
       const float keep = 1.0f - rate;
       ov::_sSerial::_sVector3d& t = pose.translation;
       t = {v.translation.x + (t.x - v.translation.x) * keep, v.translation.y + (t.y - v.translation.y) * keep,

@@ -226,10 +226,6 @@ class SceneObject {
   std::map<u32, Animation*> _pPlayingAnimationMap;
 
  private:
-  // Per entry of the layer being blended, its animation's poses; grown to
-  // the largest layer and animator arrays seen, never shrunk.
-  mutable std::vector<std::vector<NodePose>> _blendPoses;
-
   // The slot of a new animation (0: none, said on the console).
   u32 placeFor(const AnimDatabase* database, u32 id) const;
   // Puts a made animation into its slot and the maps.
@@ -243,7 +239,7 @@ class SceneObject {
   void blendLayer(const std::vector<BlendEntry>& layer, u16 count,
                   const std::vector<std::unique_ptr<Base>>& base) const;
   // The same for a base of the compact form, from poses sampled group by
-  // group (Animation::samplePoses) into _blendPoses.
+  // group (Animation::samplePoses) into the thread's blend scratch.
   void blendCompactLayer(const std::vector<BlendEntry>& layer, u16 count) const;
   // The playing animations in id order, each taken before it is updated.
   template <typename Step>

@@ -22,10 +22,13 @@
 //   cross-fade (the previous animation the base, the next a per-bone entry)
 //   at frames half way between whole frames or 0.3 past them,
 //   each with updateLocalMatrixOnly, updateAnimationState and the tree update,
-//   on one thread; "frame_share" the time over the 16.7 ms frame. Its anchor
-//   plain_crossfade does the same cross-fades in plain code over plain
-//   arrays (anim/tests/CrossFadeRig.h, whose twin the cross-fade test holds
-//   to the scene object's matrices).
+//   on one thread; "frame_share" the time over the 16.7 ms frame;
+//   scene_object_frame_staggered the same with each object's animations at
+//   frames of their own (object j 7 j frames on), as a crowd of one species
+//   plays them, so the objects' key searches stand in different segments.
+//   Their anchor plain_crossfade does the same cross-fades in plain code over
+//   plain arrays (anim/tests/CrossFadeRig.h, whose twin the cross-fade test
+//   holds to the scene object's matrices).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -191,11 +194,11 @@ ixo::AnimDatabase* compact(int bones, int variant) {
 // A per-bone scene object of one tree with `animations` compact animations
 // (ids 1 up), each at its own frame: 7 frames apart, `fraction` past a whole
 // frame.
-std::unique_ptr<ixo::SceneObject> blendObject(int bones, int animations, f32 fraction = 0.5f) {
+std::unique_ptr<ixo::SceneObject> blendObject(int bones, int animations, f32 fraction = 0.5f, int shift = 0) {
   auto object = std::make_unique<ixo::SceneObject>(nullptr, rig(bones)->database(), true, ~0u, animations, 1, 8);
   for (int i = 0; i < animations; ++i) {
     object->addResource(compact(bones, i), 0, true, false);
-    object->_pAnimationArray[i]->_currentFrame = static_cast<f32>(7 * i) + fraction;
+    object->_pAnimationArray[i]->_currentFrame = static_cast<f32>((7 * i + shift) % kFrames) + fraction;
   }
   return object;
 }
@@ -227,13 +230,14 @@ void BM_SceneObjectBlend(benchmark::State& state) {
 // The frames' fraction past a whole frame, from an argument in hundredths.
 f32 fractionOf(int64_t hundredths) { return static_cast<f32>(hundredths) / 100.0f; }
 
-// Arguments: objects, the frames' fraction in hundredths.
-void BM_SceneObjectFrame(benchmark::State& state) {
+// Arguments: objects, the frames' fraction in hundredths; staggered: each
+// object's animations 7 frames on from the object before.
+void sceneObjectFrame(benchmark::State& state, bool staggered) {
   bench::startLibrary();
   const int count = static_cast<int>(state.range(0));
   const f32 fraction = fractionOf(state.range(1));
   std::vector<std::unique_ptr<ixo::SceneObject>> objects;
-  for (int i = 0; i < count; ++i) objects.push_back(blendObject(kBones, 2, fraction));
+  for (int i = 0; i < count; ++i) objects.push_back(blendObject(kBones, 2, fraction, staggered ? 7 * i : 0));
   int frame = 0;
   for (auto _ : state) {
     const f32 t = static_cast<f32>(frame++ % 30) / 30.0f;
@@ -255,6 +259,8 @@ void BM_SceneObjectFrame(benchmark::State& state) {
   state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * (1.0 / 60.0),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_SceneObjectFrame(benchmark::State& state) { sceneObjectFrame(state, false); }
+void BM_SceneObjectFrameStaggered(benchmark::State& state) { sceneObjectFrame(state, true); }
 
 // The anchor of scene_object_frame: the same cross-fades of the same tables
 // in plain code over plain arrays (animrig::plainCrossFade), one world matrix
@@ -299,6 +305,11 @@ BENCHMARK(BM_SceneObjectFrame)
     ->Name("scene_object_frame")
     ->ArgNames({"objects", "fraction_x100"})
     ->ArgsProduct({{32, 64, 128}, {50, 30}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneObjectFrameStaggered)
+    ->Name("scene_object_frame_staggered")
+    ->ArgNames({"objects", "fraction_x100"})
+    ->ArgsProduct({{128}, {50, 30}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCrossFade)
     ->Name("plain_crossfade")

@@ -147,8 +147,8 @@ TEST(KeySearch, CompactRangesAndSeriesGiveThePlainSearchsValuesBitForBit) {
 }
 
 // A range's value starts from the segment found last: whatever segment
-// (or out-of-range index) another caller left as the hint, the value is the
-// plain search's, bit for bit.
+// (or out-of-range index) another caller left as the hint, the curve's or a
+// reader's own, the value is the plain search's, bit for bit.
 TEST(KeySearch, ARangesValueIsThePlainOneFromAnyHint) {
   std::mt19937 random(19);
   for (u32 n : {2u, 3u, 10u, 33u}) {
@@ -161,10 +161,14 @@ TEST(KeySearch, ARangesValueIsThePlainOneFromAnyHint) {
     const u32 count = static_cast<u32>(keys.getSize());
     for (float x : probeFrames(frames)) {
       const u32 plain = std::bit_cast<u32>(calcKeyedRange(keys.data(), count, 0, n, x));
-      for (u32 hint : {0u, 1u, n / 2, n - 2, n - 1, n, 0xFFFFFFFFu}) {
+      for (u32 hint : {0u, 1u, n / 2, n - 2, n - 1, n, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
         search.remember(hint);
         ASSERT_EQ(std::bit_cast<u32>(calcKeyedRange(keys.data(), count, 0, n, x, &search)), plain)
             << n << " keys at " << x << " from hint " << hint;
+        // A reader's own hint, which the curve's search only says rises.
+        OwnHint own = static_cast<OwnHint>(hint);
+        ASSERT_EQ(std::bit_cast<u32>(calcKeyedRange(slopeTable(), keys.data(), count, 0, n, x, &search, own)), plain)
+            << n << " keys at " << x << " from own hint " << static_cast<OwnHint>(hint);
       }
     }
   }

@@ -2,13 +2,16 @@
 // against each animator's own samplePose: the same bits for every kind of
 // channel (default, key ranges, compounds of keyed and sampled parts, a curve
 // of no known kind), on and between frames, mirrored or not, with a skeleton
-// filter or without, roots included.
+// filter or without, roots included; also for animations that keep their
+// own search hints at their own frames, and after a bound rotation's table
+// was made again.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstring>
 #include <vector>
 
+#include "anim/tests/AnimTestKit.h"
 #include "anim/tests/RigFixture.h"
 
 namespace {
@@ -133,6 +136,109 @@ TEST(PoseGroups, ANodeOfTwoAnimatorsKeepsTheLaterOnesMatrix) {
     animation._pPrimitiveAnimatorArray[1]->update(frame, false, nullptr);
     EXPECT_EQ(std::memcmp(&spine->mtxL, &written, sizeof written), 0) << frame;
   }
+}
+
+// Every search hint the curves of an animation's compact tracks keep (key
+// ranges and the keyed parts of compounds), in track and channel order.
+std::vector<u32> sharedHints(const ixo::Animation& animation) {
+  using Track = ixo::SceneNodePropertyPrimitive;
+  std::vector<u32> hints;
+  for (const auto& animator : animation._pPrimitiveAnimatorArray) {
+    for (const u32 channel : {Track::kTranslation, Track::kQuaternion, Track::kScale}) {
+      const ixo::AnimCurvePrimitive* curve = animator->_pTrack->channelCurve(channel);
+      if (const auto* v = dynamic_cast<const ixo::AnimCurveVec3Primitive*>(curve)) {
+        for (const ixo::KeySearch& s : v->_search) hints.push_back(s.hint());
+      } else if (const auto* q = dynamic_cast<const ixo::AnimCurveQuaternionPrimitive*>(curve)) {
+        for (const ixo::KeySearch& s : q->_search) hints.push_back(s.hint());
+      } else if (const auto* vc = dynamic_cast<const ixo::AnimCurveVec3Compound*>(curve)) {
+        for (const auto& part : vc->_components) {
+          if (const auto* k = dynamic_cast<const ixo::AnimCurveFloatPrimitive*>(part.get())) {
+            hints.push_back(k->_search.hint());
+          }
+        }
+      } else if (const auto* qc = dynamic_cast<const ixo::AnimCurveQuaternionCompound*>(curve)) {
+        for (const auto& part : qc->_components) {
+          if (const auto* k = dynamic_cast<const ixo::AnimCurveShortPrimitive*>(part.get())) {
+            hints.push_back(k->_search.hint());
+          }
+        }
+      }
+    }
+  }
+  return hints;
+}
+
+// Two objects playing one animation at frames in different segments, turn
+// about: each resumes its own searches, writes none of the curves' shared
+// hints, and still gives each animator's own pose.
+TEST(PoseGroups, AnimationsAtTheirOwnFramesKeepTheirOwnSearchHints) {
+  RigScene first(0);
+  RigScene second(0);
+  Loaded file(kinds());
+  ASSERT_NE(file.db, nullptr);
+  ixo::Animation a(&first.object, file.db, 1, true, false);
+  ixo::Animation b(&second.object, file.db, 1, true, false);
+  ASSERT_EQ(a._animatorNumber, 5);
+  ASSERT_EQ(b._animatorNumber, 5);
+  const std::vector<u32> noted = sharedHints(a);
+  ASSERT_GE(noted.size(), 12u) << "key ranges and keyed parts";
+
+  const std::pair<f32, f32> frames[] = {{1.0f, 10.0f}, {4.5f, 1.5f}, {7.0f, 11.25f}, {10.5f, 2.0f}, {0.0f, 13.0f}};
+  std::vector<NodePose> grouped(a._pPrimitiveAnimatorArray.size());
+  for (const auto& [fa, fb] : frames) {
+    for (const auto& [animation, frame] : {std::pair{&a, fa}, std::pair{&b, fb}}) {
+      SCOPED_TRACE(testing::Message() << "frame " << frame);
+      const std::vector<u32> before = sharedHints(*animation);
+      animation->samplePoses(frame, false, nullptr, grouped.data());
+      EXPECT_EQ(sharedHints(*animation), before) << "grouped sampling wrote a curve's hint";
+      for (size_t k = 0; k < grouped.size(); ++k) {
+        NodePose own;
+        animation->_pPrimitiveAnimatorArray[k]->samplePose(own, frame, false, nullptr);
+        EXPECT_TRUE(sameBits(grouped[k], own)) << "animator " << k;
+      }
+    }
+  }
+}
+
+// A bound track's sampled rotation changed in place and noted again: the
+// animation's next update reads the table the curve made anew, and the
+// plain evaluation once the curve has no table.
+TEST(PoseGroups, ARotationTableMadeAgainIsReadAtTheNextUpdate) {
+  RigScene scene(0);
+  Loaded file(kinds());
+  ASSERT_NE(file.db, nullptr);
+  ixo::Animation animation(&scene.object, file.db, 1, true, false);
+  ASSERT_EQ(animation._animatorNumber, 5);
+  animation.start(ixo::Animation::PLAY_LOOP, 0.0f);
+  ixo::TransformAnimatorPrimitive& spine = *animation._pPrimitiveAnimatorArray[1];
+  auto* rotation = const_cast<ixo::AnimCurveQuaternionCompound*>(dynamic_cast<const ixo::AnimCurveQuaternionCompound*>(
+      spine._pTrack->channelCurve(ixo::SceneNodePropertyPrimitive::kQuaternion)));
+  ASSERT_NE(rotation, nullptr);
+  ASSERT_NE(rotation->_rotationTable, nullptr);
+  const ov::_sSceneNode* node = scene.node(0, "spine");
+
+  const auto expectOwnMatrix = [&](const char* step) {
+    for (const f32 frame : {3.0f, 4.3f, 5.5f}) {
+      animation.update(frame);
+      const _sMatrix34 grouped = node->mtxL;
+      spine.update(frame, false, nullptr);
+      EXPECT_EQ(std::memcmp(&node->mtxL, &grouped, sizeof grouped), 0) << step << " at " << frame;
+    }
+  };
+  expectOwnMatrix("as loaded");
+
+  auto* x = static_cast<ixo::AnimCurveShortPlotPrimitive*>(rotation->_components[0].get());
+  for (s32 k = 0; k < x->_data.getSize(); ++k) x->_data[k] = static_cast<s16>(-9000 + 1500 * k);
+  rotation->noteKeys();
+  ASSERT_NE(rotation->_rotationTable, nullptr);
+  expectOwnMatrix("samples changed");
+
+  rotation->_components[2].reset(animtest::compact<ixo::AnimCurveShortPrimitive>(
+      {ixo::AnimSplineKeyShort(0, 0.1f, 0.5f, ixo::AnimSplineKey::kSPLINE),
+       ixo::AnimSplineKeyShort(10, 0.4f, 0.0f, ixo::AnimSplineKey::kSPLINE)}));
+  rotation->noteKeys();
+  ASSERT_EQ(rotation->_rotationTable, nullptr);
+  expectOwnMatrix("a keyed part");
 }
 
 }  // namespace

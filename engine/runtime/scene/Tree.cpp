@@ -57,6 +57,16 @@ inline void mulAffine(_sMatrix34& out, const _sMatrix34& a, const _sMatrix34& b)
   }
 }
 
+// How far ahead the world walk asks for a node's lines, and the asking:
+// only addresses are formed, nothing is read.
+constexpr size_t kNodesAhead = 16;
+inline void fetchNodeMatrices(const _sSceneNode* node) {
+  const char* first = reinterpret_cast<const char*>(&node->vBSphere);
+  const char* last = reinterpret_cast<const char*>(&node->mtxW + 1) - 1;
+  for (const char* p = first; p <= last; p += 64) __builtin_prefetch(p, 1);
+  __builtin_prefetch(last, 1);
+}
+
 // _sSceneNode::mergeBSphere with its two early ends in line: most children
 // of a skeleton's scene nodes carry no sphere.
 inline void mergeSphere(_sVector4d& a, const _sVector4d& b) {
@@ -391,7 +401,14 @@ void _sTree::updateWorldMatrix() {
 }
 
 void _sTree::updateWorldAndBSphere() {
-  for (const WalkEntry& e : sceneWalk()) {
+  const std::vector<WalkEntry>& walk = sceneWalk();
+  const size_t count = walk.size();
+  for (size_t i = 0; i < count; ++i) {
+    // Nodes are separate heap objects: on a skeleton of thousands the walk
+    // would wait on each in turn. The cache is asked for the lines a node a
+    // few places ahead reads and writes (its sphere and both matrices).
+    if (i + kNodesAhead < count) fetchNodeMatrices(walk[i + kNodesAhead].node);
+    const WalkEntry& e = walk[i];
     mulAffine(e.node->mtxW, *e.parent, e.node->mtxL);
     e.node->vBSphere = _sVector4d::zero;
   }
