@@ -88,7 +88,7 @@ int gridAlong(const GroundShape& shape) {
   return static_cast<int>(std::ceil((shape.length + 2.0f * step) / step));
 }
 
-// The ramps' ends strictly between z0 and z1, in order, between z0 and z1.
+// z0, the ramps' ends strictly between z0 and z1 in order, then z1.
 std::vector<f32> cuts(const GroundShape& shape, f32 z0, f32 z1) {
   std::vector<f32> at = {z0};
   for (const GroundRamp& r : shape.ramps) {
