@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -168,7 +169,21 @@ struct Course {
 };
 static_assert(kCourseWaves[std::size(kCourseWaves) - 1].area == Course::kAreas - 1, "the last area has a wave");
 
-vrbStageTools::GroundShape ground() {
+// Each area's ramps lie between its stops and come back to level.
+constexpr bool rampsKeepTheStopsLevel() {
+  for (const CourseRamp& r : kRamps) {
+    if (r.from <= kLandAt || r.to >= kWaterAt || r.from >= r.to) return false;
+    f32 rise = 0.0f;
+    for (const CourseRamp& o : kRamps) rise += o.area == r.area ? o.rise : 0.0f;
+    if (rise != 0.0f) return false;
+  }
+  return true;
+}
+static_assert(rampsKeepTheStopsLevel(), "the course's ramps end level, between its wave stops");
+
+}  // namespace
+
+vrbStageTools::GroundShape fixtureGround(int area) {
   vrbStageTools::GroundShape g;
   g.length = kLength;
   g.halfWidth = kHalfWidth;
@@ -178,34 +193,71 @@ vrbStageTools::GroundShape ground() {
   g.walls.push_back({vrbColliTools::kColourThrough, -kHalfWidth, kFenceZ, kHalfWidth, kFenceZ, 0.0f, 6.0f});
   g.waterFrom = kWaterFrom;
   g.waterTo = kWaterTo;
+  for (const CourseRamp& r : kRamps) {
+    if (r.area == area) g.ramps.push_back({r.from, r.to, r.rise});
+  }
   return g;
 }
 
+namespace {
+
 // What the riders see of an area: the walls, the fence and the water as
-// unlit boxes where the ground grid has them, one skeleton per area.
+// unlit boxes where the ground grid has them, and the ground where it
+// leaves the level (the rest of it is not drawn): each stretch of its
+// profile a thin slab whose top lies on the grid's ground, rises lighter
+// and falls darker than level tops. One skeleton per area.
+constexpr f32 kSlab = 1.0f;
+constexpr ov::_sSerial::_sColor8 kRiseColour{120, 176, 84, 255}, kTopColour{84, 140, 64, 255},
+    kFallColour{56, 104, 48, 255};
+
 vrbStageTools::Bytes model(const std::vector<std::string>& parts) {
   ov::sdb::SceneBuilder b("fixture");
   struct Piece {
-    const char* name;
+    std::string name;
     ov::_sSerial::_sColor8 colour;
     ov::_sSerial::_sVector3d size, at;
-  } const pieces[] = {
-      {"wall_r", {200, 200, 196, 255}, {2.0f, kWallHeight, kWallTo - kWallFrom},
-       {kWallX + 1.0f, kWallHeight / 2, (kWallFrom + kWallTo) / 2}},
-      {"wall_l", {200, 200, 196, 255}, {2.0f, kWallHeight, kWallTo - kWallFrom},
-       {-kWallX - 1.0f, kWallHeight / 2, (kWallFrom + kWallTo) / 2}},
-      {"fence", {150, 110, 60, 255}, {2 * kHalfWidth, 6.0f, 1.0f}, {0.0f, 3.0f, kFenceZ}},
-      {"water", {40, 90, 200, 255}, {2 * kHalfWidth, 0.2f, kWaterTo - kWaterFrom},
-       {0.0f, vrbStageTools::kWaterDepth - 0.1f, (kWaterFrom + kWaterTo) / 2}},
+    f32 tilt = 0.0f;  // about x, raising +z by this angle
   };
-  for (const std::string& part : parts) {
+  for (size_t area = 0; area < parts.size(); ++area) {
+    const std::string& part = parts[area];
+    const vrbStageTools::GroundShape ground = fixtureGround(static_cast<int>(area));
+    std::vector<Piece> pieces = {
+        {"wall_r", {200, 200, 196, 255}, {2.0f, kWallHeight, kWallTo - kWallFrom},
+         {kWallX + 1.0f, kWallHeight / 2, (kWallFrom + kWallTo) / 2}},
+        {"wall_l", {200, 200, 196, 255}, {2.0f, kWallHeight, kWallTo - kWallFrom},
+         {-kWallX - 1.0f, kWallHeight / 2, (kWallFrom + kWallTo) / 2}},
+        {"fence", {150, 110, 60, 255}, {2 * kHalfWidth, 6.0f, 1.0f}, {0.0f, 3.0f, kFenceZ}},
+        {"water", {40, 90, 200, 255}, {2 * kHalfWidth, 0.2f, kWaterTo - kWaterFrom},
+         {0.0f, vrbStageTools::waterHeight(ground) - 0.1f, (kWaterFrom + kWaterTo) / 2}},
+    };
+    int stretch = 0;
+    for (const vrbStageTools::GroundStretch& s : vrbStageTools::groundProfile(ground)) {
+      if (s.y0 == 0.0f && s.y1 == 0.0f) continue;
+      const f32 dy = s.y1 - s.y0, dz = s.z1 - s.z0, tilt = std::atan2(dy, dz);
+      // The slab's middle, half its thickness below the ground's middle
+      // along the ground's up direction (0, cos, -sin).
+      const f32 down = kSlab / 2;
+      pieces.push_back({"ground" + std::to_string(stretch++), dy > 0 ? kRiseColour : dy < 0 ? kFallColour : kTopColour,
+                        {2 * kHalfWidth, kSlab, std::hypot(dy, dz)},
+                        {0.0f, (s.y0 + s.y1) / 2 - down * std::cos(tilt), (s.z0 + s.z1) / 2 + down * std::sin(tilt)},
+                        tilt});
+    }
     auto* skeleton = b.addSkeleton(part);
     b.addBone(skeleton, part + "_root");
     for (const Piece& piece : pieces) {
       const std::string name = part + "_" + piece.name;
       auto* material = b.addMaterial(name, {.cullMode = 1, .lightingModel = 0, .emission = piece.colour, .shaderDesc = 0x2});
       auto* header = b.addShapeHeader(name, {{b.addBox(name, {.size = piece.size}), material}});
-      b.addBone(skeleton, name, {.parent = part + "_root", .shapeHeader = header, .translation = piece.at});
+      ov::_sSerial::_sBone* bone =
+          b.addBone(skeleton, name, {.parent = part + "_root", .shapeHeader = header, .translation = piece.at});
+      if (bone == nullptr || piece.tilt == 0.0f) continue;
+      // Local +z along the slope (0, sin, cos), local +y up from it.
+      const f32 c = std::cos(piece.tilt), sn = std::sin(piece.tilt);
+      bone->mtxLocal.m[1][1] = c;
+      bone->mtxLocal.m[1][2] = sn;
+      bone->mtxLocal.m[2][1] = -sn;
+      bone->mtxLocal.m[2][2] = c;
+      bone->quaternion = {-std::sin(piece.tilt / 2), 0.0f, 0.0f, std::cos(piece.tilt / 2)};
     }
   }
   return b.bytes();
@@ -225,7 +277,8 @@ int addFixtureCourse(vrbStageTools::StageArchive& archive) {
   for (const _sm_stage_data_tbl* const* a = fixtureCourse(); *a != nullptr; ++a) {
     const _sm_stage_data_tbl* area = *a;
     parts.emplace_back(area->partName);
-    archive.addGround(vrbStageTools::groundPath(kFolder, area->collision), ground());
+    archive.addGround(vrbStageTools::groundPath(kFolder, area->collision),
+                      fixtureGround(static_cast<int>(parts.size() - 1)));
     const std::string spline = area->branch[0].spline;
     archive.add(volume + "/anim/field/stage1/" + spline,
                 vrbStageTools::courseSpline(spline.substr(0, spline.find('.')), kLength, kFrames,
@@ -241,6 +294,7 @@ void addFixturePoints(vrbStageTools::StageArchive& archive, const std::string& v
   for (const CoursePoint& p : kPoints) {
     ov::_sSerial::_sMatrix34 m = ov::_sSerial::_sMatrix34::unit;
     m.m[0][3] = p.x;
+    m.m[1][3] = vrbStageTools::groundHeight(fixtureGround(p.area), p.z);
     m.m[2][3] = p.z;
     bones.push_back({std::string(course[p.area]->partName) + "_" + p.key, m});
   }

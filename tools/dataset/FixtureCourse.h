@@ -9,7 +9,9 @@
 // - each area's ground: grass across kHalfWidth either side, solid walls
 //   along both sides at x = +-kWallX from z = kWallFrom to kWallTo, kWallHeight
 //   high; a low THROUGH fence across the course at z = kFenceZ; water from
-//   z = kWaterFrom to kWaterTo;
+//   z = kWaterFrom to kWaterTo; in the areas kRamps names, a rise between
+//   the fence and the water that the vehicle drives over (in the dangos'
+//   area under their wave), its ramps drawn where the grid has them;
 // - the first area's stage events, by course frame: the vehicle's speed
 //   (kSpeed, at once), the auto camera's home angle, the engine sound, a
 //   hold of kHoldFrames frames at kHoldAt, the change of kind to walking at
@@ -31,6 +33,7 @@
 struct _sm_stage_data_tbl;
 namespace vrbStageTools {
 class StageArchive;
+struct GroundShape;
 }  // namespace vrbStageTools
 
 namespace dataset {
@@ -88,7 +91,26 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"rock balls",            7,    kLandAt,   false},
 };
 
-// An arrangement point: the area it belongs to and its place there.
+// A ramp of an area's ground (vrbStageTools::GroundRamp): up and down
+// again between the fence and the water, so that the wave stops kLandAt
+// and kWaterAt, the water and the area's ends (where the next area's grid
+// overlaps this one's) stay level. The jeep of the second area drives over
+// the rise; the dangos of area 2 land across theirs and crawl down it to
+// the vehicle.
+struct CourseRamp {
+  int area;
+  f32 from, to, rise;
+};
+inline constexpr CourseRamp kRamps[] = {
+    // area  from     to       rise
+    {1,      170.0f,  210.0f,  8.0f},
+    {1,      240.0f,  280.0f,  -8.0f},
+    {2,      150.0f,  210.0f,  10.0f},
+    {2,      230.0f,  280.0f,  -10.0f},
+};
+
+// An arrangement point: the area it belongs to and its place there, on
+// the area's ground.
 struct CoursePoint {
   int area;
   const char* key;  // the arrangement key it answers (EnemyArrangeData.cpp)
@@ -108,6 +130,9 @@ inline constexpr CoursePoint kPoints[] = {
 // The area descriptors, ended by null; data of the program made at the
 // first call (the stage manager sets the event records' states).
 const _sm_stage_data_tbl* const* fixtureCourse();
+
+// The ground of an area of the course, from 0.
+vrbStageTools::GroundShape fixtureGround(int area);
 
 // Adds the course's files to the archive; the number of files added.
 int addFixtureCourse(vrbStageTools::StageArchive& archive);

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "anim/AnimDatabase.h"
 #include "base/reflection/Serializer.h"
+#include "game/collision/CollisionLandModule.h"
+#include "game/collision/CollisionType.h"
 #include "game/collision/VRBPal.h"
+#include "game/collision/tests/CollisionWorld.h"
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/stage/tools/StageWriter.h"
 #include "testkit/TempDir.h"
@@ -121,6 +126,168 @@ TEST(StageWriter, GroundShapeStandsWallsAndFencesAndLaysWater) {
     EXPECT_EQ(holds(c.x, c.z, c.colour), c.held) << "cell " << c.x << ", " << c.z << " colour " << std::hex << c.colour;
   }
   ground->unlink();
+}
+
+// FNV-1a of a file's bytes.
+u64 fingerprint(const std::vector<u8>& bytes) {
+  u64 h = 14695981039346656037ull;
+  for (u8 b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Grounds without ramps keep the bytes they had before ramps existed: a
+// plain grid, and one with walls, a fence and water as the fixture course
+// stands them.
+TEST(StageWriter, GroundsWithoutRampsKeepTheirBytes) {
+  using vrbColliTools::kColourThrough, vrbColliTools::kColourWall;
+  vrbStageTools::GroundShape walled;
+  walled.length = 600.0f;
+  walled.walls.push_back({kColourWall, 60.0f, 0.0f, 60.0f, 600.0f, 0.0f, 80.0f});
+  walled.walls.push_back({kColourWall, -60.0f, 600.0f, -60.0f, 0.0f, 0.0f, 80.0f});
+  walled.walls.push_back({kColourThrough, -100.0f, 150.0f, 100.0f, 150.0f, 0.0f, 6.0f});
+  walled.waterFrom = 300.0f;
+  walled.waterTo = 400.0f;
+  vrtest::TempDir dir("stagewriter");
+  vrbStageTools::StageArchive archive;
+  archive.addGround("plain.pvo", 600.0f, 100.0f);
+  archive.addGround("narrow.pvo", 250.0f, 40.0f);
+  archive.addGround("walled.pvo", walled);
+  std::string error;
+  ASSERT_TRUE(archive.write(dir.path(), &error)) << error;
+  struct Golden {
+    const char* file;
+    size_t size;
+    u64 fingerprint;
+  } const goldens[] = {
+      {"plain.pvo", 3840, 0x7ab09803405703b7ull},
+      {"narrow.pvo", 4288, 0xb2c8090de612b773ull},
+      {"walled.pvo", 10848, 0x42dbfe7fbbfcf826ull},
+  };
+  for (const Golden& g : goldens) {
+    const std::vector<u8> bytes = vrtest::readFile(dir.file(g.file));
+    EXPECT_EQ(bytes.size(), g.size) << g.file;
+    EXPECT_EQ(fingerprint(bytes), g.fingerprint) << g.file;
+  }
+}
+
+// A course with a rise across a cell border, a fall that ends on one, and
+// a dip under its water: the land module's own vertical query answers the
+// ground's height on and off the ramps, the water's level surface over the
+// highest ground of the stretch, and the drawn profile the same heights.
+class GroundSlope : public vrtest::CollisionWorld {
+ protected:
+  static vrbStageTools::GroundShape shape() {
+    vrbStageTools::GroundShape s;
+    s.length = 600.0f;
+    s.waterFrom = 300.0f;
+    s.waterTo = 400.0f;
+    s.ramps = {{170.0f, 230.0f, 12.0f}, {260.0f, 300.0f, -12.0f}, {320.0f, 340.0f, -4.0f}, {360.0f, 380.0f, 4.0f}};
+    return s;
+  }
+};
+
+TEST_F(GroundSlope, TheLandModuleAnswersTheRampsHeightsAndTheProfileAgrees) {
+  const vrbStageTools::GroundShape slope = shape();
+  vrtest::TempDir dir("stagewriter");
+  vrbStageTools::StageArchive archive;
+  archive.addGround("g/slope.pvo", slope);
+  std::string error;
+  ASSERT_TRUE(archive.write(dir.path(), &error)) << error;
+  palvoren::Serializer reader;
+  palvoren::Object* file = reader.deserialize(dir.file("g/slope.pvo").c_str());
+  ASSERT_NE(file, nullptr);
+  VRBCollisionLandModule land(file, "slope");
+  file->unlink();
+  ASSERT_TRUE(land.isLinked());
+  VRBCollisionCheckModule ground, water;
+  ground.m_iType = vrbColli::KIND_LAND;
+  water.m_iType = vrbColli::KIND_WATER;
+  // The height found straight below a point 20 above `y`, NaN for none.
+  auto below = [&](const VRBCollisionCheckModule& check, f32 x, f32 z, f32 y) {
+    return land.getCollisionV(&check, {x, y + 20.0f, z}, nullptr) != 0 ? s_nlColliResult.pos.y : std::nanf("");
+  };
+  struct Point {
+    const char* where;
+    f32 x, z, height;
+  } const points[] = {
+      {"before the rise", -50.0f, 100.0f, 0.0f},
+      {"the rise's foot", 50.0f, 170.0f, 0.0f},
+      {"a quarter up", 50.0f, 185.0f, 3.0f},
+      {"a hair below a cell border", -20.0f, 199.99f, 5.998f},
+      {"on the cell border", -20.0f, 200.0f, 6.0f},
+      {"three quarters up", 99.0f, 215.0f, 9.0f},
+      {"the rise's top", 0.0f, 230.0f, 12.0f},
+      {"the level top", -99.0f, 245.0f, 12.0f},
+      {"halfway down", 0.0f, 280.0f, 6.0f},
+      {"the fall's foot on a cell border", 0.0f, 300.0f, 0.0f},
+      {"halfway into the dip", 30.0f, 330.0f, -2.0f},
+      {"the dip's bed", 30.0f, 350.0f, -4.0f},
+      {"past the water", 0.0f, 500.0f, 0.0f},
+      {"the far end", 0.0f, 699.0f, 0.0f},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.where);
+    EXPECT_NEAR(below(ground, p.x, p.z, p.height), p.height, 1e-3f);
+    EXPECT_NEAR(vrbStageTools::groundHeight(slope, p.z), p.height, 1e-3f);
+  }
+  // The rise replaces the level ground: just under its top nothing is
+  // found below.
+  EXPECT_TRUE(std::isnan(below(ground, 0.0f, 245.0f, -19.5f)));
+  // The water is level over the dip, kWaterDepth above the stretch's
+  // highest ground, and only over the stretch.
+  EXPECT_EQ(vrbStageTools::waterHeight(slope), vrbStageTools::kWaterDepth);
+  for (f32 z : {305.0f, 330.0f, 350.0f, 395.0f}) {
+    EXPECT_NEAR(below(water, 10.0f, z, 0.0f), vrbStageTools::kWaterDepth, 1e-5f) << z;
+  }
+  EXPECT_TRUE(std::isnan(below(water, 10.0f, 250.0f, 12.0f)));
+  // The drawn ground's stretches run end to end over the grid, cut at the
+  // ramps' ends, and the collision answers their heights in between.
+  const std::vector<vrbStageTools::GroundStretch> profile = vrbStageTools::groundProfile(slope);
+  ASSERT_EQ(profile.size(), 2 * slope.ramps.size() + 1);
+  EXPECT_EQ(profile.front().z0, -100.0f);
+  EXPECT_EQ(profile.back().z1, 700.0f);
+  for (size_t i = 0; i < profile.size(); ++i) {
+    const vrbStageTools::GroundStretch& s = profile[i];
+    if (i > 0) {
+      EXPECT_EQ(s.z0, profile[i - 1].z1) << i;
+    }
+    for (f32 t : {0.1f, 0.5f, 0.9f}) {
+      const f32 z = s.z0 + (s.z1 - s.z0) * t, y = s.y0 + (s.y1 - s.y0) * t;
+      EXPECT_NEAR(below(ground, -40.0f, z, y), y, 1e-3f) << z;
+    }
+  }
+}
+
+// A shape whose ramps cannot make one ground is refused with the reason,
+// and nothing is written for it.
+TEST(StageWriter, RampsThatCannotMakeAGroundAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<vrbStageTools::GroundRamp> ramps;
+    const char* says;
+  } const cases[] = {
+      {"backwards", {{200.0f, 150.0f, 5.0f}}, "does not run forward"},
+      {"empty", {{200.0f, 200.0f, 5.0f}}, "does not run forward"},
+      {"overlapping", {{100.0f, 200.0f, 5.0f}, {150.0f, 250.0f, -5.0f}}, "out of order or overlapping"},
+      {"out of order", {{300.0f, 350.0f, 5.0f}, {100.0f, 150.0f, -5.0f}}, "out of order or overlapping"},
+      {"an infinite rise", {{100.0f, 150.0f, std::numeric_limits<f32>::infinity()}}, "not finite"},
+      {"a NaN end", {{100.0f, std::nanf(""), 5.0f}}, "not finite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vrtest::TempDir dir("stagewriter");
+    vrbStageTools::GroundShape shape;
+    shape.length = 600.0f;
+    shape.ramps = c.ramps;
+    EXPECT_NE(vrbStageTools::groundFault(shape), nullptr);
+    vrbStageTools::StageArchive archive;
+    archive.addGround("g/bad.pvo", shape);
+    std::string error;
+    EXPECT_FALSE(archive.write(dir.path(), &error));
+    EXPECT_NE(error.find("g/bad.pvo"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_TRUE(vrtest::readFile(dir.file("g/bad.pvo")).empty());
+  }
 }
 
 }  // namespace

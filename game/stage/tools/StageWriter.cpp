@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "anim/tools/AnimWriter.h"
 #include "base/files/tools/XafWriter.h"
 #include "engine/database/tools/SceneBuilder.h"
-#include "game/collision/tools/CollisionWriter.h"
 
 namespace vrbStageTools {
 
@@ -81,21 +81,96 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
   return std::fclose(f) == 0 && written;
 }
 
-// One level plane per cell, so that every cell of the division holds ground.
+// The grid: cells of halfWidth, two across, from -halfWidth along.
+f32 gridStep(const GroundShape& shape) { return shape.halfWidth > 0.0f ? shape.halfWidth : 1.0f; }
+int gridAlong(const GroundShape& shape) {
+  const f32 step = gridStep(shape);
+  return static_cast<int>(std::ceil((shape.length + 2.0f * step) / step));
+}
+
+// z0, the ramps' ends strictly between z0 and z1 in order, then z1.
+std::vector<f32> cuts(const GroundShape& shape, f32 z0, f32 z1) {
+  std::vector<f32> at = {z0};
+  for (const GroundRamp& r : shape.ramps) {
+    for (f32 end : {r.from, r.to}) {
+      if (end > at.back() && end < z1) at.push_back(end);
+    }
+  }
+  at.push_back(z1);
+  return at;
+}
+
 bool writeGround(const std::string& path, const GroundShape& shape) {
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos && !makeDirectories(path.substr(0, slash))) return false;
-  const f32 step = shape.halfWidth > 0.0f ? shape.halfWidth : 1.0f;
+  VRBPal::CollisionDivObject* ground = groundRows(shape).build();
+  if (ground == nullptr) return false;
+  const bool saved = vrbColliTools::saveObject(ground, path);
+  ground->unlink();
+  return saved;
+}
+
+}  // namespace
+
+const char* groundFault(const GroundShape& shape) {
+  f32 end = -std::numeric_limits<f32>::infinity();
+  for (const GroundRamp& r : shape.ramps) {
+    if (!std::isfinite(r.from) || !std::isfinite(r.to) || !std::isfinite(r.rise)) return "has a ramp that is not finite";
+    if (!(r.to > r.from)) return "has a ramp that does not run forward along the course";
+    if (r.from < end) return "has ramps out of order or overlapping";
+    end = r.to;
+  }
+  return nullptr;
+}
+
+f32 groundHeight(const GroundShape& shape, f32 z) {
+  f32 height = 0.0f;
+  for (const GroundRamp& r : shape.ramps) {
+    if (z <= r.from) break;
+    if (z < r.to) return height + r.rise * ((z - r.from) / (r.to - r.from));
+    height += r.rise;
+  }
+  return height;
+}
+
+std::vector<GroundStretch> groundProfile(const GroundShape& shape) {
+  const f32 step = gridStep(shape);
+  const std::vector<f32> at = cuts(shape, -step, -step + step * static_cast<f32>(gridAlong(shape)));
+  std::vector<GroundStretch> stretches;
+  for (size_t i = 0; i + 1 < at.size(); ++i) {
+    stretches.push_back({at[i], at[i + 1], groundHeight(shape, at[i]), groundHeight(shape, at[i + 1])});
+  }
+  return stretches;
+}
+
+f32 waterHeight(const GroundShape& shape) {
+  f32 highest = -std::numeric_limits<f32>::infinity();
+  for (f32 z : cuts(shape, shape.waterFrom, shape.waterTo)) highest = std::max(highest, groundHeight(shape, z));
+  return highest + kWaterDepth;
+}
+
+// Per cell the ground in strips between its borders and the ramps' ends
+// (one strip, the level plane, where no ramp ends), then its water.
+vrbColliTools::DivisionBuilder groundRows(const GroundShape& shape) {
+  const f32 step = gridStep(shape);
   const int across = 2;
-  const int along = static_cast<int>(std::ceil((shape.length + 2.0f * step) / step));
+  const int along = gridAlong(shape);
   vrbColliTools::DivisionBuilder b(-step, -step, step, step, across, along);
+  if (groundFault(shape) != nullptr) return b;
+  const f32 water = waterHeight(shape);
   for (int z = 0; z < along; ++z) {
     for (int x = 0; x < across; ++x) {
       const f32 x0 = -step + step * static_cast<f32>(x), z0 = -step + step * static_cast<f32>(z);
-      b.plane(vrbColliTools::kColourGround, 0.0f, x0, z0, x0 + step, z0 + step);
+      const f32 x1 = x0 + step;
+      const std::vector<f32> at = cuts(shape, z0, z0 + step);
+      for (size_t i = 0; i + 1 < at.size(); ++i) {
+        const f32 y0 = groundHeight(shape, at[i]), y1 = groundHeight(shape, at[i + 1]);
+        b.quad(vrbColliTools::kColourGround, {x0, y0, at[i]}, {x1, y0, at[i]}, {x1, y1, at[i + 1]},
+               {x0, y1, at[i + 1]});
+      }
       const f32 middle = z0 + step * 0.5f;
       if (middle >= shape.waterFrom && middle < shape.waterTo) {
-        b.plane(vrbColliTools::kColourWater, kWaterDepth, x0, z0, x0 + step, z0 + step);
+        b.plane(vrbColliTools::kColourWater, water, x0, z0, x1, z0 + step);
       }
     }
   }
@@ -110,14 +185,8 @@ bool writeGround(const std::string& path, const GroundShape& shape) {
              w.z0 + (w.z1 - w.z0) * e, w.y0, w.y1);
     }
   }
-  VRBPal::CollisionDivObject* ground = b.build();
-  if (ground == nullptr) return false;
-  const bool saved = vrbColliTools::saveObject(ground, path);
-  ground->unlink();
-  return saved;
+  return b;
 }
-
-}  // namespace
 
 bool StageArchive::write(const std::string& directory, std::string* error) const {
   for (const auto& [path, bytes] : m_files) {
@@ -127,6 +196,10 @@ bool StageArchive::write(const std::string& directory, std::string* error) const
     }
   }
   for (const auto& [path, ground] : m_grounds) {
+    if (const char* fault = groundFault(ground); fault != nullptr) {
+      if (error != nullptr) *error = "the ground grid " + path + " " + fault;
+      return false;
+    }
     if (!writeGround(directory + "/" + path, ground)) {
       if (error != nullptr) *error = "cannot write the ground grid " + directory + "/" + path;
       return false;

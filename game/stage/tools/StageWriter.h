@@ -17,13 +17,19 @@
 //   one scene node, the first, carrying the link transform: where the next
 //   area starts, in the compact form (a scene-node record) or the editor
 //   form (a scene-node property) only.
-// - A ground grid is a flat ground collision division (".pvo") under a
-//   course of that length: y = 0 from -halfWidth to +halfWidth across and
-//   from -halfWidth to length + halfWidth along, in cells of halfWidth. A
-//   ground shape may add walls (solid ones, or THROUGH fences that shots
-//   and vertical queries pass) and a stretch of water: over the cells whose
-//   middle lies in it a water surface kWaterDepth above the grass (a ford
-//   the land vehicles cross on its bed).
+// - A ground grid is a ground collision division (".pvo") under a course
+//   of that length: from -halfWidth to +halfWidth across and from
+//   -halfWidth to length + halfWidth along, in cells of halfWidth, level at
+//   y = 0 unless the ground shape gives ramps. A ground shape may add
+//   ramps along the course (the ground's height linear across each, level
+//   between them), walls (solid ones, or THROUGH fences that shots and
+//   vertical queries pass) and a stretch of water: over the cells whose
+//   middle lies in it a level water surface kWaterDepth above the highest
+//   ground of the stretch (a ford the land vehicles cross on its bed).
+//   The ground is cut at every cell border and ramp end, so that a
+//   vertical query, which looks in the one cell under it, finds every
+//   piece of it there. Without ramps a grid keeps the bytes it had before
+//   ramps existed.
 //
 // - An enemy-control model is a scene database with one skeleton of the
 //   model's name whose root bones carry the given names and local
@@ -41,6 +47,7 @@
 #include "base/platform/Types.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
+#include "game/collision/tools/CollisionWriter.h"
 
 namespace vrbStageTools {
 
@@ -79,13 +86,47 @@ struct GroundWall {
 
 inline constexpr f32 kWaterDepth = 0.5f;
 
+// A ramp along the course: from z = from to z = to the ground's height
+// changes linearly by `rise` (below 0: down) and keeps its new height
+// after it. The ramps of a shape run in order along the course, each
+// longer than 0, none overlapping the next.
+struct GroundRamp {
+  f32 from, to, rise;
+};
+
 struct GroundShape {
   f32 length = 0.0f;
   f32 halfWidth = 100.0f;
+  // The walls stand at their own heights, not on the ground: one crossing
+  // a rise reaches into the ground, where nothing meets it.
   std::vector<GroundWall> walls;
   // Water along the course from waterFrom to waterTo; none when empty.
   f32 waterFrom = 0.0f, waterTo = 0.0f;
+  std::vector<GroundRamp> ramps;  // none: a level ground
 };
+
+// A stretch of the ground along the course from z0 to z1, its height
+// running linearly from y0 to y1.
+struct GroundStretch {
+  f32 z0, z1, y0, y1;
+};
+
+// Why the shape cannot be written (its ramps out of order, overlapping,
+// empty or not finite), or null when it can.
+const char* groundFault(const GroundShape& shape);
+// The ground's height at z along the course: 0 before the first ramp.
+f32 groundHeight(const GroundShape& shape, f32 z);
+// The ground from one end of the grid to the other, cut at the ramps'
+// ends: the stretches a drawn ground repeats. One level stretch without
+// ramps.
+std::vector<GroundStretch> groundProfile(const GroundShape& shape);
+// The height of the water's level surface (kWaterDepth above the highest
+// ground from waterFrom to waterTo).
+f32 waterHeight(const GroundShape& shape);
+// The triangles of the ground grid, by cell, as the file holds them: for
+// tests that link the ground straight into a collision manager. A shape
+// with a fault gives a builder without triangles.
+vrbColliTools::DivisionBuilder groundRows(const GroundShape& shape);
 
 // Files by bank path (the first component is the archive's top directory).
 class StageArchive {
