@@ -97,9 +97,9 @@ SM_EVENT_DATA_TBL post(f32 frame, const enemytest::FixtureWave& r) {
 // make a leaving wave leave: the strider manager group before its
 // striders, the horseflies' group of 25 after them, the dragonflies' fly
 // away at the stop. Horseflies sent away (command 5 of the horsefly
-// commands, upward) fly on out of sight for as long as they live, so they
-// are sent halfway through the crawl and the stage's kill ends them at the
-// stop, as a stage ends what it no longer shows.
+// commands, upward) climb on for as long as they live, so they are sent as
+// the crawl begins and the stage's kill ends them at the stop, as a stage
+// ends what it has done with.
 struct WaveRows {
   std::vector<enemytest::FixtureWave> bring, away, leave;
 };
@@ -126,13 +126,13 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
   for (const CourseWave& wave : kCourseWaves) {
     if (wave.area != area) continue;
     const WaveRows rows = rowsOf(wave);
-    const f32 start = wave.leaves ? wave.at - kCrawl : wave.at;
+    const f32 start = wave.start();
     for (size_t i = 0; i < rows.bring.size(); ++i) {
       e.push_back(post(start - kFrameApart * static_cast<f32>(rows.bring.size() - i), rows.bring[i]));
     }
     if (wave.leaves) {
       e.push_back(at(start, "vrbVehicle", kFire, 0, 0, 0, word(kCrawlSpeed), word(0.0f)));
-      for (const enemytest::FixtureWave& r : rows.away) e.push_back(post(wave.at - kCrawl / 2, r));
+      for (const enemytest::FixtureWave& r : rows.away) e.push_back(post(start, r));
       for (const enemytest::FixtureWave& r : rows.leave) e.push_back(post(wave.at, r));
     }
     e.push_back(at(wave.at, "vrbVehicle", kFire, 0, 0, 0, word(0.0f), word(0.0f)));

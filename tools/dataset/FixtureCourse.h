@@ -67,11 +67,19 @@ inline constexpr f32 kLandAt = 120.0f;   // a wave on the ground, the fence behi
 inline constexpr f32 kWaterAt = 290.0f;  // a wave on or over the water ahead
 inline constexpr f32 kCrawl = 30.0f;
 inline constexpr f32 kCrawlSpeed = 54.0f;  // a quarter of a course frame a game frame
+// Rolling rock balls chase the vehicle only once it has left them far
+// behind: their rows come kRollLead course frames before a late stop, the
+// vehicle driving on at kSpeed between.
+inline constexpr f32 kRollAt = 500.0f;
+inline constexpr f32 kRollLead = 420.0f;
 struct CourseWave {
   const char* row;  // the fixture wave's row that brings the enemies
   int area;         // in the course, from 0
   f32 at;           // the course frame of the stop
   bool leaves;      // leave rows at the stop, after a crawl
+  f32 lead = 0.0f;  // the rows this far before the stop, driving on (0: at it)
+  // The course frame the rows come at.
+  constexpr f32 start() const { return leaves ? at - kCrawl : at - lead; }
 };
 inline constexpr CourseWave kCourseWaves[] = {
     // row                    area  at         leaves
@@ -85,7 +93,7 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"frogs",                 5,    kWaterAt,  false},
     {"horseflies",            6,    kLandAt,   true},
     {"leeches",               6,    kWaterAt,  false},
-    {"rock balls",            7,    kLandAt,   false},
+    {"rock balls",            7,    kRollAt,   false, kRollLead},
 };
 
 // An arrangement point: the area it belongs to and its place there.
