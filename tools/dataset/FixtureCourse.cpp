@@ -95,8 +95,8 @@ SM_EVENT_DATA_TBL post(f32 frame, const enemytest::FixtureWave& r) {
 
 // The rows that bring each wave of kCourseWaves, in order, and those that
 // make a leaving wave leave: the strider manager group before its
-// striders, the horseflies' group of 25 after them, the dragonflies' fly
-// away at the stop. Horseflies sent away (command 5 of the horsefly
+// striders, the horseflies' group of 25 after them (a wave of them that
+// stays attacks and is shot down), the dragonflies' fly away at the stop. Horseflies sent away (command 5 of the horsefly
 // commands, upward) climb on for as long as they live, so they are sent as
 // the crawl begins and the stage's kill ends them at the stop, as a stage
 // ends what it has done with.
@@ -108,6 +108,12 @@ WaveRows rowsOf(const CourseWave& wave) {
   if (std::strcmp(wave.row, "striders in group 1") == 0) rows.bring.push_back(row("strider manager group"));
   rows.bring.push_back(row(wave.row));
   if (std::strcmp(wave.row, "horseflies") == 0) {
+    // The wave that stays starts its attack soon: 30 frames of flying
+    // around (command 4; the attack keeps its 240), set before its group
+    // forms.
+    if (!wave.leaves) {
+      rows.bring.push_back({"horseflies attack soon", enemytest::WaveReceiver::Com0, {8, 4, 30, 0, 0, 0, 0, 0}});
+    }
     rows.bring.push_back(row("horsefly group of 25"));
     rows.away.push_back({"horseflies fly away", enemytest::WaveReceiver::Com0, {8, 5, 0, 0, 0, word(1.0f), 0, 0}});
     rows.leave.push_back({"horseflies out of sight", enemytest::WaveReceiver::Com0, {-1, 0, 0, 0, 0, 0, 0, 0}});

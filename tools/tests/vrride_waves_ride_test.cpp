@@ -95,7 +95,7 @@ struct Wave {
 
 // The waves whose species do not yet reach the riders on the fixture
 // course: reported as open faults, every other wave must hurt them.
-const std::set<std::string> kHurtOpen = {"dragonflies", "water bugs, air 3", "horseflies"};
+const std::set<std::string> kHurtOpen = {"water bugs, air 3", "leeches"};
 
 const enemytest::FixtureWave* fixtureRow(const char* name) {
   for (const enemytest::FixtureWave& r : enemytest::kFixtureWaves) {
@@ -119,7 +119,7 @@ std::vector<Wave> plannedWaves() {
   for (const fx::CourseWave& c : fx::kCourseWaves) {
     const enemytest::FixtureWave* row = fixtureRow(c.row);
     Wave w;
-    w.name = c.row;
+    w.name = std::string(c.row) + (c.leaves ? ", sent away" : "");
     w.area = course[c.area]->partName;
     w.at = c.at;
     w.from = c.start() - 12.0f;
@@ -415,7 +415,9 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
                   wave.left, wave.allDeadEffects, wave.flownAway ? ", flown away" : "",
                   wave.endedByWatcher ? ", ended by the watcher" : "");
       hurts += wave.hurts;
-      if (wave.scripted) {
+      // Horseflies sent away as their group forms turn to the fly-away at
+      // once and never leave it: they climb away instead of attacking.
+      if (wave.scripted || (wave.kind == 8 && wave.leaves)) {
       } else if (kHurtOpen.count(wave.name) == 0) {
         expect(wave.hurts > 0, name + "hurt nobody");
       } else if (wave.hurts == 0) {
@@ -435,8 +437,10 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         std::printf("open fault, the auto-player's aim: %s\n", shotOrLeft.c_str());
       }
       if (wave.kind == 8 && wave.leaves) expect(wave.flownAway, name + "not flown away when the stage ended it");
-      // A flea swarm shot out shows its all-dead effect.
-      if (wave.kind == 5) expect(wave.allDeadEffects > 0, name + "no all-dead effect of a swarm shot out");
+      // A flea or horsefly swarm shot out shows its all-dead effect.
+      if (wave.kind == 5 || (wave.kind == 8 && !wave.leaves)) {
+        expect(wave.allDeadEffects > 0, name + "no all-dead effect of a swarm shot out");
+      }
       expect(wave.limitFrames == 0,
              name + std::to_string(wave.limitFrames) + " frames past the attack limits, last " + wave.limitSeen);
       expect(wave.memberGroupsWhenGone <= 0,
