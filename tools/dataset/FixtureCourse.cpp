@@ -96,11 +96,11 @@ SM_EVENT_DATA_TBL post(f32 frame, const enemytest::FixtureWave& r) {
 
 // The rows that bring each wave of kCourseWaves, in order, and those that
 // make a leaving wave leave: the strider manager group before its
-// striders, the horseflies' group of 25 after them, the dragonflies' fly
-// away at the stop. Horseflies sent away (command 5 of the horsefly
-// commands, upward) fly on out of sight for as long as they live, so they
-// are sent halfway through the crawl and the stage's kill ends them at the
-// stop, as a stage ends what it no longer shows.
+// striders, the horseflies' group of 25 after them (a wave of them that
+// stays attacks and is shot down), the dragonflies' fly away at the stop. Horseflies sent away (command 5 of the horsefly
+// commands, upward) climb on for as long as they live, so they are sent as
+// the crawl begins and the stage's kill ends them at the stop, as a stage
+// ends what it has done with.
 struct WaveRows {
   std::vector<enemytest::FixtureWave> bring, away, leave;
 };
@@ -109,6 +109,12 @@ WaveRows rowsOf(const CourseWave& wave) {
   if (std::strcmp(wave.row, "striders in group 1") == 0) rows.bring.push_back(row("strider manager group"));
   rows.bring.push_back(row(wave.row));
   if (std::strcmp(wave.row, "horseflies") == 0) {
+    // The wave that stays starts its attack soon: 30 frames of flying
+    // around (command 4; the attack keeps its 240), set before its group
+    // forms.
+    if (!wave.leaves) {
+      rows.bring.push_back({"horseflies attack soon", enemytest::WaveReceiver::Com0, {8, 4, 30, 0, 0, 0, 0, 0}});
+    }
     rows.bring.push_back(row("horsefly group of 25"));
     rows.away.push_back({"horseflies fly away", enemytest::WaveReceiver::Com0, {8, 5, 0, 0, 0, word(1.0f), 0, 0}});
     rows.leave.push_back({"horseflies out of sight", enemytest::WaveReceiver::Com0, {-1, 0, 0, 0, 0, 0, 0, 0}});
@@ -127,13 +133,13 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
   for (const CourseWave& wave : kCourseWaves) {
     if (wave.area != area) continue;
     const WaveRows rows = rowsOf(wave);
-    const f32 start = wave.leaves ? wave.at - kCrawl : wave.at;
+    const f32 start = wave.start();
     for (size_t i = 0; i < rows.bring.size(); ++i) {
       e.push_back(post(start - kFrameApart * static_cast<f32>(rows.bring.size() - i), rows.bring[i]));
     }
     if (wave.leaves) {
       e.push_back(at(start, "vrbVehicle", kFire, 0, 0, 0, word(kCrawlSpeed), word(0.0f)));
-      for (const enemytest::FixtureWave& r : rows.away) e.push_back(post(wave.at - kCrawl / 2, r));
+      for (const enemytest::FixtureWave& r : rows.away) e.push_back(post(start, r));
       for (const enemytest::FixtureWave& r : rows.leave) e.push_back(post(wave.at, r));
     }
     e.push_back(at(wave.at, "vrbVehicle", kFire, 0, 0, 0, word(0.0f), word(0.0f)));

@@ -65,16 +65,28 @@ inline constexpr f32 kWaveAhead = 90.0f;
 inline constexpr f32 kWaveX[kWave] = {-35.0f, -15.0f, 5.0f};
 
 // The fixture waves of the later areas.
-inline constexpr int kWaveAreas = 6;
+inline constexpr int kWaveAreas = 7;
 inline constexpr f32 kLandAt = 120.0f;   // a wave on the ground, the fence behind
 inline constexpr f32 kWaterAt = 290.0f;  // a wave on or over the water ahead
 inline constexpr f32 kCrawl = 30.0f;
 inline constexpr f32 kCrawlSpeed = 54.0f;  // a quarter of a course frame a game frame
+// Dragonflies fly their attack run from afar: they crawl along with the
+// vehicle long enough to reach the riders before they are sent away.
+inline constexpr f32 kLongCrawl = 90.0f;
+// Rolling rock balls chase the vehicle only once it has left them far
+// behind: their rows come kRollLead course frames before a late stop, the
+// vehicle driving on at kSpeed between.
+inline constexpr f32 kRollAt = 500.0f;
+inline constexpr f32 kRollLead = 420.0f;
 struct CourseWave {
   const char* row;  // the fixture wave's row that brings the enemies
   int area;         // in the course, from 0
   f32 at;           // the course frame of the stop
   bool leaves;      // leave rows at the stop, after a crawl
+  f32 lead = 0.0f;  // the rows this far before the stop, driving on (0: at it)
+  f32 crawl = kCrawl;  // of a leaving wave: the crawl before its stop
+  // The course frame the rows come at.
+  constexpr f32 start() const { return leaves ? at - crawl : at - lead; }
 };
 inline constexpr CourseWave kCourseWaves[] = {
     // row                    area  at         leaves
@@ -82,13 +94,14 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"leaping fish shoal",    2,    kWaterAt,  false},
     {"white dango",           3,    kLandAt,   false},
     {"striders in group 1",   3,    kWaterAt,  false},
-    {"dragonflies",           4,    kLandAt,   true},
+    {"dragonflies",           4,    kLandAt,   true,  0.0f, kLongCrawl},
     {"water bugs, air 3",     4,    kWaterAt,  false},
     {"flea layout 2",         5,    kLandAt,   false},
     {"frogs",                 5,    kWaterAt,  false},
     {"horseflies",            6,    kLandAt,   true},
     {"leeches",               6,    kWaterAt,  false},
-    {"rock balls",            7,    kLandAt,   false},
+    {"rock balls",            7,    kRollAt,   false, kRollLead},
+    {"horseflies",            8,    kLandAt,   false},
 };
 
 // A ramp of an area's ground (vrbStageTools::GroundRamp): up and down

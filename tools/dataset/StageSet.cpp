@@ -50,7 +50,7 @@ namespace {
 // name may carry folders of its own ("/anim/enemy/dra/kw_dra_fly01.ixo":
 // the game looks it up by that tail), which lie under the folder too.
 bool writeStillMotions(const std::filesystem::path& directory, const std::set<std::string>& names,
-                       const char* bone, std::string* error) {
+                       const char* bone, int frames, std::string* error) {
   for (const std::string& name : names) {
     const std::filesystem::path relative = std::filesystem::path(name).relative_path();
     const std::string stem = relative.stem().string();
@@ -58,10 +58,10 @@ bool writeStillMotions(const std::filesystem::path& directory, const std::set<st
       *error = "the motion name '" + name + "' is not a motion file";
       return false;
     }
-    ixo::writer::Animation still(stem, kArmMotionFrames, ixo::writer::kCompact);
+    ixo::writer::Animation still(stem, frames, ixo::writer::kCompact);
     ixo::writer::NodeTrack& root = still.nodes.emplace_back();
     root.name = bone;
-    root.translationKeys[1].samples.assign(kArmMotionFrames, 0.0f);
+    root.translationKeys[1].samples.assign(static_cast<size_t>(frames), 0.0f);
     const std::filesystem::path file = directory / relative;
     std::error_code why;
     std::filesystem::create_directories(file.parent_path(), why);
@@ -101,7 +101,8 @@ const SpeciesMotions* speciesRow(const std::string& species) {
 }  // namespace
 
 bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error) {
-  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, armMotionNames(), "root", error);
+  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, armMotionNames(), "root", kArmMotionFrames,
+                           error);
 }
 
 std::set<std::string> speciesMotionNames(const std::string& species) {
@@ -119,7 +120,8 @@ bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& fo
     *error = "no motion table for the species '" + species + "'";
     return false;
   }
-  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, names, speciesRow(species)->bone, error);
+  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, names, speciesRow(species)->bone,
+                           kSpeciesMotionFrames, error);
 }
 
 bool writeShotCollision(const std::string& path, float hx, float hy, float hz, std::string* error) {

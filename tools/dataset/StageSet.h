@@ -29,7 +29,7 @@ bool writeStageData(int folder, const std::string& bankDirectory, std::string* e
 bool writeShotCollision(const std::string& path, float hx, float hy, float hz, std::string* error);
 
 // Every animation file a species' animation table names, once each, under
-// `folder` of the bank's directory: a still motion of kArmMotionFrames
+// `folder` of the bank's directory: a still motion of kSpeciesMotionFrames
 // frames holding the model's root bone where it stands. A table's file
 // names that carry folders ("/anim/enemy/dra/...") keep them under `folder`.
 // Species, by model: "tt_water_spider_b" (the water strider),
@@ -43,6 +43,9 @@ bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& fo
 std::set<std::string> speciesMotionNames(const std::string& species);
 
 inline constexpr int kArmMotionFrames = 30;
+// Long enough to reach the last frame a species times an event by (the
+// dragonfly's launch hands over to its dash at frame 59).
+inline constexpr int kSpeciesMotionFrames = 60;
 std::set<std::string> armMotionNames();
 bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error);
 

@@ -345,7 +345,7 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
   EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}));
   EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
   EXPECT_EQ(watches, holds);
-  EXPECT_EQ(horseflyCommands, 2);  // the group of 25 and the fly-away
+  EXPECT_EQ(horseflyCommands, 4);  // the group of 25 of both horsefly waves, the fly-away and the timers
   EXPECT_EQ(flyAways, 2);
   EXPECT_EQ(kills, 1);  // the horseflies flown out of sight
   for (const dataset::fixture::CourseWave& wave : dataset::fixture::kCourseWaves) {

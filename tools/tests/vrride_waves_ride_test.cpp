@@ -13,19 +13,28 @@
 // stage's watch lets the vehicle drive on. Each wave must come at its
 // event with its size, alone, within the attack limits, and be gone before
 // the next, its member groups freed; a wave that should leave by itself
-// must (the horseflies sent away fly on out of sight until the stage ends
-// them). The attack limits bind the enemies that ask the enemy manager:
-// fleas and horseflies strike on their swarm's order. A wave the
+// must (the horseflies sent away climb away until the stage ends them).
+// The attack limits bind the enemies that ask the enemy manager: fleas,
+// horseflies and rock balls strike unasked. A wave the
 // auto-player cannot bring down in time is ended by the stage's kill
 // command and reported; the swarms' all-dead effects are counted. After
 // the last wave the riders' life runs out and the game ends; the set-up,
 // the group registry and the horsefly manager end with it.
+// The species driven by AI modes first: the harness brings the X headers,
+// whose macros (None) clash with their names.
+#include "game/enemy/ai/EnemyDango.h"
+#include "game/enemy/ai/EnemyDragonfly.h"
+#include "game/enemy/ai/EnemyFishMicro.h"
+#include "game/enemy/ai/EnemyLeech.h"
+#include "game/enemy/ai/EnemySphere.h"
 #include "tools/tests/InProcessHarness.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,12 +59,12 @@ namespace {
 using namespace vrridetest;
 namespace fx = dataset::fixture;
 
-constexpr int kHurtWindow = 120;  // frames a wave has to reach the riders before the auto-player shoots
-constexpr int kWaveLimit = 330;   // frames after which the watcher ends a wave that would hold the ride
+constexpr int kHurtWindow = 300;  // frames a wave has to reach the riders before the auto-player shoots
+constexpr int kWaveLimit = 600;   // frames after which the watcher ends a wave that would hold the ride
 constexpr int kPictureAfter = 60;  // frames into the flea wave of the kept picture
 constexpr unsigned kWidth = 2048, kHeight = 768;
 constexpr int kLongLimit = 700;   // and a wave the panel script shoots at, or one that leaves by itself
-constexpr int kOutOfView = 10;    // frames out of the view that make flown-away horseflies gone from sight
+constexpr float kFlyAwayRise = 40.0f;  // the climb that tells horseflies sent away from ones that stay
 
 // One wave of the ride, and what the watcher saw of it.
 struct Wave {
@@ -81,9 +90,12 @@ struct Wave {
   int limitFrames = 0;            // frames with more enemies attacking, or on their way, than the limits allow
   std::string limitSeen;
   int allDeadEffects = 0;  // swarms' all-dead effects started
-  int outOfViewFrames = 0;  // frames in a row with none of it in view, after a fly-away
-  bool flownAway = false;   // out of the view after a fly-away
+  bool flownAway = false;  // every one of it climbed away after a fly-away
 };
+
+// The waves whose species do not yet reach the riders on the fixture
+// course: reported as open faults, every other wave must hurt them.
+const std::set<std::string> kHurtOpen = {"water bugs, air 3", "leeches"};
 
 const enemytest::FixtureWave* fixtureRow(const char* name) {
   for (const enemytest::FixtureWave& r : enemytest::kFixtureWaves) {
@@ -107,10 +119,10 @@ std::vector<Wave> plannedWaves() {
   for (const fx::CourseWave& c : fx::kCourseWaves) {
     const enemytest::FixtureWave* row = fixtureRow(c.row);
     Wave w;
-    w.name = c.row;
+    w.name = std::string(c.row) + (c.leaves ? ", sent away" : "");
     w.area = course[c.area]->partName;
     w.at = c.at;
-    w.from = (c.leaves ? c.at - fx::kCrawl : c.at) - 12.0f;
+    w.from = c.start() - 12.0f;
     w.kind = row != nullptr ? row->words[0] : -1;
     w.size = row != nullptr && w.kind != 5 ? row->words[1] : 0;
     w.leaves = c.leaves;
@@ -119,17 +131,18 @@ std::vector<Wave> plannedWaves() {
   return waves;
 }
 
-// Swarm members (fleas, horseflies) leap or dive on their group's order
-// without asking the enemy manager, so the attack limits bind the others:
-// the attacking (approaching) enemies that are not swarm members.
-bool swarmMember(const VRBEnemyBase* e) { return e->getKind() == 5 || e->getKind() == 8; }
+// Swarm members (fleas, horseflies) leap or dive on their group's order,
+// and rock balls jump at the vehicle once near it, without asking the enemy
+// manager, so the attack limits bind the others: the attacking
+// (approaching) enemies that strike by the manager's leave.
+bool strikesUnasked(const VRBEnemyBase* e) { return e->getKind() == 5 || e->getKind() == 8 || e->getKind() == 12; }
 struct Attacking {
   int in = 0, to = 0;
 };
 Attacking attackingByLimits(const std::set<const VRBEnemyBase*>& existing) {
   Attacking a{VRBEnemyBase::getInAttackNum(), VRBEnemyBase::getToAttackNum()};
   for (const VRBEnemyBase* e : existing) {
-    if (!swarmMember(e) || e->m_pModules == nullptr) continue;
+    if (!strikesUnasked(e) || e->m_pModules == nullptr) continue;
     a.in -= e->m_pModules->m_AttackModule.isAttack();
     a.to -= e->m_pModules->m_AttackModule.isToAttack();
   }
@@ -152,6 +165,47 @@ std::set<int> allDeadEffectSlots() {
   return slots;
 }
 
+// A trace of the wave in play, every kTraceEvery frames while VR_WAVES_TRACE
+// is set: each player's aim, trigger and chosen target on the screen, and
+// each enemy of the wave where it projects, its life and attack state.
+constexpr int kTraceEvery = 5;
+// The AI mode of a species driven by AI modes; -1 for the others.
+int aiMode(VRBEnemyBase* e) {
+  if (const auto* d = dynamic_cast<const TEnemyDango*>(e)) return d->m_iAIMode;
+  if (const auto* d = dynamic_cast<const TEnemyDragonfly*>(e)) return d->m_iAIMode;
+  if (const auto* d = dynamic_cast<const TEnemyFishMicro*>(e)) return d->m_iAIMode;
+  if (const auto* d = dynamic_cast<const TEnemyLeech*>(e)) return d->m_iAIMode;
+  if (const auto* d = dynamic_cast<const TEnemySphere*>(e)) return d->m_iAIMode;
+  return -1;
+}
+bool tracing() { return std::getenv("VR_WAVES_TRACE") != nullptr; }
+void traceWave(int frame, const std::string& name, int kind, bool shoot) {
+  std::printf("trace %d \"%s\" shoot %d life %.1f\n", frame, name.c_str(), shoot ? 1 : 0, acpPlayer::s_fLife);
+  std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
+  const ov::_sSerial::_sMatrix34* view = gEnemyManager_getViewMatrix();
+  for (acpPlayer* p : {g_pPlayer1, g_pPlayer2}) {
+    if (p == nullptr) continue;
+    ov::_sSerial::_sVector3d t{0, 0, 0}, s{0, 0, 0};
+    bool sided = false;
+    const bool found = all != nullptr && view != nullptr && p->autoSearchEnemies(*all, *view, false, false, &t, &sided);
+    if (found) VRBEnemyBase::getProjectSprite(&s, &t, 2, &ov::_sSerial::_sMatrix34::unit);
+    std::printf("  player %d aim %.0f,%.0f trigger %d status %d target %s %.0f,%.0f\n", p->index + 1, p->screenX,
+                p->screenY, p->trigger, p->status, found ? "yes" : "no", s.x, s.y);
+  }
+  if (all == nullptr) return;
+  for (VRBEnemyBase* e : *all) {
+    if (e == nullptr || e->getKind() != kind) continue;
+    const ov::_sSerial::_sVector3d c = e->getCenterPos();
+    ov::_sSerial::_sVector3d s{0, 0, 0};
+    VRBEnemyBase::getProjectSprite(&s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
+    const VRBEnemyModules* m = e->m_pModules;
+    std::printf("  enemy %p at %.1f,%.1f,%.1f screen %.0f,%.0f depth %.4f life %.1f hit %d/%.1f attack %d/%d mode %d\n",
+                static_cast<const void*>(e), c.x, c.y, c.z, s.x, s.y, s.z, m ? m->m_LifeModule.m_fLife : -1.0f,
+                m ? m->m_LifeModule.m_iLastDamageFrame : -1, m ? m->m_LifeModule.m_fLastDamage : -1.0f,
+                m ? m->m_AttackModule.isToAttack() : -1, m ? m->m_AttackModule.isAttack() : -1, aiMode(e));
+  }
+}
+
 int memberGroupsInUse() {
   if (group_root == nullptr) return 0;
   int n = 0;
@@ -170,6 +224,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     int limitFrames = 0;  // before any wave
     int latest = -1;  // the wave that appeared last
     std::set<const VRBEnemyBase*> aliveLast;
+    std::map<const VRBEnemyBase*, float> flyAwayFrom;  // a horsefly's height when it was first seen sent away
     std::set<int> allDeadLast;
     bool setupEnded = false, registryEnded = false, horseflyManagerEnded = false;
     bool horseflyManagerSeen = false;
@@ -292,19 +347,25 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       // time to reach the riders, until it is gone.
       const bool shoot = live && !cur.scripted && (cur.hurts > 0 || w.frames > cur.appearFrame + kHurtWindow);
       g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = shoot;
-      // Horseflies sent away climb out of the view, but go on flying until
-      // the stage's kill at their stop ends them: they must be out of
-      // sight by then.
+      if (live && tracing() && (w.frames - cur.appearFrame) % kTraceEvery == 0) {
+        traceWave(w.frames, cur.name, cur.kind, shoot);
+      }
+      // Horseflies sent away climb along the fly-away direction (up), and
+      // go on flying until the stage's kill at their stop ends them: each
+      // must have turned to the fly-away and climbed kFlyAwayRise by then.
+      // (The camera keeps the swarm in its targets and tilts after it, so
+      // the climb, not the view, tells that they leave.)
       if (live && cur.kind == 8 && TEnemyHorseflyGroupManager::s_bFlyAway && !cur.flownAway) {
-        bool inView = false;
+        bool all = true;
         for (const VRBEnemyBase* e : existing) {
-          if (e->getKind() != cur.kind || e->m_pModules == nullptr) continue;
-          inView = inView || VRBEnemyBase::isInScreen(&e->m_pModules->m_MoveModule.m_vPos, 0, 0, -1, 0.0f);
+          const auto* fly = dynamic_cast<const TEnemyHorsefly*>(e);
+          if (e->getKind() != cur.kind || fly == nullptr) continue;
+          const auto start = flyAwayFrom.emplace(e, fly->getPos().y).first->second;
+          all = all && fly->m_eAimType == TEnemyHorsefly::AIMPOS_FLYAWAY && fly->getPos().y - start >= kFlyAwayRise;
         }
-        cur.outOfViewFrames = inView ? 0 : cur.outOfViewFrames + 1;
-        if (cur.outOfViewFrames == kOutOfView) {
+        if (all) {
           cur.flownAway = true;
-          std::printf("wave \"%s\" out of the view in frame %d\n", cur.name.c_str(), w.frames);
+          std::printf("wave \"%s\" flown away in frame %d\n", cur.name.c_str(), w.frames);
         }
       }
       // A wave that outlives its time is ended by the stage's kill
@@ -351,14 +412,22 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       expect(wave.size == 0 ? wave.most > 0 : wave.most == wave.size,
              name + std::to_string(wave.most) + " counted at once, of " + std::to_string(wave.size));
       std::printf("%s%d hurts, %d died, %d left, %d all-dead effects%s%s\n", name.c_str(), wave.hurts, wave.died,
-                  wave.left, wave.allDeadEffects, wave.flownAway ? ", flown out of the view" : "",
+                  wave.left, wave.allDeadEffects, wave.flownAway ? ", flown away" : "",
                   wave.endedByWatcher ? ", ended by the watcher" : "");
       hurts += wave.hurts;
+      // Horseflies sent away as their group forms turn to the fly-away at
+      // once and never leave it: they climb away instead of attacking.
+      if (wave.scripted || (wave.kind == 8 && wave.leaves)) {
+      } else if (kHurtOpen.count(wave.name) == 0) {
+        expect(wave.hurts > 0, name + "hurt nobody");
+      } else if (wave.hurts == 0) {
+        std::printf("open fault, no hurt: %shurt nobody\n", name.c_str());
+      }
       expect(wave.goneFrame > 0, name + "gone before the next wave");
-      // The auto-player brings few waves down in their time (most of the
-      // fleas, both water bugs; no dango, frog or rock ball): the waves it
-      // should shoot down are ended by the watcher instead, and reported
-      // until it does.
+      // The auto-player does not bring every wave down in its time (one
+      // dango of six, the white dango's life of 850, the rock balls behind
+      // the riders): the waves it should shoot down are ended by the
+      // watcher instead, and reported until it does.
       const std::string shotOrLeft = name + "shot or gone by itself: " + std::to_string(wave.died) + " died, " +
                                      std::to_string(wave.left) + " left" +
                                      (wave.endedByWatcher ? ", ended by the watcher" : "");
@@ -367,9 +436,11 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       } else if (wave.endedByWatcher) {
         std::printf("open fault, the auto-player's aim: %s\n", shotOrLeft.c_str());
       }
-      if (wave.kind == 8 && wave.leaves) expect(wave.flownAway, name + "still in view when the stage ended it");
-      // A flea swarm shot out shows its all-dead effect.
-      if (wave.kind == 5) expect(wave.allDeadEffects > 0, name + "no all-dead effect of a swarm shot out");
+      if (wave.kind == 8 && wave.leaves) expect(wave.flownAway, name + "not flown away when the stage ended it");
+      // A flea or horsefly swarm shot out shows its all-dead effect.
+      if (wave.kind == 5 || (wave.kind == 8 && !wave.leaves)) {
+        expect(wave.allDeadEffects > 0, name + "no all-dead effect of a swarm shot out");
+      }
       expect(wave.limitFrames == 0,
              name + std::to_string(wave.limitFrames) + " frames past the attack limits, last " + wave.limitSeen);
       expect(wave.memberGroupsWhenGone <= 0,

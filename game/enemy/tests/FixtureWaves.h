@@ -8,7 +8,8 @@
 // batch with an air ID, the flea layout 2, a horsefly group command and a
 // fly-away. Offsets from the camera stay above the riders' ground: a leech
 // placed below it has no ground to drop onto, touches nothing as it falls
-// and ends. Used by the set-up's tests, its fuzz seeds and the busy-frame
+// and ends; and one that lands below the view's bottom edge waits unseen
+// and never gathers, so the leeches come far enough ahead to land in view. Used by the set-up's tests, its fuzz seeds and the busy-frame
 // benchmark. Header only.
 #pragma once
 
@@ -49,7 +50,7 @@ inline constexpr FixtureWave kFixtureWaves[] = {
     {"horseflies",             WaveReceiver::Spawn, {8,   25,  0,  -1,                fw(0),     fw(10),    fw(-40),   0}},
     {"horsefly group of 25",   WaveReceiver::Com0,  {8,   3,   25, 0,                 0,         0,         0,         0}},
     {"water bugs, air 3",      WaveReceiver::Spawn, {9,   2,   0,  bytes3(1, 0, 3),   fw(0),     fw(0),     fw(-25),   0}},
-    {"leeches",                WaveReceiver::Spawn, {10,  4,   0,  0,                 fw(-10),   fw(0),     fw(-40),   0}},
+    {"leeches",                WaveReceiver::Spawn, {10,  4,   0,  0,                 fw(-10),   fw(0),     fw(-70),   0}},
     {"rock balls",             WaveReceiver::Spawn, {12,  3,   0,  0,                 fw(0),     fw(0),     fw(-50),   0}},
 };
 // clang-format on

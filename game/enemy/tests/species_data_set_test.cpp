@@ -75,6 +75,32 @@ TEST_F(SpeciesDataSet, EverySpeciesFindsItsModelWithTheBonesItReads) {
   ov::_sSerial::_sSceneDatabase::killOccupants();
 }
 
+// The shot collision files of the species hit through collision models, each
+// found where the species asks for it in the bank that holds its model: a
+// species without one is shot through.
+TEST_F(SpeciesDataSet, TheSpeciesHitThroughModelsFindTheirShotCollisionFiles) {
+  using B = vrbBankManager;
+  const struct {
+    int bank;
+    const char* archive;
+    const char* file;  // as the species asks for it
+  } rows[] = {
+      {B::BANK_STAGE3, "bank_stage3.xaf", "enemy/su_dango_col/col_colli_i_spine_3_mass_06.pvo"},
+      {B::BANK_STAGE5, "bank_stage5.xaf", "enemy/su_dango_col/col_colli_i_spine_3_mass_06.pvo"},
+      {B::BANK_STAGE2, "bank_stage2.xaf", "enemy/tt_kid_frog/col_colli_j_chest.pvo"},
+      {B::BANK_STAGE2, "bank_stage2.xaf", "stage2/collision/enemy/tt_leech_col/col_colli_j_body_inner_3.pvo"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.archive) + " " + row.file);
+    vrbBankManager banks;
+    const std::string archive = std::string(VR_DATA_DIR) + "/data/" + row.archive;
+    ASSERT_TRUE(banks.openFileXaf(row.bank, archive.c_str())) << archive;
+    const auto* object = dynamic_cast<const VRBPal::CollisionObject*>(banks.getPalvorenObject(row.file, 0));
+    ASSERT_NE(object, nullptr);
+    EXPECT_GT(object->m_Data.getSize(), 0);
+  }
+}
+
 // The shot collision files the giant water bug and the water strider ask
 // for, found as collision objects holding a block, and their motions.
 TEST_F(SpeciesDataSet, TheWaterSpeciesFindTheirShotCollisionFilesAndMotions) {
