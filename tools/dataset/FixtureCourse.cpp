@@ -193,6 +193,9 @@ vrbStageTools::GroundShape fixtureGround(int area) {
   vrbStageTools::GroundShape g;
   g.length = kLength;
   g.halfWidth = kHalfWidth;
+  for (const CourseWave& wave : kCourseWaves) {
+    if (wave.area == area && std::strcmp(wave.row, "rock balls") == 0) g.halfWidth = kRollHalfWidth;
+  }
   // Both walls face the course.
   g.walls.push_back({vrbColliTools::kColourWall, kWallX, kWallFrom, kWallX, kWallTo, 0.0f, kWallHeight});
   g.walls.push_back({vrbColliTools::kColourWall, -kWallX, kWallTo, -kWallX, kWallFrom, 0.0f, kWallHeight});

@@ -78,6 +78,9 @@ inline constexpr f32 kLongCrawl = 90.0f;
 // vehicle driving on at kSpeed between.
 inline constexpr f32 kRollAt = 500.0f;
 inline constexpr f32 kRollLead = 420.0f;
+// They are thrown in up to 60 to either side, roll and bounce on: their
+// area's ground reaches this far across, so that none rolls off its edge.
+inline constexpr f32 kRollHalfWidth = 400.0f;
 struct CourseWave {
   const char* row;  // the fixture wave's row that brings the enemies
   int area;         // in the course, from 0

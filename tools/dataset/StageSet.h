@@ -44,8 +44,9 @@ std::set<std::string> speciesMotionNames(const std::string& species);
 
 inline constexpr int kArmMotionFrames = 30;
 // Long enough to reach the last frame a species times an event by (the
-// dragonfly's launch hands over to its dash at frame 59).
-inline constexpr int kSpeciesMotionFrames = 60;
+// dragonfly's launch hands over to its dash at frame 59, the giant water
+// bug strikes at frame 68 of its close strike and its glide).
+inline constexpr int kSpeciesMotionFrames = 70;
 std::set<std::string> armMotionNames();
 bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error);
 

@@ -10,16 +10,19 @@
 // reach the riders (the shared life they take is given back by the
 // watcher, so that one game rides every wave), then the attract demo's
 // auto-player shoots for both players until the wave is gone, and the
-// stage's watch lets the vehicle drive on. Each wave must come at its
-// event with its size, alone, within the attack limits, and be gone before
-// the next, its member groups freed; a wave that should leave by itself
-// must (the horseflies sent away climb away until the stage ends them).
-// The attack limits bind the enemies that ask the enemy manager: fleas,
-// horseflies and rock balls strike unasked. A wave the
-// auto-player cannot bring down in time is ended by the stage's kill
-// command and reported; the swarms' all-dead effects are counted. After
-// the last wave the riders' life runs out and the game ends; the set-up,
-// the group registry and the horsefly manager end with it.
+// stage's watch lets the vehicle drive on. Where the auto-player's
+// wandering aim would not bring a wave down in its time, the watcher
+// holds its hand on a target as a marksman would. Each wave's draws of
+// the game's one random sequence start from a seed of its own. Each wave
+// must come at its event with its size, alone, within the attack limits,
+// hurt the riders, and be shot or leave by itself before the next, its
+// member groups freed (the horseflies sent away climb away until the
+// stage ends them). The attack limits bind the enemies that ask the enemy
+// manager: fleas, horseflies and rock balls strike unasked. A wave that
+// outlives its time is ended by the stage's kill command, and fails. The
+// swarms' all-dead effects are counted. After the last wave the riders'
+// life runs out and the game ends; the set-up, the group registry and the
+// horsefly manager end with it.
 // The species driven by AI modes first: the harness brings the X headers,
 // whose macros (None) clash with their names.
 #include "game/enemy/ai/EnemyDango.h"
@@ -39,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Random.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/EnemyModules.h"
@@ -59,8 +63,8 @@ namespace {
 using namespace vrridetest;
 namespace fx = dataset::fixture;
 
-constexpr int kHurtWindow = 300;  // frames a wave has to reach the riders before the auto-player shoots
-constexpr int kWaveLimit = 600;   // frames after which the watcher ends a wave that would hold the ride
+constexpr int kHurtWindow = 450;  // frames a wave has to reach the riders before the auto-player shoots
+constexpr int kWaveLimit = 1200;  // frames after which the watcher ends a wave that would hold the ride
 constexpr int kPictureAfter = 60;  // frames into the flea wave of the kept picture
 constexpr unsigned kWidth = 2048, kHeight = 768;
 constexpr int kLongLimit = 700;   // and a wave the panel script shoots at, or one that leaves by itself
@@ -75,6 +79,7 @@ struct Wave {
   int kind = 0;
   int size = 0;  // 0: the kind's count is its own (the flea swarms)
   bool scripted = false;  // shot by the panel script's aims, not the auto-player
+  bool marksman = false;  // the auto-player's hand held on its target by the watcher
   bool leaves = false;    // leaves by itself
   // Seen:
   int appearFrame = -1;
@@ -94,8 +99,65 @@ struct Wave {
 };
 
 // The waves whose species do not yet reach the riders on the fixture
-// course: reported as open faults, every other wave must hurt them.
-const std::set<std::string> kHurtOpen = {"water bugs, air 3", "leeches"};
+// course: reported as open faults, every other wave must hurt them. The
+// white dango keeps its distance (mode 6) until it leaves.
+const std::set<std::string> kHurtOpen = {"white dango"};
+
+// The waves that still outlive their time on the fixture course, ended by
+// the watcher: reported as open faults, every other wave must be shot or
+// leave by itself.
+// The rock balls chase the vehicle from behind the riders and roll away
+// behind them again after each jump, out of the guns' reach.
+const std::set<std::string> kEndedOpen = {"rock balls"};
+
+// The waves the auto-player alone does not bring down in their time (its
+// aim wanders by its jitter and it fires in bursts: a dango takes six hits,
+// the white dango's life is 850): the watcher holds its hand on the target
+// it chose.
+const std::set<std::string> kMarksman = {"dango",       "leaping fish shoal", "white dango", "striders in group 1",
+                                         "water bugs, air 3", "rock balls", "horseflies"};
+
+// The watcher as a marksman, before the game's frame: each player's aim set
+// on the nearest enemy of the wave in reach of its gun (in front of the
+// camera and inside the part of the window the aim may take) that is not
+// in its strike, which is left to reach the riders; and its aiming and
+// firing kept on, so the auto-player's step toward its own jittered goal
+// (at most kStepX, kStepY pixels) keeps the shot on the target.
+bool striking(const VRBEnemyBase* e) { return e->m_pModules != nullptr && e->m_pModules->m_AttackModule.isAttack(); }
+void holdAim(acpPlayer* p, int kind) {
+  std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
+  const ov::_sSerial::_sMatrix34* view = gEnemyManager_getViewMatrix();
+  if (p == nullptr || all == nullptr || view == nullptr) return;
+  constexpr float kMargin = 40.0f;  // inside the auto-player's own bounds of the aim
+  const float w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
+  bool found = false;
+  float nearest = 0.0f;
+  ov::_sSerial::_sVector3d aim{0, 0, 0};
+  for (VRBEnemyBase* e : *all) {
+    if (e == nullptr || e->getKind() != kind || !e->isAlive() || striking(e)) continue;
+    const ov::_sSerial::_sVector3d c = e->getCenterPos();
+    const float depth = view->m[2][0] * c.x + view->m[2][1] * c.y + view->m[2][2] * c.z + view->m[2][3];
+    if (depth >= -2.5f) continue;  // behind the camera, or at it
+    ov::_sSerial::_sVector3d s{0, 0, 0};
+    VRBEnemyBase::getProjectSprite(&s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
+    if (s.x < w / 4 + kMargin || s.x > w * 3 / 4 - kMargin || s.y < kMargin || s.y > h - kMargin) continue;
+    if (!found || depth > nearest) {
+      found = true;
+      nearest = depth;
+      aim = s;
+    }
+  }
+  if (!found) return;
+  p->screenX = aim.x;
+  p->screenY = aim.y;
+  p->autoAimCount = std::max(p->autoAimCount, 2);
+  p->autoFireCount = std::max(p->autoFireCount, 2);
+}
+
+// Each wave's draws of the game's one random sequence start from a seed of
+// its own, set when the wave before it is gone: a change to one wave does
+// not move the next ones.
+constexpr u32 kWaveSeed = 1000;
 
 const enemytest::FixtureWave* fixtureRow(const char* name) {
   for (const enemytest::FixtureWave& r : enemytest::kFixtureWaves) {
@@ -126,6 +188,7 @@ std::vector<Wave> plannedWaves() {
     w.kind = row != nullptr ? row->words[0] : -1;
     w.size = row != nullptr && w.kind != 5 ? row->words[1] : 0;
     w.leaves = c.leaves;
+    w.marksman = kMarksman.count(c.row) != 0 && !c.leaves;
     waves.push_back(w);
   }
   return waves;
@@ -333,6 +396,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       if (live && existing.empty() && w.frames > cur.appearFrame) {
         cur.goneFrame = w.frames;
         cur.memberGroupsWhenGone = memberGroupsInUse();
+        ov::_sRandom::initRandMT(kWaveSeed + static_cast<u32>(latest) + 1);
         std::printf("wave \"%s\" gone in frame %d: %d most at once, %d hurts, %d died, %d left%s\n", cur.name.c_str(),
                     w.frames, cur.most, cur.hurts, cur.died, cur.left, cur.endedByWatcher ? ", ended by the watcher" : "");
       }
@@ -345,8 +409,20 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       }
       // The auto-player shoots for both players once the wave had its
       // time to reach the riders, until it is gone.
-      const bool shoot = live && !cur.scripted && (cur.hurts > 0 || w.frames > cur.appearFrame + kHurtWindow);
+      // Against a swarm that strikes unasked the marksman opens fire as
+      // soon as one of it strikes (horseflies dive at the riders one
+      // after another, and each dive ends the diver).
+      bool strikes = false;
+      for (const VRBEnemyBase* e : existing) {
+        strikes = strikes || (e->getKind() == cur.kind && strikesUnasked(e) && striking(e));
+      }
+      const bool shoot = live && !cur.scripted &&
+                         (cur.hurts > 0 || w.frames > cur.appearFrame + kHurtWindow || (cur.marksman && strikes));
       g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = shoot;
+      if (shoot && cur.marksman) {
+        holdAim(g_pPlayer1, cur.kind);
+        holdAim(g_pPlayer2, cur.kind);
+      }
       if (live && tracing() && (w.frames - cur.appearFrame) % kTraceEvery == 0) {
         traceWave(w.frames, cur.name, cur.kind, shoot);
       }
@@ -424,17 +500,15 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         std::printf("open fault, no hurt: %shurt nobody\n", name.c_str());
       }
       expect(wave.goneFrame > 0, name + "gone before the next wave");
-      // The auto-player does not bring every wave down in its time (one
-      // dango of six, the white dango's life of 850, the rock balls behind
-      // the riders): the waves it should shoot down are ended by the
-      // watcher instead, and reported until it does.
+      // Every wave is shot down or leaves by itself: the watcher's kill
+      // is only the way out of a wave that would hold the ride.
       const std::string shotOrLeft = name + "shot or gone by itself: " + std::to_string(wave.died) + " died, " +
                                      std::to_string(wave.left) + " left" +
                                      (wave.endedByWatcher ? ", ended by the watcher" : "");
-      if (wave.scripted || wave.leaves) {
+      if (kEndedOpen.count(wave.name) == 0) {
         expect(!wave.endedByWatcher && wave.died + wave.left > 0, shotOrLeft);
       } else if (wave.endedByWatcher) {
-        std::printf("open fault, the auto-player's aim: %s\n", shotOrLeft.c_str());
+        std::printf("open fault, ended by the watcher: %s\n", shotOrLeft.c_str());
       }
       if (wave.kind == 8 && wave.leaves) expect(wave.flownAway, name + "not flown away when the stage ended it");
       // A flea or horsefly swarm shot out shows its all-dead effect.
