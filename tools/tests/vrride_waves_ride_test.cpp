@@ -106,8 +106,10 @@ const std::set<std::string> kHurtOpen = {"white dango"};
 // The waves that still outlive their time on the fixture course, ended by
 // the watcher: reported as open faults, every other wave must be shot or
 // leave by itself.
-// The rock balls chase the vehicle from behind the riders and roll away
-// behind them again after each jump, out of the guns' reach.
+// The rock balls chase the vehicle from behind the riders and, after a
+// jump or a hit, roll free until they are far from it: with the vehicle
+// stopped at the wave's watch, one that comes to rest nearer stays there,
+// mostly behind the riders or beside the view, out of the guns' reach.
 const std::set<std::string> kEndedOpen = {"rock balls"};
 
 // The waves the auto-player alone does not bring down in their time (its
@@ -285,6 +287,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     int gameFrame = -1, backFrame = -1, endFrame = -1;
     float fullLife = -1.0f, lastLife = -1.0f;
     int limitFrames = 0;  // before any wave
+    int shotInterval = -1;  // the game's own, kept while the watcher changes it
     int latest = -1;  // the wave that appeared last
     std::set<const VRBEnemyBase*> aliveLast;
     std::map<const VRBEnemyBase*, float> flyAwayFrom;  // a horsefly's height when it was first seen sent away
@@ -419,6 +422,10 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       const bool shoot = live && !cur.scripted &&
                          (cur.hurts > 0 || w.frames > cur.appearFrame + kHurtWindow || (cur.marksman && strikes));
       g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = shoot;
+      // A swarm of 25 needs the guns' fastest fire (the debug menu's shot
+      // interval) to be shot out before its divers have all struck.
+      if (shotInterval < 0) shotInterval = g_ctxDebug.m_iShotInterval;
+      g_ctxDebug.m_iShotInterval = shoot && cur.marksman && cur.kind == 8 ? 1 : shotInterval;
       if (shoot && cur.marksman) {
         holdAim(g_pPlayer1, cur.kind);
         holdAim(g_pPlayer2, cur.kind);
