@@ -98,7 +98,7 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"white dango",           3,    kLandAt,   false},
     {"striders in group 1",   3,    kWaterAt,  false},
     {"dragonflies",           4,    kLandAt,   true,  0.0f, kLongCrawl},
-    {"water bugs, air 3",     4,    kWaterAt,  false},
+    {"water bugs, air 2",     4,    kWaterAt,  false},
     {"flea layout 2",         5,    kLandAt,   false},
     {"frogs",                 5,    kWaterAt,  false},
     {"horseflies",            6,    kLandAt,   true},

@@ -117,7 +117,7 @@ const std::set<std::string> kEndedOpen = {"rock balls"};
 // the white dango's life is 850): the watcher holds its hand on the target
 // it chose.
 const std::set<std::string> kMarksman = {"dango",       "leaping fish shoal", "white dango", "striders in group 1",
-                                         "water bugs, air 3", "rock balls", "horseflies"};
+                                         "water bugs, air 2", "rock balls", "horseflies"};
 
 // The watcher as a marksman, before the game's frame: each player's aim set
 // on the nearest enemy of the wave in reach of its gun (in front of the

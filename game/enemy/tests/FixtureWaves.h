@@ -49,7 +49,7 @@ inline constexpr FixtureWave kFixtureWaves[] = {
     {"striders in group 1",    WaveReceiver::Spawn, {7,   4,   0,  bytes3(0, 1, 0),   fw(0),     fw(0),     fw(-30),   fw(0)}},
     {"horseflies",             WaveReceiver::Spawn, {8,   25,  0,  -1,                fw(0),     fw(10),    fw(-40),   0}},
     {"horsefly group of 25",   WaveReceiver::Com0,  {8,   3,   25, 0,                 0,         0,         0,         0}},
-    {"water bugs, air 3",      WaveReceiver::Spawn, {9,   2,   0,  bytes3(1, 0, 3),   fw(0),     fw(0),     fw(-25),   0}},
+    {"water bugs, air 2",      WaveReceiver::Spawn, {9,   2,   0,  bytes3(1, 0, 2),   fw(0),     fw(0),     fw(-25),   0}},
     {"leeches",                WaveReceiver::Spawn, {10,  4,   0,  0,                 fw(-10),   fw(0),     fw(-70),   0}},
     {"rock balls",             WaveReceiver::Spawn, {12,  3,   0,  0,                 fw(0),     fw(0),     fw(-50),   0}},
 };
