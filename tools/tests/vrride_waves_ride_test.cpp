@@ -79,6 +79,8 @@ struct Wave {
   int kind = 0;
   int size = 0;  // 0: the kind's count is its own (the flea swarms)
   bool scripted = false;  // shot by the panel script's aims, not the auto-player
+  bool knockFirst = false;  // shot at once, until knocked back, before its time to reach the riders
+  int quietFrom = -1;       // the frame its time to reach the riders starts (-1: as it appears)
   bool marksman = false;  // the auto-player's hand held on its target by the watcher
   bool leaves = false;    // leaves by itself
   // Seen:
@@ -99,9 +101,14 @@ struct Wave {
 };
 
 // The waves whose species do not yet reach the riders on the fixture
-// course: reported as open faults, every other wave must hurt them. The
-// white dango keeps its distance (mode 6) until it leaves.
-const std::set<std::string> kHurtOpen = {"white dango"};
+// course: reported as open faults, every other wave must hurt them.
+const std::set<std::string> kHurtOpen = {};
+
+// The white dango keeps its distance in its approach until damage past
+// its threshold has knocked it back (its previous mode marked so); only
+// then is it pushed at the riders. The guns open on it at once and fall
+// quiet after its first knock-back, until it has struck or had its time.
+const std::set<std::string> kKnockFirst = {"white dango"};
 
 // The waves that still outlive their time on the fixture course, ended by
 // the watcher: reported as open faults, every other wave must be shot or
@@ -191,6 +198,7 @@ std::vector<Wave> plannedWaves() {
     w.size = row != nullptr && w.kind != 5 ? row->words[1] : 0;
     w.leaves = c.leaves;
     w.marksman = kMarksman.count(c.row) != 0 && !c.leaves;
+    w.knockFirst = kKnockFirst.count(c.row) != 0;
     waves.push_back(w);
   }
   return waves;
@@ -235,7 +243,7 @@ std::set<int> allDeadEffectSlots() {
 // each enemy of the wave where it projects, its life and attack state.
 constexpr int kTraceEvery = 5;
 // The AI mode of a species driven by AI modes; -1 for the others.
-int aiMode(VRBEnemyBase* e) {
+int aiMode(const VRBEnemyBase* e) {
   if (const auto* d = dynamic_cast<const TEnemyDango*>(e)) return d->m_iAIMode;
   if (const auto* d = dynamic_cast<const TEnemyDragonfly*>(e)) return d->m_iAIMode;
   if (const auto* d = dynamic_cast<const TEnemyFishMicro*>(e)) return d->m_iAIMode;
@@ -419,8 +427,16 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       for (const VRBEnemyBase* e : existing) {
         strikes = strikes || (e->getKind() == cur.kind && strikesUnasked(e) && striking(e));
       }
+      if (cur.knockFirst && cur.quietFrom < 0) {
+        for (const VRBEnemyBase* e : existing) {
+          const auto* d = dynamic_cast<const TEnemyDango*>(e);
+          if (e->getKind() == cur.kind && d != nullptr && d->m_iAIModePrev == TEnemyDango::AIMODE_KNOCKBACK) cur.quietFrom = w.frames;
+        }
+      }
+      const bool knocking = cur.knockFirst && cur.quietFrom < 0;
+      const int quietFrom = cur.quietFrom >= 0 ? cur.quietFrom : cur.appearFrame;
       const bool shoot = live && !cur.scripted &&
-                         (cur.hurts > 0 || w.frames > cur.appearFrame + kHurtWindow || (cur.marksman && strikes));
+                         (knocking || cur.hurts > 0 || w.frames > quietFrom + kHurtWindow || (cur.marksman && strikes));
       g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = shoot;
       // A swarm of 25 needs the guns' fastest fire (the debug menu's shot
       // interval) to be shot out before its divers have all struck.
