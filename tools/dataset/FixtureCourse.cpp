@@ -94,6 +94,16 @@ SM_EVENT_DATA_TBL post(f32 frame, const enemytest::FixtureWave& r) {
   return words(kOnce, frame, receiver, kFire, r.words);
 }
 
+bool isRoll(const CourseWave& wave) { return std::strcmp(wave.row, "rock balls") == 0; }
+
+// The area of the rock balls, from 0.
+int rollArea() {
+  for (const CourseWave& wave : kCourseWaves) {
+    if (isRoll(wave)) return wave.area;
+  }
+  return -1;
+}
+
 // The rows that bring each wave of kCourseWaves, in order, and those that
 // make a leaving wave leave: the strider manager group before its
 // striders, the horseflies' group of 25 after them (a wave of them that
@@ -137,6 +147,10 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
     for (size_t i = 0; i < rows.bring.size(); ++i) {
       e.push_back(post(start - kFrameApart * static_cast<f32>(rows.bring.size() - i), rows.bring[i]));
     }
+    if (isRoll(wave)) {
+      e.push_back(at(start, "vrbAutoCamera", kFire, 0, 0, 0, word(kHomePitch), word(kRollYaw)));
+      e.push_back(at(kRollSlowAt, "vrbVehicle", kFire, 0, 0, 0, word(kRollSpeed), word(0.0f)));
+    }
     if (wave.leaves) {
       e.push_back(at(start, "vrbVehicle", kFire, 0, 0, 0, word(kCrawlSpeed), word(0.0f)));
       for (const enemytest::FixtureWave& r : rows.away) e.push_back(post(start, r));
@@ -146,6 +160,9 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
     e.push_back(words(kOnce, wave.at, nullptr, SM_EVENT_DATA_TBL::CONTROL_HOLD, {}));
     e.push_back(at(wave.at, "vrbEnemyWatch", kFire, kWatchNoneExist, 0));
     e.push_back(words(kHeld, wave.at, "vrbVehicle", kFire, {0, 0, 0, 0, word(kSpeed), word(0.0f), 0, 0}));
+    if (isRoll(wave)) {
+      e.push_back(words(kHeld, wave.at, "vrbAutoCamera", kFire, {0, 0, 0, 0, word(kHomePitch), word(kHomeYaw), 0, 0}));
+    }
   }
   e.push_back(SM_EVENT_END);
   return e;
@@ -189,13 +206,12 @@ static_assert(rampsKeepTheStopsLevel(), "the course's ramps end level, between i
 
 }  // namespace
 
+f32 fixtureLength(int area) { return area == rollArea() ? kRollLength : kLength; }
+
 vrbStageTools::GroundShape fixtureGround(int area) {
   vrbStageTools::GroundShape g;
-  g.length = kLength;
-  g.halfWidth = kHalfWidth;
-  for (const CourseWave& wave : kCourseWaves) {
-    if (wave.area == area && std::strcmp(wave.row, "rock balls") == 0) g.halfWidth = kRollHalfWidth;
-  }
+  g.length = fixtureLength(area);
+  g.halfWidth = area == rollArea() ? kRollHalfWidth : kHalfWidth;
   // Both walls face the course.
   g.walls.push_back({vrbColliTools::kColourWall, kWallX, kWallFrom, kWallX, kWallTo, 0.0f, kWallHeight});
   g.walls.push_back({vrbColliTools::kColourWall, -kWallX, kWallTo, -kWallX, kWallFrom, 0.0f, kWallHeight});
@@ -289,9 +305,11 @@ int addFixtureCourse(vrbStageTools::StageArchive& archive) {
     archive.addGround(vrbStageTools::groundPath(kFolder, area->collision),
                       fixtureGround(static_cast<int>(parts.size() - 1)));
     const std::string spline = area->branch[0].spline;
+    const f32 length = fixtureLength(static_cast<int>(parts.size() - 1));
     archive.add(volume + "/anim/field/stage1/" + spline,
-                vrbStageTools::courseSpline(spline.substr(0, spline.find('.')), kLength, kFrames,
-                                            vrbStageTools::linkAhead(kLength, kTurn)));
+                vrbStageTools::courseSpline(spline.substr(0, spline.find('.')), length,
+                                            static_cast<s32>(length * kFrames / kLength),
+                                            vrbStageTools::linkAhead(length, kTurn)));
   }
   archive.add(volume + "/model/" + kModel, model(parts));
   return static_cast<int>(archive.size() - before);

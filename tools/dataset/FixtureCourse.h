@@ -74,10 +74,19 @@ inline constexpr f32 kCrawlSpeed = 54.0f;  // a quarter of a course frame a game
 // vehicle long enough to reach the riders before they are sent away.
 inline constexpr f32 kLongCrawl = 90.0f;
 // Rolling rock balls chase the vehicle only once it has left them far
-// behind: their rows come kRollLead course frames before a late stop, the
-// vehicle driving on at kSpeed between.
-inline constexpr f32 kRollAt = 500.0f;
-inline constexpr f32 kRollLead = 420.0f;
+// behind (350), and again after each strike or hit; they roll at about
+// half their distance a second, so they catch up, and jump, only behind a
+// vehicle slower than 100 a second. Their area is kRollLength long: their
+// rows come at its start, the vehicle leaves them behind at kSpeed, drives
+// on at kRollSpeed from kRollSlowAt for several chases and stops at its
+// end. Meanwhile the riders look back at them (home yaw kRollYaw), where
+// they come rolling after the vehicle.
+inline constexpr f32 kRollLength = 2000.0f;
+inline constexpr f32 kRollAt = kRollLength - 50.0f;
+inline constexpr f32 kRollLead = kRollAt - 20.0f;
+inline constexpr f32 kRollSlowAt = 400.0f;
+inline constexpr f32 kRollSpeed = 259.2f;  // 1.2 course frames a game frame
+inline constexpr f32 kRollYaw = 180.0f;
 // They are thrown in up to 60 to either side, roll and bounce on: their
 // area's ground reaches this far across, so that none rolls off its edge.
 inline constexpr f32 kRollHalfWidth = 400.0f;
@@ -146,6 +155,10 @@ inline constexpr CoursePoint kPoints[] = {
 // The area descriptors, ended by null; data of the program made at the
 // first call (the stage manager sets the event records' states).
 const _sm_stage_data_tbl* const* fixtureCourse();
+
+// The length of an area of the course, from 0, in units and in course
+// frames alike: kLength, the rock balls' area kRollLength.
+f32 fixtureLength(int area);
 
 // The ground of an area of the course, from 0.
 vrbStageTools::GroundShape fixtureGround(int area);

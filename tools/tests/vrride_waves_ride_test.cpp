@@ -68,6 +68,9 @@ constexpr int kWaveLimit = 1200;  // frames after which the watcher ends a wave 
 constexpr int kPictureAfter = 60;  // frames into the flea wave of the kept picture
 constexpr unsigned kWidth = 2048, kHeight = 768;
 constexpr int kLongLimit = 700;   // and a wave the panel script shoots at, or one that leaves by itself
+// The rock balls' long stretch: their rows come 1,930 course frames before
+// its stop, about 1,420 game frames at the vehicle's two speeds.
+constexpr int kRollLimit = 1700;
 constexpr float kFlyAwayRise = 40.0f;  // the climb that tells horseflies sent away from ones that stay
 
 // One wave of the ride, and what the watcher saw of it.
@@ -113,11 +116,7 @@ const std::set<std::string> kKnockFirst = {"white dango"};
 // The waves that still outlive their time on the fixture course, ended by
 // the watcher: reported as open faults, every other wave must be shot or
 // leave by itself.
-// The rock balls chase the vehicle from behind the riders and, after a
-// jump or a hit, roll free until they are far from it: with the vehicle
-// stopped at the wave's watch, one that comes to rest nearer stays there,
-// mostly behind the riders or beside the view, out of the guns' reach.
-const std::set<std::string> kEndedOpen = {"rock balls"};
+const std::set<std::string> kEndedOpen = {};
 
 // The waves the auto-player alone does not bring down in their time (its
 // aim wanders by its jitter and it fires in bursts: a dango takes six hits,
@@ -422,10 +421,13 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       // time to reach the riders, until it is gone.
       // Against a swarm that strikes unasked the marksman opens fire as
       // soon as one of it strikes (horseflies dive at the riders one
-      // after another, and each dive ends the diver).
+      // after another, and each dive ends the diver). Rock balls come
+      // back after their strike and jump close together: the guns wait
+      // for the first to come down on the vehicle.
       bool strikes = false;
       for (const VRBEnemyBase* e : existing) {
-        strikes = strikes || (e->getKind() == cur.kind && strikesUnasked(e) && striking(e));
+        strikes = strikes || (e->getKind() == cur.kind && e->getKind() != TEnemySphere::kKind && strikesUnasked(e) &&
+                              striking(e));
       }
       if (cur.knockFirst && cur.quietFrom < 0) {
         for (const VRBEnemyBase* e : existing) {
@@ -439,9 +441,12 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
                          (knocking || cur.hurts > 0 || w.frames > quietFrom + kHurtWindow || (cur.marksman && strikes));
       g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = shoot;
       // A swarm of 25 needs the guns' fastest fire (the debug menu's shot
-      // interval) to be shot out before its divers have all struck.
+      // interval) to be shot out before its divers have all struck; rock
+      // balls, ten hits each, to be shot down in the short whiles between
+      // their chases, before the vehicle stops among them.
       if (shotInterval < 0) shotInterval = g_ctxDebug.m_iShotInterval;
-      g_ctxDebug.m_iShotInterval = shoot && cur.marksman && cur.kind == 8 ? 1 : shotInterval;
+      const bool fastest = cur.kind == 8 || cur.kind == TEnemySphere::kKind;
+      g_ctxDebug.m_iShotInterval = shoot && cur.marksman && fastest ? 1 : shotInterval;
       if (shoot && cur.marksman) {
         holdAim(g_pPlayer1, cur.kind);
         holdAim(g_pPlayer2, cur.kind);
@@ -469,7 +474,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       }
       // A wave that outlives its time is ended by the stage's kill
       // command, and counts as not shot.
-      const int limit = cur.scripted || cur.leaves ? kLongLimit : kWaveLimit;
+      const int limit = cur.scripted || cur.leaves ? kLongLimit : cur.kind == TEnemySphere::kKind ? kRollLimit : kWaveLimit;
       if (live && w.frames == cur.appearFrame + limit && g_pEnemySetup != nullptr) {
         cur.endedByWatcher = true;
         VRBEventModule* com0 = g_pEnemySetup->m_pEventCom0;

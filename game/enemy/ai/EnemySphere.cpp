@@ -108,7 +108,10 @@ void TEnemySphere::procAiModeNormal() {
 }
 
 void TEnemySphere::procAiModeAttack() {
-  if (m_Core.m_vVelocity.y > 0) return;
+  // Only the jump's rise is left alone: on the ground each frame's bounce
+  // leaves the ball rising by a hair, and a ball that came down short must
+  // still be pulled on to strike, or it would lie in its attack for ever.
+  if (m_Core.m_vVelocity.y > 0 && !m_Core.m_bLand) return;
   _sVector3d d;
   if (!toVehicle(&d)) return;
   if (length(d) < kHitDistance) {

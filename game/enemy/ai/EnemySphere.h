@@ -4,8 +4,9 @@
 // shot to death it flies up spinning.
 //
 // Modes: 1 chase (a pull of half the distance to the vehicle, a jump below
-// 200), 5 attack (rising: nothing; falling: the whole distance as pull, and
-// within 30 the hit, "car_landing.osq" and a bounce), 6 escape (free until
+// 200), 5 attack (rising in the air: nothing; falling or on the ground: the
+// whole distance as pull, and within 30 the hit, "car_landing.osq" and a
+// bounce), 6 escape (free until
 // more than 350 away horizontally), 7 death (rising at 60 to 80 and turning
 // 18 degrees a frame; the life module ends it 60 frames after death). A
 // shot that leaves life knocks it away from the hit into escape.

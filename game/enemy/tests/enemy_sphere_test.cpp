@@ -218,6 +218,27 @@ TEST_F(RockBall, RisingItIsNeitherPulledNorHitsFallingItHitsOnceAndBouncesByTheT
                                                       VRBEnemyAttackModule::POSTYPE_WORLD, V::zero, 0));
 }
 
+// A ball that comes down short of the vehicle rolls on under the pull and
+// strikes: on the ground the bounce leaves it rising by a hair every frame,
+// which must not read as the rise of its jump (it would lie still in its
+// attack for ever, neither striking nor chasing again).
+TEST_F(RockBall, ABallThatLandsShortRollsOnToTheVehicleAndStrikes) {
+  TEnemySphere* b = create();
+  frame();
+  b->m_iAIMode = b->m_iAIModeNow = TEnemySphere::AIMODE_ATTACK;
+  b->m_Modules.m_AttackModule.beginAttack();
+  place(b, {0, 10, 120});
+  b->m_Core.m_vVelocity = V::zero;
+  int frames = 0;
+  while (b->m_iAIModeNow == TEnemySphere::AIMODE_ATTACK && frames < 300) {
+    frame();
+    ++frames;
+  }
+  EXPECT_EQ(b->m_iAIModeNow, TEnemySphere::AIMODE_ESCAPE) << "after " << frames << " frames";
+  EXPECT_EQ(osqCount("car_landing.osq"), 1);
+  EXPECT_TRUE(b->m_Modules.m_AttackModule.m_bHitDone);
+}
+
 TEST_F(RockBall, TheAttackCountsTheBallUntilTheEscapeEnds) {
   TEnemySphere* b = create();
   frame();
