@@ -87,7 +87,7 @@ constexpr SpeciesMotions kSpeciesMotions[] = {
     {"ny_lethocerus", Animation_Lethocerus, Animation_Lethocerus_Size, "offset"},
     {"ny_snakefeeder", tblAnimation_Dragonfly, Sequence_Dragonfly_Size, "offset"},
     {"tt_leech", tblAnimation_Leech, Sequence_Leech_Size, "offset"},
-    {"su_dango", tblAnimation_Dango, Sequence_Dango_Size, "i_pelvis_mass_01"},
+    {"su_dango", tblAnimation_Dango, Sequence_Dango_Size, "offset"},
     {"tt_kid_frog", Animation_Frog, Animation_Frog_Size, "offset"},
 };
 
