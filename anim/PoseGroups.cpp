@@ -96,6 +96,63 @@ inline void fetchCurveData(const AnimCurvePrimitive* curve, const OwnHint* hints
   }
 }
 
+// The last steps of a sampled rotation: mirrored, and made w >= 0.
+[[gnu::always_inline]] inline void finishRotation(_sQuaternion& q, bool mirror, const ov::_sSceneNode* node) {
+  if (mirror) {
+    q.z = -q.z;
+    q.w = -q.w;
+    // A mirrored root turns half about Y: q * (0, 1, 0, 0).
+    if (node->getParent() == nullptr) q = {-q.z, q.w, q.x, -q.y};
+  }
+  if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
+}
+
+// The members whose rotations a group reads from arcs of their tables, and
+// the arcs' weights: one per thread, grown to the largest group seen.
+struct ArcScratch {
+  void reserve(u32 count) {
+    if (members.size() >= count) return;
+    members.resize(count);
+    w0.resize(count);
+    w1.resize(count);
+  }
+  std::vector<u32> members;
+  std::vector<float> w0, w1;
+};
+
+ArcScratch& arcScratch() {
+  thread_local ArcScratch scratch;
+  return scratch;
+}
+
+// The rotations of the members of `arcs` at a frame between integer frames
+// (RotationSampleTable::readsArc unmirrored), into their poses: the bits
+// RotationSampleTable::rotation gives unmirrored, then finishRotation. All arcs' weights
+// first, then the rotations: each weight waits on sines, and many members'
+// sines side by side keep the processor busy where one member's alone would
+// keep it waiting.
+[[gnu::noinline]] void tableArcs(const u16* members, const PoseSource* sources, ArcScratch& arcs, u32 count,
+                                 float frame, bool mirror, NodePose* poses) {
+  const float t = RotationSampleTable::fractionAt(frame);
+  const u32* at = arcs.members.data();
+  float* w0 = arcs.w0.data();
+  float* w1 = arcs.w1.data();
+  for (u32 a = 0; a < count; ++a) {
+    const PoseSource& source = sources[at[a]];
+    const RotationSampleTable::Entry& entry =
+        RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame);
+    RotationSampleTable::arcWeights(entry, t, w0[a], w1[a]);
+  }
+  for (u32 a = 0; a < count; ++a) {
+    const PoseSource& source = sources[at[a]];
+    const RotationSampleTable::Entry& entry =
+        RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame);
+    _sQuaternion& q = poses[members[at[a]]].rotation;
+    q = RotationSampleTable::arcRotation(entry, w0[a], w1[a], false);
+    finishRotation(q, mirror, source.node);
+  }
+}
+
 // samplePose of a compact node animator, step for step, with the channels'
 // kinds known.
 template <u8 T, u8 R, u8 S>
@@ -104,6 +161,16 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
   using Track = SceneNodePropertyPrimitive;
   const float* slopes = slopeTable();
   const u32 fetchEnd = count >= kFetchFrom ? count : 0;
+  // Poses sampled between integer frames from rotation tables take their
+  // rotations after the loop, the arcs' weights all together.
+  [[maybe_unused]] ArcScratch& arcs = arcScratch();
+  [[maybe_unused]] u32 arcCount = 0;
+  [[maybe_unused]] bool arcsLater = false;
+  if constexpr (R == kCompound) {
+    // The tables are read unmirrored; finishRotation mirrors.
+    arcsLater = poses != nullptr && RotationSampleTable::readsArc(frame, false);
+    if (arcsLater) arcs.reserve(count);
+  }
   for (u32 i = 0; i < count; ++i) {
     if (i + kObjectsAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kObjectsAhead];
@@ -159,8 +226,14 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
       const auto* curve = static_cast<const Curve*>(source.curves[Track::kQuaternion]);
       bool tabled = false;
       if constexpr (R == kCompound) {
-        tabled = source.rotationEntries != nullptr &&
-                 RotationSampleTable::rotation(source.rotationEntries, source.rotationLast, frame, q);
+        if (arcsLater && source.rotationEntries != nullptr) {
+          arcs.members[arcCount++] = i;
+          tabled = true;
+        } else {
+          tabled = source.rotationEntries != nullptr &&
+                   RotationSampleTable::rotation(source.rotationEntries, source.rotationLast, frame, q);
+          if (tabled) finishRotation(q, mirror, source.node);
+        }
       }
       if (!tabled) {
         OwnHint* rotationHints = own + kRotationHints;
@@ -169,15 +242,10 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
           curve->valuesAt(f, slopes, &value.x, rotationHints);
           return value;
         });
+        finishRotation(q, mirror, source.node);
       }
     }
-    if (mirror) {
-      q.z = -q.z;
-      q.w = -q.w;
-      // A mirrored root turns half about Y: q * (0, 1, 0, 0).
-      if (source.node->getParent() == nullptr) q = {-q.z, q.w, q.x, -q.y};
-    }
-    if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
+    if constexpr (R == kDefault) finishRotation(q, mirror, source.node);
 
     channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kScale], frame, slopes,
                                                                    own + kScaleHints, track._scale, pose.scale);
@@ -185,6 +253,9 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
       const _sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
       source.node->setLocalMatrix(&local);
     }
+  }
+  if constexpr (R == kCompound) {
+    if (arcCount != 0) tableArcs(members, sources, arcs, arcCount, frame, mirror, poses);
   }
 }
 
