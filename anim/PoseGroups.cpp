@@ -1,6 +1,7 @@
 #include "anim/PoseGroups.h"
 
 #include <array>
+#include <cmath>
 #include <typeinfo>
 
 #include "anim/RotationSampleTable.h"
@@ -113,10 +114,11 @@ struct ArcScratch {
   void reserve(u32 count) {
     if (members.size() >= count) return;
     members.resize(count);
-    w0.resize(count);
-    w1.resize(count);
+    for (std::vector<float>* values : {&first, &second, &sine, &w0, &w1}) values->resize(count);
   }
   std::vector<u32> members;
+  std::vector<float> first, second;  // the sines of the weights' angles, or the linear weights
+  std::vector<float> sine;           // the arc's sine, or 1 for linear weights
   std::vector<float> w0, w1;
 };
 
@@ -127,21 +129,44 @@ ArcScratch& arcScratch() {
 
 // The rotations of the members of `arcs` at a frame between integer frames
 // (RotationSampleTable::readsArc unmirrored), into their poses: the bits
-// RotationSampleTable::rotation gives unmirrored, then finishRotation. All arcs' weights
-// first, then the rotations: each weight waits on sines, and many members'
-// sines side by side keep the processor busy where one member's alone would
-// keep it waiting.
+// RotationSampleTable::rotation gives unmirrored, then finishRotation. Step
+// by step over all members rather than member by member: the sines of many
+// members side by side keep the processor busy where one member's alone
+// would keep it waiting, and the divisions by the arcs' sines go four at a
+// time.
 [[gnu::noinline]] void tableArcs(const u16* members, const PoseSource* sources, ArcScratch& arcs, u32 count,
                                  float frame, bool mirror, NodePose* poses) {
+  // slerp_detail::shortArcWeights at t in (0, 1): on an arc (a sine above
+  // 0) sin((1 - t) theta) / sine and sin(t theta) / sine, else the linear
+  // weights 1 - t and t, which a division by 1 keeps.
   const float t = RotationSampleTable::fractionAt(frame);
+  const float rest = 1.0f - t;
   const u32* at = arcs.members.data();
+  float* first = arcs.first.data();
+  float* second = arcs.second.data();
+  float* sine = arcs.sine.data();
+  for (u32 a = 0; a < count; ++a) {
+    const PoseSource& source = sources[at[a]];
+    const ShortArc& arc = RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame).arc;
+    if (arc.sine != 0.0f) {
+      first[a] = std::sin(rest * arc.theta);
+      sine[a] = arc.sine;
+    } else {
+      first[a] = rest;
+      sine[a] = 1.0f;
+    }
+  }
+  for (u32 a = 0; a < count; ++a) {
+    const PoseSource& source = sources[at[a]];
+    const ShortArc& arc = RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame).arc;
+    // Half way the two weights are one (the same sine).
+    second[a] = arc.sine == 0.0f ? t : rest == t ? first[a] : std::sin(t * arc.theta);
+  }
   float* w0 = arcs.w0.data();
   float* w1 = arcs.w1.data();
   for (u32 a = 0; a < count; ++a) {
-    const PoseSource& source = sources[at[a]];
-    const RotationSampleTable::Entry& entry =
-        RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame);
-    RotationSampleTable::arcWeights(entry, t, w0[a], w1[a]);
+    w0[a] = first[a] / sine[a];
+    w1[a] = second[a] / sine[a];
   }
   for (u32 a = 0; a < count; ++a) {
     const PoseSource& source = sources[at[a]];

@@ -462,6 +462,8 @@ namespace {
 // objects keeps one set of poses in the cache rather than one per object.
 // With them the posed nodes' places and weights, and the blend's passes.
 // Grown to the largest layer and animator arrays seen, never shrunk.
+constexpr u32 kNodesAhead = 4;
+
 struct BlendScratch {
   std::vector<std::vector<NodePose>> poses;
   std::vector<u32> at;
@@ -537,13 +539,22 @@ void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 co
   // Entry by entry over the nodes: a node meets the entries in their order,
   // as node by node.
   float* rates = scratch.rates.data();
+  const u32* nodeIndices = first.animation->posedNodeIndices().data();
   for (u16 k = 1; k < count; ++k) {
     const BlendEntry& entry = layer[k];
     if (entry.animation == nullptr) continue;
-    for (u32 j = 0; j < posed; ++j) rates[j] = rateOf(entry, baseNodes[at[j]]->ulNodeIndex);
+    for (u32 j = 0; j < posed; ++j) rates[j] = rateOf(entry, nodeIndices[at[j]]);
     blendPosesToward(basePoses, blendPoses[k].data(), at, rates, posed, scratch.arcs);
   }
   for (u32 j = 0; j < posed; ++j) {
+    // The nodes, apart on the heap, are first met here: the cache is asked
+    // for the lines a node a few places on writes.
+    if (j + kNodesAhead < posed) {
+      const ov::_sSceneNode* ahead = baseNodes[at[j + kNodesAhead]];
+      __builtin_prefetch(&ahead->ulNodeFlags, 1);
+      __builtin_prefetch(&ahead->mtxL, 1);
+      __builtin_prefetch(reinterpret_cast<const char*>(&ahead->mtxL + 1) - 1, 1);
+    }
     const NodePose& pose = basePoses[at[j]];
     const ov::_sSerial::_sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
     baseNodes[at[j]]->setLocalMatrix(&local);

@@ -99,7 +99,7 @@ TEST(PoseGroups, GroupedSamplingGivesEachAnimatorsOwnPose) {
   const std::vector<ov::_sSerial::_sVector3d> offsets(8, ov::_sSerial::_sVector3d{0.25f, -0.5f, 0.75f});
   const ixo::SkeletonFilter filter{offsets.data(), 8};
   std::vector<NodePose> grouped(animation._pPrimitiveAnimatorArray.size());
-  for (const f32 frame : {0.0f, 2.5f, 3.0f, 7.25f, 11.5f, 13.0f}) {
+  for (const f32 frame : {0.0f, 0.3f, 2.5f, 3.0f, 7.25f, 11.5f, 11.75f, 13.0f}) {
     for (const bool mirror : {false, true}) {
       for (const ixo::SkeletonFilter* f : {static_cast<const ixo::SkeletonFilter*>(nullptr), &filter}) {
         SCOPED_TRACE(testing::Message() << "frame " << frame << (mirror ? " mirrored" : "") << (f ? " filtered" : ""));
