@@ -114,9 +114,11 @@ struct ArcScratch {
   void reserve(u32 count) {
     if (members.size() >= count) return;
     members.resize(count);
+    entries.resize(count);
     for (std::vector<float>* values : {&first, &second, &sine, &w0, &w1}) values->resize(count);
   }
   std::vector<u32> members;
+  std::vector<const RotationSampleTable::Entry*> entries;  // the entry each member reads
   std::vector<float> first, second;  // the sines of the weights' angles, or the linear weights
   std::vector<float> sine;           // the arc's sine, or 1 for linear weights
   std::vector<float> w0, w1;
@@ -142,23 +144,25 @@ ArcScratch& arcScratch() {
   const float t = RotationSampleTable::fractionAt(frame);
   const float rest = 1.0f - t;
   const u32* at = arcs.members.data();
+  const RotationSampleTable::Entry** entries = arcs.entries.data();
   float* first = arcs.first.data();
   float* second = arcs.second.data();
   float* sine = arcs.sine.data();
   for (u32 a = 0; a < count; ++a) {
     const PoseSource& source = sources[at[a]];
-    const ShortArc& arc = RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame).arc;
-    if (arc.sine != 0.0f) {
-      first[a] = std::sin(rest * arc.theta);
-      sine[a] = arc.sine;
+    const RotationSampleTable::Entry& entry =
+        RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame);
+    entries[a] = &entry;
+    if (entry.arc.sine != 0.0f) {
+      first[a] = std::sin(rest * entry.arc.theta);
+      sine[a] = entry.arc.sine;
     } else {
       first[a] = rest;
       sine[a] = 1.0f;
     }
   }
   for (u32 a = 0; a < count; ++a) {
-    const PoseSource& source = sources[at[a]];
-    const ShortArc& arc = RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame).arc;
+    const ShortArc& arc = entries[a]->arc;
     // Half way the two weights are one (the same sine).
     second[a] = arc.sine == 0.0f ? t : rest == t ? first[a] : std::sin(t * arc.theta);
   }
@@ -169,12 +173,9 @@ ArcScratch& arcScratch() {
     w1[a] = second[a] / sine[a];
   }
   for (u32 a = 0; a < count; ++a) {
-    const PoseSource& source = sources[at[a]];
-    const RotationSampleTable::Entry& entry =
-        RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame);
     _sQuaternion& q = poses[members[at[a]]].rotation;
-    q = RotationSampleTable::arcRotation(entry, w0[a], w1[a], false);
-    finishRotation(q, mirror, source.node);
+    q = RotationSampleTable::arcRotation(*entries[a], w0[a], w1[a], false);
+    finishRotation(q, mirror, sources[at[a]].node);
   }
 }
 

@@ -265,9 +265,13 @@ void SceneObject::eachPlaying(Step step) {
 }
 
 void SceneObject::updateAnimationState() {
-  for (const auto& [id, animation] : _pId2AnimationMap) {
-    animation->updateFrame();
-    animation->updateState();
+  // The slots hold what the id map holds, in the same order, in one array
+  // rather than in tree nodes apart on the heap.
+  for (u32 slot = 0; slot < _animationNumber; ++slot) {
+    if (Animation* animation = _pAnimationArray[slot]) {
+      animation->updateFrame();
+      animation->updateState();
+    }
   }
 }
 
