@@ -189,13 +189,14 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
   const u32 fetchEnd = count >= kFetchFrom ? count : 0;
   // Poses sampled between integer frames from rotation tables take their
   // rotations after the loop, the arcs' weights all together.
-  [[maybe_unused]] ArcScratch& arcs = arcScratch();
+  [[maybe_unused]] ArcScratch* arcs = nullptr;  // while set, they do
   [[maybe_unused]] u32 arcCount = 0;
-  [[maybe_unused]] bool arcsLater = false;
   if constexpr (R == kCompound) {
     // The tables are read unmirrored; finishRotation mirrors.
-    arcsLater = poses != nullptr && RotationSampleTable::readsArc(frame, false);
-    if (arcsLater) arcs.reserve(count);
+    if (poses != nullptr && RotationSampleTable::readsArc(frame, false)) {
+      arcs = &arcScratch();
+      arcs->reserve(count);
+    }
   }
   for (u32 i = 0; i < count; ++i) {
     if (i + kObjectsAhead < fetchEnd) {
@@ -252,8 +253,8 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
       const auto* curve = static_cast<const Curve*>(source.curves[Track::kQuaternion]);
       bool tabled = false;
       if constexpr (R == kCompound) {
-        if (arcsLater && source.rotationEntries != nullptr) {
-          arcs.members[arcCount++] = i;
+        if (arcs != nullptr && source.rotationEntries != nullptr) {
+          arcs->members[arcCount++] = i;
           tabled = true;
         } else {
           tabled = source.rotationEntries != nullptr &&
@@ -281,7 +282,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     }
   }
   if constexpr (R == kCompound) {
-    if (arcCount != 0) tableArcs(members, sources, arcs, arcCount, frame, mirror, poses);
+    if (arcCount != 0) tableArcs(members, sources, *arcs, arcCount, frame, mirror, poses);
   }
 }
 

@@ -461,13 +461,14 @@ void SceneObject::blendLayer(const std::vector<BlendEntry>& layer, u16 count,
 
 namespace {
 
+// How many nodes ahead the blend asks the cache for a node's lines.
+constexpr u32 kNodesAhead = 4;
+
 // Per entry of the layer being blended, its animation's poses: one scratch
 // per thread, shared by every object blended on it, so a frame of many
 // objects keeps one set of poses in the cache rather than one per object.
 // With them the posed nodes' places and weights, and the blend's passes.
 // Grown to the largest layer and animator arrays seen, never shrunk.
-constexpr u32 kNodesAhead = 4;
-
 struct BlendScratch {
   std::vector<std::vector<NodePose>> poses;
   std::vector<u32> at;
