@@ -475,10 +475,13 @@ void Animation::groupAnimators() const {
   _poseGroups = groupPoseSamplers(_pPrimitiveAnimatorArray);
   _modelAnimator.assign(_pPrimitiveAnimatorArray.size(), 0);
   _posedNodes.assign(_pPrimitiveAnimatorArray.size(), nullptr);
+  _posedNodeIndices.assign(_pPrimitiveAnimatorArray.size(), 0);
   for (size_t k = 0; k < _pPrimitiveAnimatorArray.size(); ++k) {
     const TransformAnimatorPrimitive* animator = _pPrimitiveAnimatorArray[k].get();
     _modelAnimator[k] = dynamic_cast<const ModelAnimatorPrimitive*>(animator) != nullptr;
-    if (animator->_pTrack != nullptr) _posedNodes[k] = animator->_pSceneNode;
+    if (animator->_pTrack == nullptr || animator->_pSceneNode == nullptr) continue;
+    _posedNodes[k] = animator->_pSceneNode;
+    _posedNodeIndices[k] = animator->_pSceneNode->ulNodeIndex;
   }
   _groupedArray = _pPrimitiveAnimatorArray.data();
   _groupedCount = _pPrimitiveAnimatorArray.size();

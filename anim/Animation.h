@@ -137,6 +137,9 @@ class Animation {
   // animator without a track or a node), as of the last grouping: valid
   // after samplePoses, until the array changes.
   const std::vector<ov::_sSceneNode*>& posedNodes() const { return _posedNodes; }
+  // Their node indices (a node's weight index in its tree), so a reader of
+  // many nodes' indices need not visit each node (0 where no node is posed).
+  const std::vector<u32>& posedNodeIndices() const { return _posedNodeIndices; }
 
   // The default pose: camera animators at frame 0 (animated or not), each
   // tree's root to its bone's default matrix (turned half about Y when
@@ -235,6 +238,7 @@ class Animation {
   mutable u64 _groupedTables = 0;
   mutable std::vector<u8> _modelAnimator;
   mutable std::vector<ov::_sSceneNode*> _posedNodes;
+  mutable std::vector<u32> _posedNodeIndices;
   std::vector<NodePose> _poses;  // updateCompact's, grown to the array's size
 };
 

@@ -1,6 +1,7 @@
 #include "anim/PoseGroups.h"
 
 #include <array>
+#include <cmath>
 #include <typeinfo>
 
 #include "anim/RotationSampleTable.h"
@@ -96,6 +97,88 @@ inline void fetchCurveData(const AnimCurvePrimitive* curve, const OwnHint* hints
   }
 }
 
+// The last steps of a sampled rotation: mirrored, and made w >= 0.
+[[gnu::always_inline]] inline void finishRotation(_sQuaternion& q, bool mirror, const ov::_sSceneNode* node) {
+  if (mirror) {
+    q.z = -q.z;
+    q.w = -q.w;
+    // A mirrored root turns half about Y: q * (0, 1, 0, 0).
+    if (node->getParent() == nullptr) q = {-q.z, q.w, q.x, -q.y};
+  }
+  if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
+}
+
+// The members whose rotations a group reads from arcs of their tables, and
+// the arcs' weights: one per thread, grown to the largest group seen.
+struct ArcScratch {
+  void reserve(u32 count) {
+    if (members.size() >= count) return;
+    members.resize(count);
+    entries.resize(count);
+    for (std::vector<float>* values : {&first, &second, &sine, &w0, &w1}) values->resize(count);
+  }
+  std::vector<u32> members;
+  std::vector<const RotationSampleTable::Entry*> entries;  // the entry each member reads
+  std::vector<float> first, second;  // the sines of the weights' angles, or the linear weights
+  std::vector<float> sine;           // the arc's sine, or 1 for linear weights
+  std::vector<float> w0, w1;
+};
+
+ArcScratch& arcScratch() {
+  thread_local ArcScratch scratch;
+  return scratch;
+}
+
+// The rotations of the members of `arcs` at a frame between integer frames
+// (RotationSampleTable::readsArc unmirrored), into their poses: the bits
+// RotationSampleTable::rotation gives unmirrored, then finishRotation. Step
+// by step over all members rather than member by member: the sines of many
+// members side by side keep the processor busy where one member's alone
+// would keep it waiting, and the divisions by the arcs' sines go four at a
+// time.
+[[gnu::noinline]] void tableArcs(const u16* members, const PoseSource* sources, ArcScratch& arcs, u32 count,
+                                 float frame, bool mirror, NodePose* poses) {
+  // slerp_detail::shortArcWeights at t in (0, 1): on an arc (a sine above
+  // 0) sin((1 - t) theta) / sine and sin(t theta) / sine, else the linear
+  // weights 1 - t and t, which a division by 1 keeps.
+  const float t = RotationSampleTable::fractionAt(frame);
+  const float rest = 1.0f - t;
+  const u32* at = arcs.members.data();
+  const RotationSampleTable::Entry** entries = arcs.entries.data();
+  float* first = arcs.first.data();
+  float* second = arcs.second.data();
+  float* sine = arcs.sine.data();
+  for (u32 a = 0; a < count; ++a) {
+    const PoseSource& source = sources[at[a]];
+    const RotationSampleTable::Entry& entry =
+        RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame);
+    entries[a] = &entry;
+    if (entry.arc.sine != 0.0f) {
+      first[a] = std::sin(rest * entry.arc.theta);
+      sine[a] = entry.arc.sine;
+    } else {
+      first[a] = rest;
+      sine[a] = 1.0f;
+    }
+  }
+  for (u32 a = 0; a < count; ++a) {
+    const ShortArc& arc = entries[a]->arc;
+    // Half way the two weights are one (the same sine).
+    second[a] = arc.sine == 0.0f ? t : rest == t ? first[a] : std::sin(t * arc.theta);
+  }
+  float* w0 = arcs.w0.data();
+  float* w1 = arcs.w1.data();
+  for (u32 a = 0; a < count; ++a) {
+    w0[a] = first[a] / sine[a];
+    w1[a] = second[a] / sine[a];
+  }
+  for (u32 a = 0; a < count; ++a) {
+    _sQuaternion& q = poses[members[at[a]]].rotation;
+    q = RotationSampleTable::arcRotation(*entries[a], w0[a], w1[a], false);
+    finishRotation(q, mirror, sources[at[a]].node);
+  }
+}
+
 // samplePose of a compact node animator, step for step, with the channels'
 // kinds known.
 template <u8 T, u8 R, u8 S>
@@ -104,6 +187,17 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
   using Track = SceneNodePropertyPrimitive;
   const float* slopes = slopeTable();
   const u32 fetchEnd = count >= kFetchFrom ? count : 0;
+  // Poses sampled between integer frames from rotation tables take their
+  // rotations after the loop, the arcs' weights all together.
+  [[maybe_unused]] ArcScratch* arcs = nullptr;  // while set, they do
+  [[maybe_unused]] u32 arcCount = 0;
+  if constexpr (R == kCompound) {
+    // The tables are read unmirrored; finishRotation mirrors.
+    if (poses != nullptr && RotationSampleTable::readsArc(frame, false)) {
+      arcs = &arcScratch();
+      arcs->reserve(count);
+    }
+  }
   for (u32 i = 0; i < count; ++i) {
     if (i + kObjectsAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kObjectsAhead];
@@ -159,8 +253,14 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
       const auto* curve = static_cast<const Curve*>(source.curves[Track::kQuaternion]);
       bool tabled = false;
       if constexpr (R == kCompound) {
-        tabled = source.rotationEntries != nullptr &&
-                 RotationSampleTable::rotation(source.rotationEntries, source.rotationLast, frame, q);
+        if (arcs != nullptr && source.rotationEntries != nullptr) {
+          arcs->members[arcCount++] = i;
+          tabled = true;
+        } else {
+          tabled = source.rotationEntries != nullptr &&
+                   RotationSampleTable::rotation(source.rotationEntries, source.rotationLast, frame, q);
+          if (tabled) finishRotation(q, mirror, source.node);
+        }
       }
       if (!tabled) {
         OwnHint* rotationHints = own + kRotationHints;
@@ -169,15 +269,10 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
           curve->valuesAt(f, slopes, &value.x, rotationHints);
           return value;
         });
+        finishRotation(q, mirror, source.node);
       }
     }
-    if (mirror) {
-      q.z = -q.z;
-      q.w = -q.w;
-      // A mirrored root turns half about Y: q * (0, 1, 0, 0).
-      if (source.node->getParent() == nullptr) q = {-q.z, q.w, q.x, -q.y};
-    }
-    if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
+    if constexpr (R == kDefault) finishRotation(q, mirror, source.node);
 
     channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kScale], frame, slopes,
                                                                    own + kScaleHints, track._scale, pose.scale);
@@ -185,6 +280,9 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
       const _sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
       source.node->setLocalMatrix(&local);
     }
+  }
+  if constexpr (R == kCompound) {
+    if (arcCount != 0) tableArcs(members, sources, *arcs, arcCount, frame, mirror, poses);
   }
 }
 

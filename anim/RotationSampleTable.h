@@ -76,12 +76,34 @@ class RotationSampleTable {
       out = at.halfway;
       return true;
     }
-    if (mirror) {
-      out = slerpOnShortArc(mirrored(at.rotation), mirrored(at.next), at.arc, t);
-    } else {
-      out = slerpOnShortArc(at.rotation, at.next, at.arc, t);
-    }
+    float w0;
+    float w1;
+    arcWeights(at, t, w0, w1);
+    out = arcRotation(at, w0, w1, mirror);
     return true;
+  }
+
+  // rotation(frame) in steps, for a reader that works out the weights of
+  // many tables' entries together: whether the frame takes an arc's sines
+  // (a frame rotation reads, neither on an integer frame nor, unmirrored,
+  // half way), the entry it reads and the fraction past its frame, the
+  // arc's weights at that fraction, and the rotation they give.
+  static bool readsArc(float frame, bool mirror) {
+    if (!(frame >= 0.0f && frame < 4294967296.0f)) return false;
+    const float t = frame - static_cast<float>(static_cast<u32>(frame));
+    return t != 0.0f && (mirror || t != 0.5f);
+  }
+  static const Entry& entryAt(const Entry* entries, u32 last, float frame) {
+    return entries[std::min(static_cast<u32>(frame), last)];
+  }
+  static float fractionAt(float frame) { return frame - static_cast<float>(static_cast<u32>(frame)); }
+  static void arcWeights(const Entry& at, float t, float& w0, float& w1) {
+    slerp_detail::shortArcWeights(at.arc, t, w0, w1);
+  }
+  static ov::_sSerial::_sQuaternion arcRotation(const Entry& at, float w0, float w1, bool mirror) {
+    // The slerp is made from the mirrored ends (see rotation).
+    if (mirror) return slerp_detail::weighted(mirrored(at.rotation), w0, mirrored(at.next), w1 * at.arc.sign);
+    return slerp_detail::weighted(at.rotation, w0, at.next, w1 * at.arc.sign);
   }
 
   u32 last() const { return _last; }

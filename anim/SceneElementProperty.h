@@ -135,19 +135,28 @@ inline ShortArc shortArcBetween(const ov::_sSerial::_sQuaternion& q1, const ov::
   return arc;
 }
 
-inline ov::_sSerial::_sQuaternion slerpOnShortArc(const ov::_sSerial::_sQuaternion& q1,
-                                                  const ov::_sSerial::_sQuaternion& q2, const ShortArc& arc, float t) {
-  float w0 = 1.0f - t;
-  float w1 = t;
+namespace slerp_detail {
+// slerpOnShortArc's weights of its two ends, q2's without the arc's sign.
+inline void shortArcWeights(const ShortArc& arc, float t, float& w0, float& w1) {
+  w0 = 1.0f - t;
+  w1 = t;
   // 0 < theta < pi on an arc, so its sine is above 0 (see arcWeights).
   if (arc.sine != 0.0f) {
     if (t == 1.0f) {
       w0 = 0.0f;
       w1 = 1.0f;
     } else if (t != 0.0f) {
-      slerp_detail::arcWeightsOf(arc.theta, arc.sine, t, w0, w1);
+      arcWeightsOf(arc.theta, arc.sine, t, w0, w1);
     }
   }
+}
+}  // namespace slerp_detail
+
+inline ov::_sSerial::_sQuaternion slerpOnShortArc(const ov::_sSerial::_sQuaternion& q1,
+                                                  const ov::_sSerial::_sQuaternion& q2, const ShortArc& arc, float t) {
+  float w0;
+  float w1;
+  slerp_detail::shortArcWeights(arc, t, w0, w1);
   return slerp_detail::weighted(q1, w0, q2, w1 * arc.sign);
 }
 

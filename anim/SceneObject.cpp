@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "anim/AnimDatabase.h"
+#include "anim/PoseBlend.h"
 #include "engine/core/Debug.h"
 #include "engine/database/SceneDatabase.h"
 #include "engine/runtime/System.h"
@@ -264,9 +265,13 @@ void SceneObject::eachPlaying(Step step) {
 }
 
 void SceneObject::updateAnimationState() {
-  for (const auto& [id, animation] : _pId2AnimationMap) {
-    animation->updateFrame();
-    animation->updateState();
+  // The slots hold what the id map holds, in the same order, in one array
+  // rather than in tree nodes apart on the heap.
+  for (u32 slot = 0; slot < _animationNumber; ++slot) {
+    if (Animation* animation = _pAnimationArray[slot]) {
+      animation->updateFrame();
+      animation->updateState();
+    }
   }
 }
 
@@ -439,18 +444,12 @@ void SceneObject::blendLayer(const std::vector<BlendEntry>& layer, u16 count,
     if (node == nullptr || animator->_pTrack == nullptr) continue;
     NodePose pose;
     animator->samplePose(pose, first.frame, mirror, _pSkeletonFilter);
-    const u32 weight = node->ulNodeIndex;
     for (u16 k = 1; k < count; ++k) {
       const BlendEntry& entry = layer[k];
       if (entry.animation == nullptr) continue;
       const Base* other = animatorOf(*entry.animation, node, static_cast<const Base*>(nullptr));
       if (other == nullptr) continue;
-      float rate = 0.0f;
-      if (!_bBlendPerBone) {
-        rate = entry.rate.empty() ? 0.0f : entry.rate[0];
-      } else if (const u64 at = u64{entry.offset} + weight; at < entry.rate.size()) {
-        rate = entry.rate[at];
-      }
+      const float rate = rateOf(entry, node->ulNodeIndex);
       const bool otherMirror = entry.animation->_bSwapLR;
       other->calcTranslation(pose.translation, entry.frame, rate, otherMirror, _pSkeletonFilter);
       other->calcQuaternion(pose.rotation, entry.frame, rate, otherMirror);
@@ -462,22 +461,54 @@ void SceneObject::blendLayer(const std::vector<BlendEntry>& layer, u16 count,
 
 namespace {
 
+// How many nodes ahead the blend asks the cache for a node's lines.
+constexpr u32 kNodesAhead = 4;
+
 // Per entry of the layer being blended, its animation's poses: one scratch
 // per thread, shared by every object blended on it, so a frame of many
 // objects keeps one set of poses in the cache rather than one per object.
+// With them the posed nodes' places and weights, and the blend's passes.
 // Grown to the largest layer and animator arrays seen, never shrunk.
-std::vector<std::vector<NodePose>>& blendScratch() {
-  thread_local std::vector<std::vector<NodePose>> poses;
-  return poses;
+struct BlendScratch {
+  std::vector<std::vector<NodePose>> poses;
+  std::vector<u32> at;
+  std::vector<float> rates;
+  PoseBlendScratch arcs;
+};
+
+BlendScratch& blendScratch() {
+  thread_local BlendScratch scratch;
+  return scratch;
+}
+
+// Whether the entry's animator of each posed base node stands at the same
+// place as the base's, with its pose sampled already: the entry binds the
+// same nodes in the same order, and no node twice.
+bool posesInPlace(const Animation& entry, const std::vector<ov::_sSceneNode*>& baseNodes, const u32* at, u32 count) {
+  const std::vector<ov::_sSceneNode*>& nodes = entry.posedNodes();
+  const size_t animators = entry._pPrimitiveAnimatorArray.size();
+  if (entry._pPrimitiveAnimatorMap.size() != animators) return false;
+  for (u32 j = 0; j < count; ++j) {
+    const u32 i = at[j];
+    if (i >= animators || i >= nodes.size() || nodes[i] != baseNodes[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
+
+float SceneObject::rateOf(const BlendEntry& entry, u32 nodeIndex) const {
+  if (!_bBlendPerBone) return entry.rate.empty() ? 0.0f : entry.rate[0];
+  const u64 at = u64{entry.offset} + nodeIndex;
+  return at < entry.rate.size() ? entry.rate[at] : 0.0f;
+}
 
 void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 count) const {
   const BlendEntry& first = layer[0];
   const std::vector<std::unique_ptr<TransformAnimatorPrimitive>>& animators =
       first.animation->_pPrimitiveAnimatorArray;
-  std::vector<std::vector<NodePose>>& blendPoses = blendScratch();
+  BlendScratch& scratch = blendScratch();
+  std::vector<std::vector<NodePose>>& blendPoses = scratch.poses;
   if (blendPoses.size() < count) blendPoses.resize(count);
   for (u16 k = 0; k < count; ++k) {
     const Animation* animation = layer[k].animation;
@@ -488,15 +519,62 @@ void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 co
     }
     animation->samplePoses(layer[k].frame, animation->_bSwapLR, _pSkeletonFilter, poses.data());
   }
-  const NodePose* basePoses = blendPoses[0].data();
+  NodePose* basePoses = blendPoses[0].data();
   // The nodes posed, base and entries, read from their animations' arrays
   // rather than through each animator.
   const std::vector<ov::_sSceneNode*>& baseNodes = first.animation->posedNodes();
-  for (size_t i = 0; i < std::min(animators.size(), baseNodes.size()); ++i) {
+  const size_t places = std::min(animators.size(), baseNodes.size());
+  if (scratch.at.size() < places) {
+    scratch.at.resize(places);
+    scratch.rates.resize(places);
+  }
+  u32* at = scratch.at.data();
+  u32 posed = 0;
+  for (size_t i = 0; i < places; ++i) {
+    if (baseNodes[i] != nullptr) at[posed++] = static_cast<u32>(i);
+  }
+  bool inPlace = true;
+  for (u16 k = 1; k < count && inPlace; ++k) {
+    if (layer[k].animation != nullptr) inPlace = posesInPlace(*layer[k].animation, baseNodes, at, posed);
+  }
+  if (!inPlace) {
+    blendNodeByNode(layer, count, basePoses);
+    return;
+  }
+  // Entry by entry over the nodes: a node meets the entries in their order,
+  // as node by node.
+  float* rates = scratch.rates.data();
+  const u32* nodeIndices = first.animation->posedNodeIndices().data();
+  for (u16 k = 1; k < count; ++k) {
+    const BlendEntry& entry = layer[k];
+    if (entry.animation == nullptr) continue;
+    for (u32 j = 0; j < posed; ++j) rates[j] = rateOf(entry, nodeIndices[at[j]]);
+    blendPosesToward(basePoses, blendPoses[k].data(), at, rates, posed, scratch.arcs);
+  }
+  for (u32 j = 0; j < posed; ++j) {
+    // The nodes, apart on the heap, are first met here: the cache is asked
+    // for the lines a node a few places on writes.
+    if (j + kNodesAhead < posed) {
+      const ov::_sSceneNode* ahead = baseNodes[at[j + kNodesAhead]];
+      __builtin_prefetch(&ahead->ulNodeFlags, 1);
+      __builtin_prefetch(&ahead->mtxL, 1);
+      __builtin_prefetch(reinterpret_cast<const char*>(&ahead->mtxL + 1) - 1, 1);
+    }
+    const NodePose& pose = basePoses[at[j]];
+    const ov::_sSerial::_sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
+    baseNodes[at[j]]->setLocalMatrix(&local);
+  }
+}
+
+void SceneObject::blendNodeByNode(const std::vector<BlendEntry>& layer, u16 count, const NodePose* basePoses) const {
+  const BlendEntry& first = layer[0];
+  const std::vector<std::vector<NodePose>>& blendPoses = blendScratch().poses;
+  const std::vector<ov::_sSceneNode*>& baseNodes = first.animation->posedNodes();
+  const size_t places = std::min(first.animation->_pPrimitiveAnimatorArray.size(), baseNodes.size());
+  for (size_t i = 0; i < places; ++i) {
     ov::_sSceneNode* node = baseNodes[i];
     if (node == nullptr) continue;
     NodePose pose = basePoses[i];
-    const u32 weight = node->ulNodeIndex;
     for (u16 k = 1; k < count; ++k) {
       const BlendEntry& entry = layer[k];
       if (entry.animation == nullptr) continue;
@@ -508,35 +586,18 @@ void SceneObject::blendCompactLayer(const std::vector<BlendEntry>& layer, u16 co
       const std::vector<ov::_sSceneNode*>& otherNodes = animation.posedNodes();
       const bool samePlace = i < others.size() && i < otherNodes.size() && otherNodes[i] == node &&
                              animation._pPrimitiveAnimatorMap.size() == others.size();
-      // (A posed node's animator has a track.)
-      const TransformAnimatorPrimitive* other = nullptr;
-      if (!samePlace) {
-        other = animation.getPrimitiveAnimator(node);
-        if (other == nullptr || other->_pTrack == nullptr) continue;
-      }
-      float rate = 0.0f;
-      if (!_bBlendPerBone) {
-        rate = entry.rate.empty() ? 0.0f : entry.rate[0];
-      } else if (const u64 at = u64{entry.offset} + weight; at < entry.rate.size()) {
-        rate = entry.rate[at];
-      }
-      if (!samePlace) {
-        const bool otherMirror = animation._bSwapLR;
-        other->calcTranslation(pose.translation, entry.frame, rate, otherMirror, _pSkeletonFilter);
-        other->calcQuaternion(pose.rotation, entry.frame, rate, otherMirror);
-        other->calcScale(pose.scale, entry.frame, rate);
+      const float rate = rateOf(entry, node->ulNodeIndex);
+      if (samePlace) {
+        blendPoseToward(pose, blendPoses[k][i], rate);
         continue;
       }
-      // calcTranslation, calcQuaternion and calcScale on the sampled pose.
-      const NodePose& v = blendPoses[k][i];
-      const float keep = 1.0f - rate;
-      ov::_sSerial::_sVector3d& t = pose.translation;
-      t = {v.translation.x + (t.x - v.translation.x) * keep, v.translation.y + (t.y - v.translation.y) * keep,
-           v.translation.z + (t.z - v.translation.z) * keep};
-      pose.rotation = slerpShortArc(pose.rotation, v.rotation, rate);
-      ov::_sSerial::_sVector3d& s = pose.scale;
-      s = {v.scale.x + (s.x - v.scale.x) * keep, v.scale.y + (s.y - v.scale.y) * keep,
-           v.scale.z + (s.z - v.scale.z) * keep};
+      // (A posed node's animator has a track.)
+      const TransformAnimatorPrimitive* other = animation.getPrimitiveAnimator(node);
+      if (other == nullptr || other->_pTrack == nullptr) continue;
+      const bool otherMirror = animation._bSwapLR;
+      other->calcTranslation(pose.translation, entry.frame, rate, otherMirror, _pSkeletonFilter);
+      other->calcQuaternion(pose.rotation, entry.frame, rate, otherMirror);
+      other->calcScale(pose.scale, entry.frame, rate);
     }
     const ov::_sSerial::_sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
     node->setLocalMatrix(&local);

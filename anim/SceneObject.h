@@ -239,8 +239,14 @@ class SceneObject {
   void blendLayer(const std::vector<BlendEntry>& layer, u16 count,
                   const std::vector<std::unique_ptr<Base>>& base) const;
   // The same for a base of the compact form, from poses sampled group by
-  // group (Animation::samplePoses) into the thread's blend scratch.
+  // group (Animation::samplePoses) into the thread's blend scratch: where
+  // every entry's pose of each node is sampled already, entry by entry over
+  // the nodes (blendPosesToward); else node by node (blendNodeByNode), the
+  // entries' other nodes through their animators.
   void blendCompactLayer(const std::vector<BlendEntry>& layer, u16 count) const;
+  void blendNodeByNode(const std::vector<BlendEntry>& layer, u16 count, const NodePose* basePoses) const;
+  // The entry's weight of the node of that weight index.
+  float rateOf(const BlendEntry& entry, u32 nodeIndex) const;
   // The playing animations in id order, each taken before it is updated.
   template <typename Step>
   void eachPlaying(Step step);

@@ -22,7 +22,8 @@
 //   cross-fade (the previous animation the base, the next a per-bone entry)
 //   at frames half way between whole frames or 0.3 past them,
 //   each with updateLocalMatrixOnly, updateAnimationState and the tree update,
-//   on one thread; "frame_share" the time over the 16.7 ms frame;
+//   on one thread; "frame_share" the time over the 16.7 ms frame, "per_bone"
+//   the time per cross-faded bone (beside plain_nodes' per_node);
 //   scene_object_frame_staggered the same with each object's animations at
 //   frames of their own (object j 7 j frames on), as a crowd of one species
 //   plays them, so the objects' key searches stand in different segments.
@@ -258,6 +259,8 @@ void sceneObjectFrame(benchmark::State& state, bool staggered) {
   // Seconds per frame over the 16.7 ms of a 60 Hz frame.
   state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * (1.0 / 60.0),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_bone"] = benchmark::Counter(static_cast<double>(state.iterations()) * count * kBones,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 void BM_SceneObjectFrame(benchmark::State& state) { sceneObjectFrame(state, false); }
 void BM_SceneObjectFrameStaggered(benchmark::State& state) { sceneObjectFrame(state, true); }
@@ -290,6 +293,8 @@ void BM_PlainCrossFade(benchmark::State& state) {
   }
   state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * (1.0 / 60.0),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_bone"] = benchmark::Counter(static_cast<double>(state.iterations()) * count * kBones,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "anim/tests/AnimTestKit.h"
+#include "anim/tests/CrossFadeRig.h"
 #include "anim/tests/RigFixture.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST(PoseGroups, GroupedSamplingGivesEachAnimatorsOwnPose) {
   const std::vector<ov::_sSerial::_sVector3d> offsets(8, ov::_sSerial::_sVector3d{0.25f, -0.5f, 0.75f});
   const ixo::SkeletonFilter filter{offsets.data(), 8};
   std::vector<NodePose> grouped(animation._pPrimitiveAnimatorArray.size());
-  for (const f32 frame : {0.0f, 2.5f, 3.0f, 7.25f, 11.5f, 13.0f}) {
+  for (const f32 frame : {0.0f, 0.3f, 2.5f, 3.0f, 7.25f, 11.5f, 11.75f, 13.0f}) {
     for (const bool mirror : {false, true}) {
       for (const ixo::SkeletonFilter* f : {static_cast<const ixo::SkeletonFilter*>(nullptr), &filter}) {
         SCOPED_TRACE(testing::Message() << "frame " << frame << (mirror ? " mirrored" : "") << (f ? " filtered" : ""));
@@ -114,6 +115,38 @@ TEST(PoseGroups, GroupedSamplingGivesEachAnimatorsOwnPose) {
   }
   odd._delegaterVector[0]._pCurve = nullptr;  // the test's; the copy owns the other
   animation._pPrimitiveAnimatorArray[3]->_pTrack = nullptr;
+}
+
+// A skeleton whose every rotation is read from its table, the root's
+// included: sampled between frames, the rotations are worked out after the
+// group's other channels (the arcs' weights all together), mirrored or not,
+// filtered or not, and give each animator's own pose.
+TEST(PoseGroups, TabledRotationsBetweenFramesGiveEachAnimatorsOwnPose) {
+  constexpr int kBones = 30;
+  ov::sdb::SceneBuilder builder("tabled_rig");
+  animrig::addRig(builder, kBones);
+  Loaded file(animrig::animationTables(ixo::writer::kCompact, kBones, 2));
+  ASSERT_NE(file.db, nullptr);
+  ixo::SceneObject object(nullptr, builder.database(), true, ~0u, 1, 1, 1);
+  ixo::Animation animation(&object, file.db, 1, true, false);
+  ASSERT_EQ(animation._animatorNumber, kBones);
+
+  const std::vector<ov::_sSerial::_sVector3d> offsets(kBones, ov::_sSerial::_sVector3d{0.25f, -0.5f, 0.75f});
+  const ixo::SkeletonFilter filter{offsets.data(), kBones};
+  std::vector<NodePose> grouped(animation._pPrimitiveAnimatorArray.size());
+  for (const f32 frame : {0.3f, 17.75f, 31.5f, 58.9f, 59.25f, 70.6f}) {
+    for (const bool mirror : {false, true}) {
+      for (const ixo::SkeletonFilter* f : {static_cast<const ixo::SkeletonFilter*>(nullptr), &filter}) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame << (mirror ? " mirrored" : "") << (f ? " filtered" : ""));
+        animation.samplePoses(frame, mirror, f, grouped.data());
+        for (size_t k = 0; k < grouped.size(); ++k) {
+          NodePose own;
+          animation._pPrimitiveAnimatorArray[k]->samplePose(own, frame, mirror, f);
+          EXPECT_TRUE(sameBits(grouped[k], own)) << "animator " << k;
+        }
+      }
+    }
+  }
 }
 
 // Two tracks of different kinds on one node (through a matching table): the
