@@ -34,7 +34,9 @@
 // so a loaded curve may be evaluated from any thread. A reader may keep its
 // own hints instead (the forms taking OwnHint), as a playing animation does.
 // Code that fills or changes keys by hand calls the curve's noteKeys
-// afterwards, or the search takes its plain form.
+// afterwards: until then the search takes its plain form, and the key ranges
+// of types 5 and 7, read from segment blocks worked out when their keys were
+// noted, keep the values of keys changed in place.
 #pragma once
 
 #include <array>
@@ -43,6 +45,7 @@
 
 #include "anim/AnimSplineKey.h"
 #include "anim/CurveEvaluation.h"
+#include "anim/KeyRangeTable.h"
 #include "base/reflection/Vector.h"
 #include "engine/math/ValueStream.h"
 
@@ -192,8 +195,10 @@ using AnimCurveShortPrimitive = SeriesCurvePrimitive<AnimSplineKeyShort, 3>;
 using AnimCurveShortPlotPrimitive = SeriesCurvePrimitive<s16, 4>;
 
 // Types 5 and 7: one key array split into one key range per component.
-// Derived gives the ranges' bounds (rangeBounds) and the fields that stand in
-// front of the keys (transferHead).
+// Derived gives the ranges' bounds (rangeBounds), the fields that place them
+// as one word (headWord) and the fields that stand in front of the keys
+// (transferHead). Ranges whose frames rise are read from their segment
+// blocks (KeyRangeTable), made by noteKeys.
 template <typename Derived, typename Key, typename Out, int kId>
 class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
  public:
@@ -203,6 +208,8 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
   palvoren::Vector<Key> _data;  // the ranges one after the other
   // Not stored: per component, whether its keys rise and the last segment found.
   std::array<KeySearch, kComponents> _search;
+  // Not stored: the rising ranges' segment blocks, made by noteKeys.
+  KeyRangeTable<kComponents> _table;
 
   // The one-component curve of keys [first, end) at `frame`.
   float calcValue(float frame, unsigned int first, unsigned int end) const {
@@ -212,25 +219,18 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
   // The components at `frame` into o[0..kComponents), the keys' slopes from
   // `slopes` (slopeTable()).
   [[gnu::always_inline]] void valuesAt(float frame, const float* slopes, float* o) const {
-    const Bounds b = static_cast<const Derived*>(this)->rangeBounds();
-    const u32 count = static_cast<u32>(_data.getSize());
-    for (u32 i = 0; i < kComponents; ++i) {
-      o[i] = calcKeyedRange(slopes, _data.data(), count, b[i], b[i + 1], frame, &_search[i]);
-    }
+    valuesWith(frame, slopes, o, [this](u32 i) { return keyed_detail::SharedHint{&_search[i]}; });
   }
   // The same with the reader's own search hints, one per component.
   [[gnu::always_inline]] void valuesAt(float frame, const float* slopes, float* o, OwnHint* hints) const {
-    const Bounds b = static_cast<const Derived*>(this)->rangeBounds();
-    const u32 count = static_cast<u32>(_data.getSize());
-    for (u32 i = 0; i < kComponents; ++i) {
-      o[i] = calcKeyedRange(slopes, _data.data(), count, b[i], b[i + 1], frame, &_search[i], hints[i]);
-    }
+    valuesWith(frame, slopes, o, [hints](u32 i) { return keyed_detail::ReaderHint{&hints[i]}; });
   }
   // Looks at the keys and the ranges again after either changed.
   void noteKeys() override {
     const Bounds b = static_cast<const Derived*>(this)->rangeBounds();
     const u32 count = static_cast<u32>(_data.getSize());
     for (u32 i = 0; i < kComponents; ++i) _search[i].note(_data.data(), b[i], b[i + 1] < count ? b[i + 1] : count);
+    _table.note(_data.data(), count, static_cast<const Derived*>(this)->headWord(), b, _search.data());
   }
   int getTypeID() const override { return kId; }
   AnimCurvePrimitive* clone() const override {
@@ -258,6 +258,30 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
   KeyRangeCurvePrimitive() = default;
   // The copy takes everything but the keys, which clone assigns.
   KeyRangeCurvePrimitive(const KeyRangeCurvePrimitive&) : AnimCurvePrimitive() {}
+
+ private:
+  // valuesAt with component i's hint from hintOf(i): while the table covers
+  // the keys and ranges as they are, its lanes, or its blocks for the ranges
+  // it holds; else the keys.
+  template <typename HintOf>
+  [[gnu::always_inline]] void valuesWith(float frame, const float* slopes, float* o, HintOf&& hintOf) const {
+    const Derived& self = *static_cast<const Derived*>(this);
+    const u32 count = static_cast<u32>(_data.getSize());
+    const bool tabled = _table.covers(_data.data(), count, self.headWord());
+    if (tabled && _table.lanes()) {
+      _table.lanesAt(frame, hintOf(0), o);
+      return;
+    }
+    for (u32 i = 0; i < kComponents; ++i) {
+      if (tabled && _table.holds(i)) {
+        o[i] = _table.valueAt(i, frame, hintOf(i));
+      } else {
+        const Bounds b = self.rangeBounds();
+        o[i] = keyed_detail::calcKeyedRangeWith(slopes, _data.data(), count, b[i], b[i + 1], frame, &_search[i],
+                                                hintOf(i));
+      }
+    }
+  }
 };
 
 // Type 5: keys [0, y start) drive x, [y start, z start) y, [z start, count) z.
@@ -271,6 +295,7 @@ class AnimCurveVec3Primitive final
   AnimCurveVec3Primitive(const AnimCurveVec3Primitive&) = default;
 
   Bounds rangeBounds() const { return {0u, _yStart, _zStart, static_cast<u32>(_data.getSize())}; }
+  u32 headWord() const { return u32{_yStart} | u32{_zStart} << 16; }
   template <typename Direction, typename Self>
   static void transferHead(palvoren::PrimitiveOperator& op, Self& self) {
     Direction::scalar(Direction::scalar(op, self._yStart), self._zStart);
@@ -296,6 +321,7 @@ class AnimCurveQuaternionPrimitive final
     const u32 w = z + (_packedCounts >> 20 & _mask);
     return {0u, y, z, w, static_cast<u32>(_data.getSize())};
   }
+  u32 headWord() const { return _packedCounts; }
   template <typename Direction, typename Self>
   static void transferHead(palvoren::PrimitiveOperator& op, Self& self) {
     Direction::scalar(op, self._packedCounts);

@@ -75,6 +75,34 @@ struct KeyValueCodec<s16> {
   static float decode(s16 code) { return static_cast<float>(code) / 32767.0f; }
 };
 
+// A segment's numbers as its value reads them, worked out once: the
+// segment's value at a frame is then segmentValue(block, frame), the bits
+// SplineKey::calcValue gives, with no key decoded, no slope looked up and no
+// frame converted. Every field is computed as calcValue computes it, and
+// segmentValue takes calcValue's steps in calcValue's order, so no rounding
+// changes. Two blocks fill one cache line.
+struct alignas(32) SegmentBlock {
+  float from;   // the first key's frame
+  float to;     // the frame of the key the segment runs to
+  float span;   // the segment's length in frames; 0: the segment holds `start`
+  float start;  // the first key's value
+  float end;    // the value of the key it runs to
+  float drop;   // start - end
+  float m0;     // the slope leaving the first key (negated where it says so)
+  float m1;     // the slope arriving at the key it runs to
+};
+static_assert(sizeof(SegmentBlock) == 32, "two blocks to a cache line");
+
+// The value at frame x of the segment a block describes.
+[[gnu::always_inline]] inline float segmentValue(const SegmentBlock& b, float x) {
+  if (x == b.from) return b.start;
+  if (x == b.to) return b.end;
+  if (b.span == 0.0f) return b.start;
+  const float u = x - b.from;
+  const float t = u / b.span;
+  return b.start + t * t * (2.0f * t - 3.0f) * b.drop + (t - 1.0f) * u * (b.m1 * t + b.m0 * (t - 1.0f));
+}
+
 template <typename V>
 struct SplineKey : SplineKeyAttribute {
   s16 _slope;       // slope as an angle code
@@ -98,6 +126,9 @@ struct SplineKey : SplineKeyAttribute {
   // The same with the slopes read from `slopes` (slopeTable()); always
   // inlined, since the keyed curves' loops evaluate it per channel.
   [[gnu::always_inline]] float calcValue(float frame, const SplineKey& next, const float* slopes) const;
+  // The segment from this key to `next` as a block: segmentValue(block, x)
+  // gives calcValue(x, next, slopes).
+  SegmentBlock segmentBlock(const SplineKey& next, const float* slopes) const;
 };
 
 using AnimSplineKey = SplineKey<f32>;
@@ -121,6 +152,23 @@ template <typename V>
   if ((_attribute & kREVERSE_SLOPE) != 0) m0 = -m0;
   const float m1 = slopes[static_cast<u32>(next._slope + 32768)];
   return p + t * t * (2.0f * t - 3.0f) * (p - q) + (t - 1.0f) * u * (m1 * t + m0 * (t - 1.0f));
+}
+
+template <typename V>
+SegmentBlock SplineKey<V>::segmentBlock(const SplineKey& next, const float* slopes) const {
+  SegmentBlock b;
+  b.from = static_cast<float>(_frame);
+  b.to = static_cast<float>(next._frame);
+  b.start = value();
+  b.end = next.value();
+  const float f1 = _frame > next._frame ? b.from + 1.0f : b.to;
+  // A constant segment, and two keys on one frame, hold the first value.
+  b.span = _attribute == kCONSTANT ? 0.0f : f1 - b.from;
+  b.drop = b.start - b.end;
+  b.m0 = slopes[static_cast<u32>(_slope + 32768)];
+  if ((_attribute & kREVERSE_SLOPE) != 0) b.m0 = -b.m0;
+  b.m1 = slopes[static_cast<u32>(next._slope + 32768)];
+  return b;
 }
 
 template <typename V>

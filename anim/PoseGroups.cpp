@@ -75,22 +75,12 @@ inline void fetchCurve(const AnimCurvePrimitive* curve) {
   if constexpr (K != kDefault) fetch(curve);
 }
 
-// The keys a key-range curve's ranges start their searches at (the segment
-// the member found last), or a compound's parts.
+// The segment blocks a key-range curve's searches start at (the segment the
+// member found last), or a compound's parts.
 template <u8 K, typename Ranges, typename Compound>
 inline void fetchCurveData(const AnimCurvePrimitive* curve, const OwnHint* hints) {
   if constexpr (K == kRanges) {
-    const auto* ranges = static_cast<const Ranges*>(curve);
-    const auto bounds = ranges->rangeBounds();
-    const auto* keys = ranges->_data.data();
-    const u32 count = static_cast<u32>(ranges->_data.getSize());
-    if (keys == nullptr) return;
-    for (u32 c = 0; c < Ranges::kComponents; ++c) {
-      // The segment's two keys, which may straddle a line.
-      const u32 at = bounds[c] + hints[c];
-      if (at < count) fetch(keys + at);
-      if (at + 1 < count) fetch(keys + at + 1);
-    }
+    static_cast<const Ranges*>(curve)->_table.prefetch(hints);
   } else if constexpr (K == kCompound) {
     const auto* compound = static_cast<const Compound*>(curve);
     for (const auto& part : compound->_components) fetch(part.get());

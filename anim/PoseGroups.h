@@ -15,7 +15,8 @@
 // track's holders): an animator given another track or node, or a bound track
 // whose curves are replaced afterwards, needs its animation's groups made
 // again (Animation::groupAnimators). Keys and samples changed in place are
-// read as they are, and a compound rotation's table made again by noteKeys is
+// read as the curves read them (a key-range curve from the segment blocks its
+// noteKeys made), and a compound rotation's table made again by noteKeys is
 // taken at the next sampling (Animation checks RotationSampleTable's
 // generation).
 #pragma once
