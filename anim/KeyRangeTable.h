@@ -96,6 +96,7 @@ class KeyRangeTable {
     for (u32 i = 0; i < kRanges; ++i) {
       const u32 n = _ranges[i].count;
       _ranges[i].begin = static_cast<u32>(_blocks.size());
+      if (n == 0) continue;
       const Key* range = keys + first[i];
       for (u32 k = 0; k < n; ++k) _blocks.push_back(range[k].segmentBlock(range[k + 1 < n ? k + 1 : 0], slopes));
     }

@@ -272,4 +272,26 @@ TEST(KeyRangeTable, KeysAndRangesChangedAfterTheNoteAreReadFromTheKeysOrTheNextN
   EXPECT_EQ(on[1], 0.625f);
 }
 
+// A curve read with ranges placed but no keys (a body cut short, or a count
+// of 0) has no blocks, and every component reads 0.0 at any frame.
+TEST(KeyRangeTable, RangesPlacedOverNoKeysReadZero) {
+  AnimCurveVec3Primitive vec3;
+  vec3._yStart = 2;
+  vec3._zStart = 5;
+  vec3.noteKeys();
+  AnimCurveQuaternionPrimitive rotation;
+  rotation._packedCounts = 1 | 2 << 10 | 3 << 20;
+  rotation.noteKeys();
+  EXPECT_FALSE(vec3._table.lanes());
+  EXPECT_FALSE(rotation._table.lanes());
+  for (float x : {0.0f, 2.5f, kNaN}) {
+    float v[3] = {1.0f, 1.0f, 1.0f};
+    float q[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    vec3.calcValue(x, v);
+    rotation.calcValue(x, q);
+    for (float c : v) EXPECT_EQ(bits(c), bits(0.0f)) << x;
+    for (float c : q) EXPECT_EQ(bits(c), bits(0.0f)) << x;
+  }
+}
+
 }  // namespace
