@@ -3,11 +3,14 @@
 // memory.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "anim/AnimCurve.h"
+#include "anim/Animator.h"
 #include "anim/PropertyPrimitive.h"
 #include "anim/SceneElementProperty.h"
 #include "base/reflection/ChunkProcessorBinary.h"
@@ -19,6 +22,21 @@ namespace animtest {
 
 using Bytes = std::vector<unsigned char>;
 using test::make;
+
+// Two poses bit for bit. With `anyNan`, a not-a-number matches any other:
+// which of two such operands an operation passes on is the compiler's choice
+// of operand order.
+inline bool samePoseBits(const ixo::NodePose& a, const ixo::NodePose& b, bool anyNan = false) {
+  const float fa[] = {a.translation.x, a.translation.y, a.translation.z, a.rotation.x, a.rotation.y,
+                      a.rotation.z,    a.rotation.w,    a.scale.x,       a.scale.y,    a.scale.z};
+  const float fb[] = {b.translation.x, b.translation.y, b.translation.z, b.rotation.x, b.rotation.y,
+                      b.rotation.z,    b.rotation.w,    b.scale.x,       b.scale.y,    b.scale.z};
+  for (size_t i = 0; i < std::size(fa); ++i) {
+    if (anyNan && std::isnan(fa[i]) && std::isnan(fb[i])) continue;
+    if (std::bit_cast<u32>(fa[i]) != std::bit_cast<u32>(fb[i])) return false;
+  }
+  return true;
+}
 
 template <typename Element>
 void fill(palvoren::Vector<Element>& vec, std::initializer_list<Element> items) {

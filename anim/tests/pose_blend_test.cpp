@@ -8,31 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "anim/PoseBlend.h"
+#include "anim/tests/AnimTestKit.h"
 
 namespace {
 
 using ixo::NodePose;
 using ov::_sSerial::_sQuaternion;
 
-// Bit for bit, where a not-a-number matches any other: which of two such
-// operands an operation passes on is the compiler's choice of operand order.
-bool sameBits(const NodePose& a, const NodePose& b) {
-  const float fa[] = {a.translation.x, a.translation.y, a.translation.z, a.rotation.x, a.rotation.y,
-                      a.rotation.z,    a.rotation.w,    a.scale.x,       a.scale.y,    a.scale.z};
-  const float fb[] = {b.translation.x, b.translation.y, b.translation.z, b.rotation.x, b.rotation.y,
-                      b.rotation.z,    b.rotation.w,    b.scale.x,       b.scale.y,    b.scale.z};
-  for (size_t i = 0; i < std::size(fa); ++i) {
-    if (std::isnan(fa[i]) && std::isnan(fb[i])) continue;
-    if (std::bit_cast<u32>(fa[i]) != std::bit_cast<u32>(fb[i])) return false;
-  }
-  return true;
-}
+bool sameBits(const NodePose& a, const NodePose& b) { return animtest::samePoseBits(a, b, true); }
 
 NodePose poseOf(const _sQuaternion& q, float shift) {
   return {{0.5f + shift, -1.25f * shift, -0.0f}, q, {1.0f, 1.0f + shift, 0.5f}};

@@ -7,7 +7,6 @@
 // was made again.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -60,15 +59,27 @@ ixo::writer::Animation kinds() {
   return a;
 }
 
-bool sameBits(const NodePose& a, const NodePose& b) {
-  const float fa[] = {a.translation.x, a.translation.y, a.translation.z, a.rotation.x, a.rotation.y,
-                      a.rotation.z,    a.rotation.w,    a.scale.x,       a.scale.y,    a.scale.z};
-  const float fb[] = {b.translation.x, b.translation.y, b.translation.z, b.rotation.x, b.rotation.y,
-                      b.rotation.z,    b.rotation.w,    b.scale.x,       b.scale.y,    b.scale.z};
-  for (size_t i = 0; i < std::size(fa); ++i) {
-    if (std::bit_cast<u32>(fa[i]) != std::bit_cast<u32>(fb[i])) return false;
+bool sameBits(const NodePose& a, const NodePose& b) { return samePoseBits(a, b); }
+
+// The grouped sampling against each animator's own, at each frame, mirrored
+// or not, with the skeleton filter of `offsets` or without.
+void expectGroupedGivesOwn(ixo::Animation& animation, std::initializer_list<f32> frames,
+                           const std::vector<ov::_sSerial::_sVector3d>& offsets) {
+  const ixo::SkeletonFilter filter{offsets.data(), static_cast<u32>(offsets.size())};
+  std::vector<NodePose> grouped(animation._pPrimitiveAnimatorArray.size());
+  for (const f32 frame : frames) {
+    for (const bool mirror : {false, true}) {
+      for (const ixo::SkeletonFilter* f : {static_cast<const ixo::SkeletonFilter*>(nullptr), &filter}) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame << (mirror ? " mirrored" : "") << (f ? " filtered" : ""));
+        animation.samplePoses(frame, mirror, f, grouped.data());
+        for (size_t k = 0; k < grouped.size(); ++k) {
+          NodePose own;
+          animation._pPrimitiveAnimatorArray[k]->samplePose(own, frame, mirror, f);
+          EXPECT_TRUE(sameBits(grouped[k], own)) << "animator " << k;
+        }
+      }
+    }
   }
-  return true;
 }
 
 TEST(PoseGroups, GroupedSamplingGivesEachAnimatorsOwnPose) {
@@ -98,21 +109,7 @@ TEST(PoseGroups, GroupedSamplingGivesEachAnimatorsOwnPose) {
   animation.groupAnimators();
 
   const std::vector<ov::_sSerial::_sVector3d> offsets(8, ov::_sSerial::_sVector3d{0.25f, -0.5f, 0.75f});
-  const ixo::SkeletonFilter filter{offsets.data(), 8};
-  std::vector<NodePose> grouped(animation._pPrimitiveAnimatorArray.size());
-  for (const f32 frame : {0.0f, 0.3f, 2.5f, 3.0f, 7.25f, 11.5f, 11.75f, 13.0f}) {
-    for (const bool mirror : {false, true}) {
-      for (const ixo::SkeletonFilter* f : {static_cast<const ixo::SkeletonFilter*>(nullptr), &filter}) {
-        SCOPED_TRACE(testing::Message() << "frame " << frame << (mirror ? " mirrored" : "") << (f ? " filtered" : ""));
-        animation.samplePoses(frame, mirror, f, grouped.data());
-        for (size_t k = 0; k < grouped.size(); ++k) {
-          NodePose own;
-          animation._pPrimitiveAnimatorArray[k]->samplePose(own, frame, mirror, f);
-          EXPECT_TRUE(sameBits(grouped[k], own)) << "animator " << k;
-        }
-      }
-    }
-  }
+  expectGroupedGivesOwn(animation, {0.0f, 0.3f, 2.5f, 3.0f, 7.25f, 11.5f, 11.75f, 13.0f}, offsets);
   odd._delegaterVector[0]._pCurve = nullptr;  // the test's; the copy owns the other
   animation._pPrimitiveAnimatorArray[3]->_pTrack = nullptr;
 }
@@ -132,21 +129,7 @@ TEST(PoseGroups, TabledRotationsBetweenFramesGiveEachAnimatorsOwnPose) {
   ASSERT_EQ(animation._animatorNumber, kBones);
 
   const std::vector<ov::_sSerial::_sVector3d> offsets(kBones, ov::_sSerial::_sVector3d{0.25f, -0.5f, 0.75f});
-  const ixo::SkeletonFilter filter{offsets.data(), kBones};
-  std::vector<NodePose> grouped(animation._pPrimitiveAnimatorArray.size());
-  for (const f32 frame : {0.3f, 17.75f, 31.5f, 58.9f, 59.25f, 70.6f}) {
-    for (const bool mirror : {false, true}) {
-      for (const ixo::SkeletonFilter* f : {static_cast<const ixo::SkeletonFilter*>(nullptr), &filter}) {
-        SCOPED_TRACE(testing::Message() << "frame " << frame << (mirror ? " mirrored" : "") << (f ? " filtered" : ""));
-        animation.samplePoses(frame, mirror, f, grouped.data());
-        for (size_t k = 0; k < grouped.size(); ++k) {
-          NodePose own;
-          animation._pPrimitiveAnimatorArray[k]->samplePose(own, frame, mirror, f);
-          EXPECT_TRUE(sameBits(grouped[k], own)) << "animator " << k;
-        }
-      }
-    }
-  }
+  expectGroupedGivesOwn(animation, {0.3f, 17.75f, 31.5f, 58.9f, 59.25f, 70.6f}, offsets);
 }
 
 // Two tracks of different kinds on one node (through a matching table): the

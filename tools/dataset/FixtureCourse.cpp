@@ -107,10 +107,10 @@ int rollArea() {
 // The rows that bring each wave of kCourseWaves, in order, and those that
 // make a leaving wave leave: the strider manager group before its
 // striders, the horseflies' group of 25 after them (a wave of them that
-// stays attacks and is shot down), the dragonflies' fly away at the stop. Horseflies sent away (command 5 of the horsefly
-// commands, upward) climb on for as long as they live, so they are sent as
-// the crawl begins and the stage's kill ends them at the stop, as a stage
-// ends what it has done with.
+// stays attacks and is shot down), the dragonflies' fly away at the stop.
+// Horseflies sent away (command 5 of the horsefly commands, upward) climb
+// on for as long as they live, so they are sent as the crawl begins and the
+// stage's kill ends them at the stop, as a stage ends what it has done with.
 struct WaveRows {
   std::vector<enemytest::FixtureWave> bring, away, leave;
 };

@@ -408,7 +408,8 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         cur.memberGroupsWhenGone = memberGroupsInUse();
         ov::_sRandom::initRandMT(kWaveSeed + static_cast<u32>(latest) + 1);
         std::printf("wave \"%s\" gone in frame %d: %d most at once, %d hurts, %d died, %d left%s\n", cur.name.c_str(),
-                    w.frames, cur.most, cur.hurts, cur.died, cur.left, cur.endedByWatcher ? ", ended by the watcher" : "");
+                    w.frames, cur.most, cur.hurts, cur.died, cur.left,
+                    cur.endedByWatcher ? ", ended by the watcher" : "");
       }
       // The picture of the flea swarms, kept as "waves_ride.png" in the
       // build folder for a person to look at.
@@ -432,7 +433,9 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       if (cur.knockFirst && cur.quietFrom < 0) {
         for (const VRBEnemyBase* e : existing) {
           const auto* d = dynamic_cast<const TEnemyDango*>(e);
-          if (e->getKind() == cur.kind && d != nullptr && d->m_iAIModePrev == TEnemyDango::AIMODE_KNOCKBACK) cur.quietFrom = w.frames;
+          if (e->getKind() == cur.kind && d != nullptr && d->m_iAIModePrev == TEnemyDango::AIMODE_KNOCKBACK) {
+            cur.quietFrom = w.frames;
+          }
         }
       }
       const bool knocking = cur.knockFirst && cur.quietFrom < 0;
@@ -474,7 +477,9 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       }
       // A wave that outlives its time is ended by the stage's kill
       // command, and counts as not shot.
-      const int limit = cur.scripted || cur.leaves ? kLongLimit : cur.kind == TEnemySphere::kKind ? kRollLimit : kWaveLimit;
+      const int limit = cur.scripted || cur.leaves               ? kLongLimit
+                        : cur.kind == TEnemySphere::kKind ? kRollLimit
+                                                          : kWaveLimit;
       if (live && w.frames == cur.appearFrame + limit && g_pEnemySetup != nullptr) {
         cur.endedByWatcher = true;
         VRBEventModule* com0 = g_pEnemySetup->m_pEventCom0;
