@@ -205,9 +205,11 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
   static constexpr u32 kComponents = sizeof(Out) / sizeof(f32);
   using Bounds = std::array<u32, kComponents + 1>;
 
-  palvoren::Vector<Key> _data;  // the ranges one after the other
   // Not stored: per component, whether its keys rise and the last segment found.
   std::array<KeySearch, kComponents> _search;
+  // The keys, the table and (after them, in Derived) the head fields are
+  // what a value reads: kept side by side, on as few cache lines as they fit.
+  palvoren::Vector<Key> _data;  // the ranges one after the other
   // Not stored: the rising ranges' segment blocks, made by noteKeys.
   KeyRangeTable<kComponents> _table;
 

@@ -472,6 +472,7 @@ void Animation::update(float frame) {
 
 void Animation::groupAnimators() const {
   _groupedTables = RotationSampleTable::generation();
+  _groupedLanes = KeyRangeTable<3>::generation();
   _poseGroups = groupPoseSamplers(_pPrimitiveAnimatorArray);
   _modelAnimator.assign(_pPrimitiveAnimatorArray.size(), 0);
   _posedNodes.assign(_pPrimitiveAnimatorArray.size(), nullptr);
@@ -493,10 +494,12 @@ void Animation::readyGroups() const {
     return;
   }
   // Read before retaking: a table made meanwhile is seen at the next call.
-  const u64 generation = RotationSampleTable::generation();
-  if (generation == _groupedTables) return;
-  retakeRotationTables(_poseGroups);
-  _groupedTables = generation;
+  const u64 tables = RotationSampleTable::generation();
+  const u64 lanes = KeyRangeTable<3>::generation();
+  if (tables == _groupedTables && lanes == _groupedLanes) return;
+  retakeCurveTables(_poseGroups);
+  _groupedTables = tables;
+  _groupedLanes = lanes;
 }
 
 void Animation::samplePoses(float frame, bool mirror, const SkeletonFilter* filter, NodePose* poses) const {

@@ -222,7 +222,8 @@ class Animation {
   // frame, in array order.
   void updateCompact(float frame);
   // Makes the groups when the array has changed since, or has them take
-  // their rotation tables again when some curve made its table again.
+  // their rotation tables and lane blocks again when some curve made its
+  // tables again.
   void readyGroups() const;
   // Each pose group at a frame (making the groups first when the array has
   // changed), into poses or, with poses null, into the nodes.
@@ -234,8 +235,10 @@ class Animation {
   mutable std::vector<PoseGroup> _poseGroups;
   mutable const void* _groupedArray = nullptr;
   mutable size_t _groupedCount = 0;
-  // RotationSampleTable::generation() when the groups took their tables.
+  // RotationSampleTable::generation() and KeyRangeTable's when the groups
+  // took their tables.
   mutable u64 _groupedTables = 0;
+  mutable u64 _groupedLanes = 0;
   mutable std::vector<u8> _modelAnimator;
   mutable std::vector<ov::_sSceneNode*> _posedNodes;
   mutable std::vector<u32> _posedNodeIndices;

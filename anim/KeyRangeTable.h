@@ -30,6 +30,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "anim/AnimSplineKey.h"
@@ -59,6 +60,9 @@ struct alignas(32) LaneBlock {
 };
 static_assert(sizeof(LaneBlock) == 96, "three blocks to two cache lines");
 
+// How many times any table was noted so far in the process.
+inline std::atomic<u64> s_notes{0};
+
 }  // namespace key_range_detail
 
 template <u32 kRanges>
@@ -79,6 +83,7 @@ class KeyRangeTable {
     _blocks.clear();
     _lanes.clear();
     _laneCount = 0;
+    key_range_detail::s_notes.fetch_add(1, std::memory_order_relaxed);
     const float* slopes = slopeTable();
     std::array<u32, kRanges> first{};
     for (u32 i = 0; i < kRanges; ++i) {
@@ -152,16 +157,30 @@ class KeyRangeTable {
     for (u32 i = 0; i < kRanges; ++i) o[i] = v[i];
   }
 
+  // The lanes form's blocks (null in the ranges form) and their count, for
+  // a reader that keeps them to ask the cache for a search's block without
+  // reading the table first (prefetchLanes). A note makes them again: a
+  // reader keeping them takes them again once generation() has moved.
+  const key_range_detail::LaneBlock* laneBlocks() const { return _laneCount != 0 ? _lanes.data() : nullptr; }
+  u32 laneCount() const { return _laneCount; }
+  // How many times any table was noted so far in the process.
+  static u64 generation() { return key_range_detail::s_notes.load(std::memory_order_relaxed); }
+
+  // Asks the cache for the lane block a search from this hint tries first;
+  // reads nothing (blocks kept from before a note only cost a useless ask).
+  static void prefetchLanes(const key_range_detail::LaneBlock* blocks, u32 count, OwnHint hint) {
+    if (hint >= count) return;
+    const char* at = reinterpret_cast<const char*>(blocks + hint);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + sizeof(key_range_detail::LaneBlock) - 1);
+  }
+
   // Asks the cache for the blocks the searches from these hints try first
   // (in the ranges form the hinted segment's and the next, in the lanes form
   // the hinted one); reads nothing.
   void prefetch(const OwnHint* hints) const {
     if (lanes()) {
-      if (hints[0] < _laneCount) {
-        const char* at = reinterpret_cast<const char*>(_lanes.data() + hints[0]);
-        __builtin_prefetch(at);
-        __builtin_prefetch(at + sizeof(key_range_detail::LaneBlock) - 1);
-      }
+      prefetchLanes(_lanes.data(), _laneCount, hints[0]);
       return;
     }
     for (u32 i = 0; i < kRanges; ++i) {
@@ -236,13 +255,14 @@ class KeyRangeTable {
     u32 begin;  // its first block
     u32 count;  // its keys; 0: no blocks of its own
   };
-  std::vector<SegmentBlock> _blocks;
-  std::vector<key_range_detail::LaneBlock> _lanes;
-  std::array<Range, kRanges> _ranges{};
-  u32 _laneCount = 0;  // the lanes form's blocks; 0: the ranges form
+  // In the order a value reads them.
   const void* _keys = nullptr;
   u32 _count = 0;
   u32 _head = 0;
+  u32 _laneCount = 0;  // the lanes form's blocks; 0: the ranges form
+  std::vector<key_range_detail::LaneBlock> _lanes;
+  std::vector<SegmentBlock> _blocks;
+  std::array<Range, kRanges> _ranges{};
 };
 
 }  // namespace ixo

@@ -69,18 +69,34 @@ inline void fetchNode(const ov::_sSceneNode* node, bool writes, bool mirror, boo
   }
 }
 
-// A channel's curve, when it has one.
-template <u8 K>
+// A channel's curve, when it has one: of a key-range curve, the lines from
+// its keys' place to its head fields at its end (what a value reads).
+template <u8 K, typename Ranges>
 inline void fetchCurve(const AnimCurvePrimitive* curve) {
-  if constexpr (K != kDefault) fetch(curve);
+  if constexpr (K == kRanges) {
+    const auto* ranges = static_cast<const Ranges*>(curve);
+    const char* first = reinterpret_cast<const char*>(&ranges->_data);
+    const char* last = reinterpret_cast<const char*>(ranges + 1) - 1;
+    for (const char* p = first; p < last; p += 64) fetch(p);
+    fetch(last);
+  } else if constexpr (K != kDefault) {
+    fetch(curve);
+  }
 }
 
 // The segment blocks a key-range curve's searches start at (the segment the
-// member found last), or a compound's parts.
+// member found last: the lanes form's from the blocks the source keeps, with
+// no wait for the curve), or a compound's parts.
 template <u8 K, typename Ranges, typename Compound>
-inline void fetchCurveData(const AnimCurvePrimitive* curve, const OwnHint* hints) {
+inline void fetchCurveData(const PoseSource& source, u32 channel, const OwnHint* hints) {
+  const AnimCurvePrimitive* curve = source.curves[channel];
   if constexpr (K == kRanges) {
-    static_cast<const Ranges*>(curve)->_table.prefetch(hints);
+    using Table = decltype(Ranges::_table);
+    if (source.lanes[channel] != nullptr) {
+      Table::prefetchLanes(source.lanes[channel], source.laneCounts[channel], hints[0]);
+    } else {
+      static_cast<const Ranges*>(curve)->_table.prefetch(hints);
+    }
   } else if constexpr (K == kCompound) {
     const auto* compound = static_cast<const Compound*>(curve);
     for (const auto& part : compound->_components) fetch(part.get());
@@ -191,31 +207,28 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
   for (u32 i = 0; i < count; ++i) {
     if (i + kObjectsAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kObjectsAhead];
-      fetch(ahead.track);
       fetchNode(ahead.node, poses == nullptr, mirror, filter != nullptr);
-      fetchCurve<T>(ahead.curves[Track::kTranslation]);
+      fetchCurve<T, AnimCurveVec3Primitive>(ahead.curves[Track::kTranslation]);
       if (ahead.rotationEntries != nullptr) {
         RotationSampleTable::prefetch(ahead.rotationEntries, ahead.rotationLast, frame);
       } else {
-        fetchCurve<R>(ahead.curves[Track::kQuaternion]);
+        fetchCurve<R, AnimCurveQuaternionPrimitive>(ahead.curves[Track::kQuaternion]);
       }
-      fetchCurve<S>(ahead.curves[Track::kScale]);
+      fetchCurve<S, AnimCurveVec3Primitive>(ahead.curves[Track::kScale]);
     }
     if (i + kCurveDataAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kCurveDataAhead];
       const OwnHint* aheadHints = hints + kPoseHints * (i + kCurveDataAhead);
-      fetchCurveData<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.curves[Track::kTranslation],
+      fetchCurveData<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead, Track::kTranslation,
                                                                        aheadHints + kTranslationHints);
-      fetchCurveData<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.curves[Track::kScale],
-                                                                       aheadHints + kScaleHints);
+      fetchCurveData<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead, Track::kScale, aheadHints + kScaleHints);
       if (ahead.rotationEntries == nullptr) {
-        fetchCurveData<R, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>(ahead.curves[Track::kQuaternion],
+        fetchCurveData<R, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>(ahead, Track::kQuaternion,
                                                                                      aheadHints + kRotationHints);
       }
     }
     const PoseSource& source = sources[i];
     OwnHint* own = hints + kPoseHints * i;
-    const Track& track = *source.track;
     // The pose is written where it is kept, field by field: a pose made on
     // the stack and copied out whole would be read back in wider pieces than
     // it was written in, which the processor cannot forward from its stores.
@@ -224,7 +237,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
 
     _sVector3d& t = pose.translation;
     channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kTranslation], frame, slopes,
-                                                                   own + kTranslationHints, track._translation, t);
+                                                                   own + kTranslationHints, source.translation, t);
     if (mirror) t.z = -t.z;
     if (filter != nullptr) {
       const _sVector3d offset = filter->offset(source.node->ulNodeIndex);
@@ -236,8 +249,8 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     _sQuaternion& q = pose.rotation;
     if constexpr (R == kDefault) {
       const auto decode = KeyValueCodec<s16>::decode;
-      q = {decode(track._quaternion.x), decode(track._quaternion.y), decode(track._quaternion.z),
-           decode(track._quaternion.w)};
+      q = {decode(source.quaternion.x), decode(source.quaternion.y), decode(source.quaternion.z),
+           decode(source.quaternion.w)};
     } else {
       using Curve = std::conditional_t<R == kRanges, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>;
       const auto* curve = static_cast<const Curve*>(source.curves[Track::kQuaternion]);
@@ -265,7 +278,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     if constexpr (R == kDefault) finishRotation(q, mirror, source.node);
 
     channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kScale], frame, slopes,
-                                                                   own + kScaleHints, track._scale, pose.scale);
+                                                                   own + kScaleHints, source.scale, pose.scale);
     if (poses == nullptr) {
       const _sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
       source.node->setLocalMatrix(&local);
@@ -342,23 +355,43 @@ std::vector<PoseGroup> groupPoseSamplers(const std::vector<std::unique_ptr<Trans
     group->members.push_back(static_cast<u16>(i));
     using Track = SceneNodePropertyPrimitive;
     const Track& track = *animator->_pTrack;
-    group->sources.push_back({&track,
-                              {track.channelCurve(Track::kTranslation), track.channelCurve(Track::kQuaternion),
+    group->sources.push_back({{track.channelCurve(Track::kTranslation), track.channelCurve(Track::kQuaternion),
                                track.channelCurve(Track::kScale)},
                               animator->_pSceneNode,
                               nullptr,
-                              0});
+                              0,
+                              {},
+                              {},
+                              track._translation,
+                              track._scale,
+                              track._quaternion});
     group->tables.emplace_back();
     group->hints.resize(group->hints.size() + kPoseHints, 0);
   }
-  retakeRotationTables(groups);
+  retakeCurveTables(groups);
   return groups;
 }
 
-void retakeRotationTables(std::vector<PoseGroup>& groups) {
+void retakeCurveTables(std::vector<PoseGroup>& groups) {
+  using Track = SceneNodePropertyPrimitive;
   for (PoseGroup& group : groups) {
     for (size_t k = 0; k < group.sources.size(); ++k) {
       PoseSource& source = group.sources[k];
+      for (const u32 channel : {Track::kTranslation, Track::kQuaternion, Track::kScale}) {
+        const AnimCurvePrimitive* curve = source.curves[channel];
+        source.lanes[channel] = nullptr;
+        source.laneCounts[channel] = 0;
+        if (curve == nullptr) continue;
+        if (typeid(*curve) == typeid(AnimCurveVec3Primitive)) {
+          const auto& table = static_cast<const AnimCurveVec3Primitive*>(curve)->_table;
+          source.lanes[channel] = table.laneBlocks();
+          source.laneCounts[channel] = table.laneCount();
+        } else if (typeid(*curve) == typeid(AnimCurveQuaternionPrimitive)) {
+          const auto& table = static_cast<const AnimCurveQuaternionPrimitive*>(curve)->_table;
+          source.lanes[channel] = table.laneBlocks();
+          source.laneCounts[channel] = table.laneCount();
+        }
+      }
       const AnimCurvePrimitive* curve = source.curves[SceneNodePropertyPrimitive::kQuaternion];
       const bool compound = curve != nullptr && typeid(*curve) == typeid(AnimCurveQuaternionCompound);
       group.tables[k] = compound ? static_cast<const AnimCurveQuaternionCompound*>(curve)->_rotationTable : nullptr;

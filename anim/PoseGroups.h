@@ -10,20 +10,22 @@
 // other curve, which the group of "other" animators evaluates through the
 // animator's own samplePose. Every group gives the bits samplePose gives.
 //
-// Each member's track, channel curves and node are taken when the groups are
-// made (so a pose reads them without going through the animator and the
-// track's holders): an animator given another track or node, or a bound track
-// whose curves are replaced afterwards, needs its animation's groups made
-// again (Animation::groupAnimators). Keys and samples changed in place are
+// Each member's channel curves, the track's values for channels without one,
+// and node are taken when the groups are made (so a pose reads them without
+// going through the animator and the track's holders): an animator given
+// another track or node, or a bound track whose curves or values are replaced
+// afterwards, needs its animation's groups made again
+// (Animation::groupAnimators). Keys and samples changed in place are
 // read as the curves read them (a key-range curve from the segment blocks its
 // noteKeys made), and a compound rotation's table made again by noteKeys is
 // taken at the next sampling (Animation checks RotationSampleTable's
-// generation).
+// generation, and KeyRangeTable's for the lane blocks a source keeps).
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "anim/AnimCurvePrimitive.h"
 #include "anim/Animator.h"
 #include "anim/RotationSampleTable.h"
 
@@ -31,7 +33,6 @@ namespace ixo {
 
 // What a member's pose reads, as its animator had it when the group was made.
 struct PoseSource {
-  const SceneNodePropertyPrimitive* track;
   const AnimCurvePrimitive* curves[3];  // per channel (translation, rotation, scale); null: the default
   ov::_sSceneNode* node;
   // The rotation curve's table when it is a compound holding one: its
@@ -39,6 +40,16 @@ struct PoseSource {
   // where a frame's entry lies is known from this record alone); else null.
   const RotationSampleTable::Entry* rotationEntries;
   u32 rotationLast;
+  // Per channel, the lane blocks of its key-range curve's table when it is
+  // of the lanes form, and their count; else null. Only to ask the cache
+  // ahead for a frame's block from this record and the member's hint alone:
+  // values are read through the curve.
+  const key_range_detail::LaneBlock* lanes[3];
+  u32 laneCounts[3];
+  // The track's values for channels without a curve.
+  ov::_sSerial::_sVector3d translation;
+  ov::_sSerial::_sVector3d scale;
+  ov::_sSerial::_sShortVectorStruct4d quaternion;
 };
 
 // Per member, its own search hint for each key range its channels may have
@@ -70,9 +81,9 @@ struct PoseGroup {
 // their first members; each group's members in array order.
 std::vector<PoseGroup> groupPoseSamplers(const std::vector<std::unique_ptr<TransformAnimatorPrimitive>>& animators);
 
-// Takes each member's rotation table again from its rotation curve (after a
-// curve made its table again: RotationSampleTable::generation()). Allocates
-// nothing.
-void retakeRotationTables(std::vector<PoseGroup>& groups);
+// Takes each member's rotation table and lane blocks again from its curves
+// (after a curve made its tables again: RotationSampleTable::generation(),
+// KeyRangeTable::generation()). Allocates nothing.
+void retakeCurveTables(std::vector<PoseGroup>& groups);
 
 }  // namespace ixo

@@ -4,7 +4,7 @@
 // of no known kind), on and between frames, mirrored or not, with a skeleton
 // filter or without, roots included; also for animations that keep their
 // own search hints at their own frames, and after a bound rotation's table
-// was made again.
+// was made again; the lane blocks the groups keep to ask the cache for.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -255,6 +255,50 @@ TEST(PoseGroups, ARotationTableMadeAgainIsReadAtTheNextUpdate) {
   rotation->noteKeys();
   ASSERT_EQ(rotation->_rotationTable, nullptr);
   expectOwnMatrix("a keyed part");
+}
+
+}  // namespace
+
+namespace {
+
+// A bound key-range translation of the lanes form whose keys no longer
+// share their frames, noted again (its table now of the ranges form): the
+// groups' sources, which ask the cache for a frame's lane block ahead of
+// sampling, let go of the blocks once the tables' generation has moved.
+TEST(PoseGroups, SourcesKeepTheLaneBlocksTheirCurvesHaveNow) {
+  RigScene scene(0);
+  Loaded file(kinds());
+  ASSERT_NE(file.db, nullptr);
+  ixo::Animation animation(&scene.object, file.db, 1, true, false);
+  ASSERT_EQ(animation._animatorNumber, 5);
+  using Track = ixo::SceneNodePropertyPrimitive;
+  auto* translation = const_cast<ixo::AnimCurveVec3Primitive*>(dynamic_cast<const ixo::AnimCurveVec3Primitive*>(
+      animation._pPrimitiveAnimatorArray[0]->_pTrack->channelCurve(Track::kTranslation)));
+  ASSERT_NE(translation, nullptr);
+  ASSERT_NE(translation->_table.laneBlocks(), nullptr) << "the root's translation is keyed on shared frames";
+
+  std::vector<ixo::PoseGroup> groups = ixo::groupPoseSamplers(animation._pPrimitiveAnimatorArray);
+  const auto rootSource = [&groups]() -> const ixo::PoseSource* {
+    for (const ixo::PoseGroup& group : groups) {
+      for (size_t i = 0; i < group.members.size(); ++i) {
+        if (group.members[i] == 0) return &group.sources[i];
+      }
+    }
+    return nullptr;
+  };
+  ASSERT_NE(rootSource(), nullptr);
+  EXPECT_EQ(rootSource()->lanes[Track::kTranslation], translation->_table.laneBlocks());
+  EXPECT_EQ(rootSource()->laneCounts[Track::kTranslation], translation->_table.laneCount());
+
+  const u64 before = ixo::KeyRangeTable<3>::generation();
+  ASSERT_EQ(translation->_data[translation->_yStart + 1]._frame, 3);
+  translation->_data[translation->_yStart + 1]._frame = 4;
+  translation->noteKeys();
+  ASSERT_EQ(translation->_table.laneBlocks(), nullptr);
+  EXPECT_NE(ixo::KeyRangeTable<3>::generation(), before);
+  ixo::retakeCurveTables(groups);
+  EXPECT_EQ(rootSource()->lanes[Track::kTranslation], nullptr);
+  EXPECT_EQ(rootSource()->laneCounts[Track::kTranslation], 0u);
 }
 
 }  // namespace
