@@ -339,6 +339,18 @@ PoseGroupFn groupFnOf(const SceneNodePropertyPrimitive& track) {
   return kGroupFns[t][r][s];
 }
 
+// The lane blocks of a channel's curve of class Ranges into its source;
+// false when the curve is of another class (or none).
+template <typename Ranges>
+bool takeLanes(PoseSource& source, u32 channel) {
+  const AnimCurvePrimitive* curve = source.curves[channel];
+  if (curve == nullptr || typeid(*curve) != typeid(Ranges)) return false;
+  const auto& table = static_cast<const Ranges*>(curve)->_table;
+  source.lanes[channel] = table.laneBlocks();
+  source.laneCounts[channel] = table.laneCount();
+  return true;
+}
+
 }  // namespace
 
 std::vector<PoseGroup> groupPoseSamplers(const std::vector<std::unique_ptr<TransformAnimatorPrimitive>>& animators) {
@@ -378,18 +390,10 @@ void retakeCurveTables(std::vector<PoseGroup>& groups) {
     for (size_t k = 0; k < group.sources.size(); ++k) {
       PoseSource& source = group.sources[k];
       for (const u32 channel : {Track::kTranslation, Track::kQuaternion, Track::kScale}) {
-        const AnimCurvePrimitive* curve = source.curves[channel];
         source.lanes[channel] = nullptr;
         source.laneCounts[channel] = 0;
-        if (curve == nullptr) continue;
-        if (typeid(*curve) == typeid(AnimCurveVec3Primitive)) {
-          const auto& table = static_cast<const AnimCurveVec3Primitive*>(curve)->_table;
-          source.lanes[channel] = table.laneBlocks();
-          source.laneCounts[channel] = table.laneCount();
-        } else if (typeid(*curve) == typeid(AnimCurveQuaternionPrimitive)) {
-          const auto& table = static_cast<const AnimCurveQuaternionPrimitive*>(curve)->_table;
-          source.lanes[channel] = table.laneBlocks();
-          source.laneCounts[channel] = table.laneCount();
+        if (!takeLanes<AnimCurveVec3Primitive>(source, channel)) {
+          takeLanes<AnimCurveQuaternionPrimitive>(source, channel);
         }
       }
       const AnimCurvePrimitive* curve = source.curves[SceneNodePropertyPrimitive::kQuaternion];

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "anim/tests/AnimTestKit.h"
@@ -59,6 +60,19 @@ ixo::writer::Animation kinds() {
   return a;
 }
 
+// The rig and the animation of every channel kind, bound by name.
+struct BoundKinds {
+  // A failure when the file or the binding falls short.
+  void bind() {
+    ASSERT_NE(file.db, nullptr);
+    animation = std::make_unique<ixo::Animation>(&scene.object, file.db, 1, true, false);
+    ASSERT_EQ(animation->_animatorNumber, 5);
+  }
+  RigScene scene{0};
+  Loaded file{kinds()};
+  std::unique_ptr<ixo::Animation> animation;
+};
+
 bool sameBits(const NodePose& a, const NodePose& b) { return samePoseBits(a, b); }
 
 // The grouped sampling against each animator's own, at each frame, mirrored
@@ -83,11 +97,9 @@ void expectGroupedGivesOwn(ixo::Animation& animation, std::initializer_list<f32>
 }
 
 TEST(PoseGroups, GroupedSamplingGivesEachAnimatorsOwnPose) {
-  RigScene scene(0);
-  Loaded file(kinds());
-  ASSERT_NE(file.db, nullptr);
-  ixo::Animation animation(&scene.object, file.db, 1, true, false);
-  ASSERT_EQ(animation._animatorNumber, 5);
+  BoundKinds bound;
+  ASSERT_NO_FATAL_FAILURE(bound.bind());
+  ixo::Animation& animation = *bound.animation;
 
   // A curve of a class the groups do not know: evaluated as samplePose does.
   struct Doubled final : ixo::AnimCurvePrimitive {
@@ -220,18 +232,16 @@ TEST(PoseGroups, AnimationsAtTheirOwnFramesKeepTheirOwnSearchHints) {
 // animation's next update reads the table the curve made anew, and the
 // plain evaluation once the curve has no table.
 TEST(PoseGroups, ARotationTableMadeAgainIsReadAtTheNextUpdate) {
-  RigScene scene(0);
-  Loaded file(kinds());
-  ASSERT_NE(file.db, nullptr);
-  ixo::Animation animation(&scene.object, file.db, 1, true, false);
-  ASSERT_EQ(animation._animatorNumber, 5);
+  BoundKinds bound;
+  ASSERT_NO_FATAL_FAILURE(bound.bind());
+  ixo::Animation& animation = *bound.animation;
   animation.start(ixo::Animation::PLAY_LOOP, 0.0f);
   ixo::TransformAnimatorPrimitive& spine = *animation._pPrimitiveAnimatorArray[1];
   auto* rotation = const_cast<ixo::AnimCurveQuaternionCompound*>(dynamic_cast<const ixo::AnimCurveQuaternionCompound*>(
       spine._pTrack->channelCurve(ixo::SceneNodePropertyPrimitive::kQuaternion)));
   ASSERT_NE(rotation, nullptr);
   ASSERT_NE(rotation->_rotationTable, nullptr);
-  const ov::_sSceneNode* node = scene.node(0, "spine");
+  const ov::_sSceneNode* node = bound.scene.node(0, "spine");
 
   const auto expectOwnMatrix = [&](const char* step) {
     for (const f32 frame : {3.0f, 4.3f, 5.5f}) {
@@ -266,11 +276,9 @@ namespace {
 // groups' sources, which ask the cache for a frame's lane block ahead of
 // sampling, let go of the blocks once the tables' generation has moved.
 TEST(PoseGroups, SourcesKeepTheLaneBlocksTheirCurvesHaveNow) {
-  RigScene scene(0);
-  Loaded file(kinds());
-  ASSERT_NE(file.db, nullptr);
-  ixo::Animation animation(&scene.object, file.db, 1, true, false);
-  ASSERT_EQ(animation._animatorNumber, 5);
+  BoundKinds bound;
+  ASSERT_NO_FATAL_FAILURE(bound.bind());
+  ixo::Animation& animation = *bound.animation;
   using Track = ixo::SceneNodePropertyPrimitive;
   auto* translation = const_cast<ixo::AnimCurveVec3Primitive*>(dynamic_cast<const ixo::AnimCurveVec3Primitive*>(
       animation._pPrimitiveAnimatorArray[0]->_pTrack->channelCurve(Track::kTranslation)));
