@@ -180,9 +180,15 @@ int VRBCollisionLandModule::getCollisionL(const VRBCollisionCheckModule* check, 
   tagNL_COLLI_RESULT best{};
   best.length2 = vrbColli::kNoLength;
   int hit = 0;
+  // A cell's index grows along both axes, so the rows past a short table
+  // end a column, and a column whose first row is past it ends the walk: a
+  // grid declared far larger than its table costs only the cells it holds.
+  const s64 across = m_pDivObj->m_iGridNumX;
   for (s32 x = r.m_iMinX; x <= r.m_iMaxX; ++x) {
-    for (s32 z = r.m_iMinZ; z <= r.m_iMaxZ; ++z) {
-      const s32* b = block(x + static_cast<s64>(z) * m_pDivObj->m_iGridNumX);
+    if (x + r.m_iMinZ * across >= m_iCellNum) break;
+    const s32 lastZ = static_cast<s32>(std::min<s64>(r.m_iMaxZ, (m_iCellNum - 1 - x) / across));
+    for (s32 z = r.m_iMinZ; z <= lastZ; ++z) {
+      const s32* b = block(x + z * across);
       if (b == nullptr) continue;
       vrbColli::countCell();
       const int type = nlTypeCollisionL(&e, &s, b, mask);
@@ -268,7 +274,14 @@ int VRBCollisionLandModule::search(Search kind, const VRBCollisionCheckModule* c
     }
     const s64 cell = s.m_iX + static_cast<s64>(s.m_iZ) * m_pDivObj->m_iGridNumX;
     if (cell < 0 || cell >= table) {
-      g_dbgConsole.errPrintf("illegal idx[%d] size:%d\n", static_cast<int>(cell), table);
+      g_dbgConsole.errPrintf("illegal idx[%lld] size:%d\n", static_cast<long long>(cell), table);
+      // Every later row of this column lies past the table too, and so does
+      // every later column when this was its first row.
+      if (s.m_iZ == s.m_Range.m_iMinZ) {
+        getCollisionSearchInit();
+        return 0;
+      }
+      s.m_iZ = s.m_Range.m_iMaxZ;
       continue;
     }
     const s32* b = block(cell);

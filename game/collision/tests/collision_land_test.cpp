@@ -211,6 +211,30 @@ TEST_F(LandModule, AShortTableIsReportedAndItsMissingCellsSkipped) {
   EXPECT_NE(vrbGetCollisionV(V3{5, 1, 5}, -1), 0);
 }
 
+TEST_F(LandModule, AGridFarLargerThanItsTableCostsOnlyTheCellsItHolds) {
+  // Two cells made, 40000 x 40000 declared: queries over the whole grid
+  // visit the two cells and stop at the table's end, not at the grid's.
+  Div div(DivisionBuilder(0, 0, 10, 10, 2, 1)
+              .plane(tools::kColourGround, 0, 1, 1, 9, 9)
+              .plane(tools::kColourGround, 0, 11, 1, 19, 9));
+  div.d->m_iGridNumX = div.d->m_iGridNumZ = 40000;
+  VRBCollisionLandModule land(div.d, "vast");
+  ASSERT_TRUE(land.isLinked());
+  vrbGetCollisionSearchInit();
+  int found = 0;
+  while (vrbGetCollisionSSearchNext(V3{15, 0.5f, 5}, 1e7f, -1) != 0) ++found;
+  EXPECT_EQ(found, 4);  // two triangles in each cell
+  // Each column stops at its first missing row; the first column missing
+  // from its first row ends the search.
+  EXPECT_EQ(count("illegal idx[40000] size:2"), 1);
+  EXPECT_EQ(count("illegal idx[40001] size:2"), 1);
+  EXPECT_EQ(count("illegal idx[2] size:2"), 1);
+  // Segments whose boxes cover the grid, crossing the ground near their
+  // start: in cell 0, and past the table.
+  EXPECT_NE(vrbGetCollisionL(V3{4e5f, -4e5f, 4e5f}, V3{5, 1, 5}, -1), 0);
+  EXPECT_EQ(vrbGetCollisionL(V3{4e5f, -4e5f, 4e5f}, V3{30, 1, 30}, -1), 0);
+}
+
 TEST_F(LandModule, DivisionsThatCannotBeUsedAreRefused) {
   auto* model = tools::makeCollisionObject(BlockBuilder().group(tools::kColourGround).triangle({0, 0, 0}, {1, 0, 0}, {0, 0, 1}).words());
   struct Row {
