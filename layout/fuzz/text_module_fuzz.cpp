@@ -4,8 +4,9 @@
 // with a font manager on the render environment, on the recording driver.
 // The text modules read their parameter blocks and the layout lists they
 // point to from these bytes: nothing may crash, read outside the image or
-// leak, whatever the words say. The frames stop once the trunks hold more
-// than kLeafBudget leaves, which keeps one input within the fuzzer's time.
+// leak, whatever the words say. The frames stop once the trunks have held
+// more than kLeafBudget leaves over the frames so far (each leaf may draw a
+// long text every frame), which keeps one input within the fuzzer's time.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       auto trunk = std::make_unique<FnkTrunk>(1.0f);
       if (trunk->Start(&instance, t, nullptr, &w.server) != 0) trunks.push_back(std::move(trunk));
     }
+    u32 total = 0;
     for (int f = 0; f < kFrames; ++f) {
-      u32 total = 0;
       VudFenwirthSystem::_pInstance->preTrunkDraw();
       for (auto& t : trunks) {
         t->ServerExec(1.0f);

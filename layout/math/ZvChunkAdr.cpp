@@ -86,6 +86,12 @@ std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset) {
     left -= e.size;
     distance += 4 * static_cast<u64>(e.words);
     if (distance > size || size - distance < 4) return "POF0 entry " + std::to_string(index) + " is past the end";
+    // Solving rewrites each listed field while it reads the list, and undoes
+    // it by reading the list again: a field inside the list would change the
+    // entries read after it.
+    if (distance + 4 > listOffset && distance < listOffset + length) {
+      return "POF0 entry " + std::to_string(index) + " lies in the list";
+    }
     const u32 target = load32(chunk + distance);
     if (target >= size) return "POF0 field " + std::to_string(index) + " points past the end";
     if (target % 4 != 0) return "POF0 field " + std::to_string(index) + " is not 4-aligned";

@@ -168,6 +168,7 @@ TEST(LayoutChunk, BadImagesAreRefusedUnchanged) {
   const Row rows[] = {
       {"POF0 entry past the end", true, [](Image& m) { m.bytes[kList0 + 13] = 0xBF; m.bytes[kList0 + 14] = 0xFF; },
        "past the end"},
+      {"POF0 entry in its own list", true, [](Image& m) { m.bytes[kList0 + 13] = 0x4E; }, "lies in the list"},
       {"listed offset past the end", true, [](Image& m) { m.u32at(kBranchArray, kSize); }, "points past the end"},
       {"listed offset not aligned", true, [](Image& m) { m.u32at(kBranchArray, kBranch + 2); }, "not 4-aligned"},
       {"listed offset at its own field", true, [](Image& m) { m.u32at(kBranchArray, kBranchArray); },
