@@ -25,12 +25,16 @@ class Walker {
       : m_base(base), m_size(size), m_chunkName(chunkName), m_budget(size / 4 + 1) {}
 
   // The chunk offset of the target of the pointer field at chunk offset
-  // `field`, when `bytes` from it lie inside the image and it is 4-aligned;
-  // -1 otherwise. The caller has checked that the field lies inside.
+  // `field`, when `bytes` from it lie inside the image past the chunk header
+  // and it is 4-aligned; -1 otherwise. The caller has checked that the field
+  // lies inside. (Solving marks the header once the walk is over: a record
+  // read from it would read otherwise on the next walk.)
   s64 target(u64 field, u64 bytes) const {
     const s32 raw = static_cast<s32>(load32(m_base + field));
     const s64 t = static_cast<s64>(field) + raw;
-    if (t < 0 || t % 4 != 0 || static_cast<u64>(t) > m_size || m_size - static_cast<u64>(t) < bytes) return -1;
+    if (t < static_cast<s64>(sizeof(ZvChunk)) || t % 4 != 0 || static_cast<u64>(t) > m_size ||
+        m_size - static_cast<u64>(t) < bytes)
+      return -1;
     return t;
   }
 

@@ -191,6 +191,13 @@ TEST(LayoutChunk, BadImagesAreRefusedUnchanged) {
          m.u32at(layouttest::fnrs::kResource + 8, 100);
        },
        "resource 0 runs past the chunk"},
+      // Its length word is the header's state: solving would change it.
+      {"listed resource in the chunk header", false,
+       [](Image& m) {
+         m.u32at(layouttest::fnrs::kTable, 8);
+         m.u32at(12, 16);
+       },
+       "resource 0 runs past the chunk"},
       {"resource count past the image", false, [](Image& m) { m.u32at(20, 100); }, "resource table runs past"},
   };
   for (const Row& row : rows) {
