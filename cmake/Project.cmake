@@ -267,11 +267,13 @@ function(vr_fuzzer name)
   # (libFuzzer only sorts them by size); no periodic reload of the working
   # directory, which depends on the clock; and fixed addresses (setarch -R),
   # since coverage of code that hashes or orders by address follows them.
-  # New inputs go to a fresh working directory.
+  # New inputs go to a fresh working directory. An input that runs past two
+  # minutes fails the run at once, with its stack and the input kept beside
+  # the working directory, rather than stalling it until the test's limit.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 LC_ALL=C
-      sh -c "rm -rf '${work}' && mkdir -p '${work}' && find '${A_CORPUS}' -type f | sort | paste -sd, - > '${work}.list' && exec setarch -R '$<TARGET_FILE:${name}>' -runs=${A_RUNS} -max_len=65536 -rss_limit_mb=2048 -seed=1 -reload=0 -seed_inputs=@'${work}.list' '${work}'")
+      sh -c "rm -rf '${work}' && mkdir -p '${work}' && find '${A_CORPUS}' -type f | sort | paste -sd, - > '${work}.list' && exec setarch -R '$<TARGET_FILE:${name}>' -runs=${A_RUNS} -max_len=65536 -rss_limit_mb=2048 -timeout=120 -artifact_prefix='${work}.' -seed=1 -reload=0 -seed_inputs=@'${work}.list' '${work}'")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
 
