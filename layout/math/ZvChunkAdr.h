@@ -58,7 +58,8 @@ s32 ZvPOF0_ManualClrAdrInfo(void* base, const void* list, u32 swap);
 // Checks an unsolved chunk's offset list against the chunk's `size` bytes:
 // the list inside the chunk, every entry whole and advancing, every field
 // inside the chunk and outside the list, and each field's offset inside the
-// chunk, 4-aligned and not its own. Empty when good, else what is wrong (for a message).
+// chunk, 4-aligned and not its own. Empty when good, else what is wrong (for
+// a message).
 std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset);
 
 // Writes the offset list for an image being built.
