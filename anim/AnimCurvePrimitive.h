@@ -207,11 +207,12 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
 
   // Not stored: per component, whether its keys rise and the last segment found.
   std::array<KeySearch, kComponents> _search;
-  // The keys, the table and (after them, in Derived) the head fields are
-  // what a value reads: kept side by side, on as few cache lines as they fit.
-  palvoren::Vector<Key> _data;  // the ranges one after the other
   // Not stored: the rising ranges' segment blocks, made by noteKeys.
   KeyRangeTable<kComponents> _table;
+  // The keys and (after them, in Derived) the head fields: all that a
+  // reader keeping the table's lanes reads of the curve (keepsLanes), side
+  // by side.
+  palvoren::Vector<Key> _data;  // the ranges one after the other
 
   // The one-component curve of keys [first, end) at `frame`.
   float calcValue(float frame, unsigned int first, unsigned int end) const {
@@ -226,6 +227,14 @@ class KeyRangeCurvePrimitive : public AnimCurvePrimitive {
   // The same with the reader's own search hints, one per component.
   [[gnu::always_inline]] void valuesAt(float frame, const float* slopes, float* o, OwnHint* hints) const {
     valuesWith(frame, slopes, o, [hints](u32 i) { return keyed_detail::ReaderHint{&hints[i]}; });
+  }
+  // Whether `view`, the table's laneView() as a reader took it, still
+  // gives this curve's values: its blocks made for the keys and ranges as
+  // they are now. Then KeyRangeTable::lanesAt over the view's blocks gives
+  // the bits valuesAt gives (while no note came after the view was taken).
+  [[gnu::always_inline]] bool keepsLanes(const key_range_detail::LaneView& view) const {
+    return view.blocks != nullptr && view.keys == _data.data() && view.count == static_cast<u32>(_data.getSize()) &&
+           view.head == static_cast<const Derived*>(this)->headWord();
   }
   // Looks at the keys and the ranges again after either changed.
   void noteKeys() override {

@@ -60,6 +60,18 @@ struct alignas(32) LaneBlock {
 };
 static_assert(sizeof(LaneBlock) == 96, "three blocks to two cache lines");
 
+// A table of the lanes form as a reader may keep it (KeyRangeTable::laneView):
+// its blocks and their count, and the key array, key count and head word it
+// was made for. While a curve's keys, count and head word are still those,
+// the blocks give its values (the table's covers); a note makes them again.
+struct LaneView {
+  const LaneBlock* blocks = nullptr;  // null: not of the lanes form
+  const void* keys = nullptr;
+  u32 count = 0;
+  u32 head = 0;
+  u32 blockCount = 0;
+};
+
 // How many times any table was noted so far in the process.
 inline std::atomic<u64> s_notes{0};
 
@@ -129,10 +141,14 @@ class KeyRangeTable {
   // search resumed from range 0's hint, which it keeps.
   template <typename Hint>
   [[gnu::always_inline]] void lanesAt(float x, Hint hint, float* o) const {
+    lanesAt(_lanes.data(), _laneCount, x, hint, o);
+  }
+  // The same over a table's blocks and their count (a LaneView's).
+  template <typename Hint>
+  [[gnu::always_inline]] static void lanesAt(const key_range_detail::LaneBlock* blocks, u32 n, float x, Hint hint,
+                                             float* o) {
     using key_range_detail::Lanes;
     using key_range_detail::LaneMask;
-    const key_range_detail::LaneBlock* blocks = _lanes.data();
-    const u32 n = _laneCount;
     const u32 at = find(blocks, n, x, hint);
     Lanes v;
     if (at == kBefore) {
@@ -157,12 +173,15 @@ class KeyRangeTable {
     for (u32 i = 0; i < kRanges; ++i) o[i] = v[i];
   }
 
-  // The lanes form's blocks (null in the ranges form) and their count, for
-  // a reader that keeps them to ask the cache for a search's block without
-  // reading the table first (prefetchLanes). A note makes them again: a
-  // reader keeping them takes them again once generation() has moved.
-  const key_range_detail::LaneBlock* laneBlocks() const { return _laneCount != 0 ? _lanes.data() : nullptr; }
-  u32 laneCount() const { return _laneCount; }
+  // The lanes form as a reader keeps it, to read values from its blocks
+  // without the table (a curve's keepsLanes) and to ask the cache for a
+  // search's block (prefetchLanes); empty in the ranges form. A note makes
+  // the blocks again: a reader keeping them takes them again once
+  // generation() has moved.
+  key_range_detail::LaneView laneView() const {
+    if (_laneCount == 0) return {};
+    return {_lanes.data(), _keys, _count, _head, _laneCount};
+  }
   // How many times any table was noted so far in the process.
   static u64 generation() { return key_range_detail::s_notes.load(std::memory_order_relaxed); }
 

@@ -17,15 +17,29 @@ namespace {
 
 enum Kind : u8 { kDefault = 0, kRanges = 1, kCompound = 2, kKinds = 3 };
 
+// A key-range curve's values at a frame: from the lane blocks its member's
+// source keeps while the curve keeps them (only the curve's keys and head
+// fields read), else through the curve.
+template <typename Ranges>
+[[gnu::always_inline]] inline void rangesValues(const Ranges* curve, const key_range_detail::LaneView& lanes,
+                                                float frame, const float* slopes, OwnHint* hints, float* out) {
+  if (curve->keepsLanes(lanes)) {
+    decltype(Ranges::_table)::lanesAt(lanes.blocks, lanes.blockCount, frame, keyed_detail::ReaderHint{hints}, out);
+  } else {
+    curve->valuesAt(frame, slopes, out, hints);
+  }
+}
+
 // A channel curve of the group's kind, called through its final class so
 // that the evaluation is inlined.
 template <u8 K, typename Ranges, typename Compound, typename Out>
-[[gnu::always_inline]] inline void channelValue(const AnimCurvePrimitive* curve, float frame, const float* slopes,
-                                                OwnHint* hints, const Out& fallback, Out& out) {
+[[gnu::always_inline]] inline void channelValue(const AnimCurvePrimitive* curve,
+                                                const key_range_detail::LaneView& lanes, float frame,
+                                                const float* slopes, OwnHint* hints, const Out& fallback, Out& out) {
   if constexpr (K == kDefault) {
     out = fallback;
   } else if constexpr (K == kRanges) {
-    static_cast<const Ranges*>(curve)->valuesAt(frame, slopes, &out.x, hints);
+    rangesValues(static_cast<const Ranges*>(curve), lanes, frame, slopes, hints, &out.x);
   } else {
     static_cast<const Compound*>(curve)->valuesAt(frame, slopes, &out.x, hints);
   }
@@ -70,12 +84,14 @@ inline void fetchNode(const ov::_sSceneNode* node, bool writes, bool mirror, boo
 }
 
 // A channel's curve, when it has one: of a key-range curve, the lines from
-// its keys' place to its head fields at its end (what a value reads).
+// its keys' place (with lanes kept, what a value reads) or its table's to
+// its head fields at its end.
 template <u8 K, typename Ranges>
-inline void fetchCurve(const AnimCurvePrimitive* curve) {
+inline void fetchCurve(const AnimCurvePrimitive* curve, const key_range_detail::LaneView& lanes) {
   if constexpr (K == kRanges) {
     const auto* ranges = static_cast<const Ranges*>(curve);
-    const char* first = reinterpret_cast<const char*>(&ranges->_data);
+    const char* first = lanes.blocks != nullptr ? reinterpret_cast<const char*>(&ranges->_data)
+                                                : reinterpret_cast<const char*>(&ranges->_table);
     const char* last = reinterpret_cast<const char*>(ranges + 1) - 1;
     for (const char* p = first; p < last; p += 64) fetch(p);
     fetch(last);
@@ -92,8 +108,9 @@ inline void fetchCurveData(const PoseSource& source, u32 channel, const OwnHint*
   const AnimCurvePrimitive* curve = source.curves[channel];
   if constexpr (K == kRanges) {
     using Table = decltype(Ranges::_table);
-    if (source.lanes[channel] != nullptr) {
-      Table::prefetchLanes(source.lanes[channel], source.laneCounts[channel], hints[0]);
+    const key_range_detail::LaneView& lanes = source.lanes[channel];
+    if (lanes.blocks != nullptr) {
+      Table::prefetchLanes(lanes.blocks, lanes.blockCount, hints[0]);
     } else {
       static_cast<const Ranges*>(curve)->_table.prefetch(hints);
     }
@@ -208,13 +225,13 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     if (i + kObjectsAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kObjectsAhead];
       fetchNode(ahead.node, poses == nullptr, mirror, filter != nullptr);
-      fetchCurve<T, AnimCurveVec3Primitive>(ahead.curves[Track::kTranslation]);
+      fetchCurve<T, AnimCurveVec3Primitive>(ahead.curves[Track::kTranslation], ahead.lanes[Track::kTranslation]);
       if (ahead.rotationEntries != nullptr) {
         RotationSampleTable::prefetch(ahead.rotationEntries, ahead.rotationLast, frame);
       } else {
-        fetchCurve<R, AnimCurveQuaternionPrimitive>(ahead.curves[Track::kQuaternion]);
+        fetchCurve<R, AnimCurveQuaternionPrimitive>(ahead.curves[Track::kQuaternion], ahead.lanes[Track::kQuaternion]);
       }
-      fetchCurve<S, AnimCurveVec3Primitive>(ahead.curves[Track::kScale]);
+      fetchCurve<S, AnimCurveVec3Primitive>(ahead.curves[Track::kScale], ahead.lanes[Track::kScale]);
     }
     if (i + kCurveDataAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kCurveDataAhead];
@@ -236,7 +253,8 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     NodePose& pose = poses != nullptr ? poses[members[i]] : scratch;
 
     _sVector3d& t = pose.translation;
-    channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kTranslation], frame, slopes,
+    channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kTranslation],
+                                                                   source.lanes[Track::kTranslation], frame, slopes,
                                                                    own + kTranslationHints, source.translation, t);
     if (mirror) t.z = -t.z;
     if (filter != nullptr) {
@@ -267,9 +285,14 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
       }
       if (!tabled) {
         OwnHint* rotationHints = own + kRotationHints;
-        q = rotationAtFrame(frame, [curve, slopes, rotationHints](float f) {
+        const key_range_detail::LaneView& lanes = source.lanes[Track::kQuaternion];
+        q = rotationAtFrame(frame, [curve, &lanes, slopes, rotationHints](float f) {
           _sQuaternion value;
-          curve->valuesAt(f, slopes, &value.x, rotationHints);
+          if constexpr (R == kRanges) {
+            rangesValues(curve, lanes, f, slopes, rotationHints, &value.x);
+          } else {
+            curve->valuesAt(f, slopes, &value.x, rotationHints);
+          }
           return value;
         });
         finishRotation(q, mirror, source.node);
@@ -277,7 +300,8 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     }
     if constexpr (R == kDefault) finishRotation(q, mirror, source.node);
 
-    channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kScale], frame, slopes,
+    channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kScale],
+                                                                   source.lanes[Track::kScale], frame, slopes,
                                                                    own + kScaleHints, source.scale, pose.scale);
     if (poses == nullptr) {
       const _sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
@@ -345,9 +369,7 @@ template <typename Ranges>
 bool takeLanes(PoseSource& source, u32 channel) {
   const AnimCurvePrimitive* curve = source.curves[channel];
   if (curve == nullptr || typeid(*curve) != typeid(Ranges)) return false;
-  const auto& table = static_cast<const Ranges*>(curve)->_table;
-  source.lanes[channel] = table.laneBlocks();
-  source.laneCounts[channel] = table.laneCount();
+  source.lanes[channel] = static_cast<const Ranges*>(curve)->_table.laneView();
   return true;
 }
 
@@ -373,7 +395,6 @@ std::vector<PoseGroup> groupPoseSamplers(const std::vector<std::unique_ptr<Trans
                               nullptr,
                               0,
                               {},
-                              {},
                               track._translation,
                               track._scale,
                               track._quaternion});
@@ -390,8 +411,7 @@ void retakeCurveTables(std::vector<PoseGroup>& groups) {
     for (size_t k = 0; k < group.sources.size(); ++k) {
       PoseSource& source = group.sources[k];
       for (const u32 channel : {Track::kTranslation, Track::kQuaternion, Track::kScale}) {
-        source.lanes[channel] = nullptr;
-        source.laneCounts[channel] = 0;
+        source.lanes[channel] = {};
         if (!takeLanes<AnimCurveVec3Primitive>(source, channel)) {
           takeLanes<AnimCurveQuaternionPrimitive>(source, channel);
         }

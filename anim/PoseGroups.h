@@ -17,9 +17,10 @@
 // afterwards, needs its animation's groups made again
 // (Animation::groupAnimators). Keys and samples changed in place are
 // read as the curves read them (a key-range curve from the segment blocks its
-// noteKeys made), and a compound rotation's table made again by noteKeys is
-// taken at the next sampling (Animation checks RotationSampleTable's
-// generation, and KeyRangeTable's for the lane blocks a source keeps).
+// noteKeys made; keys moved or ranges changed without a note from the keys),
+// and a table made again by noteKeys (a compound rotation's, or a key-range
+// curve's lane blocks) is taken at the next sampling (Animation checks
+// RotationSampleTable's generation, and KeyRangeTable's).
 #pragma once
 
 #include <memory>
@@ -40,12 +41,12 @@ struct PoseSource {
   // where a frame's entry lies is known from this record alone); else null.
   const RotationSampleTable::Entry* rotationEntries;
   u32 rotationLast;
-  // Per channel, the lane blocks of its key-range curve's table when it is
-  // of the lanes form, and their count; else null. Only to ask the cache
-  // ahead for a frame's block from this record and the member's hint alone:
-  // values are read through the curve.
-  const key_range_detail::LaneBlock* lanes[3];
-  u32 laneCounts[3];
+  // Per channel, its key-range curve's table when it is of the lanes form
+  // (else empty): a pose reads the channel's values from its blocks while
+  // the curve keeps them (keepsLanes), with no read of the table, and asks
+  // the cache ahead for a frame's block from this record and the member's
+  // hint alone.
+  key_range_detail::LaneView lanes[3];
   // The track's values for channels without a curve.
   ov::_sSerial::_sVector3d translation;
   ov::_sSerial::_sVector3d scale;

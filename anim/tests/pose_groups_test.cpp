@@ -4,7 +4,8 @@
 // of no known kind), on and between frames, mirrored or not, with a skeleton
 // filter or without, roots included; also for animations that keep their
 // own search hints at their own frames, and after a bound rotation's table
-// was made again; the lane blocks the groups keep to ask the cache for.
+// was made again; the lane blocks the groups keep and read from while their
+// curves keep them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -283,7 +284,7 @@ TEST(PoseGroups, SourcesKeepTheLaneBlocksTheirCurvesHaveNow) {
   auto* translation = const_cast<ixo::AnimCurveVec3Primitive*>(dynamic_cast<const ixo::AnimCurveVec3Primitive*>(
       animation._pPrimitiveAnimatorArray[0]->_pTrack->channelCurve(Track::kTranslation)));
   ASSERT_NE(translation, nullptr);
-  ASSERT_NE(translation->_table.laneBlocks(), nullptr) << "the root's translation is keyed on shared frames";
+  ASSERT_NE(translation->_table.laneView().blocks, nullptr) << "the root's translation is keyed on shared frames";
 
   std::vector<ixo::PoseGroup> groups = ixo::groupPoseSamplers(animation._pPrimitiveAnimatorArray);
   const auto rootSource = [&groups]() -> const ixo::PoseSource* {
@@ -295,18 +296,67 @@ TEST(PoseGroups, SourcesKeepTheLaneBlocksTheirCurvesHaveNow) {
     return nullptr;
   };
   ASSERT_NE(rootSource(), nullptr);
-  EXPECT_EQ(rootSource()->lanes[Track::kTranslation], translation->_table.laneBlocks());
-  EXPECT_EQ(rootSource()->laneCounts[Track::kTranslation], translation->_table.laneCount());
+  const ixo::key_range_detail::LaneView kept = translation->_table.laneView();
+  EXPECT_EQ(rootSource()->lanes[Track::kTranslation].blocks, kept.blocks);
+  EXPECT_EQ(rootSource()->lanes[Track::kTranslation].blockCount, kept.blockCount);
 
   const u64 before = ixo::KeyRangeTable<3>::generation();
   ASSERT_EQ(translation->_data[translation->_yStart + 1]._frame, 3);
   translation->_data[translation->_yStart + 1]._frame = 4;
   translation->noteKeys();
-  ASSERT_EQ(translation->_table.laneBlocks(), nullptr);
+  ASSERT_EQ(translation->_table.laneView().blocks, nullptr);
   EXPECT_NE(ixo::KeyRangeTable<3>::generation(), before);
   ixo::retakeCurveTables(groups);
-  EXPECT_EQ(rootSource()->lanes[Track::kTranslation], nullptr);
-  EXPECT_EQ(rootSource()->laneCounts[Track::kTranslation], 0u);
+  EXPECT_EQ(rootSource()->lanes[Track::kTranslation].blocks, nullptr);
+  EXPECT_EQ(rootSource()->lanes[Track::kTranslation].blockCount, 0u);
+}
+
+// The groups read a key-range channel from the lane blocks they keep only
+// while its curve keeps them: ranges changed or keys moved to other memory
+// without a note are read from the keys, as the curve itself reads them.
+TEST(PoseGroups, KeysChangedWithoutANoteAreReadFromTheKeys) {
+  BoundKinds bound;
+  ASSERT_NO_FATAL_FAILURE(bound.bind());
+  ixo::Animation& animation = *bound.animation;
+  using Track = ixo::SceneNodePropertyPrimitive;
+  const Track& root = *animation._pPrimitiveAnimatorArray[0]->_pTrack;
+  auto* translation = const_cast<ixo::AnimCurveVec3Primitive*>(
+      dynamic_cast<const ixo::AnimCurveVec3Primitive*>(root.channelCurve(Track::kTranslation)));
+  auto* rotation = const_cast<ixo::AnimCurveQuaternionPrimitive*>(
+      dynamic_cast<const ixo::AnimCurveQuaternionPrimitive*>(root.channelCurve(Track::kQuaternion)));
+  ASSERT_NE(translation, nullptr);
+  ASSERT_NE(rotation, nullptr);
+  ASSERT_NE(translation->_table.laneView().blocks, nullptr);
+  ASSERT_NE(rotation->_table.laneView().blocks, nullptr);
+  const std::vector<ov::_sSerial::_sVector3d> offsets(8, ov::_sSerial::_sVector3d{0.25f, -0.5f, 0.75f});
+  const auto frames = {0.0f, 2.5f, 4.0f, 7.25f, 10.0f};
+  expectGroupedGivesOwn(animation, frames, offsets);  // the groups take the blocks
+
+  // Ranges moved: x takes one key of y, and the rotation's y one of z.
+  ++translation->_yStart;
+  rotation->_packedCounts += 1u << 10;
+  ASSERT_FALSE(translation->_table.covers(translation->_data.data(), static_cast<u32>(translation->_data.getSize()),
+                                          translation->headWord()));
+  {
+    SCOPED_TRACE("ranges moved");
+    expectGroupedGivesOwn(animation, frames, offsets);
+  }
+  --translation->_yStart;
+  rotation->_packedCounts -= 1u << 10;
+
+  // The keys moved to a longer array (the last key repeated), their values
+  // changed: the blocks hold the old ones.
+  palvoren::Vector<ixo::AnimSplineKey> keys;
+  keys.assign(translation->_data);
+  const s32 n = keys.getSize();
+  ASSERT_TRUE(translation->_data.setSize(n + 1));
+  for (s32 k = 0; k < n; ++k) translation->_data[k] = keys[k];
+  translation->_data[n] = keys[n - 1];
+  for (s32 k = 0; k < n + 1; ++k) translation->_data[k]._value += 1.0f;
+  {
+    SCOPED_TRACE("keys moved");
+    expectGroupedGivesOwn(animation, frames, offsets);
+  }
 }
 
 }  // namespace

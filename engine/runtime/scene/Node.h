@@ -116,10 +116,13 @@ class _sSceneNode : public _sNode {
   const char* getType() const override { return "_sSceneNode"; }
   void putConsole(const char* indent, u32 number) const override;
 
-  _sSerial::_sVector4d vBSphere = _sSerial::_sVector4d::zero;
-  s32 slBlendIndex = -1;  // -1: no blend matrix
+  // What every frame writes of each posed node first, next to the node's
+  // flags: the local matrix (with the flags, by animation) and the world
+  // matrix and sphere (by the tree's walk).
   _sSerial::_sMatrix34 mtxL = _sSerial::_sMatrix34::unit;
   _sSerial::_sMatrix34 mtxW = _sSerial::_sMatrix34::unit;
+  _sSerial::_sVector4d vBSphere = _sSerial::_sVector4d::zero;
+  s32 slBlendIndex = -1;  // -1: no blend matrix
   _sSerial::_sMatrix34 mtxDefault = _sSerial::_sMatrix34::unit;
   _sSerial::_sBone* pBone;  // not owned
 

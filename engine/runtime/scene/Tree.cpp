@@ -61,8 +61,8 @@ inline void mulAffine(_sMatrix34& out, const _sMatrix34& a, const _sMatrix34& b)
 // only addresses are formed, nothing is read.
 constexpr size_t kNodesAhead = 16;
 inline void fetchNodeMatrices(const _sSceneNode* node) {
-  const char* first = reinterpret_cast<const char*>(&node->vBSphere);
-  const char* last = reinterpret_cast<const char*>(&node->mtxW + 1) - 1;
+  const char* first = reinterpret_cast<const char*>(&node->mtxL);
+  const char* last = reinterpret_cast<const char*>(&node->vBSphere + 1) - 1;
   for (const char* p = first; p <= last; p += 64) __builtin_prefetch(p, 1);
   __builtin_prefetch(last, 1);
 }
@@ -406,7 +406,7 @@ void _sTree::updateWorldAndBSphere() {
   for (size_t i = 0; i < count; ++i) {
     // Nodes are separate heap objects: on a skeleton of thousands the walk
     // would wait on each in turn. The cache is asked for the lines a node a
-    // few places ahead reads and writes (its sphere and both matrices).
+    // few places ahead reads and writes (both matrices and its sphere).
     if (i + kNodesAhead < count) fetchNodeMatrices(walk[i + kNodesAhead].node);
     const WalkEntry& e = walk[i];
     mulAffine(e.node->mtxW, *e.parent, e.node->mtxL);
