@@ -291,6 +291,7 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
           if constexpr (R == kRanges) {
             rangesValues(curve, lanes, f, slopes, rotationHints, &value.x);
           } else {
+            (void)lanes;  // a compound keeps no lanes
             curve->valuesAt(f, slopes, &value.x, rotationHints);
           }
           return value;
