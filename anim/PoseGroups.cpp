@@ -32,16 +32,15 @@ template <typename Ranges>
 
 // A channel curve of the group's kind, called through its final class so
 // that the evaluation is inlined.
-template <u8 K, typename Ranges, typename Compound, typename Out>
-[[gnu::always_inline]] inline void channelValue(const AnimCurvePrimitive* curve,
-                                                const key_range_detail::LaneView& lanes, float frame,
-                                                const float* slopes, OwnHint* hints, const Out& fallback, Out& out) {
+template <u8 K, typename Ranges, typename Compound>
+[[gnu::always_inline]] inline void channelValue(const PoseChannel& channel, float frame, const float* slopes,
+                                                OwnHint* hints, _sVector3d& out) {
   if constexpr (K == kDefault) {
-    out = fallback;
+    out = channel.vector;
   } else if constexpr (K == kRanges) {
-    rangesValues(static_cast<const Ranges*>(curve), lanes, frame, slopes, hints, &out.x);
+    rangesValues(static_cast<const Ranges*>(channel.curve), channel.lanes, frame, slopes, hints, &out.x);
   } else {
-    static_cast<const Compound*>(curve)->valuesAt(frame, slopes, &out.x, hints);
+    static_cast<const Compound*>(channel.curve)->valuesAt(frame, slopes, &out.x, hints);
   }
 }
 
@@ -87,16 +86,16 @@ inline void fetchNode(const ov::_sSceneNode* node, bool writes, bool mirror, boo
 // its keys' place (with lanes kept, what a value reads) or its table's to
 // its head fields at its end.
 template <u8 K, typename Ranges>
-inline void fetchCurve(const AnimCurvePrimitive* curve, const key_range_detail::LaneView& lanes) {
+inline void fetchCurve(const PoseChannel& channel) {
   if constexpr (K == kRanges) {
-    const auto* ranges = static_cast<const Ranges*>(curve);
-    const char* first = lanes.blocks != nullptr ? reinterpret_cast<const char*>(&ranges->_data)
-                                                : reinterpret_cast<const char*>(&ranges->_table);
+    const auto* ranges = static_cast<const Ranges*>(channel.curve);
+    const char* first = channel.lanes.blocks != nullptr ? reinterpret_cast<const char*>(&ranges->_data)
+                                                        : reinterpret_cast<const char*>(&ranges->_table);
     const char* last = reinterpret_cast<const char*>(ranges + 1) - 1;
     for (const char* p = first; p < last; p += 64) fetch(p);
     fetch(last);
   } else if constexpr (K != kDefault) {
-    fetch(curve);
+    fetch(channel.curve);
   }
 }
 
@@ -104,18 +103,17 @@ inline void fetchCurve(const AnimCurvePrimitive* curve, const key_range_detail::
 // member found last: the lanes form's from the blocks the source keeps, with
 // no wait for the curve), or a compound's parts.
 template <u8 K, typename Ranges, typename Compound>
-inline void fetchCurveData(const PoseSource& source, u32 channel, const OwnHint* hints) {
-  const AnimCurvePrimitive* curve = source.curves[channel];
+inline void fetchCurveData(const PoseChannel& channel, const OwnHint* hints) {
   if constexpr (K == kRanges) {
     using Table = decltype(Ranges::_table);
-    const key_range_detail::LaneView& lanes = source.lanes[channel];
+    const key_range_detail::LaneView& lanes = channel.lanes;
     if (lanes.blocks != nullptr) {
       Table::prefetchLanes(lanes.blocks, lanes.blockCount, hints[0]);
     } else {
-      static_cast<const Ranges*>(curve)->_table.prefetch(hints);
+      static_cast<const Ranges*>(channel.curve)->_table.prefetch(hints);
     }
   } else if constexpr (K == kCompound) {
-    const auto* compound = static_cast<const Compound*>(curve);
+    const auto* compound = static_cast<const Compound*>(channel.curve);
     for (const auto& part : compound->_components) fetch(part.get());
   }
 }
@@ -172,9 +170,8 @@ ArcScratch& arcScratch() {
   float* second = arcs.second.data();
   float* sine = arcs.sine.data();
   for (u32 a = 0; a < count; ++a) {
-    const PoseSource& source = sources[at[a]];
-    const RotationSampleTable::Entry& entry =
-        RotationSampleTable::entryAt(source.rotationEntries, source.rotationLast, frame);
+    const PoseChannel::Table& table = sources[at[a]].channels[SceneNodePropertyPrimitive::kQuaternion].table;
+    const RotationSampleTable::Entry& entry = RotationSampleTable::entryAt(table.entries, table.last, frame);
     entries[a] = &entry;
     if (entry.arc.sine != 0.0f) {
       first[a] = std::sin(rest * entry.arc.theta);
@@ -202,6 +199,17 @@ ArcScratch& arcScratch() {
   }
 }
 
+// Whether a member of a group whose rotations are of kind R reads its
+// rotation from a table.
+template <u8 R>
+inline bool tabledRotation(const PoseSource& source) {
+  if constexpr (R == kCompound) {
+    return source.channels[SceneNodePropertyPrimitive::kQuaternion].table.entries != nullptr;
+  } else {
+    return false;
+  }
+}
+
 // samplePose of a compact node animator, step for step, with the channels'
 // kinds known.
 template <u8 T, u8 R, u8 S>
@@ -225,23 +233,25 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     if (i + kObjectsAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kObjectsAhead];
       fetchNode(ahead.node, poses == nullptr, mirror, filter != nullptr);
-      fetchCurve<T, AnimCurveVec3Primitive>(ahead.curves[Track::kTranslation], ahead.lanes[Track::kTranslation]);
-      if (ahead.rotationEntries != nullptr) {
-        RotationSampleTable::prefetch(ahead.rotationEntries, ahead.rotationLast, frame);
+      fetchCurve<T, AnimCurveVec3Primitive>(ahead.channels[Track::kTranslation]);
+      if (tabledRotation<R>(ahead)) {
+        const PoseChannel::Table& table = ahead.channels[Track::kQuaternion].table;
+        RotationSampleTable::prefetch(table.entries, table.last, frame);
       } else {
-        fetchCurve<R, AnimCurveQuaternionPrimitive>(ahead.curves[Track::kQuaternion], ahead.lanes[Track::kQuaternion]);
+        fetchCurve<R, AnimCurveQuaternionPrimitive>(ahead.channels[Track::kQuaternion]);
       }
-      fetchCurve<S, AnimCurveVec3Primitive>(ahead.curves[Track::kScale], ahead.lanes[Track::kScale]);
+      fetchCurve<S, AnimCurveVec3Primitive>(ahead.channels[Track::kScale]);
     }
     if (i + kCurveDataAhead < fetchEnd) {
       const PoseSource& ahead = sources[i + kCurveDataAhead];
       const OwnHint* aheadHints = hints + kPoseHints * (i + kCurveDataAhead);
-      fetchCurveData<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead, Track::kTranslation,
+      fetchCurveData<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.channels[Track::kTranslation],
                                                                        aheadHints + kTranslationHints);
-      fetchCurveData<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead, Track::kScale, aheadHints + kScaleHints);
-      if (ahead.rotationEntries == nullptr) {
-        fetchCurveData<R, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>(ahead, Track::kQuaternion,
-                                                                                     aheadHints + kRotationHints);
+      fetchCurveData<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(ahead.channels[Track::kScale],
+                                                                       aheadHints + kScaleHints);
+      if (!tabledRotation<R>(ahead)) {
+        fetchCurveData<R, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>(
+            ahead.channels[Track::kQuaternion], aheadHints + kRotationHints);
       }
     }
     const PoseSource& source = sources[i];
@@ -253,9 +263,8 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     NodePose& pose = poses != nullptr ? poses[members[i]] : scratch;
 
     _sVector3d& t = pose.translation;
-    channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kTranslation],
-                                                                   source.lanes[Track::kTranslation], frame, slopes,
-                                                                   own + kTranslationHints, source.translation, t);
+    channelValue<T, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.channels[Track::kTranslation], frame, slopes,
+                                                                   own + kTranslationHints, t);
     if (mirror) t.z = -t.z;
     if (filter != nullptr) {
       const _sVector3d offset = filter->offset(source.node->ulNodeIndex);
@@ -265,31 +274,33 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     }
 
     _sQuaternion& q = pose.rotation;
+    const PoseChannel& rotation = source.channels[Track::kQuaternion];
     if constexpr (R == kDefault) {
       const auto decode = KeyValueCodec<s16>::decode;
-      q = {decode(source.quaternion.x), decode(source.quaternion.y), decode(source.quaternion.z),
-           decode(source.quaternion.w)};
+      q = {decode(rotation.quaternion.x), decode(rotation.quaternion.y), decode(rotation.quaternion.z),
+           decode(rotation.quaternion.w)};
     } else {
       using Curve = std::conditional_t<R == kRanges, AnimCurveQuaternionPrimitive, AnimCurveQuaternionCompound>;
-      const auto* curve = static_cast<const Curve*>(source.curves[Track::kQuaternion]);
+      const auto* curve = static_cast<const Curve*>(rotation.curve);
       bool tabled = false;
       if constexpr (R == kCompound) {
-        if (arcs != nullptr && source.rotationEntries != nullptr) {
+        if (arcs != nullptr && rotation.table.entries != nullptr) {
           arcs->members[arcCount++] = i;
           tabled = true;
         } else {
-          tabled = source.rotationEntries != nullptr &&
-                   RotationSampleTable::rotation(source.rotationEntries, source.rotationLast, frame, q);
+          tabled = rotation.table.entries != nullptr &&
+                   RotationSampleTable::rotation(rotation.table.entries, rotation.table.last, frame, q);
           if (tabled) finishRotation(q, mirror, source.node);
         }
       }
       if (!tabled) {
         OwnHint* rotationHints = own + kRotationHints;
-        const key_range_detail::LaneView& lanes = source.lanes[Track::kQuaternion];
-        q = rotationAtFrame(frame, [curve, &lanes, slopes, rotationHints](float f) {
+        const key_range_detail::LaneView* lanes = nullptr;
+        if constexpr (R == kRanges) lanes = &rotation.lanes;
+        q = rotationAtFrame(frame, [curve, lanes, slopes, rotationHints](float f) {
           _sQuaternion value;
           if constexpr (R == kRanges) {
-            rangesValues(curve, lanes, f, slopes, rotationHints, &value.x);
+            rangesValues(curve, *lanes, f, slopes, rotationHints, &value.x);
           } else {
             (void)lanes;  // a compound keeps no lanes
             curve->valuesAt(f, slopes, &value.x, rotationHints);
@@ -301,9 +312,8 @@ void sampleGroup(const std::unique_ptr<TransformAnimatorPrimitive>*, const u16* 
     }
     if constexpr (R == kDefault) finishRotation(q, mirror, source.node);
 
-    channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.curves[Track::kScale],
-                                                                   source.lanes[Track::kScale], frame, slopes,
-                                                                   own + kScaleHints, source.scale, pose.scale);
+    channelValue<S, AnimCurveVec3Primitive, AnimCurveVec3Compound>(source.channels[Track::kScale], frame, slopes,
+                                                                   own + kScaleHints, pose.scale);
     if (poses == nullptr) {
       const _sMatrix34 local = localMatrix(pose.translation, pose.rotation, pose.scale);
       source.node->setLocalMatrix(&local);
@@ -364,13 +374,12 @@ PoseGroupFn groupFnOf(const SceneNodePropertyPrimitive& track) {
   return kGroupFns[t][r][s];
 }
 
-// The lane blocks of a channel's curve of class Ranges into its source;
+// The lane blocks of a channel's curve of class Ranges into the channel;
 // false when the curve is of another class (or none).
 template <typename Ranges>
-bool takeLanes(PoseSource& source, u32 channel) {
-  const AnimCurvePrimitive* curve = source.curves[channel];
-  if (curve == nullptr || typeid(*curve) != typeid(Ranges)) return false;
-  source.lanes[channel] = static_cast<const Ranges*>(curve)->_table.laneView();
+bool takeLanes(PoseChannel& channel) {
+  if (channel.curve == nullptr || typeid(*channel.curve) != typeid(Ranges)) return false;
+  channel.lanes = static_cast<const Ranges*>(channel.curve)->_table.laneView();
   return true;
 }
 
@@ -390,15 +399,19 @@ std::vector<PoseGroup> groupPoseSamplers(const std::vector<std::unique_ptr<Trans
     group->members.push_back(static_cast<u16>(i));
     using Track = SceneNodePropertyPrimitive;
     const Track& track = *animator->_pTrack;
-    group->sources.push_back({{track.channelCurve(Track::kTranslation), track.channelCurve(Track::kQuaternion),
-                               track.channelCurve(Track::kScale)},
-                              animator->_pSceneNode,
-                              nullptr,
-                              0,
-                              {},
-                              track._translation,
-                              track._scale,
-                              track._quaternion});
+    PoseSource& source = group->sources.emplace_back();
+    source.node = animator->_pSceneNode;
+    for (const u32 channel : {Track::kTranslation, Track::kQuaternion, Track::kScale}) {
+      source.channels[channel].curve = track.channelCurve(channel);
+    }
+    // A channel without a curve reads the track's value; the curves' tables
+    // are taken by retakeCurveTables below.
+    PoseChannel& translation = source.channels[Track::kTranslation];
+    PoseChannel& rotation = source.channels[Track::kQuaternion];
+    PoseChannel& scale = source.channels[Track::kScale];
+    if (translation.curve == nullptr) translation.vector = track._translation;
+    if (rotation.curve == nullptr) rotation.quaternion = track._quaternion;
+    if (scale.curve == nullptr) scale.vector = track._scale;
     group->tables.emplace_back();
     group->hints.resize(group->hints.size() + kPoseHints, 0);
   }
@@ -411,18 +424,18 @@ void retakeCurveTables(std::vector<PoseGroup>& groups) {
   for (PoseGroup& group : groups) {
     for (size_t k = 0; k < group.sources.size(); ++k) {
       PoseSource& source = group.sources[k];
-      for (const u32 channel : {Track::kTranslation, Track::kQuaternion, Track::kScale}) {
-        source.lanes[channel] = {};
-        if (!takeLanes<AnimCurveVec3Primitive>(source, channel)) {
-          takeLanes<AnimCurveQuaternionPrimitive>(source, channel);
-        }
+      for (const u32 channel : {Track::kTranslation, Track::kScale}) {
+        takeLanes<AnimCurveVec3Primitive>(source.channels[channel]);
       }
-      const AnimCurvePrimitive* curve = source.curves[SceneNodePropertyPrimitive::kQuaternion];
-      const bool compound = curve != nullptr && typeid(*curve) == typeid(AnimCurveQuaternionCompound);
-      group.tables[k] = compound ? static_cast<const AnimCurveQuaternionCompound*>(curve)->_rotationTable : nullptr;
-      const RotationSampleTable* table = group.tables[k].get();
-      source.rotationEntries = table != nullptr ? table->entries() : nullptr;
-      source.rotationLast = table != nullptr ? table->last() : 0;
+      PoseChannel& rotation = source.channels[Track::kQuaternion];
+      takeLanes<AnimCurveQuaternionPrimitive>(rotation);
+      const bool compound = rotation.curve != nullptr && typeid(*rotation.curve) == typeid(AnimCurveQuaternionCompound);
+      group.tables[k] =
+          compound ? static_cast<const AnimCurveQuaternionCompound*>(rotation.curve)->_rotationTable : nullptr;
+      if (compound) {
+        const RotationSampleTable* table = group.tables[k].get();
+        rotation.table = {table != nullptr ? table->entries() : nullptr, table != nullptr ? table->last() : 0};
+      }
     }
   }
 }

@@ -32,26 +32,39 @@
 
 namespace ixo {
 
-// What a member's pose reads, as its animator had it when the group was made.
-struct PoseSource {
-  const AnimCurvePrimitive* curves[3];  // per channel (translation, rotation, scale); null: the default
-  ov::_sSceneNode* node;
-  // The rotation curve's table when it is a compound holding one: its
-  // entries and last entry, read in place of the curve and the table (so
-  // where a frame's entry lies is known from this record alone); else null.
-  const RotationSampleTable::Entry* rotationEntries;
-  u32 rotationLast;
-  // Per channel, its key-range curve's table when it is of the lanes form
-  // (else empty): a pose reads the channel's values from its blocks while
-  // the curve keeps them (keepsLanes), with no read of the table, and asks
-  // the cache ahead for a frame's block from this record and the member's
-  // hint alone.
-  key_range_detail::LaneView lanes[3];
-  // The track's values for channels without a curve.
-  ov::_sSerial::_sVector3d translation;
-  ov::_sSerial::_sVector3d scale;
-  ov::_sSerial::_sShortVectorStruct4d quaternion;
+// One channel of a member (translation, rotation or scale): its curve, and
+// what a pose reads in place of going through it, by the channel's kind in
+// its group (which says which of the union's members is the one kept):
+// - a key-range curve: its table's lane blocks when they are of the lanes
+//   form (else empty), read while the curve keeps them (keepsLanes), with no
+//   read of the table; the cache is asked ahead for a frame's block from this
+//   record and the member's hint alone;
+// - a compound rotation: its RotationSampleTable's entries and last entry
+//   when it holds one (else null), read in place of the curve and the table,
+//   so where a frame's entry lies is known from this record alone;
+// - no curve: the track's value (a vector, or the rotation's short vector).
+// A compound translation or scale keeps nothing beside its curve.
+struct PoseChannel {
+  struct Table {
+    const RotationSampleTable::Entry* entries;
+    u32 last;
+  };
+  const AnimCurvePrimitive* curve;  // null: the track's value
+  union {
+    key_range_detail::LaneView lanes{};
+    Table table;
+    ov::_sSerial::_sVector3d vector;
+    ov::_sSerial::_sShortVectorStruct4d quaternion;
+  };
 };
+
+// What a member's pose reads, as its animator had it when the group was made:
+// two cache lines, read in member order.
+struct PoseSource {
+  ov::_sSceneNode* node;
+  PoseChannel channels[3];  // by SceneNodePropertyPrimitive's channel index
+};
+static_assert(sizeof(PoseSource) <= 128, "a member's source is read whole each frame");
 
 // Per member, its own search hint for each key range its channels may have
 // (translation, rotation, scale): a group's hints are the member's at

@@ -297,8 +297,8 @@ TEST(PoseGroups, SourcesKeepTheLaneBlocksTheirCurvesHaveNow) {
   };
   ASSERT_NE(rootSource(), nullptr);
   const ixo::key_range_detail::LaneView kept = translation->_table.laneView();
-  EXPECT_EQ(rootSource()->lanes[Track::kTranslation].blocks, kept.blocks);
-  EXPECT_EQ(rootSource()->lanes[Track::kTranslation].blockCount, kept.blockCount);
+  EXPECT_EQ(rootSource()->channels[Track::kTranslation].lanes.blocks, kept.blocks);
+  EXPECT_EQ(rootSource()->channels[Track::kTranslation].lanes.blockCount, kept.blockCount);
 
   const u64 before = ixo::KeyRangeTable<3>::generation();
   ASSERT_EQ(translation->_data[translation->_yStart + 1]._frame, 3);
@@ -307,8 +307,8 @@ TEST(PoseGroups, SourcesKeepTheLaneBlocksTheirCurvesHaveNow) {
   ASSERT_EQ(translation->_table.laneView().blocks, nullptr);
   EXPECT_NE(ixo::KeyRangeTable<3>::generation(), before);
   ixo::retakeCurveTables(groups);
-  EXPECT_EQ(rootSource()->lanes[Track::kTranslation].blocks, nullptr);
-  EXPECT_EQ(rootSource()->lanes[Track::kTranslation].blockCount, 0u);
+  EXPECT_EQ(rootSource()->channels[Track::kTranslation].lanes.blocks, nullptr);
+  EXPECT_EQ(rootSource()->channels[Track::kTranslation].lanes.blockCount, 0u);
 }
 
 // The groups read a key-range channel from the lane blocks they keep only
