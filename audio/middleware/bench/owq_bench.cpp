@@ -1,7 +1,10 @@
 // The OWQ decoder: 24 kHz mono speech through the stream-joint driver (bit
 // reader, frame decoder, synthesis) into an output ring, as a multiple of
-// real time; and the synthesis of one granule (three calls of 32 samples).
+// real time; its anchor, Debian's Layer II decoder (libmpg123) on the very
+// same frames into 16-bit mono; and the synthesis of one granule (three calls
+// of 32 samples).
 #include <benchmark/benchmark.h>
+#include <mpg123.h>
 
 #include <cmath>
 #include <string>
@@ -58,6 +61,38 @@ void BM_OwqDecode24k(benchmark::State& state) {
   SJMEM_Finish();
 }
 BENCHMARK(BM_OwqDecode24k)->Unit(benchmark::kMillisecond);
+
+// The anchor: the frames of the same file (its header and end code left
+// out) fed whole to libmpg123 and decoded to the end, a new handle a pass.
+void BM_Mpg123SameFrames(benchmark::State& state) {
+  const std::vector<u8> file = Speech();
+  const std::vector<u8> frames(file.begin() + owqenc::kHeaderLen, file.end() - 4);
+  mpg123_init();
+  std::vector<u8> buf(65536);
+  s64 samples = 0;
+  for (auto _ : state) {
+    int err = 0;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (mh == nullptr) {
+      state.SkipWithError("mpg123_new failed");
+      break;
+    }
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_format_none(mh);
+    mpg123_format(mh, kRate, MPG123_MONO, MPG123_ENC_SIGNED_16);
+    mpg123_open_feed(mh);
+    size_t done = 0;
+    int r = mpg123_decode(mh, frames.data(), frames.size(), buf.data(), buf.size(), &done);
+    for (;;) {
+      samples += static_cast<s64>(done / 2);
+      if (r != MPG123_OK && r != MPG123_NEW_FORMAT) break;
+      r = mpg123_decode(mh, nullptr, 0, buf.data(), buf.size(), &done);
+    }
+    mpg123_delete(mh);
+  }
+  state.counters["x_realtime"] = benchmark::Counter((double)samples / kRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Mpg123SameFrames)->Unit(benchmark::kMillisecond);
 
 void BM_OwqSynthesisGranule(benchmark::State& state) {
   OWQSBF_Init();
