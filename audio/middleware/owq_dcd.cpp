@@ -31,11 +31,15 @@ bool NextByte(OWQBSR b) {
   return true;
 }
 
-// Bits the reader could still give: its accumulator, its chunk and the
-// joint's data.
-s64 BitsLeft(OWQBSR b) {
-  return b->nbits + 8 * ((s64)(b->ck.len - b->pos) + SJ_GetNumData(b->sj, SJ_LIN_DATA));
-}
+// Bits the reader holds: its accumulator and what is left of its chunk.
+s64 BitsHeld(OWQBSR b) { return b->nbits + 8 * (s64)(b->ck.len - b->pos); }
+
+// Bits the reader could still give: those it holds and the joint's data.
+s64 BitsLeft(OWQBSR b) { return BitsHeld(b) + 8 * (s64)SJ_GetNumData(b->sj, SJ_LIN_DATA); }
+
+// Whether n more bits can be read: most reads are answered by the bits held,
+// without asking the joint (whose every call takes its lock).
+bool HasBits(OWQBSR b, s64 n) { return BitsHeld(b) >= n || BitsLeft(b) >= n; }
 
 s32 Sample(s32 steps, s32 code, s32 factor) {
   const s64 frac = ((s64)owq_Offset(steps) + (s64)owq_Multiplier(steps) * code) >> 2;
@@ -72,7 +76,7 @@ void owqbsr_Restruct(OWQBSR b, SJ sj) {
 u32 OWQBSR_GetBitStm(OWQBSR b, s32 n) {
   if (n <= 0 || n > 32) return 0;
   b->total_bits += n;
-  if (BitsLeft(b) < n) {
+  if (!HasBits(b, n)) {
     // Missing bits read as zero, and the reader never reads past its data.
     while (NextByte(b)) {
     }
@@ -87,11 +91,11 @@ u32 OWQBSR_GetBitStm(OWQBSR b, s32 n) {
   return v;
 }
 
-s32 OWQBSR_IsDataAvailable(OWQBSR b, s32 n) { return BitsLeft(b) >= n; }
+s32 OWQBSR_IsDataAvailable(OWQBSR b, s32 n) { return HasBits(b, n); }
 
 s64 OWQBSR_Tell(OWQBSR b) { return b->total_bits; }
 
-s32 OWQBSR_IsEos(OWQBSR b) { return BitsLeft(b) < 8; }
+s32 OWQBSR_IsEos(OWQBSR b) { return !HasBits(b, 8); }
 
 s32 OWQBSR_SearchSync(OWQBSR b) {
   OWQBSR_GetBitStm(b, b->nbits % 8);

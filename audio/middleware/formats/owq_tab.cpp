@@ -1,8 +1,10 @@
 #include "audio/middleware/formats/owq_tab.h"
 
+#include <emmintrin.h>
+#include <pthread.h>
+
 #include <cmath>
 #include <cstring>
-#include <pthread.h>
 
 namespace {
 
@@ -58,7 +60,10 @@ struct Tables {
   s32 count = 0;
   bool ready = false;
   s16 window[512];
-  s16 matrix[64][OWQ_NSUBBAND];
+  // The window as the synthesis reads it: for each pair of terms p (terms
+  // 2p and 2p + 1) and output j, the two coefficients side by side.
+  alignas(16) s16 windowPairs[8][OWQ_NSUBBAND][2];
+  alignas(16) s16 matrix[64][OWQ_NSUBBAND];
   s32 scf[64];
 };
 
@@ -68,6 +73,9 @@ s32 Round(double v) { return (s32)std::lround(v); }
 
 void Build() {
   for (s32 i = 0; i < 512; i++) tab.window[i] = (s16)Round(owq_Window(i) * 4096.0);
+  for (s32 p = 0; p < 8; p++)
+    for (s32 j = 0; j < OWQ_NSUBBAND; j++)
+      for (s32 h = 0; h < 2; h++) tab.windowPairs[p][j][h] = tab.window[32 * (2 * p + h) + j];
   // Rows 0-16 and 33-48 from the formula; the others are their mirror
   // images (cos((64 - a) x) = -cos(a x), cos((128 - a) x) = cos(a x)), set so
   // that the symmetry the fast matrixing uses holds exactly.
@@ -145,12 +153,19 @@ void owqsbf_Reset(OWQSBF_CH* ch) {
 
 namespace {
 
-// The sum of coefficient row i over the subband samples (64 bits: garbled
-// streams can carry subband samples whose sum leaves 32 bits).
+// Exact sums of products of 16-bit values, eight at a time. A matrix row's
+// coefficients are at most 4096 in magnitude, so four pairs of products stay
+// within 2^30, but a whole row over garbled subband samples may leave 32
+// bits (row 48 is -4096 throughout): its four lanes are added in 64 bits.
+inline __m128i Load(const s16* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The sum of coefficient row i over the subband samples.
 s64 Dot(const s16* row, const s16* sb) {
-  s64 sum = 0;
-  for (s32 k = 0; k < OWQ_NSUBBAND; k++) sum += (s32)row[k] * sb[k];
-  return sum;
+  __m128i acc = _mm_madd_epi16(Load(row), Load(sb));
+  for (s32 k = 8; k < OWQ_NSUBBAND; k += 8) acc = _mm_add_epi32(acc, _mm_madd_epi16(Load(row + k), Load(sb + k)));
+  alignas(16) s32 lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+  return (s64)lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
 }  // namespace
@@ -179,9 +194,20 @@ void owqsbf_Synthesize(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NS
     rows[2 * k] = ch->ring + (ch->ofs + 128 * k) % OWQ_RING;
     rows[2 * k + 1] = ch->ring + (ch->ofs + 128 * k + 96) % OWQ_RING;
   }
-  for (s32 j = 0; j < OWQ_NSUBBAND; j++) {
-    s64 sum = 0;
-    for (s32 t = 0; t < 16; t++) sum += (s32)tab.window[32 * t + j] * rows[t][j];
-    out[j] = owqsbf_Output(sum);
+  // Eight outputs at a time, each pair of terms in one multiply-add (the
+  // ring's two rows interleaved as the window's pairs are). An output's 16
+  // terms sum to at most 11184 x 32768 in magnitude (its window
+  // coefficients' magnitudes sum to at most 11184), within 32 bits.
+  for (s32 j = 0; j < OWQ_NSUBBAND; j += 8) {
+    __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();  // outputs j..j+3, j+4..j+7
+    for (s32 p = 0; p < 8; p++) {
+      const __m128i a = Load(rows[2 * p] + j), b = Load(rows[2 * p + 1] + j);
+      low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), Load(tab.windowPairs[p][j])));
+      high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), Load(tab.windowPairs[p][j + 4])));
+    }
+    alignas(16) s32 total[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(total), low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(total + 4), high);
+    for (s32 q = 0; q < 8; q++) out[j + q] = owqsbf_Output(total[q]);
   }
 }

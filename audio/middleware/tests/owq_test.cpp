@@ -336,6 +336,15 @@ TEST(OwqSynthesis, FastEqualsPlain) {
     s16 sb[OWQ_NSUBBAND];
     const s32 amp = call % 50 == 49 ? 32767 : 1 << (rng() % 15);
     for (s16& x : sb) x = (s16)((s32)(rng() % (2u * amp + 1)) - amp);
+    // Now and then the extremes, where sums leave 32 bits: every sample at
+    // the bottom of the range, or each at an end with the sign of a row's
+    // coefficient, and the ring then full of extreme values too.
+    if (call % 40 == 13) {
+      for (s16& x : sb) x = -32768;
+    } else if (call % 40 == 27) {
+      const s32 row = (s32)(rng() % 64);
+      for (s32 k = 0; k < OWQ_NSUBBAND; k++) sb[k] = owq_Matrix412(row, k) < 0 ? -32768 : 32767;
+    }
     s16 a[OWQ_NSUBBAND], b[OWQ_NSUBBAND];
     owqsbf_Synthesize(&fast, sb, a);
     owqsbf_SynthesizePlain(&plain, sb, b);
