@@ -41,8 +41,10 @@ s64 BitsLeft(OWQBSR b) { return BitsHeld(b) + 8 * (s64)SJ_GetNumData(b->sj, SJ_L
 // without asking the joint (whose every call takes its lock).
 bool HasBits(OWQBSR b, s64 n) { return BitsHeld(b) >= n || BitsLeft(b) >= n; }
 
-s32 Sample(s32 steps, s32 code, s32 factor) {
-  const s64 frac = ((s64)owq_Offset(steps) + (s64)owq_Multiplier(steps) * code) >> 2;
+// A sample of a class whose offset and multiplier (owq_Offset and
+// owq_Multiplier of its steps) are given.
+s32 Sample(s64 offset, s64 multiplier, s32 code, s32 factor) {
+  const s64 frac = (offset + multiplier * code) >> 2;
   return (s32)std::clamp<s64>((s64)factor * frac >> 16, -32768, 32767);
 }
 
@@ -227,7 +229,8 @@ s32 OWQDCD_DecodeData(OWQDCD d, s16* out0, s16*) {
     } else {
       for (s32& code : codes) code = (s32)OWQBSR_GetBitStm(d->bsr, q.bits);
     }
-    for (s32 s = 0; s < 3; s++) sbs[s][sb] = (s16)Sample(q.steps, codes[s], factor);
+    const s64 offset = owq_Offset(q.steps), multiplier = owq_Multiplier(q.steps);
+    for (s32 s = 0; s < 3; s++) sbs[s][sb] = (s16)Sample(offset, multiplier, codes[s], factor);
   }
   for (s32 s = 0; s < 3; s++) owqsbf_Synthesize(&d->sbf[0], sbs[s], out0 + OWQ_NSUBBAND * s);
   d->granule++;

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -58,7 +59,7 @@ constexpr s32 kAlloc4End = 4, kAlloc3End = 11;
 struct Tables {
   pthread_mutex_t mtx = PTHREAD_MUTEX_INITIALIZER;
   s32 count = 0;
-  bool ready = false;
+  std::atomic<bool> ready{false};  // set once the tables are built, which they then stay
   s16 window[512];
   // The window as the synthesis reads it: for each pair of terms p (terms
   // 2p and 2p + 1) and output j, the two coefficients side by side.
@@ -87,10 +88,11 @@ void Build() {
   }
   for (s32 i = 0; i < 63; i++) tab.scf[i] = (s32)(std::pow(2.0, 1.0 - i / 3.0) * 65536.0);
   tab.scf[OWQ_SCF_NONE] = 0;
-  tab.ready = true;
+  tab.ready.store(true, std::memory_order_release);
 }
 
 void EnsureTables() {
+  if (tab.ready.load(std::memory_order_acquire)) return;  // the decoder asks per subband
   pthread_mutex_lock(&tab.mtx);
   if (!tab.ready) Build();
   pthread_mutex_unlock(&tab.mtx);
@@ -205,9 +207,11 @@ void owqsbf_Synthesize(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NS
       low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), Load(tab.windowPairs[p][j])));
       high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), Load(tab.windowPairs[p][j + 4])));
     }
-    alignas(16) s32 total[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(total), low);
-    _mm_store_si128(reinterpret_cast<__m128i*>(total + 4), high);
-    for (s32 q = 0; q < 8; q++) out[j + q] = owqsbf_Output(total[q]);
+    // owqsbf_Output, eight at a time: with the offset added, a sum at or
+    // past either clamp shifts to a value the 16-bit saturation takes to it.
+    const __m128i dc = _mm_set1_epi32(OWQ_DC_OFFSET);
+    low = _mm_srai_epi32(_mm_add_epi32(low, dc), 11);
+    high = _mm_srai_epi32(_mm_add_epi32(high, dc), 11);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packs_epi32(low, high));
   }
 }
