@@ -155,19 +155,38 @@ void owqsbf_Reset(OWQSBF_CH* ch) {
 
 namespace {
 
-// Exact sums of products of 16-bit values, eight at a time. A matrix row's
-// coefficients are at most 4096 in magnitude, so four pairs of products stay
-// within 2^30, but a whole row over garbled subband samples may leave 32
-// bits (row 48 is -4096 throughout): its four lanes are added in 64 bits.
 inline __m128i Load(const s16* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(s16* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
 
-// The sum of coefficient row i over the subband samples.
-s64 Dot(const s16* row, const s16* sb) {
-  __m128i acc = _mm_madd_epi16(Load(row), Load(sb));
-  for (s32 k = 8; k < OWQ_NSUBBAND; k += 8) acc = _mm_add_epi32(acc, _mm_madd_epi16(Load(row + k), Load(sb + k)));
-  alignas(16) s32 lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
-  return (s64)lanes[0] + lanes[1] + lanes[2] + lanes[3];
+// Matrixing keeps bits 12 to 27 of each row's sum (a sum shifted by 12 and
+// cut to 16 bits), which sums taken modulo 2^32 keep as well: the products
+// of 16-bit values are added in 32-bit lanes that may wrap, as garbled
+// subband samples can make a row's sum leave 32 bits.
+
+// The sums of four matrix rows from `row` over the subband samples, one to a
+// lane.
+inline __m128i Sums4(const s16 (*row)[OWQ_NSUBBAND], const __m128i sb[4]) {
+  __m128i a[4];
+  for (s32 r = 0; r < 4; r++) {
+    a[r] = _mm_madd_epi16(Load(row[r]), sb[0]);
+    for (s32 k = 1; k < 4; k++) a[r] = _mm_add_epi32(a[r], _mm_madd_epi16(Load(row[r] + 8 * k), sb[k]));
+  }
+  const __m128i t0 = _mm_add_epi32(_mm_unpacklo_epi32(a[0], a[1]), _mm_unpackhi_epi32(a[0], a[1]));
+  const __m128i t1 = _mm_add_epi32(_mm_unpacklo_epi32(a[2], a[3]), _mm_unpackhi_epi32(a[2], a[3]));
+  return _mm_add_epi32(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1));
+}
+
+// Eight sums shifted by 12 and cut to 16 bits, as (s16)(sum >> 12).
+inline __m128i Shifted(__m128i low, __m128i high) {
+  const auto cut = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(_mm_srai_epi32(x, 12), 16), 16); };
+  return _mm_packs_epi32(cut(low), cut(high));
+}
+
+// Eight 16-bit lanes in reverse order.
+inline __m128i Reversed(__m128i x) {
+  x = _mm_shuffle_epi32(x, _MM_SHUFFLE(0, 1, 2, 3));
+  x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_shufflehi_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
 }
 
 }  // namespace
@@ -180,16 +199,20 @@ s64 Dot(const s16* row, const s16* sb) {
 void owqsbf_Synthesize(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]) {
   ch->ofs = (ch->ofs - 64 + OWQ_RING) % OWQ_RING;
   s16* v = ch->ring + ch->ofs;
-  v[16] = 0;
-  for (s32 i = 0; i < 16; i++) {
-    const s64 sum = Dot(tab.matrix[i], sb);
-    v[i] = (s16)(sum >> 12);
-    v[32 - i] = (s16)((-sum) >> 12);
+  const __m128i sbv[4] = {Load(sb), Load(sb + 8), Load(sb + 16), Load(sb + 24)};
+  const __m128i zero = _mm_setzero_si128();
+  // Rows 0-15 give v[0..15] and, negated, v[32..17]; rows 33-48 give
+  // v[33..48] and again v[63..49].
+  for (s32 i = 0; i < 16; i += 8) {
+    const __m128i low = Sums4(tab.matrix + i, sbv), high = Sums4(tab.matrix + i + 4, sbv);
+    Store(v + i, Shifted(low, high));
+    Store(v + 25 - i, Reversed(Shifted(_mm_sub_epi32(zero, low), _mm_sub_epi32(zero, high))));
   }
-  for (s32 i = 33; i <= 48; i++) {
-    const s64 sum = Dot(tab.matrix[i], sb);
-    v[i] = (s16)(sum >> 12);
-    if (i != 48) v[96 - i] = v[i];
+  v[16] = 0;
+  for (s32 i = 33; i <= 48; i += 8) {
+    const __m128i x = Shifted(Sums4(tab.matrix + i, sbv), Sums4(tab.matrix + i + 4, sbv));
+    Store(v + i, x);
+    Store(v + 89 - i, Reversed(x));
   }
   const s16* rows[16];
   for (s32 k = 0; k < 8; k++) {
