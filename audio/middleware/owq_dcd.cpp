@@ -78,7 +78,7 @@ void owqbsr_Restruct(OWQBSR b, SJ sj) {
 u32 OWQBSR_GetBitStm(OWQBSR b, s32 n) {
   if (n <= 0 || n > 32) return 0;
   b->total_bits += n;
-  if (!HasBits(b, n)) {
+  if (b->nbits < n && !HasBits(b, n)) {
     // Missing bits read as zero, and the reader never reads past its data.
     while (NextByte(b)) {
     }
@@ -106,6 +106,14 @@ s32 OWQBSR_SearchSync(OWQBSR b) {
   for (;;) {
     if ((window & kSync) == kSync) return 1;
     if (window == (u32)OWQ_END_CODE) return 2;
+    // Zero bytes (a frame's padding) are passed a byte at a time, as two
+    // steps of four bits would pass them: a window ending in a zero nibble
+    // is neither a sync word nor the end code.
+    while (b->nbits == 0 && b->pos < b->ck.len && b->ck.data[b->pos] == 0) {
+      b->pos++;
+      b->total_bits += 8;
+      window <<= 8;
+    }
     if (!OWQBSR_IsDataAvailable(b, 4)) return -1;
     window = window << 4 | OWQBSR_GetBitStm(b, 4);
   }
