@@ -1,5 +1,6 @@
 // The OWQ bit reader and frame decoder.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "audio/middleware/formats/skg.h"
@@ -40,6 +41,27 @@ s64 BitsLeft(OWQBSR b) { return BitsHeld(b) + 8 * (s64)SJ_GetNumData(b->sj, SJ_L
 // Whether n more bits can be read: most reads are answered by the bits held,
 // without asking the joint (whose every call takes its lock).
 bool HasBits(OWQBSR b, s64 n) { return BitsHeld(b) >= n || BitsLeft(b) >= n; }
+
+// owq_Offset and owq_Multiplier of a class's steps, worked out once for
+// every class the allocation tables hold (a class is told by its bits and
+// grouping).
+struct ClassConstants {
+  s64 offset = 0, multiplier = 0;
+};
+const ClassConstants& ConstantsOf(const OWQ_QCLASS& q) {
+  static const std::array<ClassConstants, 64> table = [] {
+    std::array<ClassConstants, 64> t{};
+    for (s32 sb = 0; sb < OWQ_NSUBBAND; sb++) {
+      const OWQ_ALLOC& alloc = owq_AllocOf(sb);
+      for (s32 a = 0; a < (1 << alloc.nbal); a++) {
+        const OWQ_QCLASS& c = alloc.cls[a];
+        t[(c.bits & 31) + (c.grouped ? 32 : 0)] = {owq_Offset(c.steps), owq_Multiplier(c.steps)};
+      }
+    }
+    return t;
+  }();
+  return table[(q.bits & 31) + (q.grouped ? 32 : 0)];
+}
 
 // A sample of a class whose offset and multiplier (owq_Offset and
 // owq_Multiplier of its steps) are given.
@@ -237,8 +259,8 @@ s32 OWQDCD_DecodeData(OWQDCD d, s16* out0, s16*) {
     } else {
       for (s32& code : codes) code = (s32)OWQBSR_GetBitStm(d->bsr, q.bits);
     }
-    const s64 offset = owq_Offset(q.steps), multiplier = owq_Multiplier(q.steps);
-    for (s32 s = 0; s < 3; s++) sbs[s][sb] = (s16)Sample(offset, multiplier, codes[s], factor);
+    const ClassConstants& k = ConstantsOf(q);
+    for (s32 s = 0; s < 3; s++) sbs[s][sb] = (s16)Sample(k.offset, k.multiplier, codes[s], factor);
   }
   for (s32 s = 0; s < 3; s++) owqsbf_Synthesize(&d->sbf[0], sbs[s], out0 + OWQ_NSUBBAND * s);
   d->granule++;
