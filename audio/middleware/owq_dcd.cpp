@@ -42,6 +42,20 @@ s64 BitsLeft(OWQBSR b) { return BitsHeld(b) + 8 * (s64)SJ_GetNumData(b->sj, SJ_L
 // without asking the joint (whose every call takes its lock).
 bool HasBits(OWQBSR b, s64 n) { return BitsHeld(b) >= n || BitsLeft(b) >= n; }
 
+// The three codes of a grouped code, the first in its lowest digit.
+template <typename Steps>
+void UngroupBy(u32 c, Steps steps, s32 codes[3]) {
+  for (s32 i = 0; i < 3; i++) {
+    codes[i] = (s32)(c % steps);
+    c /= steps;
+  }
+}
+template <u32 kSteps>
+void Ungroup(u32 c, s32 codes[3]) {
+  UngroupBy(c, kSteps, codes);
+}
+void Ungroup(u32 c, u32 steps, s32 codes[3]) { UngroupBy(c, steps, codes); }
+
 // owq_Offset and owq_Multiplier of a class's steps, worked out once for
 // every class the allocation tables hold (a class is told by its bits and
 // grouping).
@@ -251,10 +265,22 @@ s32 OWQDCD_DecodeData(OWQDCD d, s16* out0, s16*) {
     const s32 factor = owq_ScaleFactor(d->scf[part][sb][0]);
     s32 codes[3];
     if (q.grouped) {
-      u32 c = OWQBSR_GetBitStm(d->bsr, q.bits);
-      for (s32& code : codes) {
-        code = (s32)(c % (u32)q.steps);
-        c /= (u32)q.steps;
+      const u32 c = OWQBSR_GetBitStm(d->bsr, q.bits);
+      // The grouped classes' steps as constants, so that no division is
+      // left to the processor's divider.
+      switch (q.steps) {
+        case 3:
+          Ungroup<3>(c, codes);
+          break;
+        case 5:
+          Ungroup<5>(c, codes);
+          break;
+        case 9:
+          Ungroup<9>(c, codes);
+          break;
+        default:
+          Ungroup(c, (u32)q.steps, codes);
+          break;
       }
     } else {
       for (s32& code : codes) code = (s32)OWQBSR_GetBitStm(d->bsr, q.bits);
