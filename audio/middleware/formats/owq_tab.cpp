@@ -1,6 +1,6 @@
 #include "audio/middleware/formats/owq_tab.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -64,6 +64,10 @@ struct Tables {
   // The window as the synthesis reads it: for each pair of terms p (terms
   // 2p and 2p + 1) and output j, the two coefficients side by side.
   alignas(16) s16 windowPairs[8][OWQ_NSUBBAND][2];
+  // The same for 256-bit lanes, by pair and block of 16 outputs: first the
+  // pairs of outputs 0-3 and 8-11 of the block, then those of 4-7 and 12-15
+  // (the halves' order of a 256-bit interleave).
+  alignas(32) s16 windowPairsWide[8][2][2][16];
   alignas(16) s16 matrix[64][OWQ_NSUBBAND];
   s32 scf[64];
 };
@@ -77,6 +81,13 @@ void Build() {
   for (s32 p = 0; p < 8; p++)
     for (s32 j = 0; j < OWQ_NSUBBAND; j++)
       for (s32 h = 0; h < 2; h++) tab.windowPairs[p][j][h] = tab.window[32 * (2 * p + h) + j];
+  for (s32 p = 0; p < 8; p++)
+    for (s32 block = 0; block < 2; block++)
+      for (s32 part = 0; part < 2; part++)
+        for (s32 q = 0; q < 8; q++) {
+          const s32 j = 16 * block + 4 * part + (q < 4 ? q : q + 4);
+          for (s32 h = 0; h < 2; h++) tab.windowPairsWide[p][block][part][2 * q + h] = tab.windowPairs[p][j][h];
+        }
   // Rows 0-16 and 33-48 from the formula; the others are their mirror
   // images (cos((64 - a) x) = -cos(a x), cos((128 - a) x) = cos(a x)), set so
   // that the symmetry the fast matrixing uses holds exactly.
@@ -189,14 +200,12 @@ inline __m128i Reversed(__m128i x) {
   return _mm_shufflehi_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
 }
 
-}  // namespace
-
 // Fast form. Matrixing: rows i and 32 - i are negatives of each other, row
 // 16 is zero, and rows i and 96 - i (33..63) are equal, so 32 sums give all
 // 64 values (a negated sum is shifted on its own, as the direct form
 // would). Windowing: the ring offset is a multiple of 64, so each of the 16
 // terms of an output reads one contiguous run of 32 ring values.
-void owqsbf_Synthesize(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]) {
+void SynthesizeBase(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]) {
   ch->ofs = (ch->ofs - 64 + OWQ_RING) % OWQ_RING;
   s16* v = ch->ring + ch->ofs;
   const __m128i sbv[4] = {Load(sb), Load(sb + 8), Load(sb + 16), Load(sb + 24)};
@@ -236,5 +245,92 @@ void owqsbf_Synthesize(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NS
     low = _mm_srai_epi32(_mm_add_epi32(low, dc), 11);
     high = _mm_srai_epi32(_mm_add_epi32(high, dc), 11);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packs_epi32(low, high));
+  }
+}
+
+#define OWQ_WIDE __attribute__((target("avx2")))
+
+OWQ_WIDE inline __m256i LoadWide(const s16* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// Matrix rows from..from+7's sums over the subband samples (modulo 2^32, as
+// in the baseline form), one to a lane, as two halves of four.
+OWQ_WIDE inline void Sums8(s32 from, __m256i sbLow, __m256i sbHigh, __m128i& low, __m128i& high) {
+  __m256i a[8];
+  for (s32 r = 0; r < 8; r++) {
+    a[r] = _mm256_add_epi32(_mm256_madd_epi16(LoadWide(tab.matrix[from + r]), sbLow),
+                            _mm256_madd_epi16(LoadWide(tab.matrix[from + r] + 16), sbHigh));
+  }
+  const __m256i h0 = _mm256_hadd_epi32(_mm256_hadd_epi32(a[0], a[1]), _mm256_hadd_epi32(a[2], a[3]));
+  const __m256i h1 = _mm256_hadd_epi32(_mm256_hadd_epi32(a[4], a[5]), _mm256_hadd_epi32(a[6], a[7]));
+  const __m256i sums =
+      _mm256_add_epi32(_mm256_permute2x128_si256(h0, h1, 0x20), _mm256_permute2x128_si256(h0, h1, 0x31));
+  low = _mm256_castsi256_si128(sums);
+  high = _mm256_extracti128_si256(sums, 1);
+}
+
+// The same steps in 256-bit lanes, where the processor has them: eight
+// matrix rows' sums at a time, sixteen outputs at a time.
+OWQ_WIDE void SynthesizeWide(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]) {
+  ch->ofs = (ch->ofs - 64 + OWQ_RING) % OWQ_RING;
+  s16* v = ch->ring + ch->ofs;
+  const __m256i sbLow = LoadWide(sb), sbHigh = LoadWide(sb + 16);
+  const __m128i zero = _mm_setzero_si128();
+  for (s32 i = 0; i < 16; i += 8) {
+    __m128i low, high;
+    Sums8(i, sbLow, sbHigh, low, high);
+    Store(v + i, Shifted(low, high));
+    Store(v + 25 - i, Reversed(Shifted(_mm_sub_epi32(zero, low), _mm_sub_epi32(zero, high))));
+  }
+  v[16] = 0;
+  for (s32 i = 33; i <= 48; i += 8) {
+    __m128i low, high;
+    Sums8(i, sbLow, sbHigh, low, high);
+    const __m128i x = Shifted(low, high);
+    Store(v + i, x);
+    Store(v + 89 - i, Reversed(x));
+  }
+  const s16* rows[16];
+  for (s32 k = 0; k < 8; k++) {
+    rows[2 * k] = ch->ring + (ch->ofs + 128 * k) % OWQ_RING;
+    rows[2 * k + 1] = ch->ring + (ch->ofs + 128 * k + 96) % OWQ_RING;
+  }
+  const __m256i dc = _mm256_set1_epi32(OWQ_DC_OFFSET);
+  for (s32 block = 0; block < 2; block++) {
+    const s32 j = 16 * block;
+    __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+    for (s32 p = 0; p < 8; p++) {
+      const __m256i a = LoadWide(rows[2 * p] + j), b = LoadWide(rows[2 * p + 1] + j);
+      const __m256i* pairs = reinterpret_cast<const __m256i*>(tab.windowPairsWide[p][block]);
+      low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), _mm256_load_si256(pairs)));
+      high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), _mm256_load_si256(pairs + 1)));
+    }
+    low = _mm256_srai_epi32(_mm256_add_epi32(low, dc), 11);
+    high = _mm256_srai_epi32(_mm256_add_epi32(high, dc), 11);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_packs_epi32(low, high));
+  }
+}
+
+#undef OWQ_WIDE
+
+const bool g_wide = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+
+void owqsbf_Synthesize(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]) {
+  if (g_wide) {
+    SynthesizeWide(ch, sb, out);
+  } else {
+    SynthesizeBase(ch, sb, out);
+  }
+}
+
+void owqsbf_SynthesizeWith(bool wide, OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]) {
+  if (wide && g_wide) {
+    SynthesizeWide(ch, sb, out);
+  } else {
+    SynthesizeBase(ch, sb, out);
   }
 }

@@ -77,3 +77,6 @@ void owqsbf_Reset(OWQSBF_CH* ch);
 s16 owqsbf_Output(s64 sum);
 // 32 subband samples in, 32 output samples out.
 void owqsbf_Synthesize(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]);
+// The same in the baseline instruction set, or (wide) in 256-bit lanes where
+// the processor has them, as owqsbf_Synthesize picks; for the tests.
+void owqsbf_SynthesizeWith(bool wide, OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]);

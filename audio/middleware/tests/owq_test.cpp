@@ -325,13 +325,15 @@ TEST(OwqDecoder, AttachAndDetach) {
 }
 
 // The fast synthesis equals the plain direct form bit for bit, the clamps
-// included.
+// included, in the baseline instruction set and in 256-bit lanes.
 TEST(OwqSynthesis, FastEqualsPlain) {
   OWQSBF_Init();
   std::mt19937 rng(5);
-  OWQSBF_CH fast{};
+  OWQSBF_CH fast{}, wide{}, picked{};
   OWQSBF_PLAIN plain{};
   owqsbf_Reset(&fast);
+  owqsbf_Reset(&wide);
+  owqsbf_Reset(&picked);
   for (s32 call = 0; call < 400; call++) {
     s16 sb[OWQ_NSUBBAND];
     const s32 amp = call % 50 == 49 ? 32767 : 1 << (rng() % 15);
@@ -345,10 +347,15 @@ TEST(OwqSynthesis, FastEqualsPlain) {
       const s32 row = (s32)(rng() % 64);
       for (s32 k = 0; k < OWQ_NSUBBAND; k++) sb[k] = owq_Matrix412(row, k) < 0 ? -32768 : 32767;
     }
-    s16 a[OWQ_NSUBBAND], b[OWQ_NSUBBAND];
-    owqsbf_Synthesize(&fast, sb, a);
+    s16 a[OWQ_NSUBBAND], b[OWQ_NSUBBAND], w[OWQ_NSUBBAND], p[OWQ_NSUBBAND];
+    owqsbf_SynthesizeWith(false, &fast, sb, a);
+    owqsbf_SynthesizeWith(true, &wide, sb, w);
+    owqsbf_Synthesize(&picked, sb, p);
     owqsbf_SynthesizePlain(&plain, sb, b);
-    ASSERT_EQ(std::vector<s16>(a, a + 32), std::vector<s16>(b, b + 32)) << call;
+    const std::vector<s16> expected(b, b + 32);
+    ASSERT_EQ(std::vector<s16>(a, a + 32), expected) << call;
+    ASSERT_EQ(std::vector<s16>(w, w + 32), expected) << call;
+    ASSERT_EQ(std::vector<s16>(p, p + 32), expected) << call;
   }
   struct {
     s64 sum;  // with the offset
