@@ -114,15 +114,24 @@ void owqbsr_Restruct(OWQBSR b, SJ sj) {
 u32 OWQBSR_GetBitStm(OWQBSR b, s32 n) {
   if (n <= 0 || n > 32) return 0;
   b->total_bits += n;
-  if (b->nbits < n && !HasBits(b, n)) {
-    // Missing bits read as zero, and the reader never reads past its data.
-    while (NextByte(b)) {
+  if (b->nbits < n) {
+    // The bytes still needed, taken straight from the chunk when it holds
+    // them all (as NextByte takes them one by one).
+    const s32 need = (n - b->nbits + 7) / 8;
+    if (b->ck.len - b->pos >= need) {
+      for (s32 i = 0; i < need; i++) b->acc = b->acc << 8 | b->ck.data[b->pos++];
+      b->nbits += 8 * need;
+    } else if (!HasBits(b, n)) {
+      // Missing bits read as zero, and the reader never reads past its data.
+      while (NextByte(b)) {
+      }
+      b->acc = 0;
+      b->nbits = 0;
+      return 0;
+    } else {
+      while (b->nbits < n) NextByte(b);
     }
-    b->acc = 0;
-    b->nbits = 0;
-    return 0;
   }
-  while (b->nbits < n) NextByte(b);
   b->nbits -= n;
   const u32 v = (u32)(b->acc >> b->nbits) & (u32)((1ull << n) - 1);
   b->acc &= (1ull << b->nbits) - 1;
@@ -255,12 +264,12 @@ s32 OWQDCD_DecodeData(OWQDCD d, s16* out0, s16*) {
   if (OWQDCD_IsEof(d)) return 0;
   const s32 part = d->granule / 4;
   s16(*sbs)[OWQ_NSUBBAND] = d->sbs[0];
+  // Subbands without an allocation (most of a speech frame's upper ones)
+  // stay 0.
+  std::memset(sbs, 0, sizeof(s16) * 3 * OWQ_NSUBBAND);
   for (s32 sb = 0; sb < OWQ_NSUBBAND; sb++) {
     const s32 a = sb < d->sblimit ? d->alloc[sb][0] : 0;
-    if (a == 0) {
-      sbs[0][sb] = sbs[1][sb] = sbs[2][sb] = 0;
-      continue;
-    }
+    if (a == 0) continue;
     const OWQ_QCLASS& q = owq_AllocOf(sb).cls[a];
     const s32 factor = owq_ScaleFactor(d->scf[part][sb][0]);
     s32 codes[3];
