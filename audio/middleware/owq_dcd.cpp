@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "audio/middleware/formats/skg.h"
 #include "audio/middleware/owq_local.h"
@@ -42,19 +43,16 @@ s64 BitsLeft(OWQBSR b) { return BitsHeld(b) + 8 * (s64)SJ_GetNumData(b->sj, SJ_L
 // without asking the joint (whose every call takes its lock).
 bool HasBits(OWQBSR b, s64 n) { return BitsHeld(b) >= n || BitsLeft(b) >= n; }
 
-// The three codes of a grouped code, the first in its lowest digit.
+// The three codes of a grouped code, the first in its lowest digit; steps
+// given as a constant (std::integral_constant) leave no division to the
+// processor's divider.
 template <typename Steps>
-void UngroupBy(u32 c, Steps steps, s32 codes[3]) {
+void Ungroup(u32 c, Steps steps, s32 codes[3]) {
   for (s32 i = 0; i < 3; i++) {
     codes[i] = (s32)(c % steps);
     c /= steps;
   }
 }
-template <u32 kSteps>
-void Ungroup(u32 c, s32 codes[3]) {
-  UngroupBy(c, kSteps, codes);
-}
-void Ungroup(u32 c, u32 steps, s32 codes[3]) { UngroupBy(c, steps, codes); }
 
 // owq_Offset and owq_Multiplier of a class's steps, worked out once for
 // every class the allocation tables hold (a class is told by its bits and
@@ -275,17 +273,15 @@ s32 OWQDCD_DecodeData(OWQDCD d, s16* out0, s16*) {
     s32 codes[3];
     if (q.grouped) {
       const u32 c = OWQBSR_GetBitStm(d->bsr, q.bits);
-      // The grouped classes' steps as constants, so that no division is
-      // left to the processor's divider.
       switch (q.steps) {
         case 3:
-          Ungroup<3>(c, codes);
+          Ungroup(c, std::integral_constant<u32, 3>{}, codes);
           break;
         case 5:
-          Ungroup<5>(c, codes);
+          Ungroup(c, std::integral_constant<u32, 5>{}, codes);
           break;
         case 9:
-          Ungroup<9>(c, codes);
+          Ungroup(c, std::integral_constant<u32, 9>{}, codes);
           break;
         default:
           Ungroup(c, (u32)q.steps, codes);

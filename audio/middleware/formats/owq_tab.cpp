@@ -200,34 +200,44 @@ inline __m128i Reversed(__m128i x) {
   return _mm_shufflehi_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
 }
 
+// The steps both forms below share: the ring moved on by 64 values (its
+// new start returned); a block of rows 0-15's sums stored at v[i..i+7] and,
+// negated, at v[32-i..25-i]; a block of rows 33-48's at v[i..i+7] and again
+// at v[96-i..89-i]; and the 16 ring rows the window reads.
+inline s16* NextRing(OWQSBF_CH* ch) {
+  ch->ofs = (ch->ofs - 64 + OWQ_RING) % OWQ_RING;
+  return ch->ring + ch->ofs;
+}
+inline void StoreFirstRows(s16* v, s32 i, __m128i low, __m128i high) {
+  const __m128i zero = _mm_setzero_si128();
+  Store(v + i, Shifted(low, high));
+  Store(v + 25 - i, Reversed(Shifted(_mm_sub_epi32(zero, low), _mm_sub_epi32(zero, high))));
+}
+inline void StoreLaterRows(s16* v, s32 i, __m128i low, __m128i high) {
+  const __m128i x = Shifted(low, high);
+  Store(v + i, x);
+  Store(v + 89 - i, Reversed(x));
+}
+inline void RingRows(const OWQSBF_CH* ch, const s16* rows[16]) {
+  for (s32 k = 0; k < 8; k++) {
+    rows[2 * k] = ch->ring + (ch->ofs + 128 * k) % OWQ_RING;
+    rows[2 * k + 1] = ch->ring + (ch->ofs + 128 * k + 96) % OWQ_RING;
+  }
+}
+
 // Fast form. Matrixing: rows i and 32 - i are negatives of each other, row
 // 16 is zero, and rows i and 96 - i (33..63) are equal, so 32 sums give all
 // 64 values (a negated sum is shifted on its own, as the direct form
 // would). Windowing: the ring offset is a multiple of 64, so each of the 16
 // terms of an output reads one contiguous run of 32 ring values.
 void SynthesizeBase(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]) {
-  ch->ofs = (ch->ofs - 64 + OWQ_RING) % OWQ_RING;
-  s16* v = ch->ring + ch->ofs;
+  s16* v = NextRing(ch);
   const __m128i sbv[4] = {Load(sb), Load(sb + 8), Load(sb + 16), Load(sb + 24)};
-  const __m128i zero = _mm_setzero_si128();
-  // Rows 0-15 give v[0..15] and, negated, v[32..17]; rows 33-48 give
-  // v[33..48] and again v[63..49].
-  for (s32 i = 0; i < 16; i += 8) {
-    const __m128i low = Sums4(tab.matrix + i, sbv), high = Sums4(tab.matrix + i + 4, sbv);
-    Store(v + i, Shifted(low, high));
-    Store(v + 25 - i, Reversed(Shifted(_mm_sub_epi32(zero, low), _mm_sub_epi32(zero, high))));
-  }
+  for (s32 i = 0; i < 16; i += 8) StoreFirstRows(v, i, Sums4(tab.matrix + i, sbv), Sums4(tab.matrix + i + 4, sbv));
   v[16] = 0;
-  for (s32 i = 33; i <= 48; i += 8) {
-    const __m128i x = Shifted(Sums4(tab.matrix + i, sbv), Sums4(tab.matrix + i + 4, sbv));
-    Store(v + i, x);
-    Store(v + 89 - i, Reversed(x));
-  }
+  for (s32 i = 33; i <= 48; i += 8) StoreLaterRows(v, i, Sums4(tab.matrix + i, sbv), Sums4(tab.matrix + i + 4, sbv));
   const s16* rows[16];
-  for (s32 k = 0; k < 8; k++) {
-    rows[2 * k] = ch->ring + (ch->ofs + 128 * k) % OWQ_RING;
-    rows[2 * k + 1] = ch->ring + (ch->ofs + 128 * k + 96) % OWQ_RING;
-  }
+  RingRows(ch, rows);
   // Eight outputs at a time, each pair of terms in one multiply-add (the
   // ring's two rows interleaved as the window's pairs are). An output's 16
   // terms sum to at most 11184 x 32768 in magnitude (its window
@@ -271,29 +281,20 @@ OWQ_WIDE inline void Sums8(s32 from, __m256i sbLow, __m256i sbHigh, __m128i& low
 // The same steps in 256-bit lanes, where the processor has them: eight
 // matrix rows' sums at a time, sixteen outputs at a time.
 OWQ_WIDE void SynthesizeWide(OWQSBF_CH* ch, const s16 sb[OWQ_NSUBBAND], s16 out[OWQ_NSUBBAND]) {
-  ch->ofs = (ch->ofs - 64 + OWQ_RING) % OWQ_RING;
-  s16* v = ch->ring + ch->ofs;
+  s16* v = NextRing(ch);
   const __m256i sbLow = LoadWide(sb), sbHigh = LoadWide(sb + 16);
-  const __m128i zero = _mm_setzero_si128();
+  __m128i low, high;
   for (s32 i = 0; i < 16; i += 8) {
-    __m128i low, high;
     Sums8(i, sbLow, sbHigh, low, high);
-    Store(v + i, Shifted(low, high));
-    Store(v + 25 - i, Reversed(Shifted(_mm_sub_epi32(zero, low), _mm_sub_epi32(zero, high))));
+    StoreFirstRows(v, i, low, high);
   }
   v[16] = 0;
   for (s32 i = 33; i <= 48; i += 8) {
-    __m128i low, high;
     Sums8(i, sbLow, sbHigh, low, high);
-    const __m128i x = Shifted(low, high);
-    Store(v + i, x);
-    Store(v + 89 - i, Reversed(x));
+    StoreLaterRows(v, i, low, high);
   }
   const s16* rows[16];
-  for (s32 k = 0; k < 8; k++) {
-    rows[2 * k] = ch->ring + (ch->ofs + 128 * k) % OWQ_RING;
-    rows[2 * k + 1] = ch->ring + (ch->ofs + 128 * k + 96) % OWQ_RING;
-  }
+  RingRows(ch, rows);
   const __m256i dc = _mm256_set1_epi32(OWQ_DC_OFFSET);
   for (s32 block = 0; block < 2; block++) {
     const s32 j = 16 * block;
