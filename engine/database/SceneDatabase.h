@@ -385,6 +385,12 @@ class _sSceneDatabase : public _sResource {
   static Hook _fpPreCreate;
   static Hook _fpPostCreate;
   static Hook _fpPreDestroy;
+  // The renderer's warm-up, run after a successful set-up and before
+  // _fpPostCreate: drivers finish a program for the state it draws with only
+  // at its first draw, so the renderer draws the database's materials once,
+  // hidden, while it loads (_sRenderModel::prepareDatabase). Null leaves the
+  // work to the first frame that shows them; the engine's start sets it.
+  static Hook fpPrepareDraw;
 
  private:
   // A new serializer's deserialization as the loaders run it; RESULT_* as

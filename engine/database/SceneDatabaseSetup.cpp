@@ -19,6 +19,7 @@ using namespace sceneTable;
 _sSceneDatabase::Hook _sSceneDatabase::_fpPreCreate = nullptr;
 _sSceneDatabase::Hook _sSceneDatabase::_fpPostCreate = nullptr;
 _sSceneDatabase::Hook _sSceneDatabase::_fpPreDestroy = nullptr;
+_sSceneDatabase::Hook _sSceneDatabase::fpPrepareDraw = nullptr;
 
 namespace {
 
@@ -69,6 +70,7 @@ bool _sSceneDatabase::updateDatabase(u32 /*bank*/, u32 /*id*/) {
   if (!everyRecord(shapeHeader, [](_sShapeHeader* h) { return h->initialize(); })) {
     return refuse("shapeHeader update failed");
   }
+  if (fpPrepareDraw != nullptr) fpPrepareDraw(this);
   if (_fpPostCreate != nullptr) _fpPostCreate(this);
   ulFlags |= FLAG_INITIALIZED;
   return true;

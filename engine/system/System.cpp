@@ -7,6 +7,8 @@
 #include "engine/core/Storage.h"
 #include "engine/database/SceneDatabase.h"
 #include "engine/runtime/Scene.h"
+#include "engine/runtime/scene/RenderModel.h"
+#include "engine/runtime/shader/ShaderManager.h"
 #include "engine/text/Fix.h"
 
 namespace ov {
@@ -65,6 +67,10 @@ void _sSystem::initialize(_sInitParam* param, u32 /*version*/) {
   _sDebug::putConsole("// [_sSystem] scene system initialize.\n");
   _sScene::initialize();
   _sDebug::putConsole("// [_sSystem] shader system initialize.\n");
+  // Shaders and databases are drawn once, hidden, as they load, so that the
+  // driver's work for their programs is done before a frame shows them.
+  _sShaderManager::prepareOnLoad = true;
+  _sSerial::_sSceneDatabase::fpPrepareDraw = _sRenderModel::prepareDatabaseHook;
   _sScene::initializeShader();
 
   banner("// [_sSystem] system-initialize done / user-execute start.");
@@ -106,6 +112,8 @@ void _sSystem::terminate() {
   _sDebug::putConsole("// [_sSystem] scene system terminate.\n");
   _sScene::terminate();
   _sDebug::putConsole("// [_sSystem] shader system terminate.\n");
+  _sSerial::_sSceneDatabase::fpPrepareDraw = nullptr;
+  _sShaderManager::prepareOnLoad = false;
   _sScene::terminateShader();
   _sDebug::putConsole("// [_sSystem] graphics system terminate.\n");
   _sScene::terminateGraph();

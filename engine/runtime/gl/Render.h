@@ -381,4 +381,21 @@ class _sRender {
   static void putCurrentRenderState();
 };
 
+// Draws that make the driver ready without drawing anything. Drivers finish a
+// program for the state it draws with only at its first draw, which would
+// otherwise fall in the first frame that shows it; a draw made while one of
+// these lives runs that work with nothing reaching any pixel: the scissor
+// test is on with an empty box. The test and the box are put back as they
+// were at its end. Main thread, GL context current.
+class _sHiddenDraw {
+ public:
+  _sHiddenDraw();
+  ~_sHiddenDraw();
+  _sHiddenDraw(const _sHiddenDraw&) = delete;
+  _sHiddenDraw& operator=(const _sHiddenDraw&) = delete;
+
+ private:
+  GLint m_box[4] = {0, 0, 0, 0};
+};
+
 }  // namespace ov

@@ -86,6 +86,17 @@ void _sRender::setEnablePunchThrough(bool on, u32 threshold) {
 
 void _sRender::setEnableScissorTest(bool on) { toggle(bk_isEnableScissorTest, on, GL_SCISSOR_TEST); }
 
+_sHiddenDraw::_sHiddenDraw() {
+  g_gl.glGetIntegerv(GL_SCISSOR_BOX, m_box);
+  g_gl.glScissor(0, 0, 0, 0);
+  if (!_sRender::bk_isEnableScissorTest) g_gl.glEnable(GL_SCISSOR_TEST);
+}
+
+_sHiddenDraw::~_sHiddenDraw() {
+  if (!_sRender::bk_isEnableScissorTest) g_gl.glDisable(GL_SCISSOR_TEST);
+  g_gl.glScissor(m_box[0], m_box[1], m_box[2], m_box[3]);
+}
+
 void _sRender::setEnableStencil(bool on) { toggle(bk_isEnableStencil, on, GL_STENCIL_TEST); }
 
 void _sRender::setEnableMultiSample(bool on) { toggle(bk_isEnableMultiSample, on, GL_MULTISAMPLE); }

@@ -4,9 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <set>
+#include <utility>
 
 #include "engine/core/Debug.h"
 #include "engine/database/DisplayList.h"
+#include "engine/database/SceneDatabase.h"
+#include "engine/database/Shape.h"
+#include "engine/database/ShapeHeader.h"
+#include "engine/database/State.h"
 #include "engine/database/Texture.h"
 #include "engine/database/VertexArray.h"
 #include "engine/runtime/System.h"
@@ -14,6 +20,7 @@
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/gl/VertexBinding.h"
 #include "engine/runtime/scene/Model.h"
+#include "engine/runtime/scene/RenderModel.h"
 #include "engine/runtime/shader/ShaderConstant.h"
 #include "engine/runtime/shader/ShaderManager.h"
 
@@ -22,6 +29,7 @@ namespace ov {
 using _sSerial::_sDisplayList;
 using _sSerial::_sGeometry;
 using _sSerial::_sPrimitiveList;
+using _sSerial::_sState;
 using _sSerial::_sTexture;
 
 namespace {
@@ -53,69 +61,93 @@ static_assert(bindingsMatchTheFormats(), "the renderer's binding table must lay 
 // list drawn every frame is reported once.
 const _sDisplayList* g_reportedList = nullptr;
 
-void drawRanges(const _sDisplayList& list, u32 available) {
-  const bool restart = (_sSystem::ulFlags & _sSystem::FLAG_PRIMITIVE_RESTART) != 0;
-  for (s32 i = 0; i < list.primitiveList.getSize(); ++i) {
-    const _sPrimitiveList* p = list.primitiveList[i];
-    if (p == nullptr) continue;
-    // A type outside the table or a range past the index buffer (a damaged
-    // file) would have GL read what is not there.
-    if (p->primitiveType >= std::size(_sRender::g_PrimitiveTypeList) ||
-        static_cast<u64>(p->indexStart) + p->indexNumber > available) {
-      if (g_reportedList != &list) {
-        g_reportedList = &list;
-        _sDebug::putConsole("[_sRender] err: displayList <%s> range %u (type %u, %u+%u) is not drawn: its buffer "
-                            "holds %u indices.",
-                            list.name.c_str(), static_cast<u32>(i), p->primitiveType, p->indexStart, p->indexNumber,
-                            available);
-      }
-      continue;
+// Range i of the list, or null when there is none or a damaged file put it
+// outside the type table or past the index buffer (GL would read what is
+// not there; reported once per list).
+const _sPrimitiveList* drawableRange(const _sDisplayList& list, s32 i, u32 available) {
+  const _sPrimitiveList* p = list.primitiveList[i];
+  if (p == nullptr) return nullptr;
+  if (p->primitiveType >= std::size(_sRender::g_PrimitiveTypeList) ||
+      static_cast<u64>(p->indexStart) + p->indexNumber > available) {
+    if (g_reportedList != &list) {
+      g_reportedList = &list;
+      _sDebug::putConsole("[_sRender] err: displayList <%s> range %u (type %u, %u+%u) is not drawn: its buffer "
+                          "holds %u indices.",
+                          list.name.c_str(), static_cast<u32>(i), p->primitiveType, p->indexStart, p->indexNumber,
+                          available);
     }
-    g_gl.glDrawRangeElements(_sRender::g_PrimitiveTypeList[p->primitiveType], p->startNumber,
-                             restart ? 0xFFFFu : p->endNumber, static_cast<GLsizei>(p->indexNumber),
-                             GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(p->indexStart) * 2));
+    return nullptr;
+  }
+  return p;
+}
+
+// `count` indices of the range from its first.
+void drawRange(const _sPrimitiveList& p, u32 count) {
+  const bool restart = (_sSystem::ulFlags & _sSystem::FLAG_PRIMITIVE_RESTART) != 0;
+  g_gl.glDrawRangeElements(_sRender::g_PrimitiveTypeList[p.primitiveType], p.startNumber,
+                           restart ? 0xFFFFu : p.endNumber, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(p.indexStart) * 2));
+}
+
+void drawRanges(const _sDisplayList& list, u32 available) {
+  for (s32 i = 0; i < list.primitiveList.getSize(); ++i) {
+    if (const _sPrimitiveList* p = drawableRange(list, i, available)) drawRange(*p, p->indexNumber);
+  }
+}
+
+// Binds the list's vertex and index buffers and points the program's inputs
+// at its vertices, runs draw(list, indices the index buffer holds), and
+// takes the inputs off again. Nothing happens without both buffers: the
+// offsets would be taken as addresses.
+template <typename Draw>
+void withDisplayList(const _sDisplayList* list, const _sVertexAttribute* attribute, Draw draw) {
+  if (list == nullptr || list->geometry == nullptr) return;
+  const _sGeometry& geometry = *list->geometry;
+  const _sDisplayList* owner = list->getIndexBufferOwner();
+  if (geometry.getVertexBufferObjectID() == 0 || owner == nullptr || owner->getIndexBufferObject() == 0) return;
+  if (attribute == nullptr) attribute = _sShaderManager::getVertexAttr();
+
+  g_gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, geometry.getVertexBufferObjectID());
+  const bool callback = _sRender::pSetVertexElementCallbackProc != nullptr;
+  if (callback) {
+    g_gl.glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    _sRender::pSetVertexElementCallbackProc(_sRender::pSetVertexElementCallbackData);
+  } else {
+    _sRender::bk_index_mask = 0;
+    if (attribute != nullptr) {
+      if (const _sVertexDeclaration* declaration = geometry.getVertexDeclaration()) {
+        _sRender::setVertexAttr(declaration, attribute, nullptr);
+      } else {
+        _sRender::setVertexAttr(attribute, geometry.vertexDesc, geometry.strideSize, nullptr);
+      }
+    }
+  }
+  g_gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, owner->getIndexBufferObject());
+
+  draw(*list, owner->getIndexBufferNumber());
+
+  if (callback) {
+    g_gl.glPopClientAttrib();
+  } else {
+    _sRender::unsetVertexAttr();
   }
 }
 
 }  // namespace
 
 void _sRender::loadDisplayList(const _sDisplayList* list, const _sVertexAttribute* attribute) {
-  if (list == nullptr || list->geometry == nullptr) return;
-  const _sGeometry& geometry = *list->geometry;
-  const _sDisplayList* owner = list->getIndexBufferOwner();
-  // Without both buffers the offsets below would be taken as addresses.
-  if (geometry.getVertexBufferObjectID() == 0 || owner == nullptr || owner->getIndexBufferObject() == 0) return;
-  if (attribute == nullptr) attribute = _sShaderManager::getVertexAttr();
-
-  g_gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, geometry.getVertexBufferObjectID());
-  const bool callback = pSetVertexElementCallbackProc != nullptr;
-  if (callback) {
-    g_gl.glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    pSetVertexElementCallbackProc(pSetVertexElementCallbackData);
-  } else {
-    bk_index_mask = 0;
-    if (attribute != nullptr) {
-      if (const _sVertexDeclaration* declaration = geometry.getVertexDeclaration()) {
-        setVertexAttr(declaration, attribute, nullptr);
-      } else {
-        setVertexAttr(attribute, geometry.vertexDesc, geometry.strideSize, nullptr);
-      }
+  withDisplayList(list, attribute, [](const _sDisplayList& drawn, u32 available) {
+    const _sModel* model = getCurrentModel();
+    // The model's number is its caller's to keep within its matrices; past
+    // them there is nothing to draw with.
+    const u32 instances =
+        model != nullptr && model->getInstanceWorldMatrixList() != nullptr
+            ? std::min(model->getInstanceNumber(), model->getInstanceMaxNumber())
+            : 0;
+    if (instances == 0) {
+      drawRanges(drawn, available);
+      return;
     }
-  }
-  g_gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, owner->getIndexBufferObject());
-
-  const u32 available = owner->getIndexBufferNumber();
-  const _sModel* model = getCurrentModel();
-  // The model's number is its caller's to keep within its matrices; past
-  // them there is nothing to draw with.
-  const u32 instances =
-      model != nullptr && model->getInstanceWorldMatrixList() != nullptr
-          ? std::min(model->getInstanceNumber(), model->getInstanceMaxNumber())
-          : 0;
-  if (instances == 0) {
-    drawRanges(*list, available);
-  } else {
     _sShaderConstant* constants = getShaderConstant();
     _sVertexShader* vs = _sShaderManager::getCurrentVertexShader();
     _sPixelShader* ps = _sShaderManager::getCurrentPixelShader();
@@ -127,15 +159,9 @@ void _sRender::loadDisplayList(const _sDisplayList* list, const _sVertexAttribut
         constants->execWorldViewProjection(vs != nullptr ? vs->getShaderConstTable() : nullptr,
                                            ps != nullptr ? ps->getShaderConstTable() : nullptr);
       }
-      drawRanges(*list, available);
+      drawRanges(drawn, available);
     }
-  }
-
-  if (callback) {
-    g_gl.glPopClientAttrib();
-  } else {
-    unsetVertexAttr();
-  }
+  });
 }
 
 namespace {
@@ -202,6 +228,50 @@ void _sRender::drawPrimitive(_sScene::PRIMITIVE_TYPE type, u32 count, const _sPo
                              _sTexture* const textures[2]) {
   drawTwoTextures(type, count, vertices, PolyVertexKind::PCT2, textures != nullptr ? textures[0] : nullptr,
                   textures != nullptr ? textures[1] : nullptr);
+}
+
+// Enough indices for a whole primitive of every type, strips and fans
+// included.
+constexpr u32 kPrepareIndices = 12;
+
+u32 _sRenderModel::prepareDatabase(const _sSerial::_sSceneDatabase* database) {
+  if (database == nullptr || _sScene::pShaderManager == nullptr) return 0;
+  // A material's programs depend on its state (textures, blending, tests)
+  // and on the vertex layout of what it draws; one draw of each pair does.
+  std::set<std::pair<const _sState*, uintptr_t>> drawn;
+  _sHiddenDraw hidden;
+  for (s32 h = 0; h < database->shapeHeader.getSize(); ++h) {
+    const _sSerial::_sShapeHeader* header = database->shapeHeader[h];
+    if (header == nullptr) continue;
+    for (s32 i = 0; i < header->shape.getSize(); ++i) {
+      const _sSerial::_sShape* shape = header->shape[i];
+      if (shape == nullptr || shape->state == nullptr || shape->displayList == nullptr ||
+          shape->displayList->geometry == nullptr ||
+          (shape->state->ulStateFlags & _sState::FLAG_USER_DRAW) != 0) {
+        continue;
+      }
+      const _sSerial::_sGeometry& geometry = *shape->displayList->geometry;
+      const uintptr_t layout = geometry.getVertexDeclaration() != nullptr
+                                   ? reinterpret_cast<uintptr_t>(geometry.getVertexDeclaration())
+                                   : (static_cast<uintptr_t>(geometry.strideSize) << 32 | geometry.vertexDesc);
+      if (!drawn.emplace(shape->state, layout).second) continue;
+      _sRender::loadState(shape->state, nullptr);
+      setMaterial(shape->state, nullptr, -1);
+      execShader(shape->state);
+      withDisplayList(shape->displayList, nullptr, [](const _sDisplayList& list, u32 available) {
+        // The first range, cut to a few primitives: the driver finishes the
+        // programs for the state, whatever the amount drawn.
+        for (s32 r = 0; r < list.primitiveList.getSize(); ++r) {
+          const _sPrimitiveList* p = drawableRange(list, r, available);
+          if (p != nullptr && p->indexNumber > 0) {
+            drawRange(*p, std::min(p->indexNumber, kPrepareIndices));
+            return;
+          }
+        }
+      });
+    }
+  }
+  return static_cast<u32>(drawn.size());
 }
 
 }  // namespace ov

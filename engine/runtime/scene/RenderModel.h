@@ -34,6 +34,7 @@ class _sVertexBlendModel;
 namespace _sSerial {
 class _sState;
 class _sDisplayList;
+class _sSceneDatabase;
 }  // namespace _sSerial
 
 class _sRenderModel {
@@ -89,6 +90,15 @@ class _sRenderModel {
   // list registers null again (the state index stays).
   static void drawShapeOnes(const _sModel* model, const _sSerial::_sState* state,
                             const _sSerial::_sDisplayList* displayList, s32 shapeIndex);
+
+  // The database's warm-up (its fpPrepareDraw): every shape whose material
+  // and vertex layout differ from those of the shapes before it is drawn
+  // once, hidden (_sHiddenDraw), as drawShapeOnes draws it for no model but
+  // without the state's callbacks, so that the driver finishes its programs
+  // for that state now rather than in the first frame that shows them.
+  // States the game draws itself are passed over. Counts the shapes drawn.
+  static u32 prepareDatabase(const _sSerial::_sSceneDatabase* database);
+  static void prepareDatabaseHook(_sSerial::_sSceneDatabase* database) { prepareDatabase(database); }
 };
 
 }  // namespace ov

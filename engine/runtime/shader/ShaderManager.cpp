@@ -11,6 +11,7 @@
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLEntryPoints.h"
 #include "engine/runtime/gl/Render.h"
+#include "engine/runtime/gl/VertexBinding.h"
 #include "engine/runtime/shader/GpuProgram.h"
 #include "engine/runtime/shader/Shader.h"
 #include "engine/runtime/shader/ShaderConstant.h"
@@ -18,6 +19,7 @@
 namespace ov {
 
 u32 _sShaderManagerBase::flag = 1;
+bool _sShaderManager::prepareOnLoad = false;
 _sVertexShader* _sShaderManager::bk_pVertexShader = nullptr;
 _sPixelShader* _sShaderManager::bk_pPixelShader = nullptr;
 const _sVertexAttribute* _sShaderManager::pVertexAttr = nullptr;
@@ -217,6 +219,7 @@ void _sShaderManager::terminate() {
     pShaderList[i] = nullptr;
   }
   shaderNum = 0;
+  m_prepared.clear();
   delete pShaderConstant;
   pShaderConstant = nullptr;
   if (cgIsContext(cgContext) != 0) {
@@ -247,6 +250,7 @@ bool _sShaderManager::addProgram(Table<Program> t, const char* name, const char*
     return false;
   }
   if (existing != nullptr) {
+    m_prepared.clear();
     existing->destroy();
     existing->setProgram(program);
     if (!existing->initialize()) {
@@ -293,6 +297,7 @@ bool _sShaderManager::addProgramFromText(Table<Program> t, const char* name, con
   }
   Program* existing = findByName(t.list, *t.count, name);
   if (existing != nullptr) {
+    m_prepared.clear();
     existing->destroy();
     existing->setProgram(nullptr);
     if (!existing->initialize(text)) {
@@ -412,6 +417,9 @@ bool _sShaderManager::addShader(const char* name, const char* vertexName, const 
     existing->setVertexShader(vs);
     existing->setPixelShader(ps);
     _sDebug::putConsole("[_sShaderManager] msg: addShader() update shader[%s]", name);
+    if (prepareOnLoad) {
+      prepareShader(existing);
+    }
     return true;
   }
   if (shaderNum >= kShaders) {
@@ -424,6 +432,9 @@ bool _sShaderManager::addShader(const char* name, const char* vertexName, const 
     return false;
   }
   pShaderList[shaderNum++] = shader;
+  if (prepareOnLoad) {
+    prepareShader(shader);
+  }
   return true;
 }
 
@@ -526,6 +537,44 @@ bool _sShaderManager::setShaderConstant(const _sShader* shader) {
   if (pShaderConstant != nullptr) {
     pShaderConstant->load(shader);
   }
+  return true;
+}
+
+bool _sShaderManager::prepareShader(const _sShader* shader) {
+  _sVertexShader* vs = shader != nullptr ? shader->getVertexShader() : nullptr;
+  _sPixelShader* ps = shader != nullptr ? shader->getPixelShader() : nullptr;
+  if (vs == nullptr || ps == nullptr || !m_prepared.emplace(vs, ps).second) {
+    return false;
+  }
+  // Each input the program reads, in the first format the renderer knows
+  // for it: the format vertex data of that input usually has.
+  const _sVertexAttribute* attribute = vs->getVertexAttr();
+  u32 formatBits = 0;
+  u32 fed = 0;
+  for (const VertexBinding& row : kVertexBindings) {
+    if (attribute->attr[row.slot].index >= 0 && (fed & (1u << row.slot)) == 0) {
+      fed |= 1u << row.slot;
+      formatBits |= row.bits;
+    }
+  }
+  const u32 stride = vertexBindingSize(formatBits);
+  // Three vertices of zeros: the widest format is far below this.
+  alignas(16) static constexpr u8 kZeros[3 * 128] = {};
+  static_assert(3 * vertexBindingSize(~0u) <= sizeof(kZeros));
+
+  const GLEntryPoints& gl = g_gl;
+  GLint arrayBuffer = 0;
+  gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &arrayBuffer);
+  gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+  {
+    _sHiddenDraw hidden;
+    loadVertexShader(vs);
+    loadPixelShader(ps);
+    _sRender::setVertexAttr(attribute, formatBits, stride, kZeros);
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    _sRender::unsetVertexAttr();
+  }
+  gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, static_cast<GLuint>(arrayBuffer));
   return true;
 }
 

@@ -34,6 +34,9 @@
 // Main thread only, with the GL context current for compiling and binding.
 #pragma once
 
+#include <set>
+#include <utility>
+
 #include "base/platform/Types.h"
 #include "engine/runtime/shader/ShaderCompiler.h"
 
@@ -164,6 +167,19 @@ class _sShaderManager : public _sShaderManagerBase {
   static const _sVertexAttribute* getVertexAttr() { return pVertexAttr; }
   static void setVertexAttr(const _sVertexAttribute* attribute) { pVertexAttr = attribute; }
 
+  // Warm-up. Drivers finish a program for the state it draws with only at
+  // its first draw, which would otherwise fall in the first frame that shows
+  // it. prepareShader binds the shader's two programs and draws one triangle
+  // hidden (_sHiddenDraw), feeding each input of the vertex program in its
+  // usual vertex format; a pair drawn so before is passed over (false). No
+  // constants are uploaded and no constant callback runs.
+  bool prepareShader(const _sShader* shader);
+  // While set, addShader prepares each shader it adds or updates, so the
+  // engine's shader set and the game's extra shader list are ready as they
+  // load. Off until the engine's start sets it: tools and tests that start a
+  // shader set do not pay the drivers' work for programs they never draw.
+  static bool prepareOnLoad;
+
   _sShaderConstant* getShaderConstant() const { return pShaderConstant; }
   // The source whose compile ended the last failed start (empty when none).
   const char* getFailedPath() const { return m_failedPath; }
@@ -237,6 +253,9 @@ class _sShaderManager : public _sShaderManagerBase {
   u32 shaderNum = 0;
   _sShaderConstant* pShaderConstant = nullptr;
   char m_failedPath[kPathSize] = {};
+  // The program pairs prepareShader drew; forgotten when a program is
+  // replaced in place.
+  std::set<std::pair<const _sVertexShader*, const _sPixelShader*>> m_prepared;
 
   static _sVertexShader* bk_pVertexShader;
   static _sPixelShader* bk_pPixelShader;

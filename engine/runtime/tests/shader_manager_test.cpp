@@ -2,6 +2,7 @@
 // with programs made from ARB texts under the default names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -277,6 +278,63 @@ TEST_F(ShaderManagerTest, BindingFollowsTheShadowingRegisters) {
   EXPECT_EQ(_sShaderManager::getCurrentVertexShader(), nullptr);
   EXPECT_EQ(manager.getShaderConstant(), nullptr);
   EXPECT_EQ(manager.getShaderByName("s"), nullptr);
+}
+
+// Drivers finish a program at its first draw; while preparing on load, every
+// shader added is drawn once with nothing reaching a pixel (an empty scissor
+// box), its vertex inputs fed in their usual formats, and the GL state put
+// back. A pair drawn before is not drawn again until one of its programs is
+// replaced.
+TEST_F(ShaderManagerTest, ShadersAddedWhilePreparingOnLoadAreDrawnOnceHidden) {
+  struct Restore {
+    ~Restore() { _sShaderManager::prepareOnLoad = false; }
+  } restore;
+  _sShaderManager::prepareOnLoad = true;
+  fill();
+  EXPECT_EQ(recorder.countOf("glDrawArrays"), 20u);
+
+  constexpr char kInputs[] =
+      "!!ARBvp1.0\n#var float4 _Input.Position : $vin.ATTR0 : ATTR0 : 0 : 1\n"
+      "#var float3 _Input.Normal : $vin.ATTR2 : ATTR2 : 0 : 1\nEND\n";
+  ASSERT_TRUE(manager.addVertexShaderFromCompiledCode("vs_inputs", kInputs, ""));
+  recorder.integers[GL_SCISSOR_BOX] = {1, 2, 3, 4};
+  recorder.integers[GL_ARRAY_BUFFER_BINDING_ARB] = {7};
+  ov::_sRender::bk_isEnableScissorTest = false;
+  recorder.calls.clear();
+  ASSERT_TRUE(manager.addShader("inputs", "vs_inputs", "ps_C"));
+  const std::vector<std::string>& calls = recorder.calls;
+  auto at = [&calls](const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) - calls.begin();
+  };
+  const auto draw = at(GLRecorder::text("glDrawArrays", GL_TRIANGLES, 0, 3));
+  ASSERT_LT(draw, static_cast<std::ptrdiff_t>(calls.size()));
+  EXPECT_LT(at(GLRecorder::text("glScissor", 0, 0, 0, 0)), draw);
+  EXPECT_LT(at(GLRecorder::text("glEnable", GL_SCISSOR_TEST)), draw);
+  EXPECT_LT(at(GLRecorder::text("glBindBufferARB", GL_ARRAY_BUFFER_ARB, 0u)), draw);
+  // Position and normal as three floats each, one vertex after the other.
+  const std::vector<std::string> pointers = recorder.callsOf("glVertexAttribPointerARB");
+  ASSERT_EQ(pointers.size(), 2u);
+  EXPECT_NE(pointers[0].find("(0, 3, " + std::to_string(GL_FLOAT) + ", 0, 24, "), std::string::npos) << pointers[0];
+  EXPECT_NE(pointers[1].find("(2, 3, " + std::to_string(GL_FLOAT) + ", 0, 24, "), std::string::npos) << pointers[1];
+  EXPECT_GT(at(GLRecorder::text("glDisableVertexAttribArrayARB", 2u)), draw);
+  EXPECT_GT(at(GLRecorder::text("glDisable", GL_SCISSOR_TEST)), draw);
+  EXPECT_GT(at(GLRecorder::text("glScissor", 1, 2, 3, 4)), draw);
+  EXPECT_GT(at(GLRecorder::text("glBindBufferARB", GL_ARRAY_BUFFER_ARB, 7u)), draw);
+  EXPECT_FALSE(ov::_sRender::bk_isEnableScissorTest);
+
+  // The same pair again, by another name or as an update: nothing to do.
+  recorder.calls.clear();
+  ASSERT_TRUE(manager.addShader("inputs", "vs_inputs", "ps_C"));
+  ASSERT_TRUE(manager.addShader("inputs twin", "vs_inputs", "ps_C"));
+  EXPECT_EQ(recorder.countOf("glDrawArrays"), 0u);
+  // A program replaced in place is a new program to the driver.
+  ASSERT_TRUE(manager.addVertexShaderFromCompiledCode("vs_inputs", kInputs, ""));
+  ASSERT_TRUE(manager.addShader("inputs", "vs_inputs", "ps_C"));
+  EXPECT_EQ(recorder.countOf("glDrawArrays"), 1u);
+
+  _sShaderManager::prepareOnLoad = false;
+  ASSERT_TRUE(manager.addShader("not prepared", "vs_inputs", "ps_C_T"));
+  EXPECT_EQ(recorder.countOf("glDrawArrays"), 1u);
 }
 
 TEST_F(ShaderManagerTest, TheSceneGoesOnWhenTheShadersDoNotStart) {

@@ -1,11 +1,15 @@
 // Model drawing: the CPU cost of one shape (material, constants, shader and
 // the display list) on a driver that only counts its calls, and a frame of
-// 500 lit boxes on the software renderer. The second starts its own Xvfb when
+// 500 lit boxes on the software renderer, steady and as the first frame after
+// the shader set and the boxes' database load (with and without the warm-ups
+// that draw them once, hidden, as they load). These start their own Xvfb when
 // no DISPLAY is set; the shader set comes from the build's data directory.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -124,69 +128,168 @@ BENCHMARK(BM_DrawOneShape)->Unit(benchmark::kMicrosecond);
 
 // 500 lit boxes on a 25 x 20 grid, each a model with its own world matrix,
 // drawn through the shape-drawing calls, then glFinish: one frame's drawing
-// on llvmpipe.
-void BM_FrameOf500LitBoxes(benchmark::State& state) {
-  vrbench::BenchGraphics graphics;
+// on llvmpipe. The shader set and the database are made by the caller.
+class BoxFrame {
+ public:
+  static constexpr int kBoxes = 500;
+
+  explicit BoxFrame(ov::_sSerial::_sSceneDatabase* db) : m_worlds(kBoxes, _sMatrix34::unit), m_models(kBoxes) {
+    m_camera.vPosition = {0, 0, 30};
+    m_camera.vDirection = {0, 0, -1};
+    m_camera.setLookAt();
+    m_camera.setPerspective(0.9f, 640.0f / 480.0f, 1.0f, 100.0f);
+    m_sun.initialize(1, 0);
+    m_sun.vDirection = {-0.3f, -0.5f, -1};
+    m_sun.vAmbient = {0.3f, 0.3f, 0.3f, 1};
+    m_sun.vDiffuse = {0.7f, 0.7f, 0.7f, 1};
+    m_sun.enable(true);
+    for (int i = 0; i < kBoxes; ++i) {
+      m_worlds[i].m[0][3] = static_cast<f32>(i % 25 - 12);
+      m_worlds[i].m[1][3] = static_cast<f32>(i / 25 - 10);
+      m_models[i].initialize(db->getShapeHeaderByName("box"));
+      m_models[i].entryWorldMatrix(&m_worlds[i]);
+      m_models[i].getLightInfo() = ov::_sLight::LightInfo;
+    }
+  }
+  ~BoxFrame() { m_sun.terminate(); }
+  BoxFrame(const BoxFrame&) = delete;
+  BoxFrame& operator=(const BoxFrame&) = delete;
+
+  void draw() {
+    _sRender::setViewport(0, 0, 640, 480);
+    _sRender::clear(true, true, false, ov::_sSerial::_sColor8::zero, 1.0f, 0);
+    for (ov::_sStandardModel& m : m_models) {
+      _sRenderModel::setMatrix(*m.getWorldMatrix(), m_camera.mtxView, m_camera.mtxProj);
+      _sRenderModel::setCamera(m_camera.vPosition, m_camera.vDirection);
+      _sRenderModel::setLight(&m);
+      const ov::_sSerial::_sShape* shape = m.getShapeHeader()->getShape(0);
+      _sRenderModel::drawShapeOnes(&m, shape->state, shape->displayList, 0);
+    }
+    ov::g_gl.glFinish();
+  }
+
+ private:
+  ov::_sCamera m_camera;
+  ov::_sLight m_sun;
+  std::vector<_sMatrix34> m_worlds;
+  std::vector<ov::_sStandardModel> m_models;
+};
+
+// The boxes' database: one lit material, one box.
+std::vector<u8> boxDatabase() {
+  ov::sdb::SceneBuilder b("boxes");
+  auto* material = b.addMaterial("lit", {.shaderDesc = 0x102});
+  b.addShapeHeader("box", {{b.addBox("box", {.format = "PN", .size = {0.8f, 0.8f, 0.8f}}), material}});
+  return b.bytes();
+}
+
+ov::_sSerial::_sSceneDatabase* loadBoxes(const std::vector<u8>& bytes, vrbench::BenchGraphics& graphics) {
+  ov::_sSerial::_sSceneDatabase* db =
+      ov::_sSerial::_sSceneDatabase::createFromMemory(bytes.data(), static_cast<u32>(bytes.size()), 0, 0);
+  graphics.require(db != nullptr, "the database did not load");
+  graphics.require(_sScene::pShaderManager != nullptr && _sScene::pShaderManager->getShaderNumber() > 0,
+                   "the shader set did not start");
+  return db;
+}
+
+// The scene on the benchmark's graphics, with the build's data directory;
+// false (the benchmark skipped) when the graphics did not start.
+bool startScene(benchmark::State& state, const vrbench::BenchGraphics& graphics) {
   if (!graphics.why().empty()) {
     state.SkipWithError(graphics.why().c_str());
-    return;
+    return false;
   }
   setenv("VUD_DIR", VR_DATA_DIR, 0);
   _sScene::initialize();
+  return true;
+}
+
+void BM_FrameOf500LitBoxes(benchmark::State& state) {
+  vrbench::BenchGraphics graphics;
+  if (!startScene(state, graphics)) return;
   _sScene::initializeShader();
   {
-    ov::sdb::SceneBuilder b("boxes");
-    auto* material = b.addMaterial("lit", {.shaderDesc = 0x102});
-    b.addShapeHeader("box", {{b.addBox("box", {.format = "PN", .size = {0.8f, 0.8f, 0.8f}}), material}});
-    const std::vector<u8> bytes = b.bytes();
-    ov::_sSerial::_sSceneDatabase* db =
-        ov::_sSerial::_sSceneDatabase::createFromMemory(bytes.data(), static_cast<u32>(bytes.size()), 0, 0);
-    graphics.require(db != nullptr, "the database did not load");
-    graphics.require(_sScene::pShaderManager != nullptr && _sScene::pShaderManager->getShaderNumber() > 0,
-                     "the shader set did not start");
+    const std::vector<u8> bytes = boxDatabase();
+    ov::_sSerial::_sSceneDatabase* db = loadBoxes(bytes, graphics);
     if (!graphics.why().empty()) {
       state.SkipWithError(graphics.why().c_str());
     } else {
-      ov::_sCamera camera;
-      camera.vPosition = {0, 0, 30};
-      camera.vDirection = {0, 0, -1};
-      camera.setLookAt();
-      camera.setPerspective(0.9f, 640.0f / 480.0f, 1.0f, 100.0f);
-      ov::_sLight sun;
-      sun.initialize(1, 0);
-      sun.vDirection = {-0.3f, -0.5f, -1};
-      sun.vAmbient = {0.3f, 0.3f, 0.3f, 1};
-      sun.vDiffuse = {0.7f, 0.7f, 0.7f, 1};
-      sun.enable(true);
-      constexpr int kBoxes = 500;
-      std::vector<_sMatrix34> worlds(kBoxes, _sMatrix34::unit);
-      std::vector<ov::_sStandardModel> models(kBoxes);
-      for (int i = 0; i < kBoxes; ++i) {
-        worlds[i].m[0][3] = static_cast<f32>(i % 25 - 12);
-        worlds[i].m[1][3] = static_cast<f32>(i / 25 - 10);
-        models[i].initialize(db->getShapeHeaderByName("box"));
-        models[i].entryWorldMatrix(&worlds[i]);
-        models[i].getLightInfo() = ov::_sLight::LightInfo;
-      }
-      for (auto _ : state) {
-        _sRender::setViewport(0, 0, 640, 480);
-        _sRender::clear(true, true, false, ov::_sSerial::_sColor8::zero, 1.0f, 0);
-        for (ov::_sStandardModel& m : models) {
-          _sRenderModel::setMatrix(*m.getWorldMatrix(), camera.mtxView, camera.mtxProj);
-          _sRenderModel::setCamera(camera.vPosition, camera.vDirection);
-          _sRenderModel::setLight(&m);
-          const ov::_sSerial::_sShape* shape = m.getShapeHeader()->getShape(0);
-          _sRenderModel::drawShapeOnes(&m, shape->state, shape->displayList, 0);
-        }
-        ov::g_gl.glFinish();
-      }
-      sun.terminate();
+      BoxFrame frame(db);
+      for (auto _ : state) frame.draw();
     }
   }
   _sScene::terminate();
   _sScene::terminateShader();
 }
 BENCHMARK(BM_FrameOf500LitBoxes)->Unit(benchmark::kMillisecond);
+
+// The first frame after the shader set and the database load, against the
+// steady frame (the median of the next nine) of the same set-up: what a
+// model costs the frame that shows it first. Each iteration starts the
+// shader set anew, so its programs are new to the driver; the time is the
+// first frame's. Argument 1 loads as the engine's start has it, with the
+// warm-ups (each shader of the set, then the database's materials, drawn
+// once, hidden, as they load); 0 leaves the driver's work to the first
+// frame. "setup_ms" is the shader set's start and the database's load, where
+// the warm-ups' work goes.
+void BM_FirstFrameOf500LitBoxes(benchmark::State& state) {
+  vrbench::BenchGraphics graphics;
+  if (!startScene(state, graphics)) return;
+  const std::vector<u8> bytes = boxDatabase();
+  const bool warm = state.range(0) != 0;
+  ov::_sShaderManager::prepareOnLoad = warm;
+  ov::_sSerial::_sSceneDatabase::fpPrepareDraw = warm ? _sRenderModel::prepareDatabaseHook : nullptr;
+  std::vector<double> firsts;
+  std::vector<double> steadies;
+  std::vector<double> setups;
+  auto since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    const auto setupStart = std::chrono::steady_clock::now();
+    _sScene::initializeShader();
+    ov::_sSerial::_sSceneDatabase* db = loadBoxes(bytes, graphics);
+    setups.push_back(since(setupStart));
+    if (!graphics.why().empty()) {
+      state.SkipWithError(graphics.why().c_str());
+      break;
+    }
+    {
+      BoxFrame frame(db);
+      auto seconds = [&frame, &since] {
+        const auto start = std::chrono::steady_clock::now();
+        frame.draw();
+        return since(start);
+      };
+      const double first = seconds();
+      std::vector<double> next;
+      for (int i = 0; i < 9; ++i) next.push_back(seconds());
+      std::nth_element(next.begin(), next.begin() + 4, next.end());
+      state.SetIterationTime(first);
+      firsts.push_back(first);
+      steadies.push_back(next[4]);
+    }
+    db->destroy();
+    ov::_sSerial::_sSceneDatabase::killAll();
+    _sScene::terminateShader();
+  }
+  if (!firsts.empty()) {
+    auto median = [](std::vector<double> v) {
+      std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+      return v[v.size() / 2];
+    };
+    const double first = median(firsts);
+    const double steady = median(steadies);
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["steady_ms"] = steady * 1e3;
+    state.counters["first_over_steady"] = first / steady;
+    state.counters["setup_ms"] = median(setups) * 1e3;
+  }
+  ov::_sShaderManager::prepareOnLoad = false;
+  ov::_sSerial::_sSceneDatabase::fpPrepareDraw = nullptr;
+  _sScene::terminate();
+}
+BENCHMARK(BM_FirstFrameOf500LitBoxes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

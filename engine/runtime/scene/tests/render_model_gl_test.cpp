@@ -195,4 +195,52 @@ TEST_F(RenderModelGL, ImmediateTrianglesShowTheirColourAndTexel) {
   _sRender::loadTexture(0, nullptr);
 }
 
+// The database warm-up as the engine's start installs it: one shape drawn per
+// material and vertex layout as the database loads, nothing of it reaching
+// the frame, the scissor test and box as they were, and the box drawn after
+// it as without it.
+TEST_F(RenderModelGL, TheWarmUpDrawsEachMaterialOnceAndLeavesTheFrameAsItWas) {
+  SceneBuilder b("warm");
+  auto* lit = b.addMaterial("lit", {.shaderDesc = 0x102});
+  auto* texel = b.addTexture("texel", b.addImage("texel", ov::dds::pixelHeader(7, 4, 4, 1), {.solid = true}));
+  auto* textured = b.addMaterial("textured", {.shaderDesc = 0x10102, .textures = {texel}});
+  b.addShapeHeader("a", {{b.addQuad("a", {.format = "PN", .size = {4, 4, 0}}), lit}});
+  b.addShapeHeader("b", {{b.addQuad("b", {.format = "PN", .size = {4, 4, 0}}), lit}});
+  b.addShapeHeader("c", {{b.addQuad("c", {.format = "PNT", .size = {4, 4, 0}}), textured}});
+
+  static const _sSceneDatabase* s_prepared = nullptr;
+  static u32 s_drawn = 0;
+  struct Restore {
+    ~Restore() { _sSceneDatabase::fpPrepareDraw = nullptr; }
+  } restore;
+  _sSceneDatabase::fpPrepareDraw = [](_sSceneDatabase* db) {
+    s_prepared = db;
+    s_drawn = _sRenderModel::prepareDatabase(db);
+  };
+  clear();
+  // The constants of the box in view: a draw that were not hidden would show.
+  _sRenderModel::setMatrix(world, camera.mtxView, camera.mtxProj);
+  _sRenderModel::setCamera(camera.vPosition, camera.vDirection);
+  _sRenderModel::setLight(&model);
+  g_gl.glScissor(1, 2, 3, 4);
+  readFrame("render_model_before_warm_up");
+  const std::vector<u8> before = frame;
+  _sSceneDatabase* warm = vrtest::load(b.bytes());
+  ASSERT_NE(warm, nullptr);
+  EXPECT_EQ(s_prepared, warm);
+  EXPECT_EQ(s_drawn, 2u);
+  readFrame("render_model_after_warm_up");
+  EXPECT_TRUE(frame == before);
+  GLint scissorTest = 1;
+  g_gl.glGetIntegerv(GL_SCISSOR_TEST, &scissorTest);
+  EXPECT_EQ(scissorTest, 0);
+  GLint box[4] = {};
+  g_gl.glGetIntegerv(GL_SCISSOR_BOX, box);
+  EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{1, 2, 3, 4}));
+
+  drawModel();
+  readFrame("render_model_box_after_warm_up");
+  expectRect(frontFace(world), kLit);
+}
+
 }  // namespace
