@@ -109,31 +109,48 @@ void owqbsr_Restruct(OWQBSR b, SJ sj) {
   b->req = std::max(1, (SJ_GetNumData(sj, SJ_LIN_FREE) + SJ_GetNumData(sj, SJ_LIN_DATA)) / 4);
 }
 
-u32 OWQBSR_GetBitStm(OWQBSR b, s32 n) {
-  if (n <= 0 || n > 32) return 0;
+namespace {
+
+// A read whose bits the accumulator and the chunk together do not hold: the
+// joint is asked for the rest, and missing bits read as zero (the reader
+// never reads past its data).
+[[gnu::noinline]] u32 ReadBitsSlow(OWQBSR b, s32 n) {
   b->total_bits += n;
-  if (b->nbits < n) {
-    // The bytes still needed, taken straight from the chunk when it holds
-    // them all (as NextByte takes them one by one).
-    const s32 need = (n - b->nbits + 7) / 8;
-    if (b->ck.len - b->pos >= need) {
-      for (s32 i = 0; i < need; i++) b->acc = b->acc << 8 | b->ck.data[b->pos++];
-      b->nbits += 8 * need;
-    } else if (!HasBits(b, n)) {
-      // Missing bits read as zero, and the reader never reads past its data.
-      while (NextByte(b)) {
-      }
-      b->acc = 0;
-      b->nbits = 0;
-      return 0;
-    } else {
-      while (b->nbits < n) NextByte(b);
+  if (!HasBits(b, n)) {
+    while (NextByte(b)) {
     }
+    b->acc = 0;
+    b->nbits = 0;
+    return 0;
   }
+  while (b->nbits < n) NextByte(b);
   b->nbits -= n;
   const u32 v = (u32)(b->acc >> b->nbits) & (u32)((1ull << n) - 1);
   b->acc &= (1ull << b->nbits) - 1;
   return v;
+}
+
+// 1 to 32 bits: from the accumulator, topped up straight from the chunk when
+// it holds the bytes still needed (as NextByte would take them one by one).
+inline u32 ReadBits(OWQBSR b, s32 n) {
+  if (b->nbits < n) {
+    const s32 need = (n - b->nbits + 7) / 8;
+    if (b->ck.len - b->pos < need) return ReadBitsSlow(b, n);
+    for (s32 i = 0; i < need; i++) b->acc = b->acc << 8 | b->ck.data[b->pos++];
+    b->nbits += 8 * need;
+  }
+  b->total_bits += n;
+  b->nbits -= n;
+  const u32 v = (u32)(b->acc >> b->nbits) & (u32)((1ull << n) - 1);
+  b->acc &= (1ull << b->nbits) - 1;
+  return v;
+}
+
+}  // namespace
+
+u32 OWQBSR_GetBitStm(OWQBSR b, s32 n) {
+  if (n <= 0 || n > 32) return 0;
+  return ReadBits(b, n);
 }
 
 s32 OWQBSR_IsDataAvailable(OWQBSR b, s32 n) { return HasBits(b, n); }
@@ -272,7 +289,7 @@ s32 OWQDCD_DecodeData(OWQDCD d, s16* out0, s16*) {
     const s32 factor = owq_ScaleFactor(d->scf[part][sb][0]);
     s32 codes[3];
     if (q.grouped) {
-      const u32 c = OWQBSR_GetBitStm(d->bsr, q.bits);
+      const u32 c = ReadBits(d->bsr, q.bits);
       switch (q.steps) {
         case 3:
           Ungroup(c, std::integral_constant<u32, 3>{}, codes);
@@ -288,7 +305,7 @@ s32 OWQDCD_DecodeData(OWQDCD d, s16* out0, s16*) {
           break;
       }
     } else {
-      for (s32& code : codes) code = (s32)OWQBSR_GetBitStm(d->bsr, q.bits);
+      for (s32& code : codes) code = (s32)ReadBits(d->bsr, q.bits);
     }
     const ClassConstants& k = ConstantsOf(q);
     for (s32 s = 0; s < 3; s++) sbs[s][sb] = (s16)Sample(k.offset, k.multiplier, codes[s], factor);

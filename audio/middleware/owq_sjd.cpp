@@ -75,20 +75,21 @@ void GranuleStep(OWQSJD h) {
     h->stat = OWQSJD_STAT_END;
     return;
   }
-  if (SJ_GetNumData(h->out, SJ_LIN_FREE) < kGranuleBytes) return;
-  if (OWQDCD_IsEof(h->dcd)) {
-    const s32 r = OWQDCD_DecodeFrmHdr(h->dcd);
-    if (r == OWQDCD_FRAME_END) {
-      h->stat = OWQSJD_STAT_END;
-      return;
-    }
-    if (r != OWQDCD_FRAME_READY) return;
-  }
+  // The room for a granule is taken first: a step with less room does
+  // nothing (each call into the joint takes its lock).
   SJ_CK ck;
   SJ_GetChunk(h->out, SJ_LIN_FREE, kGranuleBytes, &ck);
   if (ck.len < kGranuleBytes) {
     if (ck.len > 0) SJ_UngetChunk(h->out, SJ_LIN_FREE, &ck);
     return;
+  }
+  if (OWQDCD_IsEof(h->dcd)) {
+    const s32 r = OWQDCD_DecodeFrmHdr(h->dcd);
+    if (r != OWQDCD_FRAME_READY) {
+      SJ_UngetChunk(h->out, SJ_LIN_FREE, &ck);
+      if (r == OWQDCD_FRAME_END) h->stat = OWQSJD_STAT_END;
+      return;
+    }
   }
   s16 pcm[OWQ_GRANULE_SMPL];
   OWQDCD_DecodeData(h->dcd, pcm, nullptr);
