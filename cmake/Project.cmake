@@ -3,7 +3,8 @@
 #   vr_add_folders(<folder>...)
 #   vr_library(<name> SOURCES ... [DEPS ...] [REGISTRARS])
 #   vr_game_room(<name> SOURCES ... [DEPS ...])
-#   vr_test(<name> SOURCES ... [LIBS ...] [TOOLS ...] [LABELS ...] [TSAN])
+#   vr_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENTS ...] [DEFINES ...] [TOOLS ...] [TSAN] [ALONE] ...)
+#   vr_test_environment(<name> SOURCES ... [LIBS ...])
 #   vr_tool(<name> SOURCES ... [LIBS ...])
 #   vr_fuzzer(<name> SOURCES ... [LIBS ...] CORPUS <dir> [RUNS n])
 #   vr_benchmark(<name> SOURCES ... [LIBS ...])
@@ -20,6 +21,11 @@ set(VR_FLAVOUR "asan" CACHE STRING "asan, tsan, release or fuzz")
 set(VR_FUZZ_RUNS 2000 CACHE STRING "inputs each fuzz target runs in the test command")
 
 find_package(Threads REQUIRED)
+# The system's libraries, found once here so that their targets are seen by
+# every folder and by the test programs vr_finish makes at the top.
+find_package(X11 REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS GLX)
+find_package(ALSA REQUIRED)
 
 # Compiles go through ccache when it is installed. The repository is the base
 # directory and the build directory stays out of the hash, so a clone in
@@ -34,6 +40,10 @@ if(VR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_C_COMPILER_LAUNCHER ${vr_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${vr_launcher})
 endif()
+
+# Programs link with mold when it is installed: a sanitizer test program links
+# in a third of the time the system's linker takes.
+find_program(VR_MOLD mold)
 
 set(VR_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 # The build's data directory: what the program reads at run time (the
@@ -52,6 +62,9 @@ target_compile_options(vr_flags INTERFACE
   $<$<CXX_COMPILER_ID:GNU>:-fcheck-new>)
 target_include_directories(vr_flags INTERFACE ${VR_ROOT})
 target_link_libraries(vr_flags INTERFACE Threads::Threads)
+if(VR_MOLD)
+  target_link_options(vr_flags INTERFACE -fuse-ld=mold)
+endif()
 
 if(VR_FLAVOUR STREQUAL "asan")
   target_compile_options(vr_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
@@ -85,6 +98,11 @@ set(VR_COUNT_ALLOCATIONS
 # Benchmarks that stand on a test fixture link the test kit too.
 if(VR_BUILD_TESTS OR VR_BUILD_BENCH)
   find_package(GTest REQUIRED)
+endif()
+# The main of every test program: it runs the program's test groups.
+if(VR_BUILD_TESTS)
+  add_library(vr_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/../testkit/TestMain.cpp)
+  target_link_libraries(vr_test_main PUBLIC vr_flags GTest::gtest)
 endif()
 if(VR_BUILD_BENCH)
   find_package(benchmark REQUIRED)
@@ -159,6 +177,22 @@ function(vr_check_floors)
   endforeach()
 endfunction()
 
+# Unity builds: a target's sources compile in batches of VR_UNITY_BATCH, each
+# batch one compiler run, so the system's and the project's headers are read
+# once a batch rather than once a file: most of a file's compile is reading
+# headers. Files of one batch share their file-scope names, so a file's
+# internal names must not repeat another's of its target (a helper that two
+# files need lives in a header). -DVR_UNITY=OFF compiles every file alone,
+# which shows a file that leans on another's includes.
+option(VR_UNITY "compile each target's sources in unity batches" ON)
+set(VR_UNITY_BATCH 8 CACHE STRING "source files compiled together in one unity batch")
+function(vr_unity target)
+  if(VR_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${VR_UNITY_BATCH})
+  endif()
+endfunction()
+
 # A folder's library. With REGISTRARS the archive is linked whole into every
 # program that uses it: its objects register themselves from static
 # constructors that nothing references, and a dropped registrar only shows much
@@ -203,11 +237,32 @@ function(vr_tool name)
   target_link_libraries(${name} PRIVATE vr_flags ${A_LIBS})
 endfunction()
 
-# A GoogleTest program registered with CTest. In the tsan flavour only the
-# tests marked TSAN exist. Each program named under TOOLS is built first and
-# its path given to the test as the macro <NAME>_PATH (osqenc: OSQENC_PATH).
+# Test groups (testkit/TestGroups.h). A vr_test is a group of test files:
+# the groups of one folder (one CMakeLists.txt) build into one program,
+# test_<folder> (game/enemy: test_game_enemy), compiled in unity batches and
+# linked once, and each group is a CTest test of its own name that runs the
+# program's group in a process of its own, with the environments it names.
+#   SOURCES       the group's test files
+#   LIBS          what they link (the program links every group's)
+#   ENVIRONMENTS  names of vr_test_environment set up around the group's tests
+#   DEFINES       compile definitions (NAME=value); a folder's groups must
+#                 agree on a name's value, as they compile together
+#   DEPENDS       targets built before the program (those that exist)
+#   TOOLS         programs built first, their paths given as <NAME>_PATH
+#                 (osqenc: OSQENC_PATH)
+#   ENV, LABELS, TIMEOUT (300 s unless given)
+#   TSAN          the group also runs in the tsan flavour (label threads);
+#                 the tsan flavour builds only such groups
+#   ALONE         a program of its own, named after the group: for groups
+#                 that define what the folder's other programs also define
+#                 (their own classes under the engine's names) or that need
+#                 LINK_OPTIONS
+# Everything is recorded here and the programs are made by vr_finish, once
+# every folder, tool and data set target exists.
+
 function(vr_test name)
-  cmake_parse_arguments(A "TSAN;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;TOOLS" ${ARGN})
+  cmake_parse_arguments(A "TSAN;ALONE" "TIMEOUT"
+    "SOURCES;LIBS;LABELS;ENV;TOOLS;DEFINES;DEPENDS;ENVIRONMENTS;LINK_OPTIONS" ${ARGN})
   # Test-only libraries (the folders' test kits) exist only where tests are
   # built, so the floors of a test are checked there.
   if(NOT VR_BUILD_TESTS)
@@ -217,33 +272,167 @@ function(vr_test name)
   if(VR_FLAVOUR STREQUAL "tsan" AND NOT A_TSAN)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
-  # A test's own code is assertions and fixtures: compiled without optimisation
-  # it builds several times faster, and the code under test keeps its flags.
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${name} PRIVATE -O0)
+  if(A_LINK_OPTIONS AND NOT A_ALONE)
+    message(FATAL_ERROR "test group ${name}: LINK_OPTIONS apply to a whole program, so the group must be ALONE")
   endif()
-  if(A_NO_MAIN)
-    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
-  else()
-    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
-  endif()
-  foreach(tool IN LISTS A_TOOLS)
-    string(TOUPPER "${tool}" macro)
-    add_dependencies(${name} ${tool})
-    target_compile_definitions(${name} PRIVATE ${macro}_PATH="$<TARGET_FILE:${tool}>")
+  set(environmentTargets "")
+  foreach(environment IN LISTS A_ENVIRONMENTS)
+    get_property(target GLOBAL PROPERTY VR_TEST_ENVIRONMENT_${environment})
+    if(NOT target)
+      message(FATAL_ERROR "test group ${name}: no test environment ${environment} is defined above this folder")
+    endif()
+    list(APPEND environmentTargets ${target})
   endforeach()
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_property(GLOBAL APPEND PROPERTY VR_TEST_TARGETS ${name})
-  set(labels ${A_LABELS})
-  if(A_TSAN)
-    list(APPEND labels threads)
+  if(A_ALONE)
+    set(program ${name})
+  else()
+    file(RELATIVE_PATH rel ${VR_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" program "test_${rel}")
   endif()
+  set(A_SOURCES_ABSOLUTE "")
+  foreach(source IN LISTS A_SOURCES)
+    get_filename_component(source ${source} ABSOLUTE)
+    list(APPEND A_SOURCES_ABSOLUTE ${source})
+  endforeach()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "${A_ENV}")
+  if(A_TSAN)
+    list(APPEND A_LABELS threads)
+  endif()
+  get_property(known GLOBAL PROPERTY VR_TEST_PROGRAMS)
+  if(NOT program IN_LIST known)
+    set_property(GLOBAL APPEND PROPERTY VR_TEST_PROGRAMS ${program})
+    set_property(GLOBAL PROPERTY VR_TEST_PROGRAM_${program}_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VR_TEST_PROGRAM_${program}_GROUPS ${name})
+  set(A_SOURCES ${A_SOURCES_ABSOLUTE})
+  set(A_ENVIRONMENT_TARGETS ${environmentTargets})
+  foreach(key SOURCES LIBS DEFINES DEPENDS TOOLS ENVIRONMENTS ENVIRONMENT_TARGETS ENV LABELS TIMEOUT LINK_OPTIONS)
+    set_property(GLOBAL PROPERTY VR_TEST_GROUP_${name}_${key} "${A_${key}}")
+  endforeach()
+  set_property(GLOBAL PROPERTY VR_TEST_GROUP_${name}_DIR ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# A test environment (testkit/TestGroups.h) that groups name in ENVIRONMENTS:
+# its file registers it with VRTEST_ENVIRONMENT(name, Class) and is compiled
+# once per flavour.
+function(vr_test_environment name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VR_BUILD_TESTS)
+    return()
+  endif()
+  vr_check_floors(${A_LIBS})
+  vr_folder_target(folder)
+  set(target ${folder}_environment_${name})
+  add_library(${target} OBJECT ${A_SOURCES})
+  target_link_libraries(${target} PUBLIC vr_flags ${A_LIBS} GTest::gtest)
+  set_property(GLOBAL PROPERTY VR_TEST_ENVIRONMENT_${name} ${target})
+endfunction()
+
+# A C string literal of `text` in `out`.
+function(vr_c_string out text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+# The program of the test groups recorded for `program`, its table of groups
+# and a CTest test for each group.
+function(vr_make_test_program program)
+  get_property(dir GLOBAL PROPERTY VR_TEST_PROGRAM_${program}_DIR)
+  get_property(groups GLOBAL PROPERTY VR_TEST_PROGRAM_${program}_GROUPS)
+  set(sources "")
+  set(libs "")
+  set(defines "")
+  set(depends "")
+  set(tools "")
+  set(linkOptions "")
+  set(table "// Written by the build: the test groups of ${program} (testkit/TestGroups.h).\n")
+  string(APPEND table "#include \"testkit/TestGroups.h\"\n\nnamespace {\n\n")
+  set(rows "")
+  set(index 0)
+  foreach(group IN LISTS groups)
+    foreach(key SOURCES LIBS DEFINES DEPENDS TOOLS ENVIRONMENTS ENVIRONMENT_TARGETS ENV LABELS TIMEOUT LINK_OPTIONS DIR)
+      get_property(${key} GLOBAL PROPERTY VR_TEST_GROUP_${group}_${key})
+    endforeach()
+    list(APPEND sources ${SOURCES})
+    list(APPEND libs ${LIBS} ${ENVIRONMENT_TARGETS})
+    list(APPEND depends ${DEPENDS})
+    list(APPEND tools ${TOOLS})
+    list(APPEND linkOptions ${LINK_OPTIONS})
+    foreach(define IN LISTS DEFINES)
+      string(REGEX REPLACE "=.*" "" defineName "${define}")
+      if(DEFINED seen_${defineName} AND NOT seen_${defineName} STREQUAL define)
+        message(FATAL_ERROR "test groups of ${program} define ${defineName} two ways (${seen_${defineName}}, "
+          "${define}): make one of them ALONE")
+      endif()
+      set(seen_${defineName} "${define}")
+      list(APPEND defines "${define}")
+    endforeach()
+    set(files "")
+    foreach(source IN LISTS SOURCES)
+      file(RELATIVE_PATH rel ${VR_ROOT} ${source})
+      list(APPEND files "\"${rel}\"")
+    endforeach()
+    set(variables "")
+    foreach(variable IN LISTS ENV)
+      vr_c_string(literal "${variable}")
+      list(APPEND variables "${literal}")
+    endforeach()
+    set(environments "")
+    foreach(environment IN LISTS ENVIRONMENTS)
+      list(APPEND environments "\"${environment}\"")
+    endforeach()
+    foreach(list files environments variables)
+      list(APPEND ${list} nullptr)
+      list(JOIN ${list} ", " joined)
+      string(APPEND table "const char* const k${list}${index}[] = {${joined}};\n")
+    endforeach()
+    string(APPEND rows "    {\"${group}\", kfiles${index}, kenvironments${index}, kvariables${index}},\n")
+    add_test(NAME ${group} COMMAND ${program} --vr_group=${group} WORKING_DIRECTORY ${DIR})
+    set_tests_properties(${group} PROPERTIES LABELS "${LABELS}" TIMEOUT ${TIMEOUT} ENVIRONMENT "${ENV}")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  string(APPEND table "\n}  // namespace\n\nnamespace vrtest {\n\nextern const TestGroup kTestGroups[] = {\n"
+    "${rows}    {nullptr, nullptr, nullptr, nullptr}};\n\n}  // namespace vrtest\n")
+  set(tableFile ${dir}/${program}_groups.cpp)
+  file(CONFIGURE OUTPUT ${tableFile} CONTENT "${table}" @ONLY)
+  list(REMOVE_DUPLICATES sources)
+  list(REMOVE_DUPLICATES libs)
+  list(REMOVE_DUPLICATES defines)
+  list(REMOVE_DUPLICATES tools)
+  list(REMOVE_DUPLICATES depends)
+
+  add_executable(${program} ${sources} ${tableFile})
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  vr_unity(${program})
+  # The table holds the build's own paths: kept out of the batches, whose
+  # compiles another clone's cache then serves.
+  set_source_files_properties(${tableFile} TARGET_DIRECTORY ${program} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  # A test's own code is assertions and fixtures: compiled without optimisation
+  # it builds several times faster, and the code under test keeps its flags.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${program} PRIVATE -O0)
+  endif()
+  # GCC warns of a class whose base lives in an anonymous namespace unless the
+  # class is defined in the main file, as a fixture's test is; in a unity
+  # batch no test file is the main file.
+  target_compile_options(${program} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  target_compile_definitions(${program} PRIVATE ${defines})
+  target_link_libraries(${program} PRIVATE ${libs} vr_test_main)
+  target_link_options(${program} PRIVATE ${linkOptions})
+  foreach(tool IN LISTS tools)
+    string(TOUPPER "${tool}" macro)
+    add_dependencies(${program} ${tool})
+    target_compile_definitions(${program} PRIVATE ${macro}_PATH="$<TARGET_FILE:${tool}>")
+  endforeach()
+  foreach(target IN LISTS depends)
+    if(TARGET ${target})
+      add_dependencies(${program} ${target})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VR_TEST_TARGETS ${program})
 endfunction()
 
 # A libFuzzer target over a reader of untrusted bytes, run in the test command
@@ -288,9 +477,9 @@ function(vr_benchmark name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
 endfunction()
 
-# The game library of every room, and one target that builds exactly what the
-# flavour's tests need, so the tsan and fuzz builds compile only the libraries
-# their programs use.
+# The game library of every room, the test programs, and one target that
+# builds exactly what the flavour's tests need, so the tsan and fuzz builds
+# compile only the libraries their programs use.
 function(vr_finish)
   get_property(rooms GLOBAL PROPERTY VR_GAME_ROOMS)
   if(rooms)
@@ -299,6 +488,10 @@ function(vr_finish)
     add_library(game INTERFACE)
     target_link_libraries(game INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,game_archive>")
   endif()
+  get_property(programs GLOBAL PROPERTY VR_TEST_PROGRAMS)
+  foreach(program IN LISTS programs)
+    vr_make_test_program(${program})
+  endforeach()
   get_property(targets GLOBAL PROPERTY VR_TEST_TARGETS)
   add_custom_target(vr_tests)
   if(targets)

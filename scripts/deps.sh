@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build          # the build (CMakePresets.json: Ninja)
   ccache                     # compiles shared between builds and clones (cmake/Project.cmake)
+  mold                       # the linker of every flavour (cmake/Project.cmake)
   g++                        # the asan, tsan and release flavours
   clang-14 libclang-rt-14-dev  # the fuzz flavour: libFuzzer and clang's sanitizer runtimes
   libgtest-dev libgmock-dev  # every test program (vr_test links GTest::gtest and GTest::gmock)

@@ -18,6 +18,8 @@
 #include "base/reflection/tests/ChunkAssembler.h"
 #include "testkit/CaptureOutput.h"
 
+namespace anim_database_file_test {
+
 using namespace ixo;
 using Bytes = std::vector<u8>;
 using Assembler = vrtest::ChunkAssembler;
@@ -360,3 +362,5 @@ TEST(AnimDatabaseFile, WriteFuzzCorpus) {
 }
 
 }  // namespace
+
+}  // namespace anim_database_file_test

@@ -20,6 +20,8 @@
 #include "testkit/TempDir.h"
 #include "testkit/Wait.h"
 
+namespace anim_database_test {
+
 namespace {
 
 using ixo::AnimDatabase;
@@ -288,3 +290,5 @@ TEST_F(AnimRegistry, RequestsOnThePoolEndRegisteredWhileTheMainThreadWorks) {
 }
 
 }  // namespace
+
+}  // namespace anim_database_test

@@ -17,6 +17,8 @@
 #include "base/reflection/ObjectSystem.h"
 #include "testkit/CaptureOutput.h"
 
+namespace anim_file_test {
+
 using namespace ixo;
 using animtest::Bytes;
 using animtest::make;
@@ -390,3 +392,5 @@ TEST(AnimFiles, WriteFuzzCorpus) {
 }
 
 }  // namespace
+
+}  // namespace anim_file_test

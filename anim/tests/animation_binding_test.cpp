@@ -7,6 +7,8 @@
 #include "anim/tests/RigFixture.h"
 #include "base/platform/Platform.h"
 
+namespace animation_binding_test {
+
 namespace {
 
 using namespace animtest;
@@ -187,3 +189,5 @@ TEST(AnimationBinding, ModelTracksOnModelNodesMakeModelAnimators) {
 }
 
 }  // namespace
+
+}  // namespace animation_binding_test

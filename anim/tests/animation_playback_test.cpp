@@ -8,6 +8,8 @@
 #include "anim/tests/RigFixture.h"
 #include "engine/runtime/System.h"
 
+namespace animation_playback_test {
+
 namespace {
 
 using namespace animtest;
@@ -316,3 +318,5 @@ TEST(AnimationClone, ACloneOnClonedTreesWritesWhatItsSourceWrites) {
 }
 
 }  // namespace
+
+}  // namespace animation_playback_test

@@ -8,6 +8,8 @@
 
 #include "anim/tests/RigFixture.h"
 
+namespace animator_test {
+
 namespace {
 
 using namespace animtest;
@@ -263,3 +265,5 @@ TEST(CameraAnimator, DrivesTheCameraOfTheOwnersSceneManager) {
 }
 
 }  // namespace
+
+}  // namespace animator_test

@@ -9,6 +9,8 @@
 #include "anim/tests/AnimTestKit.h"
 #include "engine/database/tests/ByteImage.h"
 
+namespace compact_curve_test {
+
 using namespace ixo;
 using animtest::compact;
 using palvoren::PrimitiveOperatorBE;
@@ -383,3 +385,5 @@ TEST(CompactCurve, BodiesConsumeTheirBytesAndBadOnesFail) {
 }
 
 }  // namespace
+
+}  // namespace compact_curve_test

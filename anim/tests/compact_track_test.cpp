@@ -14,6 +14,8 @@
 #include "anim/tests/AnimTestKit.h"
 #include "engine/database/tests/ByteImage.h"
 
+namespace compact_track_test {
+
 using namespace ixo;
 using animtest::compact;
 using ov::_sSerial::_sQuaternion;
@@ -317,7 +319,7 @@ TEST(Tracks, RoundTripThroughTheRegisteredArrayFields) {
   }
   EXPECT_EQ(palvoren::PrimitiveField<SceneNodePropertyPrimitive>::getClassObject(), nullptr) << "not registered";
 
-  CompactTracks* tracks = animtest::make<CompactTracks>();
+  CompactTracks* tracks = ::animtest::make<CompactTracks>();
   tracks->_sceneNodePrimitiveVector.setSize(3);
   for (s32 i = 0; i < 3; ++i) {
     SceneNodePropertyPrimitive& n = tracks->_sceneNodePrimitiveVector[i];
@@ -350,9 +352,9 @@ TEST(Tracks, RoundTripThroughTheRegisteredArrayFields) {
   setHolders(t, {compact<AnimCurveShortPrimitive>({{0, 0.5f, 0, AnimSplineKey::kSPLINE}, {4, 1, 0, AnimSplineKey::kSPLINE}})});
 
   for (auto endian : {palvoren::ChunkProcessorBinary::ENDIAN_LITTLE, palvoren::ChunkProcessorBinary::ENDIAN_BIG}) {
-    const Bytes once = animtest::writeFile(tracks, endian);
+    const Bytes once = ::animtest::writeFile(tracks, endian);
     ASSERT_FALSE(once.empty());
-    palvoren::ObjectDatabase* db = animtest::readFile(once);
+    palvoren::ObjectDatabase* db = ::animtest::readFile(once);
     ASSERT_NE(db, nullptr);
     db->resolve(nullptr, 0);
     const auto* back = CompactTracks::dynamicCast(db->getRootObject());
@@ -371,7 +373,7 @@ TEST(Tracks, RoundTripThroughTheRegisteredArrayFields) {
       back->_texturePrimitiveVector[0].calcUVOffset(uv1, f);
       EXPECT_EQ(uv0, uv1) << f;
     }
-    EXPECT_EQ(animtest::writeFile(db->getRootObject(), endian), once);
+    EXPECT_EQ(::animtest::writeFile(db->getRootObject(), endian), once);
     delete db;
   }
   tracks->unlink();
@@ -441,19 +443,21 @@ TEST(Tracks, CorruptBodiesFailTheTrack) {
 
   // In a file: a scalar curve on a node's translation fails the array field
   // and the file is refused.
-  CompactTracks* tracks = animtest::make<CompactTracks>();
+  CompactTracks* tracks = ::animtest::make<CompactTracks>();
   tracks->_sceneNodePrimitiveVector.setSize(1);
   tracks->_sceneNodePrimitiveVector[0]._flags = 1;
   setHolders(tracks->_sceneNodePrimitiveVector[0], {makeCurve(1)});
-  const Bytes file = animtest::writeFile(tracks);
+  const Bytes file = ::animtest::writeFile(tracks);
   ASSERT_FALSE(file.empty());
-  EXPECT_EQ(animtest::readFile(file), nullptr);
+  EXPECT_EQ(::animtest::readFile(file), nullptr);
   tracks->_sceneNodePrimitiveVector[0]._flags = 0;
   tracks->_sceneNodePrimitiveVector[0].clearHolders();
-  palvoren::ObjectDatabase* good = animtest::readFile(animtest::writeFile(tracks));
+  palvoren::ObjectDatabase* good = ::animtest::readFile(::animtest::writeFile(tracks));
   EXPECT_NE(good, nullptr) << "the good twin";
   delete good;
   tracks->unlink();
 }
 
 }  // namespace
+
+}  // namespace compact_track_test

@@ -14,6 +14,8 @@
 #include "anim/tests/CrossFadeRig.h"
 #include "anim/tests/RigFixture.h"
 
+namespace cross_fade_twin_test {
+
 namespace {
 
 using animtest::Loaded;
@@ -131,3 +133,5 @@ TEST(CrossFadeTwin, AnEntryInAnotherOrderGivesTheSameMatrices) {
 }
 
 }  // namespace
+
+}  // namespace cross_fade_twin_test

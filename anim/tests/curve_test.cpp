@@ -9,6 +9,8 @@
 #include "anim/tests/AnimTestKit.h"
 #include "engine/math/tests/StreamBytes.h"
 
+namespace curve_test {
+
 using namespace ixo;
 using animtest::Bytes;
 
@@ -215,3 +217,5 @@ TEST(SplineKey, StreamBytesFollowTheLayoutInBothByteOrders) {
 }
 
 }  // namespace
+
+}  // namespace curve_test

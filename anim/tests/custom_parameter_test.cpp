@@ -4,6 +4,8 @@
 #include "anim/CustomParameter.h"
 #include "anim/tests/AnimTestKit.h"
 
+namespace custom_parameter_test {
+
 using namespace ixo;
 
 namespace {
@@ -102,3 +104,5 @@ TEST(CustomParameterSet, FindsParametersByIndexOrFirstOfAName) {
 }
 
 }  // namespace
+
+}  // namespace custom_parameter_test

@@ -15,6 +15,8 @@
 
 #include "anim/AnimCurvePrimitive.h"
 
+namespace key_range_table_test {
+
 using namespace ixo;
 
 namespace {
@@ -295,3 +297,5 @@ TEST(KeyRangeTable, RangesPlacedOverNoKeysReadZero) {
 }
 
 }  // namespace
+
+}  // namespace key_range_table_test

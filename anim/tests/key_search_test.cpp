@@ -14,6 +14,8 @@
 #include "anim/CurveEvaluation.h"
 #include "anim/tests/AnimTestKit.h"
 
+namespace key_search_test {
+
 using namespace ixo;
 
 namespace {
@@ -228,3 +230,5 @@ TEST(KeySearch, CurvesReadFromAFileAreNotedRising) {
 }
 
 }  // namespace
+
+}  // namespace key_search_test

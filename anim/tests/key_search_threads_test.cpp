@@ -11,6 +11,8 @@
 #include "anim/CurveEvaluation.h"
 #include "anim/tests/AnimTestKit.h"
 
+namespace key_search_threads_test {
+
 using namespace ixo;
 
 namespace {
@@ -42,3 +44,5 @@ TEST(KeySearchThreads, ThreadsSharingACurvesHintGetThePlainValues) {
 }
 
 }  // namespace
+
+}  // namespace key_search_threads_test

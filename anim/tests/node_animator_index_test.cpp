@@ -10,6 +10,8 @@
 
 #include "anim/NodeAnimatorIndex.h"
 
+namespace node_animator_index_test {
+
 namespace {
 
 struct FakeAnimator {
@@ -54,3 +56,5 @@ TEST(NodeAnimatorIndex, AnswersAsAMapDoesThroughEveryGrowth) {
 }
 
 }  // namespace
+
+}  // namespace node_animator_index_test

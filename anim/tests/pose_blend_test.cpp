@@ -15,6 +15,8 @@
 #include "anim/PoseBlend.h"
 #include "anim/tests/AnimTestKit.h"
 
+namespace pose_blend_test {
+
 namespace {
 
 using ixo::NodePose;
@@ -116,3 +118,5 @@ TEST(PoseBlend, WeightsZeroAndOneGiveTheEnds) {
 }
 
 }  // namespace
+
+}  // namespace pose_blend_test

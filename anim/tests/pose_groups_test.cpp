@@ -16,6 +16,8 @@
 #include "anim/tests/CrossFadeRig.h"
 #include "anim/tests/RigFixture.h"
 
+namespace pose_groups_test {
+
 namespace {
 
 using namespace animtest;
@@ -360,3 +362,5 @@ TEST(PoseGroups, KeysChangedWithoutANoteAreReadFromTheKeys) {
 }
 
 }  // namespace
+
+}  // namespace pose_groups_test

@@ -7,6 +7,8 @@
 #include "anim/ModelNodeProperty.h"
 #include "anim/tests/AnimTestKit.h"
 
+namespace property_test {
+
 using namespace ixo;
 using ov::_sSerial::_sQuaternion;
 using ov::_sSerial::_sVector3d;
@@ -268,3 +270,5 @@ TEST(NodeProperty, CopiesCloneOrShareTheCurves) {
 }
 
 }  // namespace
+
+}  // namespace property_test

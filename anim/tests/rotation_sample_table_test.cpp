@@ -19,6 +19,8 @@
 #include "anim/tools/AnimWriter.h"
 #include "engine/database/tests/ByteImage.h"
 
+namespace rotation_sample_table_test {
+
 namespace {
 
 using namespace ixo;
@@ -282,3 +284,5 @@ TEST(RotationSampleTable, EditorNodesOfSampledRotationsGetOne) {
 }
 
 }  // namespace
+
+}  // namespace rotation_sample_table_test

@@ -11,6 +11,8 @@
 
 #include "anim/tests/RigFixture.h"
 
+namespace scene_object_animation_test {
+
 namespace {
 
 using namespace animtest;
@@ -456,3 +458,5 @@ TEST(SceneObjectBlend, BlendedAnimationsStepOncePerUpdate) {
 }
 
 }  // namespace
+
+}  // namespace scene_object_animation_test

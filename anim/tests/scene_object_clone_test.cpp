@@ -9,6 +9,8 @@
 #include "anim/tests/RigFixture.h"
 #include "engine/runtime/System.h"
 
+namespace scene_object_clone_test {
+
 namespace {
 
 using namespace animtest;
@@ -96,3 +98,5 @@ TEST_F(SceneObjectBackgroundClone, CopiesOnFourWorkersMoveLikeTheirSources) {
 }
 
 }  // namespace
+
+}  // namespace scene_object_clone_test

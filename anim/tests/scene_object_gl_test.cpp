@@ -12,6 +12,8 @@
 #include "anim/tests/RigFixture.h"
 #include "engine/runtime/scene/tests/SkinnedArm.h"
 
+namespace scene_object_gl_test {
+
 namespace {
 
 using ixo::Animation;
@@ -78,3 +80,5 @@ TEST_F(SceneObjectGL, TheElbowCurveSwingsTheForearmWhereTheHandComputedPosePutsI
 }
 
 }  // namespace
+
+}  // namespace scene_object_gl_test

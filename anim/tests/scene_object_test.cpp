@@ -13,6 +13,8 @@
 
 #include "engine/runtime/scene/SceneManager.h"
 
+namespace scene_object_test {
+
 namespace {
 
 using ixo::SceneObject;
@@ -86,3 +88,5 @@ TEST(SceneObject, UpdateAndAddSceneReachEveryTree) {
 }
 
 }  // namespace
+
+}  // namespace scene_object_test

@@ -20,6 +20,11 @@
 #include "base/reflection/Core.h"
 #include "base/threads/ThreadPool.h"
 
+// Status is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("Status")
+#undef Status
+
 namespace lumet {
 class CriticalSection;
 class WorkerThread;
@@ -114,3 +119,5 @@ class Decoder : public palvoren::NonCopyable {
 };
 
 }  // namespace brevo
+
+#pragma pop_macro("Status")

@@ -13,6 +13,11 @@
 #include "base/platform/Types.h"
 #include "base/reflection/Core.h"
 
+// Status is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("Status")
+#undef Status
+
 namespace brevo {
 
 class FileAccessor : public palvoren::NonCopyable {
@@ -72,3 +77,5 @@ class FileAccessor : public palvoren::NonCopyable {
 };
 
 }  // namespace brevo
+
+#pragma pop_macro("Status")

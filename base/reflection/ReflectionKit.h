@@ -285,9 +285,9 @@ constexpr FieldDesc linksField(const char* name, const char* elementName, s32 re
 
 // Defines the reflection members declared by PALVOREN_CLASS and the class's
 // registrar. Use it once, in a source file, inside the class's namespace.
-#define PALVOREN_DEFINE_CLASS(Class, NameText, Library, ...)              \
+#define PALVOREN_DEFINE_CLASS(Class, NameText, Library, ...)           \
   PALVOREN_DEFINE_CLASS_MEMBERS(Class, NameText, Library, __VA_ARGS__) \
-  static ::palvoren::ClassRegister<Class> PALVOREN_CONCAT(__gClassRegister, __LINE__);
+  static ::palvoren::ClassRegister<Class> PALVOREN_CONCAT(__gClassRegister, __COUNTER__);
 
 // The members alone, for families of classes generated from one list, whose
 // registrars are declared apart with names and an order of their own.

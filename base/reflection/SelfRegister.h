@@ -62,7 +62,7 @@ class LibraryRegister final : public SelfRegister {
 #define PALVOREN_CONCAT(a, b) PALVOREN_CONCAT_(a, b)
 
 // The registrar of a library, in one source file.
-#define PALVOREN_DEFINE_LIBRARY(Library)                                             \
-  namespace {                                                                        \
-  ::palvoren::LibraryRegister<Library> PALVOREN_CONCAT(__gLibraryRegister, __LINE__); \
+#define PALVOREN_DEFINE_LIBRARY(Library)                                                 \
+  namespace {                                                                            \
+  ::palvoren::LibraryRegister<Library> PALVOREN_CONCAT(__gLibraryRegister, __COUNTER__); \
   }

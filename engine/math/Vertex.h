@@ -23,6 +23,11 @@
 
 #include "engine/math/ValueStream.h"
 
+// None is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("None")
+#undef None
+
 namespace ov {
 
 // One row per format, in format order: code, then the letters of the normal
@@ -332,3 +337,5 @@ static_assert(kVertexFormatCount == 78);
                       sizeof(::ov::_sSerial::_sVertex##code), ::ov::_sSerial::Lib_sSerial)
 SSERIAL_VERTEX_FORMATS(SSERIAL_VERTEX_FIELD_TYPE)
 #undef SSERIAL_VERTEX_FIELD_TYPE
+
+#pragma pop_macro("None")

@@ -12,6 +12,8 @@
 #include "layout/render/QvObject3D.h"
 #include "layout/tests/TrunkFixtures.h"
 
+namespace branch_test {
+
 namespace {
 
 using namespace trunktest;
@@ -372,3 +374,5 @@ TEST_F(Branches, SortPutsTheFarthestFirst) {
 }
 
 }  // namespace
+
+}  // namespace branch_test

@@ -15,6 +15,8 @@
 #include "layout/tests/RenderFixtures.h"
 #include "layout/tools/FnkLayoutWriter.h"
 
+namespace camera_test {
+
 namespace {
 
 using fenwirth_vud::FenwirthCameraResource;
@@ -373,3 +375,5 @@ TEST_F(Cameras, CoincidentEyeAndTargetKeepTheInitialDirection) {
 }
 
 }  // namespace
+
+}  // namespace camera_test

@@ -12,6 +12,8 @@
 #include "layout/tests/ChunkFixtures.h"
 #include "testkit/CaptureOutput.h"
 
+namespace chunk_test {
+
 namespace {
 
 using layouttest::Image;
@@ -327,3 +329,5 @@ TEST(LayoutPof0, WriterListsTheMinimalFndaFields) {
 }
 
 }  // namespace
+
+}  // namespace chunk_test

@@ -10,6 +10,8 @@
 #include "layout/math/ZvBase.h"
 #include "layout/math/ZvInterpolation.h"
 
+namespace curve_test {
+
 namespace {
 
 using Spline = ZvInterpolationKBSpline;
@@ -172,3 +174,5 @@ TEST(LayoutConvert, SaturatingFloatToInt) {
 }
 
 }  // namespace
+
+}  // namespace curve_test

@@ -12,6 +12,8 @@
 #include "layout/tests/DataInstanceFixtures.h"
 #include "testkit/Wait.h"
 
+namespace data_instance_async_test {
+
 namespace {
 
 using ov::_sSystem;
@@ -74,3 +76,5 @@ TEST_F(LayoutDataAsync, WithoutAPoolTheLoadersDoNotStart) {
 }
 
 }  // namespace
+
+}  // namespace data_instance_async_test

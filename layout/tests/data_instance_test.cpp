@@ -16,6 +16,8 @@
 #include "layout/render/QvTesmirFont.h"
 #include "layout/tests/DataInstanceFixtures.h"
 
+namespace data_instance_test {
+
 namespace {
 
 using datatest::Image;
@@ -360,3 +362,5 @@ TEST_F(LayoutDataResources, LookupsReadTheObjectsOfAResourceImage) {
 }
 
 }  // namespace
+
+}  // namespace data_instance_test

@@ -7,6 +7,8 @@
 
 #include "layout/kernel/FnkMomLib.h"
 
+namespace helper_test {
+
 namespace {
 
 TEST(LayoutHelpers, Clamp) {
@@ -71,3 +73,5 @@ TEST(LayoutHelpers, ColourClipsAndSine) {
 }
 
 }  // namespace
+
+}  // namespace helper_test

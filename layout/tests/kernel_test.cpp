@@ -10,6 +10,8 @@
 #include "layout/render/QvLight.h"
 #include "layout/render/QvSprite.h"
 
+namespace kernel_test {
+
 namespace {
 
 TEST(ModuleRegistry, EveryKindRegistersOnceAndIsFound) {
@@ -197,3 +199,5 @@ TEST(SpriteWrapper, BindsOnlyAnExistingNode) {
 }
 
 }  // namespace
+
+}  // namespace kernel_test

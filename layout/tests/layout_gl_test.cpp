@@ -38,6 +38,8 @@
 #include "layout/tests/DataInstanceFixtures.h"
 #include "layout/tests/RecordingMomentum.h"
 
+namespace layout_gl_test {
+
 namespace {
 
 using ov::_sScene;
@@ -398,3 +400,5 @@ TEST_F(LayoutPictures, TheRendererIsMesasSoftwareRenderer) {
 }
 
 }  // namespace
+
+}  // namespace layout_gl_test

@@ -8,6 +8,8 @@
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
 
+namespace layout_test {
+
 namespace {
 
 ZvChunk* chunk(std::vector<unsigned char>& bytes) { return reinterpret_cast<ZvChunk*>(bytes.data()); }
@@ -46,3 +48,5 @@ TEST(LayoutTextTable, TheFirstValuesAttachedToATrunkStay) {
 }
 
 }  // namespace
+
+}  // namespace layout_test

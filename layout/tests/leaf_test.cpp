@@ -18,6 +18,8 @@
 // After the fixtures: it brings the window system's headers and their macros.
 #include "engine/text/FontManager.h"
 
+namespace leaf_test {
+
 namespace {
 
 using leaftest::LeafSuite;
@@ -381,3 +383,5 @@ TEST(LeafStatus, TextureByKindTag) {
 }
 
 }  // namespace
+
+}  // namespace leaf_test

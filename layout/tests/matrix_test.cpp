@@ -9,6 +9,8 @@
 #include "layout/kernel/FnkStatus.h"
 #include "layout/math/ZvMatrix.h"
 
+namespace matrix_test {
+
 namespace {
 
 ZvMatrix identity() {
@@ -210,3 +212,5 @@ TEST(LayoutStatus, NewBlocks) {
 }
 
 }  // namespace
+
+}  // namespace matrix_test

@@ -19,6 +19,8 @@
 #include "layout/render/QvResource.h"
 #include "layout/tests/RenderFixtures.h"
 
+namespace model_test {
+
 namespace {
 
 using ov::_sSerial::_sColor8;
@@ -274,3 +276,5 @@ TEST_F(Models, TheFrameBufferUVScaleOfATexture) {
 }
 
 }  // namespace
+
+}  // namespace model_test

@@ -7,6 +7,8 @@
 #include "layout/render/QvCamera.h"
 #include "layout/tests/LeafFixtures.h"
 
+namespace momentum_base_test {
+
 namespace {
 
 using leaftest::LeafSuite;
@@ -292,3 +294,5 @@ TEST_F(ModuleBase, ControlIdsKeepAffectionDebugAndListSearch) {
 }
 
 }  // namespace
+
+}  // namespace momentum_base_test

@@ -15,6 +15,8 @@
 #include "layout/render/KfParticleBillboard.h"
 #include "layout/tests/RenderFixtures.h"
 
+namespace particle_test {
+
 namespace {
 
 using ov::_sSerial::_sColor8;
@@ -289,3 +291,5 @@ TEST_F(ParticleDraw, LiveRecordsGoThroughTheSharedBufferAndTheBlendModeIsRestore
 }
 
 }  // namespace
+
+}  // namespace particle_test

@@ -14,6 +14,8 @@
 #include "layout/render/QvResource.h"
 #include "layout/tests/RenderFixtures.h"
 
+namespace primitive_test {
+
 namespace {
 
 using ov::_sScene;
@@ -386,3 +388,5 @@ TEST_F(Primitives, TheEnvironmentsStoreSubmitsOneUpload) {
 }
 
 }  // namespace
+
+}  // namespace primitive_test

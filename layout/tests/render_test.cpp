@@ -12,6 +12,8 @@
 #include "layout/render/QvScreen.h"
 #include "layout/tests/RenderFixtures.h"
 
+namespace render_test {
+
 namespace {
 
 using ov::_sSystem;
@@ -457,3 +459,5 @@ TEST_F(Stacks, TheFramesSlotsAndTheStoresLimits) {
 }
 
 }  // namespace
+
+}  // namespace render_test

@@ -19,6 +19,8 @@
 #include "layout/render/QvPrimLow.h"
 #include "layout/tests/RenderFixtures.h"
 
+namespace system_test {
+
 namespace {
 
 using ov::_sScene;
@@ -338,3 +340,5 @@ TEST_F(LayoutSystem, ThePerformanceOverlay) {
 }
 
 }  // namespace
+
+}  // namespace system_test

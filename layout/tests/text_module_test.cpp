@@ -21,6 +21,9 @@
 #include "layout/kernel/FnkMomParam.h"
 #include "layout/kernel/FnmText.h"
 #include "layout/render/QvTesmirFont.h"
+
+namespace text_module_test {
+
 // clang-format on
 
 namespace {
@@ -284,3 +287,5 @@ TEST_F(TextModules, TheTextBoxsPaletteLimitComesThroughTheSystemObject) {
 }
 
 }  // namespace
+
+}  // namespace text_module_test

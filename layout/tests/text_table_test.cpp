@@ -16,6 +16,8 @@
 #include "layout/render/QvTesmirFont.h"
 #include "layout/tools/FnkLayoutWriter.h"
 
+namespace text_table_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -350,3 +352,5 @@ TEST(TextTables, TheWrapperOfALoadedTableReleasesIt) {
 }
 
 }  // namespace
+
+}  // namespace text_table_test

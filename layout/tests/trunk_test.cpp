@@ -10,6 +10,8 @@
 
 #include "layout/tests/TrunkFixtures.h"
 
+namespace trunk_test {
+
 namespace {
 
 using namespace trunktest;
@@ -453,3 +455,5 @@ TEST_F(Trunks, TwoTrunksOfOneInstanceSteppedAlternately) {
 }
 
 }  // namespace
+
+}  // namespace trunk_test

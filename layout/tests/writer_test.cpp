@@ -16,6 +16,8 @@
 #include "testkit/RunTool.h"
 #include "testkit/TempDir.h"
 
+namespace writer_test {
+
 namespace {
 
 using namespace fnkwriter;
@@ -218,3 +220,5 @@ TEST(LayoutWriter, WritesALayoutPairBesideEachOther) {
 }
 
 }  // namespace
+
+}  // namespace writer_test

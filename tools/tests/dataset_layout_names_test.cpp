@@ -19,6 +19,8 @@
 #include "layout/kernel/FnkDataFormat.h"
 #include "layout/kernel/FnkDataInst.h"
 
+namespace dataset_layout_names_test {
+
 namespace {
 
 // A file, the trunks started from it ({first, last} inclusive ranges), the
@@ -211,3 +213,5 @@ TEST_F(DataSetLayoutNames, EveryFileTheLayoutCodeStartsHoldsItsTrunksBranchesAnd
 }
 
 }  // namespace
+
+}  // namespace dataset_layout_names_test

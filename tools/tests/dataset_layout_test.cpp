@@ -20,6 +20,8 @@
 #include "tools/dataset/DataSet.h"
 #include "tools/dataset/LayoutSet.h"
 
+namespace dataset_layout_test {
+
 namespace {
 
 using ov::_sFontDef::kTYPE_SIGNED_INTEGER;
@@ -261,3 +263,5 @@ TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
 }
 
 }  // namespace
+
+}  // namespace dataset_layout_test

@@ -21,6 +21,8 @@
 #include "layout/render/QvResource.h"
 #include "platform/arcade/game/Backup.h"
 
+namespace dataset_preload_test {
+
 namespace {
 
 using ov::_sSerial::_sSceneDatabase;
@@ -175,3 +177,5 @@ TEST_F(DataSetPreload, AStageFiveStartBindsTheGuideWithEveryDisplayDecoration) {
 }
 
 }  // namespace
+
+}  // namespace dataset_preload_test

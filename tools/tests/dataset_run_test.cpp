@@ -22,6 +22,8 @@
 #include "testkit/WindowManager.h"
 #include "testkit/XvfbServer.h"
 
+namespace dataset_run_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -229,3 +231,5 @@ TEST_F(DataSetRun, AGameRidesTheFixtureCourseToItsWave) {
   EXPECT_EQ(vrtest::occurrences(e, "vrride: stage 1"), 1u) << e;
   expectNoSanitizerReport();
 }
+
+}  // namespace dataset_run_test

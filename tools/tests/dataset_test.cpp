@@ -27,6 +27,8 @@
 #include "tools/dataset/FixtureSample.h"
 #include "tools/dataset/StageSet.h"
 
+namespace dataset_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -354,3 +356,5 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
     EXPECT_TRUE(named) << wave.row;
   }
 }
+
+}  // namespace dataset_test

@@ -30,6 +30,8 @@
 #include "game/stage/StageManager.h"
 #include "tools/dataset/FixtureCourse.h"
 
+namespace vrride_fixture_ride_test {
+
 namespace {
 
 using namespace vrridetest;
@@ -502,3 +504,5 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
 }
 
 }  // namespace
+
+}  // namespace vrride_fixture_ride_test

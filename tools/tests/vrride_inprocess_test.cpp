@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace vrride_inprocess_test {
+
 namespace {
 
 using namespace vrridetest;
@@ -671,3 +673,5 @@ TEST_F(ProgramOnASmallScreen, TheWindowFitsTheScreenWithTheFrameScaledAndThePoin
 #endif
 
 }  // namespace
+
+}  // namespace vrride_inprocess_test

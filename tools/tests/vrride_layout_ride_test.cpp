@@ -30,6 +30,8 @@
 #include "layout/kernel/FnkTrunk.h"
 #include "tools/dataset/FixtureCourse.h"
 
+namespace vrride_layout_ride_test {
+
 namespace {
 
 using namespace vrridetest;
@@ -339,3 +341,5 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
 }
 
 }  // namespace
+
+}  // namespace vrride_layout_ride_test

@@ -23,6 +23,8 @@
 // Last: the X headers define names (None) the others use.
 #include <X11/Xatom.h>
 
+namespace vrride_test {
+
 namespace {
 
 // Attempts are 100 ms apart; the program lingers 5 s after its shutdown.
@@ -344,3 +346,5 @@ TEST_F(ProgramRun, AKilledCabinetKeepsItsBookkeepingAndSettings) {
 }
 
 }  // namespace
+
+}  // namespace vrride_test

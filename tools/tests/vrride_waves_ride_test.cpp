@@ -58,6 +58,8 @@
 #include "game/stage/StageManager.h"
 #include "tools/dataset/FixtureCourse.h"
 
+namespace vrride_waves_ride_test {
+
 namespace {
 
 using namespace vrridetest;
@@ -569,3 +571,5 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
 }
 
 }  // namespace
+
+}  // namespace vrride_waves_ride_test

@@ -9,6 +9,8 @@
 #include "audio/middleware/lxci.h"
 #include "audio/middleware/osqf.h"
 
+namespace cue_load_test {
+
 namespace {
 
 using cuetest::Rig;
@@ -172,3 +174,5 @@ TEST(CueSheets, DeletionWaitsForTheVoicesAndForTheReadInProgress) {
 }
 
 }  // namespace
+
+}  // namespace cue_load_test

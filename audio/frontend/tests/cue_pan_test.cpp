@@ -11,6 +11,8 @@
 #include "platform/arcade/game/ScreenManager.h"
 #include "platform/arcade/game/tests/CbordTest.h"
 
+namespace cue_pan_test {
+
 namespace {
 
 using cuetest::Rig;
@@ -335,3 +337,5 @@ TEST_F(SeatAngle, TheSpeakersOfTheWav) {
 }
 
 }  // namespace
+
+}  // namespace cue_pan_test

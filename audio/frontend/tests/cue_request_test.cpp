@@ -9,6 +9,8 @@
 #include "audio/synth/orvau_local.h"
 #include "engine/math/Random.h"
 
+namespace cue_request_test {
+
 namespace {
 
 using cuetest::Rig;
@@ -421,3 +423,5 @@ TEST(CueRequests, FootstepsReplayOncePerStepAndWaitDuringTheContinuePause) {
 }
 
 }  // namespace
+
+}  // namespace cue_request_test

@@ -9,6 +9,8 @@
 #include "audio/synth/orvau_local.h"
 #include "engine/math/Random.h"
 
+namespace keep_test {
+
 namespace {
 
 using cuetest::Rig;
@@ -348,3 +350,5 @@ TEST(KeptHandles, FootstepsThroughTheOwnersCalls) {
 }
 
 }  // namespace
+
+}  // namespace keep_test

@@ -7,6 +7,8 @@
 #include "audio/middleware/omqp.h"
 #include "audio/middleware/osqcs.h"
 
+namespace music_test {
+
 namespace {
 
 using soundtest::PortGain;
@@ -180,3 +182,5 @@ TEST(MultiTrack, PlayTimeByName) {
 }
 
 }  // namespace
+
+}  // namespace music_test

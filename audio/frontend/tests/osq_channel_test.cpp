@@ -14,6 +14,8 @@
 #include "audio/middleware/formats/osqenc/osqenc.h"
 #include "audio/platform/vexa_output.h"
 
+namespace osq_channel_test {
+
 namespace {
 
 using cuetest::Rig;
@@ -533,3 +535,5 @@ TEST(OsqChannels, TheContinuePausePausesOrdinaryChannelsOnly) {
 }
 
 }  // namespace
+
+}  // namespace osq_channel_test

@@ -19,6 +19,8 @@
 #include "audio/middleware/omqp.h"
 #include "audio/middleware/osqcs.h"
 
+namespace placeholder_test {
+
 namespace {
 
 using soundtest::Rig;
@@ -167,3 +169,5 @@ TEST(Placeholders, MusicAndStreamsPlayThroughTheGamesPlayers) {
 }
 
 }  // namespace
+
+}  // namespace placeholder_test

@@ -8,6 +8,8 @@
 #include "audio/frontend/vrb_sound.h"
 #include "engine/runtime/System.h"
 
+namespace request_log_test {
+
 namespace {
 
 TEST(RequestLog, RecordsEachRequestOnlyWhileOn) {
@@ -67,3 +69,5 @@ TEST(RequestLog, RecordsEachRequestOnlyWhileOn) {
 }
 
 }  // namespace
+
+}  // namespace request_log_test

@@ -6,6 +6,8 @@
 #include "audio/frontend/tests/sound_script.h"
 #include "platform/arcade/game/tests/CbordTest.h"
 
+namespace sound_run_test {
+
 namespace {
 
 using soundtest::Script;
@@ -141,3 +143,5 @@ TEST_F(SoundRun, EachSpeakerOfTheWavFollowsTheScript) {
 }
 
 }  // namespace
+
+}  // namespace sound_run_test

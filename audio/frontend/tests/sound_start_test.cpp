@@ -13,6 +13,8 @@
 #include "audio/synth/orvau.h"
 #include "testkit/CaptureOutput.h"
 
+namespace sound_start_test {
+
 namespace {
 
 using soundtest::PortGain;
@@ -187,3 +189,5 @@ TEST(SoundStart, TheMiddlewaresReports) {
 }
 
 }  // namespace
+
+}  // namespace sound_start_test

@@ -5,6 +5,8 @@
 #include "audio/frontend/tests/sound_script.h"
 #include "platform/arcade/game/tests/CbordTest.h"
 
+namespace sound_threads_test {
+
 namespace {
 
 class SoundThreads : public cbordtest::CbordTest {};
@@ -20,3 +22,5 @@ TEST_F(SoundThreads, TheWholeRunWithTheGamesThreads) {
 }
 
 }  // namespace
+
+}  // namespace sound_threads_test

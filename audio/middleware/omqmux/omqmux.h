@@ -14,6 +14,11 @@
 
 #include "base/platform/Types.h"
 
+// None is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("None")
+#undef None
+
 namespace omqmux {
 
 // One phrase: a complete OSQ stream per track, the same tracks in every
@@ -47,3 +52,5 @@ bool write(const std::vector<Phrase>& phrases, const Options& options, std::vect
 bool faultByName(const std::string& name, Fault& fault);
 
 }  // namespace omqmux
+
+#pragma pop_macro("None")

@@ -6,6 +6,8 @@
 #include "audio/middleware/osq_amp.h"
 #include "audio/middleware/sj.h"
 
+namespace amp_test {
+
 namespace {
 
 struct AmpFixture : ::testing::Test {
@@ -87,3 +89,5 @@ TEST_F(AmpFixture, SixteenAnalysersAtMost) {
 }
 
 }  // namespace
+
+}  // namespace amp_test

@@ -9,6 +9,8 @@
 #include "audio/middleware/cvfs.h"
 #include "audio/middleware/mfci.h"
 
+namespace cvfs_test {
+
 namespace {
 
 // A device that records the paths it is asked to open.
@@ -198,3 +200,5 @@ TEST_F(CvFsFixture, MemoryFilesNameWholeAddresses) {
 }
 
 }  // namespace
+
+}  // namespace cvfs_test

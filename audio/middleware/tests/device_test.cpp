@@ -8,6 +8,8 @@
 #include "audio/middleware/tests/err_capture.h"
 #include "audio/middleware/tests/fs_fixture.h"
 
+namespace device_test {
+
 namespace {
 
 const CVFS_DEVIF* Lx() { return lxCiGetInterface(); }
@@ -168,3 +170,5 @@ TEST_F(LxFixture, RootDirectoryAndPaths) {
 }
 
 }  // namespace
+
+}  // namespace device_test

@@ -13,6 +13,8 @@
 #include "audio/middleware/svm.h"
 #include "audio/middleware/tests/fs_fixture.h"
 
+namespace framework_test {
+
 namespace {
 
 // Reads a whole file through one handle the way the file library does:
@@ -161,3 +163,5 @@ TEST(FileAccess, SetUpAndShutDownInAnyMixOfFrameworkCodes) {
 }
 
 }  // namespace
+
+}  // namespace framework_test

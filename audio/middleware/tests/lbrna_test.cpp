@@ -5,6 +5,13 @@
 
 #include "audio/middleware/tests/playback_rig.h"
 
+// Status is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("Status")
+#undef Status
+
+namespace lbrna_test {
+
 using playtest::Playback;
 using playtest::Ring;
 
@@ -352,3 +359,7 @@ TEST(Renderer, ErrorTexts) {
   for (s32 i = 0; i < made; i++) LBRNA_Destroy(others[i]);
   LBRNA_Destroy(r);
 }
+
+}  // namespace lbrna_test
+
+#pragma pop_macro("Status")

@@ -13,6 +13,8 @@
 #include "audio/middleware/sj.h"
 #include "audio/middleware/tests/fs_fixture.h"
 
+namespace lsc_test {
+
 namespace {
 
 // A controller over a ring joint of `ring_sct` sectors, driving its own
@@ -294,3 +296,5 @@ TEST_F(LscFixture, RefusedCallsReportTheirText) {
 }
 
 }  // namespace
+
+}  // namespace lsc_test

@@ -8,6 +8,13 @@
 #include "audio/middleware/osqt_hn.h"
 #include "audio/middleware/tests/talk_rig.h"
 
+// None is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("None")
+#undef None
+
+namespace omq_test {
+
 using namespace talktest;
 
 namespace {
@@ -257,3 +264,7 @@ TEST(OmqPlayer, MemoryStart) {
   EXPECT_EQ(rig.runOmq(h), OMQP_STAT_PLAYEND);
   EXPECT_GE(Find(rig.port(0), song.track(0, 0, {0, 1})), 0);
 }
+
+}  // namespace omq_test
+
+#pragma pop_macro("None")

@@ -11,6 +11,8 @@
 #include "audio/middleware/osqm.h"
 #include "audio/middleware/tests/fs_fixture.h"
 
+namespace opk_test {
+
 namespace {
 
 // Bytes that differ from file to file, so an entry read from the wrong place
@@ -354,3 +356,5 @@ TEST_F(OpkFixture, RefusedLoadsAndLookups) {
 }
 
 }  // namespace
+
+}  // namespace opk_test

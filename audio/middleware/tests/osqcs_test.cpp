@@ -11,6 +11,8 @@
 #include "audio/middleware/owq.h"
 #include "audio/middleware/tests/talk_rig.h"
 
+namespace osqcs_test {
+
 using namespace talktest;
 
 namespace {
@@ -536,3 +538,5 @@ TEST(CueSheetLibrary, TooManyFinishes) {
   OSQCS_Finish();
   EXPECT_EQ(errors.last(), "E2003090800 ACSSVR_Finish : Too many Finish was called.");
 }
+
+}  // namespace osqcs_test

@@ -7,6 +7,8 @@
 #include "audio/middleware/osqm.h"
 #include "audio/middleware/tests/fs_fixture.h"
 
+namespace osqf_test {
+
 namespace {
 
 using OsqfFixture = FileAccessFixture<1>;
@@ -211,3 +213,5 @@ TEST_F(OsqfFixture, ReadsIntoACallersJoint) {
 }
 
 }  // namespace
+
+}  // namespace osqf_test

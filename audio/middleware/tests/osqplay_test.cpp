@@ -10,6 +10,8 @@
 #include "audio/middleware/tests/playback_rig.h"
 #include "audio/middleware/tests/talk_rig.h"
 
+namespace osqplay_test {
+
 using namespace talktest;
 
 namespace {
@@ -58,3 +60,5 @@ TEST(OsqPlay, FailsWithTheKitsMessages) {
   EXPECT_NE(Slurp(err).find("Can not decode this file format."), std::string::npos) << Slurp(err);
   EXPECT_EQ(RunShell(kTool + " 2> /dev/null"), 2);
 }
+
+}  // namespace osqplay_test

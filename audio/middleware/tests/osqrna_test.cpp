@@ -5,6 +5,8 @@
 #include "audio/middleware/osqt_hn.h"
 #include "audio/middleware/tests/playback_rig.h"
 
+namespace osqrna_test {
+
 using playtest::Playback;
 using playtest::Ring;
 
@@ -159,3 +161,5 @@ TEST_F(OutputChannel, TalkHandleSendEntryPoints) {
   EXPECT_EQ(err.count(), 0u);
   OSQCRS_Finish();
 }
+
+}  // namespace osqrna_test

@@ -12,6 +12,8 @@
 #include "audio/middleware/owq.h"
 #include "audio/middleware/tests/talk_rig.h"
 
+namespace owq_test {
+
 using namespace talktest;
 
 namespace {
@@ -365,3 +367,5 @@ TEST(OwqSynthesis, FastEqualsPlain) {
   for (const auto& c : clamps) EXPECT_EQ(owqsbf_Output(c.sum - OWQ_DC_OFFSET), c.out) << c.sum;
   OWQSBF_Finish();
 }
+
+}  // namespace owq_test

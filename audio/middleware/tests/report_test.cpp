@@ -9,6 +9,8 @@
 #include "audio/middleware/osq_err.h"
 #include "audio/middleware/tests/err_capture.h"
 
+namespace report_test {
+
 namespace {
 
 TEST(OrvErr, LevelMinusOneDropsEveryReport) {
@@ -129,3 +131,5 @@ TEST(OrvCfg, TableOfSixteenNamesComparedOnTwelveCharacters) {
 }
 
 }  // namespace
+
+}  // namespace report_test

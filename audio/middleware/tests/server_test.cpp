@@ -8,6 +8,8 @@
 #include "audio/middleware/svm.h"
 #include "audio/middleware/tests/err_capture.h"
 
+namespace server_test {
+
 namespace {
 
 TEST(WorkAreas, SizedForThisMachineAndRefusedWhenShort) {
@@ -168,3 +170,5 @@ TEST(Svm, HookedLocksCompareTheOutermostType) {
 }
 
 }  // namespace
+
+}  // namespace server_test

@@ -7,6 +7,8 @@
 #include "audio/middleware/sj.h"
 #include "audio/middleware/tests/err_capture.h"
 
+namespace sj_test {
+
 namespace {
 
 struct SjFixture : ::testing::Test {
@@ -272,3 +274,5 @@ TEST(SjUtil, TagsAreFoundUntilTheEndNameAndHostileLengthsStopTheWalk) {
 }
 
 }  // namespace
+
+}  // namespace sj_test

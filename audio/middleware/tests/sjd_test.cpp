@@ -9,6 +9,8 @@
 #include "audio/middleware/osqsjd.h"
 #include "audio/middleware/tests/playback_rig.h"
 
+namespace sjd_test {
+
 using playtest::Ring;
 
 namespace {
@@ -363,3 +365,5 @@ TEST(StreamJointDecoder, Containers) {
     }
   }
 }
+
+}  // namespace sjd_test

@@ -7,6 +7,8 @@
 #include "audio/middleware/sj.h"
 #include "audio/middleware/tests/fs_fixture.h"
 
+namespace stm_test {
+
 namespace {
 
 // A stream over a ring joint of `ring_sct` sectors.
@@ -167,3 +169,5 @@ TEST_F(StreamFixture, FilesThatCannotOpenEndInError) {
 }
 
 }  // namespace
+
+}  // namespace stm_test

@@ -5,6 +5,8 @@
 
 #include "audio/middleware/tests/fs_fixture.h"
 
+namespace stmcat_test {
+
 namespace {
 
 int RunShell(const std::string& command) {
@@ -39,3 +41,5 @@ TEST(OsqStmCat, MissingFileFailsWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace stmcat_test

@@ -8,6 +8,8 @@
 #include "audio/middleware/osqf.h"
 #include "audio/middleware/tests/talk_rig.h"
 
+namespace talk_loop_test {
+
 using namespace talktest;
 
 namespace {
@@ -240,3 +242,5 @@ TEST(TalkSeamless, ArchiveEntryLoops) {
   OSQT_EntryOpk(h, 200, 5);
   EXPECT_EQ(rig.errors.last(), "E0071301 osqt_EntryOpk: can't entry 200 5");
 }
+
+}  // namespace talk_loop_test

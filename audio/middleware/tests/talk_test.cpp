@@ -13,6 +13,8 @@
 #include "audio/middleware/osqt_hn.h"
 #include "audio/middleware/tests/talk_rig.h"
 
+namespace talk_test {
+
 using namespace talktest;
 
 namespace {
@@ -607,3 +609,5 @@ TEST(TalkLibrary, InitCountsAndFinishDestroysWhatIsLeft) {
   EXPECT_EQ(h->used, 0);
   EXPECT_NE(std::string(OSQT_GetVersion()).find("OSQT"), std::string::npos);
 }
+
+}  // namespace talk_test

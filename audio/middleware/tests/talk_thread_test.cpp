@@ -6,6 +6,8 @@
 
 #include "audio/middleware/tests/talk_rig.h"
 
+namespace talk_thread_test {
+
 using namespace talktest;
 
 TEST(TalkThreads, AStreamPlaysToItsEndWithoutTheMainStep) {
@@ -34,3 +36,5 @@ TEST(TalkThreads, AStreamPlaysToItsEndWithoutTheMainStep) {
   EXPECT_EQ(n, 9600);
   EXPECT_EQ(rig.errors.count(), 0u) << rig.errors.last();
 }
+
+}  // namespace talk_thread_test

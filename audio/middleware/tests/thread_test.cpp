@@ -20,6 +20,8 @@
 #include "audio/middleware/sj.h"
 #include "audio/middleware/tests/err_capture.h"
 
+namespace thread_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -321,3 +323,5 @@ TEST(OrvErrThreads, ReportsFromManyThreadsNeverMix) {
 }
 
 }  // namespace
+
+}  // namespace thread_test

@@ -5,6 +5,8 @@
 
 #include "audio/platform/tests/vexa_rig.h"
 
+namespace api_test {
+
 using vexatest::Peak;
 using vexatest::Reports;
 using vexatest::Rig;
@@ -283,3 +285,5 @@ TEST(VexaApi, TheEnvironmentSettingPicksTheSink) {
   }
   unsetenv("VR_AUDIO");
 }
+
+}  // namespace api_test

@@ -6,6 +6,8 @@
 
 #include "audio/platform/tests/vexa_rig.h"
 
+namespace mix_test {
+
 using vexatest::Peak;
 using vexatest::Rig;
 using vexatest::Sine;
@@ -219,3 +221,5 @@ TEST(VexaMix, OptimisedMixerEqualsPlainMixer) {
   }
   EXPECT_GT(sounding, 10000u);
 }
+
+}  // namespace mix_test

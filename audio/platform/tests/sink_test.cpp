@@ -11,6 +11,8 @@
 #include "audio/platform/sink.h"
 #include "audio/platform/vexa_wav.h"
 
+namespace sink_test {
+
 using vexatest::Rig;
 using vexatest::Sine;
 using vexatest::TempDir;
@@ -168,3 +170,5 @@ TEST(VexaSink, StereoDownmixFoldsCentreAndRearsAndDropsLowFrequency) {
   const s16 expect[] = {5243, 414, 32767, 22627, 0, 0, -32768, -32768};
   for (int i = 0; i < 8; i++) EXPECT_EQ(two[i], expect[i]) << i;
 }
+
+}  // namespace sink_test

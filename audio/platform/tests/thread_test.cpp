@@ -5,6 +5,8 @@
 
 #include "audio/platform/tests/vexa_rig.h"
 
+namespace thread_test {
+
 using vexatest::Rig;
 
 TEST(VexaThreads, TwoCallersAndTheMixerThread) {
@@ -56,3 +58,5 @@ TEST(VexaThreads, TwoCallersAndTheMixerThread) {
   VEXAAPI_DestroyBuffer(shared.load());
   EXPECT_GT(vexa::RenderedFrames(), 0u);
 }
+
+}  // namespace thread_test

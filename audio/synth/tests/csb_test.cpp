@@ -6,6 +6,8 @@
 #include "audio/synth/tests/synth_rig.h"
 #include "base/platform/Platform.h"
 
+namespace csb_test {
+
 namespace {
 
 using synthtest::Errors;
@@ -385,3 +387,5 @@ TEST(OrvAuConfig, TablesOfTheBlob) {
 }
 
 }  // namespace
+
+}  // namespace csb_test

@@ -9,6 +9,8 @@
 #include "testkit/ChildProcess.h"
 #include "testkit/TempDir.h"
 
+namespace csbbuild_test {
+
 namespace {
 
 std::vector<u8> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -131,3 +133,5 @@ TEST(CsbBuildTool, ReportsErrorsAndWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace csbbuild_test

@@ -6,6 +6,8 @@
 
 #include "audio/synth/tests/synth_rig.h"
 
+namespace dispatch_test {
+
 namespace {
 
 using csb::load32;
@@ -259,3 +261,5 @@ TEST(OrvAuDispatch, RecordsThatLeaveTheDataOrLoopAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace dispatch_test

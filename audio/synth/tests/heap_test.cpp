@@ -9,6 +9,8 @@
 
 #include "audio/synth/orv_heap.h"
 
+namespace heap_test {
+
 namespace {
 
 // Object and block-header sizes on this machine (the figures of a 32-bit
@@ -188,3 +190,5 @@ TEST(OrvErr, CallbackGetsTheIdAndWords) {
 }
 
 }  // namespace
+
+}  // namespace heap_test

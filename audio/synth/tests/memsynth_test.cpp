@@ -8,6 +8,8 @@
 #include "audio/synth/csb_fmt.h"
 #include "audio/synth/tests/synth_rig.h"
 
+namespace memsynth_test {
+
 namespace {
 
 using synthtest::Cancelled;
@@ -318,3 +320,5 @@ TEST(OrvAuMemSynth, PoolModePlaysPoolDataInPlaceAndOtherDataFromACopy) {
 }
 
 }  // namespace
+
+}  // namespace memsynth_test

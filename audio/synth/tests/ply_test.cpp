@@ -10,6 +10,8 @@
 #include "audio/platform/vexa_wav.h"
 #include "audio/synth/tests/synth_rig.h"
 
+namespace ply_test {
+
 namespace {
 
 using synthtest::Errors;
@@ -419,3 +421,5 @@ TEST(OrvAuPly, AReloadedOrDestroyedSheetLeavesNothingOverItsData) {
 }
 
 }  // namespace
+
+}  // namespace ply_test

@@ -7,6 +7,8 @@
 #include "audio/synth/tests/synth_rig.h"
 #include "testkit/CaptureOutput.h"
 
+namespace synth_test {
+
 namespace {
 
 using synthtest::Errors;
@@ -277,3 +279,5 @@ TEST(OrvAuPan, Positions) {
 }
 
 }  // namespace
+
+}  // namespace synth_test

@@ -13,6 +13,8 @@
 #include "base/files/tests/FilesTest.h"
 
 namespace brevo::test {
+
+namespace decoder_test {
 namespace {
 
 // A small volume whose files are host files named by the local path,
@@ -263,4 +265,6 @@ TEST_F(DecoderTest, AccessorRanges) {
 }
 
 }  // namespace
+
+}  // namespace decoder_test
 }  // namespace brevo::test

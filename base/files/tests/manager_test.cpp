@@ -12,6 +12,8 @@
 #include "testkit/CaptureOutput.h"
 
 namespace brevo::test {
+
+namespace manager_test {
 namespace {
 
 TEST(FileManagerPaths, SplitPath) {
@@ -252,4 +254,6 @@ TEST_F(FileManagerTest, CreationFamily) {
 }
 
 }  // namespace
+
+}  // namespace manager_test
 }  // namespace brevo::test

@@ -16,6 +16,8 @@
 #include "testkit/RunTool.h"
 
 namespace brevo::test {
+
+namespace pack_test {
 namespace {
 
 struct InputFile {
@@ -240,4 +242,6 @@ TEST_F(PackTest, ToolPacksAndLists) {
 }
 
 }  // namespace
+
+}  // namespace pack_test
 }  // namespace brevo::test

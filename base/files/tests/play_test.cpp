@@ -11,6 +11,8 @@
 #include "base/files/tools/XafWriter.h"
 
 namespace brevo::test {
+
+namespace play_test {
 namespace {
 
 using talktest::Find;
@@ -79,4 +81,6 @@ TEST_F(PlayTest, PlainAndArchiveVolumes) {
 }
 
 }  // namespace
+
+}  // namespace play_test
 }  // namespace brevo::test

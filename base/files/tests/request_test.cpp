@@ -24,6 +24,8 @@
 #include "base/threads/ThreadPool.h"
 
 namespace brevo::test {
+
+namespace request_test {
 namespace {
 
 // Whether a request's buffer (whole sectors) starts with the file's bytes.
@@ -648,4 +650,6 @@ TEST_F(RequestTest, StreamingWithAStreamInfo) {
 }
 
 }  // namespace
+
+}  // namespace request_test
 }  // namespace brevo::test

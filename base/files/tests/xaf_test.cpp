@@ -14,6 +14,8 @@
 #include "testkit/CaptureOutput.h"
 
 namespace brevo::test {
+
+namespace xaf_test {
 namespace {
 
 class ArchiveTest : public FilesTest {
@@ -342,4 +344,6 @@ TEST(SubVolumePaths, NamesAndRefusals) {
 }
 
 }  // namespace
+
+}  // namespace xaf_test
 }  // namespace brevo::test

@@ -13,6 +13,8 @@
 #include "testkit/Compress.h"
 #include "testkit/Payloads.h"
 
+namespace compressed_stream_test {
+
 using palvoren::CompressedStreamPlain;
 using palvoren::FileStream;
 using palvoren::MemoryStream;
@@ -438,3 +440,5 @@ TEST(CompressedStream, FileRoundTripAndCreationOrders) {
 }
 
 }  // namespace
+
+}  // namespace compressed_stream_test

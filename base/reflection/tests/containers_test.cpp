@@ -8,6 +8,8 @@
 #include "base/reflection/Tree.h"
 #include "base/reflection/Vector.h"
 
+namespace containers_test {
+
 using palvoren::Extensible;
 using palvoren::String;
 using palvoren::Tree;
@@ -188,3 +190,5 @@ TEST(Tree, StringAndPointerKeys) {
 }
 
 }  // namespace
+
+}  // namespace containers_test

@@ -6,6 +6,8 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/tests/TestClasses.h"
 
+namespace fields_test {
+
 using palvoren::ClassObject;
 using palvoren::FieldObject;
 using palvoren::Object;
@@ -226,3 +228,5 @@ TEST(Fields, SetArraySizeReleasesStrongElementsOnly) {
 }
 
 }  // namespace
+
+}  // namespace fields_test

@@ -10,6 +10,8 @@
 #include "base/reflection/tests/TestClasses.h"
 #include "testkit/CaptureOutput.h"
 
+namespace object_file_bad_test {
+
 using palvoren::ChunkProcessorBinary;
 using palvoren::MemoryStream;
 using palvoren::Object;
@@ -366,3 +368,5 @@ TEST(ObjectFileBadInput, TheWriterRefusesWhatItCannotWriteCorrectly) {
 }
 
 }  // namespace
+
+}  // namespace object_file_bad_test

@@ -9,6 +9,8 @@
 #include "base/reflection/tests/TestClasses.h"
 #include "testkit/CaptureOutput.h"
 
+namespace object_file_test {
+
 using palvoren::ChunkProcessorBinary;
 using palvoren::MemoryStream;
 using palvoren::Object;
@@ -543,3 +545,5 @@ TEST(ObjectFile, HooksAroundWritingAndReading) {
 }
 
 }  // namespace
+
+}  // namespace object_file_test

@@ -8,6 +8,8 @@
 #include "base/reflection/tests/TestClasses.h"
 #include "testkit/CaptureOutput.h"
 
+namespace object_test {
+
 using palvoren::ClassObject;
 using palvoren::Object;
 
@@ -253,3 +255,5 @@ TEST(ClassObject, CloneDeepAgainstShallow) {
 }
 
 }  // namespace
+
+}  // namespace object_test

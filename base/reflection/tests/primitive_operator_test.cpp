@@ -7,6 +7,8 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/PrimitiveOperator.h"
 
+namespace primitive_operator_test {
+
 using palvoren::MemoryStream;
 using palvoren::PrimitiveOperator;
 using palvoren::PrimitiveOperatorBE;
@@ -214,3 +216,5 @@ TEST(PrimitiveOperator, LargeRawDataArrivesWhole) {
 }
 
 }  // namespace
+
+}  // namespace primitive_operator_test

@@ -1,8 +1,10 @@
-// Starts the reflection library once for the whole test program and stops it
-// at the end, so every registered class and library is released.
+// Starts the reflection library once for a test group and stops it at the
+// end, so every registered class and library is released: the environment
+// "reflection" of the test groups (testkit/TestGroups.h).
 #include <gtest/gtest.h>
 
 #include "base/reflection/System.h"
+#include "testkit/TestGroups.h"
 
 namespace {
 
@@ -12,7 +14,6 @@ class ReflectionEnvironment : public testing::Environment {
   void TearDown() override { palvoren::System::terminateSystem(); }
 };
 
-[[maybe_unused]] testing::Environment* const gEnvironment =
-    testing::AddGlobalTestEnvironment(new ReflectionEnvironment);
+VRTEST_ENVIRONMENT(reflection, ReflectionEnvironment);
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "testkit/CaptureOutput.h"
 #include "testkit/TempDir.h"
 
+namespace serializer_test {
+
 using palvoren::MemoryStream;
 using palvoren::Object;
 using palvoren::ObjectDatabase;
@@ -514,3 +516,5 @@ TEST(SerializerPaths, ExtensionAndBodyNeverOverflow) {
 }
 
 }  // namespace
+
+}  // namespace serializer_test

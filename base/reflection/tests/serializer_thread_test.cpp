@@ -8,6 +8,8 @@
 #include "base/reflection/Serializer.h"
 #include "base/reflection/tests/TestClasses.h"
 
+namespace serializer_thread_test {
+
 using palvoren::MemoryStream;
 using palvoren::Object;
 using palvoren::Serializer;
@@ -77,3 +79,5 @@ TEST(SerializerThreads, LoadsRunWhileTheTableChanges) {
 }
 
 }  // namespace
+
+}  // namespace serializer_thread_test

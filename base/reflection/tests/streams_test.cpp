@@ -8,6 +8,8 @@
 #include "base/reflection/MemoryStream.h"
 #include "base/reflection/Stream.h"
 
+namespace streams_test {
+
 using palvoren::FileStream;
 using palvoren::MemoryStream;
 using palvoren::Stream;
@@ -157,3 +159,5 @@ TEST(StreamAdapter, AttachDetachOwnershipAndFailure) {
 }
 
 }  // namespace
+
+}  // namespace streams_test

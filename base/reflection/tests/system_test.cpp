@@ -6,6 +6,8 @@
 #include "base/reflection/System.h"
 #include "base/reflection/tests/TestClasses.h"
 
+namespace system_test {
+
 using palvoren::ChunkProcessorBinary;
 using palvoren::Object;
 using palvoren::System;
@@ -71,3 +73,5 @@ TEST(System, TheExtensionTableLivesWithTheSystem) {
 }
 
 }  // namespace
+
+}  // namespace system_test

@@ -10,6 +10,8 @@
 #include "base/threads/Thread.h"
 #include "testkit/Wait.h"
 
+namespace event_test {
+
 using lumet::Event;
 using vrtest::waitUntil;
 
@@ -145,3 +147,5 @@ TEST(Event, OneSetReleasesEveryWaiterOrOnePulse) {
 }
 
 }  // namespace
+
+}  // namespace event_test

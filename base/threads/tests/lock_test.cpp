@@ -8,6 +8,8 @@
 #include "base/threads/LockObject.h"
 #include "testkit/Wait.h"
 
+namespace lock_test {
+
 using lumet::CriticalLock;
 using lumet::CriticalSection;
 using lumet::LockObject;
@@ -165,3 +167,5 @@ TEST(LockObject, NotifyByThreadWakesOnlyThatThread) {
 }
 
 }  // namespace
+
+}  // namespace lock_test

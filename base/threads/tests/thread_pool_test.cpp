@@ -7,6 +7,8 @@
 #include "base/threads/ThreadPool.h"
 #include "testkit/Wait.h"
 
+namespace thread_pool_test {
+
 using lumet::JOB;
 using lumet::ThreadPool;
 using lumet::WorkerThread;
@@ -302,3 +304,5 @@ TEST(ThreadPool, ManyPostersAndJobsThatPost) {
 }
 
 }  // namespace
+
+}  // namespace thread_pool_test

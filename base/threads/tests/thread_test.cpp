@@ -6,6 +6,8 @@
 
 #include "base/threads/Thread.h"
 
+namespace thread_test {
+
 using lumet::Thread;
 
 namespace {
@@ -115,3 +117,5 @@ TEST(Thread, SleepForMicroseconds) {
 }
 
 }  // namespace
+
+}  // namespace thread_test

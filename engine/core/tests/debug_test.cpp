@@ -8,6 +8,8 @@
 #include "engine/core/Debug.h"
 #include "engine/core/tests/ConsoleCapture.h"
 
+namespace debug_test {
+
 namespace {
 
 using ov::_sDebug;
@@ -76,3 +78,5 @@ TEST(Console, NullSinkDiscards) {
 }
 
 }  // namespace
+
+}  // namespace debug_test

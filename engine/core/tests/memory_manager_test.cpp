@@ -8,6 +8,8 @@
 #include "engine/core/MemoryManager.h"
 #include "engine/core/tests/ConsoleCapture.h"
 
+namespace memory_manager_test {
+
 namespace {
 
 using ov::_sMemoryManager;
@@ -87,3 +89,5 @@ TEST_F(PartitionBuffer, OutOfRangeIndexesAndPartitionsPastTheBufferAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace memory_manager_test

@@ -7,6 +7,8 @@
 
 #include "engine/core/Registry.h"
 
+namespace registry_test {
+
 namespace {
 
 using ov::_sRegistry;
@@ -128,3 +130,5 @@ TEST(Registry, TheGlobalRegistryExistsBeforeMain) {
 }
 
 }  // namespace
+
+}  // namespace registry_test

@@ -9,6 +9,8 @@
 #include "engine/core/Storage.h"
 #include "engine/core/tests/ConsoleCapture.h"
 
+namespace storage_test {
+
 namespace {
 
 using ov::_sFileInfo;
@@ -144,3 +146,5 @@ TEST(StorageFiles, SizesPast32BitsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace storage_test

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,11 @@ namespace vrtest {
 
 // Empty when the graphics are up, else why they are not.
 const std::string& sceneGraphicsMissing();
-// The window size of the test program; takes effect only before the first
-// test starts, so a program calls it from a static initialiser (the screen
-// is 2048 x 768).
-void requestSceneGraphicsWindow(u32 width, u32 height);
+// The window size of the test group whose file calls it; takes effect only
+// before the first test starts, so a file calls it from a static initialiser
+// (the screen is 2048 x 768). The groups of one program may each ask for
+// their own size.
+void requestSceneGraphicsWindow(u32 width, u32 height, std::source_location where = std::source_location::current());
 
 // The bound frame buffer's pixels of a width x height window, RGBA, top row
 // first.

@@ -12,6 +12,8 @@
 #include "engine/runtime/gl/GLHelper.h"
 #include "testkit/XvfbSuite.h"
 
+namespace display_list_gl_test {
+
 namespace {
 
 using namespace geometrytest;
@@ -147,3 +149,5 @@ TEST_F(BuffersOnGL, AGeometryBufferHoldsTheVerticesAfterTheArrayIsReleased) {
 }
 
 }  // namespace
+
+}  // namespace display_list_gl_test

@@ -8,6 +8,8 @@
 #include "engine/runtime/gl/GLRecorder.h"
 #include "testkit/CaptureOutput.h"
 
+namespace display_list_test {
+
 namespace {
 
 using namespace geometrytest;
@@ -275,3 +277,5 @@ TEST(PrimitiveLists, CreatingReplacesTheListsAndReleasesTheOldOnes) {
 }
 
 }  // namespace
+
+}  // namespace display_list_test

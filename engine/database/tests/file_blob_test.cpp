@@ -10,6 +10,8 @@
 #include "engine/database/tests/TestRecords.h"
 #include "testkit/TempDir.h"
 
+namespace file_blob_test {
+
 namespace {
 
 using namespace recordtest;
@@ -181,3 +183,5 @@ TEST(FileBlob, ReadFileTakesWholeFilesOnly) {
 }
 
 }  // namespace
+
+}  // namespace file_blob_test

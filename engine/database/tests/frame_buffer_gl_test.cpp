@@ -10,6 +10,8 @@
 #include "engine/database/tests/SceneGraphics.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
 
+namespace frame_buffer_gl_test {
+
 namespace {
 
 using ov::_sRender;
@@ -199,3 +201,5 @@ TEST_F(FrameBufferGLTest, PBufferHasItsOwnContextAndSharesTextures) {
 }
 
 }  // namespace
+
+}  // namespace frame_buffer_gl_test

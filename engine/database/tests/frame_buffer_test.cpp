@@ -18,6 +18,8 @@
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
 
+namespace frame_buffer_test {
+
 namespace {
 
 using ov::_sRender;
@@ -430,3 +432,5 @@ TEST_F(FrameBufferTest, CopyTurnsTopLeftIntoGLCoordinates) {
 }
 
 }  // namespace
+
+}  // namespace frame_buffer_test

@@ -5,6 +5,8 @@
 #include "engine/database/tests/ByteImage.h"
 #include "engine/database/tests/TestRecords.h"
 
+namespace parameter_test {
+
 namespace {
 
 using namespace recordtest;
@@ -201,3 +203,5 @@ TEST(UserParameters, FieldTypesRegisterInTheEngineLibrary) {
 }
 
 }  // namespace
+
+}  // namespace parameter_test

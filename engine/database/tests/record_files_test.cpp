@@ -10,6 +10,8 @@
 #include "testkit/CaptureOutput.h"
 #include "testkit/TempDir.h"
 
+namespace record_files_test {
+
 namespace {
 
 using namespace recordtest;
@@ -184,3 +186,5 @@ TEST_F(RecordFiles, ALinkToARecordOfAnotherClassFailsTheLoad) {
 }
 
 }  // namespace
+
+}  // namespace record_files_test

@@ -9,6 +9,8 @@
 #include "engine/database/PrimitiveList.h"
 #include "engine/database/tests/TestRecords.h"
 
+namespace record_pattern_test {
+
 using palvoren::ClassObject;
 using palvoren::FieldObject;
 using palvoren::Object;
@@ -351,3 +353,5 @@ TEST(PrimitiveList, SevenCountsAfterTheNamedBase) {
 }
 
 }  // namespace
+
+}  // namespace record_pattern_test

@@ -8,6 +8,8 @@
 
 #include "engine/database/RestartIndex.h"
 
+namespace restart_index_test {
+
 namespace {
 
 using ov::_sSerial::kRestartIndex;
@@ -102,3 +104,5 @@ TEST(RestartIndex, RandomJoinedStripsDrawTheSameTrianglesWithTheSameWinding) {
 }
 
 }  // namespace
+
+}  // namespace restart_index_test

@@ -21,6 +21,8 @@
 #include "engine/runtime/gl/GLRecorder.h"
 #include "testkit/Wait.h"
 
+namespace scene_database_background_test {
+
 namespace {
 
 using ov::_sScene;
@@ -562,3 +564,5 @@ TEST_F(StreamCallbackTest, TheCancelCallbackByState) {
 }
 
 }  // namespace
+
+}  // namespace scene_database_background_test

@@ -12,6 +12,8 @@
 #include "base/reflection/Serializer.h"
 #include "engine/database/tests/SceneDatabaseFixtures.h"
 
+namespace scene_database_setup_gl_test {
+
 namespace {
 
 using ov::_sSerial::_sSceneDatabase;
@@ -372,3 +374,5 @@ TEST_F(SceneDatabaseSetupTest, KillAllAndTheSceneShutdown) {
 }
 
 }  // namespace
+
+}  // namespace scene_database_setup_gl_test

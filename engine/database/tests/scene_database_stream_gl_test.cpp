@@ -18,6 +18,8 @@
 #include "engine/database/tests/SceneDatabaseFixtures.h"
 #include "testkit/Wait.h"
 
+namespace scene_database_stream_gl_test {
+
 namespace {
 
 namespace dds = ov::dds;
@@ -272,3 +274,5 @@ TEST_F(SceneDatabaseStreamTest, AnImageThatFailsStopsTheStream) {
 }
 
 }  // namespace
+
+}  // namespace scene_database_stream_gl_test

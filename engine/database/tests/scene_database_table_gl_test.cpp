@@ -13,6 +13,8 @@
 #include "engine/database/tests/SceneDatabaseFixtures.h"
 #include "testkit/TempDir.h"
 
+namespace scene_database_table_gl_test {
+
 namespace {
 
 using ov::_sSerial::_sSceneDatabase;
@@ -338,3 +340,5 @@ TEST_F(SceneDatabaseTableTest, ImportsResolveAgainstTheDatabasesOfTheBank) {
 }
 
 }  // namespace
+
+}  // namespace scene_database_table_gl_test

@@ -12,6 +12,8 @@
 #include "engine/database/SceneDatabase.h"
 #include "testkit/TempDir.h"
 
+namespace scene_records_test {
+
 namespace {
 
 using namespace ov::_sSerial;
@@ -445,3 +447,5 @@ TEST(SceneDatabase, AcceptanceAndWriting) {
 }
 
 }  // namespace
+
+}  // namespace scene_records_test

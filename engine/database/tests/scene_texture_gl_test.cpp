@@ -13,6 +13,8 @@
 #include "engine/runtime/tools/DdsWriter.h"
 #include "testkit/TempDir.h"
 
+namespace scene_texture_gl_test {
+
 namespace {
 
 namespace dds = ov::dds;
@@ -220,3 +222,5 @@ TEST_F(SceneTextureTest, TexturesFromFilesAndBuffers) {
 }
 
 }  // namespace
+
+}  // namespace scene_texture_gl_test

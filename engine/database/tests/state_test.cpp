@@ -12,6 +12,8 @@
 #include "engine/database/tests/ClassTable.h"
 #include "testkit/TempDir.h"
 
+namespace state_test {
+
 namespace {
 
 using ov::_sSerial::_sColor8;
@@ -200,3 +202,5 @@ TEST(State, WrittenClassDescription) {
 }
 
 }  // namespace
+
+}  // namespace state_test

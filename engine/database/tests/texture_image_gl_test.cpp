@@ -13,6 +13,8 @@
 #include "engine/runtime/tests/GLContext.h"
 #include "engine/runtime/tools/DdsWriter.h"
 
+namespace texture_image_gl_test {
+
 namespace {
 
 namespace dds = ov::dds;
@@ -85,3 +87,5 @@ TEST_F(StreamedImageGLTest, EveryChunkSizeReadsBackTheSource) {
 }
 
 }  // namespace
+
+}  // namespace texture_image_gl_test

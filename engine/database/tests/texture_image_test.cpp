@@ -13,6 +13,8 @@
 #include "engine/runtime/gl/GLRecorder.h"
 #include "engine/runtime/tools/DdsWriter.h"
 
+namespace texture_image_test {
+
 namespace {
 
 namespace dds = ov::dds;
@@ -274,3 +276,5 @@ TEST_F(TextureImageTest, StreamedImageWalksLevelsAndFaces) {
 }
 
 }  // namespace
+
+}  // namespace texture_image_test

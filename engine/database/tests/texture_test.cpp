@@ -15,6 +15,8 @@
 #include "engine/runtime/gl/Render.h"
 #include "testkit/TempDir.h"
 
+namespace texture_test {
+
 namespace {
 
 using ov::GLRecorder;
@@ -372,3 +374,5 @@ TEST_F(TextureTest, StoredFieldsGoThroughAFile) {
 }
 
 }  // namespace
+
+}  // namespace texture_test

@@ -10,11 +10,6 @@
 #include "engine/database/VertexArray.h"
 #include "testkit/TempDir.h"
 
-using palvoren::ArrayFieldAbstract;
-using palvoren::ClassObject;
-using palvoren::FieldObject;
-using palvoren::Object;
-
 namespace ov::_sSerial {
 
 // Holds one vertex array of every format, for the file round trip.
@@ -28,6 +23,13 @@ PALVOREN_DEFINE_CLASS(_sTestVertexHolder, "_sSerial::_sTestVertexHolder", Lib_sS
                       PALVOREN_LINKS(arrays, "_sVertexArray", 0))
 
 }  // namespace ov::_sSerial
+
+namespace vertex_array_test {
+
+using palvoren::ArrayFieldAbstract;
+using palvoren::ClassObject;
+using palvoren::FieldObject;
+using palvoren::Object;
 
 namespace {
 
@@ -275,3 +277,5 @@ TEST(VertexArray, EveryFormatGoesThroughFilesOfBothByteOrdersAndCompressed) {
 }
 
 }  // namespace
+
+}  // namespace vertex_array_test

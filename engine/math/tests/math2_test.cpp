@@ -7,15 +7,17 @@
 #include "engine/math/Math2.h"
 #include "engine/math/SegmentNearest.h"
 
-using namespace ov;
-
-using V2 = _sSerial::_sVector2d;
-using V3 = _sSerial::_sVector3d;
-
 namespace ov::_sSerial {
 void PrintTo(const _sVector3d& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
 void PrintTo(const _sVector2d& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
 }  // namespace ov::_sSerial
+
+namespace math2_test {
+
+using namespace ov;
+
+using V2 = _sSerial::_sVector2d;
+using V3 = _sSerial::_sVector3d;
 
 namespace {
 
@@ -470,3 +472,5 @@ TEST(Math2, ClosestPointHelpers) {
 }
 
 }  // namespace
+
+}  // namespace math2_test

@@ -8,6 +8,8 @@
 #include "base/reflection/MemoryStream.h"
 #include "engine/math/Matrix.h"
 
+namespace matrix_test {
+
 using namespace ov;
 
 using namespace _sSerial;
@@ -318,3 +320,5 @@ TEST(Matrix, StreamImages) {
 }
 
 }  // namespace
+
+}  // namespace matrix_test

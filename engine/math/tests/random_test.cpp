@@ -5,6 +5,8 @@
 
 #include "engine/math/Random.h"
 
+namespace random_test {
+
 using namespace ov;
 
 namespace {
@@ -66,3 +68,5 @@ TEST(Random, FloatMappingCoversBothEnds) {
 }
 
 }  // namespace
+
+}  // namespace random_test

@@ -15,10 +15,12 @@
 #include "testkit/CaptureOutput.h"
 #include "testkit/TempDir.h"
 
+namespace scene_file_test {
+
 using namespace ov;
 
 using namespace _sSerial;
-using mathtest::Bytes;
+using ::mathtest::Bytes;
 
 namespace mathtest {
 
@@ -125,3 +127,5 @@ TEST_F(SceneFiles, CutFileIsRefusedWithoutHarm) {
 }
 
 }  // namespace
+
+}  // namespace scene_file_test

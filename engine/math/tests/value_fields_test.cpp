@@ -10,6 +10,8 @@
 #include "engine/math/ValueStream.h"
 #include "engine/math/tests/StreamBytes.h"
 
+namespace value_fields_test {
+
 using namespace ov;
 
 using namespace _sSerial;
@@ -130,8 +132,8 @@ TEST(ValueFields, DynamicCastFollowsTheFieldClasses) {
   EXPECT_STREQ(static_cast<const palvoren::ArrayFieldAbstract*>(planes)->getArgTypeName(), "_sVector4d");
 }
 
-using mathtest::Bytes;
-using mathtest::imageOf;
+using ::mathtest::Bytes;
+using ::mathtest::imageOf;
 
 Bytes dumpAll(const Carrier* c, PrimitiveOperator& op) {
   for (const FieldObject* f = Carrier::getClassObject()->getFirstField(); f != nullptr; f = f->getNext()) {
@@ -226,3 +228,5 @@ TEST(ValueFields, TransfersReportErrorsAndShortData) {
 }
 
 }  // namespace
+
+}  // namespace value_fields_test

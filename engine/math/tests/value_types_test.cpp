@@ -9,6 +9,8 @@
 #include "engine/math/Vector.h"
 #include "engine/math/tests/StreamBytes.h"
 
+namespace value_types_test {
+
 using namespace ov;
 
 using namespace _sSerial;
@@ -212,3 +214,5 @@ TEST(ValueTypes, VectorArithmetic) {
 }
 
 }  // namespace
+
+}  // namespace value_types_test

@@ -13,6 +13,8 @@
 #include "engine/math/VertexArrayRead.h"
 #include "engine/math/tests/StreamBytes.h"
 
+namespace vertex_test {
+
 using namespace ov;
 
 using namespace _sSerial;
@@ -40,9 +42,9 @@ PALVOREN_DEFINE_CLASS(Meshes, "mathtest::Meshes", _sSerial::Lib_sSerial, PALVORE
 
 namespace {
 
-using mathtest::Bytes;
-using mathtest::imageOf;
-using mathtest::readBack;
+using ::mathtest::Bytes;
+using ::mathtest::imageOf;
+using ::mathtest::readBack;
 
 enum Normal { kNone, kFloat, kShort };
 
@@ -442,3 +444,5 @@ TEST(Vertex, BulkReadMatchesThePlainPath) {
 }
 
 }  // namespace
+
+}  // namespace vertex_test

@@ -4,6 +4,8 @@
 
 #include "engine/runtime/Camera.h"
 
+namespace camera_test {
+
 namespace {
 
 using ov::_sCamera;
@@ -138,3 +140,5 @@ TEST(Camera, ASingularViewLeavesThePlanesInCameraSpaceAroundThePosition) {
 }
 
 }  // namespace
+
+}  // namespace camera_test

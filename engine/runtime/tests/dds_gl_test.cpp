@@ -19,6 +19,8 @@
 #include "engine/runtime/tools/DdsWriter.h"
 #include "testkit/TempDir.h"
 
+namespace dds_gl_test {
+
 namespace {
 
 namespace dds = ov::dds;
@@ -326,3 +328,5 @@ TEST(GLUtilText, PutConsoleSeparatePrintsEveryEndedRun) {
 }
 
 }  // namespace
+
+}  // namespace dds_gl_test

@@ -20,6 +20,8 @@
 #include "engine/runtime/tools/DdsWriter.h"
 #include "testkit/TempDir.h"
 
+namespace dds_test {
+
 namespace {
 
 namespace dds = ov::dds;
@@ -474,3 +476,5 @@ TEST(DdsTool, ImageMagickIdentifiesEveryFileItMakes) {
 }
 
 }  // namespace
+
+}  // namespace dds_test

@@ -12,6 +12,8 @@
 #include "engine/runtime/gl/GLRecorder.h"
 #include "engine/runtime/gl/Render.h"
 
+namespace gl_loader_test {
+
 namespace {
 
 using ov::GLCap;
@@ -349,3 +351,5 @@ TEST(GLCapabilities, TermKeepsFlagsAndClearsTextureSlots) {
 }
 
 }  // namespace
+
+}  // namespace gl_loader_test

@@ -7,6 +7,8 @@
 #include "engine/runtime/Light.h"
 #include "engine/runtime/Scene.h"
 
+namespace light_test {
+
 namespace {
 
 using ov::_sLight;
@@ -155,3 +157,5 @@ TEST_F(Lights, CombinationCodeOverEveryMixOfKinds) {
 }
 
 }  // namespace
+
+}  // namespace light_test

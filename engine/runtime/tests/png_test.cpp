@@ -14,6 +14,8 @@
 #include "testkit/PngWriter.h"
 #include "testkit/TempDir.h"
 
+namespace png_test {
+
 namespace {
 
 uint32_t be32(const uint8_t* p) {
@@ -109,3 +111,5 @@ TEST(PngWriter, ReadsBackThePixels) {
 }
 
 }  // namespace
+
+}  // namespace png_test

@@ -12,6 +12,8 @@
 #include "engine/runtime/gl/GLRecorder.h"
 #include "engine/runtime/gl/Render.h"
 
+namespace render_state_test {
+
 namespace {
 
 using ov::_sRender;
@@ -262,3 +264,5 @@ TEST_F(RenderStateTest, EnumNamesAndTheDump) {
 }
 
 }  // namespace
+
+}  // namespace render_state_test

@@ -12,6 +12,8 @@
 #include "engine/runtime/shader/ShaderManager.h"
 #include "engine/runtime/shader/VertexDeclaration.h"
 
+namespace render_submit_test {
+
 namespace {
 
 using ov::_sRender;
@@ -187,3 +189,5 @@ TEST(RenderSubmitTables, PrimitiveCountsAndDepthTextureSizes) {
 }
 
 }  // namespace
+
+}  // namespace render_submit_test

@@ -24,6 +24,8 @@
 #include "testkit/CaptureOutput.h"
 #include "testkit/TempDir.h"
 
+namespace shader_compile_test {
+
 namespace {
 
 using ov::_sShaderManager;
@@ -392,3 +394,5 @@ TEST_F(ShaderCompileText, TheLayerReportsThroughTheErrorCallback) {
 }
 
 }  // namespace
+
+}  // namespace shader_compile_test

@@ -14,6 +14,8 @@
 #include "engine/runtime/shader/ShaderConstant.h"
 #include "engine/runtime/tests/RegisterLog.h"
 
+namespace shader_constant_test {
+
 namespace {
 
 using ov::_sShaderConstant;
@@ -229,3 +231,5 @@ TEST_F(ShaderConstantTest, ANullShaderOrProgramUploadsNothing) {
 }
 
 }  // namespace
+
+}  // namespace shader_constant_test

@@ -18,6 +18,8 @@
 #include "engine/runtime/tests/GLContext.h"
 #include "testkit/CaptureOutput.h"
 
+namespace shader_gl_test {
+
 namespace {
 
 using ov::g_gl;
@@ -284,3 +286,5 @@ TEST_F(ShaderGL, FailedCompilesSayWhy) {
 }
 
 }  // namespace
+
+}  // namespace shader_gl_test

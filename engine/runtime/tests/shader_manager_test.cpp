@@ -22,6 +22,8 @@
 #include "testkit/CaptureOutput.h"
 #include "testkit/TempDir.h"
 
+namespace shader_manager_test {
+
 namespace {
 
 using ov::_sShader;
@@ -361,3 +363,5 @@ TEST_F(ShaderManagerTest, TheSceneGoesOnWhenTheShadersDoNotStart) {
 }
 
 }  // namespace
+
+}  // namespace shader_manager_test

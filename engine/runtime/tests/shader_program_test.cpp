@@ -16,6 +16,8 @@
 #include "engine/runtime/shader/VertexDeclaration.h"
 #include "testkit/CaptureOutput.h"
 
+namespace shader_program_test {
+
 namespace {
 
 using ov::_sVertexAttribute;
@@ -190,3 +192,5 @@ TEST(VertexDeclaration, ElementsFillTheSlotsOfTheirUsage) {
 }
 
 }  // namespace
+
+}  // namespace shader_program_test

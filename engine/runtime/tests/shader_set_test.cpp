@@ -21,6 +21,8 @@
 #include "engine/runtime/tests/ShaderNames.h"
 #include "testkit/TempDir.h"
 
+namespace shader_set_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -251,3 +253,5 @@ TEST_F(ShaderSet, OneLightGivesTheLitColour) {
 }
 
 }  // namespace
+
+}  // namespace shader_set_test

@@ -20,6 +20,8 @@ void PrintTo(const _sShaderConstantTable::ShaderParam& p, std::ostream* os) {
 }
 }  // namespace ov
 
+namespace shader_table_test {
+
 namespace {
 
 using ov::_sShaderConstantTable;
@@ -215,3 +217,5 @@ TEST_F(ShaderTableUpload, ValuesOfTheUploads) {
 }
 
 }  // namespace
+
+}  // namespace shader_table_test

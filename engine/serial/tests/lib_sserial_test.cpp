@@ -5,6 +5,8 @@
 #include "base/reflection/Serializer.h"
 #include "engine/serial/Lib_sSerial.h"
 
+namespace lib_sserial_test {
+
 using namespace ov;
 
 using _sSerial::Lib_sSerial;
@@ -69,3 +71,5 @@ TEST(Lib_sSerial, BindsTheSceneDatabaseExtensionsWhileRegistered) {
 }
 
 }  // namespace
+
+}  // namespace lib_sserial_test

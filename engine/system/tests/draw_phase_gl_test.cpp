@@ -20,6 +20,8 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/scene/tests/LitBox.h"
 
+namespace draw_phase_gl_test {
+
 namespace {
 
 using ov::_sPrimitive;
@@ -231,3 +233,5 @@ TEST_F(DrawPhaseGL, ATexturedScreenSpaceQuadShowsItsTexel) {
 }
 
 }  // namespace
+
+}  // namespace draw_phase_gl_test

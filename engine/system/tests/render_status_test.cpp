@@ -16,6 +16,8 @@
 #include "engine/runtime/gl/SceneFrameBuffer.h"
 #include "engine/system/tests/TestHooks.h"
 
+namespace render_status_test {
+
 namespace {
 
 using ov::_sRender;
@@ -343,3 +345,5 @@ TEST_F(RenderStatusTest, WaitFrameCountsAndPaces) {
 }
 
 }  // namespace
+
+}  // namespace render_status_test

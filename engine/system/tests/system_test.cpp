@@ -24,6 +24,8 @@
 #include "engine/system/MainLoop.h"
 #include "engine/system/tests/TestHooks.h"
 
+namespace system_test {
+
 namespace {
 
 using ov::_sSystem;
@@ -340,3 +342,5 @@ TEST_F(SystemTest, StartWithoutDisplaySetsFailureFlags) {
 }
 
 }  // namespace
+
+}  // namespace system_test

@@ -23,6 +23,8 @@
 #include "engine/system/tests/TestHooks.h"
 #include "testkit/XvfbSuite.h"
 
+namespace x11_test {
+
 namespace {
 
 using ov::_sRender;
@@ -305,3 +307,5 @@ TEST(X11Fit, AWindowOfTheGamesAspectFitsTheScreen) {
     EXPECT_EQ(height, c.height) << c.screenWidth << "x" << c.screenHeight;
   }
 }
+
+}  // namespace x11_test

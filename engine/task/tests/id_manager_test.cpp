@@ -5,6 +5,8 @@
 #include "engine/task/IdManager.h"
 #include "testkit/CaptureOutput.h"
 
+namespace id_manager_test {
+
 using ov::_sIdManager;
 using ov::g_idUnique_list;
 using ov::kIdSlotCount;
@@ -121,3 +123,5 @@ TEST_F(IdManager, GenerationWrapSkipsHandleZero) {
 }
 
 }  // namespace
+
+}  // namespace id_manager_test

@@ -11,6 +11,8 @@
 #include "engine/task/tests/AllocationCounter.h"
 #include "testkit/CaptureOutput.h"
 
+namespace task_test {
+
 using ov::_sIdManager;
 using ov::_sTask;
 using ov::_sTaskManager;
@@ -508,3 +510,5 @@ TEST(TaskManager, MisuseIsReportedAndHarmless) {
 }
 
 }  // namespace
+
+}  // namespace task_test

@@ -26,6 +26,8 @@
 #include "engine/text/tests/TextFixtures.h"
 #include "testkit/TempDir.h"
 
+namespace fix_draw_test {
+
 namespace {
 
 using ov::_sFix;
@@ -346,3 +348,5 @@ TEST_F(FixDraw, TheFontFileFallsBackToTheBuiltInFontAndBrokenFontsTurnItOff) {
 }
 
 }  // namespace
+
+}  // namespace fix_draw_test

@@ -12,6 +12,8 @@
 #include "engine/text/tesmir/Database.h"
 #include "engine/text/tesmir/tools/BdfFace.h"
 
+namespace fix_font_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -87,3 +89,5 @@ TEST(FixFont, IsTheFontTheBuilderMakesFromTheProjectsFace) {
 }
 
 }  // namespace
+
+}  // namespace fix_font_test

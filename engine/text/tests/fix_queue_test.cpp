@@ -9,6 +9,8 @@
 #include "engine/runtime/System.h"
 #include "engine/text/Fix.h"
 
+namespace fix_queue_test {
+
 namespace {
 
 using ov::_sFix;
@@ -129,3 +131,5 @@ TEST_F(FixQueue, NothingIsQueuedWhileTheOverlayIsOffAndExecuteEmptiesTheFrame) {
 }
 
 }  // namespace
+
+}  // namespace fix_queue_test

@@ -13,6 +13,8 @@
 #include "engine/text/Font.h"
 #include "engine/text/tests/TextFixtures.h"
 
+namespace font_draw_test {
+
 namespace {
 
 using ov::_sAttribute;
@@ -189,3 +191,5 @@ TEST_F(FontDraw, ItemsWithoutAManagerOrRoomAreDropped) {
 }
 
 }  // namespace
+
+}  // namespace font_draw_test

@@ -17,6 +17,8 @@
 #include "engine/text/tesmir/tools/FontBuilder.h"
 #include "engine/text/tests/TextFixtures.h"
 
+namespace font_test {
+
 namespace {
 
 using ov::_sFont;
@@ -495,3 +497,5 @@ TEST(FontManager, InitializeAndTerminate) {
 }
 
 }  // namespace
+
+}  // namespace font_test

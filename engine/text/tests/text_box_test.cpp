@@ -9,6 +9,8 @@
 #include "engine/text/FontTextBox.h"
 #include "engine/text/tests/TextFixtures.h"
 
+namespace text_box_test {
+
 namespace {
 
 using ov::_sFont;
@@ -439,3 +441,5 @@ TEST_F(TextBoxLayout, VerticalColumnsRunRightToLeft) {
 }
 
 }  // namespace
+
+}  // namespace text_box_test

@@ -23,6 +23,8 @@
 #include "testkit/PngWriter.h"
 #include "testkit/TempDir.h"
 
+namespace text_draw_gl_test {
+
 namespace {
 
 using ov::_sFix;
@@ -184,3 +186,5 @@ TEST_F(TextDrawGL, TheOverlayDrawsItsTextOverTheScene) {
 }
 
 }  // namespace
+
+}  // namespace text_draw_gl_test

@@ -10,6 +10,8 @@
 #include "game/collision/BodyCollision.h"
 #include "game/collision/tests/CollisionWorld.h"
 
+namespace body_collision_test {
+
 namespace {
 
 using vrtest::V3;
@@ -145,3 +147,5 @@ TEST_F(BodyCollision, Capsules) {
 }
 
 }  // namespace
+
+}  // namespace body_collision_test

@@ -10,6 +10,8 @@
 #include "game/presentation/CameraManager.h"
 #include "game/shell/util/tests/LayerPacketTest.h"
 
+namespace body_debug_view_test {
+
 namespace {
 
 using ov::_sSerial::_sColor8;
@@ -69,3 +71,5 @@ TEST_F(BodyDebugView, CirclesSidesAndTheCorrection) {
 }
 
 }  // namespace
+
+}  // namespace body_debug_view_test

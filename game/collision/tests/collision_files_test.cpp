@@ -25,6 +25,8 @@
 #include "testkit/RunTool.h"
 #include "testkit/TempDir.h"
 
+namespace collision_files_test {
+
 namespace {
 
 using vrbColliTools::BlockBuilder;
@@ -456,3 +458,5 @@ TEST(CollisionFiles, WriteFuzzCorpus) {
 }
 
 }  // namespace
+
+}  // namespace collision_files_test

@@ -12,6 +12,8 @@
 #include "game/collision/CollisionGrid.h"
 #include "game/collision/tests/CollisionWorld.h"
 
+namespace collision_grid_test {
+
 namespace {
 
 using vrtest::V3;
@@ -358,3 +360,5 @@ TEST_F(CollisionGrid, KeptTailsGiveTheSameListsAsWalkingToTheTail) {
 }
 
 }  // namespace
+
+}  // namespace collision_grid_test

@@ -13,6 +13,8 @@
 #include "game/collision/tests/CollisionWorld.h"
 #include "game/collision/tools/CollisionWriter.h"
 
+namespace collision_land_test {
+
 namespace {
 
 using vrbColliTools::BlockBuilder;
@@ -337,3 +339,5 @@ TEST_F(LandModule, TheManagerSortsLandHitsAmongTheGrids) {
 }
 
 }  // namespace
+
+}  // namespace collision_land_test

@@ -13,6 +13,8 @@
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/player/Vehicle.h"
 
+namespace collision_manager_test {
+
 namespace {
 
 using vrbColliTools::BlockBuilder;
@@ -414,3 +416,5 @@ TEST_F(CollisionManagerTasks, ADeferredDestructionKeepsTheNewManagers) {
 }
 
 }  // namespace
+
+}  // namespace collision_manager_test

@@ -15,6 +15,8 @@
 #include "game/collision/tests/CollisionWorld.h"
 #include "game/collision/tools/CollisionWriter.h"
 
+namespace collision_model_space_test {
+
 namespace {
 
 using vrbColliTools::BlockBuilder;
@@ -261,3 +263,5 @@ TEST_F(CollisionModelSpace, TheExtendedResultNamesTheModuleAndTheMatrix) {
 }
 
 }  // namespace
+
+}  // namespace collision_model_space_test

@@ -14,6 +14,8 @@
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/player/BulletMark.h"
 
+namespace collision_module_test {
+
 namespace {
 
 using vrbColliTools::BlockBuilder;
@@ -323,3 +325,5 @@ TEST_F(CollisionModules, ModulesOutlivingTheirGridStayOutOfTheNextOne) {
 }
 
 }  // namespace
+
+}  // namespace collision_module_test

@@ -9,6 +9,8 @@
 #include "game/collision/CollisionModule.h"
 #include "game/collision/tests/CollisionFixtures.h"
 
+namespace collision_query_test {
+
 namespace {
 
 using vrbColliTools::BlockBuilder;
@@ -470,3 +472,5 @@ TEST_F(CollisionQuery, TheBlockCheckCutsWhatDoesNotFit) {
 }
 
 }  // namespace
+
+}  // namespace collision_query_test

@@ -15,6 +15,8 @@
 #include "testkit/CaptureOutput.h"
 #include "testkit/TempDir.h"
 
+namespace collision_test {
+
 namespace {
 
 template <class T>
@@ -284,3 +286,5 @@ TEST_F(FreshObjectSystem, TheValueTypeFieldClassesAreAbstract) {
 }
 
 }  // namespace
+
+}  // namespace collision_test

@@ -25,6 +25,8 @@
 #include "testkit/CaptureOutput.h"
 #include "platform/arcade/input/Interface.h"
 
+namespace collision_test_tasks_test {
+
 namespace {
 
 using V3 = ov::_sSerial::_sVector3d;
@@ -310,3 +312,5 @@ TEST_F(CollisionTestTasks, OneCheckerAtATime) {
 }
 
 }  // namespace
+
+}  // namespace collision_test_tasks_test

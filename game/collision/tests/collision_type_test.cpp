@@ -9,6 +9,8 @@
 #include "game/collision/CollisionType.h"
 #include "game/collision/tests/CollisionFixtures.h"
 
+namespace collision_type_test {
+
 namespace {
 
 using vrbColliTools::BlockBuilder;
@@ -150,3 +152,5 @@ TEST(CollisionTypeNames, MaterialKindAndSpecialNames) {
 }
 
 }  // namespace
+
+}  // namespace collision_type_test

@@ -57,6 +57,11 @@
 #include "game/object/ObjPhysicsCore.h"
 #include "game/shell/TaskSystem.h"
 
+// None is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("None")
+#undef None
+
 template <class T, class Collision, VRBAiModeTraits Traits>
 class TEnemyAiMode : public _acpTask<T>, public VRBSpeciesEnemyPart {
  public:
@@ -372,3 +377,5 @@ class TEnemyAiMode : public _acpTask<T>, public VRBSpeciesEnemyPart {
     m_bAIModeSetFromGroup = true;
   }
 };
+
+#pragma pop_macro("None")

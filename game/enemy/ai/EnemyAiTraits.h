@@ -14,6 +14,11 @@
 
 #include "base/platform/Types.h"
 
+// None is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("None")
+#undef None
+
 // What a mode that has lasted longer than s_fAliveTime leads to.
 enum class VRBAiAlive : u8 {
   EndOutOfView,  // termination asked once the body is out of view
@@ -105,3 +110,5 @@ inline constexpr VRBAiModeTraits kAiModeTraits[] = {
 static_assert(std::size(kAiModeTraits) == static_cast<std::size_t>(VRBAiSpecies::Count));
 
 constexpr VRBAiModeTraits vrbAiTraits(VRBAiSpecies species) { return kAiModeTraits[static_cast<int>(species)]; }
+
+#pragma pop_macro("None")

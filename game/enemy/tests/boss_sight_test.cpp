@@ -19,6 +19,8 @@
 #include "platform/arcade/game/SeatManager.h"
 
 namespace enemytest {
+
+namespace boss_sight_test {
 namespace {
 
 using ov::_sSerial::_sColor8;
@@ -423,4 +425,6 @@ TEST_F(BossSight, AJointTheModelLacksIsSaidAndItsSphereStaysOut) {
 }
 
 }  // namespace
+
+}  // namespace boss_sight_test
 }  // namespace enemytest

@@ -12,6 +12,8 @@
 #include "platform/arcade/game/AirManager.h"
 
 namespace enemytest {
+
+namespace boss_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -272,4 +274,6 @@ TEST_F(Boss, ABlurWithoutASlotDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace boss_test
 }  // namespace enemytest

@@ -13,7 +13,14 @@
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/object/ObjBase.h"
 
+// None is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("None")
+#undef None
+
 namespace enemytest {
+
+namespace enemy_ai_frame_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -290,4 +297,8 @@ TEST_F(AiFrame, AliveTimeLeadsToEscapeWhereTheRowSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace enemy_ai_frame_test
 }  // namespace enemytest
+
+#pragma pop_macro("None")

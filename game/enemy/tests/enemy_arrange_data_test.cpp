@@ -9,6 +9,8 @@
 #include "game/enemy/EnemyArrangeData.h"
 #include "game/shell/debug/Console.h"
 
+namespace enemy_arrange_data_test {
+
 namespace {
 
 struct Key {
@@ -95,3 +97,5 @@ TEST(EnemyArrangeData, EntryNumbersOutsideARowAreFolded) {
 }
 
 }  // namespace
+
+}  // namespace enemy_arrange_data_test

@@ -19,6 +19,8 @@
 #include "game/shell/debug/DebugPrint.h"
 
 namespace arrangetest {
+
+namespace enemy_arrange_draw_test {
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -141,4 +143,6 @@ TEST_F(ArrangeDraw, LabelsOnlyForPointsInFrontOfTheCamera) {
 }
 
 }  // namespace
+
+}  // namespace enemy_arrange_draw_test
 }  // namespace arrangetest

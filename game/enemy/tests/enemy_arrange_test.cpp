@@ -12,6 +12,8 @@
 #include "engine/math/Random.h"
 
 namespace arrangetest {
+
+namespace enemy_arrange_test {
 namespace {
 
 using M = ov::_sSerial::_sMatrix34;
@@ -277,4 +279,6 @@ TEST_F(EnemyArrange, ReloadsKeepThePoints) {
 }
 
 }  // namespace
+
+}  // namespace enemy_arrange_test
 }  // namespace arrangetest

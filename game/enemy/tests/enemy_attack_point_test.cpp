@@ -15,6 +15,8 @@
 #include "game/player/Vehicle.h"
 
 namespace enemytest {
+
+namespace enemy_attack_point_test {
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -231,4 +233,6 @@ TEST_F(AttackPoints, WithoutAVehicleThePositionsStay) {
 }
 
 }  // namespace
+
+}  // namespace enemy_attack_point_test
 }  // namespace enemytest

@@ -16,6 +16,8 @@
 #include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
 
+namespace enemy_base_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -114,3 +116,5 @@ TEST_F(EnemyProjection, AMissingCameraIsSaid) {
 }
 
 }  // namespace
+
+}  // namespace enemy_base_test

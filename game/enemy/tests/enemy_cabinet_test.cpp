@@ -13,6 +13,8 @@
 #include "platform/arcade/game/SeatManager.h"
 #include "platform/arcade/game/tests/CbordTest.h"
 
+namespace enemy_cabinet_test {
+
 namespace {
 
 // What a seat call leaves behind: its answer, the board's pending and base
@@ -159,3 +161,5 @@ TEST_F(SeatPassThrough, TheAirBlowsAsTheAirManagersOwnCall) {
 }
 
 }  // namespace
+
+}  // namespace enemy_cabinet_test

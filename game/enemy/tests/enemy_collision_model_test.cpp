@@ -19,6 +19,8 @@
 #include "game/enemy/tests/SpyEnemy.h"
 
 namespace enemytest {
+
+namespace enemy_collision_model_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -232,4 +234,6 @@ TEST_F(SpeciesCollision, TheFixtureEnemyCarriesItsCollisionObjectOnItsJoint) {
 }
 
 }  // namespace
+
+}  // namespace enemy_collision_model_test
 }  // namespace enemytest

@@ -17,6 +17,8 @@
 #include "game/shell/GameState.h"
 
 namespace enemytest {
+
+namespace enemy_collision_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -376,4 +378,6 @@ TEST_F(EnemyShots, AnAttackingBodyPushesAnIdleOneAside) {
 }
 
 }  // namespace
+
+}  // namespace enemy_collision_test
 }  // namespace enemytest

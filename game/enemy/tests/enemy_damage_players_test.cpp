@@ -18,6 +18,8 @@
 #include "platform/arcade/game/Coin.h"
 
 namespace enemytest {
+
+namespace enemy_damage_players_test {
 namespace {
 
 using Type = VRBEnemyAttackModule::ATTACK_TYPE;
@@ -127,4 +129,6 @@ TEST_F(EnemyDamagePlayers, TheRideCameraShakesByAttackTypeAndDamage) {
 }
 
 }  // namespace
+
+}  // namespace enemy_damage_players_test
 }  // namespace enemytest

@@ -35,6 +35,8 @@
 #include "platform/arcade/game/SeatManager.h"
 #include "platform/arcade/game/tests/CbordTest.h"
 
+namespace enemy_damage_test {
+
 namespace {
 
 using enemytest::TTestEnemy;
@@ -409,3 +411,5 @@ TEST_F(EnemyCameraSeat, TheSeatFollowsTheCameraOnAChangeOfMode) {
 }
 
 }  // namespace
+
+}  // namespace enemy_damage_test

@@ -22,6 +22,8 @@
 #include "game/shell/debug/Console.h"
 
 namespace enemytest {
+
+namespace enemy_death_test {
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -268,4 +270,6 @@ TEST_F(EnemyDeath, AnAttackReachesThePlayers) {
 }
 
 }  // namespace
+
+}  // namespace enemy_death_test
 }  // namespace enemytest

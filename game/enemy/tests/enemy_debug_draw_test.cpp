@@ -14,6 +14,8 @@
 #include "game/shell/util/DebugDraw.h"
 #include "game/shell/util/tests/LayerPacketTest.h"
 
+namespace enemy_debug_draw_test {
+
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -104,3 +106,5 @@ TEST_F(EnemyDebugDraw, TheCurveAndItsPoint) {
 }
 
 }  // namespace
+
+}  // namespace enemy_debug_draw_test

@@ -30,6 +30,8 @@
 #include "game/shell/Main.h"
 
 namespace enemytest {
+
+namespace enemy_dragonfly_test {
 namespace {
 
 using ov::_sRandom;
@@ -621,4 +623,6 @@ TEST_F(Dragonfly, TheProbeCountsTheFramesWithoutContact) {
 }
 
 }  // namespace
+
+}  // namespace enemy_dragonfly_test
 }  // namespace enemytest

@@ -36,6 +36,8 @@
 #include "layout/Vud/VudFenwirthSystem.h"
 
 namespace enemytest {
+
+namespace enemy_fish_micro_test {
 namespace {
 
 using ov::_sRandom;
@@ -806,4 +808,6 @@ TEST_F(FishMicro, TheProbeShowsTheModeInForceAndItsTime) {
 }
 
 }  // namespace
+
+}  // namespace enemy_fish_micro_test
 }  // namespace enemytest

@@ -33,6 +33,8 @@
 #include "platform/arcade/game/Coin.h"
 
 namespace enemytest {
+
+namespace enemy_flea_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -581,4 +583,6 @@ TEST_F(Fleas, TheProbeShowsAnIdleFleaAndItsDeath) {
 }
 
 }  // namespace
+
+}  // namespace enemy_flea_test
 }  // namespace enemytest

@@ -20,6 +20,8 @@
 #include "game/shell/Main.h"
 
 namespace enemytest {
+
+namespace enemy_geometry_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -235,4 +237,6 @@ TEST_F(EnemyGeometry, EngineAccess) {
 }
 
 }  // namespace
+
+}  // namespace enemy_geometry_test
 }  // namespace enemytest

@@ -13,6 +13,8 @@
 #include "game/player/Player.h"
 
 namespace enemytest {
+
+namespace enemy_gerris_action_test {
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -350,4 +352,6 @@ TEST_F(GerrisAction, APacedGroupAttacksByTheRows) {
 }
 
 }  // namespace
+
+}  // namespace enemy_gerris_action_test
 }  // namespace enemytest

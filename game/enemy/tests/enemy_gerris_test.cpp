@@ -22,6 +22,8 @@
 #include "game/enemy/tests/SpeciesProbe.h"
 
 namespace enemytest {
+
+namespace enemy_gerris_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -557,4 +559,6 @@ TEST_F(GerrisMove, TheYawTurnsFivePercentTheShortWay) {
 }
 
 }  // namespace
+
+}  // namespace enemy_gerris_test
 }  // namespace enemytest

@@ -21,6 +21,8 @@
 #include "game/stage/StageArea.h"
 #include "game/stage/StageManager.h"
 
+namespace enemy_group_test {
+
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -301,3 +303,5 @@ TEST_F(FinalArea, BeingInTheLastAreaIsNearWhateverTheFrame) {
 }
 
 }  // namespace
+
+}  // namespace enemy_group_test

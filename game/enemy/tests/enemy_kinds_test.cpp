@@ -14,6 +14,8 @@
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/tests/EnemyFixture.h"
 
+namespace enemy_kinds_test {
+
 namespace {
 
 using enemytest::at;
@@ -227,3 +229,5 @@ TEST_F(EnemyIdentity, AKindOutsideTheListIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace enemy_kinds_test

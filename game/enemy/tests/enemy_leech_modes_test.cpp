@@ -16,6 +16,8 @@
 #include "game/player/Player.h"
 
 namespace enemytest {
+
+namespace enemy_leech_modes_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -631,4 +633,6 @@ TEST_F(LeechModes, TheDeadLeechSwellsOverItsLastSixthThenBurstsIntoItsLayout) {
 }
 
 }  // namespace
+
+}  // namespace enemy_leech_modes_test
 }  // namespace enemytest

@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace enemytest {
+
+namespace enemy_leech_test {
 namespace {
 
 using ov::_sRandom;
@@ -502,4 +504,6 @@ TEST_F(Leech, TheProbeShowsAFallWithNothingBelow) {
 }
 
 }  // namespace
+
+}  // namespace enemy_leech_test
 }  // namespace enemytest

@@ -23,6 +23,8 @@
 #include "game/stage/EventModule.h"
 
 namespace enemytest {
+
+namespace enemy_life_test {
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -402,4 +404,6 @@ TEST_F(EnemyLife, AreaDamageKillsThroughTheFrames) {
 }
 
 }  // namespace
+
+}  // namespace enemy_life_test
 }  // namespace enemytest

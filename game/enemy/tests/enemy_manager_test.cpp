@@ -23,6 +23,8 @@
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 
+namespace enemy_manager_test {
+
 namespace {
 
 using enemytest::at;
@@ -392,3 +394,5 @@ TEST_F(EnemyCamera, TheCurrentGameCamera) {
 }
 
 }  // namespace
+
+}  // namespace enemy_manager_test

@@ -17,6 +17,8 @@
 #include "game/shell/Main.h"
 
 namespace enemytest {
+
+namespace enemy_modules_test {
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -203,4 +205,6 @@ TEST_F(EnemyModulesTest, TheManagersCameraPriorityReachesTheModule) {
 }
 
 }  // namespace
+
+}  // namespace enemy_modules_test
 }  // namespace enemytest

@@ -16,6 +16,8 @@
 #include "game/enemy/tests/SpeciesModels.h"
 
 namespace enemytest {
+
+namespace enemy_move_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -366,4 +368,6 @@ TEST_F(EnemyMove360Test, StandsOnAVerticalPlane) {
 }
 
 }  // namespace
+
+}  // namespace enemy_move_test
 }  // namespace enemytest

@@ -17,6 +17,8 @@
 #include "game/player/Player.h"
 
 namespace enemytest {
+
+namespace enemy_sample_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -350,4 +352,6 @@ TEST_F(EnemySample, TheTaskPartMayComeFirst) {
 }
 
 }  // namespace
+
+}  // namespace enemy_sample_test
 }  // namespace enemytest

@@ -14,6 +14,8 @@
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 
+namespace enemy_screen_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -177,3 +179,5 @@ TEST_F(EnemyScreen, UnprojectionsTakeTheRideCamera) {
 }
 
 }  // namespace
+
+}  // namespace enemy_screen_test

@@ -8,6 +8,8 @@
 
 #include "game/enemy/EnemySequence.h"
 
+namespace enemy_sequence_test {
+
 namespace {
 
 // The reference species' three sequences: wait, damage, dead.
@@ -58,3 +60,5 @@ TEST(EnemySequenceTables, BooleansReadTheirFirstByte) {
 }
 
 }  // namespace
+
+}  // namespace enemy_sequence_test

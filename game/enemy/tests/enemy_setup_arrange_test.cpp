@@ -36,6 +36,8 @@
 #include "game/stage/StageRatio.h"
 
 namespace arrangetest {
+
+namespace enemy_setup_arrange_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -537,4 +539,6 @@ TEST_F(SetupSuite, ASampleOnTheCourseHoldsTheScriptUntilShotDead) {
 }
 
 }  // namespace
+
+}  // namespace enemy_setup_arrange_test
 }  // namespace arrangetest

@@ -28,6 +28,8 @@
 #include "game/stage/EventModule.h"
 
 namespace enemytest {
+
+namespace enemy_setup_test {
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -690,4 +692,6 @@ TEST_F(EnemySetupTest, StageSoundsSetTheMusicThePresetAndTheStops) {
 }
 
 }  // namespace
+
+}  // namespace enemy_setup_test
 }  // namespace enemytest

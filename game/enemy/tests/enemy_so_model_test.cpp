@@ -21,6 +21,8 @@
 #include "game/presentation/ShadowStates.h"
 
 namespace enemytest {
+
+namespace enemy_so_model_test {
 namespace {
 
 // Rows: 0 wait (60 frames), 1 damage (20), 2 dead (30), 3 walk (30, mirrored), 4 missing.
@@ -314,4 +316,6 @@ TEST_F(EnemySOModelTest, DeathDropsAttacksAndFadesOnce) {
 }
 
 }  // namespace
+
+}  // namespace enemy_so_model_test
 }  // namespace enemytest

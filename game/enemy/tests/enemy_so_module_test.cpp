@@ -12,6 +12,8 @@
 #include "game/enemy/tests/SpyEnemy.h"
 
 namespace enemytest {
+
+namespace enemy_so_module_test {
 namespace {
 
 const SAnimOptionData kAttackOptions[] = {{0, 1, {5}}, {80, 2, {6}}, {80, 3, {7}}};
@@ -183,4 +185,6 @@ TEST_F(EnemySOModuleTest, OptionDataAndOptionEntries) {
 }
 
 }  // namespace
+
+}  // namespace enemy_so_module_test
 }  // namespace enemytest

@@ -26,6 +26,8 @@
 #include "game/shell/Main.h"
 
 namespace enemytest {
+
+namespace enemy_so_motion_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -430,4 +432,6 @@ TEST_F(EnemySOMotionTest, TheCameraAimsAtABone) {
 }
 
 }  // namespace
+
+}  // namespace enemy_so_motion_test
 }  // namespace enemytest

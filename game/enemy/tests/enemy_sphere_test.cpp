@@ -20,6 +20,8 @@
 #include "game/enemy/tests/LayoutLookups.h"
 
 namespace enemytest {
+
+namespace enemy_sphere_test {
 namespace {
 
 using ov::_sRandom;
@@ -367,4 +369,6 @@ TEST_F(RockBall, DeathRisesSpinsAndEndsSixtyFramesLater) {
 }
 
 }  // namespace
+
+}  // namespace enemy_sphere_test
 }  // namespace enemytest

@@ -12,6 +12,8 @@
 #include "game/enemy/tests/SpyEnemy.h"
 
 namespace enemytest {
+
+namespace enemy_water_test {
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -69,4 +71,6 @@ TEST_F(EnemyWater, DivesOnChangesOnly) {
 }
 
 }  // namespace
+
+}  // namespace enemy_water_test
 }  // namespace enemytest

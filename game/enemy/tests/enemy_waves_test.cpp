@@ -32,6 +32,8 @@
 #include "game/stage/EventModule.h"
 
 namespace enemytest {
+
+namespace enemy_waves_test {
 namespace {
 
 constexpr int kPlayFrames = 600;  // ten seconds a wave before the stage ends it
@@ -135,4 +137,6 @@ TEST_F(EnemyWavesTest, EachWaveAppearsAtItsEventPlaysWithinTheLimitsAndEnds) {
 }
 
 }  // namespace
+
+}  // namespace enemy_waves_test
 }  // namespace enemytest

@@ -18,6 +18,8 @@
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/tests/LayerPacketTest.h"
 
+namespace explosion_task_test {
+
 namespace {
 
 using ov::_sSerial::_sColor8;
@@ -261,3 +263,5 @@ TEST_F(ExplosionTask, TheBombFactoryDoesNothingAndNoTaskManagerMakesNoTask) {
 }
 
 }  // namespace
+
+}  // namespace explosion_task_test

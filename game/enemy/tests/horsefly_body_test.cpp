@@ -14,6 +14,8 @@
 #include "game/shell/GameState.h"
 
 namespace enemytest {
+
+namespace horsefly_body_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -260,4 +262,6 @@ TEST_F(HorseflyBody, TheProbeShowsTheFlightAndItsFrameClock) {
 }
 
 }  // namespace
+
+}  // namespace horsefly_body_test
 }  // namespace enemytest

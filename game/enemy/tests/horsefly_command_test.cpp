@@ -14,6 +14,8 @@
 #include "game/player/AutoCamera.h"
 
 namespace enemytest {
+
+namespace horsefly_command_test {
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -274,4 +276,6 @@ TEST(HorseflyScriptWord, OnlyWordsInsideTheIntRangeConvert) {
 }
 
 }  // namespace
+
+}  // namespace horsefly_command_test
 }  // namespace enemytest

@@ -12,6 +12,8 @@
 #include "platform/arcade/input/Interface.h"
 
 namespace enemytest {
+
+namespace horsefly_flight_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -388,4 +390,6 @@ TEST_F(HorseflyFlight, TheDiveReachesTheRectangleAndHitsOnceOnScreen) {
 }
 
 }  // namespace
+
+}  // namespace horsefly_flight_test
 }  // namespace enemytest

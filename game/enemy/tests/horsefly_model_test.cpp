@@ -5,6 +5,8 @@
 #include "game/shell/BankManager.h"
 
 namespace enemytest {
+
+namespace horsefly_model_test {
 namespace {
 
 class HorseflyModel : public HorseflyFixture {
@@ -31,4 +33,6 @@ TEST_F(HorseflyModel, TakesItsSceneDatabaseFromTheBank) {
 }
 
 }  // namespace
+
+}  // namespace horsefly_model_test
 }  // namespace enemytest

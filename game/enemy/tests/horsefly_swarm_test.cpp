@@ -15,6 +15,8 @@
 #include "game/enemy/tests/ModelQueue.h"
 
 namespace enemytest {
+
+namespace horsefly_swarm_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -453,4 +455,6 @@ TEST_F(HorseflySwarm, MemberListsRankAndSwap) {
 }
 
 }  // namespace
+
+}  // namespace horsefly_swarm_test
 }  // namespace enemytest

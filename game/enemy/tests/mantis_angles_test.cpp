@@ -8,6 +8,8 @@
 
 #include "game/enemy/boss/EnemyBossMantis.h"
 
+namespace mantis_angles_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -83,3 +85,5 @@ TEST(CalcMax2Ang, SpecialDirectionsAndDegenerateMatrices) {
 }
 
 }  // namespace
+
+}  // namespace mantis_angles_test

@@ -21,6 +21,8 @@
 #include "game/enemy/EnemyModelPtn.h"
 #include "game/presentation/tests/GameShaders.h"
 
+namespace model_ptn_picture_gl_test {
+
 namespace {
 
 using ov::_sSerial::_sColor8;
@@ -131,3 +133,5 @@ TEST_F(ModelPtnPicture, ThreeVariantsShowTheirColoursWhereTheirInstancesProject)
 }
 
 }  // namespace
+
+}  // namespace model_ptn_picture_gl_test

@@ -24,6 +24,8 @@
 #include "game/shell/debug/Console.h"
 
 namespace enemytest {
+
+namespace model_ptn_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -255,4 +257,6 @@ TEST(AxisRotation, MatchesTheQuarterTurnsAndKeepsItsAxis) {
 }
 
 }  // namespace
+
+}  // namespace model_ptn_test
 }  // namespace enemytest

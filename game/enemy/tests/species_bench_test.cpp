@@ -13,6 +13,8 @@
 #include "game/shell/BankManager.h"
 
 namespace enemytest {
+
+namespace species_bench_test {
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -82,4 +84,6 @@ TEST_F(SpeciesBench, TheGroundAnswersLandWaterAndWallQueries) {
 }
 
 }  // namespace
+
+}  // namespace species_bench_test
 }  // namespace enemytest

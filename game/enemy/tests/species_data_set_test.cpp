@@ -18,6 +18,8 @@
 #include "game/enemy/EnemyModelPtn.h"
 #include "game/shell/BankManager.h"
 
+namespace species_data_set_test {
+
 namespace {
 
 struct SpeciesModelRow {
@@ -174,3 +176,5 @@ TEST_F(SpeciesDataSet, TheSwarmsFlipBooksFindAShapeOnEveryPage) {
 }
 
 }  // namespace
+
+}  // namespace species_data_set_test

@@ -36,6 +36,8 @@
 #include "game/shell/BankManager.h"
 #include "game/shell/TaskSystem.h"
 
+namespace species_picture_gl_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -199,3 +201,5 @@ TEST_F(SpeciesPicture, DangosDragonfliesLeapingFishAndHorsefliesShowWhereTheySta
 }
 
 }  // namespace
+
+}  // namespace species_picture_gl_test

@@ -20,6 +20,8 @@
 #include "game/shell/debug/Console.h"
 
 namespace enemytest {
+
+namespace sub_model_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -231,4 +233,6 @@ TEST_F(SubModel, RowsOutsideTheTableAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace sub_model_test
 }  // namespace enemytest

@@ -23,6 +23,8 @@
 #include "platform/arcade/game/SeatManager.h"
 #include "platform/arcade/game/tests/CbordTest.h"
 
+namespace action_scene_test {
+
 namespace {
 
 // A member's run: its start number, class name and the log `run` gives.
@@ -562,3 +564,5 @@ TEST_F(ActionScenes, TheFirstStagesCallsReachTheRideBoard) {
 }
 
 }  // namespace
+
+}  // namespace action_scene_test

@@ -11,6 +11,8 @@
 
 #include "engine/math/Random.h"
 
+namespace action_sequence_test {
+
 namespace {
 
 using actiontest::ActionSequences;
@@ -954,3 +956,5 @@ TEST_F(ActionSequences, TimingTheInstructionShowsThroughItsPartOfTheLeadIn) {
   scene().del();
   TDirection::AllClear();
 }
+
+}  // namespace action_sequence_test

@@ -13,6 +13,8 @@
 #include "game/screens/AdvLoop.h"
 #include "game/shell/GameState.h"
 
+namespace effect_kinds_test {
+
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -578,3 +580,5 @@ TEST_F(Effects, DamageOverlaysPickTheirTrunkByAttackKindAndRandomDraw) {
 }
 
 }  // namespace
+
+}  // namespace effect_kinds_test

@@ -32,6 +32,8 @@
 #include "layout/render/QvEnv.h"
 #include "platform/arcade/game/System.h"
 
+namespace layout_table_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -1014,3 +1016,5 @@ TEST_F(LayoutTable, TheLayoutLayersEnvironmentTakesTheLayersCameraAndDrawOpensIt
   EXPECT_TRUE(layer->isBeginPacketList());
   VudFenwirthSystem::_pInstance->removeSceneManager(layer->ulNumber);
 }
+
+}  // namespace layout_table_test

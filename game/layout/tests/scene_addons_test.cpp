@@ -13,6 +13,8 @@
 #include "game/player/Vehicle.h"
 #include "game/presentation/Shader.h"
 
+namespace scene_addons_test {
+
 namespace {
 
 using addontest::SceneAddOns;
@@ -337,3 +339,5 @@ TEST_F(SceneAddOns, EachSceneDressesTheObjectsItsTablesName) {
 }
 
 }  // namespace
+
+}  // namespace scene_addons_test

@@ -6,6 +6,8 @@
 
 #include "game/layout/FNScene.h"
 
+namespace scene_node_test {
+
 namespace {
 
 TEST(SceneNode, TheFirstTreeWithTheNameGivesItsNode) {
@@ -30,3 +32,5 @@ TEST(SceneNode, TheFirstTreeWithTheNameGivesItsNode) {
 }
 
 }  // namespace
+
+}  // namespace scene_node_test

@@ -12,6 +12,8 @@
 #include "game/shell/Loop.h"
 #include "engine/runtime/System.h"
 
+namespace scene_overlay_test {
+
 namespace {
 
 using scenetest::ScenePlayer;
@@ -277,3 +279,5 @@ TEST_F(ScenePlayerOverlay, TheSkipPromptShowsForItsFrameAndAStartPressEndsTheSce
 }
 
 }  // namespace
+
+}  // namespace scene_overlay_test

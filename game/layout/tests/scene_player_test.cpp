@@ -7,6 +7,8 @@
 
 #include "game/screens/AdvLoop.h"
 
+namespace scene_player_test {
+
 namespace {
 
 using scenetest::ScenePlayer;
@@ -824,3 +826,5 @@ TEST_F(ScenePlayer, TheMenuEntriesStartASceneAndSwitchStreamFollowing) {
 }
 
 }  // namespace
+
+}  // namespace scene_player_test

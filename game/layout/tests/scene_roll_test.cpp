@@ -8,6 +8,8 @@
 #include "platform/arcade/game/System.h"
 #include "platform/arcade/input/InterfaceJvs.h"
 
+namespace scene_roll_test {
+
 namespace {
 
 using addontest::SceneAddOns;
@@ -154,3 +156,5 @@ TEST_F(DelayedDeletion, TheTimerCountsDownOnTheOverlayAndFreesItsSlotOnce) {
 }
 
 }  // namespace
+
+}  // namespace scene_roll_test

@@ -16,6 +16,8 @@
 #include "layout/kernel/FnkBranch.h"
 #include "platform/arcade/game/System.h"
 
+namespace target_hud_test {
+
 namespace {
 
 using effecttest::EffectSuite;
@@ -319,3 +321,5 @@ TEST_F(Sights, AReticleSlotTheTableFreedIsReportedAndLeft) {
 }
 
 }  // namespace
+
+}  // namespace target_hud_test

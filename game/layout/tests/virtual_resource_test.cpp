@@ -8,6 +8,8 @@
 #include "layout/render/QvResource.h"
 #include "platform/arcade/game/System.h"
 
+namespace virtual_resource_test {
+
 namespace {
 
 using addontest::SceneAddOns;
@@ -145,3 +147,5 @@ TEST_F(VirtualResources, TheStageOpeningsQueueOnTheScenePlayer) {
 }
 
 }  // namespace
+
+}  // namespace virtual_resource_test

@@ -16,6 +16,8 @@
 #include "game/object/ObjTensionalMass.h"
 #include "game/object/tests/ObjectFixture.h"
 
+namespace anim_object_test {
+
 namespace {
 
 using objtest::at;
@@ -228,3 +230,5 @@ TEST_F(AnimObject, WithoutItsFilesItDrawsNothingAndEndsAsPlayedThrough) {
 }
 
 }  // namespace
+
+}  // namespace anim_object_test

@@ -22,6 +22,8 @@
 #include "game/object/ObjDecoration.h"
 #include "game/object/tests/ObjectFixture.h"
 
+namespace armed_object_test {
+
 namespace {
 
 using objtest::at;
@@ -289,3 +291,5 @@ TEST_F(ArmedObject, ItRollsInWaterAndAgainstAWallButNotInTheAir) {
 }
 
 }  // namespace
+
+}  // namespace armed_object_test

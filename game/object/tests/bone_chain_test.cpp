@@ -10,6 +10,8 @@
 
 #include "game/object/ObjModuleChain.h"
 
+namespace bone_chain_test {
+
 namespace {
 
 using objtest::at;
@@ -292,3 +294,5 @@ TEST_F(BoneChain, SettlingRunsFrontPassesOnlyAndSettersReachTheRest) {
 }
 
 }  // namespace
+
+}  // namespace bone_chain_test

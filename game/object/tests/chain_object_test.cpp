@@ -12,6 +12,8 @@
 
 #include "game/object/ObjChain.h"
 
+namespace chain_object_test {
+
 namespace {
 
 using objtest::at;
@@ -312,3 +314,5 @@ TEST_F(ChainObject, DebugSpawnerHoldsAFurChainBeforeTheCamera) {
 }
 
 }  // namespace
+
+}  // namespace chain_object_test

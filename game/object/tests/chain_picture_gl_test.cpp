@@ -20,6 +20,8 @@
 #include "engine/runtime/scene/Tree.h"
 #include "game/object/ObjModuleChain.h"
 
+namespace chain_picture_gl_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -109,3 +111,5 @@ TEST_F(ChainPicture, TheStripHangsWhereItsRootSwungTo) {
 }
 
 }  // namespace
+
+}  // namespace chain_picture_gl_test

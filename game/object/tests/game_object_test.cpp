@@ -18,6 +18,8 @@
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
 
+namespace game_object_test {
+
 namespace {
 
 using ov::_sIdManager;
@@ -359,3 +361,5 @@ TEST(ObjectVectors, UnitVectorsAndLengthsWithTheirSmallVectorRules) {
 }
 
 }  // namespace
+
+}  // namespace game_object_test

@@ -15,6 +15,8 @@
 #include "game/object/ObjSound.h"
 #include "game/object/tests/ObjectFixture.h"
 
+namespace life_module_test {
+
 namespace {
 
 using objtest::at;
@@ -252,3 +254,5 @@ TEST_F(LifeModule, AttachOffReportsTheFirstHitWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace life_module_test

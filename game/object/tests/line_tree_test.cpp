@@ -11,6 +11,8 @@
 
 #include "game/object/ObjModuleLineTree.h"
 
+namespace line_tree_test {
+
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -232,3 +234,5 @@ TEST_F(LineTree, MassSpringTreeRunsTheFollowingTreeFirst) {
 }
 
 }  // namespace
+
+}  // namespace line_tree_test

@@ -6,6 +6,8 @@
 #include "game/object/ObjLookAtTarget.h"
 #include "game/object/tests/ObjectFixture.h"
 
+namespace look_at_test {
+
 namespace {
 
 using objtest::at;
@@ -82,3 +84,5 @@ TEST_F(LookAtTarget, AFollowingTargetEndsWithItsOwner) {
 }
 
 }  // namespace
+
+}  // namespace look_at_test

@@ -9,6 +9,8 @@
 #include "game/object/tests/ObjectFixture.h"
 #include "game/shell/debug/Console.h"
 
+namespace mass_spring_test {
+
 namespace {
 
 using objtest::at;
@@ -357,3 +359,5 @@ TEST_F(MassSpring, FullTablesAndEmptySetsAreRefusedSafely) {
 }
 
 }  // namespace
+
+}  // namespace mass_spring_test

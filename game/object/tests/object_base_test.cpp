@@ -10,6 +10,8 @@
 #include "game/object/ObjAiAM.h"
 #include "game/object/tests/ObjectFixture.h"
 
+namespace object_base_test {
+
 namespace {
 
 using objtest::at;
@@ -360,3 +362,5 @@ TEST_F(ObjectBase, PlacementInTheCurrentSystemAndAfterAGivenTask) {
 }
 
 }  // namespace
+
+}  // namespace object_base_test

@@ -12,6 +12,8 @@
 #include "game/object/ObjAiAM.h"
 #include "game/object/tests/ObjectFixture.h"
 
+namespace object_models_test {
+
 namespace {
 
 using objtest::at;
@@ -98,3 +100,5 @@ TEST_F(ObjectModels, ACharacterCarriesItsRowsModelAndAGunFollowsItsWrist) {
 }
 
 }  // namespace
+
+}  // namespace object_models_test

@@ -18,6 +18,8 @@
 #include "game/object/tests/ObjectFixture.h"
 #include "engine/task/tests/AllocationCounter.h"
 
+namespace physics_body_test {
+
 namespace {
 
 using objtest::at;
@@ -642,3 +644,5 @@ TEST_F(PhysicsBody, BounceSequenceAndSameBitsTwice) {
 }
 
 }  // namespace
+
+}  // namespace physics_body_test

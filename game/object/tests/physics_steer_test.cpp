@@ -15,6 +15,8 @@
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/FloatCheck.h"
 
+namespace physics_steer_test {
+
 namespace {
 
 using objtest::at;
@@ -314,3 +316,5 @@ TEST_F(Steering, SkeletonsByPartOfTheirName) {
 }
 
 }  // namespace
+
+}  // namespace physics_steer_test

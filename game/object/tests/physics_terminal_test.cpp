@@ -12,6 +12,8 @@
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/tests/ObjectFixture.h"
 
+namespace physics_terminal_test {
+
 namespace {
 
 using Body = VrbObjModulePhysicsCore;
@@ -210,3 +212,5 @@ TEST_F(SeparationTerminal, LivesWhileBodiesAreRegistered) {
 }
 
 }  // namespace
+
+}  // namespace physics_terminal_test

@@ -16,6 +16,8 @@
 #include "game/object/ObjSceneObject.h"
 #include "game/object/tests/ObjectFixture.h"
 
+namespace scene_object_test {
+
 namespace {
 
 using SO = VrbObjModuleSceneObject;
@@ -457,3 +459,5 @@ TEST_F(SceneObjectModule, IndicesOutsideTheTablesAreRefusedAndAMissingModelDoesN
 }
 
 }  // namespace
+
+}  // namespace scene_object_test

@@ -18,6 +18,8 @@
 #include "game/object/ObjSound.h"
 #include "game/shell/TaskSystem.h"
 
+namespace sound_object_test {
+
 namespace {
 
 using cuetest::Rig;
@@ -248,3 +250,5 @@ TEST_F(SoundObjects, AFileSoundPlaysOnAChannelOfItsOwnAndFreesIt) {
 }
 
 }  // namespace
+
+}  // namespace sound_object_test

@@ -15,6 +15,8 @@
 #include "game/object/tests/ObjectFixture.h"
 #include "game/player/Player.h"
 
+namespace tension_mass_test {
+
 namespace {
 
 using objtest::at;
@@ -447,3 +449,5 @@ TEST_F(TensionDecoration, ACameraTargetOfWeightTwentyWhileItsKindIsAboveZero) {
 }
 
 }  // namespace
+
+}  // namespace tension_mass_test

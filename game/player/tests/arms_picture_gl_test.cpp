@@ -35,6 +35,8 @@
 #include "game/shell/TaskSystem.h"
 #include "testkit/TempDir.h"
 
+namespace arms_picture_gl_test {
+
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -232,3 +234,5 @@ TEST_F(ArmsPicture, WithoutTheDrawSwitchNothingOfTheArmsIsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace arms_picture_gl_test

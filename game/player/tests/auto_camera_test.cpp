@@ -14,6 +14,8 @@
 #include "game/stage/EventModule.h"
 #include "platform/arcade/game/Cbord.h"
 
+namespace auto_camera_test {
+
 namespace {
 
 constexpr f32 kDeg = 0.017453292f;
@@ -236,3 +238,5 @@ TEST_F(AutoCamera, TheReceiverSetsHomeAngleAndShakes) {
 }
 
 }  // namespace
+
+}  // namespace auto_camera_test

@@ -8,6 +8,8 @@
 #include "game/enemy/tests/BossFixture.h"
 #include "game/player/Player.h"
 
+namespace auto_player_boss_test {
+
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -92,3 +94,5 @@ TEST_F(AutoPlayerBoss, ItsPressesGrowTheSightsOfAHeldPlayer) {
 }
 
 }  // namespace
+
+}  // namespace auto_player_boss_test

@@ -20,6 +20,8 @@
 #include "game/screens/GameParam.h"
 #include "game/shell/debug/DebugContext.h"
 
+namespace auto_player_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -505,3 +507,5 @@ TEST_F(AutoPlayer, AClampedPointRunsTheSecondPass) {
 }
 
 }  // namespace
+
+}  // namespace auto_player_test

@@ -31,6 +31,8 @@
 #include "game/shell/TaskSystem.h"
 #include "testkit/TempDir.h"
 
+namespace bullet_mark_picture_gl_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -188,3 +190,5 @@ TEST_F(BulletMarkPicture, AShotOnAWallLeavesTheMarkWhereItStruckUntilTheWallsMar
 }
 
 }  // namespace
+
+}  // namespace bullet_mark_picture_gl_test

@@ -9,6 +9,8 @@
 #include "game/collision/CollisionType.h"
 
 namespace shottest {
+
+namespace bullet_mark_test {
 namespace {
 
 void expectNear(const M34& got, const M34& want) {
@@ -209,4 +211,6 @@ TEST_F(BulletMarks, WithoutAManagerNothingIsKept) {
 }
 
 }  // namespace
+
+}  // namespace bullet_mark_test
 }  // namespace shottest

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+namespace player_finale_test {
+
 namespace {
 
 class Finale : public armtest::ArmRig {
@@ -197,3 +199,5 @@ TEST_F(Finale, TheMotorRequestsSetAndClearEachPlayersBit) {
 }
 
 }  // namespace
+
+}  // namespace player_finale_test

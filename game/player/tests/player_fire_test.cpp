@@ -12,6 +12,8 @@
 #include "game/shell/debug/Console.h"
 
 namespace playertest {
+
+namespace player_fire_test {
 namespace {
 
 class Fire : public PlayerRig {
@@ -191,4 +193,6 @@ TEST_F(Fire, TheCartridgeFallsWhenALongBurstStops) {
 }
 
 }  // namespace
+
+}  // namespace player_fire_test
 }  // namespace playertest

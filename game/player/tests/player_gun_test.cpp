@@ -10,6 +10,8 @@
 #include "platform/arcade/game/Cbord.h"
 
 namespace playertest {
+
+namespace player_gun_test {
 namespace {
 
 using Gun = PlayerRig;
@@ -157,4 +159,6 @@ TEST_F(Gun, BufferedInputServesOutsideTestModeAndTheContinuePauseHoldsTheTrigger
 }
 
 }  // namespace
+
+}  // namespace player_gun_test
 }  // namespace playertest

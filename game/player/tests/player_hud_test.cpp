@@ -16,6 +16,8 @@
 #include "platform/arcade/game/Cbord.h"
 #include "platform/arcade/game/System.h"
 
+namespace player_hud_test {
+
 namespace {
 
 class Hud : public armtest::ArmRig {
@@ -606,3 +608,5 @@ TEST_F(Gauge, APieceLostToACutShortSceneComesBackAndAnotherLayoutInItsSlotIsLeft
 }
 
 }  // namespace
+
+}  // namespace player_hud_test

@@ -13,6 +13,8 @@
 #include "platform/arcade/game/System.h"
 
 namespace playertest {
+
+namespace player_status_test {
 namespace {
 
 class PlayerStatus : public PlayerRig {
@@ -335,4 +337,6 @@ TEST_F(PlayerStatus, TheShotListTakesNewShotsFirstAndDropsEveryCopy) {
 }
 
 }  // namespace
+
+}  // namespace player_status_test
 }  // namespace playertest

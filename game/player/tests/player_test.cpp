@@ -12,6 +12,8 @@
 #include "game/shell/debug/Console.h"
 #include "platform/arcade/game/System.h"
 
+namespace player_test {
+
 namespace {
 
 class Life : public playertest::PlayerRig {
@@ -323,3 +325,5 @@ TEST_F(Life, AContinueRaisesTheScoreCutAndBringsTheOtherPlayerBack) {
 }
 
 }  // namespace
+
+}  // namespace player_test

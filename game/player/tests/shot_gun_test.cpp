@@ -20,6 +20,8 @@
 #include "game/shell/debug/DebugContext.h"
 
 namespace shottest {
+
+namespace shot_gun_test {
 namespace {
 
 class GunShots : public ShotWorld {
@@ -342,4 +344,6 @@ TEST_F(GunShots, TheNearestLiveShotPassesAtItsDistance) {
 }
 
 }  // namespace
+
+}  // namespace shot_gun_test
 }  // namespace shottest

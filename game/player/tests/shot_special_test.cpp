@@ -14,6 +14,8 @@
 #include "game/shell/debug/DebugContext.h"
 
 namespace shottest {
+
+namespace shot_special_test {
 namespace {
 
 void expectNear(const V3& got, const V3& want) {
@@ -319,4 +321,6 @@ TEST_F(SpecialShots, TheTuskSweepTestsOutThenBack) {
 }
 
 }  // namespace
+
+}  // namespace shot_special_test
 }  // namespace shottest

@@ -6,6 +6,8 @@
 #include "game/player/SightBase.h"
 
 namespace shottest {
+
+namespace sight_shot_test {
 namespace {
 
 using SightShots = ShotWorld;
@@ -41,4 +43,6 @@ TEST_F(SightShots, AShotPassesThroughASightAndReachesTheGround) {
 }
 
 }  // namespace
+
+}  // namespace sight_shot_test
 }  // namespace shottest

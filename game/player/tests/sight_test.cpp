@@ -13,6 +13,8 @@
 #include "game/player/tests/ArmFixtures.h"
 
 namespace armtest {
+
+namespace sight_test {
 namespace {
 
 using M = ov::_sSerial::_sMatrix34;
@@ -327,4 +329,6 @@ TEST_F(Sight, TheReticleSlotFollowsTheSightPositionAndShowsItsType) {
 }
 
 }  // namespace
+
+}  // namespace sight_test
 }  // namespace armtest

@@ -14,6 +14,8 @@
 #include "audio/frontend/tests/RequestLog.h"
 #include "game/player/SightBase.h"
 
+namespace target_sight_test {
+
 namespace {
 
 using ov::_sSerial::_sColor8;
@@ -386,3 +388,5 @@ TEST_F(TimedSight, KidnapScalingGrowsWithPressesAndShrinksWithTime) {
 }
 
 }  // namespace
+
+}  // namespace target_sight_test

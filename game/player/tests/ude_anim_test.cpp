@@ -15,6 +15,8 @@
 #include "game/shell/util/StandInLog.h"
 
 namespace armtest {
+
+namespace ude_anim_test {
 namespace {
 
 TEST(UdeAnimTables, ListLengthsAndLoopFlagsFollowTheStages) {
@@ -292,4 +294,6 @@ TEST_F(UdeAnim, DepthBiasSetsEveryShape) {
 }
 
 }  // namespace
+
+}  // namespace ude_anim_test
 }  // namespace armtest

@@ -15,6 +15,8 @@
 #include "game/player/tests/ArmFixtures.h"
 
 namespace armtest {
+
+namespace ude_exec_test {
 namespace {
 
 // Motion lengths of player 1's files that the rows play (frames); every
@@ -310,4 +312,6 @@ TEST_F(UdeExec, PlayerTwosDrawCuesOnItsThirtySecondFrame) {
 }
 
 }  // namespace
+
+}  // namespace ude_exec_test
 }  // namespace armtest

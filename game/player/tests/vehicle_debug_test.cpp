@@ -9,6 +9,8 @@
 #include "game/shell/TaskSystem.h"
 #include "game/shell/debug/DebugContext.h"
 
+namespace vehicle_debug_test {
+
 namespace {
 
 class VehicleDebugHooks : public ::testing::Test {
@@ -70,3 +72,5 @@ TEST_F(VehicleDebugHooks, ZeroPutsTheRidingCameraUnderTheVehicle) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_debug_test

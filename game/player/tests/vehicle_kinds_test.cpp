@@ -10,6 +10,8 @@
 #include "game/player/Vehicle.h"
 #include "game/shell/debug/Console.h"
 
+namespace vehicle_kinds_test {
+
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -191,3 +193,5 @@ TEST_F(VehicleKinds, ElephantWaitsAFrameAfterAKindChangeThenTakesItsSeat) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_kinds_test

@@ -30,6 +30,8 @@
 #include "platform/arcade/game/System.h"
 #include "game/shell/TaskSystem.h"
 
+namespace vehicle_motion_test {
+
 namespace {
 
 using banktest::Bytes;
@@ -401,3 +403,5 @@ TEST_F(VehicleDrawing, AModelWithoutTheNamedNodesDrawsUntouched) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_motion_test

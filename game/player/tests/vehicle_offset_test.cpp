@@ -22,6 +22,8 @@
 #include "game/shell/Main.h"
 #include "game/stage/EventModule.h"
 
+namespace vehicle_offset_test {
+
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -264,3 +266,5 @@ TEST_F(VehicleOffsets, ShaderEventsActAlsoWhileTheVehicleIsHeld) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_offset_test

@@ -24,6 +24,8 @@
 #include "game/presentation/tests/GameShaders.h"
 #include "testkit/TempDir.h"
 
+namespace vehicle_picture_gl_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -131,3 +133,5 @@ TEST_F(VehiclePicture, TheJeepShowsWhereItsHoodProjectsAndNotOnAWalk) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_picture_gl_test

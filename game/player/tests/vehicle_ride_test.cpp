@@ -21,6 +21,8 @@
 #include "game/shell/debug/Console.h"
 #include "game/stage/StageManager.h"
 
+namespace vehicle_ride_test {
+
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -300,3 +302,5 @@ TEST_F(VehicleRide, TheWalkWadesUnderTheWaterWhereTheBoatFloatsLevelOverTheShore
 }
 
 }  // namespace
+
+}  // namespace vehicle_ride_test

@@ -19,6 +19,8 @@
 #include "game/shell/GameState.h"
 #include "game/stage/EventModule.h"
 
+namespace vehicle_sound_test {
+
 namespace {
 
 using cuetest::Rig;
@@ -249,3 +251,5 @@ TEST(VehicleSound, AJeepsFootstepSetStepsOnceTheVehicleWalks) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_sound_test

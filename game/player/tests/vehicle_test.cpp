@@ -17,6 +17,8 @@
 #include "game/stage/EventModule.h"
 #include "game/stage/StageManager.h"
 
+namespace vehicle_test {
+
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -515,3 +517,5 @@ TEST_F(VehicleEvents, SoundAndShaderRecordsNeverWait) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_test

@@ -16,6 +16,8 @@
 #include "game/layout/Fenwirth.h"
 #include "game/player/Vehicle.h"
 
+namespace vehicle_wake_test {
+
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -178,3 +180,5 @@ TEST_F(VehicleWakes, TheBoatTubeAndHelicopterStepsLeaveTheirWakesEachFrame) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_wake_test

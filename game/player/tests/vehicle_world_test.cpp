@@ -20,6 +20,8 @@
 #include "game/presentation/tests/PresentationStack.h"
 #include "game/shell/TaskSystem.h"
 
+namespace vehicle_world_test {
+
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -454,3 +456,5 @@ TEST_F(VehicleWorld, ACornerBelowTheGroundIsLiftedOntoItsClampedSpring) {
   // The raised left side rolls the jeep to its right.
   EXPECT_LT(v.m_angle.z, 0);
 }
+
+}  // namespace vehicle_world_test

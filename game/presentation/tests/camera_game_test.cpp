@@ -7,6 +7,8 @@
 
 #include "game/presentation/tests/CameraRig.h"
 
+namespace camera_game_test {
+
 namespace {
 
 using vrtest::CameraRig;
@@ -263,3 +265,5 @@ TEST_F(RideCamera, TheDebugStickTurnsTheAngleOnlyWithThePadSwitchAndSlotTwoReque
 }
 
 }  // namespace
+
+}  // namespace camera_game_test

@@ -10,6 +10,8 @@
 #include "game/shell/debug/DebugContext.h"
 #include "platform/arcade/input/Interface.h"
 
+namespace camera_manager_test {
+
 namespace {
 
 using ov::_sSystem;
@@ -295,3 +297,5 @@ TEST_F(Cameras, ProjectionsAndTheUnprojection) {
 }
 
 }  // namespace
+
+}  // namespace camera_manager_test

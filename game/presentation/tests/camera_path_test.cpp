@@ -15,6 +15,8 @@
 #include "game/presentation/tests/CameraRig.h"
 #include "game/stage/StageManager.h"
 
+namespace camera_path_test {
+
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -200,3 +202,5 @@ TEST_F(PathCamera, TheTestCameraLoopsItsAnimatorWithFmod) {
 }
 
 }  // namespace
+
+}  // namespace camera_path_test

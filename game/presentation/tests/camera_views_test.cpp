@@ -5,6 +5,8 @@
 
 #include "game/presentation/tests/CameraRig.h"
 
+namespace camera_views_test {
+
 namespace {
 
 using vrtest::CameraRig;
@@ -206,3 +208,5 @@ TEST_F(DebugCamera, StartAndStopModeActOnTheRequestedCamera) {
 }
 
 }  // namespace
+
+}  // namespace camera_views_test

@@ -33,6 +33,8 @@
 #include "game/presentation/tests/GameShaders.h"
 #include "testkit/TempDir.h"
 
+namespace game_shader_gl_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -373,3 +375,5 @@ TEST_F(GameShaderGL, TheSkyShowsItsScatteringAndTheModelSitsWhereItsWorldViewPut
 }
 
 }  // namespace
+
+}  // namespace game_shader_gl_test

@@ -17,6 +17,8 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/LightScattering.h"
 
+namespace light_gl_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -92,3 +94,5 @@ TEST_F(LightsGL, AGreyPlaneShowsTheRowsAmbientAndBothLights) {
 }
 
 }  // namespace
+
+}  // namespace light_gl_test

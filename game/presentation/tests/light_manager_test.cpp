@@ -22,6 +22,8 @@
 #include "game/shell/debug/Console.h"
 #include "game/stage/StageManager.h"
 
+namespace light_manager_test {
+
 namespace {
 
 using ov::_sLight;
@@ -369,3 +371,5 @@ TEST_F(LightManager, StageDefaults) {
 }
 
 }  // namespace
+
+}  // namespace light_manager_test

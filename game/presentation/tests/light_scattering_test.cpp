@@ -13,6 +13,8 @@
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 
+namespace light_scattering_test {
+
 namespace {
 
 TEST(LightScattering, MonthAndDayAreTakenTogetherOrNotAtAll) {
@@ -257,3 +259,5 @@ TEST(LightScattering, TheMainLightFollowsTheSunWhileTheScatteringLives) {
 }
 
 }  // namespace
+
+}  // namespace light_scattering_test

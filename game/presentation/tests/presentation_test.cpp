@@ -18,6 +18,8 @@
 #include "game/shell/debug/Console.h"
 #include "game/shell/debug/DebugContext.h"
 
+namespace presentation_test {
+
 namespace {
 
 using ov::_sSceneManager;
@@ -258,3 +260,5 @@ TEST_F(Presentation, SetUpWithoutGraphicsMakesNoTargetsAndTearsDownCleanly) {
 }
 
 }  // namespace
+
+}  // namespace presentation_test

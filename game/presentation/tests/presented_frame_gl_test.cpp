@@ -41,6 +41,8 @@
 #include "game/stage/StageManager.h"
 #include "platform/arcade/game/ScreenManager.h"
 
+namespace presented_frame_gl_test {
+
 namespace {
 
 using banktest::Bytes;
@@ -277,3 +279,5 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
 }
 
 }  // namespace
+
+}  // namespace presented_frame_gl_test

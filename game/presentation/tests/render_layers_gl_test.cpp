@@ -17,6 +17,8 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/shader/Shader.h"
 
+namespace render_layers_gl_test {
+
 namespace {
 
 using ov::_sPrimitive;
@@ -153,3 +155,5 @@ TEST_F(RenderLayersGL, FrameClearAndFlipDrawingShowInTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace render_layers_gl_test

@@ -17,6 +17,8 @@
 #include "game/presentation/ShadowStates.h"
 #include "game/presentation/tests/PresentationTest.h"
 
+namespace render_layers_test {
+
 namespace {
 
 using ov::_sSceneManager;
@@ -350,3 +352,5 @@ TEST_F(RenderLayers, MenuActionsApplyALayersRecord) {
 }
 
 }  // namespace
+
+}  // namespace render_layers_test

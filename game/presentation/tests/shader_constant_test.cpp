@@ -16,6 +16,8 @@
 #include "game/presentation/ShaderConstantParam.h"
 #include "game/presentation/tests/PresentationTest.h"
 
+namespace shader_constant_test {
+
 namespace {
 
 using ov::_sRender;
@@ -171,3 +173,5 @@ TEST(ShaderConstantParam, AnAbsentParameterWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace shader_constant_test

@@ -13,6 +13,8 @@
 #include "game/presentation/tests/GameShaders.h"
 #include "testkit/TempDir.h"
 
+namespace shader_frame_640_gl_test {
+
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -58,3 +60,5 @@ TEST_F(ShaderFrame640GL, TheBackMapAndTheRenderSizeTakeTheWindowsSize) {
 }
 
 }  // namespace
+
+}  // namespace shader_frame_640_gl_test

@@ -25,6 +25,8 @@
 #include "game/shell/debug/Console.h"
 #include "testkit/TempDir.h"
 
+namespace shader_frame_gl_test {
+
 namespace {
 
 using ov::g_gl;
@@ -370,3 +372,5 @@ TEST_F(ShaderFrameGL, WithoutTheListThePassesAreSkippedAndSaidSoOnce) {
 }
 
 }  // namespace
+
+}  // namespace shader_frame_gl_test

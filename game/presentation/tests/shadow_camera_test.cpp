@@ -14,6 +14,8 @@
 #include "game/presentation/ShadowProjection.h"
 #include "game/presentation/tests/PresentationTest.h"
 
+namespace shadow_camera_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -325,3 +327,5 @@ TEST_F(ShadowCamera, ADegenerateFitKeepsTheLastProjectionAndSaysSoOnce) {
 }
 
 }  // namespace
+
+}  // namespace shadow_camera_test

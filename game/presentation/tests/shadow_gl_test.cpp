@@ -23,6 +23,8 @@
 #include "game/presentation/ShadowStates.h"
 #include "game/presentation/tests/GameShaders.h"
 
+namespace shadow_gl_test {
+
 namespace {
 
 using ov::_sRender;
@@ -314,3 +316,5 @@ TEST_F(ShadowGL, WaterAndBumpGroundAreDarkerInTheCubesShadow) {
 }
 
 }  // namespace
+
+}  // namespace shadow_gl_test

@@ -22,6 +22,8 @@
 #include "game/presentation/tests/PresentationTest.h"
 #include "game/shell/tests/BankFixtures.h"
 
+namespace shadow_states_test {
+
 namespace {
 
 using ov::GLRecorder;
@@ -251,3 +253,5 @@ TEST_F(ShadowStatesByName, AMissingDatabaseIsLoadedAndItsStatesInstalled) {
 }
 
 }  // namespace
+
+}  // namespace shadow_states_test

@@ -27,6 +27,8 @@
 #include "platform/arcade/game/Coin.h"
 #include "testkit/TempDir.h"
 
+namespace stage_env_test {
+
 namespace {
 
 using banktest::Bytes;
@@ -498,3 +500,5 @@ TEST_F(StageEnv, OnePixelAtADistanceIsTheCamerasRightAndUpAxesScaled) {
 }
 
 }  // namespace
+
+}  // namespace stage_env_test

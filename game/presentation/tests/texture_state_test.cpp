@@ -12,6 +12,8 @@
 #include "engine/runtime/gl/GLRecorder.h"
 #include "game/presentation/Shader.h"
 
+namespace texture_state_test {
+
 namespace {
 
 using ov::GLRecorder;
@@ -145,3 +147,5 @@ TEST(TextureState, SpriteScissorAndShadowMapColourWrites) {
 }
 
 }  // namespace
+
+}  // namespace texture_state_test

@@ -6,6 +6,8 @@
 #include "game/screens/ScoreManager.h"
 #include "platform/arcade/game/tests/RideLoopTest.h"
 
+namespace adv_loop_test {
+
 namespace {
 
 using cabinettest::RideLoopTest;
@@ -227,3 +229,5 @@ TEST_F(AdvLoopTest, AShutdownTakesFourFramesAndNoStopInterruptsIt) {
 }
 
 }  // namespace
+
+}  // namespace adv_loop_test

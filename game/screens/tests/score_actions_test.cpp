@@ -12,6 +12,8 @@
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/BackupImages.h"
 
+namespace score_actions_test {
+
 namespace {
 
 class ScoreActions : public scoretest::ScoreGame {};
@@ -197,3 +199,5 @@ TEST_F(ScoreActions, RanksAreCountedUnderTheStageAndTheActionNumber) {
 }
 
 }  // namespace
+
+}  // namespace score_actions_test

@@ -7,6 +7,8 @@
 
 #include "game/screens/ScoreManager.h"
 
+namespace score_kills_test {
+
 namespace {
 
 class ScoreKills : public armtest::ArmRig {
@@ -110,3 +112,5 @@ TEST_F(ScoreKills, TheHudShowsTheKillsScore) {
 }
 
 }  // namespace
+
+}  // namespace score_kills_test

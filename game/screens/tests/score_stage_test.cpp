@@ -12,6 +12,8 @@
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/BackupImages.h"
 
+namespace score_stage_test {
+
 namespace {
 
 class ScoreStage : public scoretest::ScoreGame {
@@ -219,3 +221,5 @@ TEST_F(ScoreStage, AKillBooksItsTechScoreAndANonPlayerOnlySaysSo) {
 }
 
 }  // namespace
+
+}  // namespace score_stage_test

@@ -12,6 +12,8 @@
 #include "game/shell/Loop.h"
 #include "game/shell/TaskSystem.h"
 
+namespace screens_test {
+
 namespace {
 
 template <class Screen, class Exec>
@@ -104,3 +106,5 @@ TEST(AttractLoop, RegistrationFlagsAndTheStartWait) {
 }
 
 }  // namespace
+
+}  // namespace screens_test

@@ -7,6 +7,8 @@
 
 #include "game/screens/StrComma.h"
 
+namespace str_comma_test {
+
 namespace {
 
 TEST(StrComma, CommasBlanksAndTheCap) {
@@ -41,3 +43,5 @@ TEST(StrComma, ATextIsCutToItsBufferAndStaysTerminated) {
 }
 
 }  // namespace
+
+}  // namespace str_comma_test

@@ -14,6 +14,8 @@
 #include "game/shell/GameLoop.h"
 #include "platform/arcade/game/Backup.h"
 
+namespace test_menu_test {
+
 namespace {
 
 class TestMenuTest : public maintest::MainRig {
@@ -127,3 +129,5 @@ TEST_F(TestMenuTest, TheMarkersSwitchTheSeatControlAndTheHaltRequestAtItsStart) 
 }
 
 }  // namespace
+
+}  // namespace test_menu_test

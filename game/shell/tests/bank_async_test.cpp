@@ -16,6 +16,8 @@
 #include "platform/arcade/game/Backup.h"
 
 namespace banktest {
+
+namespace bank_async_test {
 namespace {
 
 constexpr int kSystem = vrbBankManager::BANK_SYSTEM;
@@ -449,4 +451,6 @@ TEST_F(Preload, TheGuideVariantTakesThePlainGuidesName) {
 }
 
 }  // namespace
+
+}  // namespace bank_async_test
 }  // namespace banktest

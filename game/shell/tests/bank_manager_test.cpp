@@ -27,6 +27,8 @@
 #include "testkit/CaptureOutput.h"
 
 namespace banktest {
+
+namespace bank_manager_test {
 namespace {
 
 constexpr int kSystem = vrbBankManager::BANK_SYSTEM;
@@ -786,7 +788,6 @@ TEST_F(BankSuite, AFilePackBankHandsOutItsEntries) {
   EXPECT_EQ(banks->getFileObject(0, kPack), nullptr);
 }
 
-
 // The effect models that layouts bring in get their shadow roles by the
 // stage: list A always casts and receives, then the stage environment and
 // the stage decide what lists A and B become. Databases not loaded are
@@ -852,4 +853,6 @@ TEST_F(BankSuite, EffectModelsTakeTheirShadowRolesByTheStage) {
 }
 
 }  // namespace
+
+}  // namespace bank_manager_test
 }  // namespace banktest

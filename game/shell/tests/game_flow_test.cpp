@@ -42,6 +42,8 @@
 #include "game/shell/BankManager.h"
 #include "game/shell/GameFont.h"
 
+namespace game_flow_test {
+
 namespace {
 
 using Modes = std::vector<int>;
@@ -811,3 +813,5 @@ TEST_F(GameFlowRun, TheAttractDemoRefreshesTheAttractLoopsTasks) {
 }
 
 }  // namespace
+
+}  // namespace game_flow_test

@@ -14,6 +14,8 @@
 #include "game/shell/tests/BankFixtures.h"
 #include "game/shell/GameFont.h"
 
+namespace game_font_gl_test {
+
 namespace {
 
 using TextQueueGL = vrtest::PresentationGLSuite;
@@ -52,3 +54,5 @@ TEST_F(TextQueueGL, AQueuedTextIsDrawnOnLayerOne) {
 }
 
 }  // namespace
+
+}  // namespace game_font_gl_test

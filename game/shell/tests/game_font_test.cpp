@@ -16,6 +16,8 @@
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 
+namespace game_font_test {
+
 namespace {
 
 using ov::_sFont;
@@ -193,3 +195,5 @@ TEST_F(TextQueue, FillsPastTheLastEntryAreDroppedAndSaidOnceAFrame) {
 }
 
 }  // namespace
+
+}  // namespace game_font_test

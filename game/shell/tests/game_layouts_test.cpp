@@ -18,6 +18,8 @@
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/System.h"
 
+namespace game_layouts_test {
+
 namespace {
 
 using banktest::Bytes;
@@ -168,3 +170,5 @@ TEST_F(GameLayouts, AStageEnteredFromTheMiddleOfItsCourseLoadsItsFiles) {
 }
 
 }  // namespace
+
+}  // namespace game_layouts_test

@@ -10,6 +10,8 @@
 #include "game/shell/Loop.h"
 #include "platform/arcade/game/Backup.h"
 
+namespace game_loop_test {
+
 namespace {
 
 class GameFlow : public testing::Test {
@@ -145,3 +147,5 @@ TEST_F(GameFlow, SettingsAndGameParametersComeFromTheSettingsImage) {
 }
 
 }  // namespace
+
+}  // namespace game_loop_test

@@ -15,6 +15,8 @@
 #include "game/shell/TopLoops.h"
 #include "game/shell/debug/Console.h"
 
+namespace loop_test {
+
 namespace {
 
 std::string g_log;
@@ -271,3 +273,5 @@ TEST(Counter, Table) {
 }
 
 }  // namespace
+
+}  // namespace loop_test

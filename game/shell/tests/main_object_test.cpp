@@ -20,6 +20,8 @@
 #include "platform/arcade/input/InterfaceJvs.h"
 #include "platform/arcade/lib/am_hardware.h"
 
+namespace main_object_test {
+
 namespace {
 
 using maintest::steps;
@@ -375,3 +377,5 @@ TEST(MainObjectAssert, TheReportGoesToStandardErrorBeforeTheAbort) {
 }
 
 }  // namespace
+
+}  // namespace main_object_test

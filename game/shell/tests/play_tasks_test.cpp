@@ -18,6 +18,8 @@
 #include "game/stage/Direction.h"
 #include "game/stage/StageRatio.h"
 
+namespace play_tasks_test {
+
 namespace {
 
 class PlayTasks : public testing::Test {
@@ -113,3 +115,5 @@ TEST_F(PlayTasks, AVoiceDirectionRequestsItsFileAfterItsDelay) {
 }
 
 }  // namespace
+
+}  // namespace play_tasks_test

@@ -9,6 +9,8 @@
 #include "engine/text/tests/FixCells.h"
 #include "game/shell/Print.h"
 
+namespace print_test {
+
 namespace {
 
 using ov::_sFix;
@@ -112,3 +114,5 @@ TEST_F(DebugPrint, EventsRunOldestFirstAndMayCloseThemselves) {
 }
 
 }  // namespace
+
+}  // namespace print_test

@@ -24,6 +24,8 @@
 #include "testkit/WindowManager.h"
 #include "testkit/XvfbServer.h"
 
+namespace program_test {
+
 namespace {
 
 class ProgramTest : public testing::Test {
@@ -187,3 +189,5 @@ TEST_F(ProgramTest, AnEmptyDataDirectoryIsReportedAndTheViewerRunsOn) {
 }
 
 }  // namespace
+
+}  // namespace program_test

@@ -13,6 +13,8 @@
 #include "game/shell/TaskSystem.h"
 #include "game/shell/debug/DebugContext.h"
 
+namespace task_system_test {
+
 using ov::_sIdManager;
 using ov::_sTask;
 using ov::_sTaskManager;
@@ -332,3 +334,5 @@ TEST(GameState, GlobalsStartWithTheirTableValues) {
 }
 
 }  // namespace
+
+}  // namespace task_system_test

@@ -21,6 +21,8 @@
 #include "game/stage/Direction.h"
 #include "game/stage/tests/DirectionFixture.h"
 
+namespace direction_camera_test {
+
 namespace {
 
 using directiontest::DirectionTasks;
@@ -160,3 +162,5 @@ TEST_F(CameraDirections, TheTargetSetsTheGameStatusFromItsFirstReadyFrame) {
 }
 
 }  // namespace
+
+}  // namespace direction_camera_test

@@ -31,6 +31,8 @@
 #include "game/stage/tests/DirectionProbe.h"
 #include "platform/arcade/game/System.h"
 
+namespace direction_events_test {
+
 namespace {
 
 using directiontest::chain;
@@ -560,3 +562,5 @@ TEST_F(Events, TheRiverAlwaysStartsItsStreams) {
 }
 
 }  // namespace
+
+}  // namespace direction_events_test

@@ -17,6 +17,8 @@
 #include "layout/kernel/FnkTrunk.h"
 #include "platform/arcade/game/System.h"
 
+namespace direction_layout_test {
+
 namespace {
 
 using directiontest::DirectionTasks;
@@ -230,3 +232,5 @@ TEST_F(LayoutDirections, AnEndingWithoutASlotTouchesNoSlotButHidesTheOverlay) {
 }
 
 }  // namespace
+
+}  // namespace direction_layout_test

@@ -18,6 +18,8 @@
 #include "game/stage/StageManager.h"
 #include "game/stage/tests/DirectionFixture.h"
 
+namespace direction_manager_test {
+
 namespace {
 
 using directiontest::DirectionTasks;
@@ -267,3 +269,5 @@ TEST_F(DirectionManager, TheWorkDirectionIsAliveUntilDestroyed) {
 }
 
 }  // namespace
+
+}  // namespace direction_manager_test

@@ -23,6 +23,8 @@
 #include "game/stage/tests/DirectionProbe.h"
 #include "platform/arcade/game/System.h"
 
+namespace direction_script_test {
+
 namespace {
 
 using directiontest::DirectionTasks;
@@ -308,3 +310,5 @@ TEST_F(Script, TheTeamworkReactionCode) {
 }
 
 }  // namespace
+
+}  // namespace direction_script_test

@@ -15,6 +15,8 @@
 #include "game/stage/StageRatio.h"
 #include "game/stage/tests/DirectionProbe.h"
 
+namespace direction_set_piece_test {
+
 namespace {
 
 using arrangetest::placedAt;
@@ -142,3 +144,5 @@ TEST_F(SetPieces, TheAreaEffectStartsAtTheCurrentArea) {
 }
 
 }  // namespace
+
+}  // namespace direction_set_piece_test

@@ -20,6 +20,8 @@
 #include "game/stage/StageManager.h"
 #include "game/stage/tests/DirectionFixture.h"
 
+namespace direction_sound_test {
+
 namespace {
 
 using cuetest::Rig;
@@ -280,3 +282,5 @@ TEST_F(SoundDirections, AreaCuesArePlacedByTheCurrentAreaOnTheGround) {
 }
 
 }  // namespace
+
+}  // namespace direction_sound_test

@@ -21,6 +21,8 @@
 #include "platform/arcade/game/SeatManager.h"
 #include "platform/arcade/game/tests/CbordTest.h"
 
+namespace direction_test {
+
 namespace {
 
 using directiontest::DirectionTasks;
@@ -355,3 +357,5 @@ TEST_F(SeatDirections, ArmAndVehicleRequestsOnlyWhereTheyMayBeMade) {
 }
 
 }  // namespace
+
+}  // namespace direction_test

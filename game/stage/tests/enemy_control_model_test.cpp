@@ -9,6 +9,8 @@
 #include "engine/database/SceneDatabase.h"
 #include "game/stage/tools/StageWriter.h"
 
+namespace enemy_control_model_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -38,3 +40,5 @@ TEST_F(EnemyControlModel, BonesKeepTheirNamesAndLocalMatrices) {
 }
 
 }  // namespace
+
+}  // namespace enemy_control_model_test

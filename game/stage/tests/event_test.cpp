@@ -14,6 +14,8 @@
 #include "game/stage/EventModule.h"
 #include "game/stage/StageManager.h"
 
+namespace event_test {
+
 namespace {
 
 constexpr s32 kHold = SM_EVENT_DATA_TBL::CONTROL_HOLD;
@@ -333,3 +335,5 @@ TEST(StageEvents, ATriggerInCourseFramesFiresLikeAPercent) {
 }
 
 }  // namespace
+
+}  // namespace event_test

@@ -28,6 +28,8 @@
 #include "platform/arcade/game/System.h"
 
 namespace stagetest {
+
+namespace obj_event_run_test {
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -271,4 +273,6 @@ TEST_F(ObjScriptRun, TheBossJeepEscapesReportsAndTheHeldRecordFollowsTheRelease)
 }
 
 }  // namespace
+
+}  // namespace obj_event_run_test
 }  // namespace stagetest

@@ -23,6 +23,8 @@
 #include "game/stage/ObjEventManager.h"
 #include "game/stage/StageManager.h"
 
+namespace obj_event_test {
+
 namespace {
 
 using allytest::AllyWorld;
@@ -396,3 +398,5 @@ TEST_F(ObjScript, TheStageBodyAndTheSoundMode) {
 }
 
 }  // namespace
+
+}  // namespace obj_event_test

@@ -16,6 +16,8 @@
 #include "game/stage/StageRatio.h"
 
 namespace stagetest {
+
+namespace stage_course_run_test {
 namespace {
 
 using V = ov::_sSerial::_sVector3d;
@@ -156,4 +158,6 @@ TEST_F(StageCourseRun, TheVehicleRidesTheSquareAndTheEventsComeInOrder) {
 }
 
 }  // namespace
+
+}  // namespace stage_course_run_test
 }  // namespace stagetest

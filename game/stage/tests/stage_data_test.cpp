@@ -10,6 +10,8 @@
 #include "game/stage/StageTable.h"
 #include "game/stage/tools/StageData.h"
 
+namespace stage_data_test {
+
 namespace {
 
 using stagetest::RecordingGround;
@@ -99,3 +101,5 @@ TEST_F(StageData, StageOneBuildsEverySlot) {
 }
 
 }  // namespace
+
+}  // namespace stage_data_test

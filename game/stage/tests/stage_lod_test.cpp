@@ -19,6 +19,8 @@
 #include "game/stage/StageLOD.h"
 #include "game/stage/StageManager.h"
 
+namespace stage_lod_test {
+
 namespace {
 
 using banktest::Bytes;
@@ -410,3 +412,5 @@ TEST_F(StageLOD, TheStageManagerLoadsPlacesAndDrawsThem) {
 }
 
 }  // namespace
+
+}  // namespace stage_lod_test

@@ -29,6 +29,8 @@
 #include "game/stage/tools/StageData.h"
 #include "testkit/TempDir.h"
 
+namespace stage_picture_gl_test {
+
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -157,3 +159,5 @@ TEST_F(StagePicture, TheFirstAreasBoxStandsBeforeTheLevelOfDetailPictureBeyondTh
 }
 
 }  // namespace
+
+}  // namespace stage_picture_gl_test

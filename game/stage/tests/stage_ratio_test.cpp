@@ -14,6 +14,8 @@
 #include "game/stage/StageManager.h"
 #include "game/stage/StageRatio.h"
 
+namespace stage_ratio_test {
+
 namespace {
 
 class StageRatio : public testing::Test {
@@ -124,3 +126,5 @@ TEST_F(StageRatio, EndingTheTaskHandsTheProgressToTheScoreKeeper) {
 }
 
 }  // namespace
+
+}  // namespace stage_ratio_test

@@ -16,6 +16,7 @@
 #include "platform/arcade/game/Coin.h"
 
 namespace stagetest {
+namespace stage_ring_test {
 namespace {
 
 using M = ov::_sSerial::_sMatrix34;
@@ -380,9 +381,11 @@ TEST_F(StageRing, SplineFormsAndMisses) {
 }
 
 }  // namespace
+}  // namespace stage_ring_test
 }  // namespace stagetest
 
 namespace stagetest {
+namespace stage_ring_test {
 namespace {
 
 // The collision world of a play: the game task system with the collision
@@ -433,4 +436,5 @@ TEST_F(StageGround, ADownwardQueryFindsTheGroundOfTheSlotUnderIt) {
 }
 
 }  // namespace
+}  // namespace stage_ring_test
 }  // namespace stagetest

@@ -14,6 +14,8 @@
 
 #include "game/stage/StageTable.h"
 
+namespace stage_table_test {
+
 namespace {
 
 // The course per stage index 0-7, in list order; "(...)" notes are left to
@@ -357,3 +359,5 @@ TEST(StageTable, WalksOverTheGraph) {
 }
 
 }  // namespace
+
+}  // namespace stage_table_test

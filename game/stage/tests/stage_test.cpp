@@ -19,6 +19,8 @@
 #include "game/stage/StageManager.h"
 #include "game/stage/StageTable.h"
 
+namespace stage_test {
+
 namespace {
 
 std::vector<std::string> names() {
@@ -239,3 +241,5 @@ TEST(StageManager, DisplayAndCourseNextCommands) {
 }
 
 }  // namespace
+
+}  // namespace stage_test

@@ -17,6 +17,8 @@
 #include "game/stage/tools/StageWriter.h"
 #include "testkit/TempDir.h"
 
+namespace stage_writer_test {
+
 namespace {
 
 using vrbStageTools::SplineForm;
@@ -291,3 +293,5 @@ TEST(StageWriter, RampsThatCannotMakeAGroundAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace stage_writer_test

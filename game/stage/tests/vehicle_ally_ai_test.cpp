@@ -31,6 +31,8 @@
 #include "platform/arcade/game/tests/CbordTest.h"
 #include "platform/arcade/input/Interface.h"
 
+namespace vehicle_ally_ai_test {
+
 namespace {
 
 using allytest::AllyWorld;
@@ -975,3 +977,5 @@ TEST_F(AllyRam, TheRamAsksRiderFourForItsActAndAdvancesTwoSecondsIntoIt) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_ally_ai_test

@@ -13,6 +13,8 @@
 #include "game/shell/util/tests/LayerPacketTest.h"
 #include "game/stage/VehicleAlly.h"
 
+namespace vehicle_ally_debug_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -56,3 +58,5 @@ TEST_F(VehicleAllyDebug, AWideLineHoldsItsColourChannelsTo255) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_ally_debug_test

@@ -19,6 +19,8 @@
 #include "game/shell/util/Angle.h"
 #include "game/stage/StageManager.h"
 
+namespace vehicle_ally_scenario_test {
+
 namespace {
 
 using allytest::AllyWorld;
@@ -209,3 +211,5 @@ TEST_F(AllyScenes, OutsidePlayTheJeepStandsAtTheOriginWithOneConsoleLine) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_ally_scenario_test

@@ -11,6 +11,8 @@
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/gl/GLRecorder.h"
 
+namespace vehicle_ally_sound_test {
+
 namespace {
 
 using allytest::placed;
@@ -46,3 +48,5 @@ TEST(VehicleAllySound, TheKeptEngineSoundFollowsTheJeepAndStopsWithIt) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_ally_sound_test

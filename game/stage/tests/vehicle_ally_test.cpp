@@ -18,6 +18,8 @@
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
 
+namespace vehicle_ally_test {
+
 namespace {
 
 using allytest::AllyWorld;
@@ -577,3 +579,5 @@ TEST(VehicleAllyFree, FloatNanChackerIsTrueForNaNAndForValuesNearZero) {
 }
 
 }  // namespace
+
+}  // namespace vehicle_ally_test

@@ -28,6 +28,11 @@
 #include "base/platform/Types.h"
 #include "platform/arcade/lib/bc_emu.h"
 
+// None is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("None")
+#undef None
+
 struct amEmuJvsPanel {
   u8 system;        // bit 7: the test switch
   u8 player[2][4];  // switch bytes, bit 7 first
@@ -126,3 +131,5 @@ class amEmuJvsBus : public bcEmuJvsBus {
   u32 m_lastDelay = 0;
   std::deque<amEmuJvsFrame> m_frames;
 };
+
+#pragma pop_macro("None")

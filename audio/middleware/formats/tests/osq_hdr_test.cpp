@@ -8,6 +8,8 @@
 #include "audio/middleware/formats/osq_hdr.h"
 #include "audio/middleware/tests/err_capture.h"
 
+namespace osq_hdr_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -342,3 +344,5 @@ TEST(OsqHeader, EncodeHeaderWritesThe36ByteForm) {
 }
 
 }  // namespace
+
+}  // namespace osq_hdr_test

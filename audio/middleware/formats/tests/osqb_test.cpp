@@ -12,6 +12,8 @@
 #include "audio/middleware/formats/tests/pcm_writers.h"
 #include "audio/middleware/tests/err_capture.h"
 
+namespace osqb_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -422,3 +424,5 @@ TEST_F(OsqbTest, NullHandleReportsOnlyForTheChannelCount) {
 }
 
 }  // namespace
+
+}  // namespace osqb_test

@@ -8,6 +8,8 @@
 #include "audio/middleware/formats/tests/osqb_drive.h"
 #include "audio/middleware/formats/tests/pcm_writers.h"
 
+namespace pcm_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -249,3 +251,5 @@ TEST_F(Pcm, UlawMatchesTheExpansionRule) {
 }
 
 }  // namespace
+
+}  // namespace pcm_test

@@ -10,6 +10,8 @@
 #include "audio/middleware/formats/tests/osqb_drive.h"
 #include "audio/middleware/formats/tests/pcm_writers.h"
 
+namespace roundtrip_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -215,3 +217,5 @@ TEST(OsqEncoder, RefusesWhatItCannotWrite) {
 }
 
 }  // namespace
+
+}  // namespace roundtrip_test

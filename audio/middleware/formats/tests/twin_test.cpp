@@ -11,6 +11,8 @@
 #include "audio/middleware/formats/skg.h"
 #include "audio/middleware/formats/tests/pcm_writers.h"
 
+namespace twin_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -104,3 +106,5 @@ TEST(OsqAdpcmTwin, EncodedFilesDecodeAlike) {
 }
 
 }  // namespace
+
+}  // namespace twin_test

@@ -11,6 +11,8 @@
 #include "audio/middleware/omqmux/omqmux.h"
 #include "testkit/TempDir.h"
 
+namespace omqmux_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -123,3 +125,5 @@ TEST(OmqMux, RefusedInputs) {
     EXPECT_EQ(out, Bytes{1}) << r.name;
   }
 }
+
+}  // namespace omqmux_test

@@ -7,6 +7,8 @@
 #include "audio/middleware/opkpack/opkpack.h"
 #include "audio/middleware/tests/fs_fixture.h"
 
+namespace opkpack_tool_test {
+
 namespace {
 
 std::string Slurp(const std::string& path) {
@@ -53,3 +55,5 @@ TEST_F(OpkpackTool, RefusesBadUsageAndMissingFiles) {
 }
 
 }  // namespace
+
+}  // namespace opkpack_tool_test

@@ -20,6 +20,8 @@
 #include "testkit/ChildProcess.h"
 #include "testkit/TempDir.h"
 
+namespace lacking_field_test {
+
 #ifndef LACKING_FIELD
 #error "the build names the field the state class lacks"
 #endif
@@ -146,3 +148,5 @@ TEST(LackingStateField, ReadsWhatTheClassHas) {
 }
 
 }  // namespace
+
+}  // namespace lacking_field_test

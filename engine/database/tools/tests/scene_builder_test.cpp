@@ -16,6 +16,8 @@
 #include "testkit/CaptureOutput.h"
 #include "testkit/TempDir.h"
 
+namespace scene_builder_test {
+
 namespace {
 
 using namespace ov::sdb;
@@ -414,3 +416,5 @@ TEST(SceneBuilder, WhatCannotBeWrittenIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace scene_builder_test

@@ -13,6 +13,8 @@
 #include "base/reflection/tests/ChunkAssembler.h"
 #include "engine/database/tools/SceneBuilder.h"
 
+namespace scene_file_bytes_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -129,3 +131,5 @@ TEST(SceneFileBytes, AssembledFileReadsAndEqualsTheWritersOutput) {
 }
 
 }  // namespace
+
+}  // namespace scene_file_bytes_test

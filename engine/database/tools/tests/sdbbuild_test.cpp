@@ -12,6 +12,8 @@
 #include "testkit/ChildProcess.h"
 #include "testkit/TempDir.h"
 
+namespace sdbbuild_test {
+
 namespace {
 
 using namespace ov::sdb;
@@ -177,3 +179,5 @@ TEST(SdbBuildTool, ReportsErrors) {
 }
 
 }  // namespace
+
+}  // namespace sdbbuild_test

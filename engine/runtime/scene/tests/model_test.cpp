@@ -10,6 +10,8 @@
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/scene/Model.h"
 
+namespace model_test {
+
 namespace {
 
 using namespace ov::sdb;
@@ -307,3 +309,5 @@ TEST_F(ModelTest, MatricesCallbacksAndInstances) {
 }
 
 }  // namespace
+
+}  // namespace model_test

@@ -13,6 +13,8 @@
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/Node.h"
 
+namespace node_test {
+
 namespace {
 
 using namespace ov::sdb;
@@ -370,3 +372,5 @@ TEST(SceneNode, DumpsReachTheConsole) {
 }
 
 }  // namespace
+
+}  // namespace node_test

@@ -16,6 +16,8 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/scene/tests/RecordedDraw.h"
 
+namespace primitive_test {
+
 namespace {
 
 using ov::_sAttribute;
@@ -269,3 +271,5 @@ TEST_F(PrimitiveTest, BillboardsFaceTheCameraWithTheirTextureCoordinates) {
 }
 
 }  // namespace
+
+}  // namespace primitive_test

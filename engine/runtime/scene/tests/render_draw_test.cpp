@@ -17,6 +17,8 @@
 #include "engine/runtime/shader/ShaderConstant.h"
 #include "engine/runtime/shader/VertexDeclaration.h"
 
+namespace render_draw_test {
+
 namespace {
 
 using namespace ov::sdb;
@@ -363,3 +365,5 @@ TEST_F(RenderDrawTest, TransformsIntoTheConstants) {
 }
 
 }  // namespace
+
+}  // namespace render_draw_test

@@ -21,6 +21,8 @@
 #include "engine/runtime/shader/ShaderConstant.h"
 #include "engine/runtime/shader/ShaderManager.h"
 
+namespace render_material_test {
+
 namespace {
 
 using namespace ov::sdb;
@@ -456,3 +458,5 @@ TEST_F(RenderMaterialTest, FogFromTheCurrentManager) {
 }
 
 }  // namespace
+
+}  // namespace render_material_test

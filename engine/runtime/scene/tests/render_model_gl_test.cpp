@@ -20,6 +20,8 @@
 #include "engine/runtime/scene/RenderModel.h"
 #include "engine/runtime/scene/tests/LitBox.h"
 
+namespace render_model_gl_test {
+
 namespace {
 
 using namespace ov::sdb;
@@ -244,3 +246,5 @@ TEST_F(RenderModelGL, TheWarmUpDrawsEachMaterialOnceAndLeavesTheFrameAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace render_model_gl_test

@@ -16,6 +16,8 @@
 #include "engine/runtime/shader/Shader.h"
 #include "engine/runtime/shader/ShaderConstant.h"
 
+namespace render_model_test {
+
 namespace {
 
 using namespace ov::sdb;
@@ -349,3 +351,5 @@ TEST_F(RenderModelTest, OneShapeRunsItsCallbacksAroundItsDraw) {
 }
 
 }  // namespace
+
+}  // namespace render_model_test

@@ -16,6 +16,8 @@
 #include "engine/runtime/gl/SceneFrameBuffer.h"
 #include "engine/runtime/scene/SceneManager.h"
 
+namespace scene_manager_test {
+
 namespace {
 
 using ov::_sCamera;
@@ -383,3 +385,5 @@ TEST_F(SceneManagerTest, RetiredOperationsReport) {
 }
 
 }  // namespace
+
+}  // namespace scene_manager_test

@@ -23,6 +23,8 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/scene/tests/RecordedDraw.h"
 
+namespace scene_packet_test {
+
 namespace {
 
 using namespace ov::sdb;
@@ -441,3 +443,5 @@ TEST_F(ScenePacketTest, DirectRenderSetsAndRestoresTheState) {
 }
 
 }  // namespace
+
+}  // namespace scene_packet_test

@@ -11,6 +11,8 @@
 #include "engine/runtime/System.h"
 #include "engine/runtime/scene/tests/TreeFixtures.h"
 
+namespace tree_clone_thread_test {
+
 namespace {
 
 using namespace vrtest;
@@ -65,3 +67,5 @@ TEST(TreeCloneOnThePool, CopiesEqualTheirSource) {
 }
 
 }  // namespace
+
+}  // namespace tree_clone_thread_test

@@ -14,6 +14,8 @@
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/runtime/scene/tests/TreeFixtures.h"
 
+namespace tree_edit_test {
+
 namespace {
 
 using namespace vrtest;
@@ -292,3 +294,5 @@ TEST_F(TreeEditTest, UpdateMatchesItsPlainTwinThroughEveryEdit) {
 }
 
 }  // namespace
+
+}  // namespace tree_edit_test

@@ -11,6 +11,8 @@
 #include "engine/runtime/scene/Tree.h"
 #include "engine/runtime/scene/tests/SkinnedArm.h"
 
+namespace tree_gl_test {
+
 namespace {
 
 using ov::_sScene;
@@ -64,3 +66,5 @@ TEST_F(TreeGL, ABentArmDrawsWhereItsBlendMatricesPutIt) {
 }
 
 }  // namespace
+
+}  // namespace tree_gl_test

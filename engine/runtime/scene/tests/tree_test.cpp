@@ -16,6 +16,8 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/scene/tests/TreeFixtures.h"
 
+namespace tree_test {
+
 namespace {
 
 using namespace vrtest;
@@ -510,3 +512,5 @@ TEST_F(TreeTest, ALongChainOfBones) {
 }
 
 }  // namespace
+
+}  // namespace tree_test

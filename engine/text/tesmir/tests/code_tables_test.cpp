@@ -9,6 +9,8 @@
 #include "engine/text/tesmir/CodeUtils.h"
 
 namespace tesmir {
+
+namespace code_tables_test {
 namespace {
 
 // Every double-byte code, ascending.
@@ -208,4 +210,6 @@ TEST(CodeTables, HalfWidthKanaWithSoundMarks) {
 }
 
 }  // namespace
+
+}  // namespace code_tables_test
 }  // namespace tesmir

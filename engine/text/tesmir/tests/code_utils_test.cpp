@@ -10,6 +10,8 @@
 #include "engine/text/tesmir/tests/ConversionRunner.h"
 
 namespace tesmir::test {
+
+namespace code_utils_test {
 namespace {
 
 struct Case {
@@ -244,4 +246,6 @@ TEST(CodeUtilsStrings, LengthsCopiesAndMultiBytes) {
 }
 
 }  // namespace
+
+}  // namespace code_utils_test
 }  // namespace tesmir::test

@@ -17,6 +17,8 @@
 #include "testkit/Compress.h"
 #include "testkit/TempDir.h"
 
+namespace database_test {
+
 namespace fontprobe {
 
 class LibFontProbe : public palvoren::LibraryOf<LibFontProbe> {
@@ -275,3 +277,5 @@ TEST(FontQueries, KerningNeedsTheFontsFlag) {
 }
 
 }  // namespace
+
+}  // namespace database_test

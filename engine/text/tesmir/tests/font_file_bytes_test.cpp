@@ -16,6 +16,8 @@
 #include "engine/text/tesmir/Database.h"
 #include "engine/text/tesmir/tools/tests/FontFixtures.h"
 
+namespace font_file_bytes_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -161,3 +163,5 @@ TEST(FontFileBytes, AVerifyingReaderTakesTheLibrarysVersionWindow) {
 }
 
 }  // namespace
+
+}  // namespace font_file_bytes_test

@@ -14,6 +14,8 @@
 #include "engine/text/tesmir/CodeUtils.h"
 
 namespace tesmir {
+
+namespace iconv_cross_check_test {
 namespace {
 
 // One iconv conversion between a byte encoding and UTF-32LE.
@@ -265,4 +267,6 @@ TEST(IconvCrossCheck, CP932ExtensionsKeepTheirCharacter) {
 }
 
 }  // namespace
+
+}  // namespace iconv_cross_check_test
 }  // namespace tesmir

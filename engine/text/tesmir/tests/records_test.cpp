@@ -14,6 +14,8 @@
 #include "base/reflection/Serializer.h"
 #include "engine/text/tesmir/Database.h"
 
+namespace records_test {
+
 namespace {
 
 using namespace tesmir;
@@ -389,3 +391,5 @@ TEST(Libtesmir, ReadsTheVersionsOfItsWindow) {
 }
 
 }  // namespace
+
+}  // namespace records_test

@@ -14,6 +14,8 @@
 #include "game/player/Vehicle.h"
 
 namespace enemytest {
+
+namespace dango_body_test {
 namespace {
 
 using ov::_sRandom;
@@ -414,4 +416,6 @@ TEST_F(DangoBody, KindsOneAndTwoComeThroughTheManagerAfterTheSetUpWritesTheVarie
 }
 
 }  // namespace
+
+}  // namespace dango_body_test
 }  // namespace enemytest

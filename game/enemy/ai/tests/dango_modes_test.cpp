@@ -16,6 +16,8 @@
 #include "game/player/Player.h"
 
 namespace enemytest {
+
+namespace dango_modes_test {
 namespace {
 
 using ov::_sRandom;
@@ -636,4 +638,6 @@ TEST_F(DangoModes, TheProbeFollowsTheEntryIntoTheApproach) {
 }
 
 }  // namespace
+
+}  // namespace dango_modes_test
 }  // namespace enemytest

@@ -12,6 +12,8 @@
 #include "game/stage/tools/StageWriter.h"
 
 namespace enemytest {
+
+namespace dango_slope_test {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -104,4 +106,6 @@ TEST_F(DangoSlope, AWaveLandsOnTheRampsAndCrawlsOnThemWithoutFallingThrough) {
 }
 
 }  // namespace
+
+}  // namespace dango_slope_test
 }  // namespace enemytest

@@ -9,6 +9,8 @@
 #include "game/enemy/group/tests/FrogFixture.h"
 
 namespace enemytest {
+
+namespace frog_death_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -466,4 +468,6 @@ TEST_F(FrogSpawner, DeletedAndMadeAgainInOneFrameTheNewOneStays) {
 }
 
 }  // namespace
+
+}  // namespace frog_death_test
 }  // namespace enemytest

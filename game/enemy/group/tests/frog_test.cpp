@@ -8,6 +8,8 @@
 #include <set>
 
 namespace enemytest {
+
+namespace frog_test {
 namespace {
 
 using ov::_sSerial::_sVector3d;
@@ -449,4 +451,6 @@ TEST_F(FrogHops, TheProbeFollowsTheHops) {
 }
 
 }  // namespace
+
+}  // namespace frog_test
 }  // namespace enemytest

@@ -12,6 +12,8 @@
 #include "game/player/Player.h"
 
 namespace enemytest {
+
+namespace lethocerus_behaviour_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -586,4 +588,6 @@ TEST_F(LethocerusBehaviour, AnImmediateStrikeRunsThrough) {
 }
 
 }  // namespace
+
+}  // namespace lethocerus_behaviour_test
 }  // namespace enemytest

@@ -16,6 +16,8 @@
 #include "game/enemy/tests/SpeciesProbe.h"
 
 namespace enemytest {
+
+namespace lethocerus_body_test {
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -614,4 +616,6 @@ TEST_F(LethocerusBody, TheProbeShowsTheSurfacedBug) {
 }
 
 }  // namespace
+
+}  // namespace lethocerus_body_test
 }  // namespace enemytest

@@ -10,6 +10,8 @@
 #include "game/shell/debug/BankCheck.h"
 #include "platform/arcade/input/Interface.h"
 
+namespace bank_check_gl_test {
+
 namespace {
 
 class BankCheckGL : public vrtest::PresentationGLSuite {
@@ -82,3 +84,5 @@ TEST_F(BankCheckGL, TheTextureIsDrawnWhereTheViewerSays) {
 }
 
 }  // namespace
+
+}  // namespace bank_check_gl_test

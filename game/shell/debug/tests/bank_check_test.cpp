@@ -28,6 +28,8 @@
 #include "platform/arcade/input/Interface.h"
 
 namespace banktest {
+
+namespace bank_check_test {
 namespace {
 
 using ov::_sFix;
@@ -491,4 +493,6 @@ TEST_F(BankCheck, TheSurveysCountTheDatabasesAndHandTheirLabelsToTheSink) {
 }
 
 }  // namespace
+
+}  // namespace bank_check_test
 }  // namespace banktest

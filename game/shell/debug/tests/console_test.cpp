@@ -14,6 +14,8 @@
 #include "game/shell/debug/Console.h"
 #include "testkit/CaptureOutput.h"
 
+namespace console_test {
+
 namespace {
 
 using ov::_sDebug;
@@ -236,3 +238,5 @@ TEST(ConsoleEcho, ListingLinesReachStandardErrorOnlyAtTheVerboseLevel) {
 }
 
 }  // namespace
+
+}  // namespace console_test

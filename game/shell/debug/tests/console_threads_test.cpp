@@ -8,6 +8,8 @@
 
 #include "game/shell/debug/Console.h"
 
+namespace console_threads_test {
+
 namespace {
 
 TEST(ConsoleThreads, LinesFromSeveralThreadsStayWhole) {
@@ -33,3 +35,5 @@ TEST(ConsoleThreads, LinesFromSeveralThreadsStayWhole) {
 }
 
 }  // namespace
+
+}  // namespace console_threads_test

@@ -21,6 +21,8 @@
 #include "game/shell/debug/Console.h"
 #include "game/shell/debug/DatabaseCheck.h"
 
+namespace database_check_test {
+
 namespace {
 
 using ov::_sSerial::_sColor8;
@@ -279,3 +281,5 @@ TEST(ColorHSV, ConversionsBothWays) {
 }
 
 }  // namespace
+
+}  // namespace database_check_test

@@ -18,6 +18,8 @@
 #include "game/shell/debug/DebugPrint.h"
 #include "testkit/TempDir.h"
 
+namespace debug_context_test {
+
 namespace {
 
 using ov::_sFix;
@@ -226,3 +228,5 @@ TEST(FileList, ListsEveryEntryAndLeavesAnEmptyFileForADirectoryItCannotOpen) {
 }
 
 }  // namespace
+
+}  // namespace debug_context_test

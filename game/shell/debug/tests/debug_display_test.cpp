@@ -14,6 +14,8 @@
 #include "platform/arcade/input/Interface.h"
 #include "platform/arcade/input/InterfaceJvs.h"
 
+namespace debug_display_test {
+
 namespace {
 
 using ov::_sAttribute;
@@ -201,3 +203,5 @@ TEST_F(DebugDisplay, DamageCallbacksLowerTheSharedLifeOnlyOfAPlayerThatExists) {
 }
 
 }  // namespace
+
+}  // namespace debug_display_test

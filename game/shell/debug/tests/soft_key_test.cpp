@@ -11,6 +11,8 @@
 #include "game/shell/debug/SoftKey.h"
 #include "platform/arcade/input/Interface.h"
 
+namespace soft_key_test {
+
 namespace {
 
 using ov::_sSystem;
@@ -131,3 +133,5 @@ TEST_F(SoftKeys, InNoPadModeTheMouseAimsBothPadsAndTheArrowsMoveStickB) {
 }
 
 }  // namespace
+
+}  // namespace soft_key_test

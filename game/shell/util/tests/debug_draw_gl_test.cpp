@@ -15,6 +15,8 @@
 #include "game/shell/util/DebugDraw.h"
 #include "game/shell/util/ImmediateGL.h"
 
+namespace debug_draw_gl_test {
+
 namespace {
 
 using ov::_sScene;
@@ -64,3 +66,5 @@ TEST_F(DebugDrawGL, ATexturedPlaneIsDrawnWhereItWasPut) {
 }
 
 }  // namespace
+
+}  // namespace debug_draw_gl_test

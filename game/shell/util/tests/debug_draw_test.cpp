@@ -17,6 +17,8 @@
 #include "game/shell/util/PlayerQuery.h"
 #include "game/shell/util/tests/LayerPacketTest.h"
 
+namespace debug_draw_test {
+
 namespace {
 
 using ov::_sPrimitive;
@@ -228,3 +230,5 @@ TEST(PlayerInPlay, TheFirstPlayerInPlay) {
 }
 
 }  // namespace
+
+}  // namespace debug_draw_test

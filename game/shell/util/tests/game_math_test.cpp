@@ -12,6 +12,8 @@
 #include "game/shell/util/FloatCheck.h"
 #include "game/shell/util/Rotation.h"
 
+namespace game_math_test {
+
 namespace {
 
 using ov::_sSerial::_sMatrix34;
@@ -255,3 +257,5 @@ TEST_F(GameMath, FloatChecks) {
 }
 
 }  // namespace
+
+}  // namespace game_math_test

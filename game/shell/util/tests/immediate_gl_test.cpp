@@ -13,6 +13,8 @@
 #include "engine/runtime/shader/ShaderManager.h"
 #include "game/shell/util/ImmediateGL.h"
 
+namespace immediate_gl_test {
+
 namespace {
 
 using ov::_sScene;
@@ -103,3 +105,5 @@ TEST_F(ImmediateGL, OtherDescriptorsAndMissingInputs) {
 }
 
 }  // namespace
+
+}  // namespace immediate_gl_test

@@ -7,6 +7,8 @@
 
 #include "game/shell/util/LinkList.h"
 
+namespace link_list_test {
+
 namespace {
 
 // A listed object whose link is a base placed after its virtual-table
@@ -103,3 +105,5 @@ TEST(LinkList, AWalkMayRemoveTheElementItStandsOn) {
 }
 
 }  // namespace
+
+}  // namespace link_list_test

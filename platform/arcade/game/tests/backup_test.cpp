@@ -10,6 +10,8 @@
 #include "platform/arcade/game/tests/CabinetTest.h"
 
 namespace cabinettest {
+
+namespace backup_test {
 namespace {
 
 using arcade::_sArcadeManager;
@@ -347,4 +349,6 @@ TEST_F(BackupTest, DailyRecordsSurviveAStatisticsClear) {
 }
 
 }  // namespace
+
+}  // namespace backup_test
 }  // namespace cabinettest

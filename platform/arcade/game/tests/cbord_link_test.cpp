@@ -10,6 +10,8 @@
 #include "platform/arcade/game/tests/CbordTest.h"
 #include "platform/arcade/serial/vrb_ride_sim.h"
 
+namespace cbord_link_test {
+
 namespace {
 
 using cbordtest::bytesOf;
@@ -221,3 +223,5 @@ TEST_F(CbordLinkTest, EachSendQueuesTheSeatCodeUnlessSwitchedOff) {
   EXPECT_EQ(queue.getEntryNum(), 0);
   g_pVRBFont = nullptr;
 }
+
+}  // namespace cbord_link_test

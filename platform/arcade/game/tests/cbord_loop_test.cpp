@@ -9,6 +9,8 @@
 #include "platform/arcade/game/MessageTexts.h"
 #include "platform/arcade/game/tests/RideLoopTest.h"
 
+namespace cbord_loop_test {
+
 namespace {
 
 using cabinettest::RideLoopTest;
@@ -381,3 +383,5 @@ TEST_F(RideLoopTest, TheOperatorKeysOfTheInputLayer) {
 }
 
 }  // namespace
+
+}  // namespace cbord_loop_test

@@ -7,6 +7,8 @@
 
 #include "platform/arcade/game/tests/CbordTest.h"
 
+namespace cbord_seat_test {
+
 namespace {
 
 using cbordtest::statusPacket;
@@ -278,3 +280,5 @@ TEST_F(CbordSeatTest, VibrationOneSettlesAfterThirtyStillFrames) {
 }
 
 }  // namespace
+
+}  // namespace cbord_seat_test

@@ -6,6 +6,8 @@
 #include "platform/arcade/game/tests/CbordTest.h"
 #include "platform/arcade/input/InterfaceJvs.h"
 
+namespace cbord_test {
+
 namespace {
 
 using cbordtest::Bytes;
@@ -405,3 +407,5 @@ TEST_F(CbordUnitTest, EmergencyCauseOfTheSensorWord) {
 }
 
 }  // namespace
+
+}  // namespace cbord_test

@@ -13,6 +13,8 @@
 #include "platform/arcade/game/tests/CoinTest.h"
 
 namespace cabinettest {
+
+namespace coin_test {
 namespace {
 
 using arcade::_sArcadeManager;
@@ -380,4 +382,6 @@ TEST_F(CoinTest, TheLayoutsOfTheScreenModeAndTheirTextTables) {
 }
 
 }  // namespace
+
+}  // namespace coin_test
 }  // namespace cabinettest

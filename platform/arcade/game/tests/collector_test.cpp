@@ -13,6 +13,8 @@
 #include "platform/arcade/manager/ArcadeManager.h"
 #include "testkit/Wait.h"
 
+namespace collector_test {
+
 namespace {
 
 using arcade::_sArcadeManager;
@@ -122,3 +124,5 @@ TEST_F(CollectorTest, AForegroundBurstEndsAfterTwentyOneEmptyCallsAndHoldsTheCol
 }
 
 }  // namespace
+
+}  // namespace collector_test

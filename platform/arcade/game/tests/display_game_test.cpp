@@ -19,6 +19,8 @@
 #include "platform/arcade/game/System.h"
 #include "platform/arcade/input/InterfaceJvs.h"
 
+namespace display_game_test {
+
 namespace {
 
 class GameDisplay : public banktest::BankSuite {
@@ -158,3 +160,5 @@ TEST_F(GameDisplay, CallsOnAFreedSlotReachNoTrunk) {
   EXPECT_EQ(display.getNowTime(id), 0.0f);
   EXPECT_EQ(slot(id).iState, vrbFenwirth::STATE_FREE);
 }
+
+}  // namespace display_game_test

@@ -14,6 +14,8 @@
 #include "platform/arcade/lib/am_backend.h"
 
 namespace cabinettest {
+
+namespace error_screen_test {
 namespace {
 
 TEST_F(CabinetTest, EachFrameWithoutANodeSetsErrorMinusOne) {
@@ -146,4 +148,6 @@ TEST_F(ErrorScreenTest, TheErrorStaysUntilASwitchThenTheGameEndsTwoFramesLater) 
 }
 
 }  // namespace
+
+}  // namespace error_screen_test
 }  // namespace cabinettest

@@ -11,6 +11,8 @@
 #include "platform/arcade/game/tests/CoinTest.h"
 
 namespace cabinettest {
+
+namespace message_test {
 namespace {
 
 using MessageTest = CoinTest;
@@ -210,4 +212,6 @@ TEST_F(MessageTest, PanelsAdvanceUntilTimeFiveThenHold) {
 }
 
 }  // namespace
+
+}  // namespace message_test
 }  // namespace cabinettest

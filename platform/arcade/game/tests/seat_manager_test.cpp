@@ -23,6 +23,8 @@
 #include "platform/arcade/game/tests/CbordTest.h"
 #include "platform/arcade/game/tests/DisplayRecorder.h"
 
+namespace seat_manager_test {
+
 namespace {
 
 constexpr const char* kWipe = "ok_sp_auth_wipe.fnr";
@@ -473,3 +475,5 @@ TEST_F(SeatManagerTest, StageEventsRunTheirRequests) {
 }
 
 }  // namespace
+
+}  // namespace seat_manager_test

@@ -20,6 +20,8 @@
 #include "platform/arcade/game/tests/CabinetTest.h"
 
 namespace cabinettest {
+
+namespace stats_test {
 namespace {
 
 class StatsTest : public CabinetTest {
@@ -409,4 +411,6 @@ TEST_F(StatsTest, DailyHardwareUsageFromTheRideBoardLink) {
 }
 
 }  // namespace
+
+}  // namespace stats_test
 }  // namespace cabinettest

@@ -9,6 +9,8 @@
 #include "platform/arcade/game/tests/CabinetTest.h"
 
 namespace cabinettest {
+
+namespace system_test {
 namespace {
 
 using arcade::_sArcadeManager;
@@ -165,4 +167,6 @@ TEST(SoundStack, AFullStackOverwritesItsTop) {
 }
 
 }  // namespace
+
+}  // namespace system_test
 }  // namespace cabinettest

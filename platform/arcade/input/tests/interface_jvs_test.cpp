@@ -13,6 +13,13 @@
 #include "platform/arcade/lib/jvs_emu.h"
 #include "platform/arcade/lib/tests/PlatformLibTest.h"
 
+// None is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("None")
+#undef None
+
+namespace interface_jvs_test {
+
 namespace {
 
 using Mgr = _sInterfaceJvsManager;
@@ -448,3 +455,7 @@ TEST_F(InterfaceJvsTest, NoNodeReadsZero) {
 }
 
 }  // namespace
+
+}  // namespace interface_jvs_test
+
+#pragma pop_macro("None")

@@ -13,6 +13,8 @@
 
 #include <X11/keysym.h>
 
+namespace interface_test {
+
 namespace {
 
 using ov::_sSystem;
@@ -183,3 +185,5 @@ TEST_F(InterfaceTest, PortIndicesAndMasksConvertBothWays) {
 }
 
 }  // namespace
+
+}  // namespace interface_test

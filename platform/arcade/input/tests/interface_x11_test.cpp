@@ -16,6 +16,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+namespace interface_x11_test {
+
 namespace {
 
 using ov::_sSystem;
@@ -158,3 +160,5 @@ TEST_F(InterfaceX11Test, WithTheSwitchesOffTheRecordsNeverChange) {
 }
 
 }  // namespace
+
+}  // namespace interface_x11_test

@@ -19,6 +19,8 @@
 #include "platform/arcade/lib/am_backend.h"
 #include "testkit/TempDir.h"
 
+namespace joystick_test {
+
 namespace {
 
 constexpr u8 kButton = 1, kAxis = 2, kInitial = 0x80;
@@ -187,3 +189,5 @@ TEST_F(JoystickTest, AJoystickThatCannotBeOpenedIsSaidAndSkipped) {
 }
 
 }  // namespace
+
+}  // namespace joystick_test

@@ -5,6 +5,8 @@
 #include "platform/arcade/lib/bc_driver.h"
 #include "platform/arcade/lib/tests/PlatformLibTest.h"
 
+namespace am_lib_test {
+
 namespace {
 
 using amtest::PlatformLibTest;
@@ -335,3 +337,5 @@ TEST_F(AmLib, EmulatedChipsetPanel) {
 }
 
 }  // namespace
+
+}  // namespace am_lib_test

@@ -10,6 +10,8 @@
 #include "testkit/CaptureOutput.h"
 
 namespace amtest {
+
+namespace am_osinfo_test {
 namespace {
 
 using Actions = std::vector<std::string>;
@@ -401,4 +403,6 @@ TEST_F(OsinfoTest, DefaultBackEndOnlyRecords) {
 }
 
 }  // namespace
+
+}  // namespace am_osinfo_test
 }  // namespace amtest

@@ -9,6 +9,8 @@
 #include "platform/arcade/lib/tests/OsinfoTest.h"
 
 namespace amtest {
+
+namespace am_osinfo_text_test {
 namespace {
 
 TEST(OsinfoAwk, FieldsAndLimits) {
@@ -140,4 +142,6 @@ TEST(OsinfoRoutes, ParsesEth0Lines) {
 }
 
 }  // namespace
+
+}  // namespace am_osinfo_text_test
 }  // namespace amtest

@@ -17,6 +17,8 @@
 
 #include "platform/arcade/lib/tests/BackupTest.h"
 
+namespace backup_kill_test {
+
 namespace {
 
 using amtest::BackupTest;
@@ -163,3 +165,5 @@ TEST_F(KilledWriter, LeavesTheLastOrNextCounter) {
 }
 
 }  // namespace
+
+}  // namespace backup_kill_test

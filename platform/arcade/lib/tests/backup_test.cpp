@@ -6,6 +6,8 @@
 #include "platform/arcade/lib/bc_driver.h"
 #include "platform/arcade/lib/tests/BackupTest.h"
 
+namespace backup_test {
+
 namespace {
 
 using amtest::BackupTest;
@@ -304,3 +306,5 @@ TEST_F(BackupTest, CopyStringReplacesWhatCannotBePrinted) {
 }
 
 }  // namespace
+
+}  // namespace backup_test

@@ -5,6 +5,8 @@
 #include "platform/arcade/lib/bc_cmd.h"
 #include "platform/arcade/lib/tests/PlatformLibTest.h"
 
+namespace bc_flash_test {
+
 namespace {
 
 using amtest::PlatformLibTest;
@@ -189,3 +191,5 @@ TEST_F(BcFlash, JvsCommandsReachThePluggedBus) {
 }
 
 }  // namespace
+
+}  // namespace bc_flash_test

@@ -6,6 +6,8 @@
 #include "platform/arcade/lib/bc_local.h"
 #include "platform/arcade/lib/tests/PlatformLibTest.h"
 
+namespace bc_lib_test {
+
 namespace {
 
 using amtest::PlatformLibTest;
@@ -354,3 +356,5 @@ TEST_F(BcLib, RequestLogKeepsTheLastRequests) {
 }
 
 }  // namespace
+
+}  // namespace bc_lib_test

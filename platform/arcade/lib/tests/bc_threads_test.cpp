@@ -8,6 +8,8 @@
 #include "platform/arcade/lib/bc_cmd.h"
 #include "platform/arcade/lib/tests/PlatformLibTest.h"
 
+namespace bc_threads_test {
+
 namespace {
 
 using amtest::PlatformLibTest;
@@ -62,3 +64,5 @@ TEST_F(BcThreads, CommandsSharedMemoryAndSramAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace bc_threads_test

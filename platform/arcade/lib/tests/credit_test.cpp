@@ -11,6 +11,7 @@ bool operator==(const AM_CREDIT_EVENT& a, const AM_CREDIT_EVENT& b) {
 }
 
 namespace amtest {
+namespace credit_test {
 namespace {
 
 TEST_F(CreditTest, CoinsCountBonusUnitsAndRemainders) {
@@ -492,4 +493,5 @@ TEST_F(CreditTest, ClearingRecordsAndBookkeeping) {
 }
 
 }  // namespace
+}  // namespace credit_test
 }  // namespace amtest

@@ -4,6 +4,8 @@
 #include "platform/arcade/lib/tests/CreditTest.h"
 
 namespace amtest {
+
+namespace credit_threads_test {
 namespace {
 
 // Eight threads insert coins and service credits into four records at once;
@@ -44,4 +46,6 @@ TEST_F(CreditTest, EightThreadsKeepExactTotals) {
 }
 
 }  // namespace
+
+}  // namespace credit_threads_test
 }  // namespace amtest

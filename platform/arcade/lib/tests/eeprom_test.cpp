@@ -6,6 +6,8 @@
 #include "testkit/CaptureOutput.h"
 #include "testkit/Payloads.h"
 
+namespace eeprom_test {
+
 namespace {
 
 using amtest::BackupTest;
@@ -317,3 +319,5 @@ TEST_F(BackupTest, PushSwitchesNeedTheIoBases) {
 }
 
 }  // namespace
+
+}  // namespace eeprom_test

@@ -13,6 +13,8 @@
 #include "platform/arcade/lib/jvs_emu.h"
 #include "platform/arcade/lib/tests/PlatformLibTest.h"
 
+namespace jvs_bus_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -390,3 +392,5 @@ TEST_F(JvsBusTest, CoinCountersBecomeCreditsAndDecrementsKeepThemSmall) {
 }
 
 }  // namespace
+
+}  // namespace jvs_bus_test

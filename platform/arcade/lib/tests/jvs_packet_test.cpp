@@ -8,6 +8,8 @@
 
 #include "platform/arcade/lib/am_jvs.h"
 
+namespace jvs_packet_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -323,3 +325,5 @@ TEST(JvsPacket, IdentityAndFeatures) {
 }
 
 }  // namespace
+
+}  // namespace jvs_packet_test

@@ -9,6 +9,8 @@
 #include "platform/arcade/lib/jvs_emu.h"
 #include "platform/arcade/lib/tests/PlatformLibTest.h"
 
+namespace jvs_panel_threads_test {
+
 namespace {
 
 class JvsPanelThreadsTest : public amtest::PlatformLibTest {};
@@ -59,3 +61,5 @@ TEST_F(JvsPanelThreadsTest, FramesSeeWholePanels) {
 }
 
 }  // namespace
+
+}  // namespace jvs_panel_threads_test

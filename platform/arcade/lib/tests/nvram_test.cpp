@@ -10,6 +10,8 @@
 #include "platform/arcade/lib/nvram_image.h"
 #include "testkit/TempDir.h"
 
+namespace nvram_test {
+
 namespace {
 
 TEST(NvramImage, CreatedOnceFilledAndKept) {
@@ -129,3 +131,5 @@ TEST(NvramImage, TemporaryOfAKilledCreatorIsRemovedAtTheNextOpen) {
 }
 
 }  // namespace
+
+}  // namespace nvram_test

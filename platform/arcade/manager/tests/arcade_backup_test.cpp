@@ -1,6 +1,8 @@
 #include "platform/arcade/manager/tests/ArcadeManagerTest.h"
 
 namespace amtest {
+
+namespace arcade_backup_test {
 namespace {
 
 using arcade::_sArcadeBackup;
@@ -105,4 +107,6 @@ TEST_F(ArcadeBackupTest, UniqueIdAndHeaderLengths) {
 }
 
 }  // namespace
+
+}  // namespace arcade_backup_test
 }  // namespace amtest

@@ -5,6 +5,8 @@
 #include "platform/arcade/manager/tests/ArcadeManagerTest.h"
 
 namespace amtest {
+
+namespace arcade_manager_test {
 namespace {
 
 using arcade::_sArcadeManager;
@@ -183,4 +185,6 @@ TEST_F(ArcadeManagerTest, PageCollectionWithoutTheLibraryReturnsMinusOne) {
 }
 
 }  // namespace
+
+}  // namespace arcade_manager_test
 }  // namespace amtest

@@ -6,6 +6,8 @@
 #include "platform/arcade/manager/tests/ArcadeManagerTest.h"
 
 namespace amtest {
+
+namespace arcade_pswap_test {
 namespace {
 
 using arcade::_sArcadeManager;
@@ -30,4 +32,6 @@ TEST_F(ArcadeManagerTest, PageCollectionCallsThroughTheLoadedLibrary) {
 }
 
 }  // namespace
+
+}  // namespace arcade_pswap_test
 }  // namespace amtest

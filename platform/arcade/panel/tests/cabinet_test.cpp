@@ -6,6 +6,8 @@
 #include "platform/arcade/lib/am_hardware.h"
 #include "platform/arcade/panel/Cabinet.h"
 
+namespace cabinet_test {
+
 namespace {
 
 using vrpanel::Cabinet;
@@ -162,3 +164,5 @@ TEST(CabinetWithoutParts, NothingAttachedIsNoFault) {
 }
 
 }  // namespace
+
+}  // namespace cabinet_test

@@ -17,6 +17,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+namespace desktop_panel_test {
+
 namespace {
 
 using Jvs = _sInterfaceJvs;
@@ -284,3 +286,5 @@ TEST_F(DesktopPanelTest, AWindowThatGoesAwayEndsTheInputs) {
 }
 
 }  // namespace
+
+}  // namespace desktop_panel_test

@@ -12,6 +12,8 @@
 #include "platform/arcade/panel/ScriptPanel.h"
 #include "testkit/TempDir.h"
 
+namespace panel_files_test {
+
 namespace {
 
 using namespace vrpanel;
@@ -245,3 +247,5 @@ TEST(PanelScriptFile, ABadLineIsNamed) {
 }
 
 }  // namespace
+
+}  // namespace panel_files_test

@@ -6,6 +6,8 @@
 
 #include "platform/arcade/panel/tests/RideRig.h"
 
+namespace ride_rig_test {
+
 namespace {
 
 using paneltest::RideRig;
@@ -123,3 +125,5 @@ TEST(PanelScript, CoinAndStartGiveTheSameBoardLogInTwoRuns) {
 }
 
 }  // namespace
+
+}  // namespace ride_rig_test

@@ -12,6 +12,8 @@
 #include "platform/arcade/panel/RunConfig.h"
 #include "testkit/TempDir.h"
 
+namespace run_config_test {
+
 namespace {
 
 using vrpanel::RunConfig;
@@ -146,3 +148,5 @@ TEST_F(RunConfigTest, ApplyingMakesPrivateDirectoriesAndInstallsThem) {
 }
 
 }  // namespace
+
+}  // namespace run_config_test

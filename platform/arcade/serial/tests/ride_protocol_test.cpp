@@ -5,6 +5,8 @@
 
 #include "platform/arcade/serial/vrb_ride_protocol.h"
 
+namespace ride_protocol_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -136,3 +138,5 @@ TEST(RideProtocolTest, CommandReaderHoldsAtMostOnePacketOfBytes) {
 }
 
 }  // namespace
+
+}  // namespace ride_protocol_test

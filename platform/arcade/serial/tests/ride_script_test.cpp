@@ -9,6 +9,8 @@
 #include "platform/arcade/serial/tests/RideLinkTest.h"
 #include "platform/arcade/serial/vrb_ride_script.h"
 
+namespace ride_script_test {
+
 namespace {
 
 class RideScriptTest : public ridetest::RideLinkTest {
@@ -106,3 +108,5 @@ TEST_F(RideScriptTest, ProgramServesAGameAndPrintsItsCommands) {
 }
 
 }  // namespace
+
+}  // namespace ride_script_test

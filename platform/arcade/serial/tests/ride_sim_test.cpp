@@ -6,6 +6,8 @@
 
 #include "platform/arcade/serial/tests/RideLinkTest.h"
 
+namespace ride_sim_test {
+
 namespace {
 
 using ridetest::Bytes;
@@ -336,3 +338,5 @@ TEST_F(RideFaultTest, GarbledCommandsAreLoggedAndNotAnswered) {
 }
 
 }  // namespace
+
+}  // namespace ride_sim_test

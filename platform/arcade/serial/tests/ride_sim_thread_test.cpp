@@ -5,6 +5,8 @@
 
 #include "platform/arcade/serial/tests/RideLinkTest.h"
 
+namespace ride_sim_thread_test {
+
 namespace {
 
 class RideSimThreadTest : public ridetest::RideLinkTest {};
@@ -43,3 +45,5 @@ TEST_F(RideSimThreadTest, ThreadServesTheGameAndStopsAfterTheProgramClosed) {
 }
 
 }  // namespace
+
+}  // namespace ride_sim_thread_test

@@ -11,6 +11,8 @@
 #include "platform/arcade/serial/vrb_serial_interface.h"
 #include "testkit/TempDir.h"
 
+namespace serial_line_test {
+
 namespace {
 
 class SerialLineTest : public testing::Test {
@@ -196,3 +198,5 @@ TEST_F(SerialLineTest, PortsOpenUnderTheRootPrefix) {
 }
 
 }  // namespace
+
+}  // namespace serial_line_test

@@ -9,6 +9,8 @@
 #include "audio/middleware/formats/tests/pcm_writers.h"
 #include "testkit/TempDir.h"
 
+namespace osqenc_tool_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -105,3 +107,5 @@ TEST_F(OsqencTool, RefusalsAndTheirExitStatus) {
 }
 
 }  // namespace
+
+}  // namespace osqenc_tool_test

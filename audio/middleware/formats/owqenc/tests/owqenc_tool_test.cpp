@@ -11,6 +11,8 @@
 #include "audio/middleware/formats/tests/pcm_writers.h"
 #include "testkit/TempDir.h"
 
+namespace owqenc_tool_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -61,3 +63,5 @@ TEST(OwqEncTool, WritesWhatTheLibraryWrites) {
   EXPECT_EQ(RunShell("'" OWQENC_PATH "' -b 65 '" + wav + "' '" + out + "' 2> /dev/null"), 1);
   EXPECT_EQ(RunShell("'" OWQENC_PATH "' 2> /dev/null"), 2);
 }
+
+}  // namespace owqenc_tool_test

@@ -7,6 +7,8 @@
 
 #include "engine/text/tesmir/tools/BdfFace.h"
 
+namespace bdf_face_test {
+
 namespace {
 
 using namespace ov::mfo;
@@ -170,3 +172,5 @@ TEST(KerningList, NumbersInTheirThreeForms) {
 }
 
 }  // namespace
+
+}  // namespace bdf_face_test

@@ -13,6 +13,8 @@
 #include "engine/runtime/gl/DdsFormat.h"
 #include "engine/text/tesmir/tools/tests/FontFixtures.h"
 
+namespace font_builder_test {
+
 namespace {
 
 using namespace ov::mfo;
@@ -230,3 +232,5 @@ TEST(FontBuilder, RefusesFontsItCannotMake) {
 }
 
 }  // namespace
+
+}  // namespace font_builder_test

@@ -11,6 +11,8 @@
 #include "testkit/ChildProcess.h"
 #include "testkit/TempDir.h"
 
+namespace mfobuild_test {
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -113,3 +115,5 @@ TEST(Mfobuild, ErrorsSayWhatIsWrong) {
 }
 
 }  // namespace
+
+}  // namespace mfobuild_test

@@ -21,6 +21,8 @@
 #include "testkit/ChildProcess.h"
 
 namespace cabinettest {
+
+namespace nvram_tool_test {
 namespace {
 
 using arcade::_sArcadeBackup;
@@ -332,4 +334,6 @@ TEST_F(NvramToolTest, ImagesThatCannotBeReadAreSaidAndTheOthersDecoded) {
 }
 
 }  // namespace
+
+}  // namespace nvram_tool_test
 }  // namespace cabinettest
