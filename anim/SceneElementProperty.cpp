@@ -37,7 +37,7 @@ using slerp_detail::arcWeights;
 using slerp_detail::dot;
 using slerp_detail::weighted;
 
-void mirrorRotation(_sQuaternion& q) {
+void mirrorRotationSceneElementProperty(_sQuaternion& q) {
   q.z = -q.z;
   q.w = -q.w;
 }
@@ -115,7 +115,7 @@ void SceneNodeProperty::calcScale(_sVector3d& out, float frame) const {
 _sQuaternion SceneNodeProperty::rotationAt(float frame, bool mirror) const {
   _sQuaternion q{calcChannel(kRotationX, frame, _quaternion.x), calcChannel(kRotationX + 1, frame, _quaternion.y),
                  calcChannel(kRotationX + 2, frame, _quaternion.z), calcChannel(kRotationX + 3, frame, _quaternion.w)};
-  if (mirror) mirrorRotation(q);
+  if (mirror) mirrorRotationSceneElementProperty(q);
   return q;
 }
 
@@ -146,7 +146,7 @@ void SceneNodeProperty::noteRotation() {
 void SceneNodeProperty::calcQuaternion(_sQuaternion& out, float frame, bool mirror) const {
   if (!_bHasAnim) {
     out = _quaternion;
-    if (mirror) mirrorRotation(out);
+    if (mirror) mirrorRotationSceneElementProperty(out);
     return;
   }
   // The table holds the rotations unmirrored; mirroring negates z and w of

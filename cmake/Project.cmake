@@ -190,24 +190,33 @@ function(vr_unity target)
   if(VR_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${VR_UNITY_BATCH})
+    # GCC warns of a type whose member or base lives in an anonymous
+    # namespace unless the type is defined in the main file; in a batch no
+    # source file is the main file.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
 # A folder's library. With REGISTRARS the archive is linked whole into every
 # program that uses it: its objects register themselves from static
 # constructors that nothing references, and a dropped registrar only shows much
-# later as a missing class.
+# later as a missing class. NO_UNITY keeps a file an object of its own, for a
+# library whose programs take some of its files and not others.
 function(vr_library name)
-  cmake_parse_arguments(A "REGISTRARS" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "REGISTRARS;NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
   vr_check_floors(${A_DEPS})
   if(A_REGISTRARS)
     add_library(${name}_archive STATIC ${A_SOURCES})
     target_link_libraries(${name}_archive PUBLIC vr_flags ${A_DEPS})
+    vr_unity(${name}_archive)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_archive>")
   else()
     add_library(${name} STATIC ${A_SOURCES})
     target_link_libraries(${name} PUBLIC vr_flags ${A_DEPS})
+    if(NOT A_NO_UNITY)
+      vr_unity(${name})
+    endif()
   endif()
 endfunction()
 
@@ -225,6 +234,7 @@ function(vr_game_room name)
   vr_check_floors(${A_DEPS})
   add_library(${name} OBJECT ${A_SOURCES})
   target_link_libraries(${name} PUBLIC vr_flags ${A_DEPS})
+  vr_unity(${name})
   set_property(GLOBAL APPEND PROPERTY VR_GAME_ROOMS ${name})
 endfunction()
 
@@ -415,10 +425,6 @@ function(vr_make_test_program program)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${program} PRIVATE -O0)
   endif()
-  # GCC warns of a class whose base lives in an anonymous namespace unless the
-  # class is defined in the main file, as a fixture's test is; in a unity
-  # batch no test file is the main file.
-  target_compile_options(${program} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_compile_definitions(${program} PRIVATE ${defines})
   target_link_libraries(${program} PRIVATE ${libs} vr_test_main)
   target_link_options(${program} PRIVATE ${linkOptions})

@@ -29,7 +29,7 @@ struct _osq_fs {
 
 namespace {
 
-constexpr s32 kDefUnit = 512;
+constexpr s32 kFileDefUnit = 512;
 constexpr s32 kRequestSize = OSQSTM_NRML_REQSIZE;
 
 // Calls on the handles, kept for inspection in a debugger.
@@ -123,7 +123,7 @@ _osq_fs* osqf_CreateOsqFs() {
   h->used = 1;
   h->stat = OSQF_STAT_STOP;
   h->stm = stm;
-  h->unit_sct = kDefUnit;
+  h->unit_sct = kFileDefUnit;
   return h;
 }
 

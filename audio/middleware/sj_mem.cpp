@@ -19,14 +19,14 @@ struct sjmem_obj {
 };
 
 // Messages E2004090231 to E2004090252.
-constexpr u64 kCode = 2004090230;
+constexpr u64 kMemCode = 2004090230;
 enum : u64 { OP_BUFPTR = OP_KIND, OP_BUFSIZE = OP_KIND + 2 };
 
 const u8 sjmem_uuid[16] = {0x4d, 0x45, 0x4d, 0x31, 0x3c, 0xa2, 0x41, 0x77,
                            0xb0, 0x19, 0x5e, 0x6d, 0xc4, 0x28, 0x0a, 0x93};
 
 extern const SJ_IF sjmem_vtbl;
-Kind<sjmem_obj, 32> sjmem(&sjmem_vtbl, kCode, sjmem_uuid, SJMEM_Error);
+Kind<sjmem_obj, 32> sjmem(&sjmem_vtbl, kMemCode, sjmem_uuid, SJMEM_Error);
 
 sjmem_obj* sjmem_Check(SJ sj, u64 op) { return sjmem.check(sj, op); }
 

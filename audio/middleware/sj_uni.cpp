@@ -20,7 +20,7 @@ static_assert(sizeof(sjuni_node) == SJUNI_NODE_SIZE);
 
 constexpr s32 kLines = 4;
 // Messages E2004090261 to E2004090282.
-constexpr u64 kCode = 2004090260;
+constexpr u64 kUniCode = 2004090260;
 enum : u64 { OP_NUMCHUNK = OP_KIND, OP_NUMPOOL = OP_KIND + 2 };
 
 struct sjuni_obj {
@@ -40,7 +40,7 @@ const u8 sjuni_uuid[16] = {0x55, 0x4e, 0x49, 0x31, 0x72, 0xd8, 0x4b, 0x05,
                            0xa6, 0x3e, 0x17, 0xc9, 0x58, 0xe1, 0x2d, 0x64};
 
 extern const SJ_IF sjuni_vtbl;
-Kind<sjuni_obj, 64> sjuni(&sjuni_vtbl, kCode, sjuni_uuid, SJUNI_Error);
+Kind<sjuni_obj, 64> sjuni(&sjuni_vtbl, kUniCode, sjuni_uuid, SJUNI_Error);
 
 sjuni_obj* sjuni_Check(SJ sj, u64 op) { return sjuni.check(sj, op); }
 

@@ -11,7 +11,7 @@ constexpr s32 kMaxPitch = 2400;
 // Frame steps a destroyed player waits for its voices to stop: enough to
 // carry out a full queue at one message a frame.
 constexpr s32 kDestroyFrames = ORVAU_MESSAGE_COUNT + 4;
-constexpr s32 kFirstFxSlot = 10;
+constexpr s32 kPlyFirstFxSlot = 10;
 const OrvAuPatchbay* const kEffectPatchbays[] = {&orvauDefaultPatchbay, &orvauPatchbay_Fx1, &orvauPatchbay_Fx2,
                                                  &orvauPatchbay_Fx3};
 
@@ -303,8 +303,8 @@ void orvAuPly_SetControlIcs(_orvauply_obj* p, s32 value) {
 }
 
 void orvAuPly_SetEffectPatch_TALLFORGE(_orvauply_obj* p, s32 slot) {
-  if (!checked(p) || slot < kFirstFxSlot || slot > kFirstFxSlot + 3) return;
-  p->patchbay = *kEffectPatchbays[slot - kFirstFxSlot];
+  if (!checked(p) || slot < kPlyFirstFxSlot || slot > kPlyFirstFxSlot + 3) return;
+  p->patchbay = *kEffectPatchbays[slot - kPlyFirstFxSlot];
 }
 
 s32 orvAuPly_GetStatus(_orvauply_obj* p) { return checked(p) ? p->status : 0; }

@@ -8,9 +8,9 @@ namespace palvoren {
 
 namespace {
 
-constexpr s32 kCodes = 4096;
-constexpr s32 kLiterals = 256;
-constexpr s32 kFirstWidth = 9;
+constexpr s32 kPlainCodes = 4096;
+constexpr s32 kPlainLiterals = 256;
+constexpr s32 kPlainFirstWidth = 9;
 
 // Codes of `width` bits, most significant bit first.
 class BitWriter {
@@ -65,13 +65,13 @@ void CompressedStreamPlain::compressLZW(const unsigned char* data, u32 size, Byt
     s32 child;
     s32 sibling;
   };
-  Entry* dictionary = new (std::nothrow) Entry[kCodes];
+  Entry* dictionary = new (std::nothrow) Entry[kPlainCodes];
   if (dictionary == nullptr) return;
-  for (s32 i = 0; i < kCodes; ++i) dictionary[i] = {static_cast<unsigned char>(i), -1, -1};
+  for (s32 i = 0; i < kPlainCodes; ++i) dictionary[i] = {static_cast<unsigned char>(i), -1, -1};
   BitWriter out(coded);
   s32 current = -1;
-  s32 width = kFirstWidth;
-  s32 next = kLiterals;
+  s32 width = kPlainFirstWidth;
+  s32 next = kPlainLiterals;
   for (u32 i = 0; i < size; ++i) {
     unsigned char c = data[i];
     if (current < 0) {
@@ -89,10 +89,10 @@ void CompressedStreamPlain::compressLZW(const unsigned char* data, u32 size, Byt
     *link = next;
     ++next;
     if (next == 1 << width) ++width;
-    if (next == kCodes) {
-      for (s32 e = 0; e < kCodes; ++e) dictionary[e].child = dictionary[e].sibling = -1;
-      width = kFirstWidth;
-      next = kLiterals;
+    if (next == kPlainCodes) {
+      for (s32 e = 0; e < kPlainCodes; ++e) dictionary[e].child = dictionary[e].sibling = -1;
+      width = kPlainFirstWidth;
+      next = kPlainLiterals;
     }
     current = c;
   }
@@ -106,25 +106,25 @@ void CompressedStreamPlain::expandLZW(const unsigned char* coded, u32 size, Byte
     unsigned char byte;
     s32 prefix;
   };
-  Entry* table = new (std::nothrow) Entry[kCodes];
+  Entry* table = new (std::nothrow) Entry[kPlainCodes];
   if (table == nullptr) return;
-  for (s32 i = 0; i < kCodes; ++i) table[i] = {static_cast<unsigned char>(i < kLiterals ? i : 0), -1};
-  unsigned char scratch[kCodes];
+  for (s32 i = 0; i < kPlainCodes; ++i) table[i] = {static_cast<unsigned char>(i < kPlainLiterals ? i : 0), -1};
+  unsigned char scratch[kPlainCodes];
   // Appends the string of `code`: its bytes are found last to first.
   auto put = [&](s32 code) {
     s32 n = 0;
-    for (; code >= kLiterals; code = table[code].prefix) scratch[kCodes - 1 - n++] = table[code].byte;
+    for (; code >= kPlainLiterals; code = table[code].prefix) scratch[kPlainCodes - 1 - n++] = table[code].byte;
     data.append(static_cast<unsigned char>(code));
-    data.append(scratch + kCodes - n, static_cast<u32>(n));
+    data.append(scratch + kPlainCodes - n, static_cast<u32>(n));
   };
   auto firstOf = [&](s32 code) {
-    while (code >= kLiterals) code = table[code].prefix;
+    while (code >= kPlainLiterals) code = table[code].prefix;
     return static_cast<unsigned char>(code);
   };
 
   BitReader in(coded, size);
-  s32 width = kFirstWidth;
-  s32 next = kLiterals;
+  s32 width = kPlainFirstWidth;
+  s32 next = kPlainLiterals;
   s32 code;
   s32 previous = -1;
   unsigned char first = 0;
@@ -132,7 +132,7 @@ void CompressedStreamPlain::expandLZW(const unsigned char* coded, u32 size, Byte
     // The first code of the data or of a period makes no entry and must be a
     // single byte.
     if (previous < 0) {
-      if (code >= kLiterals) break;
+      if (code >= kPlainLiterals) break;
       put(code);
       first = static_cast<unsigned char>(code);
       previous = code;
@@ -146,10 +146,10 @@ void CompressedStreamPlain::expandLZW(const unsigned char* coded, u32 size, Byte
       data.append(first);
     }
     first = firstOf(code < next ? code : previous);
-    if (next == kCodes - 2) {
-      for (s32 e = kLiterals; e < kCodes; ++e) table[e].prefix = -1;
-      next = kLiterals;
-      width = kFirstWidth;
+    if (next == kPlainCodes - 2) {
+      for (s32 e = kPlainLiterals; e < kPlainCodes; ++e) table[e].prefix = -1;
+      next = kPlainLiterals;
+      width = kPlainFirstWidth;
       previous = -1;
       continue;
     }

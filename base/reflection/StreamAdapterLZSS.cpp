@@ -10,7 +10,7 @@ using namespace lzss;
 namespace {
 
 // Bytes expanded ahead of delivery at most, in one go.
-constexpr u32 kBatch = 64 * 1024;
+constexpr u32 kLzssBatch = 64 * 1024;
 // Past the batch: one match and the overrun of its two 16-byte chunks.
 constexpr u32 kSlack = 2 * 16 + LONGEST;
 
@@ -39,7 +39,7 @@ inline void copyMatch(unsigned char* to, u32 distance, u32 len) {
 // position q, seen from the position r of the next byte, is the byte written
 // (r - q) mod RING bytes ago, or RING bytes ago when q is r. The buffer starts
 // with RING zero bytes, the untouched ring.
-struct lzss::Expander : ExpansionBuffer<RING, kBatch, kSlack> {
+struct lzss::Expander : ExpansionBuffer<RING, kLzssBatch, kSlack> {
   // The current flag byte with 0xFF00 above it, shifted right once per token.
   u32 flags;
   // Ring position of the next byte.

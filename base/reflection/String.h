@@ -32,6 +32,8 @@ class String : public Extensible<char, 4u> {
 
   // The text, or null when the string holds nothing (count 0).
   const char* c_str() const { return count == 0 ? nullptr : items; }
+  // The text, or "" when the string holds nothing.
+  const char* text() const { return count == 0 ? "" : items; }
   // Length of the text without its NUL (0 for a string holding nothing).
   u32 length() const { return count == 0 ? 0 : count - 1; }
   bool isEmpty() const { return count <= 1; }

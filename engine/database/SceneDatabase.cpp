@@ -32,19 +32,13 @@ PALVOREN_DEFINE_CLASS(_sSceneDatabase, "_sSerial::_sSceneDatabase", Lib_sSerial,
                       PALVOREN_ARRAY(userFile, "_sFile", 0),
                       PALVOREN_ARRAY(userFileName, "palvoren::String", 0))
 
-namespace {
-
-const char* textOf(const palvoren::String& s) { return s.c_str() != nullptr ? s.c_str() : ""; }
-
-}  // namespace
-
 template <typename T>
 T* _sSceneDatabase::byName(const palvoren::ObjectVector<T, true>& array, const char* text,
                            palvoren::String _sResource::*member) {
   if (text == nullptr) return nullptr;
   for (s32 i = 0; i < array.getSize(); ++i) {
     T* record = array[i];
-    if (record != nullptr && std::strcmp(textOf(record->*member), text) == 0) return record;
+    if (record != nullptr && std::strcmp((record->*member).text(), text) == 0) return record;
   }
   return nullptr;
 }

@@ -39,8 +39,6 @@ bool refuse(const char* why) {
   return false;
 }
 
-const char* textOf(const palvoren::String& s) { return s.c_str() != nullptr ? s.c_str() : ""; }
-
 // Whole strings of equal length, byte for byte; an empty name never matches.
 bool sameFile(const palvoren::String& a, const palvoren::String& b) {
   return a.length() != 0 && a.length() == b.length() && std::memcmp(a.c_str(), b.c_str(), a.length()) == 0;
@@ -80,15 +78,17 @@ bool _sSceneDatabase::attachShader() {
   _sShaderManager* manager = _sScene::pShaderManager;
   if (manager == nullptr) {
     if (state.getSize() > 0) {
-      _sDebug::putConsole("[_sSceneDatabase] warning: no shader manager: the %d render states of <%s> stay "
-                          "without a shader.", state.getSize(), textOf(name));
+      _sDebug::putConsole(
+          "[_sSceneDatabase] warning: no shader manager: the %d render states of <%s> stay "
+          "without a shader.",
+          state.getSize(), name.text());
     }
     return true;
   }
   for (s32 i = 0; i < state.getSize(); ++i) {
     _sState* s = state[i];
     if (s == nullptr) continue;
-    const char* wanted = textOf(s->shaderName);
+    const char* wanted = s->shaderName.text();
     if (wanted[0] != '\0') {
       if (_sShader* shader = manager->getShaderByName(wanted)) {
         s->pShader = shader;

@@ -22,9 +22,6 @@ PALVOREN_DEFINE_CLASS(_sShapeHeader, "_sSerial::_sShapeHeader", Lib_sSerial,
 
 namespace {
 
-// A name that holds no characters reads as the empty text.
-const char* textOf(const palvoren::String& name) { return name.c_str() != nullptr ? name.c_str() : ""; }
-
 // The state's texture slots: the low 8 bits of its count, read as signed.
 s32 textureSlots(const _sState& state) { return static_cast<s8>(state.texture.getSize() & 0xFF); }
 
@@ -69,10 +66,10 @@ void _sShapeHeader::createStateAndTextureName() {
   for (s32 i = 0; i < shape.getSize(); ++i) {
     const _sShape* s = shape[i];
     if (s == nullptr || s->state == nullptr) continue;
-    appendOnce(states, textOf(s->state->name));
+    appendOnce(states, s->state->name.text());
     for (s32 j = 0; j < textureSlots(*s->state); ++j) {
       const _sTexture* t = s->state->texture[j];
-      if (t != nullptr) appendOnce(textures, textOf(t->name));
+      if (t != nullptr) appendOnce(textures, t->name.text());
     }
   }
   assign(stateNameList, states);
@@ -89,7 +86,7 @@ void _sShapeHeader::createUVHanderList() {
       const _sTexture* t = s->state->texture[j];
       if (t == nullptr) continue;
       for (s32 k = 0; k < textureNameList.getSize(); ++k) {
-        if (agree(textOf(textureNameList[k]), textOf(t->name))) {
+        if (agree(textureNameList[k].text(), t->name.text())) {
           uvHanderList[static_cast<size_t>(i)].push_back(k);
           break;
         }
@@ -103,11 +100,11 @@ bool _sShapeHeader::initialize() {
   for (s32 i = 0; i < shape.getSize(); ++i) {
     const _sShape* s = shape[i];
     if (s == nullptr || s->state == nullptr) {
-      _sDebug::putConsole("[_sShapeHeader] err: <%s> shape %d has no state.", textOf(name), i);
+      _sDebug::putConsole("[_sShapeHeader] err: <%s> shape %d has no state.", name.text(), i);
       return false;
     }
     if (s->state->name.length() == 0) {
-      _sDebug::putConsole("[_sShapeHeader] err: <%s> shape %d has a state without a name.", textOf(name), i);
+      _sDebug::putConsole("[_sShapeHeader] err: <%s> shape %d has a state without a name.", name.text(), i);
       return false;
     }
     const u8 fill = s->state->fillType;

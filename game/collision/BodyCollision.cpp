@@ -23,7 +23,7 @@ namespace {
 constexpr f32 kEpsilon = ov::_sMath::EPSILON;
 
 int processedBit(int index) { return index >= 0 && index < Body::kProcessedBits ? index : 0; }
-f32 length(const Vec3& v) { return std::sqrt(vrbColli::length2(v)); }
+f32 lengthBodyCollision(const Vec3& v) { return std::sqrt(vrbColli::length2(v)); }
 Vec3 crossOf(const Vec3& a, const Vec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -133,7 +133,7 @@ void VRBBodyCollisionModule::draw() const {
     // Across the view: perpendicular to the axis and to the camera's z.
     const Vec3 view{camera->m_mtxViewInv.m[0][2], camera->m_mtxViewInv.m[1][2], camera->m_mtxViewInv.m[2][2]};
     const Vec3 across = crossOf(getDirSeg(), view);
-    const f32 l = length(across);
+    const f32 l = lengthBodyCollision(across);
     if (l > 0) {
       const Vec3 side = vrbColli::scale(across, r / l);
       putLine3D(vrbColli::add(start, side), vrbColli::add(end, side), colour, Mat34::unit, kLayer);
@@ -185,7 +185,7 @@ namespace {
 // overlap; coincident points push along z by the whole sum.
 bool pushApart(const Vec3& from, const Vec3& to, f32 sum, Vec3* push) {
   const Vec3 d = vrbColli::sub(to, from);
-  const f32 distance = length(d);
+  const f32 distance = lengthBodyCollision(d);
   if (!(distance < sum)) return false;
   *push = distance <= kEpsilon ? Vec3{0, 0, sum} : vrbColli::scale(d, (sum - distance) / distance);
   return true;
@@ -220,9 +220,9 @@ bool VRBBodyCollisionManager::chkCapsuleCapsule(const Body* a, const Body* b, Ve
   }
   const Vec3 plane = crossOf(d, vrbColli::sub(endB, pa));
   Vec3 u{0, 0, 1};
-  if (length(plane) >= kEpsilon) {
+  if (lengthBodyCollision(plane) >= kEpsilon) {
     const Vec3 across = crossOf(plane, da);
-    const f32 l = length(across);
+    const f32 l = lengthBodyCollision(across);
     if (l > 0) u = vrbColli::scale(across, 1 / l);
   }
   const f32 along = vrbColli::dot(d, u);

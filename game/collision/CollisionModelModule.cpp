@@ -91,14 +91,14 @@ void VRBCollisionNoModelModule::init(const SData& setup) {
 
 namespace {
 
-struct Sphere {
+struct SphereCollisionModelModule {
   Vec3 centre;
   f32 radius;  // scaled
   s32 type;
 };
 
 // The sphere of an entry: its object's radius and type under its matrix.
-bool sphereOf(void* data, const VRBCollisionCheckModule* check, Sphere* out) {
+bool sphereOf(void* data, const VRBCollisionCheckModule* check, SphereCollisionModelModule* out) {
   const auto* entry = static_cast<const VRBCollisionGridModule::SData*>(data);
   if (entry == nullptr || entry->getObject() == nullptr) return false;
   const auto* setup = static_cast<const VRBCollisionNoModelModule::SData*>(entry->getObject());
@@ -114,7 +114,7 @@ bool sphereOf(void* data, const VRBCollisionCheckModule* check, Sphere* out) {
 
 int VRBCollisionNoModelModule::getCollisionL(const VRBCollisionCheckModule* check, const Vec3& end, const Vec3& start,
                                              void* data) {
-  Sphere s;
+  SphereCollisionModelModule s;
   if (!sphereOf(data, check, &s)) return 0;
   Vec3 q;
   if (!vrbSphereSegmentHit(s.centre, s.radius, end, start, &q)) return 0;
@@ -130,7 +130,7 @@ int VRBCollisionNoModelModule::getCollisionL(const VRBCollisionCheckModule* chec
 }
 
 int VRBCollisionNoModelModule::getCollisionV(const VRBCollisionCheckModule* check, const Vec3& point, void* data) {
-  Sphere s;
+  SphereCollisionModelModule s;
   if (!sphereOf(data, check, &s)) return 0;
   Vec3 pos;
   if (!vrbSphereVerticalHit(s.centre, s.radius, point, &pos)) return 0;

@@ -23,7 +23,7 @@ namespace {
 constexpr f32 kEpsilon = 1.1920929e-7f;
 constexpr f32 kPi = ov::_sMath::PI;
 constexpr f32 kUnitsPerRadian = 32768.0f / kPi;
-constexpr int kDebugLayer = 8;  // the game view's 3D layer
+constexpr int kDebugLayerBaseGeometry = 8;  // the game view's 3D layer
 
 s32 toShort(long angle) { return static_cast<s16>(static_cast<u16>(static_cast<u32>(angle) & 0xFFFFu)); }
 
@@ -141,7 +141,7 @@ void VRBEnemyBase::drawBezier(const _sVector3d* p0, const _sVector3d* p3, const 
     for (int i = 1; i <= n; ++i) {
       _sVector3d to;
       getBezierPos(&to, p0, p3, static_cast<f32>(i) / static_cast<f32>(n), offset1, offset2);
-      putLine3D(from, to, _sColor8::yellow, _sMatrix34::unit, kDebugLayer);
+      putLine3D(from, to, _sColor8::yellow, _sMatrix34::unit, kDebugLayerBaseGeometry);
       from = to;
     }
   }
@@ -152,7 +152,7 @@ void VRBEnemyBase::drawBezier(const _sVector3d* p0, const _sVector3d* p3, const 
     at.m[0][3] = centre.x;
     at.m[1][3] = centre.y;
     at.m[2][3] = centre.z;
-    putCircle3D(at, 1.0f, 10, _sColor8::red, kDebugLayer);
+    putCircle3D(at, 1.0f, 10, _sColor8::red, kDebugLayerBaseGeometry);
   }
 }
 

@@ -17,7 +17,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-constexpr f32 kEpsilon = 1.1920929e-7f;
+constexpr f32 kEpsilonBaseScreen = 1.1920929e-7f;
 constexpr f32 kDepthScale = 16777215.0f;  // clip w to the depth word's range
 constexpr f32 kSpriteLines = 768.0f;      // the sprite space's reference height
 constexpr f32 kMarginMax = 1.0e9f;        // widest margin of the sphere test, in pixels
@@ -34,7 +34,7 @@ Viewport viewport() {
           height > 0 ? static_cast<f32>(height) : 1.0f};
 }
 
-_sVector3d transform(const _sMatrix34& m, const _sVector3d& p) { return acpCameraMath::transformPoint(m, p); }
+_sVector3d transformBaseScreen(const _sMatrix34& m, const _sVector3d& p) { return acpCameraMath::transformPoint(m, p); }
 
 acpCamera* cameraOrSay(int camera) {
   acpCamera* c = VRBEnemyBase::getCamera(camera);
@@ -50,7 +50,7 @@ struct Clip {
 };
 Clip clipOf(const acpCamera& c, const _sVector3d& p) {
   Clip out;
-  out.view = transform(c.mtxView, p);
+  out.view = transformBaseScreen(c.mtxView, p);
   const _sMatrix44& m = c.mtxProj;
   f32 clip[4];
   for (int r = 0; r < 4; ++r) {
@@ -58,7 +58,7 @@ Clip clipOf(const acpCamera& c, const _sVector3d& p) {
   }
   out.x = clip[0];
   out.y = clip[1];
-  out.w = std::fabs(clip[3]) <= kEpsilon ? kEpsilon : clip[3];
+  out.w = std::fabs(clip[3]) <= kEpsilonBaseScreen ? kEpsilonBaseScreen : clip[3];
   return out;
 }
 
@@ -108,9 +108,9 @@ void VRBEnemyBase::getProjectSprite(_sVector3d* out, const _sVector3d* in, int c
 float VRBEnemyBase::getProjectLength(const _sVector3d* point, float radius, int camera, const _sMatrix34* m) {
   const acpCamera* c = cameraOrSay(camera);
   if (c == nullptr) return 0.0f;
-  const _sVector3d q = m != nullptr ? transform(*m, *point) : *point;
-  const f32 depth = -transform(c->mtxView, q).z;
-  if (std::fabs(depth) < kEpsilon) return 0.0f;
+  const _sVector3d q = m != nullptr ? transformBaseScreen(*m, *point) : *point;
+  const f32 depth = -transformBaseScreen(c->mtxView, q).z;
+  if (std::fabs(depth) < kEpsilonBaseScreen) return 0.0f;
   const Viewport v = viewport();
   return std::fabs((v.h / 2) / (std::tan(c->fFovY / 2) * depth) * radius);
 }
@@ -132,7 +132,7 @@ bool VRBEnemyBase::isInScreen(const _sVector3d* point, float radius, int camera)
   const f32 dx = point->x - c->vPosition.x, dy = point->y - c->vPosition.y, dz = point->z - c->vPosition.z;
   if (dx * dx + dy * dy + dz * dz < near * near) return true;
   f32 length = getProjectLength(point, radius, camera, &_sMatrix34::unit);
-  if (length < kEpsilon) length = 0.0f;
+  if (length < kEpsilonBaseScreen) length = 0.0f;
   // A sphere nearly in the camera plane projects to an enormous radius; the
   // margin is held where an int can take it (the view then reaches far
   // past any screen either way).
@@ -159,8 +159,8 @@ void VRBEnemyBase::getUnProjectXYZ(_sVector3d* out, float x, float y, float dept
   const f32 t = std::tan(c->fFovY / 2);
   const _sVector3d local{depth * t * c->fAspect * (x - v.w / 4) / (v.w / 4), depth * t * (v.h / 2 - y) / (v.h / 2),
                          -depth};
-  const _sVector3d moved = m != nullptr ? transform(*m, local) : local;
-  *out = transform(c->m_mtxViewInv, moved);
+  const _sVector3d moved = m != nullptr ? transformBaseScreen(*m, local) : local;
+  *out = transformBaseScreen(c->m_mtxViewInv, moved);
 }
 
 void VRBEnemyBase::getUnProjectXYZ(_sVector3d* out, const _sVector3d* in, int camera, const _sMatrix34* m) {

@@ -13,14 +13,14 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-constexpr float kEpsilon = 1.1920929e-7f;
+constexpr float kEpsilonManagerCamera = 1.1920929e-7f;
 constexpr float kDegrees = 57.29578f;
 
 // (x, 0, z) of unit length; (0, 0, 1) when it has no horizontal length.
 _sVector3d horizontal(float x, float z) {
   const _sVector3d v{x, 0, z};
   const float squared = dot(v, v);
-  return squared > kEpsilon ? v / std::sqrt(squared) : _sVector3d{0, 0, 1};
+  return squared > kEpsilonManagerCamera ? v / std::sqrt(squared) : _sVector3d{0, 0, 1};
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using ov::_sSerial::lengthSq;
 
 namespace {
 
-constexpr f32 kEpsilon = ov::_sMath::EPSILON;
+constexpr f32 kEpsilonMoveModule = ov::_sMath::EPSILON;
 constexpr f32 kGroundWatchHeight = 100.0f;
 constexpr f32 kDownRange = 1000.0f;
 constexpr f32 kDifferentHit2 = 0.1f;  // squared distance of a re-found ground hit still taken as the same
@@ -234,18 +234,18 @@ void VRBEnemyMoveModule::processTransformNormal() {
         // target itself gives no direction and stays as found.
         const _sVector3d away = at - t;
         const f32 l2 = lengthSq(away);
-        if (l2 > kEpsilon) at = at - away * (radius / std::sqrt(l2));
+        if (l2 > kEpsilonMoveModule) at = at - away * (radius / std::sqrt(l2));
       }
       _sVector3d n{normal.x, 0.0f, normal.z};
       const f32 n2 = lengthSq(n);
-      n = n2 > kEpsilon ? n / std::sqrt(n2) : _sVector3d{0, 0, 1};
+      n = n2 > kEpsilonMoveModule ? n / std::sqrt(n2) : _sVector3d{0, 0, 1};
       // The slide keeping its length: what is left of the move after the
       // wall took its part along the normal, stretched to the move's length.
       auto keepLength = [&](const _sVector3d& target) {
         const _sVector3d w = target - at;
         _sVector3d slid = w - n * dot(w, n);
         const f32 s2 = lengthSq(slid);
-        if (s2 > kEpsilon) {
+        if (s2 > kEpsilonMoveModule) {
           slid = slid * (std::sqrt(lengthSq(w)) / std::sqrt(s2));
         } else if (!circle) {
           slid = _sVector3d::zero;
@@ -259,7 +259,7 @@ void VRBEnemyMoveModule::processTransformNormal() {
           } else {
             // Without a horizontal move there is no direction to stop along.
             const f32 h2 = lengthSq(h);
-            t = h2 > kEpsilon ? raw + h * (radius / std::sqrt(h2)) : raw;
+            t = h2 > kEpsilonMoveModule ? raw + h * (radius / std::sqrt(h2)) : raw;
           }
           break;
         case COLLIDEMOVE_BOUNCE: t = t - n * (2.0f * dot(t - at, n)); break;

@@ -47,10 +47,10 @@ constexpr float kHorseflyRise = 20.0f;
 constexpr int kWaveMax = TEnemyManager::kReserve;
 constexpr float kFarthest = 1.0e6f;
 
-float word(const int* p, int n) { return std::bit_cast<float>(p[n]); }
+float wordSetupWave(const int* p, int n) { return std::bit_cast<float>(p[n]); }
 bool placeable(const int* p) {
   for (int n = 4; n < 8; ++n) {
-    if (!(std::abs(word(p, n)) <= kFarthest)) return false;
+    if (!(std::abs(wordSetupWave(p, n)) <= kFarthest)) return false;
   }
   return true;
 }
@@ -103,7 +103,7 @@ void VRBEnemySetup::startWave(const int* p) {
   if (m_iWaveSize != p[1]) g_dbgConsole.errPrintf("enemy setup: wave of %d cut to %d\n", p[1], m_iWaveSize);
   m_iRefill = p[2];
   const int option = p[3];
-  const _sVector3d offset{word(p, 4), word(p, 5), word(p, 6)};
+  const _sVector3d offset{wordSetupWave(p, 4), wordSetupWave(p, 5), wordSetupWave(p, 6)};
   const _sVector3d at = spawnPoint(p);
   const int size = m_iWaveSize;
   switch (kind) {
@@ -129,7 +129,7 @@ void VRBEnemySetup::startWave(const int* p) {
         F::s_vCreateCameraOffsetPos = offset;
         F::s_fWaitTime = 0;
         F::s_fApperDepth = offset.z;
-        F::s_iPrvokeNum = static_cast<int>(word(p, 7));
+        F::s_iPrvokeNum = static_cast<int>(wordSetupWave(p, 7));
         // The waves of varieties 1 and 4: five and two of them. A wave too
         // small for that would divide by zero; it becomes one fish a wave.
         const int waves = option == 1 ? 5 : option == 4 ? 2 : 0;
@@ -181,7 +181,7 @@ void VRBEnemySetup::startWave(const int* p) {
         TEnemyHorsefly::SOptionData aimed;
         aimed.m_eAimType = TEnemyHorsefly::AIMPOS_BACK;
         aimed.m_vecAim = offset;
-        aimed.m_fAimParam = word(p, 7);
+        aimed.m_fAimParam = wordSetupWave(p, 7);
         createAt(kind, *gEnemyManager_getAttackPosition(0) + _sVector3d{0, kHorseflyRise, 0}, size, &aimed);
       } else if (option == -2) {
         TEnemyHorsefly::SOptionDataVehicle ally;
@@ -223,7 +223,7 @@ void VRBEnemySetup::startWave(const int* p) {
       if (option >= 0) {
         TEnemyLeech::s_eVarietyCreate = option;
         float* v = TEnemyLeech::s_vCreateOffset;
-        v[0] = offset.x, v[1] = offset.y, v[2] = offset.z, v[3] = word(p, 7);
+        v[0] = offset.x, v[1] = offset.y, v[2] = offset.z, v[3] = wordSetupWave(p, 7);
         createAt(kind, offset, size);
       } else if (option == -1) {
         TEnemyLeech::sSetAllAIMODE(9);
@@ -244,7 +244,7 @@ void VRBEnemySetup::startWave(const int* p) {
       TEnemyGerris::type_attack = byteOf(option, 0);
       [[fallthrough]];
     case kWaterSpiderB:
-      gEnemyManager_setAttackPositionFormation(formationOf(word(p, 7)), -1.0f);
+      gEnemyManager_setAttackPositionFormation(formationOf(wordSetupWave(p, 7)), -1.0f);
       [[fallthrough]];
     case 13:
     case 14:
@@ -257,7 +257,7 @@ void VRBEnemySetup::startWave(const int* p) {
       if (p[2] == -1 || p[2] == -2) {
         // The group is word 4 read as a float and truncated, as word 7 is
         // read elsewhere.
-        count -= gEnemyManager_getEnemyNumByGroupID(static_cast<int>(word(p, 4)), true);
+        count -= gEnemyManager_getEnemyNumByGroupID(static_cast<int>(wordSetupWave(p, 4)), true);
         m_iWaveSize = count;
       }
       for (int i = 0; i < count; ++i) {
@@ -291,9 +291,9 @@ void VRBEnemySetup::refill() {
   } else if (spiderFamily(kind) && p[3] > 0) {
     // Entries of any words wrap rather than overflow.
     const int made = entryAfter(p[2], -m_iRefill);
-    const int extra = static_cast<int>(word(p, 7));
+    const int extra = static_cast<int>(wordSetupWave(p, 7));
     int entry;
-    switch (static_cast<int>(word(p, 6))) {
+    switch (static_cast<int>(wordSetupWave(p, 6))) {
       case 2:
         entry = extra;
         break;

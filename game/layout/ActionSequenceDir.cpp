@@ -10,7 +10,7 @@
 namespace {
 
 // Player states.
-constexpr s32 kPending = 0;
+constexpr s32 kPendingActionSequenceDir = 0;
 constexpr s32 kDone = 1;
 
 // An aim above this power counts (held for the hold frames).
@@ -27,7 +27,7 @@ constexpr bool kLevelBranches[4][6] = {
     {false, false, false, true, true, true},
 };
 
-bool inPlay(const acpPlayer* p) { return p != nullptr && p->isInPlay(); }
+bool inPlayActionSequenceDir(const acpPlayer* p) { return p != nullptr && p->isInPlay(); }
 const acpPlayer* player(int p) { return p == 0 ? g_pPlayer1 : g_pPlayer2; }
 
 }  // namespace
@@ -71,7 +71,7 @@ void vrbActionSq_Dir::getDirection(PLAYER p, float x, float y, int* code, float*
 
 void vrbActionSq_Dir::initialize(int set) {
   m_iState = STATE_LEAD_IN;
-  m_iPlayerState[0] = m_iPlayerState[1] = kPending;
+  m_iPlayerState[0] = m_iPlayerState[1] = kPendingActionSequenceDir;
   m_iHoldFrames = kHoldFrames;
   m_iWork[0] = m_iWork[1] = kHoldFrames;
   setData(set);
@@ -123,7 +123,7 @@ void vrbActionSq_Dir::leadIn() {
     }
   }
   for (int p = 0; p < 2; ++p) {
-    if (inPlay(player(p))) continue;
+    if (inPlayActionSequenceDir(player(p))) continue;
     // An absent player's display goes; the partner's moves to the centre.
     for (s32 slot : {m_iMarkerSlot[p], m_iArrowSlot[p], m_iGaugeSlot[p]}) {
       if (slot != -1) g_pFenwirth->m_slot[slot].bVisible = false;
@@ -132,7 +132,7 @@ void vrbActionSq_Dir::leadIn() {
     m_vOffset[1 - p][1] = m_vOffset[1 - p][2] = 0.0f;
   }
   for (int p = 0; p < 2; ++p) {
-    if (inPlay(player(p)) && m_iDirection[p] == kButton) setJvsOutputStartButton(p, 1);
+    if (inPlayActionSequenceDir(player(p)) && m_iDirection[p] == kButton) setJvsOutputStartButton(p, 1);
   }
   m_iState = STATE_INPUT;
   m_iTimer = m_data.window;
@@ -168,7 +168,7 @@ void vrbActionSq_Dir::input() {
   // mirrored when their directions differ.
   for (int p = 0; p < 2; ++p) {
     const int partner = 1 - p;
-    if (inPlay(player(p))) continue;
+    if (inPlayActionSequenceDir(player(p))) continue;
     press[p] = press[partner];
     x[p] = m_iDirection[p] != m_iDirection[partner] ? -x[partner] : x[partner];
     y[p] = y[partner];
@@ -179,7 +179,7 @@ void vrbActionSq_Dir::input() {
     float power = 0.0f;
     getDirection(who, x[p], y[p], &code, &power);
     for (s32 slot : {m_iMarkerSlot[p], m_iArrowSlot[p], m_iGaugeSlot[p]}) placeAt(slot, m_vOffset[p]);
-    stepTimerGauge(m_iMarkerSlot[p], m_iPlayerState[p] == kPending);
+    stepTimerGauge(m_iMarkerSlot[p], m_iPlayerState[p] == kPendingActionSequenceDir);
 
     if (m_iDirection[p] == kButton) {
       if (m_iPlayerState[p] == kDone) {
@@ -214,7 +214,7 @@ void vrbActionSq_Dir::input() {
     }
     // The aim must stay above the mark for the hold frames; catch-up steps
     // do not count.
-    if (m_iPlayerState[p] != kPending) continue;
+    if (m_iPlayerState[p] != kPendingActionSequenceDir) continue;
     if (power > kAimThreshold) {
       m_iPlayerState[p] = kDone;
       if (m_bFirstStep) --m_iWork[p];
@@ -222,7 +222,7 @@ void vrbActionSq_Dir::input() {
         setSuccess(who, true);
         m_iInputTime[p] = w - m_iTimer;
       } else {
-        m_iPlayerState[p] = kPending;
+        m_iPlayerState[p] = kPendingActionSequenceDir;
       }
     } else {
       m_iWork[p] = m_iHoldFrames;

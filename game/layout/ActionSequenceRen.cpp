@@ -10,7 +10,7 @@
 namespace {
 
 // Player states.
-constexpr s32 kPending = 0;
+constexpr s32 kPendingActionSequenceRen = 0;
 constexpr s32 kComplete = 1;
 
 // The instruction's timer values, counted back from the lead-in's length.
@@ -36,7 +36,7 @@ float vrbActionSq_Ren::step() { return inPlay(0) && inPlay(1) ? 3.0f : 6.0f; }
 
 void vrbActionSq_Ren::initialize(int set) {
   m_iState = STATE_LEAD_IN;
-  m_iPlayerState[0] = m_iPlayerState[1] = kPending;
+  m_iPlayerState[0] = m_iPlayerState[1] = kPendingActionSequenceRen;
   m_iTarget = 100;
   setData(set);
   m_iBarSlot[0] = m_iBarSlot[1] = m_iTimeGaugeSlot = m_iFrameSlot = -1;
@@ -76,7 +76,7 @@ void vrbActionSq_Ren::leadIn() {
   m_iBarSlot[0] = putAction(kBarTrunk[0], vrbFenwirth::MOVE_OWNER);
   m_iBarSlot[1] = putAction(kBarTrunk[1], vrbFenwirth::MOVE_OWNER);
   m_fGauge[0] = m_fGauge[1] = 0.0f;
-  m_iPlayerState[0] = m_iPlayerState[1] = kPending;
+  m_iPlayerState[0] = m_iPlayerState[1] = kPendingActionSequenceRen;
   m_iState = STATE_INPUT;
   m_iTimer = m_data.window;
 }

@@ -15,7 +15,7 @@ int g_iTIMING_METET_SE = 0;
 namespace {
 
 // Player states.
-constexpr s32 kPending = 0;
+constexpr s32 kPendingActionSequenceTim = 0;
 constexpr s32 kStopped = 1;
 
 constexpr float kStartAngle = -180.0f;
@@ -31,10 +31,10 @@ constexpr float kSpeedCap = 6.0f;
 constexpr float kFastAcceleration = 0.0060301507f;
 
 // The instruction's timer values, counted back from the lead-in's length.
-constexpr int kInstructionOn = 290;
-constexpr int kInstructionOff = 540;
+constexpr int kInstructionOnActionSequenceTim = 290;
+constexpr int kInstructionOffActionSequenceTim = 540;
 
-bool inPlay(int p) {
+bool inPlayActionSequenceTim(int p) {
   const acpPlayer* pl = p == 0 ? g_pPlayer1 : g_pPlayer2;
   return pl != nullptr && pl->isInPlay();
 }
@@ -46,7 +46,7 @@ bool fastSequence() { return sequenceNo() == 9 || sequenceNo() == 10; }
 
 void vrbActionSq_Tim::initialize(int set) {
   m_iState = STATE_LEAD_IN;
-  m_iPlayerState[0] = m_iPlayerState[1] = kPending;
+  m_iPlayerState[0] = m_iPlayerState[1] = kPendingActionSequenceTim;
   m_fWindow = 21.0f;
   m_bEndOnBothStopped = true;
   g_iTIMING_METET_SE = 0;
@@ -106,7 +106,7 @@ void vrbActionSq_Tim::setUpNeedles() {
     m_fAngle[p] = kStartAngle;
     m_bMoving[p] = true;
     m_bPressed[p] = false;
-    m_iPlayerState[p] = kPending;
+    m_iPlayerState[p] = kPendingActionSequenceTim;
   }
   m_iDialSlot = putAction(kDialTrunk, vrbFenwirth::MOVE_OWNER);
   m_fSpeed = 0.0f;
@@ -125,9 +125,9 @@ void vrbActionSq_Tim::setUpNeedles() {
 void vrbActionSq_Tim::leadIn() {
   blinkLamps();
   if (m_data.instruction) {
-    if (m_iTimer == m_data.leadIn - kInstructionOn) {
+    if (m_iTimer == m_data.leadIn - kInstructionOnActionSequenceTim) {
       putInstruction("timing");
-    } else if (m_iTimer == m_data.leadIn - kInstructionOff) {
+    } else if (m_iTimer == m_data.leadIn - kInstructionOffActionSequenceTim) {
       delInstruction();
     }
   }
@@ -142,7 +142,7 @@ void vrbActionSq_Tim::leadIn() {
 void vrbActionSq_Tim::stopNeedles() {
   for (int p = 0; p < 2; ++p) {
     if (!m_bPressed[p] || !m_bMoving[p]) continue;
-    if (inPlay(p)) setJvsOutputStartButton(p, 0);
+    if (inPlayActionSequenceTim(p)) setJvsOutputStartButton(p, 0);
     // The press lands a little ahead of where the needle is drawn.
     int s = static_cast<int>(m_fAngle[p] - (2.0f * m_fSpeed + 3.0f * m_fAcceleration));
     if (-m_fSpeed < static_cast<float>(s) && static_cast<float>(s) < m_fSpeed) s = 0;
@@ -161,11 +161,11 @@ void vrbActionSq_Tim::stopNeedles() {
 void vrbActionSq_Tim::input() {
   const int w = m_data.window;
   for (int p = 0; p < 2; ++p) {
-    if (inPlay(p) && m_fAngle[p] > kPressFrom) m_bPressed[p] = checkPlayerTrgOnStartB(p);
+    if (inPlayActionSequenceTim(p) && m_fAngle[p] > kPressFrom) m_bPressed[p] = checkPlayerTrgOnStartB(p);
   }
   // A player not in play stops with the partner's press.
   for (int p = 0; p < 2; ++p) {
-    if (!inPlay(p)) m_bPressed[p] = m_bPressed[1 - p];
+    if (!inPlayActionSequenceTim(p)) m_bPressed[p] = m_bPressed[1 - p];
   }
   if (m_fAngle[0] > kSpeedUpFrom && gSpeedChange) {
     m_fAcceleration *= gTimingMulSpeed;

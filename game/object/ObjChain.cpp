@@ -186,8 +186,8 @@ constexpr ChainRow kChains[] = {
      {0.1f, 0.02f, 0.1f, 0.0f, 0.3f, 2, 2, 0.5f},
      kEndless},
 };
-enum Row { kMireHair, kStage1BossArm, kStage3BossHige, kStage5BossHige, kArmsGunDecoration01, kRows };
-static_assert(sizeof kChains / sizeof kChains[0] == kRows);
+enum Row { kMireHair, kStage1BossArm, kStage3BossHige, kStage5BossHige, kArmsGunDecoration01, kChainRows };
+static_assert(sizeof kChains / sizeof kChains[0] == kChainRows);
 
 _sMatrix34 turn(int axis, float degrees) {
   const float a = degrees * ov::_sMath::PI / 180.0f;

@@ -13,7 +13,9 @@
 
 namespace {
 
-ov::_sSerial::_sVector3d positionOf(const ov::_sSerial::_sMatrix34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
+ov::_sSerial::_sVector3d positionOfObjModuleLife(const ov::_sSerial::_sMatrix34& m) {
+  return {m.m[0][3], m.m[1][3], m.m[2][3]};
+}
 
 }  // namespace
 
@@ -97,7 +99,7 @@ void VrbObjModuleLife::effect(const char* name) const {
   // read past the field.
   if (name[0] == '\0' || std::memchr(name, '\0', kNameSize) == nullptr) return;
   if (g_pFenwirth == nullptr || g_pBankManager == nullptr) return;
-  const int slot = g_pFenwirth->set(g_pBankManager->getFNDataNo(name, 0), positionOf(*m_pMatrix),
+  const int slot = g_pFenwirth->set(g_pBankManager->getFNDataNo(name, 0), positionOfObjModuleLife(*m_pMatrix),
                                     ov::_sSerial::_sVector3d::zero, vrbFenwirth::MOVE_POS_DIR, 0);
   // Draw group 0 marks the slot as a game effect for the effect-wide
   // operations (deleting, showing and hiding every effect).
@@ -106,7 +108,7 @@ void VrbObjModuleLife::effect(const char* name) const {
 
 void VrbObjModuleLife::sound(int cue) const {
   if (cue == -1) return;
-  vrbAudio_request3d_add_base(static_cast<vud::ULong>(cue), 0, positionOf(*m_pMatrix), false, false);
+  vrbAudio_request3d_add_base(static_cast<vud::ULong>(cue), 0, positionOfObjModuleLife(*m_pMatrix), false, false);
 }
 
 void VrbObjModuleLife::dropProps() const {
@@ -155,7 +157,7 @@ void VrbObjModuleLife::calc() {
   m_bDeath = true;
   m_bActive = false;
   if (m_pMatrix == nullptr) return;
-  ov::_sSerial::_sVector3d at = positionOf(*m_pMatrix);
+  ov::_sSerial::_sVector3d at = positionOfObjModuleLife(*m_pMatrix);
   if (m_fEnemyPow != 0.0f) gEnemyManager_damageEnemy(m_fEnemyPow, &at, m_fEnemyPowRadius);
   effect(m_szDeathEffect);
   sound(m_iDeathSound);

@@ -14,7 +14,7 @@ using objbone::transform;
 
 namespace {
 
-constexpr float kEps = 1.1920929e-7f;
+constexpr float kEpsObjModuleMass = 1.1920929e-7f;
 constexpr float kSpeedLimit = 1024.0f;
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -121,7 +121,7 @@ void VrbObjModuleSpring::updateGap(float) {
   const float ma = m_pMassA->m_fMass, mb = m_pMassB->m_fMass;
   const float sum = ma + mb;
   // Two weightless masses have no share to split the push by.
-  if (!(sum > kEps)) return;
+  if (!(sum > kEpsObjModuleMass)) return;
   const Vec3 f = m_vGap * m_fK - m_vGapDiff * m_fC;
   m_pMassA->m_vVelocity -= f * (mb / sum);
   m_pMassB->m_vVelocity += f * (ma / sum);

@@ -7,7 +7,7 @@ namespace {
 using Vec3 = VrbObjModulePhysicsCore::Vec3;
 using Mat34 = VrbObjModulePhysicsCore::Mat34;
 
-Vec3 positionOf(const Mat34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
+Vec3 positionOfObjModuleTensionalMass(const Mat34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
 
 }  // namespace
 
@@ -117,15 +117,15 @@ void VrbObjModuleTensionalMass::step() {
     Collision();
   }
 
-  const Vec3 target = positionOf(rest);
-  Vec3 p = positionOf(m_matWorld);
+  const Vec3 target = positionOfObjModuleTensionalMass(rest);
+  Vec3 p = positionOfObjModuleTensionalMass(m_matWorld);
   Vec3 d = target - p;
   if (m_fFollow > kEpsilon) {
     p += d * m_fFollow;
     d = target - p;
   }
   if (getVecLength(d) > m_fMaxStretch) {
-    m_vVelocity = (p - positionOf(m_matWorldPrev)) * 30.0f;
+    m_vVelocity = (p - positionOfObjModuleTensionalMass(m_matWorldPrev)) * 30.0f;
     p = target - getVecNormalize(d) * m_fMaxStretch;
     d = target - p;
   }

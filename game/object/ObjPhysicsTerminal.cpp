@@ -13,7 +13,7 @@ int TVrbObjModulePhysicsCoreTerminal::s_iCountTotal = 0;
 
 namespace {
 
-constexpr float kEps = VrbObjModulePhysicsCore::kEpsilon;
+constexpr float kEpsObjPhysicsTerminal = VrbObjModulePhysicsCore::kEpsilon;
 // The squared distance within which a neighbour of another owner replaces
 // the fallback partner.
 constexpr float kFarthestSquared = 10000000.0f;
@@ -82,7 +82,7 @@ void Terminal::blast(const Vec3& centre, float radius, Push push) {
     const Vec3 away = positionOf(*cell->m_pCore) - centre;
     const float squared = ov::_sSerial::dot(away, away);
     if (squared > radius * radius) continue;
-    push(*cell->m_pCore, squared > kEps ? away * (1.0f / std::sqrt(squared)) : _sVector3d::unitPY);
+    push(*cell->m_pCore, squared > kEpsObjPhysicsTerminal ? away * (1.0f / std::sqrt(squared)) : _sVector3d::unitPY);
   }
 }
 
@@ -150,13 +150,13 @@ void Terminal::calcCollisionNearly() {
     const Vec3 pa = positionOf(bodyA), pb = positionOf(bodyB);
     const Vec3 d = pa - pb;
     const float squared = ov::_sSerial::dot(d, d);
-    const float dist = squared > kEps * kEps ? std::sqrt(squared) : 0.0f;
-    const Vec3 n = squared > kEps ? d * (1.0f / dist) : _sVector3d::unitPY;
+    const float dist = squared > kEpsObjPhysicsTerminal * kEpsObjPhysicsTerminal ? std::sqrt(squared) : 0.0f;
+    const Vec3 n = squared > kEpsObjPhysicsTerminal ? d * (1.0f / dist) : _sVector3d::unitPY;
     const float overlap = bodyA.m_fSqueezeR + bodyB.m_fSqueezeR - dist;
     if (!(overlap > 0.00001f)) continue;
     const float mass = bodyA.m_fMass + bodyB.m_fMass;
     // Shared by mass: two (nearly) massless bodies have no share to give.
-    if (!(mass > kEps)) continue;
+    if (!(mass > kEpsObjPhysicsTerminal)) continue;
     const Vec3 mid = (pa + pb) * 0.5f;
     const Vec3 pushA = n * (overlap * bodyA.m_fSqueezePower * bodyB.m_fMass / mass);
     bodyA.m_bSqueezed = true;

@@ -21,7 +21,9 @@ bool tracked(int cue) {
   return false;
 }
 
-ov::_sSerial::_sVector3d positionOf(const ov::_sSerial::_sMatrix34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
+ov::_sSerial::_sVector3d positionOfObjSound(const ov::_sSerial::_sMatrix34& m) {
+  return {m.m[0][3], m.m[1][3], m.m[2][3]};
+}
 
 }  // namespace
 
@@ -102,7 +104,7 @@ void TObjSound::calc() {
     m_fDelay -= kStep;
     return;
   }
-  const ov::_sSerial::_sVector3d at = positionOf(m_core.m_matWorld);
+  const ov::_sSerial::_sVector3d at = positionOfObjSound(m_core.m_matWorld);
   if (!m_bRequested) {
     request(at);
   } else if (m_iHandle != -1) {

@@ -18,13 +18,13 @@ VRBAutoCamera* g_pAutoCamera = nullptr;
 
 namespace {
 
-constexpr f32 kPi = std::numbers::pi_v<f32>;
-constexpr f32 kTwoPi = 2.0f * kPi;
+constexpr f32 kPiAutoCamera = std::numbers::pi_v<f32>;
+constexpr f32 kTwoPi = 2.0f * kPiAutoCamera;
 constexpr f32 kEpsilon = 1.1920929e-7f;  // 2^-23
 constexpr f32 kDegree = 0.017453292f;
 
 // Radians to a 16-bit angle, truncated.
-s32 toAngle16(f32 radians) { return static_cast<s32>(radians * (32768.0f / kPi)) & 0xFFFF; }
+s32 toAngle16(f32 radians) { return static_cast<s32>(radians * (32768.0f / kPiAutoCamera)) & 0xFFFF; }
 // Degrees to a 16-bit angle, rounded.
 s32 degreesToAngle16(f32 degrees) { return static_cast<s32>(degrees * 65536.0f / 360.0f + 0.5f) & 0xFFFF; }
 
@@ -149,7 +149,7 @@ _sVector3d transform(const _sMatrix34& m, const _sVector3d& v) {
 
 }  // namespace
 
-VRBAutoCamera::VRBAutoCamera() : _acpTask(LINK_GROUP_TAIL), m_fHomeYaw(kPi) {
+VRBAutoCamera::VRBAutoCamera() : _acpTask(LINK_GROUP_TAIL), m_fHomeYaw(kPiAutoCamera) {
   attachProc(_acpTaskManager::LEVEL_CALC, &VRBAutoCamera::calc);
   attachProc(_acpTaskManager::LEVEL_DRAW, &VRBAutoCamera::draw);
   m_pEvent = new_EventModule("vrbAutoCamera");

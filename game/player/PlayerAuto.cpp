@@ -48,7 +48,7 @@ constexpr s32 kButtonRequest[2] = {1, 2};
 u32 rnd() { return ov::_sRandom::getRandMT_U32(); }
 s32 rndMod(u32 n) { return static_cast<s32>(rnd() % n); }
 
-_sVector3d transform(const _sMatrix34& m, const _sVector3d& p) {
+_sVector3d transformPlayerAuto(const _sMatrix34& m, const _sVector3d& p) {
   return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
           m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
           m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
@@ -194,7 +194,7 @@ bool acpPlayer::autoSearchEnemies(const std::vector<VRBEnemyBase*>& enemies, con
       if (kind == kPlantBoss || kind == kNoTargetKind) continue;
       world = e->getCenterPos();
     }
-    const _sVector3d v = transform(view, world);
+    const _sVector3d v = transformPlayerAuto(view, world);
     if (v.z >= kFrontZ) continue;
     if (!found) {
       found = true;

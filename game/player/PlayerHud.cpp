@@ -69,7 +69,7 @@ int gameData() { return g_pFenwirth != nullptr ? g_pFenwirth->getDataNo("ok_sp_g
 int start(int data, MOVE move, int trunk) { return g_pFenwirth != nullptr ? g_pFenwirth->set(data, move, trunk) : -1; }
 int start(const HudTrunk& t, int player) { return start(gameData(), t.move, t.trunk[player]); }
 
-FnkTrunk* trunkOf(int slot) {
+FnkTrunk* trunkOfPlayerHud(int slot) {
   vrbFenwirth::SSlot* s = slotOf(slot);
   return s != nullptr && s->iState == vrbFenwirth::STATE_RUNNING ? s->pTrunk : nullptr;
 }
@@ -156,7 +156,7 @@ void acpPlayer::initHpGauge() {
     hpGaugeSlots[i] = start(*parts[i], index);
     if (vrbFenwirth::SSlot* s = slotOf(hpGaugeSlots[i])) s->bPausable = false;
   }
-  if (FnkTrunk* base = trunkOf(hpGaugeSlots[2])) base->SleepBranch(2);
+  if (FnkTrunk* base = trunkOfPlayerHud(hpGaugeSlots[2])) base->SleepBranch(2);
   for (s32 slot : hpGaugeSlots) show(slot, false);
 }
 
@@ -229,7 +229,7 @@ void acpPlayer::initCombo2D() {
   const int data = gameData();
   comboCountSlot = start(data, vrbFenwirth::MOVE_NONE, kComboNumber[comboTier(combo)][index]);
   comboLabelSlot = start(kComboLabel, index);
-  if (FnkTrunk* label = trunkOf(comboLabelSlot)) {
+  if (FnkTrunk* label = trunkOfPlayerHud(comboLabelSlot)) {
     const float step = g_pFenwirth->m_slot[comboLabelSlot].fSpeed;
     for (int i = 0; i < carry; ++i) {
       label->ServerExec(step);

@@ -28,8 +28,8 @@ _sVector3d col_pos2P = _sVector3d::zero;
 
 namespace {
 
-constexpr f32 kPi = 3.14159265f;
-constexpr f32 kTwoPi = 6.2831853f;
+constexpr f32 kPiPlayerSight = 3.14159265f;
+constexpr f32 kTwoPiPlayerSight = 6.2831853f;
 // The 2D layout space is 768 units high.
 constexpr f32 kLayoutHeight = 768.0f;
 // Raise offset per unit of the raise curve (x by player), lowering offset
@@ -37,7 +37,7 @@ constexpr f32 kLayoutHeight = 768.0f;
 constexpr f32 kRaiseX[2] = {-0.6f, 0.6f};
 constexpr f32 kRaiseY = -0.8f, kRaiseZ = 3.5f;
 constexpr f32 kLowerX = 1.4f, kLowerY = -0.3f, kLowerZ = 1.0f;
-constexpr int kLowerLength = 20;
+constexpr int kLowerLengthPlayerSight = 20;
 // Distances along the aim ray of the muzzle point and the shot origin; the
 // recoil kick along the model's z axis.
 constexpr f32 kMuzzleDistance = 4.4f, kShotDistance = 2.0f, kKick = 0.08f;
@@ -45,18 +45,18 @@ constexpr f32 kMuzzleDistance = 4.4f, kShotDistance = 2.0f, kKick = 0.08f;
 constexpr int kBlendStepAim = 1, kBlendStepCamera = 5;
 constexpr int kSightTypes = 2;
 
-struct V3 {
+struct SightVec {
   f32 x, y, z;
-  V3 operator+(const V3& o) const { return {x + o.x, y + o.y, z + o.z}; }
-  V3 operator-(const V3& o) const { return {x - o.x, y - o.y, z - o.z}; }
-  V3 operator*(f32 s) const { return {x * s, y * s, z * s}; }
+  SightVec operator+(const SightVec& o) const { return {x + o.x, y + o.y, z + o.z}; }
+  SightVec operator-(const SightVec& o) const { return {x - o.x, y - o.y, z - o.z}; }
+  SightVec operator*(f32 s) const { return {x * s, y * s, z * s}; }
 };
 
-V3 of(const _sVector3d& v) { return {v.x, v.y, v.z}; }
-_sVector3d to(const V3& v) { return {v.x, v.y, v.z}; }
+SightVec of(const _sVector3d& v) { return {v.x, v.y, v.z}; }
+_sVector3d to(const SightVec& v) { return {v.x, v.y, v.z}; }
 
 // The rotation part of m times v.
-V3 rotate(const _sMatrix34& m, const V3& v) {
+SightVec rotateSight(const _sMatrix34& m, const SightVec& v) {
   return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
           m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
@@ -81,16 +81,16 @@ _sMatrix34 rotZ(f32 a) {
   return {{{c, -s, 0, 0}, {s, c, 0, 0}, {0, 0, 1, 0}}};
 }
 
-void place(_sMatrix34& m, const V3& p) {
+void place(_sMatrix34& m, const SightVec& p) {
   m.m[0][3] = p.x;
   m.m[1][3] = p.y;
   m.m[2][3] = p.z;
 }
 
-V3 column(const _sMatrix34& m, int j) { return {m.m[0][j], m.m[1][j], m.m[2][j]}; }
+SightVec column(const _sMatrix34& m, int j) { return {m.m[0][j], m.m[1][j], m.m[2][j]}; }
 
 // v scaled to the given length; zero stays zero.
-V3 scaledTo(const f32 (&v)[3], f32 length) {
+SightVec scaledTo(const f32 (&v)[3], f32 length) {
   const f32 n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   if (!(n > 0.0f)) return {0, 0, 0};
   const f32 s = length / n;
@@ -98,18 +98,18 @@ V3 scaledTo(const f32 (&v)[3], f32 length) {
 }
 
 // Yaw and pitch that turn +z toward d.
-void aimAt(const V3& d, f32* yaw, f32* pitch) {
+void aimAt(const SightVec& d, f32* yaw, f32* pitch) {
   *yaw = std::atan2(d.x, d.z);
   *pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z));
 }
 
 // One smoothing step of an angle toward its target, across +-pi.
 f32 halfway(f32 current, f32 target) {
-  if (std::fabs(current - target) > kPi) {
+  if (std::fabs(current - target) > kPiPlayerSight) {
     if (current > target) {
-      current -= kTwoPi;
+      current -= kTwoPiPlayerSight;
     } else {
-      target -= kTwoPi;
+      target -= kTwoPiPlayerSight;
     }
   }
   return current + (target - current) * 0.5f;
@@ -186,53 +186,54 @@ void acpPlayer::put_sight() {
   if (cam == nullptr) return;
   const _sMatrix34 Vr = rotationOf(cam->mtxView);
   const _sMatrix34 R = rotationOf(cam->m_mtxViewInv);
-  const V3 P = of(cam->vPosition);
+  const SightVec P = of(cam->vPosition);
   const f32(&aim)[3] = gan_v[index];
 
   const f32 scale = windowHeight() > 0.0f ? kLayoutHeight / windowHeight() : 0.0f;
   sightPos = {aim[0] * scale, aim[1] * scale, 0.0f};
   sightDir = _sVector3d::zero;
 
-  V3 A = {0, 0, 0};
+  SightVec A = {0, 0, 0};
   if (raiseCount >= 1) {
     const s32 x = poseCtrl ? raiseLength - raiseCount : raiseCount;
     // A raise length of 0 would divide by zero: the arms stand in place.
     const f32 u = raiseLength > 0
-                      ? 1.0f - std::sin(static_cast<f32>(x) / static_cast<f32>(raiseLength) * kPi * 0.5f)
+                      ? 1.0f - std::sin(static_cast<f32>(x) / static_cast<f32>(raiseLength) * kPiPlayerSight * 0.5f)
                       : 0.0f;
     A = {kRaiseX[index] * u, kRaiseY * u, kRaiseZ * u};
   } else if (!poseCtrl) {
     return;
   }
-  V3 B = {0, 0, 0};
+  SightVec B = {0, 0, 0};
   if (lowerCount >= 1) {
-    const f32 v = 1.0f - std::sin(static_cast<f32>(kLowerLength - lowerCount) / kLowerLength * kPi * 0.5f);
+    const f32 v = 1.0f - std::sin(static_cast<f32>(kLowerLengthPlayerSight - lowerCount) / kLowerLengthPlayerSight *
+                                  kPiPlayerSight * 0.5f);
     B = {kLowerX * v, kLowerY * v, kLowerZ * v};
   }
 
-  const V3 g = V3{gunOffset[0], gunOffset[1], gunOffset[2]} + A;
+  const SightVec g = SightVec{gunOffset[0], gunOffset[1], gunOffset[2]} + A;
   const acpVehicle* vehicle = g_pVehicle;
-  V3 W = {0, 0, 0}, Q = {0, 0, 0};
+  SightVec W = {0, 0, 0}, Q = {0, 0, 0};
   if (vehicle != nullptr) {
-    const V3 eye = of(vehicle->m_vEyePos);
-    W = rotate(R, g) + (spline ? P : eye);
-    Q = spline ? W : rotate(R, g + B) + eye;
+    const SightVec eye = of(vehicle->m_vEyePos);
+    W = rotateSight(R, g) + (spline ? P : eye);
+    Q = spline ? W : rotateSight(R, g + B) + eye;
   }
-  const V3 T = Q + rotate(R, scaledTo(aim, kMuzzleDistance));
+  const SightVec T = Q + rotateSight(R, scaledTo(aim, kMuzzleDistance));
   (index == 0 ? gan_pos1P : gan_pos2P) = to(T);
 
   _sMatrix34 M1, M2;
   if (spline) {
-    M2 = R * rotY(kPi);
+    M2 = R * rotY(kPiPlayerSight);
     place(M2, W);
     M1 = M2;
   } else {
     f32 yaw, pitch;
-    aimAt(rotate(Vr, T - Q), &yaw, &pitch);
+    aimAt(rotateSight(Vr, T - Q), &yaw, &pitch);
     M2 = R * rotY(yaw) * rotX(pitch);
     place(M2, Q);
 
-    aimAt(rotate(R, {0, 0, -1}), &yaw, &pitch);
+    aimAt(rotateSight(R, {0, 0, -1}), &yaw, &pitch);
     const _sMatrix34 camera = rotY(yaw) * rotX(pitch);
     _sVector3d K, G;
     acpGetRotYXZ(&camera, K);
@@ -265,7 +266,7 @@ void acpPlayer::put_sight() {
     M1 = M1 * roll;
   }
 
-  (index == 0 ? col_pos1P : col_pos2P) = to(P + rotate(R, scaledTo(aim, kShotDistance)));
+  (index == 0 ? col_pos1P : col_pos2P) = to(P + rotateSight(R, scaledTo(aim, kShotDistance)));
 
   if (!poseCtrl && raiseCount == 0) return;
   udeMods[acpUdeAnimMod::KIND_WEAPON].setWorldMatrix(&M2);

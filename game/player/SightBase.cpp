@@ -28,7 +28,7 @@ constexpr int kBlinkFrames = 90;
 
 _sVector3d translation(const _sMatrix34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
 
-_sVector3d rotate(const _sMatrix34& m, const _sVector3d& v) {
+_sVector3d rotateSightBase(const _sMatrix34& m, const _sVector3d& v) {
   return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
           m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
@@ -203,7 +203,7 @@ _sVector3d VRBSightBase::follow(const _sMatrix34* m, const _sVector3d* v, const 
   _sVector3d p = m != nullptr ? translation(*m) : _sVector3d{0, 0, 0};
   if (v != nullptr) p = *v;
   // An offset is turned with the matrix; a set without one keeps its point.
-  if (!isZero(offset) && m != nullptr) p = add(p, rotate(*m, offset));
+  if (!isZero(offset) && m != nullptr) p = add(p, rotateSightBase(*m, offset));
   return p;
 }
 
@@ -229,7 +229,7 @@ void VRBSightBase::calc() {
 // --- projections -----------------------------------------------------------
 
 float VRBSightBase::getProjectLength(const _sVector3d* p, float len, const _sMatrix34* m) {
-  const _sVector3d q = m != nullptr ? add(rotate(*m, *p), translation(*m)) : *p;
+  const _sVector3d q = m != nullptr ? add(rotateSightBase(*m, *p), translation(*m)) : *p;
   _sVector3d screen;
   VRBEnemyBase::getProjectXYZ(&screen, &q, kGameCamera, nullptr);
   // At or behind the camera a sight has no size on the screen (a negative

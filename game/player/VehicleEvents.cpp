@@ -78,7 +78,7 @@ constexpr WaterPreset kWater[kWaterPresets] = {
 };
 
 // The receiver's command, set back to idle; idle without a receiver.
-s32 take(VRBEventModule* receiver) {
+s32 takeVehicleEvents(VRBEventModule* receiver) {
   if (receiver == nullptr) return VRBEventModule::IDLE;
   const s32 command = receiver->command;
   receiver->command = VRBEventModule::IDLE;
@@ -127,7 +127,7 @@ void setWaterWave(int mode, int preset) {
 }
 
 void acpVehicle::check_event() {
-  const s32 command = take(m_pEventVehicle);
+  const s32 command = takeVehicleEvents(m_pEventVehicle);
   if (command == VRBEventModule::COMMAND_FIRE) {
     // Words 4 and 5 carry floats.
     setTgtSpeed(std::bit_cast<f32>(m_pEventVehicle->p[4]), std::bit_cast<f32>(m_pEventVehicle->p[5]));
@@ -137,7 +137,7 @@ void acpVehicle::check_event() {
 }
 
 void acpVehicle::check_shader_event() {
-  if (take(m_pEventShader) == VRBEventModule::COMMAND_FIRE) {
+  if (takeVehicleEvents(m_pEventShader) == VRBEventModule::COMMAND_FIRE) {
     const s32 value = m_pEventShader->p[1];
     switch (m_pEventShader->p[0]) {
       case 1:
@@ -169,14 +169,14 @@ void acpVehicle::check_shader_event() {
         break;
     }
   }
-  if (take(m_pEventShaderLS) == VRBEventModule::COMMAND_FIRE && g_pShader != nullptr &&
+  if (takeVehicleEvents(m_pEventShaderLS) == VRBEventModule::COMMAND_FIRE && g_pShader != nullptr &&
       g_pShader->m_pLightScattering != nullptr) {
     g_pShader->m_pLightScattering->setParamTbl(m_pEventShaderLS->p[0], m_pEventShaderLS->p[1]);
   }
 }
 
 void acpVehicle::sound() {
-  if (take(m_pEventSound) != VRBEventModule::COMMAND_FIRE) return;
+  if (takeVehicleEvents(m_pEventSound) != VRBEventModule::COMMAND_FIRE) return;
   sound_loop_osq(m_pEventSound->p[0]);
   sound_1shot_osq(m_pEventSound->p[1]);
   sound_loop_audio(m_pEventSound->p[2]);

@@ -17,7 +17,7 @@ using ov::_sSerial::_sVector3d;
 namespace {
 
 constexpr unsigned long kMousePort = 1;
-constexpr unsigned long kStickPort = 4;
+constexpr unsigned long kStickPortCameraDebug = 4;
 constexpr unsigned long kMouseModifier = 0x800;
 constexpr unsigned long kMouseRotate = 0x20000000;
 constexpr unsigned long kMouseFast = 0x40000000;
@@ -29,7 +29,7 @@ constexpr f32 kMoveRate = 0.0009775171f;
 constexpr f32 kMinDistance = 0.1f;
 constexpr f32 kDegree = 0.017453292f;
 
-const acpCamera* rideCamera() {
+const acpCamera* rideCameraCameraDebug() {
   const acpCameraManager* cameras = acpCameraManager::getMain();
   return cameras != nullptr ? cameras->getCamera(acpCameraManager::CAMERA_GAME) : nullptr;
 }
@@ -71,7 +71,7 @@ void acpCameraDebug::lookFromCenter() {
 }
 
 void acpCameraDebug::execFollow() {
-  const acpCamera* ride = rideCamera();
+  const acpCamera* ride = rideCameraCameraDebug();
   if (ride == nullptr) return;
   _sVector3d offset = g_ctxDebug.m_vCameraOffset;
   if (g_ctxDebug.m_bCameraOffsetLocal) offset = acpCameraMath::rotate(ride->m_mtxViewInv, offset);
@@ -135,16 +135,17 @@ void acpCameraDebug::execMouseCamera() {
 
 void acpCameraDebug::execStick() {
   if (g_ctxDebug.m_bDebugCameraPad) {
-    const s16 x = _sInterface::getStickBX(kStickPort), y = _sInterface::getStickBY(kStickPort);
-    if (_sInterface::checkStsOn(kStickPort, kStickTurn)) {
+    const s16 x = _sInterface::getStickBX(kStickPortCameraDebug), y = _sInterface::getStickBY(kStickPortCameraDebug);
+    if (_sInterface::checkStsOn(kStickPortCameraDebug, kStickTurn)) {
       constexpr f32 kScale = 256.0f * kTurnRate * 2.0f;
       m_angle.y = (m_angle.y - static_cast<s32>(static_cast<f32>(x >> 4) * kScale)) & 0xffff;
       m_angle.x = (m_angle.x - static_cast<s32>(static_cast<f32>(y >> 4) * kScale)) & 0xffff;
     } else {
       const f32 right = static_cast<f32>(x >> 5) * kMoveRate * 3.0f;
       const f32 along = static_cast<f32>(y >> 5) * kMoveRate * -3.0f;
-      const _sVector3d move = _sInterface::checkStsOn(kStickPort, kStickRise) ? _sVector3d{right, along, 0.0f}
-                                                                               : _sVector3d{right, 0.0f, along};
+      const _sVector3d move = _sInterface::checkStsOn(kStickPortCameraDebug, kStickRise)
+                                  ? _sVector3d{right, along, 0.0f}
+                                  : _sVector3d{right, 0.0f, along};
       const f32 yaw = acpCameraMath::binaryToRadians(m_angle.y);
       const f32 c = std::cos(yaw), s = std::sin(yaw);
       m_vCenter += _sVector3d{c * move.x + s * move.z, move.y, -s * move.x + c * move.z};

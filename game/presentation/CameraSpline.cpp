@@ -26,7 +26,7 @@ constexpr f32 kBlendStep = 0.032666668f;
 constexpr f32 kReturnStep = 0.02f;
 constexpr f32 kLookDistance = 50.0f;
 
-const acpCameraGame* rideCamera() {
+const acpCameraGame* rideCameraCameraSpline() {
   const acpCameraManager* cameras = acpCameraManager::getMain();
   return cameras != nullptr ? static_cast<const acpCameraGame*>(cameras->getCamera(acpCameraManager::CAMERA_GAME))
                             : nullptr;
@@ -85,7 +85,7 @@ void acpCameraSpline::exec() {
 }
 
 void acpCameraSpline::execStart() {
-  if (const acpCameraGame* ride = rideCamera()) {
+  if (const acpCameraGame* ride = rideCameraCameraSpline()) {
     m_vLocalEye = ride->vPosition;
     m_vLocalTarget = ride->vTarget;
     m_mtxFilter = ride->m_mtxFilter;
@@ -159,7 +159,7 @@ void acpCameraSpline::endPath() {
 }
 
 void acpCameraSpline::execReturn() {
-  const acpCameraGame* ride = rideCamera();
+  const acpCameraGame* ride = rideCameraCameraSpline();
   if (ride == nullptr) return;
   m_fFrame += kReturnStep;
   vPosition += (ride->vPosition - vPosition) * m_fFrame;

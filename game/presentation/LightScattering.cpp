@@ -10,7 +10,7 @@ namespace {
 
 constexpr f32 kPi = 3.14159265f;
 constexpr f32 kRadPerDeg = 0.017453292f;
-constexpr f32 kDegPerRad = 57.29578f;
+constexpr f32 kDegPerRadLightScattering = 57.29578f;
 constexpr f32 k8PiCubed = 248.0502f;
 
 // acos of a cosine that rounding may have pushed past +-1, or that is 0 / 0
@@ -144,7 +144,7 @@ void vrbLSSolar::sunriseAndSunset(float& sunrise, float& sunset) const {
     sunset = 1439.0f;
     return;
   }
-  const f32 omega0 = std::acos(x) * kDegPerRad;
+  const f32 omega0 = std::acos(x) * kDegPerRadLightScattering;
   const f32 shift = -m_fLongitude + m_fStandardMeridian;
   sunset = ((omega0 + shift) / 15.0f + 12.0f - e) * 60.0f;
   sunrise = ((-omega0 + shift) / 15.0f + 12.0f - e) * 60.0f;
@@ -161,7 +161,8 @@ void vrbLSSolarAttenuation::setLandElevation(float height) {
 }
 
 float vrbLSSolarAttenuation::airMass(float elevation) const {
-  return m_fPressureRatio / (std::sin(elevation) + 0.15f * std::pow(elevation * kDegPerRad + 3.885f, -1.253f));
+  return m_fPressureRatio /
+         (std::sin(elevation) + 0.15f * std::pow(elevation * kDegPerRadLightScattering + 3.885f, -1.253f));
 }
 
 float vrbLSSolarAttenuation::atmosphereTransmittance(float lambda, float elevation) const {

@@ -7,7 +7,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-constexpr f32 kEpsilon3 = 1.1920929e-7f * 1.1920929e-7f * 1.1920929e-7f;
+constexpr f32 kEpsilon3ShadowProjection = 1.1920929e-7f * 1.1920929e-7f * 1.1920929e-7f;
 
 _sVector3d normalized(const _sVector3d& v) { return v / length(v); }
 
@@ -160,7 +160,7 @@ _sMatrix44 calcTSMProjectionMatrix(const _sMatrix44& projection, const _sMatrix4
   f32 rmin = 1e32f, rmax = -1e32f;
   for (const _sVector3d& c : corner) {
     const f32 X = q0 - sx * c.x, Y = sy * c.y;
-    if (std::fabs(X) < kEpsilon3 || std::fabs(Y) < kEpsilon3) continue;
+    if (std::fabs(X) < kEpsilon3ShadowProjection || std::fabs(Y) < kEpsilon3ShadowProjection) continue;
     const f32 r = Y / X;
     rmin = std::fmin(rmin, r), rmax = std::fmax(rmax, r);
   }

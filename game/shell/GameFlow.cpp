@@ -85,7 +85,7 @@ const GameOverScreen& gameOverScreen() {
   return acpSystem::getRegion() == 1 ? kGameOverJapanese : kGameOverEnglish;
 }
 
-void messageOff() {
+void messageOffGameFlow() {
   if (g_pMessage != nullptr) g_pMessage->setMsg(0, 0, 0);
 }
 
@@ -204,7 +204,7 @@ bool usrGameLoop::checkStops() {
   g_GameSubMode = 0;
   if (g_pShader != nullptr) g_pShader->setFlipDrawMode(true);
   (error ? g_iSystemErrorStop : g_iSystemEmergency) = 2;
-  messageOff();
+  messageOffGameFlow();
   g_iSystemSafety = 0;
   if (emergency && g_pBackup != nullptr) {
     g_pBackup->add_total_stop_count();
@@ -227,14 +227,14 @@ void usrGameLoop::execSafety() {
   }
   if (g_iSystemSafety != 1) return;
   if (status == kStatusGameOver || status == kStatusGameOverEcho || status == kStatusGameOverSafety) {
-    messageOff();
+    messageOffGameFlow();
     g_iSystemSafety = 0;
   } else if (status == kStatusGameNormal || status == kStatusGameMild) {
     const u8 motion = board->m_uGameMotion;
     const bool inGameMotion = motion == CBORD_REQ_GAME_NORMAL || motion == CBORD_REQ_GAME_MILD || motion == CBORD_REQ_GAME_STOP;
     board->m_uRequest = inGameMotion ? motion : static_cast<u8>(CBORD_REQ_GAME_STOP);
     board->m_uLedOverride = 0;
-    messageOff();
+    messageOffGameFlow();
     g_iSystemSafety = 0;
   } else if (g_pMessage != nullptr) {
     const u32 sensors = board->m_uSensorFlags;
@@ -252,7 +252,7 @@ void usrGameLoop::requestGameOver() {
   if (board == nullptr) return;
   if (board->m_status.status == kStatusSafety) {
     board->m_uRequest = CBORD_REQ_GAME_OVER_SAFETY;
-    messageOff();
+    messageOffGameFlow();
     g_iSystemSafety = 2;
   } else {
     board->m_uRequest = CBORD_REQ_GAME_OVER;
@@ -395,7 +395,7 @@ bool usrGameLoop::execGameOverScreen() {
   }
   if (boardStatus() == kStatusGameOverEcho) {
     g_pCbord->m_uRequest = CBORD_REQ_GAME_OVER_ECHO;
-    messageOff();
+    messageOffGameFlow();
     g_iSystemSafety = 0;
     gotoCbordLoop2();
     if (g_pCoin != nullptr) {
@@ -403,7 +403,7 @@ bool usrGameLoop::execGameOverScreen() {
       g_pCoin->setDispCoinOnly();
     }
   } else {
-    messageOff();
+    messageOffGameFlow();
     g_iSystemSafety = 0;
     gotoAdvLoop(false);
   }

@@ -24,7 +24,7 @@ namespace {
 
 LoadRequestTable s_table;
 
-const char* const kExtra = "extra:extra/other/fenwirth/extra/";
+const char* const kExtraLoadRequest = "extra:extra/other/fenwirth/extra/";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -33,7 +33,7 @@ void queuePair(const char* stem) {
   if (g_pBankManager == nullptr) return;
   for (const char* suffix : {".fnd", ".fnr"}) {
     char name[vrbBankManager::kNameSize];
-    std::snprintf(name, sizeof name, "%s%s%s", kExtra, stem, suffix);
+    std::snprintf(name, sizeof name, "%s%s%s", kExtraLoadRequest, stem, suffix);
     g_pBankManager->loadRequest(name, false);
   }
 }
@@ -45,7 +45,7 @@ void unload(const char* name) {
 void unloadPair(const char* stem) {
   for (const char* suffix : {".fnd", ".fnr"}) {
     char name[vrbBankManager::kNameSize];
-    std::snprintf(name, sizeof name, "%s%s%s", kExtra, stem, suffix);
+    std::snprintf(name, sizeof name, "%s%s%s", kExtraLoadRequest, stem, suffix);
     unload(name);
   }
 }

@@ -18,7 +18,7 @@ namespace {
 
 // Immediate entries.
 void stopMusic() { test_stop_bgm(); }
-void seatChangeOn() { g_bChangeSeat = 1; }
+void seatChangeOnDirectionEventsStages3To7() { g_bChangeSeat = 1; }
 void stopSideStreams() {
   for (int sound : {61, 62, 147, 148}) test_stop_se(get_osq_filename(sound), 0);
 }
@@ -64,10 +64,10 @@ void lastShot() {
   }
 }
 
-constexpr const char* kNote1 = "ok_sp_sen_hosoku1.fnr";
-constexpr const char* kNote1En = "ok_sp_English_sen_hosoku1.fnr";
-constexpr const char* kNote2 = "ok_sp_sen_hosoku2.fnr";
-constexpr const char* kNote2En = "ok_sp_English_sen_hosoku2.fnr";
+constexpr const char* kNote1DirectionEventsStages3To7 = "ok_sp_sen_hosoku1.fnr";
+constexpr const char* kNote1EnDirectionEventsStages3To7 = "ok_sp_English_sen_hosoku1.fnr";
+constexpr const char* kNote2DirectionEventsStages3To7 = "ok_sp_sen_hosoku2.fnr";
+constexpr const char* kNote2EnDirectionEventsStages3To7 = "ok_sp_English_sen_hosoku2.fnr";
 
 constexpr SEntry kEvent85[] = {LV(212)};
 constexpr SEntry kEvent87[] = {LV(213)};
@@ -94,11 +94,11 @@ constexpr SEntry kEvent99[] = {LV(83),
                                SoundEnv(TDirectionSoundEnv::TYPE_PAIR, dir_sound_data_stage3_water, 2, 0),
                                A(4, 90),
                                S(9, 3, 90, 0),
-                               If(When::JP, F(kNote1)),
-                               If(When::EN, F(kNote1En))};
+                               If(When::JP, F(kNote1DirectionEventsStages3To7)),
+                               If(When::EN, F(kNote1EnDirectionEventsStages3To7))};
 constexpr SEntry kEvent101[] = {Run(setPieceStalactites), V(45, 2.0f, 4.0f), A(4, 48, 2.0f),
                                 Run([] { stageRatio(62.0f); })};
-constexpr SEntry kEvent102[] = {L(296), V(54), S(7, 1, 2, 70), A(1, 45), Run(seatChangeOn)};
+constexpr SEntry kEvent102[] = {L(296), V(54), S(7, 1, 2, 70), A(1, 45), Run(seatChangeOnDirectionEventsStages3To7)};
 constexpr SEntry kEvent103[] = {If(When::SeatChange, S(5, 2, 0, 0))};
 constexpr SEntry kEvent104[] = {If(When::SeatChange, S(3, 0, 0, 0))};
 constexpr SEntry kEvent105[] = {If(When::SeatChange, S(4, 0, 0, 0))};
@@ -117,9 +117,13 @@ constexpr SEntry kEvent109[] = {
 constexpr SEntry kEvent110[] = {LV(89), U2(9, 25, 23, 23), LV(225), Call(PlayerToHarrok), Call(PlayerReturnHarrok)};
 constexpr SEntry kEvent111[] = {L(297)};
 constexpr SEntry kEvent112[] = {LV(90), Call(PlayerToHarrok), Call(PlayerReturnHarrok)};
-constexpr SEntry kEvent118[] = {S(2, 0, 0, 0),    S(1, 0, 0, 0),           S(17, 1, 2, 139),
-                                S(17, 2, 2, -1),  If(When::JP, F(kNote2)), If(When::EN, F(kNote2En)),
-                                Run(seatChangeOn)};
+constexpr SEntry kEvent118[] = {S(2, 0, 0, 0),
+                                S(1, 0, 0, 0),
+                                S(17, 1, 2, 139),
+                                S(17, 2, 2, -1),
+                                If(When::JP, F(kNote2DirectionEventsStages3To7)),
+                                If(When::EN, F(kNote2EnDirectionEventsStages3To7)),
+                                Run(seatChangeOnDirectionEventsStages3To7)};
 constexpr SEntry kEvent119[] = {S(17, 1, 2, -1)};
 constexpr SEntry kEvent120[] = {S(17, 2, 2, -1)};
 constexpr SEntry kEvent121[] = {S(17, 1, 2, -1)};
@@ -133,7 +137,8 @@ constexpr SEntry kEvent127[] = {Call(PlayerReturnHarrok), LV(224), T(0.0f, 0.0f,
                                 S(17, 1, 2, 0)};
 constexpr SEntry kEvent128[] = {Run(sceneOfTheMantis)};
 constexpr SEntry kEvent129[] = {L(239), L(470), L(471), S(17, 1, 1, 113), S(9, 3, 192, 0)};
-constexpr SEntry kEvent130[] = {L(416), If(When::JP, F(kNote1)), If(When::EN, F(kNote1En))};
+constexpr SEntry kEvent130[] = {L(416), If(When::JP, F(kNote1DirectionEventsStages3To7)),
+                                If(When::EN, F(kNote1EnDirectionEventsStages3To7))};
 constexpr SEntry kEvent131[] = {LV(243)};
 constexpr SEntry kEvent132[] = {Call(PlayerToHarrok), Call(PlayerReturnHarrok)};
 constexpr SEntry kEvent134[] = {S(7, 1, 1, 60)};
@@ -146,7 +151,8 @@ constexpr SEntry kEvent142[] = {Uv(5, 8), S(7, 0, 1, 60)};
 constexpr SEntry kEvent143[] = {
     Call(PlayerToHarrok), Call(PlayerReturnHarrok), L(366), V(537), LV(351), LV(352), LV(353)};
 constexpr SEntry kEvent144[] = {LV(251), U2(2, 21, 0, 0)};
-constexpr SEntry kEvent145[] = {If(When::JP, F(kNote2)), If(When::EN, F(kNote2En))};
+constexpr SEntry kEvent145[] = {If(When::JP, F(kNote2DirectionEventsStages3To7)),
+                                If(When::EN, F(kNote2EnDirectionEventsStages3To7))};
 constexpr SEntry kEvent146[] = {Run(setPieceRiver)};
 constexpr SEntry kEvent147[] = {L(498), V("GDE_SP_053_A.osq", kForce)};
 constexpr SEntry kEvent150[] = {SoundFade(160, 60, 0), SoundFade(161, 60, 0)};
@@ -172,8 +178,8 @@ constexpr SEntry kEvent156[] = {L(475),
                                 S(19, 2, 0, 0),
                                 A(1, 200),
                                 S(8, 1, 1, 1),
-                                If(When::JP, F(kNote2)),
-                                If(When::EN, F(kNote2En)),
+                                If(When::JP, F(kNote2DirectionEventsStages3To7)),
+                                If(When::EN, F(kNote2EnDirectionEventsStages3To7)),
                                 Call2(CreatPlant)};
 constexpr SEntry kEvent157[] = {L(481), V("GDE_SP_036_A.osq"), P("si_cam_sp_rolling_drum_a.ixo", 530.0f, kAttach),
                                 S(3, 0, 0, 0), S(1, 0, 0, 0)};
@@ -252,7 +258,7 @@ constexpr SEntry kEvent175[] = {
 constexpr SEntry kEvent176[] = {If(When::Screen43, F("ok_43_auth_fadeout.fnr")),
                                 If(When::Wide, F("ok_auth_fadeout.fnr"))};
 
-constexpr SEvent kEvents[] = {
+constexpr SEvent kEventsDirectionEventsStages3To7[] = {
     {85, kEvent85},   {87, kEvent87},   {88, kEvent88},   {90, kEvent90},   {91, kEvent91},   {94, kEvent94},
     {95, kEvent95},   {96, kEvent96},   {97, kEvent97},   {98, kEvent98},   {99, kEvent99},   {101, kEvent101},
     {102, kEvent102}, {103, kEvent103}, {104, kEvent104}, {105, kEvent105}, {106, kEvent106}, {109, kEvent109},
@@ -269,6 +275,6 @@ constexpr SEvent kEvents[] = {
 
 }  // namespace
 
-std::span<const SEvent> eventsOfStages3To7() { return kEvents; }
+std::span<const SEvent> eventsOfStages3To7() { return kEventsDirectionEventsStages3To7; }
 
 }  // namespace dirscript

@@ -7,7 +7,7 @@
 namespace {
 
 // A parameter word read as the bits of a float.
-float asFloat(s32 word) { return std::bit_cast<float>(word); }
+float asFloatDirectionManager(s32 word) { return std::bit_cast<float>(word); }
 
 // Takes the receiver's command, leaving it idle; -1 without a receiver.
 int take(VRBEventModule* receiver) {
@@ -21,7 +21,7 @@ s32 waitModeOf(int command) { return command == 0 ? TDirection::WAIT_ENEMIES : T
 
 void newVoice(const VRBEventModule& r, int command) {
   auto* voice = new TDirectionSound;
-  voice->initSubtitle(vrbSoundGetOSQFileName(r.p[0]), asFloat(r.p[4]), asFloat(r.p[5]));
+  voice->initSubtitle(vrbSoundGetOSQFileName(r.p[0]), asFloatDirectionManager(r.p[4]), asFloatDirectionManager(r.p[5]));
   voice->m_bForce = false;
   voice->m_iWaitMode = waitModeOf(command);
 }
@@ -56,11 +56,12 @@ void VrbDirectionManager::checkSound() {
     newVoice(r, command);
     return;
   }
-  const float kind = asFloat(r.p[7]);
+  const float kind = asFloatDirectionManager(r.p[7]);
   if (kind > 0.0f) {
     new TDirectionSoundEnv(r.p[0], r.p[1], r.p[2], r.p[3]);
   } else if (kind < 0.0f) {
-    new TDirectionAudioEnv(static_cast<u32>(r.p[0]), r.p[1], r.p[2], asFloat(r.p[4]), asFloat(r.p[5]));
+    new TDirectionAudioEnv(static_cast<u32>(r.p[0]), r.p[1], r.p[2], asFloatDirectionManager(r.p[4]),
+                           asFloatDirectionManager(r.p[5]));
   } else {
     newVoice(r, command);
   }
@@ -71,7 +72,8 @@ void VrbDirectionManager::checkFenwirth() {
   if (command != 0 && command != 1) return;
   const VRBEventModule& r = *m_pEventFenwirth;
   if (r.p[0] != 0) return;
-  auto* line = new TDirectionFenwirth("serihu.fnr", asFloat(r.p[4]), asFloat(r.p[5]), r.p[1], r.p[2], r.p[3]);
+  auto* line = new TDirectionFenwirth("serihu.fnr", asFloatDirectionManager(r.p[4]), asFloatDirectionManager(r.p[5]),
+                                      r.p[1], r.p[2], r.p[3]);
   line->m_iWaitMode = waitModeOf(command);
 }
 
@@ -83,9 +85,9 @@ void VrbDirectionManager::checkStage() {
   if (command == 0) {
     // Word 1 is both the hold and the seconds the direction lives after its
     // delay: with 0 its life equals its delay and the event never runs.
-    stage->initSubtitle(r.p[0], static_cast<float>(r.p[1]), asFloat(r.p[4]));
+    stage->initSubtitle(r.p[0], static_cast<float>(r.p[1]), asFloatDirectionManager(r.p[4]));
   } else {
-    stage->initSubtitle(r.p[0], asFloat(r.p[4]), asFloat(r.p[5]));
+    stage->initSubtitle(r.p[0], asFloatDirectionManager(r.p[4]), asFloatDirectionManager(r.p[5]));
   }
   stage->m_iHold = r.p[1];
   stage->m_iWaitMode = waitModeOf(command);

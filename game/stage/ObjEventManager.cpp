@@ -21,7 +21,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-constexpr f32 kPi = 3.14159265f;
+constexpr f32 kPiObjEventManager = 3.14159265f;
 
 f32 asFloat(s32 word) { return std::bit_cast<f32>(word); }
 
@@ -191,7 +191,7 @@ void stage3(VrbObjEventManager& m, int cue) {
       anim("si_bram.efo", "tt_bram_st3_a.ixo", area);
       // Ulf and Sorn face back: their world matrices turned half a turn.
       _sMatrix34 turned = area;
-      TVehicleAlly::turnYaw(turned, kPi);
+      TVehicleAlly::turnYaw(turned, kPiObjEventManager);
       if (TObjAnim* ulf = anim("si_ulf.efo", "tt_ulf_st3_a.ixo", area)) ulf->m_core.m_matWorld = turned;
       TObjAnim* sorn = anim("si_sorn.efo", "tt_sorn_st3_a.ixo", area);
       if (sorn == nullptr) break;
@@ -349,7 +349,7 @@ void chicken(const s32* p) {
     if (const acpCamera* game = cameras->getCamera(acpCameraManager::CAMERA_GAME)) base = game->m_mtxViewInv;
   }
   _sMatrix34 turn = _sMatrix34::unit;
-  TVehicleAlly::turnYaw(turn, kPi * asFloat(p[7]));
+  TVehicleAlly::turnYaw(turn, kPiObjEventManager * asFloat(p[7]));
   turn.m[0][3] = asFloat(p[4]);
   turn.m[1][3] = asFloat(p[5]);
   turn.m[2][3] = asFloat(p[6]);

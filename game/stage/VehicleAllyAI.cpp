@@ -28,8 +28,8 @@ namespace {
 
 using Math = acpCameraMath;
 
-constexpr f32 kPi = 3.14159265f;
-constexpr f32 kHalfPi = kPi / 2.0f;
+constexpr f32 kPiVehicleAllyAI = 3.14159265f;
+constexpr f32 kHalfPi = kPiVehicleAllyAI / 2.0f;
 
 f32 rand01() { return ov::_sRandom::getRandMT_F32(); }
 
@@ -456,7 +456,7 @@ void TVehicleAlly::procAiEscapeBoss() {
   }
   _sMatrix34 frame;
   if (!getVehicleFrame(&frame)) return;
-  const f32 yaw = static_cast<f32>(g_pVehicle->m_angle.y) * (2.0f * kPi / 65536.0f);
+  const f32 yaw = static_cast<f32>(g_pVehicle->m_angle.y) * (2.0f * kPiVehicleAllyAI / 65536.0f);
   const f32 c = std::cos(yaw);
   const f32 s = std::sin(yaw);
   const _sVector3d& o = m_vecTargetOffset;

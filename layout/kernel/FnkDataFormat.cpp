@@ -10,7 +10,7 @@ namespace {
 
 void error(const std::string& text) { std::printf("[Fnk][Err]%s\n", text.c_str()); }
 
-u32 load32(const u8* p) {
+u32 load32FnkDataFormat(const u8* p) {
   u32 v;
   std::memcpy(&v, p, 4);
   return v;
@@ -30,7 +30,7 @@ class Walker {
   // lies inside. (Solving marks the header once the walk is over: a record
   // read from it would read otherwise on the next walk.)
   s64 target(u64 field, u64 bytes) const {
-    const s32 raw = static_cast<s32>(load32(m_base + field));
+    const s32 raw = static_cast<s32>(load32FnkDataFormat(m_base + field));
     const s64 t = static_cast<s64>(field) + raw;
     if (t < static_cast<s64>(sizeof(ZvChunk)) || t % 4 != 0 || static_cast<u64>(t) > m_size ||
         m_size - static_cast<u64>(t) < bytes)
@@ -51,8 +51,8 @@ class Walker {
     for (const FndField& f : r.fields) {
       if (f.type != FndType::Array && f.type != FndType::Block) continue;
       const u64 field = at + f.offset;
-      const u32 count = load32(m_base + at + f.countOffset);
-      if (load32(m_base + field) == 0) {
+      const u32 count = load32FnkDataFormat(m_base + at + f.countOffset);
+      if (load32FnkDataFormat(m_base + field) == 0) {
         if (count != 0 && f.type == FndType::Array) return fail(std::string(r.name) + " " + f.name + " is NULL with a count");
         continue;
       }
@@ -61,7 +61,8 @@ class Walker {
       if (f.type == FndType::Block) continue;
       for (u32 i = 0; i < count; ++i) {
         const u64 element = static_cast<u64>(t) + 4 * static_cast<u64>(i);
-        if (load32(m_base + element) == 0) return fail(std::string(r.name) + " " + f.name + " entry " + std::to_string(i) + " is NULL");
+        if (load32FnkDataFormat(m_base + element) == 0)
+          return fail(std::string(r.name) + " " + f.name + " entry " + std::to_string(i) + " is NULL");
         const s64 e = target(element, kFndRecords[f.target].size);
         if (e < 0) return fail(std::string(kFndRecords[f.target].name) + " runs past the chunk");
         if (!record(f.target, static_cast<u64>(e))) return false;
@@ -71,14 +72,15 @@ class Walker {
   }
 
   bool fnda() {
-    const u64 count = load32(m_base + offsetof(ZvChunk, count));
+    const u64 count = load32FnkDataFormat(m_base + offsetof(ZvChunk, count));
     if (count > (m_size - sizeof(_fndHeader)) / sizeof(_fndTrunkEntry)) return fail("trunk table runs past the chunk");
     for (u64 i = 0; i < count; ++i) {
       const u64 entry = sizeof(_fndHeader) + i * sizeof(_fndTrunkEntry);
-      if (load32(m_base + entry) == 0) continue;
+      if (load32FnkDataFormat(m_base + entry) == 0) continue;
       const s64 trunk = target(entry, sizeof(_fndTrunkChunk));
       if (trunk < 0) return fail("trunk " + std::to_string(i) + " header runs past the chunk");
-      const u64 control = static_cast<u64>(trunk) + load32(m_base + trunk + offsetof(_fndTrunkChunk, controlOffset));
+      const u64 control =
+          static_cast<u64>(trunk) + load32FnkDataFormat(m_base + trunk + offsetof(_fndTrunkChunk, controlOffset));
       if (control % 4 != 0 || control > m_size || m_size - control < sizeof(_fndTrunkControl))
         return fail("trunk " + std::to_string(i) + " header word 8 leaves the chunk");
       if (!record(FND_TRUNK, control)) return false;
@@ -87,11 +89,11 @@ class Walker {
   }
 
   bool fnrs() {
-    const u64 count = load32(m_base + offsetof(ZvChunk, count));
+    const u64 count = load32FnkDataFormat(m_base + offsetof(ZvChunk, count));
     if (count > (m_size - sizeof(_fnrHeader)) / sizeof(_fnrEntry)) return fail("resource table runs past the chunk");
     for (u64 i = 0; i < count; ++i) {
       const u64 entry = sizeof(_fnrHeader) + i * sizeof(_fnrEntry);
-      if (load32(m_base + entry) == 0) continue;
+      if (load32FnkDataFormat(m_base + entry) == 0) continue;
       const s64 t = target(entry, 8);
       if (t < 0 || FnkResourceChunkLength(m_base + t, m_size - static_cast<u64>(t)) == 0)
         return fail("resource " + std::to_string(i) + " runs past the chunk");
@@ -152,7 +154,7 @@ ZvChunk* solve(ZvChunk* chunk, size_t size, bool fnda) {
     error("Not found POF0.");
     return nullptr;
   }
-  const u64 list = pof0 + load32(base + pof0 + offsetof(ZvPOF0Block, listOffset));
+  const u64 list = pof0 + load32FnkDataFormat(base + pof0 + offsetof(ZvPOF0Block, listOffset));
   const std::string bad = ZvPOF0_Check(base, size, list > size ? size + 1 : list);
   if (!bad.empty()) {
     error(std::string(name) + " " + bad + ".");
@@ -213,10 +215,10 @@ u64 FnkResourceChunkLength(const u8* p, size_t available) {
   u64 length;
   if (std::memcmp(p, "PALX", 4) == 0 || std::memcmp(p, "XLAP", 4) == 0) {
     if (available < 12) return 0;
-    const u32 word = load32(p + 8);
+    const u32 word = load32FnkDataFormat(p + 8);
     length = 16 + static_cast<u64>(p[0] == 'X' ? __builtin_bswap32(word) : word);
   } else {
-    length = load32(p + 4);
+    length = load32FnkDataFormat(p + 4);
     if (length < 8) return 0;
   }
   return length <= available ? length : 0;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr float kEpsilon = 1.1920929e-07f;
+constexpr float kEpsilonFnkLeaf = 1.1920929e-07f;
 constexpr u32 kKindModel = 0, kKindText = 4, kKindCamera = 5, kKindPlain = 7, kKindQuad = 8;
 
 float clamp01(float v) { return std::signbit(v) ? 0.0f : (v > 1.0f ? 1.0f : v); }
@@ -30,7 +30,7 @@ float clamp01(float v) { return std::signbit(v) ? 0.0f : (v > 1.0f ? 1.0f : v); 
 
 float _fnkRangeDraw(float a, float b) {
   const float span = b - a + 1.0f;
-  if (std::fabs(span) < kEpsilon) return a;
+  if (std::fabs(span) < kEpsilonFnkLeaf) return a;
   const float r1 = ov::_sRandom::getRandMT_F32();
   const float r2 = ov::_sRandom::getRandMT_F32();
   const float step = std::floor(std::fabs(r2 * span));

@@ -8,7 +8,7 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-bool fail(std::string* error, int line, const std::string& why) {
+bool failPreloadSet(std::string* error, int line, const std::string& why) {
   *error = std::to_string(line) + ": " + why;
   return false;
 }
@@ -34,20 +34,21 @@ bool checkPreloadLists(const std::string& text, const std::vector<std::string>& 
       ++digits;
     }
     if (digits == 0 || id >= kPreloadListNum || (i < line.size() && !isBlank(line[i]))) {
-      return fail(error, lineNumber, "no list id 0-39");
+      return failPreloadSet(error, lineNumber, "no list id 0-39");
     }
     while (i < line.size() && isBlank(line[i])) ++i;
     size_t last = line.size();
     while (last > i && isBlank(line[last - 1])) --last;
     const std::string name = line.substr(i, last - i);
-    if (name.empty()) return fail(error, lineNumber, "no file name");
-    if (name.size() >= kPreloadNameSize) return fail(error, lineNumber, "file name too long");
-    if (++sizes[id] > kPreloadListSize) return fail(error, lineNumber, "list " + std::to_string(id) + " is full");
+    if (name.empty()) return failPreloadSet(error, lineNumber, "no file name");
+    if (name.size() >= kPreloadNameSize) return failPreloadSet(error, lineNumber, "file name too long");
+    if (++sizes[id] > kPreloadListSize)
+      return failPreloadSet(error, lineNumber, "list " + std::to_string(id) + " is full");
     int hits = 0;
     for (const std::string& bankName : bankNames) hits += bankName.find(name) != std::string::npos ? 1 : 0;
     if (hits != 1) {
-      return fail(error, lineNumber,
-                  name + (hits == 0 ? " is in no bank" : " is in " + std::to_string(hits) + " bank files"));
+      return failPreloadSet(error, lineNumber,
+                            name + (hits == 0 ? " is in no bank" : " is in " + std::to_string(hits) + " bank files"));
     }
   }
   return true;

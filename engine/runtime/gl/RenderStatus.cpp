@@ -105,7 +105,7 @@ u32 _sRender::bk_fb = 0;
 
 namespace {
 
-f32 channel(u8 value) { return static_cast<f32>(value) / 255.0f; }
+f32 unitChannel(u8 value) { return static_cast<f32>(value) / 255.0f; }
 
 }  // namespace
 
@@ -295,8 +295,8 @@ void _sRender::clear(bool color, bool depth, bool stencil, _sSerial::_sColor8 co
 
   GLbitfield mask = 0;
   if (color) {
-    gl.glClearColor(channel(colorValue.r), channel(colorValue.g), channel(colorValue.b),
-                    channel(colorValue.a));
+    gl.glClearColor(unitChannel(colorValue.r), unitChannel(colorValue.g), unitChannel(colorValue.b),
+                    unitChannel(colorValue.a));
     mask |= GL_COLOR_BUFFER_BIT;
   }
   bool depthMaskRaised = false;

@@ -33,8 +33,6 @@ namespace {
 // by a tree.
 constexpr u32 kCreatedFlags = _sNode::NODE_FLAG_LOCAL_CHANGED | _sNode::NODE_FLAG_CREATED;
 
-const char* textOf(const palvoren::String& s) { return s.c_str() != nullptr ? s.c_str() : ""; }
-
 // out = a*b as _sMatrix34::setMul forms it: each row four lanes at a time as
 // (a1*B1 + a0*B0) + (a2*B2 + a3*B3), B3 the implicit row (0, 0, 0, 1). Here
 // in line, since the world walk does one per node every frame; the tree's
@@ -105,7 +103,7 @@ _sTree::_sTree() : pNameMap(std::make_unique<NameMap>()), pNameCountMap(std::mak
 
 _sTree::~_sTree() { destroy(); }
 
-const char* _sTree::nameOf(const _sNode* node) { return textOf(node->name); }
+const char* _sTree::nameOf(const _sNode* node) { return node->name.text(); }
 
 void _sTree::registerName(_sNode* node) {
   const char* name = nameOf(node);
@@ -269,12 +267,12 @@ _sSceneNode* _sTree::createSceneNode(u32 slot, u32 skeleton, u32 bone, u32 index
   const s32 skeletons = database->skeleton.getSize();
   _sSkeleton* s = skeleton < static_cast<u32>(std::max(skeletons, 0)) ? database->getSkeleton(skeleton) : nullptr;
   if (s == nullptr) {
-    _sDebug::putConsole("[_sTree] err: createSceneNode(): database <%s> has no skeleton %u.",
-                        textOf(database->name), skeleton);
+    _sDebug::putConsole("[_sTree] err: createSceneNode(): database <%s> has no skeleton %u.", database->name.text(),
+                        skeleton);
     return nullptr;
   }
   if (bone >= static_cast<u32>(std::max(s->getBoneNumber(), 0))) {
-    _sDebug::putConsole("[_sTree] err: createSceneNode(): skeleton <%s> has no bone %u.", textOf(s->name), bone);
+    _sDebug::putConsole("[_sTree] err: createSceneNode(): skeleton <%s> has no bone %u.", s->name.text(), bone);
     return nullptr;
   }
   return createSceneNode(database, s, s->getBone(static_cast<s32>(bone)), index, blendList);
@@ -289,7 +287,7 @@ void _sTree::initialize(_sSceneManager* manager, _sSceneDatabase* database) {
     pSceneDatabase = database;
     ulNodeNumber = 0;
     _sDebug::putConsole("[_sTree] err: initialize(): database <%s> has no skeleton 0.",
-                        database != nullptr ? textOf(database->name) : "");
+                        database != nullptr ? database->name.text() : "");
     return;
   }
   initialize(manager, database, skeleton);
@@ -311,7 +309,7 @@ void _sTree::initialize(_sSceneManager* manager, _sSceneDatabase* database, _sSk
   ulBlendMatrixNumber = skeleton->blendBoneNumber;
   if (ulBlendMatrixNumber > kMaxBlendMatrices) {
     _sDebug::putConsole("[_sTree] err: skeleton <%s> asks for %u blend matrices; at most %u are made, so none are.",
-                        textOf(skeleton->name), ulBlendMatrixNumber, kMaxBlendMatrices);
+                        skeleton->name.text(), ulBlendMatrixNumber, kMaxBlendMatrices);
     ulBlendMatrixNumber = 0;
   }
   if (ulBlendMatrixNumber != 0) pBlendMatrixList = std::make_unique<_sMatrix34[]>(ulBlendMatrixNumber);
@@ -324,7 +322,7 @@ void _sTree::initialize(_sSceneManager* manager, _sSceneDatabase* database, _sSk
     const u32 index = ulNodeNumber++;  // a refused bone keeps its index
     _sBone* bone = skeleton->getBone(i);
     if (bone == nullptr) {
-      _sDebug::putConsole("[_sTree] err: skeleton <%s> bone %d is missing; no node made.", textOf(skeleton->name), i);
+      _sDebug::putConsole("[_sTree] err: skeleton <%s> bone %d is missing; no node made.", skeleton->name.text(), i);
       continue;
     }
     const s32 parent = bone->parentIndex;
@@ -332,12 +330,12 @@ void _sTree::initialize(_sSceneManager* manager, _sSceneDatabase* database, _sSk
     if (refused) {
       if (i > 0 && parent == -1) {
         _sDebug::putConsole("[_sTree] err: skeleton <%s> bone %d <%s> is a second root; no node made.",
-                            textOf(skeleton->name), i, textOf(bone->name));
+                            skeleton->name.text(), i, bone->name.text());
       } else {
         _sDebug::putConsole(
             "[_sTree] err: skeleton <%s> bone %d <%s> has parent index %d, which names no earlier bone with a node; "
             "no node made.",
-            textOf(skeleton->name), i, textOf(bone->name), static_cast<int>(parent));
+            skeleton->name.text(), i, bone->name.text(), static_cast<int>(parent));
       }
       continue;
     }

@@ -17,8 +17,6 @@ using _sSerial::_sSkeleton;
 
 namespace {
 
-const char* textOf(const palvoren::String& s) { return s.c_str() != nullptr ? s.c_str() : ""; }
-
 // A new node of the source's class with a fresh model on the shape header of
 // the source's bone; `blendList` and `blendCount` are the copy's array.
 _sSceneNode* copyNode(const _sSceneNode* s, _sMatrix34* blendList, u32 blendCount) {
@@ -145,7 +143,7 @@ _sSceneNode* _sTree::appendChain(_sNode* parent, _sBone* bone, _sSkeleton* skele
     for (_sBone* b = levelBone->child; b != nullptr; b = b->sibling) {
       if (!seen.insert(b).second) {
         _sDebug::putConsole("[_sTree] err: appendBone(): bone <%s> links back into its own chain; the append stops.",
-                            textOf(b->name));
+                            b->name.text());
         return first;
       }
       _sSceneNode* node = makeNode(b, skeleton);
@@ -219,8 +217,9 @@ void _sTree::setNodeBone(_sNode* node, _sBone* bone) {
   }
   const bool isModel = node->hasType(_sNode::TYPE_MODEL_NODE);
   if (isModel && bone->shapeHeader == nullptr) {
-    _sDebug::putConsole("[_sTree] err: setNodeBone(): model node <%s> cannot take bone <%s>, which has no shape header.",
-                        nameOf(node), textOf(bone->name));
+    _sDebug::putConsole(
+        "[_sTree] err: setNodeBone(): model node <%s> cannot take bone <%s>, which has no shape header.", nameOf(node),
+        bone->name.text());
     return;
   }
   unregisterName(node);

@@ -17,7 +17,7 @@ namespace ov {
 
 namespace {
 
-bool quiet() { return (_sShaderManagerBase::flag & 1) != 0; }
+bool compilesQuietly() { return (_sShaderManagerBase::flag & 1) != 0; }
 
 // The macro lines, each as "(0)" and "(1)".
 struct MacroLine {
@@ -231,7 +231,7 @@ void _sShaderManager::chooseProfile() {
     const char* kind = vertex ? "vertex" : "fragment";
     if (chosen == 0) {
       _sDebug::putConsole("err: can nof find %s profile.", kind);
-    } else if (!quiet()) {
+    } else if (!compilesQuietly()) {
       const Profile* p = findProfile(chosen, vertex);
       _sDebug::putConsole("msg: Cg %s profile = [%s].", kind, p != nullptr ? p->description : "?");
     }

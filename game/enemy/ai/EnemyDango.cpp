@@ -22,7 +22,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-using T = TEnemyDango;
+using Dango = TEnemyDango;
 
 // Each sequence loops its own row: {row, speed, blend, options, loop}.
 constexpr SSequenceAnim kSteps[Sequence_Dango_Size][1] = {
@@ -51,9 +51,9 @@ struct CameraRow {
   int mode, kind, stage5, white;
 };
 constexpr CameraRow kCameraTargets[] = {
-    {T::AIMODE_NORMAL, 1, 1, 1},   {T::AIMODE_ENTRY, 4, 4, 4},    {T::AIMODE_GATHER, 3, 1, 3},
-    {T::AIMODE_PROVOKE, 3, 1, 3},  {T::AIMODE_TOATTACK, 3, 3, 3}, {T::AIMODE_ATTACK, 1, 1, 1},
-    {T::AIMODE_DEATH, 1, 1, 3},
+    {Dango::AIMODE_NORMAL, 1, 1, 1},  {Dango::AIMODE_ENTRY, 4, 4, 4},    {Dango::AIMODE_GATHER, 3, 1, 3},
+    {Dango::AIMODE_PROVOKE, 3, 1, 3}, {Dango::AIMODE_TOATTACK, 3, 3, 3}, {Dango::AIMODE_ATTACK, 1, 1, 1},
+    {Dango::AIMODE_DEATH, 1, 1, 3},
 };
 
 // The model and kind of a variety.
@@ -63,8 +63,8 @@ struct VarietyRow {
   const char* model;
   const char* antenna;
 };
-constexpr VarietyRow kWhiteRow = {T::VARIETY_WHITE, 2, "su_white_dango.efo", "su_white_dango_antenna.efo"};
-constexpr VarietyRow kStage5Row = {T::VARIETY_STAGE5, 1, "su_dango_5.efo", "su_dango_antenna.efo"};
+constexpr VarietyRow kWhiteRow = {Dango::VARIETY_WHITE, 2, "su_white_dango.efo", "su_white_dango_antenna.efo"};
+constexpr VarietyRow kStage5Row = {Dango::VARIETY_STAGE5, 1, "su_dango_5.efo", "su_dango_antenna.efo"};
 constexpr VarietyRow kNormalRow = {-1, 1, "su_dango.efo", "su_dango_antenna.efo"};
 const VarietyRow& varietyRow(int variety) {
   if (variety == kWhiteRow.variety) return kWhiteRow;
@@ -119,11 +119,11 @@ const VRBEnemyCollisionModelModule::SDataTable Collision_Dango[Collision_Dango_S
     {"enemy/su_dango_col/col_colli_i_spine_3_mass_06.pvo", "i_spine_7_mass_02"},
 };
 
-const T::ModeProc T::kModeProcs[1][kModeNum] = {
+const Dango::ModeProc Dango::kModeProcs[1][kModeNum] = {
     // 0     1 normal  2 entry              3        4 gather              5 provoke
-    {nullptr, nullptr, &T::procAiModeEntry, nullptr, &T::procAiModeGather, &T::procAiModeProvoke,
+    {nullptr, nullptr, &Dango::procAiModeEntry, nullptr, &Dango::procAiModeGather, &Dango::procAiModeProvoke,
      // 6 to-attack         7 attack             8        9        10       11 death
-     &T::procAiModeTOAttack, &T::procAiModeAttack, nullptr, nullptr, nullptr, &T::procAiModeDeath}};
+     &Dango::procAiModeTOAttack, &Dango::procAiModeAttack, nullptr, nullptr, nullptr, &Dango::procAiModeDeath}};
 
 TEnemyDango::TEnemyDango(const char* modelFile, const _sMatrix34& matrix, const VRBEnemyOptionData* option,
                          const char* rootBone) {
@@ -313,7 +313,7 @@ namespace {
 // at the origin stands in for a missing vehicle.
 _sMatrix34 creationPose() {
   const _sMatrix34 vehicle = g_pVehicle != nullptr ? g_pVehicle->m_mtxPlaced : _sMatrix34::unit;
-  return vehicle * rotation(1, kPi) * translation(T::s_vCreateOffset);
+  return vehicle * rotation(1, kPi) * translation(Dango::s_vCreateOffset);
 }
 _sVector3d vehiclePos() { return g_pVehicle != nullptr ? g_pVehicle->m_vPos : _sVector3d::zero; }
 
@@ -335,8 +335,8 @@ void moveLocal(_sMatrix34& m, const _sVector3d& local) {
 }  // namespace
 
 VRBEnemyBase* new_Dango(const _sMatrix34& matrix, const VRBEnemyOptionData* option) {
-  const int variety = T::s_eVarietyCreate;
-  auto* dango = new (std::nothrow) TEnemyDango(varietyRow(variety).model, matrix, option, T::kRootBone);
+  const int variety = Dango::s_eVarietyCreate;
+  auto* dango = new (std::nothrow) TEnemyDango(varietyRow(variety).model, matrix, option, Dango::kRootBone);
   if (dango == nullptr) return nullptr;
   dango->m_iVariety = variety;
   VrbObjModulePhysicsCore& body = dango->m_Core;
@@ -347,16 +347,16 @@ VRBEnemyBase* new_Dango(const _sMatrix34& matrix, const VRBEnemyOptionData* opti
   }
   const float r1 = rnd();
   const float r2 = rnd();
-  dango->setPramAll(5.0f, 5.0f, 0.01f, T::s_fUkNormal, 2 + 2 * r1, 8 + 16 * r2);
+  dango->setPramAll(5.0f, 5.0f, 0.01f, Dango::s_fUkNormal, 2 + 2 * r1, 8 + 16 * r2);
 
   const _sMatrix34 p0 = creationPose();
   bool masses = true;
-  if (variety == T::VARIETY_WHITE) {
+  if (variety == Dango::VARIETY_WHITE) {
     body.m_matWorld = p0;
     faceVehicle(body, 1.0f);
     land(body);
-    dango->m_iAIMode = T::AIMODE_GATHER;
-  } else if (variety == T::VARIETY_STAGE5) {
+    dango->m_iAIMode = Dango::AIMODE_GATHER;
+  } else if (variety == Dango::VARIETY_STAGE5) {
     _sMatrix34 point = _sMatrix34::unit;
     if (VRBEnemyArrange_getMatrix(&point, "nrm__dngz01", 8, 1000.0f) != 0) {
       body.m_matWorld = translation(vrbAiPos(point));
@@ -371,22 +371,22 @@ VRBEnemyBase* new_Dango(const _sMatrix34& matrix, const VRBEnemyOptionData* opti
     faceVehicle(body, 0.9f);
     vrbAiTurnLocal(body.m_matWorld, 1, kPi * rnd() - kPi / 2);
     land(body);
-    dango->m_iAIMode = T::AIMODE_GATHER;
+    dango->m_iAIMode = Dango::AIMODE_GATHER;
   } else if (variety == 1 && gEnemyManager_getEnemyNumAll(1, -1) <= 1) {
     body.m_matWorld = p0;
     land(body);
-    dango->m_iAIMode = T::AIMODE_ENTRY;
+    dango->m_iAIMode = Dango::AIMODE_ENTRY;
     masses = false;
   } else {
     body.m_matWorld = p0;
     const float r3 = rnd();
     const float r4 = rnd();
-    moveLocal(body.m_matWorld, {60 * r3 - 30, 0, 2 * T::s_fApperRandomMax * r4 - T::s_fApperRandomMax});
+    moveLocal(body.m_matWorld, {60 * r3 - 30, 0, 2 * Dango::s_fApperRandomMax * r4 - Dango::s_fApperRandomMax});
     faceVehicle(body, 1.0f);
     const float r5 = rnd();
     vrbAiTurnLocal(body.m_matWorld, 1, 0.4f * kPi * r5 - 0.2f * kPi);
     land(body);
-    dango->m_iAIMode = T::AIMODE_GATHER;
+    dango->m_iAIMode = Dango::AIMODE_GATHER;
   }
   dango->reRegister(masses);
   dango->m_Msd.preTranslateAllMass(vrbAiPos(body.m_matWorld));

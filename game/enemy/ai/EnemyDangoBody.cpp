@@ -11,7 +11,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-using T = TEnemyDango;
+using Dango = TEnemyDango;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kUncurledR = 2.0f;
@@ -27,8 +27,8 @@ struct StateRow {
   float* friction;
   int collisionMode;
 };
-const StateRow kCurled = {&T::s_fE_Manmaru, &T::s_fUkManmaru, 9};
-const StateRow kUncurled = {&T::s_fE_Normal, &T::s_fUkNormal, 6};
+const StateRow kCurled = {&Dango::s_fE_Manmaru, &Dango::s_fUkManmaru, 9};
+const StateRow kUncurled = {&Dango::s_fE_Normal, &Dango::s_fUkNormal, 6};
 
 void apply(VrbObjModulePhysicsCore& body, const StateRow& row, float radius) {
   body.m_fRestitution = *row.restitution;

@@ -21,9 +21,9 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-using T = TEnemyDango;
+using Dango = TEnemyDango;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiDangoModes = 3.14159265358979f;
 constexpr float kFlingSpeed = 30;          // entry: toward the goal
 constexpr float kEntryWait = 0.5f;         // entry: in view after this
 constexpr float kStickPress = -100;        // gather: body-local press on a slope
@@ -87,43 +87,43 @@ constexpr SegmentRow kSegments[] = {
 
 // The approach's pushes while touching, by variety: the push for the mode
 // time, depth and player count; 0 for none.
-float contactPush(const T& d, float pcz, bool both, bool inView) {
+float contactPush(const Dango& d, float pcz, bool both, bool inView) {
   const float time = d.m_fAIModeTime;
-  const float w = T::s_fAttackWindPow;
+  const float w = Dango::s_fAttackWindPow;
   switch (d.m_iVariety) {
     case 0: return time > (both ? 0.8f : 1.0f) && pcz < kFarDepth ? w : 0.0f;
     case 1: return pcz < -60 ? w : 0.0f;
-    case T::VARIETY_WHITE:
-      if (!(time > 3 && inView && d.m_iAIModePrev == T::AIMODE_KNOCKBACK)) return 0.0f;
-      if (both) return pcz < kFarDepth ? T::s_fAttackWindPow_C : 0.8f * w;
+    case Dango::VARIETY_WHITE:
+      if (!(time > 3 && inView && d.m_iAIModePrev == Dango::AIMODE_KNOCKBACK)) return 0.0f;
+      if (both) return pcz < kFarDepth ? Dango::s_fAttackWindPow_C : 0.8f * w;
       return pcz < kFarDepth ? 0.8f * w : 0.2f * w;
     default: return time > 1 && pcz < kFarDepth ? w : 0.0f;
   }
 }
-float lowPush(const T& d, bool both) {
-  if (d.m_iVariety != T::VARIETY_WHITE) return T::s_fAttackWindPow;
+float lowPush(const Dango& d, bool both) {
+  if (d.m_iVariety != Dango::VARIETY_WHITE) return Dango::s_fAttackWindPow;
   if (!(d.m_fAIModeTime > 3)) return 0.0f;
-  return both ? 0.5f * T::s_fAttackWindPow_C : 0.1f * T::s_fAttackWindPow;
+  return both ? 0.5f * Dango::s_fAttackWindPow_C : 0.1f * Dango::s_fAttackWindPow;
 }
-float speedCap(const T& d) {
+float speedCap(const Dango& d) {
   if (d.isWhite()) {
-    if (d.m_fAIModeTime <= kKnockedCapTime && d.m_iAIModePrev == T::AIMODE_KNOCKBACK) return kWhiteKnockedCap;
-    return T::s_fAttackWindMaxV_C;
+    if (d.m_fAIModeTime <= kKnockedCapTime && d.m_iAIModePrev == Dango::AIMODE_KNOCKBACK) return kWhiteKnockedCap;
+    return Dango::s_fAttackWindMaxV_C;
   }
-  if (d.m_iVariety == 1) return T::s_fAttackWindMaxV_B;
-  if (d.m_iVariety == T::VARIETY_STAGE5) return T::s_fAttackWindMaxV_E;
-  return T::s_fAttackWindMaxV_A;
+  if (d.m_iVariety == 1) return Dango::s_fAttackWindMaxV_B;
+  if (d.m_iVariety == Dango::VARIETY_STAGE5) return Dango::s_fAttackWindMaxV_E;
+  return Dango::s_fAttackWindMaxV_A;
 }
 // Whether damage is ignored while far; -1: the variety leaves it as it is.
-int immuneWhileFar(const T& d, float pcz, bool both) {
+int immuneWhileFar(const Dango& d, float pcz, bool both) {
   const float time = d.m_fAIModeTime;
   const bool far = pcz <= kFarDepth;
   switch (d.m_iVariety) {
     case 0: return both ? far && time <= 0.4f : time <= 0.1f;
-    case T::VARIETY_WHITE:
-      if (d.m_iAIModePrev != T::AIMODE_KNOCKBACK) return -1;
+    case Dango::VARIETY_WHITE:
+      if (d.m_iAIModePrev != Dango::AIMODE_KNOCKBACK) return -1;
       return both ? far && time <= 0.4f : time <= 0.2f;
-    case T::VARIETY_STAGE5: return both ? far && time <= 0.8f : time <= 0.4f;
+    case Dango::VARIETY_STAGE5: return both ? far && time <= 0.8f : time <= 0.4f;
     default: return -1;
   }
 }
@@ -186,7 +186,7 @@ void TEnemyDango::procAiModeGather() {
       vrbAiSetPos(m_Core.m_matWorld, {p.x + r[0][1] * rise, p.y + r[1][1] * rise, p.z + r[2][1] * rise});
       vrbAiCancelGravity(m_Core);
       m_Core.m_vAccelLocal.y += kStickPress;
-      const float speed = std::fabs(std::sin(2 * kPi * m_fAIModeTime)) * crawl + 0.1f;
+      const float speed = std::fabs(std::sin(2 * kPiDangoModes * m_fAIModeTime)) * crawl + 0.1f;
       v = _sVector3d{r[0][2], r[1][2], r[2][2]} * speed;
       if (canTakeAttackSlot()) m_Core.setLookAt({f.t.x, p.y, f.t.z}, {0, 0, 1}, {0, 1, 0}, s_fGatherLookAtTrg, 0.0f);
     } else {
@@ -311,7 +311,7 @@ void TEnemyDango::strikeOnce(const _sVector3d& pc) {
   vrbAudio_request_add_base(kSoundStrike, 0, false);
   moveLocalZ(m_Core.m_matWorld, s_fAttackHitDepth - pc.z);
   _sMatrix34 pose = vrbAiCameraSpace(m_Core.m_matWorld);
-  vrbAiTurnLocal(pose, 1, (0.2f * rnd() - 0.1f) * kPi);
+  vrbAiTurnLocal(pose, 1, (0.2f * rnd() - 0.1f) * kPiDangoModes);
   m_mtxTarget = pose;
   m_Msd.setMassVvAll(_sVector3d::zero);
   m_Core.m_vVelocity = _sVector3d::zero;
@@ -335,8 +335,8 @@ void TEnemyDango::flingBack() {
     v += _sVector3d{x, y, z};
   }
   m_Core.m_vVelocity = v;
-  vrbAiTurnLocal(m_Core.m_matRot, 0, (0.2f * rnd() - 0.1f) * kPi);
-  vrbAiTurnLocal(m_Core.m_matRot, 2, (0.2f * rnd() - 0.1f) * kPi);
+  vrbAiTurnLocal(m_Core.m_matRot, 0, (0.2f * rnd() - 0.1f) * kPiDangoModes);
+  vrbAiTurnLocal(m_Core.m_matRot, 2, (0.2f * rnd() - 0.1f) * kPiDangoModes);
   m_iAIMode = AIMODE_TOATTACK;
 }
 
@@ -428,7 +428,7 @@ void TEnemyDango::burst() {
     part->setParamAll(1.0f, 0.005f, 0.01f, 0.3f + 0.4f * rnd());
     part->setAliveTime(isWhite() ? 0.3f + 1.2f * rnd() : 0.5f + rnd());
     _sMatrix34 pose = *world;
-    vrbAiTurnLocal(pose, 1, -kPi / 2);
+    vrbAiTurnLocal(pose, 1, -kPiDangoModes / 2);
     const auto& r = pose.m;
     vrbAiSetPos(pose, {r[0][3] + r[0][1] * row.offset, r[1][3] + r[1][1] * row.offset, r[2][3] + r[2][1] * row.offset});
     part->m_Core.m_matWorld = pose;

@@ -20,7 +20,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-using T = TEnemyDragonfly;
+using Dragonfly = TEnemyDragonfly;
 
 // Each sequence plays its own row once per loop: {row, speed, blend, options, loop}.
 constexpr SSequenceAnim kSteps[Sequence_Dragonfly_Size][1] = {
@@ -48,16 +48,16 @@ constexpr SoundRow kSounds[] = {
 };
 
 // Camera-target kind by mode 0 to 9; other modes 0.
-constexpr int kCameraTargetKind[T::kModeNum] = {2, 2, 0, 0, 3, 3, 3, 1, 1, 1};
+constexpr int kCameraTargetKind[Dragonfly::kModeNum] = {2, 2, 0, 0, 3, 3, 3, 1, 1, 1};
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiDragonfly = 3.14159265358979f;
 constexpr int kDeadLimit = 60;
 constexpr int kLostGroundLimit = 60;
 constexpr float kBankRate = 0.2f;
 
-float rnd() { return ov::_sRandom::getRandMT_F32(); }
+float rndDragonfly() { return ov::_sRandom::getRandMT_F32(); }
 // U[a, b)
-float uniform(float a, float b) { return a + (b - a) * rnd(); }
+float uniform(float a, float b) { return a + (b - a) * rndDragonfly(); }
 
 // The game camera's camera-to-world matrix (camera 2), else the current
 // game camera's.
@@ -86,13 +86,15 @@ const SSequence* const tblSequence_AnimDragonfly[Sequence_Dragonfly_Size] = {
     &kSequences[7], &kSequences[8], &kSequences[9], &kSequences[10], &kSequences[11], &kSequences[12],
 };
 
-const T::ModeProc T::kModeProcs[2][kModeNum] = {
+const Dragonfly::ModeProc Dragonfly::kModeProcs[2][kModeNum] = {
     // 0       1 frame-in            2 wait                 3 damage             4        5
-    {nullptr, &T::procAiModeFrameIn, &T::procAiModeWait, &T::procAiModeDamage, nullptr, nullptr,
+    {nullptr, &Dragonfly::procAiModeFrameIn, &Dragonfly::procAiModeWait, &Dragonfly::procAiModeDamage, nullptr, nullptr,
      // 6 to-attack          7 attack             8 escape              9 death
-     &T::procAiModeTOAttack, &T::procAiModeAttack, &T::procAiModeEscape, &T::procAiModeDeath},
-    {nullptr, &T::procAiModeFrameIn, &T::procAiModeWaitCamera, &T::procAiModeDamage, nullptr, nullptr,
-     &T::procAiModeTOAttack, &T::procAiModeAttack, &T::procAiModeEscape, &T::procAiModeDeath},
+     &Dragonfly::procAiModeTOAttack, &Dragonfly::procAiModeAttack, &Dragonfly::procAiModeEscape,
+     &Dragonfly::procAiModeDeath},
+    {nullptr, &Dragonfly::procAiModeFrameIn, &Dragonfly::procAiModeWaitCamera, &Dragonfly::procAiModeDamage, nullptr,
+     nullptr, &Dragonfly::procAiModeTOAttack, &Dragonfly::procAiModeAttack, &Dragonfly::procAiModeEscape,
+     &Dragonfly::procAiModeDeath},
 };
 
 TEnemyDragonfly::TEnemyDragonfly(const char* modelFile, const _sMatrix34& matrix, const VRBEnemyOptionData* option,
@@ -175,7 +177,7 @@ void TEnemyDragonfly::procGimick() {
   // Banking, only while nearly upright.
   const auto& w = m_Core.m_matWorld.m;
   const float upY = std::fmax(-1.0f, std::fmin(1.0f, w[1][1]));
-  if (!(std::acos(upY) < kPi / 10)) return;
+  if (!(std::acos(upY) < kPiDragonfly / 10)) return;
   _sVector3d m = {d.x, 0, d.z};
   _sVector3d h = {w[0][2], 0, w[2][2]};
   setVecNormalize(&m);
@@ -219,26 +221,26 @@ int TEnemyDragonfly::getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) {
 }
 
 VRBEnemyBase* new_Dragonfly(const _sMatrix34& matrix, const VRBEnemyOptionData* option) {
-  const int variety = T::s_eVarietyCreate;
+  const int variety = Dragonfly::s_eVarietyCreate;
   if (variety != 0 && variety != 1) return nullptr;
   // The point is looked up before anything is allocated: a constructed
   // dragonfly is already registered with the enemy manager.
   _sMatrix34 point = _sMatrix34::unit;
   if (variety == 1 && VRBEnemyArrange_getMatrix(&point, "nrm__tnb", 8, 3.4e38f) == 0) {
-    T::s_eVarietyCreate = 0;
+    Dragonfly::s_eVarietyCreate = 0;
     return nullptr;
   }
-  auto* fly = new TEnemyDragonfly(T::kModel, matrix, option, T::s_fLengthHoverHight);
+  auto* fly = new TEnemyDragonfly(Dragonfly::kModel, matrix, option, Dragonfly::s_fLengthHoverHight);
   VrbObjModulePhysicsCore& body = fly->m_Core;
   if (variety == 0) {
     fly->m_iVariety = 0;
-    _sVector3d o = T::s_vCreateCameraOffsetPos;
+    _sVector3d o = Dragonfly::s_vCreateCameraOffsetPos;
     if (o.x == 0) o.x = uniform(-120, 120);
     if (o.y == 0) o.y = uniform(50, 80);
     if (o.z == 0) o.z = uniform(50, 80);
     const float x = uniform(-o.x, o.x);
     const float y = o.y + uniform(-10, 10);
-    const float z = -o.z + o.z * rnd() + T::s_fFrameInDepth;
+    const float z = -o.z + o.z * rndDragonfly() + Dragonfly::s_fFrameInDepth;
     fly->m_mtxTarget = _sMatrix34::unit;
     vrbAiSetPos(fly->m_mtxTarget, {x, y, z});
     body.m_matWorld = rideCameraToWorld() * fly->m_mtxTarget;
@@ -255,14 +257,14 @@ VRBEnemyBase* new_Dragonfly(const _sMatrix34& matrix, const VRBEnemyOptionData* 
     const float vy = uniform(10, 50);
     const float vz = uniform(-30, 30);
     body.m_vVelocity = {vx, vy, vz};
-    fly->m_iAIMode = T::AIMODE_WAIT;
+    fly->m_iAIMode = Dragonfly::AIMODE_WAIT;
   }
   body.m_fMass = 0.1f;
   body.m_fDamping = 0;
   body.m_fAngularDamping = 0.01f;
   body.m_fFriction = 0;
   body.m_fRestitution = uniform(0.1f, 0.3f);
-  TVrbObjModulePhysicsCoreTerminal::add(&body, static_cast<int>(fly->_acpTask<T>::ulHandle));
+  TVrbObjModulePhysicsCoreTerminal::add(&body, static_cast<int>(fly->_acpTask<Dragonfly>::ulHandle));
   return fly->enemy();
 }
 

@@ -10,15 +10,20 @@
 #include "game/object/ObjSound.h"
 #include "game/player/Vehicle.h"
 
+// None is also a macro of the X11 headers: a plain name here, whatever was
+// included before.
+#pragma push_macro("None")
+#undef None
+
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
 namespace {
 
-using T = TEnemyDragonfly;
+using Dragonfly = TEnemyDragonfly;
 using V = _sVector3d;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiDragonflyModes = 3.14159265358979f;
 constexpr float kFlySpeed = 128;        // frame-in and escape
 constexpr float kGroundClear = -10;     // ground depth above which goals are met level
 constexpr float kArriveHorizontal = 5;  // frame-in: the wait begins this close
@@ -31,8 +36,8 @@ constexpr float kLaunchEnd = 59;  // launch and strike animations end here
 constexpr float kStrikeHitFrame = 5;
 constexpr float kPushOff = 30;
 
-float rnd() { return ov::_sRandom::getRandMT_F32(); }
-float uniform(float a, float b) { return a + (b - a) * rnd(); }
+float rndDragonflyModes() { return ov::_sRandom::getRandMT_F32(); }
+float uniformDragonflyModes(float a, float b) { return a + (b - a) * rndDragonflyModes(); }
 V sub(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V add(const V& a, const V& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 V scale(const V& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
@@ -55,10 +60,10 @@ struct Band {
 };
 const Band kBands[] = {
     // limit                   speed                    off screen               along  at camera
-    {&T::s_fAttackNeerLength, &T::s_fAttackNeerSpeed, Reaction::PushAndRecover, 0.0f, 0.2f},
-    {&T::s_fAttackMidLength, &T::s_fAttackMidSpeed, Reaction::Recover, 0.0f, 0.2f},
-    {&T::s_fAttackFarLength, &T::s_fAttackFarSpeed, Reaction::Recover, 0.15f, 0.1f},
-    {nullptr, &T::s_fAttackStartSpeed, Reaction::None, 0.15f, 0.05f},
+    {&Dragonfly::s_fAttackNeerLength, &Dragonfly::s_fAttackNeerSpeed, Reaction::PushAndRecover, 0.0f, 0.2f},
+    {&Dragonfly::s_fAttackMidLength, &Dragonfly::s_fAttackMidSpeed, Reaction::Recover, 0.0f, 0.2f},
+    {&Dragonfly::s_fAttackFarLength, &Dragonfly::s_fAttackFarSpeed, Reaction::Recover, 0.15f, 0.1f},
+    {nullptr, &Dragonfly::s_fAttackStartSpeed, Reaction::None, 0.15f, 0.05f},
 };
 
 bool inView(const V& p) { return VRBEnemyBase::isInScreen(&p, 0, 0, -1, 0.0f); }
@@ -88,9 +93,9 @@ void TEnemyDragonfly::funcCameraAttach(float rate) {
 
 void TEnemyDragonfly::procAiModeFrameIn() {
   if (m_bAIModeJustChange) {
-    const float x = uniform(-80, 80);
-    const float y = uniform(-20, 20);
-    const float z = uniform(-200, 50) + s_fFrameInDepth;
+    const float x = uniformDragonflyModes(-80, 80);
+    const float y = uniformDragonflyModes(-20, 20);
+    const float z = uniformDragonflyModes(-200, 50) + s_fFrameInDepth;
     m_mtxTarget = translation(x, y, z);
   }
   requestPair(Sequence_FLY01, Sequence_FLY02);
@@ -121,7 +126,7 @@ void TEnemyDragonfly::waitStep(const V& goal, bool attach) {
   const V delta = sub(goal, vrbAiPos(m_Core.m_matWorld));
   if (m_iWaitState == 0 || length(delta) > s_fWaitR) {
     m_Core.m_vVelocity = add(drift(), scale(getVecNormalize({delta.x, 0.3f * delta.y, delta.z}), s_fWaitV));
-    if (m_fAIModeTime > s_fWaitTimeHover + 0.5f) m_fAIModeTime = s_fWaitTimeHover * rnd();
+    if (m_fAIModeTime > s_fWaitTimeHover + 0.5f) m_fAIModeTime = s_fWaitTimeHover * rndDragonflyModes();
   }
   vrbAiCancelGravity(m_Core);
   if (attach) funcCameraAttach(0.5f);
@@ -132,8 +137,8 @@ void TEnemyDragonfly::waitStep(const V& goal, bool attach) {
 void TEnemyDragonfly::procAiModeWait() {
   if (m_bAIModeJustChange) {
     const _sMatrix34 v = vrbAiCameraSpace(m_Core.m_matWorld);
-    m_mtxTarget = translation(v.m[0][3], uniform(-10, 10), v.m[2][3]);
-    m_fAIModeTime += uniform(s_fWaitTimeHover - 1, s_fWaitTimeHover + 1);
+    m_mtxTarget = translation(v.m[0][3], uniformDragonflyModes(-10, 10), v.m[2][3]);
+    m_fAIModeTime += uniformDragonflyModes(s_fWaitTimeHover - 1, s_fWaitTimeHover + 1);
     m_iWaitState = -1;
   }
   waitStep(vrbAiGoalInWorld(m_mtxTarget), true);
@@ -146,7 +151,7 @@ void TEnemyDragonfly::procAiModeWait() {
 void TEnemyDragonfly::procAiModeWaitCamera() {
   if (m_bAIModeJustChange) {
     m_mtxTarget = m_Core.m_matWorld;
-    m_fAIModeTime += uniform(s_fWaitTimeHover - 1, s_fWaitTimeHover + 1);
+    m_fAIModeTime += uniformDragonflyModes(s_fWaitTimeHover - 1, s_fWaitTimeHover + 1);
     m_iWaitState = -1;
   }
   waitStep(vrbAiPos(m_mtxTarget), false);
@@ -160,8 +165,8 @@ void TEnemyDragonfly::procAiModeWaitCamera() {
 
 void TEnemyDragonfly::procAiModeDamage() {
   if (m_bAIModeJustChange) {
-    vrbAiTurnLocal(m_Core.m_matWorld, 2, (rnd() - 0.5f) * kPi);
-    vrbAiTurnLocal(m_Core.m_matWorld, 0, (rnd() - 0.5f) * kPi);
+    vrbAiTurnLocal(m_Core.m_matWorld, 2, (rndDragonflyModes() - 0.5f) * kPiDragonflyModes);
+    vrbAiTurnLocal(m_Core.m_matWorld, 0, (rndDragonflyModes() - 0.5f) * kPiDragonflyModes);
     m_Core.m_vAccelWorld = V::zero;
     const V p = vrbAiPos(m_Core.m_matWorld);
     const V u = getVecNormalize(sub(m_Collision.m_HitResult.pos, p));
@@ -176,9 +181,9 @@ void TEnemyDragonfly::procAiModeDamage() {
 
 void TEnemyDragonfly::procAiModeEscape() {
   if (m_bAIModeJustChange) {
-    const float x = uniform(-50, 50);
-    const float y = uniform(30, 50);
-    const float z = uniform(10, 20);
+    const float x = uniformDragonflyModes(-50, 50);
+    const float y = uniformDragonflyModes(30, 50);
+    const float z = uniformDragonflyModes(10, 20);
     m_mtxTarget = translation(x, y, z);
   }
   const V goal = vrbAiGoalInWorld(m_mtxTarget);
@@ -208,7 +213,7 @@ void TEnemyDragonfly::procAiModeDeath() {
     if (!(dying && so.getCurrentFrame() < 29)) request(Sequence_FLY02);
   }
   if (so.getRequestedSequence() == Sequence_FLY02) m_Core.setLookAtVelocity(0.2f, 0);
-  vrbAiTurnLocal(m_Core.m_matWorld, 2, kPi / 10);
+  vrbAiTurnLocal(m_Core.m_matWorld, 2, kPiDragonflyModes / 10);
   if (ov::_sTree* tree = so.getTree(0)) {
     const VRBEnemyLifeModule& life = m_Modules.m_LifeModule;
     const float n = static_cast<float>(life.m_iDeadCount);
@@ -228,7 +233,7 @@ void TEnemyDragonfly::procAiModeTOAttack() {
   VRBEnemySOModule& so = m_Modules.m_SOModule;
   const bool entry = m_bAIModeJustChange;
   if (entry) {
-    m_mtxTarget = translation(uniform(-3, 3), 0, -10);
+    m_mtxTarget = translation(uniformDragonflyModes(-3, 3), 0, -10);
     so.m_bBlending = true;
     request(Sequence_ATTACK01);
     m_Core.m_vVelocity.y += 30;
@@ -249,7 +254,7 @@ void TEnemyDragonfly::procAiModeTOAttack() {
     } else if (distance < s_fAttackMidLength) {
       requestPair(Sequence_FLY03, Sequence_FLY04);
       if (m_fAIModeSubTime >= kBuzzInterval) {
-        g_NewObjSound(static_cast<int>(_acpTask<T>::ulHandle), &m_Core.m_matWorld, kSoundBuzz, 5.0f);
+        g_NewObjSound(static_cast<int>(_acpTask<Dragonfly>::ulHandle), &m_Core.m_matWorld, kSoundBuzz, 5.0f);
         m_fAIModeSubTime = 0;
       }
     } else {
@@ -322,7 +327,8 @@ void TEnemyDragonfly::procAiModeAttack() {
   if (entry) return;
   const V at = vrbAiPos(m_Core.m_matWorld);
   if (attack.m_bAttack && so.getCurrentFrame() > kStrikeHitFrame) {
-    attack.hitAttack(VRBEnemyAttackModule::ATTACK_TYPE(1), VRBEnemyAttackModule::POSTYPE_WORLD, at, 2 * rnd() - 1);
+    attack.hitAttack(VRBEnemyAttackModule::ATTACK_TYPE(1), VRBEnemyAttackModule::POSTYPE_WORLD, at,
+                     2 * rndDragonflyModes() - 1);
     attack.endAttack();
   }
   if (so.getCurrentFrame() >= kLaunchEnd) {
@@ -330,3 +336,5 @@ void TEnemyDragonfly::procAiModeAttack() {
     m_iAIMode = AIMODE_ESCAPE;
   }
 }
+
+#pragma pop_macro("None")

@@ -23,28 +23,28 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-using T = TEnemyFishMicro;
+using FishMicro = TEnemyFishMicro;
 
-constexpr float kPi = 3.14159265358979f;
-constexpr int kDeadLimit = 60;
-constexpr float kSplashSpeed = 5.0f;
+constexpr float kPiFishMicro = 3.14159265358979f;
+constexpr int kDeadLimitFishMicro = 60;
+constexpr float kSplashSpeedFishMicro = 5.0f;
 constexpr float kCameraTargetWeight = 10.0f;
 constexpr const char* kPlaceKey = "nrm__fshz01villa01a";
 constexpr int kPlaceChoices = 8;
 constexpr float kPlaceReach = 300.0f;
 
 // Sound items the fish voices: {first item, last item, code}.
-struct SoundRow {
+struct SoundRowFishMicro {
   int first, last, code;
 };
-constexpr SoundRow kSounds[] = {
-    {VRBEnemySoundModule::SE_ATTACK_HIT, VRBEnemySoundModule::SE_ATTACK_HIT, T::kSoundBite},  // attack hit
-    {5, 8, T::kSoundHurt},                                                                   // hits taken
-    {12, 12, T::kSoundHurt},                                                                 // death
+constexpr SoundRowFishMicro kSoundsFishMicro[] = {
+    {VRBEnemySoundModule::SE_ATTACK_HIT, VRBEnemySoundModule::SE_ATTACK_HIT, FishMicro::kSoundBite},  // attack hit
+    {5, 8, FishMicro::kSoundHurt},                                                                    // hits taken
+    {12, 12, FishMicro::kSoundHurt},                                                                  // death
 };
 
 // Camera-target kind by mode 0 to 10 (variety 6); other modes 0.
-constexpr int kCameraTargetKind[T::kModeNum] = {1, 1, 0, 1, 1, 3, 0, 3, 0, 0, 0};
+constexpr int kCameraTargetKindFishMicro[FishMicro::kModeNum] = {1, 1, 0, 1, 1, 3, 0, 3, 0, 0, 0};
 
 // The drop below the surface by variety; the plain varieties also drift
 // sideways first.
@@ -54,33 +54,38 @@ void drop(int variety, _sMatrix34& world) {
   switch (variety) {
     case 1:
     case 3:
-    case 4: y += T::uniform(-30, -20); break;
-    case 6: y += T::uniform(-30, -15); break;
+    case 4: y += FishMicro::uniform(-30, -20); break;
+    case 6: y += FishMicro::uniform(-30, -15); break;
     default:
-      x += T::uniform(-5, 5);
-      y += T::uniform(-70, -15);
+      x += FishMicro::uniform(-5, 5);
+      y += FishMicro::uniform(-70, -15);
       break;
   }
 }
 
 }  // namespace
 
-const T::ModeProc T::kModeProcs[4][kModeNum] = {
+const FishMicro::ModeProc FishMicro::kModeProcs[4][kModeNum] = {
     // 0      1 plain               2 wait               3 gather               4 provoke
-    {nullptr, &T::procAiModeNormal, &T::procAiModeWaitA, &T::procAiModeGatherA, &T::procAiModeProvokeStage2,
+    {nullptr, &FishMicro::procAiModeNormal, &FishMicro::procAiModeWaitA, &FishMicro::procAiModeGatherA,
+     &FishMicro::procAiModeProvokeStage2,
      // 5 to-attack          6 no-attack           7 attack             8 damage
-     &T::procAiModeTOAttack, &T::procAiModeNOAttack, &T::procAiModeAttack, &T::procAiModeDamage,
+     &FishMicro::procAiModeTOAttack, &FishMicro::procAiModeNOAttack, &FishMicro::procAiModeAttack,
+     &FishMicro::procAiModeDamage,
      // 9 escape           10 death
-     &T::procAiModeEscape, &T::procAiModeDeath},
-    {nullptr, &T::procAiModeNormal, &T::procAiModeWaitD, &T::procAiModeGatherD, &T::procAiModeProvokeStage2,
-     &T::procAiModeTOAttack, &T::procAiModeNOAttack, &T::procAiModeAttack, &T::procAiModeDamage, &T::procAiModeEscape,
-     &T::procAiModeDeath},
-    {nullptr, &T::procAiModeNormal, &T::procAiModeWaitA, &T::procAiModeGatherA, &T::procAiModeProvokeStage5,
-     &T::procAiModeTOAttack, &T::procAiModeNOAttack, &T::procAiModeAttack, &T::procAiModeDamage, &T::procAiModeEscape,
-     &T::procAiModeDeath},
-    {nullptr, &T::procAiModeNormal, &T::procAiModeWaitG, &T::procAiModeGatherA, &T::procAiModeProvokeG,
-     &T::procAiModeTOAttack, &T::procAiModeNOAttack, &T::procAiModeAttack, &T::procAiModeDamage, &T::procAiModeEscape,
-     &T::procAiModeDeath},
+     &FishMicro::procAiModeEscape, &FishMicro::procAiModeDeath},
+    {nullptr, &FishMicro::procAiModeNormal, &FishMicro::procAiModeWaitD, &FishMicro::procAiModeGatherD,
+     &FishMicro::procAiModeProvokeStage2, &FishMicro::procAiModeTOAttack, &FishMicro::procAiModeNOAttack,
+     &FishMicro::procAiModeAttack, &FishMicro::procAiModeDamage, &FishMicro::procAiModeEscape,
+     &FishMicro::procAiModeDeath},
+    {nullptr, &FishMicro::procAiModeNormal, &FishMicro::procAiModeWaitA, &FishMicro::procAiModeGatherA,
+     &FishMicro::procAiModeProvokeStage5, &FishMicro::procAiModeTOAttack, &FishMicro::procAiModeNOAttack,
+     &FishMicro::procAiModeAttack, &FishMicro::procAiModeDamage, &FishMicro::procAiModeEscape,
+     &FishMicro::procAiModeDeath},
+    {nullptr, &FishMicro::procAiModeNormal, &FishMicro::procAiModeWaitG, &FishMicro::procAiModeGatherA,
+     &FishMicro::procAiModeProvokeG, &FishMicro::procAiModeTOAttack, &FishMicro::procAiModeNOAttack,
+     &FishMicro::procAiModeAttack, &FishMicro::procAiModeDamage, &FishMicro::procAiModeEscape,
+     &FishMicro::procAiModeDeath},
 };
 
 float TEnemyFishMicro::random01() { return ov::_sRandom::getRandMT_F32(); }
@@ -135,7 +140,7 @@ void TEnemyFishMicro::init(const char* modelFile, const _sMatrix34&, const VRBEn
 
   m_Modules.setColliModPtr(&m_Collision);
   m_Modules.initCharacter(kKind);
-  m_Modules.m_LifeModule.m_iDeadLimit = kDeadLimit;
+  m_Modules.m_LifeModule.m_iDeadLimit = kDeadLimitFishMicro;
   m_Collision.init({s_fCollisionR, 0x10400});
   m_Collision.initMatrixPtr(&m_Core.m_matWorld, 0);
 
@@ -186,8 +191,8 @@ void TEnemyFishMicro::place() {
     _sMatrix34 point;
     if (VRBEnemyArrange_getMatrix(&point, kPlaceKey, kPlaceChoices, kPlaceReach) != 0) {
       const float r = uniform(1, 10);
-      const float a = 2 * kPi * random01();
-      const float b = 2 * kPi * random01();
+      const float a = 2 * kPiFishMicro * random01();
+      const float b = 2 * kPiFishMicro * random01();
       const Vec3 local = {r * std::cos(a), 0, r * std::sin(b)};
       _sMatrix34 at = _sMatrix34::unit;
       vrbAiSetPos(at, local);
@@ -199,8 +204,8 @@ void TEnemyFishMicro::place() {
   }
   if (!placed) {
     const float r = m_iVariety == 3 ? uniform(0, 50) : uniform(0, 10);
-    const float a = 2 * kPi * random01();
-    const float b = 2 * kPi * random01();
+    const float a = 2 * kPiFishMicro * random01();
+    const float b = 2 * kPiFishMicro * random01();
     const float z0 = m_iVariety == 3 ? c.z : s_fApperDepth;
     m_mtxTarget = translation({c.x + r * std::cos(a), c.y, z0 + r * std::sin(b)});
     m_Core.m_matWorld = vrbAiWorldFromCamera(m_mtxTarget);
@@ -253,19 +258,19 @@ void TEnemyFishMicro::ebProcessPostFunc() {
   const Vec3 p = vrbAiPos(m_Core.m_matWorld);
   m_Modules.m_MoveModule.m_vPos = p;
   if (m_iVariety == 6) {
-    const int kind = m_iAIMode >= 0 && m_iAIMode < kModeNum ? kCameraTargetKind[m_iAIMode] : 0;
+    const int kind = m_iAIMode >= 0 && m_iAIMode < kModeNum ? kCameraTargetKindFishMicro[m_iAIMode] : 0;
     const int n = m_iModelNo >= 0 && m_iModelNo < kModelNum ? m_iModelNo : MODEL_NORMAL;
     vrbSetAutoCamTarget(vrbAiPos(m_aModelMatrix[n]), kCameraTargetWeight, 0, kind);
   }
   if (m_Core.m_bInWater != m_Core.m_bInWaterPrev) {
-    if (m_Core.m_vVelocity.y < -kSplashSpeed) splash(s_iCountWaterIn, kPieceSplashIn);
-    if (m_Core.m_vVelocity.y > kSplashSpeed) splash(s_iCountWaterOut, kPieceSplashOut);
+    if (m_Core.m_vVelocity.y < -kSplashSpeedFishMicro) splash(s_iCountWaterIn, kPieceSplashIn);
+    if (m_Core.m_vVelocity.y > kSplashSpeedFishMicro) splash(s_iCountWaterOut, kPieceSplashOut);
   }
   updateListNo();
 }
 
 int TEnemyFishMicro::getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) {
-  for (const SoundRow& row : kSounds) {
+  for (const SoundRowFishMicro& row : kSoundsFishMicro) {
     if (item >= row.first && item <= row.last) return row.code;
   }
   return -1;
@@ -273,15 +278,15 @@ int TEnemyFishMicro::getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) {
 
 VRBEnemyBase* new_FishMicro(const _sMatrix34& matrix, const VRBEnemyOptionData* option) {
   const u32 draw = ov::_sRandom::getRandMT_U32();
-  const char* file = (draw & 0xffffu) % 2 != 0 ? T::kModelA : T::kModelB;
-  auto* fish = new TEnemyFishMicro(file, matrix, option, T::s_fCollisionR * 0.5f);
-  fish->m_iVariety = T::s_eVarietyCreate;
+  const char* file = (draw & 0xffffu) % 2 != 0 ? FishMicro::kModelA : FishMicro::kModelB;
+  auto* fish = new TEnemyFishMicro(file, matrix, option, FishMicro::s_fCollisionR * 0.5f);
+  fish->m_iVariety = FishMicro::s_eVarietyCreate;
   fish->place();
   VrbObjModulePhysicsCore& body = fish->m_Core;
   body.m_bInWaterPrev = body.m_bInWater;
   fish->setParamAll(0.1f, 0, 0.01f, 0.2f, 0.1f);
   body.m_bSlopeSlip = false;
-  fish->m_iCoreOwner = static_cast<int>(fish->_acpTask<T>::ulHandle);
+  fish->m_iCoreOwner = static_cast<int>(fish->_acpTask<FishMicro>::ulHandle);
   if (fish->m_iVariety != 3) TVrbObjModulePhysicsCoreTerminal::add(&body, fish->m_iCoreOwner);
   return fish->enemy();
 }

@@ -19,15 +19,15 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-using T = TEnemyFishMicro;
+using FishMicro = TEnemyFishMicro;
 using V = _sVector3d;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiFishMicroAttack = 3.14159265358979f;
 constexpr float kSwimPull = 5.0f;
 constexpr float kPointPull = 0.5f;
 constexpr float kPointReach = 300.0f;
 constexpr int kPointChoices = 8;
-constexpr float kAttackGiveUp = 20.0f;
+constexpr float kAttackGiveUpFishMicroAttack = 20.0f;
 constexpr float kFallShortEnd = 15.0f;
 constexpr float kFallShortTime = 8.0f;
 constexpr float kFallShortSound = 5.0f;
@@ -41,18 +41,17 @@ constexpr const char* kPoints[] = {"rly__fshz01villa01a_a01", "rly__fshz01villa0
                                    "rly__fshz01villa01a_d01"};
 constexpr int kLastPoint = 3;
 
-V sub(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V add(const V& a, const V& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V scale(const V& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+V subFishMicroAttack(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V addFishMicroAttack(const V& a, const V& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V scaleFishMicroAttack(const V& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 V spread(float r) {
-  const float x = T::uniform(-r, r);
-  const float y = T::uniform(-r, r);
-  const float z = T::uniform(-r, r);
+  const float x = FishMicro::uniform(-r, r);
+  const float y = FishMicro::uniform(-r, r);
+  const float z = FishMicro::uniform(-r, r);
   return {x, y, z};
 }
 
-
-bool inView(const V& p) { return VRBEnemyBase::isInScreen(&p, 0, 0, -1, 0.0f); }
+bool inViewFishMicroAttack(const V& p) { return VRBEnemyBase::isInScreen(&p, 0, 0, -1, 0.0f); }
 
 // The camera's near and far distances (0 and 1 without a camera).
 void nearFar(float* n, float* f) {
@@ -81,12 +80,13 @@ void TEnemyFishMicro::provoke(bool wide) {
     const float x = uniform(-10, 10);
     const float y = uniform(-10, 10) + 10 + m_Core.m_fWaterDepth;
     const float z = uniform(-10, 10);
-    m_mtxTarget = vrbAiCameraSpace(translation(add(p, {x, y, z})));
+    m_mtxTarget = vrbAiCameraSpace(translation(addFishMicroAttack(p, {x, y, z})));
     m_bTargetInWorld = false;
   }
   if (m_Core.m_bInWater) {
     m_Core.m_vAccelWorld.y += s_fUperUnderWater * m_Core.m_fWaterDepth;
-    m_Core.m_vVelocity = add(m_Core.m_vVelocity, scale(levelToward(p, goalInWorld()), kSwimPull));
+    m_Core.m_vVelocity =
+        addFishMicroAttack(m_Core.m_vVelocity, scaleFishMicroAttack(levelToward(p, goalInWorld()), kSwimPull));
   }
   if (leftWater()) {
     m_Core.m_vAccelWorld = V::zero;
@@ -107,9 +107,9 @@ void TEnemyFishMicro::provoke(bool wide) {
       V aim = V::zero;
       getUnProject(&aim, &screen, &_sMatrix34::unit);
       m_Core.m_vVelocity = V::zero;
-      const V jump = add(sub(aim, p), spread(s_fPrvokeRandom));
+      const V jump = addFishMicroAttack(subFishMicroAttack(aim, p), spread(s_fPrvokeRandom));
       m_Core.setTrajectoryJump(jump, jump.y + s_fPrvokeHight);
-      m_Core.m_vVelocity = add(m_Core.m_vVelocity, spread(s_fPrvokeRandom));
+      m_Core.m_vVelocity = addFishMicroAttack(m_Core.m_vVelocity, spread(s_fPrvokeRandom));
       if (!wide) {
         carryWithVehicle();
         m_Core.setLookAtVelocity(1, -1);
@@ -122,7 +122,7 @@ void TEnemyFishMicro::provoke(bool wide) {
       m_mtxTarget = vrbAiCameraSpace(translation(aim));
     }
   }
-  procGimickSwim(s_fGimickSwimAmp * std::sin(kPi * s_fGimickSwimFrq * m_fAIModeTime));
+  procGimickSwim(s_fGimickSwimAmp * std::sin(kPiFishMicroAttack * s_fGimickSwimFrq * m_fAIModeTime));
   if (!wide) {
     m_Core.setLookAtVelocity(0.8f, -1);
   } else {
@@ -142,7 +142,8 @@ void TEnemyFishMicro::procAiModeProvokeG() {
   const V p = vrbAiPos(m_Core.m_matWorld);
   if (m_Core.m_bInWater) {
     m_Core.m_vAccelWorld.y += s_fUperUnderWater * m_Core.m_fWaterDepth;
-    m_Core.m_vVelocity = add(m_Core.m_vVelocity, scale(levelToward(p, vrbAiPos(m_mtxTarget)), kPointPull));
+    m_Core.m_vVelocity =
+        addFishMicroAttack(m_Core.m_vVelocity, scaleFishMicroAttack(levelToward(p, vrbAiPos(m_mtxTarget)), kPointPull));
   }
   if (leftWater()) {
     m_Core.m_vAccelWorld = V::zero;
@@ -170,7 +171,7 @@ void TEnemyFishMicro::procAiModeProvokeG() {
     const float jy = uniform(-a, a);
     const float jz = goal.z - p.z + uniform(-a, a);
     m_Core.setTrajectoryJump({jx, jy, jz}, jy + s_fPrvokeHight + 10);
-    m_Core.m_vVelocity = add(m_Core.m_vVelocity, spread(a));
+    m_Core.m_vVelocity = addFishMicroAttack(m_Core.m_vVelocity, spread(a));
     m_Core.setLookAtVelocity(0.9f, 0.9f);
     m_Core.setLookAtVelocity(0.9f, 0.9f);
   }
@@ -183,7 +184,7 @@ void TEnemyFishMicro::leapAtCamera(float aeY, float depth) {
   const float y = uniform(-3, 3);
   m_mtxTarget = translation({x, y, -depth});
   m_bTargetInWorld = false;
-  const V d = sub(vrbAiGoalInWorld(m_mtxTarget), vrbAiPos(m_Core.m_matWorld));
+  const V d = subFishMicroAttack(vrbAiGoalInWorld(m_mtxTarget), vrbAiPos(m_Core.m_matWorld));
   m_Core.m_vVelocity = V::zero;
   m_Core.setTrajectoryJump(d, std::max(d.y, 0.0f) + s_fAttackOffsetYtop);
   carryWithVehicle();
@@ -198,17 +199,18 @@ void TEnemyFishMicro::procAiModeTOAttack() {
   }
   const float z = vrbAiCameraSpace(m_Core.m_matWorld).m[2][3];
   m_Core.setLookAtCamera(0.15f, 0.02f);
-  if ((m_Core.m_bInWater && m_Core.m_vVelocity.y <= 0) || m_fAIModeTime > kAttackGiveUp || z >= 0) {
+  if ((m_Core.m_bInWater && m_Core.m_vVelocity.y <= 0) || m_fAIModeTime > kAttackGiveUpFishMicroAttack || z >= 0) {
     m_iAIMode = AIMODE_ESCAPE;
   }
-  if (z >= s_fAttackHitDepth && inView(vrbAiPos(m_Core.m_matWorld))) m_iAIMode = AIMODE_ATTACK;
+  if (z >= s_fAttackHitDepth && inViewFishMicroAttack(vrbAiPos(m_Core.m_matWorld))) m_iAIMode = AIMODE_ATTACK;
 }
 
 void TEnemyFishMicro::procAiModeNOAttack() {
   if (m_bAIModeJustChange) {
     leapAtCamera(m_iVariety == 6 ? -30.0f : s_fAttackAeY, 8);
     m_Core.m_fBuoyancy = 0;
-    g_NewObjSound(static_cast<int>(_acpTask<T>::ulHandle), &m_Core.m_matWorld, kSoundFallShort, kFallShortSound);
+    g_NewObjSound(static_cast<int>(_acpTask<FishMicro>::ulHandle), &m_Core.m_matWorld, kSoundFallShort,
+                  kFallShortSound);
   }
   m_Core.setLookAtVelocity(0.8f, -1);
   if (m_Core.m_fWaterDepth >= kFallShortEnd || m_fAIModeTime > kFallShortTime) setTerminate(true);
@@ -216,7 +218,7 @@ void TEnemyFishMicro::procAiModeNOAttack() {
 
 void TEnemyFishMicro::procAiModeAttack() {
   const V p = vrbAiPos(m_Core.m_matWorld);
-  if (!inView(p)) {
+  if (!inViewFishMicroAttack(p)) {
     m_iAIMode = AIMODE_ESCAPE;
     return;
   }

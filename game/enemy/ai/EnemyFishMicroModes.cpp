@@ -13,7 +13,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-using T = TEnemyFishMicro;
+using FishMicro = TEnemyFishMicro;
 using V = _sVector3d;
 
 constexpr float kPi = 3.14159265358979f;

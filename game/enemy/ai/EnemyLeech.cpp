@@ -23,7 +23,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-using T = TEnemyLeech;
+using Leech = TEnemyLeech;
 using V = _sVector3d;
 
 // Both sequences play their own row, looping: {row, speed, blend, options, loop}.
@@ -46,9 +46,9 @@ constexpr SoundRow kSounds[] = {
 };
 
 // Camera-target kind by mode 0 to 10; 0: none.
-constexpr int kCameraTargetKind[T::kModeNum] = {2, 2, 0, 0, 3, 3, 3, 0, 0, 0, 1};
+constexpr int kCameraTargetKind[Leech::kModeNum] = {2, 2, 0, 0, 3, 3, 3, 0, 0, 0, 1};
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiLeech = 3.14159265358979f;
 constexpr int kGroundMask = 0x100;
 constexpr float kDropProbe = 100.0f;
 constexpr float kLift = 5.0f;
@@ -105,11 +105,11 @@ const PlaceRow& placeRow(int variety) {
 }
 
 // The body's yaw turned by a random angle about its own y axis.
-void randomYaw(_sMatrix34& m) { vrbAiTurnLocal(m, 1, (40.0f * rnd() - 20.0f) * kPi); }
+void randomYaw(_sMatrix34& m) { vrbAiTurnLocal(m, 1, (40.0f * rnd() - 20.0f) * kPiLeech); }
 
 // T += R x (x + U(-w, w), y, z + U(-w, w)) with the creation offset.
 void offsetBySpread(_sMatrix34& m) {
-  const float* o = T::s_vCreateOffset;
+  const float* o = Leech::s_vCreateOffset;
   const float x = o[0] + uniform(-o[3], o[3]);
   const float z = o[2] + uniform(-o[3], o[3]);
   translate(m, rotate(m, {x, o[1], z}));
@@ -337,9 +337,9 @@ void TEnemyLeech::beginDamageFunc() {
 }
 
 VRBEnemyBase* new_Leech(const _sMatrix34& matrix, const VRBEnemyOptionData* option) {
-  const int variety = T::s_eVarietyCreate;
-  auto* leech = new TEnemyLeech(variety == 5 ? T::kModelCave : T::kModel, matrix, option, T::kRootNode);
-  const int handle = static_cast<int>(leech->_acpTask<T>::ulHandle);
+  const int variety = Leech::s_eVarietyCreate;
+  auto* leech = new TEnemyLeech(variety == 5 ? Leech::kModelCave : Leech::kModel, matrix, option, Leech::kRootNode);
+  const int handle = static_cast<int>(leech->_acpTask<Leech>::ulHandle);
   VrbObjModulePhysicsCore& body = leech->m_Core;
   VrbObjModuleMSD& msd = leech->m_Msd;
 
@@ -349,12 +349,12 @@ VRBEnemyBase* new_Leech(const _sMatrix34& matrix, const VRBEnemyOptionData* opti
   leech->m_LineTree.setJointMode(5);
   leech->m_LineTree.setTwistMode(1);
 
-  leech->m_fMsdSpring = 3.0f + (2.0f * rnd() - 1.0f) * T::s_fScale;
+  leech->m_fMsdSpring = 3.0f + (2.0f * rnd() - 1.0f) * Leech::s_fScale;
   leech->m_fMsdMass = 0.1f;
   leech->m_fMsdDamping = 5.0f;
   leech->m_fMsdRestitution = 0.25f;
   leech->m_fMsdFriction = 0.5f;
-  leech->m_fMsdSpringDamping = 16.0f + (16.0f * rnd() - 8.0f) * T::s_fScale;
+  leech->m_fMsdSpringDamping = 16.0f + (16.0f * rnd() - 8.0f) * Leech::s_fScale;
   leech->setSoftBodyAll();
   body.m_fFriction = 0.5f;
   body.m_fMass = 0.1f;
@@ -390,7 +390,7 @@ VRBEnemyBase* new_Leech(const _sMatrix34& matrix, const VRBEnemyOptionData* opti
   }
   switch (row.then) {
     case PlaceRow::Then::Velocity: {
-      const float a = T::s_fApperRandomMax;
+      const float a = Leech::s_fApperRandomMax;
       const float vx = uniform(-a, a);
       const float vy = uniform(0, a);
       const float vz = uniform(-a, a);
@@ -405,7 +405,7 @@ VRBEnemyBase* new_Leech(const _sMatrix34& matrix, const VRBEnemyOptionData* opti
     case PlaceRow::Then::Vehicle: {
       // Without a ride the vehicle's pose is the identity at the origin.
       P = g_pVehicle != nullptr ? g_pVehicle->m_mtxPlaced : _sMatrix34::unit;
-      vrbAiTurnLocal(P, 1, kPi);
+      vrbAiTurnLocal(P, 1, kPiLeech);
       offsetBySpread(P);
       translate(P, rotate(P, {0, kLift, 0}));
       msd.preTranslateAllMass(vrbAiPos(P));
@@ -419,12 +419,8 @@ VRBEnemyBase* new_Leech(const _sMatrix34& matrix, const VRBEnemyOptionData* opti
     case PlaceRow::Wait::One:
       leech->m_fWaitTime = 1.0f;
       break;
-    case PlaceRow::Wait::Default:
-      leech->m_fWaitTime = T::s_fWaitTime;
-      break;
-    case PlaceRow::Wait::Drawn:
-      leech->m_fWaitTime = uniform(-2, 1) + T::s_fWaitTime;
-      break;
+    case PlaceRow::Wait::Default: leech->m_fWaitTime = Leech::s_fWaitTime; break;
+    case PlaceRow::Wait::Drawn: leech->m_fWaitTime = uniform(-2, 1) + Leech::s_fWaitTime; break;
     case PlaceRow::Wait::Unchanged:
       break;
   }

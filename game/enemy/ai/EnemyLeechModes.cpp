@@ -19,17 +19,17 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-using T = TEnemyLeech;
+using Leech = TEnemyLeech;
 using V = _sVector3d;
 
-constexpr float kPi = 3.14159265358979f;
-constexpr int kGroundMask = 0x100;
+constexpr float kPiLeechModes = 3.14159265358979f;
+constexpr int kGroundMaskLeechModes = 0x100;
 constexpr float kPressDown = 100.0f;      // body-local push onto a surface
 constexpr float kSurfaceTurn = 0.3f;      // back toward the surface normal
 constexpr float kCameraGatherTurn = 0.02f;
 constexpr float kCameraGatherTime = 2.0f;
 constexpr float kCameraGatherDepth = -35.0f;
-constexpr float kEscapeTime = 3.0f;
+constexpr float kEscapeTimeLeechModes = 3.0f;
 constexpr float kHoverTime = 0.5f;
 constexpr float kHoverDepth = -10.0f;
 constexpr float kMissTime = 30.0f;
@@ -57,25 +57,28 @@ bool inViewSphere(const V& p, float radius) { return VRBEnemyBase::isInScreen(&p
 
 // Waits by variety class: 0 stick, 1 float (1 and 4), 2 hover, 3 none;
 // gathers: the rally gather for 0, 1, 2, 5 and 7, the camera gather else.
-const T::ModeProc T::kModeProcs[][kModeNum] = {
+const Leech::ModeProc Leech::kModeProcs[][kModeNum] = {
     // 0 1      2 entry             3 wait                  4 gather
-    {nullptr, nullptr, &T::procAiModeEntry, &T::procAiModeWaitStick, &T::procAiModeGatherEC,
+    {nullptr, nullptr, &Leech::procAiModeEntry, &Leech::procAiModeWaitStick, &Leech::procAiModeGatherEC,
      // 5 provoke            6 to-attack            7 attack             8 damage
-     &T::procAiModeProvoke, &T::procAiModeTOAttack, &T::procAiModeAttack, &T::procAiModeDamage,
+     &Leech::procAiModeProvoke, &Leech::procAiModeTOAttack, &Leech::procAiModeAttack, &Leech::procAiModeDamage,
      // 9 escape             10 death
-     &T::procAiModeEscape, &T::procAiModeDeath},
-    {nullptr, nullptr, &T::procAiModeEntry, &T::procAiModeWaitAdd, &T::procAiModeGatherEC, &T::procAiModeProvoke,
-     &T::procAiModeTOAttack, &T::procAiModeAttack, &T::procAiModeDamage, &T::procAiModeEscape, &T::procAiModeDeath},
-    {nullptr, nullptr, &T::procAiModeEntry, &T::procAiModeWaitFly, &T::procAiModeGatherEC, &T::procAiModeProvoke,
-     &T::procAiModeTOAttack, &T::procAiModeAttack, &T::procAiModeDamage, &T::procAiModeEscape, &T::procAiModeDeath},
-    {nullptr, nullptr, &T::procAiModeEntry, &T::procAiModeWaitNone, &T::procAiModeGatherEC, &T::procAiModeProvoke,
-     &T::procAiModeTOAttack, &T::procAiModeAttack, &T::procAiModeDamage, &T::procAiModeEscape, &T::procAiModeDeath},
-    {nullptr, nullptr, &T::procAiModeEntry, &T::procAiModeWaitNone, &T::procAiModeGatherCamera,
-     &T::procAiModeProvoke, &T::procAiModeTOAttack, &T::procAiModeAttack, &T::procAiModeDamage, &T::procAiModeEscape,
-     &T::procAiModeDeath},
-    {nullptr, nullptr, &T::procAiModeEntry, &T::procAiModeWaitAdd, &T::procAiModeGatherCamera,
-     &T::procAiModeProvoke, &T::procAiModeTOAttack, &T::procAiModeAttack, &T::procAiModeDamage, &T::procAiModeEscape,
-     &T::procAiModeDeath},
+     &Leech::procAiModeEscape, &Leech::procAiModeDeath},
+    {nullptr, nullptr, &Leech::procAiModeEntry, &Leech::procAiModeWaitAdd, &Leech::procAiModeGatherEC,
+     &Leech::procAiModeProvoke, &Leech::procAiModeTOAttack, &Leech::procAiModeAttack, &Leech::procAiModeDamage,
+     &Leech::procAiModeEscape, &Leech::procAiModeDeath},
+    {nullptr, nullptr, &Leech::procAiModeEntry, &Leech::procAiModeWaitFly, &Leech::procAiModeGatherEC,
+     &Leech::procAiModeProvoke, &Leech::procAiModeTOAttack, &Leech::procAiModeAttack, &Leech::procAiModeDamage,
+     &Leech::procAiModeEscape, &Leech::procAiModeDeath},
+    {nullptr, nullptr, &Leech::procAiModeEntry, &Leech::procAiModeWaitNone, &Leech::procAiModeGatherEC,
+     &Leech::procAiModeProvoke, &Leech::procAiModeTOAttack, &Leech::procAiModeAttack, &Leech::procAiModeDamage,
+     &Leech::procAiModeEscape, &Leech::procAiModeDeath},
+    {nullptr, nullptr, &Leech::procAiModeEntry, &Leech::procAiModeWaitNone, &Leech::procAiModeGatherCamera,
+     &Leech::procAiModeProvoke, &Leech::procAiModeTOAttack, &Leech::procAiModeAttack, &Leech::procAiModeDamage,
+     &Leech::procAiModeEscape, &Leech::procAiModeDeath},
+    {nullptr, nullptr, &Leech::procAiModeEntry, &Leech::procAiModeWaitAdd, &Leech::procAiModeGatherCamera,
+     &Leech::procAiModeProvoke, &Leech::procAiModeTOAttack, &Leech::procAiModeAttack, &Leech::procAiModeDamage,
+     &Leech::procAiModeEscape, &Leech::procAiModeDeath},
 };
 
 int TEnemyLeech::varietyClass() const {
@@ -105,13 +108,13 @@ void TEnemyLeech::crawlSurface() {
   V hit = V::zero;
   V normal = V::zero;
   const V probe = {0, -s_fHightStick, 0};
-  if (!m_Core.getCollisionV(probe, kGroundMask, &hit, &normal)) {
+  if (!m_Core.getCollisionV(probe, kGroundMaskLeechModes, &hit, &normal)) {
     const V back = m_Core.m_bCollided ? m_Core.m_vContactNormal : V{0, 1, 0};
     m_Core.setMatDir({0, 1, 0}, back, kSurfaceTurn);
     return;
   }
   m_Core.setMatDir({0, 1, 0}, normal, kSurfaceTurn);
-  if (m_Core.getCollisionV(probe, kGroundMask, &hit, nullptr)) {
+  if (m_Core.getCollisionV(probe, kGroundMaskLeechModes, &hit, nullptr)) {
     _sMatrix34& w = m_Core.m_matWorld;
     const float d = length(hit - vrbAiPos(w));
     vrbAiSetPos(w, vrbAiPos(w) + rotate(w, {0, m_Core.m_fCollisionR - d, 0}));
@@ -150,7 +153,7 @@ void TEnemyLeech::procAiModeEntry() {
 namespace {
 // The waits' shared start: a random hop, a turn toward the hop, and
 // freezing once landed.
-void hopAndFreeze(T& leech) {
+void hopAndFreeze(Leech& leech) {
   VrbObjModulePhysicsCore& body = leech.m_Core;
   if (leech.m_bAIModeJustChange) {
     const float x = uniform(-10, 10);
@@ -245,7 +248,7 @@ void TEnemyLeech::procAiModeEscape() {
   }
   cancelSoftBodyGravity();
   writheBySpeed(length(v));
-  if (!inViewSphere(vrbAiPos(m_Core.m_matWorld), 3.0f) || m_fAIModeTime > kEscapeTime) setTerminate(true);
+  if (!inViewSphere(vrbAiPos(m_Core.m_matWorld), 3.0f) || m_fAIModeTime > kEscapeTimeLeechModes) setTerminate(true);
 }
 
 void TEnemyLeech::procAiModeProvoke() {
@@ -315,8 +318,8 @@ void TEnemyLeech::procAiModeTOAttack() {
   m_Core.setLookAtVelocity(0.2f, -1);
   writheBySpeed(horizontal(v));
   if (m_ModeCompanion.get() == nullptr && length(pc) < s_fAttackSoundDist) {
-    m_ModeCompanion.keep(g_NewObjSound(static_cast<int>(_acpTask<T>::ulHandle), &m_Core.m_matWorld, kCueApproach,
-                                       10.0f));
+    m_ModeCompanion.keep(
+        g_NewObjSound(static_cast<int>(_acpTask<Leech>::ulHandle), &m_Core.m_matWorld, kCueApproach, 10.0f));
   }
   if (pc.z >= s_fAttackHitDepth && inViewSphere(t0, 3.0f)) {
     m_iAIMode = AIMODE_ATTACK;
@@ -351,7 +354,7 @@ void TEnemyLeech::procAiModeAttack() {
     vrbAiSetPos(w, vrbAiPos(w) + rotate(w, {0, 0, s_fAttackHitDepth - pc.z}));
     m_Core.setLookAt(vrbAiPos(gameCameraToWorld() * translation({0, 0, 10})), {0, -1, 0.2f}, {0, 0, 1}, 1.0f, 0);
     m_mtxTarget = vrbAiCameraSpace(w);
-    vrbAiTurnLocal(m_mtxTarget, 1, (0.2f * rnd() - 0.1f) * kPi);
+    vrbAiTurnLocal(m_mtxTarget, 1, (0.2f * rnd() - 0.1f) * kPiLeechModes);
     m_Msd.setMassVvAll(V::zero);
     m_Core.m_vVelocity = V::zero;
     bite();

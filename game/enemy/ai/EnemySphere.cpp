@@ -14,17 +14,17 @@ using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiSphere = 3.14159265358979f;
 constexpr float kJumpDistance = 200;     // normal: jump closer than this
 constexpr float kHitDistance = 30;       // attack: a fall this close hits
 constexpr float kEscapeDistance = 350;   // escape: chase again beyond this
 constexpr float kSplashSpeed = 30;       // vertical speed that splashes
 constexpr int kSplashIn = 4;             // "mn_splash_L.fnr"
 constexpr int kSplashOut = 5;            // "ny_splash_out.fnr"
-constexpr int kDeadLimit = 60;           // frames from death to the end
+constexpr int kDeadLimitSphere = 60;     // frames from death to the end
 
-float rnd() { return _sRandom::getRandMT_F32(); }
-float length(const _sVector3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float rndSphere() { return _sRandom::getRandMT_F32(); }
+float lengthSphere(const _sVector3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 }  // namespace
 
 const TEnemySphere::ModeProc TEnemySphere::kModeProcs[1][kModeNum] = {
@@ -50,7 +50,7 @@ void TEnemySphere::init(const char* modelName, const _sMatrix34&, const VRBEnemy
 
   m_Modules.setColliModPtr(&m_Collision);
   m_Modules.initCharacter(kKind);
-  m_Modules.m_LifeModule.m_iDeadLimit = kDeadLimit;
+  m_Modules.m_LifeModule.m_iDeadLimit = kDeadLimitSphere;
 
   m_Collision.init({8.0f, 1024});
   m_Collision.initMatrixPtr(&m_Tree.mtxBase, 0);
@@ -97,9 +97,9 @@ bool TEnemySphere::toVehicle(_sVector3d* d) const {
 void TEnemySphere::procAiModeNormal() {
   _sVector3d d;
   if (!toVehicle(&d)) return;
-  if (length(d) < kJumpDistance) {
+  if (lengthSphere(d) < kJumpDistance) {
     m_Core.m_vVelocity = g_pVehicle->m_vVelocity;
-    m_Core.m_vVelocity.y = 80 + 20 * rnd();
+    m_Core.m_vVelocity.y = 80 + 20 * rndSphere();
     m_Modules.m_AttackModule.beginAttack();
     m_iAIMode = AIMODE_ATTACK;
   }
@@ -114,16 +114,16 @@ void TEnemySphere::procAiModeAttack() {
   if (m_Core.m_vVelocity.y > 0 && !m_Core.m_bLand) return;
   _sVector3d d;
   if (!toVehicle(&d)) return;
-  if (length(d) < kHitDistance) {
+  if (lengthSphere(d) < kHitDistance) {
     test_request_osq("car_landing.osq", -1, 0, 0, false);
-    const float h = 120 * rnd() - 60;
-    const float l = 20 * rnd() + 30;
-    const float m = 20 * rnd() + 30;
+    const float h = 120 * rndSphere() - 60;
+    const float l = 20 * rndSphere() + 30;
+    const float m = 20 * rndSphere() + 30;
     // The transpose of the vehicle's orientation, not the orientation.
     const auto& r = g_pVehicle->m_mtxWorld.m;
     m_Core.m_vVelocity = {r[0][0] * h + r[1][0] * l + r[2][0] * m, r[0][1] * h + r[1][1] * l + r[2][1] * m,
                           r[0][2] * h + r[1][2] * l + r[2][2] * m};
-    const float value = 2 * rnd() - 1;
+    const float value = 2 * rndSphere() - 1;
     m_Modules.m_AttackModule.hitAttack(VRBEnemyAttackModule::ATTACK_TYPE(1), VRBEnemyAttackModule::POSTYPE_WORLD,
                                        vrbAiPos(m_Core.m_matWorld), value);
     m_iAIMode = AIMODE_ESCAPE;
@@ -142,8 +142,8 @@ void TEnemySphere::procAiModeEscape() {
 }
 
 void TEnemySphere::procAiModeDeath() {
-  m_Core.m_vVelocity = {0, 60 + 20 * rnd(), 0};
-  vrbAiTurnLocal(m_Core.m_matWorld, 1, 0.1f * kPi);
+  m_Core.m_vVelocity = {0, 60 + 20 * rndSphere(), 0};
+  vrbAiTurnLocal(m_Core.m_matWorld, 1, 0.1f * kPiSphere);
 }
 
 void TEnemySphere::beginDamageFunc() {
@@ -154,7 +154,7 @@ void TEnemySphere::beginDamageFunc() {
   _sVector3d& v = m_Core.m_vVelocity;
   v = {v.x - k * u.x, v.y - k * u.y, v.z - k * u.z};
   m_iAIMode = AIMODE_ESCAPE;
-  v.y = 20 + 10 * rnd();
+  v.y = 20 + 10 * rndSphere();
 }
 
 void TEnemySphere::ebProcessPostFunc() {
@@ -173,8 +173,8 @@ VRBEnemyBase* new_Sphere(const _sMatrix34& matrix, const VRBEnemyOptionData* opt
   auto* ball = new TEnemySphere(TEnemySphere::kModel, matrix, option, 10.0f);
   ball->m_iAIMode = TEnemySphere::AIMODE_ESCAPE;
   _sMatrix34& w = ball->m_Core.m_matWorld;
-  const float x = 120 * rnd() - 60;
-  const float y = 10 * rnd() + 40;
+  const float x = 120 * rndSphere() - 60;
+  const float y = 10 * rndSphere() + 40;
   if (g_pVehicle != nullptr) {
     w = g_pVehicle->m_mtxWorld;
     const auto& r = w.m;
@@ -185,11 +185,11 @@ VRBEnemyBase* new_Sphere(const _sMatrix34& matrix, const VRBEnemyOptionData* opt
     w = matrix;
   }
   ball->m_Core.m_bSlopeSlip = true;
-  const float vx = 60 * rnd() - 30;
-  const float vy = 40 * rnd() + 10;
-  const float vz = 60 * rnd() - 30;
+  const float vx = 60 * rndSphere() - 30;
+  const float vy = 40 * rndSphere() + 10;
+  const float vz = 60 * rndSphere() - 30;
   ball->m_Core.m_vVelocity = {vx, vy, vz};
-  ball->setParamAll(0.1f, 0.005f, 0.01f, 0.2f * rnd() - 0.1f + 0.2f, 0.1f);
+  ball->setParamAll(0.1f, 0.005f, 0.01f, 0.2f * rndSphere() - 0.1f + 0.2f, 0.1f);
   return ball->enemy();
 }
 

@@ -20,13 +20,13 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDegree = kPi / 180.0f;
-constexpr float kAngleUnit = kPi / 32768.0f;  // 16-bit angle units to radians
+constexpr float kPiFlea = std::numbers::pi_v<float>;
+constexpr float kDegree = kPiFlea / 180.0f;
+constexpr float kAngleUnit = kPiFlea / 32768.0f;  // 16-bit angle units to radians
 constexpr int kStageOfPlainModel = 3;
 
 // Rotations as rows; the matrix turns column vectors.
-_sMatrix34 rotX(float a) {
+_sMatrix34 rotXFlea(float a) {
   _sMatrix34 m = _sMatrix34::unit;
   const float c = std::cos(a), s = std::sin(a);
   m.m[1][1] = c;
@@ -35,7 +35,7 @@ _sMatrix34 rotX(float a) {
   m.m[2][2] = c;
   return m;
 }
-_sMatrix34 rotY(float a) {
+_sMatrix34 rotYFlea(float a) {
   _sMatrix34 m = _sMatrix34::unit;
   const float c = std::cos(a), s = std::sin(a);
   m.m[0][0] = c;
@@ -80,7 +80,7 @@ float yawTo(const _sVector3d& at, const _sVector3d& point) {
 }
 
 // The pitch over of the second half of a hop or leap.
-_sMatrix34 pitchAfterMid(float t) { return rotX(45.0f * kDegree * std::sin((t - 0.5f) * kPi)); }
+_sMatrix34 pitchAfterMid(float t) { return rotXFlea(45.0f * kDegree * std::sin((t - 0.5f) * kPiFlea)); }
 
 }  // namespace
 
@@ -269,22 +269,20 @@ void TEnemyFlea::ebProcessMotionFunc() {
       const float t = static_cast<float>(m_iModeCount) / static_cast<float>(m_iHopFrame);
       _sVector3d p = lerp(m_vHopStart, m_vHopEnd, t);
       p.y += 4.0f * m_fJumpHight * t * (1.0f - t);
-      placeBook(t > 0.5f ? mul(rotY(m_fDirY), pitchAfterMid(t)) : rotY(m_fDirY));
+      placeBook(t > 0.5f ? mul(rotYFlea(m_fDirY), pitchAfterMid(t)) : rotYFlea(m_fDirY));
       m_vPrevPos = m_vPos;
       m_vPos = p;
       break;
     }
     case MODE_WAIT:
-    case MODE_ARRIVED:
-      placeBook(rotY(m_fDirY));
-      break;
+    case MODE_ARRIVED: placeBook(rotYFlea(m_fDirY)); break;
     case MODE_LEAP: {
       const float t = static_cast<float>(m_iModeCount) / static_cast<float>(m_iAttackFrame);
       _sVector3d p = lerp(m_vFlyFrom, m_vFlyTo, t);
-      p.y += std::sin(t * kPi) * m_fJumpHight;
-      const _sMatrix34 spin = mul(mul(rotZ(m_fSpinZ), rotY(m_fSpinY)), rotX(m_fSpinX));
+      p.y += std::sin(t * kPiFlea) * m_fJumpHight;
+      const _sMatrix34 spin = mul(mul(rotZ(m_fSpinZ), rotYFlea(m_fSpinY)), rotXFlea(m_fSpinX));
       const _sMatrix34& book = m_pModelPtnChg->m_Matrix;
-      const _sMatrix34 turn = rotY(yawTo({book.m[0][3], book.m[1][3], book.m[2][3]}, m_vFlyTo));
+      const _sMatrix34 turn = rotYFlea(yawTo({book.m[0][3], book.m[1][3], book.m[2][3]}, m_vFlyTo));
       placeBook(t > 0.5f ? mul(mul(turn, pitchAfterMid(t)), spin) : mul(turn, spin));
       m_vPos = p;
       break;
@@ -293,7 +291,7 @@ void TEnemyFlea::ebProcessMotionFunc() {
     case MODE_KNOCKED: {
       const float t = static_cast<float>(m_iModeCount) / static_cast<float>(std::max(1, m_iHopFrame));
       _sVector3d p = lerp(m_vFlyFrom, m_vFlyTo, t);
-      p.y += std::sin(t * kPi) * m_fJumpHight;
+      p.y += std::sin(t * kPiFlea) * m_fJumpHight;
       if (m_Modules.m_pCheckModule != nullptr) {
         const VRBCollisionCheckModule& check = *m_Modules.m_pCheckModule;
         const _sVector3d below = {p.x, p.y - 1000.0f, p.z};

@@ -23,7 +23,7 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-constexpr s32 kMaskLandWater = vrbColli::KIND_LAND | vrbColli::KIND_WATER;
+constexpr s32 kMaskLandWaterFrogDeath = vrbColli::KIND_LAND | vrbColli::KIND_WATER;
 constexpr float kEps = 1.1920929e-7f;  // 2^-23
 constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 constexpr u32 kDeathCue = 0xFF4003;
@@ -38,7 +38,7 @@ constexpr float kTumbleCentre = 7.0f;  // the model spins about its own (0, -7, 
 constexpr float kWaterTumble = 0.1f;
 constexpr float kOverhang = -0.9f;
 constexpr float kRestSpeed2 = 80.0f;
-constexpr float kBodyRadius = 3.0f;
+constexpr float kBodyRadiusFrogDeath = 3.0f;
 constexpr s32 kSphereType = 0x700;
 constexpr float kLaunchSpeed = 130.0f;
 constexpr float kLaunchLift = 0.7f;
@@ -111,7 +111,7 @@ void TEnemyFrog::aiThrow() {
   const _sVector3d d = getVecNormalize(m_Collision.m_vecHitDir);
   m_vHopEnd = m_vHopStart + d * variantRow().throwDistance;
   _sVector3d hit;
-  const int word = groundRay(lifted(m_vHopEnd, 1000.0f), lifted(m_vHopEnd, -1000.0f), kMaskLandWater, &hit);
+  const int word = groundRay(lifted(m_vHopEnd, 1000.0f), lifted(m_vHopEnd, -1000.0f), kMaskLandWaterFrogDeath, &hit);
   if (word != 0) m_vHopEnd = isWater(word) ? lifted(hit, -kSink) : hit;
   const _sVector3d sight = sightPoint();
   m_fSpinZ = 2.0f;
@@ -138,12 +138,12 @@ void TEnemyFrog::aiTumble() {
 void TEnemyFrog::aiFling() {
   VrbObjModulePhysicsCore& body = m_Body;
   body.init();
-  body.m_fCollisionR = kBodyRadius;
+  body.m_fCollisionR = kBodyRadiusFrogDeath;
   body.m_check.m_pModule = &m_Sphere;
   body.m_bSlopeSlip = true;
-  m_Sphere.init({kBodyRadius, kSphereType});
+  m_Sphere.init({kBodyRadiusFrogDeath, kSphereType});
   m_Sphere.initMatrixPtr(&body.m_matWorld, 0);
-  body.m_fSqueezeR = kBodyRadius;
+  body.m_fSqueezeR = kBodyRadiusFrogDeath;
 
   const _sVector3d& pos = m_Modules.m_MoveModule.m_vPos;
   const _sMatrix34* model = m_bModel && m_Modules.m_SOModule.getTreeNum() > 0 ? m_Modules.m_SOModule.getWorldMatrix(0)

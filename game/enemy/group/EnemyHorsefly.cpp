@@ -37,7 +37,7 @@ constexpr int kStageScore = 5;
 constexpr int kSoundAttackHit = 0x04131802;
 constexpr int kSoundDeath = 0x00FF4817;
 
-_sVector3d column(const _sMatrix34& m, int c) { return {m.m[0][c], m.m[1][c], m.m[2][c]}; }
+_sVector3d columnHorsefly(const _sMatrix34& m, int c) { return {m.m[0][c], m.m[1][c], m.m[2][c]}; }
 void setColumn(_sMatrix34* m, int c, const _sVector3d& v) {
   m->m[0][c] = v.x;
   m->m[1][c] = v.y;
@@ -81,7 +81,7 @@ void TEnemyHorsefly::init(const char* modelName, const _sMatrix34& m, const VRBE
   m_Collision.init({kCollisionRadius, kCollisionType});
   m_Collision.initMatrixPtr(&m_pPtnChg->m_Matrix, 0);
 
-  m_vecPos = column(m, 3);
+  m_vecPos = columnHorsefly(m, 3);
   m_vecPos.x += -kCreateSpread + 2 * kCreateSpread * ov::_sRandom::getRandMT_F32();
   m_vecPos.y += -kCreateSpread + 2 * kCreateSpread * ov::_sRandom::getRandMT_F32();
   m_vecPos.z += -kCreateSpread + 2 * kCreateSpread * ov::_sRandom::getRandMT_F32();
@@ -177,7 +177,7 @@ void TEnemyHorsefly::setPose() {
   const _sMatrix34* viewInv = gEnemyManager_getViewMatrixInv();
   const _sMatrix34& camera = viewInv != nullptr ? *viewInv : _sMatrix34::unit;
   const bool attacking = isAttacking();
-  _sVector3d d = attacking ? column(camera, 2) : m_vecSpd;
+  _sVector3d d = attacking ? columnHorsefly(camera, 2) : m_vecSpd;
   if (lengthSq(d) < kEpsilon) {
     g_dbgConsole.printf("horsefly pos oldpos...\n");
     d = {0, 0, -1};
@@ -203,7 +203,7 @@ void TEnemyHorsefly::setPose() {
   } else {
     // Close to the camera plane, diving or almost still: the face to the
     // camera.
-    for (int c = 0; c < 3; ++c) setColumn(&pose, c, column(camera, c));
+    for (int c = 0; c < 3; ++c) setColumn(&pose, c, columnHorsefly(camera, c));
   }
   setColumn(&pose, 3, m_vecPos);
   const _sVector3d scale = {kScale, kScale, kScale};

@@ -22,7 +22,7 @@ using Fly = TEnemyHorsefly;
 using Manager = TEnemyHorseflyGroupManager;
 
 namespace {
-constexpr float kEpsilon = 1.1920929e-7f;
+constexpr float kEpsilonHorseflyFlight = 1.1920929e-7f;
 constexpr float kJitter = 10.0f;
 constexpr float kEscapeDistance = 30.0f;
 constexpr float kVehicleRise1 = 23.0f, kVehicleRise2 = 15.0f;
@@ -153,7 +153,7 @@ void Fly::beginEscape(const _sVector3d& offset) {
   const float l = length(offset);
   // Exactly on the shot's line there is no side to flee to: the speed stays
   // and no point is queued, so the escape ends at the next advance.
-  if (!(l > kEpsilon)) return;
+  if (!(l > kEpsilonHorseflyFlight)) return;
   m_vecSpd = -offset * (m_fSpdMax / l);
   if (m_pGroup == nullptr || m_pGroup->m_eCalcMode == TEnemyHorseflyGroup::CALC_MODE_AROUND) {
     m_aimQueue.insert(m_aimQueue.begin(), {AIMPOS_3D, m_vecPos - offset * (kEscapeDistance / l)});
@@ -243,7 +243,7 @@ void Fly::steer() {
       if (m_fSpdMax > prev->m_fSpdMax) m_pGroup->swapPrev(this);
       const _sVector3d d = prev->m_vecPos - m_vecPos;
       const float d2 = lengthSq(d);
-      if (d2 < s_fDistToGroupPrev * s_fDistToGroupPrev && d2 > kEpsilon) {
+      if (d2 < s_fDistToGroupPrev * s_fDistToGroupPrev && d2 > kEpsilonHorseflyFlight) {
         m_vecAccel -= d * (s_fBrakeToGroupPrev / std::sqrt(d2));
       }
     }
@@ -286,7 +286,7 @@ void Fly::calcAttackApproach() {
       static_cast<float>(m_Modules.m_AttackModule.m_iAttackFrames) / static_cast<float>(m_iAttackFrame);
   _sVector3d now;
   getProjectXYZ(&now, &m_vecPos, -1, nullptr);
-  if (ratio < kEpsilon) m_vecAttackStart = now;
+  if (ratio < kEpsilonHorseflyFlight) m_vecAttackStart = now;
 
   const acpCamera* camera = gEnemyManager_getCam();
   const float nearPlane = camera != nullptr ? camera->m_fNear : 0.0f;

@@ -22,7 +22,7 @@ void eraseOne(std::vector<T*>& list, const T* item) {
   if (it != list.end()) list.erase(it);
 }
 
-_sVector3d cameraPos() {
+_sVector3d cameraPosHorseflyManager() {
   const _sVector3d* camera = gEnemyManager_getCamPos();
   return camera != nullptr ? *camera : _sVector3d::zero;
 }
@@ -129,7 +129,7 @@ void TEnemyHorseflyGroupManager::calcCamTarget() {
 }
 
 void TEnemyHorseflyGroupManager::updateTrace() {
-  m_vecTrace[m_iTracePos] = cameraPos();
+  m_vecTrace[m_iTracePos] = cameraPosHorseflyManager();
   m_iTracePos = (m_iTracePos + 1) % kTraceSize;
   if (m_iTraceNum < kTraceMax) ++m_iTraceNum;
 }

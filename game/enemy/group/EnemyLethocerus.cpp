@@ -23,13 +23,13 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 
-constexpr s32 kWaterBit = 0x1000;
-constexpr float kBodyRadius = 5.0f;
+constexpr s32 kWaterBitLethocerus = 0x1000;
+constexpr float kBodyRadiusLethocerus = 5.0f;
 constexpr float kInterestRadius = 400.0f;
 constexpr float kScreenRadius = 10.0f;
 constexpr int kSplashPiece = 4;
 constexpr vud::ULong kSplashCue = 0x04142308;
-constexpr int kMoveEffectGround = 6;
+constexpr int kMoveEffectGroundLethocerus = 6;
 constexpr float kMoveEffectRise = 200.0f;
 constexpr float kMatrixRise = 100.0f;
 
@@ -141,7 +141,8 @@ void TEnemyLethocerus::calc() {
   } else {
     const _sVector3d above = {m_vecPos.x, m_vecPos.y + kMoveEffectRise, m_vecPos.z};
     const float y = m_Collision.m_CheckModule.getCollisionV(above) != 0 ? nlGetColliPos().y : m_vecPos.y;
-    if (g_pFenwirth != nullptr) g_pFenwirth->beginMoveEffectP(this, kMoveEffectGround, {m_vecPos.x, y, m_vecPos.z});
+    if (g_pFenwirth != nullptr)
+      g_pFenwirth->beginMoveEffectP(this, kMoveEffectGroundLethocerus, {m_vecPos.x, y, m_vecPos.z});
     m_iMoveEffectTimer = 0;
   }
   if (!isInScreen(&m_vecPos, kScreenRadius, -1)) {
@@ -181,8 +182,8 @@ void TEnemyLethocerus::reinit(int action, int mode) {
   }
   VRBEnemySOModule& so = m_Modules.m_SOModule;
   so.clearStack();
-  m_Collision.m_CheckModule.m_iType |= kWaterBit;
-  m_Modules.m_BodyModule.initSphere(kBodyRadius);
+  m_Collision.m_CheckModule.m_iType |= kWaterBitLethocerus;
+  m_Modules.m_BodyModule.initSphere(kBodyRadiusLethocerus);
   m_Modules.m_CameraModule.m_fRadius = kInterestRadius;
   m_Track.m_fFramePrev = -1.0f;
   m_Track.m_iSeqPrev = -1;

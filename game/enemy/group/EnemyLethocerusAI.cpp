@@ -25,11 +25,11 @@ constexpr float kStrikeAngle = 0.5235988f;  // 30 degrees
 constexpr int kSeatVibAirType = 4;
 constexpr int kSeatVibAirTime = 5;
 constexpr int kLastMemberAirID = 2;
-constexpr float kDeathThrow = 0.75f;
+constexpr float kDeathThrowLethocerusAI = 0.75f;
 
-int randomMod(u32 n) { return static_cast<int>(_sRandom::getRandMT_U32() % n); }
+int randomModLethocerusAI(u32 n) { return static_cast<int>(_sRandom::getRandMT_U32() % n); }
 
-const _sMatrix34& cameraPose() {
+const _sMatrix34& cameraPoseLethocerusAI() {
   const _sMatrix34* inverse = gEnemyManager_getViewMatrixInv();
   return inverse != nullptr ? *inverse : _sMatrix34::unit;
 }
@@ -394,11 +394,11 @@ void TEnemyLethocerus::beginDamageFunc() {
   switch (m_iAction) {
     case 0:
     case 1:
-      so.requestSequence(DAMAGE01 + randomMod(3), -1);
+      so.requestSequence(DAMAGE01 + randomModLethocerusAI(3), -1);
       so.enqueueSequence(RETURN02);
       break;
     case 2:
-      so.requestSequence(DAMAGE01 + randomMod(3), -1);
+      so.requestSequence(DAMAGE01 + randomModLethocerusAI(3), -1);
       so.enqueueSequence(RETURN01);
       break;
     case 3:
@@ -432,10 +432,11 @@ void TEnemyLethocerus::beginDeathFunc() {
   m_bWait = false;
   m_iState = 8;
   so.clearStack();
-  const _sMatrix34& view = cameraPose();
-  m_vecVelocity = {-kDeathThrow * view.m[0][2], -kDeathThrow * view.m[1][2], -kDeathThrow * view.m[2][2]};
+  const _sMatrix34& view = cameraPoseLethocerusAI();
+  m_vecVelocity = {-kDeathThrowLethocerusAI * view.m[0][2], -kDeathThrowLethocerusAI * view.m[1][2],
+                   -kDeathThrowLethocerusAI * view.m[2][2]};
   VRBEnemyMoveModule& move = m_Modules.m_MoveModule;
-  so.requestSequence((move.m_bFree ? DEAD04 : DEAD01) + randomMod(3), -1);
+  so.requestSequence((move.m_bFree ? DEAD04 : DEAD01) + randomModLethocerusAI(3), -1);
   if (inAttack()) m_Modules.m_AttackModule.endAttack();
   so.m_bHoldAtEnd = false;
   move.m_bFree = false;

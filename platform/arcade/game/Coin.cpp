@@ -75,7 +75,7 @@ bool outOrWaiting(int p) {
   return s == acpPlayer::STATUS_OUT || s == acpPlayer::STATUS_CONTINUE;
 }
 
-bool ticketOperation() { return g_pBackup != nullptr && g_pBackup->getEEPROM_operation_type_ticket(); }
+bool ticketOperationCoin() { return g_pBackup != nullptr && g_pBackup->getEEPROM_operation_type_ticket(); }
 
 bool automaticPlay() { return !g_bNotAutoPlayCheck; }
 
@@ -189,9 +189,9 @@ void gsysCoin::Restart2D() {
   if (g_pMessage != nullptr) g_pMessage->Restart2D();
 }
 
-void gsysCoin::setDispON() { m_iDisp = ticketOperation() ? DISP_OFF : DISP_FULL; }
+void gsysCoin::setDispON() { m_iDisp = ticketOperationCoin() ? DISP_OFF : DISP_FULL; }
 
-void gsysCoin::setDispCoinOnly() { m_iDisp = ticketOperation() ? DISP_OFF : DISP_CREDIT_ONLY; }
+void gsysCoin::setDispCoinOnly() { m_iDisp = ticketOperationCoin() ? DISP_OFF : DISP_CREDIT_ONLY; }
 
 void gsysCoin::setIngame() {
   flag = true;

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr u32 kIdRegister0 = 0xFFC10000 + 0xC0;
-constexpr u32 kIdRegister1 = 0xFFF10000 + 0xC0;
+constexpr u32 kBoardIdRegister0 = 0xFFC10000 + 0xC0;
+constexpr u32 kBoardIdRegister1 = 0xFFF10000 + 0xC0;
 
 // The boot image the board's loader fetches; any host and path will do for
 // the board, which only needs the address part of the line to be right.
@@ -109,8 +109,8 @@ int bcCmdSysBaseboardPropertyRead(BC_BASEBOARD_PROPERTY* record) {
   if (area == 0) return 0;
   auto sector = std::make_unique<BC_FLASH_SECTOR>();
   bool ok = bcFlashSectorRead(area, sector.get()) &&
-            bcBoardRead(area, kIdRegister0, record->words0, sizeof record->words0) &&
-            bcBoardRead(area, kIdRegister1, record->words1, sizeof record->words1);
+            bcBoardRead(area, kBoardIdRegister0, record->words0, sizeof record->words0) &&
+            bcBoardRead(area, kBoardIdRegister1, record->words1, sizeof record->words1);
   bcShmFree(area);
   if (!ok) return 0;
   for (size_t i = 0; i < sizeof record->productSerial; ++i) {

@@ -35,7 +35,7 @@ bool isFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool fail(std::string* error, std::string text) {
+bool failRunConfig(std::string* error, std::string text) {
   *error = std::move(text);
   return false;
 }
@@ -49,13 +49,13 @@ bool makePrivateDirectory(const std::string& path, std::string* error) {
   for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     const std::string part = path.substr(0, end);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      return fail(error, "cannot make " + part + ": " + std::strerror(errno));
+      return failRunConfig(error, "cannot make " + part + ": " + std::strerror(errno));
     }
     struct stat st {};
     if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      return fail(error, part + " is not a directory");
+      return failRunConfig(error, part + " is not a directory");
     }
-    if (st.st_uid != user && st.st_uid != 0) return fail(error, part + " belongs to another user");
+    if (st.st_uid != user && st.st_uid != 0) return failRunConfig(error, part + " belongs to another user");
     if (end == std::string::npos) break;
   }
   return true;
@@ -92,7 +92,7 @@ bool runConfigFrom(const Environment& env, RunConfig* out, std::string* error) {
   } else if (emulated) {
     const std::string state = userDirectory(env, "XDG_STATE_HOME", "/.local/state");
     if (state.empty()) {
-      return fail(error, "no directory for the NVRAM images: set VR_NVRAM_DIR, XDG_STATE_HOME or HOME");
+      return failRunConfig(error, "no directory for the NVRAM images: set VR_NVRAM_DIR, XDG_STATE_HOME or HOME");
     }
     c.nvramDir = state + kAppDir + "/nvram";
   }
@@ -100,7 +100,7 @@ bool runConfigFrom(const Environment& env, RunConfig* out, std::string* error) {
   const char* script = value(env, "VR_PANEL_SCRIPT");
   const char* config = value(env, "VR_PANEL_CONFIG");
   if (!emulated && (script != nullptr || config != nullptr)) {
-    return fail(error, "the panels drive the simulated cabinet; the real back-end has its own");
+    return failRunConfig(error, "the panels drive the simulated cabinet; the real back-end has its own");
   }
   c.desktopPanel = emulated && script == nullptr;
   if (script != nullptr) c.panelScript = script;
@@ -113,9 +113,10 @@ bool runConfigFrom(const Environment& env, RunConfig* out, std::string* error) {
   }
 
   if (const char* nodes = value(env, "VR_JVS_NODES")) {
-    if (!emulated) return fail(error, "VR_JVS_NODES sets the simulated cabinet; the real back-end has its own");
+    if (!emulated)
+      return failRunConfig(error, "VR_JVS_NODES sets the simulated cabinet; the real back-end has its own");
     if (std::strcmp(nodes, "0") != 0 && std::strcmp(nodes, "1") != 0 && std::strcmp(nodes, "2") != 0) {
-      return fail(error, std::string("VR_JVS_NODES is 0, 1 or 2, not \"") + nodes + "\"");
+      return failRunConfig(error, std::string("VR_JVS_NODES is 0, 1 or 2, not \"") + nodes + "\"");
     }
     c.jvsNodes = nodes[0] - '0';
   }
@@ -127,9 +128,9 @@ bool runConfigFrom(const Environment& env, RunConfig* out, std::string* error) {
     } else if (std::strcmp(attendant, "off") == 0) {
       c.attendant = false;
     } else {
-      return fail(error, std::string("VR_ATTENDANT is on or off, not \"") + attendant + "\"");
+      return failRunConfig(error, std::string("VR_ATTENDANT is on or off, not \"") + attendant + "\"");
     }
-    if (c.attendant && !emulated) return fail(error, "the attendant serves the simulated cabinet only");
+    if (c.attendant && !emulated) return failRunConfig(error, "the attendant serves the simulated cabinet only");
   }
   *out = std::move(c);
   return true;

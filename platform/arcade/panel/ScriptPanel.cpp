@@ -10,7 +10,7 @@ namespace {
 
 constexpr u32 kMaxFrame = std::numeric_limits<u32>::max();
 
-bool fail(std::string* why, std::string text) {
+bool failScriptPanel(std::string* why, std::string text) {
   *why = std::move(text);
   return false;
 }
@@ -28,27 +28,27 @@ constexpr VerbName kVerbs[] = {
 
 // The verb and its arguments from word `at` on.
 bool readAction(const text::Words& w, size_t at, ScriptStep* step, std::string* why) {
-  if (at >= w.size()) return fail(why, "an action is missing: press, release, tap or aim");
+  if (at >= w.size()) return failScriptPanel(why, "an action is missing: press, release, tap or aim");
   const VerbName* verb = nullptr;
   for (const VerbName& v : kVerbs) {
     if (w[at] == v.name) verb = &v;
   }
-  if (verb == nullptr) return fail(why, "unknown action \"" + std::string(w[at]) + "\"");
+  if (verb == nullptr) return failScriptPanel(why, "unknown action \"" + std::string(w[at]) + "\"");
   step->verb = verb->verb;
   ++at;
   if (step->verb == ScriptStep::Aim) {
     u32 player = 0;
     if (w.size() - at != 3 || !text::wholeNumber(w[at], 2, &player) || player == 0 ||
         !text::fraction(w[at + 1], &step->x) || !text::fraction(w[at + 2], &step->y)) {
-      return fail(why, "aim PLAYER X Y: player 1 or 2, X and Y from 0 to 1");
+      return failScriptPanel(why, "aim PLAYER X Y: player 1 or 2, X and Y from 0 to 1");
     }
     step->player = static_cast<u8>(player - 1);
     return true;
   }
-  if (at == w.size()) return fail(why, std::string(verb->name) + " needs a signal name");
+  if (at == w.size()) return failScriptPanel(why, std::string(verb->name) + " needs a signal name");
   for (; at < w.size(); ++at) {
     Signal s = Signal::Trigger1;
-    if (!signalByName(w[at], &s)) return fail(why, "unknown signal \"" + std::string(w[at]) + "\"");
+    if (!signalByName(w[at], &s)) return failScriptPanel(why, "unknown signal \"" + std::string(w[at]) + "\"");
     step->signals.set(static_cast<int>(s));
   }
   return true;
@@ -60,25 +60,25 @@ bool readStep(const text::Words& w, u32 line, PanelScript* out, std::string* why
   size_t at = 0;
   if (w[0] == "at") {
     if (w.size() < 2 || !text::wholeNumber(w[1], kMaxFrame, &step.frame)) {
-      return fail(why, "at FRAME: a frame number from 0 to 4294967295");
+      return failScriptPanel(why, "at FRAME: a frame number from 0 to 4294967295");
     }
     at = 2;
   } else if (w[0] == "on") {
     u32 code = 0;
     if (w.size() < 3 || w[1] != "request" || !text::wholeNumber(w[2], 255, &code)) {
-      return fail(why, "on request CODE: a request code from 0 to 255");
+      return failScriptPanel(why, "on request CODE: a request code from 0 to 255");
     }
     step.onRequest = true;
     step.request = static_cast<u8>(code);
     at = 3;
     if (at < w.size() && !w[at].empty() && w[at][0] == '+') {
       if (!text::wholeNumber(w[at].substr(1), kMaxFrame, &step.frame)) {
-        return fail(why, "+N: the frames to wait, from 0 to 4294967295");
+        return failScriptPanel(why, "+N: the frames to wait, from 0 to 4294967295");
       }
       ++at;
     }
   } else {
-    return fail(why, "a line starts with \"at\" or \"on request\"");
+    return failScriptPanel(why, "a line starts with \"at\" or \"on request\"");
   }
   if (!readAction(w, at, &step, why)) return false;
   out->steps.push_back(step);
