@@ -261,6 +261,10 @@ endfunction()
 #   TOOLS         programs built first, their paths given as <NAME>_PATH
 #                 (osqenc: OSQENC_PATH)
 #   ENV, LABELS, TIMEOUT (300 s unless given)
+#   COST          seconds the group takes on a two-core machine, for a group
+#                 of minutes: CTest starts the costliest groups first, so the
+#                 short ones fill the time beside them (a fresh clone has no
+#                 timings of its own)
 #   TSAN          the group also runs in the tsan flavour (label threads);
 #                 the tsan flavour builds only such groups
 #   ALONE         a program of its own, named after the group: for groups
@@ -271,7 +275,7 @@ endfunction()
 # every folder, tool and data set target exists.
 
 function(vr_test name)
-  cmake_parse_arguments(A "TSAN;ALONE" "TIMEOUT"
+  cmake_parse_arguments(A "TSAN;ALONE" "TIMEOUT;COST"
     "SOURCES;LIBS;LABELS;ENV;TOOLS;DEFINES;DEPENDS;ENVIRONMENTS;LINK_OPTIONS" ${ARGN})
   # Test-only libraries (the folders' test kits) exist only where tests are
   # built, so the floors of a test are checked there.
@@ -318,7 +322,10 @@ function(vr_test name)
   set_property(GLOBAL APPEND PROPERTY VR_TEST_PROGRAM_${program}_GROUPS ${name})
   set(A_SOURCES ${A_SOURCES_ABSOLUTE})
   set(A_ENVIRONMENT_TARGETS ${environmentTargets})
-  foreach(key SOURCES LIBS DEFINES DEPENDS TOOLS ENVIRONMENTS ENVIRONMENT_TARGETS ENV LABELS TIMEOUT LINK_OPTIONS)
+  if(NOT A_COST)
+    set(A_COST 0)
+  endif()
+  foreach(key SOURCES LIBS DEFINES DEPENDS TOOLS ENVIRONMENTS ENVIRONMENT_TARGETS ENV LABELS TIMEOUT COST LINK_OPTIONS)
     set_property(GLOBAL PROPERTY VR_TEST_GROUP_${name}_${key} "${A_${key}}")
   endforeach()
   set_property(GLOBAL PROPERTY VR_TEST_GROUP_${name}_DIR ${CMAKE_CURRENT_BINARY_DIR})
@@ -363,7 +370,8 @@ function(vr_make_test_program program)
   set(rows "")
   set(index 0)
   foreach(group IN LISTS groups)
-    foreach(key SOURCES LIBS DEFINES DEPENDS TOOLS ENVIRONMENTS ENVIRONMENT_TARGETS ENV LABELS TIMEOUT LINK_OPTIONS DIR)
+    foreach(key SOURCES LIBS DEFINES DEPENDS TOOLS ENVIRONMENTS ENVIRONMENT_TARGETS ENV LABELS TIMEOUT COST LINK_OPTIONS
+                DIR)
       get_property(${key} GLOBAL PROPERTY VR_TEST_GROUP_${group}_${key})
     endforeach()
     list(APPEND sources ${SOURCES})
@@ -401,7 +409,7 @@ function(vr_make_test_program program)
     endforeach()
     string(APPEND rows "    {\"${group}\", kfiles${index}, kenvironments${index}, kvariables${index}},\n")
     add_test(NAME ${group} COMMAND ${program} --vr_group=${group} WORKING_DIRECTORY ${DIR})
-    set_tests_properties(${group} PROPERTIES LABELS "${LABELS}" TIMEOUT ${TIMEOUT} ENVIRONMENT "${ENV}")
+    set_tests_properties(${group} PROPERTIES LABELS "${LABELS}" TIMEOUT ${TIMEOUT} COST ${COST} ENVIRONMENT "${ENV}")
     math(EXPR index "${index} + 1")
   endforeach()
   string(APPEND table "\n}  // namespace\n\nnamespace vrtest {\n\nextern const TestGroup kTestGroups[] = {\n"
