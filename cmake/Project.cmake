@@ -45,7 +45,7 @@ endif()
 # in a third of the time the system's linker takes.
 find_program(VR_MOLD mold)
 
-set(VR_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+get_filename_component(VR_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 # The build's data directory: what the program reads at run time (the
 # engine's shader set, fixture data), put there by the build. The run command
 # and the tests that start the engine name it in VUD_DIR.
@@ -184,17 +184,50 @@ endfunction()
 # internal names must not repeat another's of its target (a helper that two
 # files need lives in a header). -DVR_UNITY=OFF compiles every file alone,
 # which shows a file that leans on another's includes.
+# A batch names its files from the repository's root, found through the
+# include path: the compiler then spells them (and __FILE__, which asserts and
+# tests keep) the same way in every clone, and another clone's compiles come
+# out of ccache.
 option(VR_UNITY "compile each target's sources in unity batches" ON)
 set(VR_UNITY_BATCH 8 CACHE STRING "source files compiled together in one unity batch")
 function(vr_unity target)
-  if(VR_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE ${VR_UNITY_BATCH})
-    # GCC warns of a type whose member or base lives in an anonymous
-    # namespace unless the type is defined in the main file; in a batch no
-    # source file is the main file.
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  if(NOT VR_UNITY)
+    return()
   endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(sourceDir ${target} SOURCE_DIR)
+  get_target_property(binaryDir ${target} BINARY_DIR)
+  set(kept "")
+  set(batches "")
+  set(text "")
+  set(count 0)
+  list(LENGTH sources total)
+  set(seen 0)
+  foreach(source IN LISTS sources)
+    math(EXPR seen "${seen} + 1")
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${sourceDir})
+    file(RELATIVE_PATH rel ${VR_ROOT} ${path})
+    string(FIND "${path}" "${CMAKE_BINARY_DIR}/" generated)
+    if(path MATCHES "\\.cpp$" AND NOT rel MATCHES "^\\.\\./" AND NOT generated EQUAL 0)
+      string(APPEND text "#include \"${rel}\"\n")
+      math(EXPR count "${count} + 1")
+    else()
+      list(APPEND kept ${source})
+    endif()
+    if(count GREATER 0 AND (count EQUAL VR_UNITY_BATCH OR seen EQUAL total))
+      list(LENGTH batches index)
+      set(batch ${binaryDir}/unity/${target}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "// A unity batch of ${target} (cmake/Project.cmake).\n${text}")
+      list(APPEND batches ${batch})
+      set(text "")
+      set(count 0)
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+  # GCC warns of a type whose member or base lives in an anonymous namespace
+  # unless the type is defined in the main file; in a batch no source file is
+  # the main file.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # A folder's library. With REGISTRARS the archive is linked whole into every
@@ -256,10 +289,12 @@ endfunction()
 #   LIBS          what they link (the program links every group's)
 #   ENVIRONMENTS  names of vr_test_environment set up around the group's tests
 #   DEFINES       compile definitions (NAME=value); a folder's groups must
-#                 agree on a name's value, as they compile together
+#                 agree on a name's value, as they compile together. A string
+#                 (NAME="path") is looked up at run time, NAME standing for a
+#                 const char* (testkit/BuildValue.h)
 #   DEPENDS       targets built before the program (those that exist)
 #   TOOLS         programs built first, their paths given as <NAME>_PATH
-#                 (osqenc: OSQENC_PATH)
+#                 (osqenc: OSQENC_PATH), a const char* as a string DEFINE
 #   ENV, LABELS, TIMEOUT (300 s unless given)
 #   COST          seconds the group takes on a two-core machine, for a group
 #                 of minutes: CTest starts the costliest groups first, so the
@@ -365,6 +400,7 @@ function(vr_make_test_program program)
   set(depends "")
   set(tools "")
   set(linkOptions "")
+  set(buildValues "")
   set(table "// Written by the build: the test groups of ${program} (testkit/TestGroups.h).\n")
   string(APPEND table "#include \"testkit/TestGroups.h\"\n\nnamespace {\n\n")
   set(rows "")
@@ -386,7 +422,15 @@ function(vr_make_test_program program)
           "${define}): make one of them ALONE")
       endif()
       set(seen_${defineName} "${define}")
-      list(APPEND defines "${define}")
+      # A string value (a path of this build or clone) is handed over at run
+      # time, not compiled in: the batches then compile the same in every
+      # clone, and another clone's build takes them from ccache.
+      if(define MATCHES "^([A-Za-z_0-9]+)=\"(.*)\"$")
+        list(APPEND buildValues "${CMAKE_MATCH_1}=${CMAKE_MATCH_2}")
+        list(APPEND defines "${CMAKE_MATCH_1}=::vrtest::buildValue(\"${CMAKE_MATCH_1}\")")
+      else()
+        list(APPEND defines "${define}")
+      endif()
     endforeach()
     set(files "")
     foreach(source IN LISTS SOURCES)
@@ -412,10 +456,25 @@ function(vr_make_test_program program)
     set_tests_properties(${group} PROPERTIES LABELS "${LABELS}" TIMEOUT ${TIMEOUT} COST ${COST} ENVIRONMENT "${ENV}")
     math(EXPR index "${index} + 1")
   endforeach()
+  foreach(tool IN LISTS tools)
+    string(TOUPPER "${tool}" macro)
+    list(APPEND buildValues "${macro}_PATH=$<TARGET_FILE:${tool}>")
+  endforeach()
+  list(REMOVE_DUPLICATES buildValues)
+  set(values "")
+  foreach(value IN LISTS buildValues)
+    vr_c_string(literal "${value}")
+    list(APPEND values "${literal}")
+  endforeach()
+  list(APPEND values nullptr)
+  list(JOIN values ", " values)
   string(APPEND table "\n}  // namespace\n\nnamespace vrtest {\n\nextern const TestGroup kTestGroups[] = {\n"
-    "${rows}    {nullptr, nullptr, nullptr, nullptr}};\n\n}  // namespace vrtest\n")
+    "${rows}    {nullptr, nullptr, nullptr, nullptr}};\n\n"
+    "extern const char* const kBuildValues[] = {${values}};\n\n}  // namespace vrtest\n")
   set(tableFile ${dir}/${program}_groups.cpp)
-  file(CONFIGURE OUTPUT ${tableFile} CONTENT "${table}" @ONLY)
+  # Generated (not configured) for the tools' paths, which only the
+  # generator knows.
+  file(GENERATE OUTPUT ${tableFile} CONTENT "${table}")
   list(REMOVE_DUPLICATES sources)
   list(REMOVE_DUPLICATES libs)
   list(REMOVE_DUPLICATES defines)
@@ -425,21 +484,21 @@ function(vr_make_test_program program)
   add_executable(${program} ${sources} ${tableFile})
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
   vr_unity(${program})
-  # The table holds the build's own paths: kept out of the batches, whose
-  # compiles another clone's cache then serves.
-  set_source_files_properties(${tableFile} TARGET_DIRECTORY ${program} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   # A test's own code is assertions and fixtures: compiled without optimisation
   # it builds several times faster, and the code under test keeps its flags.
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${program} PRIVATE -O0)
   endif()
   target_compile_definitions(${program} PRIVATE ${defines})
+  # Found through the include path, so that the command line names no path of
+  # this clone.
+  target_compile_options(${program} PRIVATE -include testkit/BuildValue.h)
   target_link_libraries(${program} PRIVATE ${libs} vr_test_main)
   target_link_options(${program} PRIVATE ${linkOptions})
   foreach(tool IN LISTS tools)
     string(TOUPPER "${tool}" macro)
     add_dependencies(${program} ${tool})
-    target_compile_definitions(${program} PRIVATE ${macro}_PATH="$<TARGET_FILE:${tool}>")
+    target_compile_definitions(${program} PRIVATE "${macro}_PATH=::vrtest::buildValue(\"${macro}_PATH\")")
   endforeach()
   foreach(target IN LISTS depends)
     if(TARGET ${target})

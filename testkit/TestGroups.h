@@ -36,6 +36,10 @@ struct TestGroup {
 // null.
 extern const TestGroup kTestGroups[];
 
+// The build's paths the program's tests use ("VR_DATA_DIR=/path"), ending with
+// a null (BuildValue.h).
+extern const char* const kBuildValues[];
+
 // Makes an environment known under `name`; a group that names it gets a fresh
 // one from `make` before its first test. Called from a static initialiser of
 // the support file that defines it.

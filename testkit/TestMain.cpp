@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -194,6 +195,15 @@ bool registerEnvironment(const char* name, std::function<testing::Environment*()
 }
 
 bool inRunningGroup(const char* file) { return g_running == nullptr || inGroup(*g_running, file); }
+
+const char* buildValue(const char* name) {
+  const size_t length = std::strlen(name);
+  for (const char* const* value = kBuildValues; *value != nullptr; ++value) {
+    if (std::strncmp(*value, name, length) == 0 && (*value)[length] == '=') return *value + length + 1;
+  }
+  std::fprintf(stderr, "test program: the build gave no value for %s\n", name);
+  std::abort();
+}
 
 }  // namespace vrtest
 

@@ -62,7 +62,7 @@ class DataSetRun : public testing::Test {
                                           "VR_ROOT_PREFIX=" + m_dir.file("root"),
                                           "VR_NVRAM_DIR=" + m_dir.file("nvram"),
                                           "VR_PANEL_SCRIPT=" + m_dir.file("script.txt")};
-    std::string command = "cd '" + m_dir.file("work") + "' && exec '" VRRIDE_PATH "'";
+    std::string command = "cd '" + m_dir.file("work") + "' && exec '" + std::string(VRRIDE_PATH) + "'";
     for (const std::string& a : args) command += " " + a;
     m_program = std::make_unique<vrtest::ChildProcess>("/bin/sh", std::vector<std::string>{"-c", command}, env,
                                                        std::vector<std::string>{"VR_BACKEND"});
@@ -184,9 +184,9 @@ TEST_F(DataSetRun, AFirstRunsStandardErrorKeepsToAFewDozenLinesInItsFirstTenSeco
   }
   // The layouts of the set that the start-up, the credit display, the
   // message panels and the layout table look up are found.
-  for (const char* layout : {"ok_43_system.fnr", "ok_sp_game.fnr", "qv_dummy.fnr", "continue.fnr", "serihu.fnr",
-                             "ok_sp_English_action.fnr", "ny_machinegun01.fnr", "ny_hit_metal01.fnr",
-                             "ok_sp_gamestop.fnr"}) {
+  for (const char* layout :
+       {"ok_43_system.fnr", "ok_sp_game.fnr", "qv_dummy.fnr", "continue.fnr", "serihu.fnr", "ok_sp_English_action.fnr",
+        "ny_machinegun01.fnr", "ny_hit_metal01.fnr", "ok_sp_gamestop.fnr"}) {
     EXPECT_EQ(vrtest::occurrences(early, layout), 0u) << layout << " reported:\n" << early;
   }
   expectNoSanitizerReport();

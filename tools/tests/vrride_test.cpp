@@ -60,7 +60,7 @@ class ProgramRun : public testing::Test {
       for (const std::string& e : env) given = given || e.compare(0, name.size(), name) == 0;
       if (!given) env.push_back(setting);
     }
-    std::string command = "cd '" + m_dir.file("work") + "' && exec '" VRRIDE_PATH "'";
+    std::string command = "cd '" + m_dir.file("work") + "' && exec '" + std::string(VRRIDE_PATH) + "'";
     for (const std::string& a : args) command += " " + a;
     m_program = std::make_unique<vrtest::ChildProcess>("/bin/sh", std::vector<std::string>{"-c", command}, env,
                                                        std::vector<std::string>{"DISPLAY", "VR_BACKEND"});
@@ -247,7 +247,8 @@ TEST_F(ProgramRun, ACabinetThatCannotWorkEndsWithOneLine) {
     const char* says;
   };
   const Case cases[] = {
-      {"held by another instance", "VR_NVRAM_DIR=" + m_dir.file("held"), "basebd_sram.bin is in use by another instance"},
+      {"held by another instance", "VR_NVRAM_DIR=" + m_dir.file("held"),
+       "basebd_sram.bin is in use by another instance"},
       {"wrong size", "VR_NVRAM_DIR=" + m_dir.file("short"), "mb_eeprom.bin has 10 bytes instead of"},
       {"not a file", "VR_NVRAM_DIR=" + m_dir.file("folder"), "basebd_flash.bin is not a file"},
       {"directory under a file", "VR_NVRAM_DIR=" + m_dir.file("plain/nvram"), "plain is not a directory"},
@@ -268,7 +269,8 @@ TEST_F(ProgramRun, ACabinetThatCannotWorkEndsWithOneLine) {
 TEST(ProgramOptions, HelpAndUnknownOptionsPrintTheUsage) {
   vrtest::ChildProcess help(VRRIDE_PATH, {"--help"}, {}, {"DISPLAY"});
   EXPECT_EQ(help.waitExit(kExitAttempts), 0);
-  for (const char* part : {"usage: vrride [-t]", "VR_NVRAM_DIR=DIR", "VR_AUDIO=", "key F2 = test", "button 1 = trigger1"}) {
+  for (const char* part :
+       {"usage: vrride [-t]", "VR_NVRAM_DIR=DIR", "VR_AUDIO=", "key F2 = test", "button 1 = trigger1"}) {
     EXPECT_NE(help.output().find(part), std::string::npos) << part << "\n" << help.output();
   }
   vrtest::ChildProcess unknown(VRRIDE_PATH, {"-t", "--fullscreen"}, {}, {"DISPLAY"});

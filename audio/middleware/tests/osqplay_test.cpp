@@ -26,7 +26,7 @@ std::string Slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-const std::string kTool = "'" OSQPLAY_PATH "'";
+const std::string kTool = "'" + std::string(OSQPLAY_PATH) + "'";
 
 }  // namespace
 
@@ -52,9 +52,7 @@ TEST(OsqPlay, FailsWithTheKitsMessages) {
   vrtest::TempDir dir;
   const std::string err = dir.file("err.txt");
   EXPECT_EQ(RunShell(kTool + " '" + dir.file("none.osq") + "' 2> '" + err + "'"), 1);
-  EXPECT_NE(Slurp(err).find("can't open " + dir.file("none.osq")),
-            std::string::npos)
-      << Slurp(err);
+  EXPECT_NE(Slurp(err).find("can't open " + dir.file("none.osq")), std::string::npos) << Slurp(err);
   const std::string junk = dir.write("junk.osq", std::vector<u8>(4096, 0x41));
   EXPECT_EQ(RunShell(kTool + " '" + junk + "' 2> '" + err + "'"), 1);
   EXPECT_NE(Slurp(err).find("Can not decode this file format."), std::string::npos) << Slurp(err);

@@ -20,7 +20,7 @@ TEST(OsqStmCat, OutputIsTheFileByteForByte) {
   for (size_t size : {size_t{0}, size_t{1}, size_t{2047}, size_t{2048}, size_t{2049}, size_t{5} << 20}) {
     std::string in = dir.write("in_" + std::to_string(size), vrtest::sectorPattern(size));
     std::string out = dir.file("out_" + std::to_string(size));
-    ASSERT_EQ(RunShell("'" OSQ_STMCAT_PATH "' '" + in + "' > '" + out + "'"), 0) << size;
+    ASSERT_EQ(RunShell("'" + std::string(OSQ_STMCAT_PATH) + "' '" + in + "' > '" + out + "'"), 0) << size;
     EXPECT_EQ(RunShell("cmp '" + in + "' '" + out + "'"), 0) << size;
   }
 }
@@ -28,7 +28,8 @@ TEST(OsqStmCat, OutputIsTheFileByteForByte) {
 TEST(OsqStmCat, MissingFileFailsWithAMessage) {
   TempDir dir;
   std::string err = dir.file("err.txt");
-  EXPECT_EQ(RunShell("'" OSQ_STMCAT_PATH "' '" + dir.file("none") + "' > /dev/null 2> '" + err + "'"), 1);
+  EXPECT_EQ(RunShell("'" + std::string(OSQ_STMCAT_PATH) + "' '" + dir.file("none") + "' > /dev/null 2> '" + err + "'"),
+            1);
   FILE* fp = std::fopen(err.c_str(), "r");
   ASSERT_NE(fp, nullptr);
   char line[512] = {};

@@ -95,10 +95,12 @@ TEST(OmqMux, ToolWritesWhatTheLibraryWrites) {
     at += 8 + (lib[(size_t)at + 6] << 8 | lib[(size_t)at + 7]);
   }
   const std::string out = dir.file("out.omq");
-  ASSERT_EQ(RunShell("'" OMQMUX_PATH "' -o '" + out + "' --payload 1000" + args), 0);
+  ASSERT_EQ(RunShell("'" + std::string(OMQMUX_PATH) + "' -o '" + out + "' --payload 1000" + args), 0);
   EXPECT_EQ(Slurp(out), lib);
-  EXPECT_EQ(RunShell("'" OMQMUX_PATH "' -o '" + out + "' '" + dir.file("missing") + "' 2> /dev/null"), 1);
-  EXPECT_EQ(RunShell("'" OMQMUX_PATH "' -o '" + out + "' --break nonsense" + args + " 2> /dev/null"), 2);
+  EXPECT_EQ(RunShell("'" + std::string(OMQMUX_PATH) + "' -o '" + out + "' '" + dir.file("missing") + "' 2> /dev/null"),
+            1);
+  EXPECT_EQ(RunShell("'" + std::string(OMQMUX_PATH) + "' -o '" + out + "' --break nonsense" + args + " 2> /dev/null"),
+            2);
 }
 
 TEST(OmqMux, RefusedInputs) {

@@ -24,7 +24,8 @@ std::string Slurp(const std::string& path) {
 class OpkpackTool : public ::testing::Test {
  protected:
   int Run(const std::string& args) {
-    int status = std::system(("cd '" + dir.path() + "' && '" OPKPACK_PATH "' " + args + " > out.txt 2> err.txt").c_str());
+    int status = std::system(
+        ("cd '" + dir.path() + "' && '" + std::string(OPKPACK_PATH) + "' " + args + " > out.txt 2> err.txt").c_str());
     out = Slurp(dir.file("out.txt"));
     err = Slurp(dir.file("err.txt"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

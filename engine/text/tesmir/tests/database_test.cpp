@@ -10,8 +10,8 @@
 
 #include "base/reflection/CompressedStreamPlain.h"
 #include "base/reflection/ReflectionKit.h"
-#include "base/reflection/StreamAdapterLZW.h"
 #include "base/reflection/StreamAdapterLZSS.h"
+#include "base/reflection/StreamAdapterLZW.h"
 #include "engine/text/tesmir/Database.h"
 #include "engine/text/tesmir/tools/tests/FontFixtures.h"
 #include "testkit/Compress.h"
@@ -149,7 +149,7 @@ TEST(FontLoad, MemoryImagesAreSniffedByTheirHeader) {
 // twin of the expander does (without forming a pointer outside the buffer)
 // and the font is refused.
 TEST(FontLoad, ACorruptCompressedFontExpandsAsThePlainCoderAndFails) {
-  std::ifstream in(FONT_CORPUS_DIR "/lzw_entry_before_buffer.mfz", std::ios::binary);
+  std::ifstream in(std::string(FONT_CORPUS_DIR) + "/lzw_entry_before_buffer.mfz", std::ios::binary);
   const Bytes file((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GT(file.size(), 4u);
   palvoren::CompressedStreamPlain::Bytes plain;

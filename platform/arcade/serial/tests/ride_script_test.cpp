@@ -53,10 +53,8 @@ TEST_F(RideScriptTest, ActionsReachTheBoard) {
 }
 
 TEST_F(RideScriptTest, LinesItCannotReadChangeNothing) {
-  const char* bad[] = {"press",          "press elbow",   "motion fast", "error -1",
-                       "error 256",      "firmware 1 2",  "noise zz",    "split 0",
-                       "split 22",       "silent maybe",  "dance",       "standby x",
-                       "press belt1 nose"};
+  const char* bad[] = {"press",   "press elbow", "motion fast",  "error -1", "error 256", "firmware 1 2",    "noise zz",
+                       "split 0", "split 22",    "silent maybe", "dance",    "standby x", "press belt1 nose"};
   for (const char* text : bad) {
     EXPECT_FALSE(line(text)) << text;
     EXPECT_FALSE(m_reply.empty()) << text;
@@ -69,8 +67,8 @@ TEST_F(RideScriptTest, ProgramServesAGameAndPrintsItsCommands) {
   m_sim.close();  // the program publishes port 1 instead
   std::string scriptPath = m_dir.file("script.txt");
   std::ofstream(scriptPath) << "wait 2\nstatus\nelbow\nquit\n";
-  std::string command = "VR_ROOT_PREFIX='" + m_dir.path() + "' " VRBRIDESIM_PATH " --script '" +
-                        scriptPath + "' 2>&1";
+  std::string command =
+      "VR_ROOT_PREFIX='" + m_dir.path() + "' " + std::string(VRBRIDESIM_PATH) + " --script '" + scriptPath + "' 2>&1";
   FILE* program = popen(command.c_str(), "r");
   ASSERT_NE(program, nullptr);
   std::string port = _vrbSCI::portHostPath(1);
@@ -86,8 +84,7 @@ TEST_F(RideScriptTest, ProgramServesAGameAndPrintsItsCommands) {
     send(request);
     ridetest::Bytes wire = readWire(sizeof(vrbRideStatus), 5000);
     vrbRideStatus status;
-    ASSERT_EQ(vrbRideReadStatus(wire.data(), static_cast<int>(wire.size()), &status),
-              RIDE_READ_PACKET);
+    ASSERT_EQ(vrbRideReadStatus(wire.data(), static_cast<int>(wire.size()), &status), RIDE_READ_PACKET);
     EXPECT_EQ(status.status, 1);
   }
   std::string output;

@@ -36,7 +36,8 @@ class OsqencTool : public ::testing::Test {
  protected:
   ToolRun run(const std::string& args) {
     const std::string out = dir.file("stdout"), err = dir.file("stderr");
-    const int status = std::system(("'" OSQENC_PATH "' " + args + " > '" + out + "' 2> '" + err + "'").c_str());
+    const int status =
+        std::system(("'" + std::string(OSQENC_PATH) + "' " + args + " > '" + out + "' 2> '" + err + "'").c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
   }
   std::string write(const std::string& name, const Bytes& bytes) {

@@ -29,7 +29,8 @@ Bytes Slurp(const std::string& path) {
 
 std::vector<s16> Speechlike(s32 n) {
   std::vector<s16> s((size_t)n);
-  for (s32 i = 0; i < n; i++) s[(size_t)i] = (s16)(7000 * std::sin(i * 0.05) * std::sin(i * 0.0013) + 900 * std::sin(i * 0.9));
+  for (s32 i = 0; i < n; i++)
+    s[(size_t)i] = (s16)(7000 * std::sin(i * 0.05) * std::sin(i * 0.0013) + 900 * std::sin(i * 0.9));
   return s;
 }
 
@@ -40,7 +41,7 @@ TEST(OwqEncTool, WritesWhatTheLibraryWrites) {
   const std::vector<s16> pcm = Speechlike(5000);
   const std::string wav = dir.write("in.wav", osq_test::wavFile({22050, 1, 16}, osq_test::le16Bytes(pcm)));
   const std::string out = dir.file("out.owq");
-  ASSERT_EQ(RunShell("'" OWQENC_PATH "' -b 48 -v -20 '" + wav + "' '" + out + "' > /dev/null"), 0);
+  ASSERT_EQ(RunShell("'" + std::string(OWQENC_PATH) + "' -b 48 -v -20 '" + wav + "' '" + out + "' > /dev/null"), 0);
   owqenc::Params p;
   p.sfreq = 22050;
   p.kbps = 48;
@@ -57,11 +58,11 @@ TEST(OwqEncTool, WritesWhatTheLibraryWrites) {
   EXPECT_EQ(Bytes(lib.end() - 4, lib.end()), (Bytes{0x80, 0x01, 0x00, 0x0C}));
 
   const std::string stereo = dir.write("st.wav", osq_test::wavFile({22050, 2, 16}, osq_test::le16Bytes(pcm)));
-  EXPECT_EQ(RunShell("'" OWQENC_PATH "' '" + stereo + "' '" + out + "' 2> /dev/null"), 1);
+  EXPECT_EQ(RunShell("'" + std::string(OWQENC_PATH) + "' '" + stereo + "' '" + out + "' 2> /dev/null"), 1);
   const std::string fast = dir.write("fast.wav", osq_test::wavFile({44100, 1, 16}, osq_test::le16Bytes(pcm)));
-  EXPECT_EQ(RunShell("'" OWQENC_PATH "' '" + fast + "' '" + out + "' 2> /dev/null"), 1);
-  EXPECT_EQ(RunShell("'" OWQENC_PATH "' -b 65 '" + wav + "' '" + out + "' 2> /dev/null"), 1);
-  EXPECT_EQ(RunShell("'" OWQENC_PATH "' 2> /dev/null"), 2);
+  EXPECT_EQ(RunShell("'" + std::string(OWQENC_PATH) + "' '" + fast + "' '" + out + "' 2> /dev/null"), 1);
+  EXPECT_EQ(RunShell("'" + std::string(OWQENC_PATH) + "' -b 65 '" + wav + "' '" + out + "' 2> /dev/null"), 1);
+  EXPECT_EQ(RunShell("'" + std::string(OWQENC_PATH) + "' 2> /dev/null"), 2);
 }
 
 }  // namespace owqenc_tool_test
