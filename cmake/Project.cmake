@@ -31,12 +31,13 @@ find_package(ALSA REQUIRED)
 # directory and the build directory stays out of the hash, so a clone in
 # another folder (a CI checkout, a second work tree) reuses the objects the
 # developer's own builds made. The cache holds the three test flavours and the
-# release build together.
+# release build together. The audio library's version texts carry the date and
+# time of their build: a cached object keeps those of the compile that made it.
 find_program(VR_CCACHE ccache)
 if(VR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   get_filename_component(vr_ccache_base ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
   set(vr_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${vr_ccache_base} CCACHE_NOHASHDIR=1
-    CCACHE_MAXSIZE=25G ${VR_CCACHE})
+    CCACHE_SLOPPINESS=time_macros CCACHE_MAXSIZE=25G ${VR_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${vr_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${vr_launcher})
 endif()

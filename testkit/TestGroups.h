@@ -12,10 +12,9 @@
 //
 // GoogleTest's own flags (--gtest_filter and the rest) work with all three.
 // The table is plain data, so the file the build writes compiles without
-// GoogleTest.
+// GoogleTest or any other header: it holds the clone's paths, so each clone
+// compiles it anew.
 #pragma once
-
-#include <functional>
 
 namespace testing {
 class Environment;
@@ -43,7 +42,7 @@ extern const char* const kBuildValues[];
 // Makes an environment known under `name`; a group that names it gets a fresh
 // one from `make` before its first test. Called from a static initialiser of
 // the support file that defines it.
-bool registerEnvironment(const char* name, std::function<testing::Environment*()> make);
+bool registerEnvironment(const char* name, testing::Environment* (*make)());
 
 // True when `file` (a __FILE__ or a source location's file name) is one of the
 // running group's files, or when no group runs. The static initialisers of

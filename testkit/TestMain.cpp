@@ -25,7 +25,7 @@ namespace {
 
 struct Registered {
   const char* name;
-  std::function<testing::Environment*()> make;
+  testing::Environment* (*make)();
 };
 
 std::vector<Registered>& registered() {
@@ -189,8 +189,8 @@ int runEveryGroup(const std::vector<std::string>& args) {
 
 }  // namespace
 
-bool registerEnvironment(const char* name, std::function<testing::Environment*()> make) {
-  registered().push_back({name, std::move(make)});
+bool registerEnvironment(const char* name, testing::Environment* (*make)()) {
+  registered().push_back({name, make});
   return true;
 }
 
