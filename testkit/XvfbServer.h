@@ -12,12 +12,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 extern char** environ;
 
 namespace vrtest {
+
+// The software renderer's shader cache setting for a program a test starts:
+// kept where the test's MESA_SHADER_CACHE_DIR says (a folder of the build, so
+// that the whole-program runs share what they compile), and otherwise none,
+// so that nothing lands under the home directory.
+inline bool shaderCacheGiven() {
+  const char* dir = std::getenv("MESA_SHADER_CACHE_DIR");
+  return dir != nullptr && *dir != '\0';
+}
+inline std::string shaderCacheSetting() {
+  return std::string("MESA_SHADER_CACHE_DISABLE=") + (shaderCacheGiven() ? "false" : "true");
+}
 
 class XvfbServer {
  public:

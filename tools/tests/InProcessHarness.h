@@ -171,6 +171,7 @@ class ProgramInProcess : public testing::Test {
                   const std::vector<std::pair<const char*, const char*>>& env = {}) {
     setenv("DISPLAY", s_server->display().c_str(), 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", vrtest::shaderCacheGiven() ? "false" : "true", 1);
     setenv("VR_AUDIO", "null", 1);
     setenv("VR_ROOT_PREFIX", m_dir.file("root").c_str(), 1);
     setenv("VR_NVRAM_DIR", m_dir.file("nvram").c_str(), 1);

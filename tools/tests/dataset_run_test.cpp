@@ -56,7 +56,7 @@ class DataSetRun : public testing::Test {
     const std::vector<std::string> env = {"DISPLAY=" + s_server->display(),
                                           "LIBGL_ALWAYS_SOFTWARE=1",
                                           "LP_NUM_THREADS=2",
-                                          "MESA_SHADER_CACHE_DISABLE=true",
+                                          vrtest::shaderCacheSetting(),
                                           "VR_AUDIO=wav:" + m_dir.file("mix.wav"),
                                           "VUD_DIR=" + m_dir.file("work"),
                                           "VR_ROOT_PREFIX=" + m_dir.file("root"),

@@ -53,7 +53,7 @@ class ProgramRun : public testing::Test {
     // The test's own settings first; these fill in the rest.
     for (const std::string& setting :
          {"DISPLAY=" + s_server->display(), std::string("LIBGL_ALWAYS_SOFTWARE=1"),
-          std::string("MESA_SHADER_CACHE_DISABLE=true"), std::string("VR_AUDIO=null"), "VR_ROOT_PREFIX=" + root(""),
+          vrtest::shaderCacheSetting(), std::string("VR_AUDIO=null"), "VR_ROOT_PREFIX=" + root(""),
           "VR_NVRAM_DIR=" + m_dir.file("nvram"), "VR_PANEL_SCRIPT=" + m_dir.file("script.txt")}) {
       const std::string name = setting.substr(0, setting.find('=') + 1);
       bool given = false;
