@@ -42,9 +42,11 @@ if(VR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${vr_launcher})
 endif()
 
-# Programs link with mold when it is installed: a sanitizer test program links
-# in a third of the time the system's linker takes.
-find_program(VR_MOLD mold)
+# Programs link with lld when it is installed: a sanitizer test program links
+# in under half the time the system's linker takes. (Debian 12's mold is
+# faster still, but lays out some programs with a thread-local variable so
+# that the loader cannot start them.)
+find_program(VR_LLD ld.lld)
 
 get_filename_component(VR_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 # The build's data directory: what the program reads at run time (the
@@ -63,8 +65,8 @@ target_compile_options(vr_flags INTERFACE
   $<$<CXX_COMPILER_ID:GNU>:-fcheck-new>)
 target_include_directories(vr_flags INTERFACE ${VR_ROOT})
 target_link_libraries(vr_flags INTERFACE Threads::Threads)
-if(VR_MOLD)
-  target_link_options(vr_flags INTERFACE -fuse-ld=mold)
+if(VR_LLD)
+  target_link_options(vr_flags INTERFACE -fuse-ld=lld)
 endif()
 
 if(VR_FLAVOUR STREQUAL "asan")

@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build          # the build (CMakePresets.json: Ninja)
   ccache                     # compiles shared between builds and clones (cmake/Project.cmake)
-  mold                       # the linker of every flavour (cmake/Project.cmake)
+  lld                        # the linker of every flavour (cmake/Project.cmake)
   g++                        # the asan, tsan and release flavours
   clang-14 libclang-rt-14-dev  # the fuzz flavour: libFuzzer and clang's sanitizer runtimes
-  libgtest-dev libgmock-dev  # every test program (vr_test links GTest::gtest and GTest::gmock)
+  libgtest-dev               # every test program (vr_test links GTest::gtest)
   libbenchmark-dev           # the benchmarks of the release flavour (vr_benchmark)
   libx11-dev                 # the engine's window, the desktop panel, the shell and tools (X11::X11)
   libxext-dev                # linked by the X test and video-mode extensions (X11::Xtst, X11::Xxf86vm)
