@@ -34,6 +34,8 @@ void _sScene::waitFrame() {
   waitMain();
   presentScaledWindow();
   g_gl.glXSwapBuffers(g_pDisplay, g_hWin);
+  // The next frame's first clear is made in full whatever came before.
+  _sRender::forgetStencilContents();
   _sSystem::ulPrevGPUTime = _sSystem::getTimeHighPrec() - _sSystem::ulWaitFrameEndTime;
   _sSystem::ulWaitFrameEndTime = _sSystem::getTimeHighPrec();
 }

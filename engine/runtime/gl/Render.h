@@ -135,6 +135,19 @@ class _sRender {
   static _sSceneFrameBuffer* bk_pFrameBuffer;  // current target; null: the primary
   static u32 bk_fb;                            // framebuffer object bound now; 0: none
 
+  // What the stencil buffer holds, when known: the value of the last stencil
+  // clear, on the target it covered whole, while nothing could have written
+  // the buffer since (the stencil test stays off, the write mask whole, no
+  // other target cleared, no copy or new storage, the frame not shown yet).
+  // A clear to that value again leaves the stencil out: the layers of a
+  // frame each clear it, and a stencil-only clear rewrites every word of a
+  // packed depth-stencil buffer to keep its depth.
+  static bool bk_stencilKnown;
+  static const _sSceneFrameBuffer* bk_stencilKnownTarget;
+  static u32 bk_stencilKnownFb;
+  static u32 bk_stencilKnownValue;
+  static void forgetStencilContents() { bk_stencilKnown = false; }
+
   // Sets the cache to its start values and GL to match.
   static void initializeRenderStatus();
 

@@ -97,7 +97,10 @@ _sHiddenDraw::~_sHiddenDraw() {
   g_gl.glScissor(m_box[0], m_box[1], m_box[2], m_box[3]);
 }
 
-void _sRender::setEnableStencil(bool on) { toggle(bk_isEnableStencil, on, GL_STENCIL_TEST); }
+void _sRender::setEnableStencil(bool on) {
+  if (on) forgetStencilContents();  // draws may write it from now on
+  toggle(bk_isEnableStencil, on, GL_STENCIL_TEST);
+}
 
 void _sRender::setEnableMultiSample(bool on) { toggle(bk_isEnableMultiSample, on, GL_MULTISAMPLE); }
 

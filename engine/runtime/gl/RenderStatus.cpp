@@ -102,6 +102,10 @@ const _sSerial::_sDisplayList* _sRender::pCurrentDisplayList = nullptr;
 s32 _sRender::currentStateIndex = 0;
 _sSceneFrameBuffer* _sRender::bk_pFrameBuffer = nullptr;
 u32 _sRender::bk_fb = 0;
+bool _sRender::bk_stencilKnown = false;
+const _sSceneFrameBuffer* _sRender::bk_stencilKnownTarget = nullptr;
+u32 _sRender::bk_stencilKnownFb = 0;
+u32 _sRender::bk_stencilKnownValue = 0;
 
 namespace {
 
@@ -222,6 +226,7 @@ void _sRender::initializeRenderStatus() {
   bk_viewportWidth = 0;
   bk_viewportHeight = 0;
 
+  forgetStencilContents();
   bk_isEnableStencil = false;
   bk_stencil_op_fail = bk_stencil_op_zfail = bk_stencil_op_pass = _sScene::STENCIL_KEEP;
   bk_stencil_func = _sScene::CMP_ALWAYS;
@@ -271,6 +276,18 @@ void _sRender::getViewport(u32* x, u32* y, u32* width, u32* height) {
 
 void _sRender::clear(bool color, bool depth, bool stencil, _sSerial::_sColor8 colorValue,
                      f32 depthValue, u32 stencilValue) {
+  const _sSceneFrameBuffer* target = getCurrentFrameBuffer();
+  // The stencil's contents are followed only while draws cannot write it and
+  // a clear writes all of its bits.
+  const bool followed = stencil && !bk_isEnableStencil && bk_stencil_write_mask == ~0u &&
+                        (_sSystem::ulFlags & _sSystem::FLAG_NO_STENCIL_CLEAR) == 0;
+  const bool holdsValue = followed && bk_stencilKnown && bk_stencilKnownTarget == target &&
+                          bk_stencilKnownFb == bk_fb && bk_stencilKnownValue == stencilValue;
+  // With the depth the stencil stays in: a whole depth-stencil word is
+  // written faster than the depth bits alone.
+  if (holdsValue && !depth) {
+    stencil = false;
+  }
   if (!color && !depth && !stencil) {
     return;
   }
@@ -279,12 +296,12 @@ void _sRender::clear(bool color, bool depth, bool stencil, _sSerial::_sColor8 co
   // glClear ignores the viewport; a smaller viewport is enforced by a
   // scissor box for the duration of the clear.
   bool scissorForClear = false;
+  bool whole = false;
   if (!bk_isEnableScissorTest) {
-    const _sSceneFrameBuffer* target = getCurrentFrameBuffer();
     u32 targetWidth = target != nullptr ? target->getWidth() : 0;
     u32 targetHeight = target != nullptr ? target->getHeight() : 0;
-    bool whole = bk_viewportX == 0 && targetHeight - bk_viewportY - bk_viewportHeight == 0 &&
-                 bk_viewportWidth == targetWidth && bk_viewportHeight == targetHeight;
+    whole = bk_viewportX == 0 && targetHeight - bk_viewportY - bk_viewportHeight == 0 &&
+            bk_viewportWidth == targetWidth && bk_viewportHeight == targetHeight;
     if (!whole) {
       gl.glScissor(static_cast<GLint>(bk_viewportX), static_cast<GLint>(bk_viewportY),
                    static_cast<GLsizei>(bk_viewportWidth), static_cast<GLsizei>(bk_viewportHeight));
@@ -313,6 +330,13 @@ void _sRender::clear(bool color, bool depth, bool stencil, _sSerial::_sColor8 co
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   gl.glClear(mask);
+  if (stencil && !holdsValue) {
+    // A part cleared to another value leaves the whole unknown.
+    bk_stencilKnown = followed && whole;
+    bk_stencilKnownTarget = target;
+    bk_stencilKnownFb = bk_fb;
+    bk_stencilKnownValue = stencilValue;
+  }
   if (depthMaskRaised) {
     gl.glDepthMask(GL_FALSE);
   }

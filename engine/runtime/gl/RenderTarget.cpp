@@ -118,6 +118,7 @@ void _sSceneFrameBuffer::copyFrameToTexture(_sSerial::_sTexture* texture, u32 ds
 
 void _sSceneFrameBuffer::copyRegion(const _sRenderTextureInfo& texture, u32 dstX, u32 dstY, u32 srcX, u32 srcY,
                                     u32 width, u32 height) const {
+  _sRender::forgetStencilContents();  // the texture may be another target's stencil
   // Top-left coordinates to GL's bottom-left ones.
   const GLint x = static_cast<GLint>(srcX);
   const GLint y = static_cast<GLint>(m_param.height) - static_cast<GLint>(srcY) - static_cast<GLint>(height);

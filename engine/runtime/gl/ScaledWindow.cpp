@@ -45,6 +45,7 @@ u32 makeTexture(GLint internal, u32 width, u32 height, GLenum format, GLenum typ
 
 bool beginScaledWindow(u32 frameWidth, u32 frameHeight, u32 windowWidth, u32 windowHeight) {
   endScaledWindow();
+  _sRender::forgetStencilContents();
   if (frameWidth == windowWidth && frameHeight == windowHeight) {
     return true;
   }

@@ -133,6 +133,7 @@ bool _sSceneFrameBuffer::initialize(Param* param) {
   if (param == nullptr) {
     return false;
   }
+  _sRender::forgetStencilContents();
   Param wanted = *param;
   bool made = false;
   if (wanted.useFBO && g_glh_helper.has(GLCap::packed_depth_stencil)) {
@@ -324,6 +325,7 @@ bool _sSceneFrameBuffer::createWindowContext(const Param& param) {
 }
 
 void _sSceneFrameBuffer::terminate() {
+  _sRender::forgetStencilContents();  // its storage goes, or is made anew
   const bool window = m_pDrawable != nullptr && m_pDrawable->display == nullptr;
   if (_sRender::bk_pFrameBuffer == this) {
     // Drawing must not go on into a target that is going away.

@@ -18,6 +18,7 @@ void resetEngine() {
   ov::_sScene::setPostSceneCallBack(nullptr, nullptr);
   ov::g_bUseUserVideoSyncControl = false;
   ov::_sRender::bk_pFrameBuffer = nullptr;
+  ov::_sRender::forgetStencilContents();
 }
 
 }  // namespace vrtest

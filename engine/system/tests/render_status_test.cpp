@@ -2,6 +2,7 @@
 // recording driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -286,6 +287,7 @@ TEST_F(RenderStatusTest, ClearLimitsItselfToTheViewport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     recorder.calls.clear();
+    _sRender::forgetStencilContents();
     _sRender::bk_viewportX = c.viewport[0];
     _sRender::bk_viewportY = c.viewport[1];
     _sRender::bk_viewportWidth = c.viewport[2];
@@ -297,6 +299,74 @@ TEST_F(RenderStatusTest, ClearLimitsItselfToTheViewport) {
     EXPECT_EQ(_sRender::bk_isWriteDepth, c.depthWrite);
     EXPECT_EQ(_sRender::bk_isEnableScissorTest, c.scissorOn);
   }
+  _sScene::_pPrimaryFrameBuffer = nullptr;
+}
+
+// A stencil clear to the value the whole buffer already holds is left out,
+// until something could have written the buffer; the steps run in order on
+// a 640 x 480 primary target with a whole viewport.
+TEST_F(RenderStatusTest, AStencilClearToTheValueInPlaceIsLeftOut) {
+  FakeWindow window;
+  ov::_sSceneFrameBuffer primary;
+  ov::_sSceneFrameBuffer other;
+  load("");
+  ASSERT_TRUE(makePrimary(recorder, primary));
+  _sRender::bk_viewportX = _sRender::bk_viewportY = 0;
+  _sRender::bk_viewportWidth = 640;
+  _sRender::bk_viewportHeight = 480;
+  _sRender::forgetStencilContents();
+
+  const Calls stencil7 = {call("glClearStencil", 7), call("glClear", GL_STENCIL_BUFFER_BIT)};
+  struct Step {
+    const char* name;
+    void (*before)();
+    bool color, depth;
+    u32 value;
+    Calls expected;
+  };
+  const Step steps[] = {
+      {"first clear", nullptr, false, false, 7, stencil7},
+      {"again", nullptr, false, false, 7, {}},
+      {"with the colour", nullptr, true, false, 7,
+       {call("glClearColor", 0.0f, 0.0f, 0.0f, 0.0f), call("glClear", GL_COLOR_BUFFER_BIT)}},
+      {"with the depth, kept whole", nullptr, false, true, 7,
+       {call("glClearDepth", 1.0), call("glClearStencil", 7),
+        call("glClear", GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)}},
+      {"another value", nullptr, false, false, 3, {call("glClearStencil", 3), call("glClear", GL_STENCIL_BUFFER_BIT)}},
+      {"back to the first", nullptr, false, false, 7, stencil7},
+      {"after the stencil test was on", [] { _sRender::setEnableStencil(true); _sRender::setEnableStencil(false); },
+       false, false, 7, stencil7},
+      {"with part of the bits writable",
+       [] { _sRender::setStencilWriteMask(0x0F); },
+       false, false, 7, stencil7},
+      {"twice with part of the bits writable", nullptr, false, false, 7, stencil7},
+      {"whole bits again", [] { _sRender::setStencilWriteMask(~0u); }, false, false, 7, stencil7},
+      {"a part to another value", [] { _sRender::bk_isEnableScissorTest = true; }, false, false, 3,
+       {call("glClearStencil", 3), call("glClear", GL_STENCIL_BUFFER_BIT)}},
+      {"the whole after a part", [] { _sRender::bk_isEnableScissorTest = false; }, false, false, 7, stencil7},
+      {"a part to the value in place", [] { _sRender::bk_isEnableScissorTest = true; }, false, false, 7, {}},
+      {"once forgotten", [] { _sRender::bk_isEnableScissorTest = false; _sRender::forgetStencilContents(); },
+       false, false, 7, stencil7},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.before != nullptr) s.before();
+    recorder.calls.clear();
+    _sRender::clear(s.color, s.depth, true, ov::_sSerial::_sColor8::zero, 1.0f, s.value);
+    EXPECT_EQ(recorder.calls, s.expected);
+  }
+
+  // Another target's stencil is its own: a clear there is made (within a
+  // scissor box, as that target was never made), and the primary's next
+  // clear too.
+  _sRender::bk_pFrameBuffer = &other;
+  recorder.calls.clear();
+  _sRender::clear(false, false, true, ov::_sSerial::_sColor8::zero, 1.0f, 7);
+  EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), call("glClear", GL_STENCIL_BUFFER_BIT)), 1);
+  _sRender::bk_pFrameBuffer = nullptr;
+  recorder.calls.clear();
+  _sRender::clear(false, false, true, ov::_sSerial::_sColor8::zero, 1.0f, 7);
+  EXPECT_EQ(recorder.calls, stencil7);
   _sScene::_pPrimaryFrameBuffer = nullptr;
 }
 
