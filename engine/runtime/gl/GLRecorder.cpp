@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <tuple>
 
 #include "engine/runtime/gl/GLHelper.h"
@@ -85,11 +86,17 @@ constexpr GLEntryPoints kRecording = makeGLStubTable<GLRecording>();
 
 // Names an entry answers to: its own, and its listed name bare or with a
 // suffix the loader may add.
-bool answersTo(const char* entry, const char* listed, const std::string& name) {
+// Every lookup is held against every entry: no allocation here.
+bool answersTo(const char* entry, const char* listed, std::string_view name) {
   if (name == entry || name == listed) {
     return true;
   }
-  return name == std::string(listed) + "ARB" || name == std::string(listed) + "EXT";
+  const std::string_view base = listed;
+  if (name.size() != base.size() + 3 || name.substr(0, base.size()) != base) {
+    return false;
+  }
+  const std::string_view suffix = name.substr(base.size());
+  return suffix == "ARB" || suffix == "EXT";
 }
 
 void* recordingLookup(const char* name) {

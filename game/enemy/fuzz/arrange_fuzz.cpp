@@ -19,6 +19,7 @@
 #include "engine/task/IdManager.h"
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/EnemySetup.h"
+#include "game/shell/util/StandInLog.h"
 #include "game/shell/TaskSystem.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/tools/StageWriter.h"
@@ -115,5 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   delete tasks;  // ends the arrangement
   delete stage;
   if (db != nullptr) db->destroy();
+  // The stand-ins' log grows with every input; emptied, an input gives back
+  // all it took, and libFuzzer does not search the heap for a leak after it.
+  g_standInLog.clear();
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/EnemySetup.h"
+#include "game/shell/util/StandInLog.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
@@ -110,5 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   delete_EnemyManager();
   delete tasks;
+  // The stand-ins' log grows with every input; emptied, an input gives back
+  // all it took, and libFuzzer does not search the heap for a leak after it.
+  g_standInLog.clear();
   return 0;
 }
