@@ -413,6 +413,10 @@ function(vr_make_test_program program)
                 DIR)
       get_property(${key} GLOBAL PROPERTY VR_TEST_GROUP_${group}_${key})
     endforeach()
+    # The software renderer draws in the calling thread: the tests run side
+    # by side on every core already, and its own drawing threads, handed
+    # each flush of a frame, cost a third more processor time than they save.
+    list(PREPEND ENV "LP_NUM_THREADS=0")
     list(APPEND sources ${SOURCES})
     list(APPEND libs ${LIBS} ${ENVIRONMENT_TARGETS})
     list(APPEND depends ${DEPENDS})
