@@ -192,7 +192,10 @@ enemyDeathParam VRBEnemyScoreModule::makeParam() const {
   p.hitCount = m_iHitCount;
   const float sum = m_fDamage[0] + m_fDamage[1];
   p.share1P = sum != 0.0f ? m_fDamage[0] / sum : 0.0f;
-  const _sVector3d position = m_pOwner->getCenterPos();
+  // The enemy's own position, not its centre bone: a modelled enemy's centre
+  // swings with its animation.
+  const _sVector3d position =
+      m_pOwner->m_pModules != nullptr ? m_pOwner->m_pModules->m_MoveModule.m_vPos : _sVector3d::zero;
   _sVector3d screen;
   VRBEnemyBase::getProjectXYZ(&screen, &position, -1, nullptr);
   const float quarter = VRBEnemyBase::getDrawSizeX() / 2.0f;

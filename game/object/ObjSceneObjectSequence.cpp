@@ -167,9 +167,12 @@ void VrbObjModuleSceneObject::setSequenceNormal(int sequence, int priority, int 
 
 void VrbObjModuleSceneObject::resetCurrentSequence() {
   if (!isSequence(m_current.sequence)) return;
+  // Both restarts forced, so that step 0 is entered again even when it is
+  // current; entering clears them, and no restart is left for a later change.
+  m_bForceSequenceRestart = true;
   m_bForceAnimationRestart = true;
   takePriority(getSequencePriority(m_current.sequence));
-  if (!isAt(m_current.sequence, 0)) enter(m_current.sequence, 0);
+  setSequence(m_current.sequence, 0);
 }
 
 int VrbObjModuleSceneObject::requestSequence(int sequence, int priority) {

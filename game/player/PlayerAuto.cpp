@@ -145,7 +145,6 @@ bool acpPlayer::autoAimStep() {
 void acpPlayer::autoActionPress() {
   const vrbActionSequence& seq = *g_pActionSequence;
   const bool fast = g_ctxDebug.m_bAutoPlayOption;
-  s32 reload = 0;
   switch (seq.m_iActionKind) {
     case kActionButton:
       // Only the player the trial asks for presses, and not every time.
@@ -154,20 +153,20 @@ void acpPlayer::autoActionPress() {
       autoActionCount = fast ? -rndMod(10) : -(10 + rndMod(15));
       if (rnd() % (fast ? 2u : 4u) == 0) bufShot = 1;
       return;
-    case kActionRapid: {
-      // A time allowance far below zero would leave no divisor.
-      const s32 span = std::max<s32>(1, static_cast<s32>(g_GameParam.getActionTimeRate()) + (fast ? 5 : 10));
-      reload = -(5 + rndMod(static_cast<u32>(span)));
-      break;
-    }
-    case kActionTiming:
-      reload = -(20 + rndMod(10));
-      break;
-    default:
-      return;  // the aim trials take no presses
+    case kActionRapid:
+    case kActionTiming: break;
+    default: return;  // the aim trials take no presses
   }
   if (++autoActionCount < 0) return;
-  autoActionCount = reload;
+  // The reload is drawn with the press only: a waiting frame leaves the
+  // game's one random sequence where it is.
+  if (seq.m_iActionKind == kActionRapid) {
+    // A time allowance far below zero would leave no divisor.
+    const s32 span = std::max<s32>(1, static_cast<s32>(g_GameParam.getActionTimeRate()) + (fast ? 5 : 10));
+    autoActionCount = -(5 + rndMod(static_cast<u32>(span)));
+  } else {
+    autoActionCount = -(20 + rndMod(10));
+  }
   bufShot = 1;
 }
 

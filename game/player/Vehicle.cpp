@@ -134,8 +134,8 @@ void acpVehicle::init(int stage) {
   m_vPrevPos = m_vPos;
   m_vVelocity = m_vLocalVelocity = _sVector3d::zero;
   m_fGroundSpeedY = 0.0f;
-  m_vEyeOffset = m_vEyePos = _sVector3d::zero;
-  m_fPhase = m_fPhase2 = m_fBob = 0.0f;
+  m_vEyeOffset = m_vEyeStart = m_vEyeTarget = m_vEyePos = _sVector3d::zero;
+  m_fPhase = m_fPhase2 = m_fBob = m_fMotorAngle = 0.0f;
   for (int i = 0; i < 4; ++i) m_fSpringHeight[i] = m_fSpringSpeed[i] = 0.0f;
   m_vOffset = m_vOffsetTarget = m_vOffsetStep = _sVector3d::zero;
   m_fYawOffset = m_fYawOffsetTarget = m_fYawOffsetStep = 0.0f;

@@ -260,7 +260,7 @@ void onNeck(const char* tobbo, const char* pendant, const char* stick, bool shor
   }
 }
 
-// Stage 5, the jungle.
+// Stage 5, the forest.
 void stage5(int cue) {
   if (cue == 33 || cue == 41) {
     const bool first = cue == 33;

@@ -333,6 +333,14 @@ TEST_F(EnemyLife, ScreenSideOfTheReport) {
     EXPECT_NEAR(p.screenX, r.screenX, 1e-4) << r.x;
     EXPECT_NEAR(p.depth, 50, 1e-3) << r.x;
   }
+  // A modelled enemy reports where it is, wherever its centre bone swings.
+  enemy->m_bModel = true;
+  enemy->m_Modules.m_SOModule.m_vCenter = {0, 0, -50};
+  enemy->m_Modules.m_MoveModule.m_vPos = {50 * 4.0f / 3.0f, 0, -80};
+  const enemyDeathParam p = score().makeParam();
+  EXPECT_NEAR(p.screenX, 50.0f / 80.0f, 1e-4);
+  EXPECT_NEAR(p.depth, 80, 1e-3);
+  enemy->m_bModel = false;
 }
 
 // One frame without a model: the hooks and the module steps in order.

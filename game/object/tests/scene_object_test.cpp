@@ -215,6 +215,26 @@ TEST_F(SceneObjectModule, ReEnteringAndKeepingTheAnimation) {
   EXPECT_FLOAT_EQ(idle->_currentFrame, 0.0f);
 }
 
+// Resetting the current sequence restarts its animation even on step 0, and
+// leaves no restart behind for the next change of sequence.
+TEST_F(SceneObjectModule, ResettingTheCurrentSequenceRestartsItOnce) {
+  auto so = make();
+  frames(*so, 12);
+  ixo::Animation* idle = so->getAnimation(1);
+  ASSERT_EQ(so->getCurrentAnimation(), idle);
+  ASSERT_GT(idle->_currentFrame, 0.0f);
+  so->resetCurrentSequence();
+  EXPECT_FLOAT_EQ(idle->_currentFrame, 0.0f);
+  EXPECT_FALSE(so->m_bForceSequenceRestart);
+  EXPECT_FALSE(so->m_bForceAnimationRestart);
+  frames(*so, 5);
+  const float frame = idle->_currentFrame;
+  so->setSequenceForce(5, -1, 0);  // its step 0 is idle again at speed 2: idle keeps running
+  EXPECT_EQ(so->getCurrentSequence(), 5);
+  EXPECT_FLOAT_EQ(idle->_currentFrame, frame);
+  EXPECT_FLOAT_EQ(so->getFrameSpeed(), 1.0f);
+}
+
 TEST_F(SceneObjectModule, ACrossFadeMixesTheOldPoseInPerBoneWithTheOffsetFullyNew) {
   auto so = make();  // idle: chest x 10
   frames(*so, 5);

@@ -449,6 +449,33 @@ TEST_F(AutoPlayer, ActionSequencePressesFollowTheTrialsKindAndPacing) {
     seq.m_bStop = false;
   }
 }
+// A rapid-fire or timing trial draws its reload with the press: a frame that
+// waits for the next press leaves the game's random sequence untouched.
+TEST_F(AutoPlayer, ATrialsWaitingFrameTakesNoRandomNumber) {
+  for (const int kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    runAction(kind);
+    g_ctxDebug.m_bAutoPlayOption = false;
+    g_GameParam.m_fActionTimeRate = 0;
+    acpPlayer& p = *g_pPlayer1;
+    p.autoActionCount = -5;
+    p.bufShot = 0;
+    ov::_sRandom::initRandMT(5489u);
+    std::mt19937 twin(5489u);
+    p.autoActionPress();
+    EXPECT_EQ(p.autoActionCount, -4);
+    EXPECT_FALSE(p.bufShot);
+    EXPECT_EQ(ov::_sRandom::getRandMT_U32(), twin()) << "no draw while waiting";
+    ov::_sRandom::initRandMT(5489u);
+    twin.seed(5489u);
+    p.autoActionCount = -1;
+    p.autoActionPress();
+    EXPECT_TRUE(p.bufShot);
+    EXPECT_EQ(p.autoActionCount,
+              kind == 1 ? -(5 + static_cast<int>(twin() % 10)) : -(20 + static_cast<int>(twin() % 10)));
+  }
+}
+
 
 // Through an action sequence the aim takes steps of half the window, and an
 // armed player with nothing around keeps its last goal without firing.

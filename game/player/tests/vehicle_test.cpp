@@ -387,6 +387,21 @@ TEST_F(Vehicle, ResetPutsItBackOnTheCourseKeepingDistanceAndTarget) {
   EXPECT_EQ(v.m_iResets, 1);
 }
 
+// A vehicle used in one game and set up again for the next starts its kind
+// state afresh: the boat's motor straight, no eye blend under way.
+TEST_F(Vehicle, InitClearsTheKindStateOfAUsedVehicle) {
+  acpVehicle& v = ride("line");
+  v.m_fMotorAngle = 0.5f;
+  v.m_vEyeStart = {1, 2, 3};
+  v.m_vEyeTarget = {4, 5, 6};
+  v.m_fBob = 1.0f;
+  v.init();
+  EXPECT_EQ(v.m_fMotorAngle, 0.0f);
+  EXPECT_EQ(v.m_vEyeStart, V::zero);
+  EXPECT_EQ(v.m_vEyeTarget, V::zero);
+  EXPECT_EQ(v.m_fBob, 0.0f);
+}
+
 }  // namespace
 
 namespace {
