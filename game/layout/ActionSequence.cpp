@@ -111,14 +111,16 @@ void vrbActionSequence::initResult() {
 
 int vrbActionSequence::start(int n) {
   if (!m_bReady || n > kCautionSequence) return 0;
-  // A negative number has no sequence to run, and nothing would end it:
-  // the controller stays idle.
-  if (n < 0) {
-    g_dbgConsole.errPrintf("vrbActionSequence start no error\n");
-    return 0;
-  }
   m_iSequenceNo = n;
   m_bInstruction = false;
+  // A negative number has no sequence to run, and nothing would end it:
+  // its number is kept and the results cleared, and the controller stays
+  // idle.
+  if (n < 0) {
+    g_dbgConsole.errPrintf("vrbActionSequence start no error\n");
+    initResult();
+    return 0;
+  }
   if (n == 0) delCaution();
   const vrbActionSceneBody* scene = n == kCautionSequence ? nullptr : vrbActionScene_create(n);
   if (n == kCautionSequence) putCaution();

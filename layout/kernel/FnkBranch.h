@@ -120,6 +120,8 @@ class _fnkBranch : public _fnkBase {
   _fnkLeaf* leafList(u32 i) const { return _ppLeafList != nullptr && i < _leafCount ? _ppLeafList[i] : nullptr; }
   // Whether leaf control i has made its first generation.
   bool firstGenerationDone(u32 i) const { return _pFirstDone != nullptr && i < _leafCount && _pFirstDone[i] != 0; }
+  // The texture index selected for leaf control i; -1 when there is none.
+  s32 currentTexture(u32 i) const { return _pTexture != nullptr && i < _leafCount ? _pTexture[i] : -1; }
 
   ZvMatrix _handOver;
   _fnkBranchStatus _status;

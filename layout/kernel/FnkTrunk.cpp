@@ -332,10 +332,13 @@ s32 FnkTrunk::IsBranchRunning(s32 id) {
   if (!active() || _ppBranch == nullptr || !selectTrunk()) return 0;
   for (u32 b = 0; b < _branchCount; ++b) {
     _fnkBranch* branch = _ppBranch[b];
-    if (branch == nullptr || branch->hasEnded() || branch->isFailed()) continue;
+    if (branch == nullptr || branch->hasEnded()) continue;
     const _fndBranchControl* record = selectBranch(b);
     if (record == nullptr || record->id != id) continue;
-    if (branch->_isLeafsRunning() != 0 || record->life > 0.0f) return 1;
+    if (record->life > 0.0f) return 1;
+    // A failed branch has no leaves: its record's life alone counts.
+    if (branch->isFailed()) continue;
+    if (branch->_isLeafsRunning() != 0) return 1;
     for (u32 i = 0; i < branch->leafControlCount(); ++i) {
       if (!branch->firstGenerationDone(i)) return 1;
     }
@@ -366,19 +369,21 @@ s32 FnkTrunk::IsEnd() {
   if (isFailed() || _ppBranch == nullptr || _branchCount == 0 || !selectTrunk()) return _hasRun;
   for (u32 b = 0; b < _branchCount; ++b) {
     _fnkBranch* branch = _ppBranch[b];
-    // A failed branch never runs: it holds nothing back.
-    if (branch == nullptr || branch->isFailed()) continue;
+    if (branch == nullptr) continue;
     const _fndBranchControl* record = selectBranch(b);
     if (record == nullptr) continue;
     if (branch->hasEnded()) {
       if (record->chainCount != 0) return 0;
       continue;
     }
-    if (branch->_isLeafsRunning() != 0) {
+    // A failed branch has no leaves to run or wait for; its record's life
+    // still holds the trunk.
+    if (!branch->isFailed() && branch->_isLeafsRunning() != 0) {
       _hasRun = 1;
       return 0;
     }
     if (record->life > 0.0f) return 0;
+    if (branch->isFailed()) continue;
     for (u32 i = 0; i < branch->leafControlCount(); ++i) {
       if (!branch->firstGenerationDone(i)) return 0;
     }
@@ -441,8 +446,9 @@ s32 FnkTrunk::ChangeCurrertModel(s32 branchId, s32 leafId, s8 index) {
 
 s32 FnkTrunk::ChangeCurrertTexture(s32 branchId, s32 leafId, s32 index) {
   if (_status._pDataInst == nullptr) return 0;
-  // The index lands in a signed byte: anything outside 0 to 127 is ignored.
-  if (index < 0 || index > 127 || _ppBranch == nullptr || !selectTrunk()) return 1;
+  // The index is cut to a signed byte (300 selects 44); the branch ignores
+  // what comes out negative.
+  if (_ppBranch == nullptr || !selectTrunk()) return 1;
   for (u32 b = 0; b < _branchCount; ++b) {
     _fnkBranch* branch = _ppBranch[b];
     if (branch == nullptr || branch->record() == nullptr) continue;
@@ -467,7 +473,8 @@ QvObject3D* FnkTrunk::searchQvObject3D(s32 branchId, s32 leafId) {
     for (u32 i = 0; i < branch->leafControlCount(); ++i) {
       u32 steps = 0;
       for (_fnkLeaf* leaf = branch->leafList(i); leaf != nullptr && steps < record->leafCount; ++steps) {
-        if (leaf->_pControl->id == leafId && leaf->_pControl->kind == 0) return leaf->_status._pObject;
+        // The first leaf of the id answers, model or not (null then).
+        if (leaf->_pControl->id == leafId) return leaf->_status._pObject;
         leaf = leaf->_pNext != nullptr ? leaf->_pNext : leaf->_pChild;
       }
     }

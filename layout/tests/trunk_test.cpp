@@ -318,6 +318,27 @@ TEST_F(Trunks, ModuleControlAndListSwitchReachTheirTargetsOnly) {
   EXPECT_EQ(t.getBranch(1)->leafList(0)->_momlistId, -1) << "another branch id";
 }
 
+// A failed branch (a hierarchy deeper than 256 leaf controls) has no leaves
+// to run or wait for, but a positive life in its record still keeps it
+// running and holds the trunk's end.
+TEST_F(Trunks, AFailedBranchCountsByItsRecordsLifeAlone) {
+  for (const char* life : {"5", "0"}) {
+    SCOPED_TRACE(life);
+    trunks.clear();
+    std::string text = "trunk\n  branch id=4\n    leaf kind=7 probability=100 lifeMin=2\n";
+    text += std::string("  branch id=9 flags=0x101 life=") + life + "\n";
+    for (int i = 0; i < 257; ++i) text += "    leaf kind=7 probability=100\n";
+    FnkTrunk& t = start(text);
+    frame(t);
+    ASSERT_TRUE(t.getBranch(1)->isFailed());
+    const bool held = std::string(life) != "0";
+    EXPECT_EQ(t.IsBranchRunning(9), held ? 1 : 0);
+    EXPECT_EQ(t.IsEnd(), 0) << "the first branch's leaf runs";
+    frames(t, 4);
+    EXPECT_EQ(t.IsEnd(), held ? 0 : 1);
+  }
+}
+
 TEST_F(Trunks, RestartSetFrameAndTheEndLatch) {
   FnkTrunk idle(1.0f);
   EXPECT_EQ(idle.Restart(), 0);
@@ -360,7 +381,7 @@ TEST_F(Trunks, RestartSetFrameAndTheEndLatch) {
 
 // The walk goes to the next sibling, else to the child, for at most the
 // branch's leaf control count steps.
-TEST_F(Trunks, SearchFindsTheFirstModelLeafOfALeafIdWithinTheControlCount) {
+TEST_F(Trunks, SearchFindsTheFirstLeafOfALeafIdWithinTheControlCount) {
   for (int parents : {1, 2}) {
     SCOPED_TRACE(parents);
     trunks.clear();
@@ -386,6 +407,28 @@ TEST_F(Trunks, SearchFindsTheFirstModelLeafOfALeafIdWithinTheControlCount) {
     EXPECT_EQ(t._getObjectPtr(3), nullptr) << "the top leaf is not a model";
     EXPECT_EQ(t.ChangeCurrertModel(3, 2, 1), 1);
     EXPECT_EQ(t.ChangeCurrertTexture(3, 2, -1), 1);
+    // The index is cut to a signed byte: 300 selects 44, 130 (-126) nothing.
+    EXPECT_EQ(t.ChangeCurrertTexture(3, 2, 300), 1);
+    EXPECT_EQ(t.getBranch(0)->currentTexture(1), 44);
+    EXPECT_EQ(t.ChangeCurrertTexture(3, 2, 130), 1);
+    EXPECT_EQ(t.getBranch(0)->currentTexture(1), 44);
+  }
+  // The first leaf of the id answers even when it is not a model.
+  {
+    trunks.clear();
+    fnkwriter::FnrDescription r;
+    r.slots.push_back({true, 0, datatest::modelChunk("m")});
+    load("trunk\n"
+         "  branch id=3 flags=0x101\n"
+         "    leaf kind=7 probability=100 id=2\n"
+         "    leaf kind=0 probability=100 id=2\n"
+         "      resource list=1 slot=0\n",
+         &r);
+    FnkTrunk& t = another();
+    frame(t);
+    ASSERT_NE(t.getBranch(0)->leafList(0)->_pChild, nullptr);
+    ASSERT_NE(t.getBranch(0)->leafList(0)->_pChild->_status._pObject, nullptr);
+    EXPECT_EQ(t.searchQvObject3D(3, 2), nullptr);
   }
   FnkTrunk idle(1.0f);
   EXPECT_EQ(idle.ChangeCurrertModel(3, 2, 1), 0) << "no data instance";

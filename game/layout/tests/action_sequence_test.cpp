@@ -140,9 +140,14 @@ TEST_F(ActionSequences, TheRandomSetsDrawTheirRolesAndSet11TakesThePairSet10Left
 TEST_F(ActionSequences, StartIsRefusedWhileRunningPastElevenOrTwiceInAFrame) {
   EXPECT_EQ(controller->start(12), 0);
   EXPECT_TRUE(controller->m_bReady);
+  controller->m_iRate = 50;
+  controller->m_bInstruction = true;
   EXPECT_EQ(controller->start(-1), 0);
   EXPECT_EQ(count("vrbActionSequence start no error\n"), 1);
   EXPECT_TRUE(controller->m_bReady) << "nothing would end it";
+  EXPECT_EQ(controller->m_iSequenceNo, -1);
+  EXPECT_EQ(controller->m_iRate, 0);
+  EXPECT_FALSE(controller->m_bInstruction);
   controller->m_iRate = 50;
   EXPECT_EQ(controller->start(3), 1);
   EXPECT_FALSE(controller->m_bReady);
