@@ -32,7 +32,14 @@ void BM_EnemyFrame(benchmark::State& state) {
   for (int i = 0; i < n; ++i) {
     _sMatrix34 m = _sMatrix34::unit;
     m.m[0][3] = static_cast<float>(i % 100);
-    enemies.push_back(new enemytest::TTestEnemy(3, m));
+    auto* e = new enemytest::TTestEnemy(3, m);
+    // There is no ground here: a grounded enemy would end itself after a
+    // few frames without it, and the frame runs outside the task's own
+    // procedure (where the game runs it), so the task would go at once, in
+    // the middle of the frame. Held free of the ground, the enemies stay
+    // for as long as the benchmark measures.
+    e->m_Modules.m_MoveModule.m_bFree = true;
+    enemies.push_back(e);
   }
   for (auto _ : state) {
     for (enemytest::TTestEnemy* e : enemies) e->m_Modules.calc();
