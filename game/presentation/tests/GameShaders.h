@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/shader/ShaderManager.h"
@@ -21,7 +22,16 @@ namespace vrtest {
 class GameShaders {
  public:
   GameShaders() : m_dir("extra_shader") {
-    std::filesystem::copy(std::string(VR_DATA_DIR) + "/extraShader/Cg", m_dir.path(), std::filesystem::copy_options::recursive);
+    namespace fs = std::filesystem;
+    fs::copy(std::string(VR_DATA_DIR) + "/extraShader/Cg", m_dir.path(), fs::copy_options::recursive);
+    // The sources only: a program run from the build's data directory has
+    // left its compiled programs beside them, and a start from those would
+    // compile nothing.
+    std::vector<fs::path> compiled;
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir.path())) {
+      if (entry.path().extension() == ".asm_gl") compiled.push_back(entry.path());
+    }
+    for (const fs::path& file : compiled) fs::remove(file);
     m_previous = ov::_sScene::pShaderManager;
     m_manager = new ov::_sShaderManager;
     m_manager->initialize();
