@@ -147,6 +147,8 @@ class VRBEnemySOModule {
   // the defaults where none was set (0 for a category without one); the
   // default normal sequence starts at step 0.
   void initSequence(u32 n, const SSequence* const* table);
+  // The tree count again from the scene object (0 without one).
+  void setTreeNumber();
   void setSeqNameTbl(const char**) {}
   void setActNameTbl(const char** names) { m_ppActionNames = names; }
 

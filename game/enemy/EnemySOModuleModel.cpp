@@ -46,6 +46,8 @@ void VRBEnemySOModule::registerRow(const char* model, int row, const SAnimationT
   m_ppAnimation[row] = id != 0 ? m_pSceneObject->_pAnimationArray[id - 1] : nullptr;
 }
 
+void VRBEnemySOModule::setTreeNumber() { m_ulTreeNum = m_pSceneObject != nullptr ? m_pSceneObject->_treeNumber : 0; }
+
 void VRBEnemySOModule::finishSceneObject() {
   m_ulTreeNum = m_pSceneObject->_treeNumber;
   ov::_sTree* body = getTree(0);

@@ -79,6 +79,9 @@ TEST_F(EnemySOModelTest, BuildsTheModelAndItsRows) {
   ASSERT_NE(so().m_pSceneObject, nullptr);
   EXPECT_TRUE(enemy->m_bModel);
   EXPECT_EQ(so().getTreeNum(), 2);
+  so().m_ulTreeNum = 0;
+  so().setTreeNumber();
+  EXPECT_EQ(so().getTreeNum(), 2) << "taken again from the scene object";
   for (int i = 0; i < 4; ++i) {
     ASSERT_NE(row(i), nullptr) << i;
     EXPECT_EQ(row(i), so().m_pSceneObject->_pAnimationArray[i]) << "row " << i << " is id " << i + 1;
@@ -128,6 +131,8 @@ TEST_F(EnemySOModelTest, WithoutPelvisOrWithoutModel) {
   EXPECT_EQ(m.m_pSceneObject, nullptr);
   EXPECT_FALSE(bodiless->m_bModel);
   EXPECT_EQ(m.getTreeNum(), 0);
+  m.setTreeNumber();
+  EXPECT_EQ(m.getTreeNum(), 0) << "no scene object";
   m.initSequence(5, kTable);
   m.requestSequence(ATTACK, -1);
   m.processSequence();
