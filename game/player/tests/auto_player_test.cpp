@@ -449,6 +449,7 @@ TEST_F(AutoPlayer, ActionSequencePressesFollowTheTrialsKindAndPacing) {
     seq.m_bStop = false;
   }
 }
+
 // A rapid-fire or timing trial draws its reload with the press: a frame that
 // waits for the next press leaves the game's random sequence untouched.
 TEST_F(AutoPlayer, ATrialsWaitingFrameTakesNoRandomNumber) {
