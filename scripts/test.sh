@@ -11,6 +11,10 @@ scripts/deps.sh
 duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
 jobs=$(nproc)
+# The tests run one more at a time than there are cores: the program's runs
+# sleep five seconds after an orderly end and wait for its windows, and a
+# test that waits leaves its core to the next one.
+testJobs=$((jobs + 1))
 times=()
 # The times are printed on the way out, so a failing run shows them too.
 report() { [ ${#times[@]} -eq 0 ] || printf '%s\n' "${times[@]}" "total $(duration "$SECONDS")"; }
@@ -22,7 +26,7 @@ for flavour in asan tsan fuzz; do
   cmake --build --preset "$flavour" -j "$jobs"
   built=$SECONDS
   times+=("$(printf '%-5s build %s' "$flavour" "$(duration $((built - start)))")")
-  ctest --preset "$flavour" -j "$jobs"
+  ctest --preset "$flavour" -j "$testJobs"
   times[-1]+=", tests $(duration $((SECONDS - built)))"
 done
 echo "=== all tests passed"

@@ -142,6 +142,12 @@ inline bool refuseRequestedScene() {
   return true;
 }
 
+// The environment of a run that looks at none of its pictures: the software
+// renderer then fills no pixels, which is most of a ride's time. Every GL
+// call, its state, vertices and shaders still go through the driver; the
+// window stays black.
+inline constexpr std::pair<const char*, const char*> kNoPixels{"LP_NO_RAST", "true"};
+
 inline std::string listed(const std::vector<int>& v) {
   std::string out;
   for (int n : v) out += (out.empty() ? "" : ", ") + std::to_string(n);

@@ -21,7 +21,7 @@ using namespace vrridetest;
 TEST_F(ProgramInProcess, TestModeRunsTheMenuAndItsExitEndsTheEngine) {
   auto scenario = [this] {
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
-    runProgram({"-t"}, "at 80 tap test\n", watcher);
+    runProgram({"-t"}, "at 80 tap test\n", watcher, {kNoPixels});
     expect(watcher.testMenuCurrent, "the test menu is the top loop");
     expect(watcher.request == CBORD_REQ_TEST, "request 19, not " + std::to_string(watcher.request));
     expect(has(watcher.texts, "GAME TEST MODE") && has(watcher.texts, "EXIT"), "the menu's texts");
@@ -38,7 +38,7 @@ TEST_F(ProgramInProcess, AttractModeAtOnceWithTheSeatAtHomeAndAWindowCloseStopsI
   auto scenario = [this] {
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
     watcher.closeAt = 60;
-    runProgram({}, "", watcher);
+    runProgram({}, "", watcher, {kNoPixels});
     expect(watcher.gameInputsQuiet, "the game's keyboard and mouse records stayed unchanged");
     expect(watcher.advFrame > 0 && watcher.advFrame <= 3,
            "attract mode from frame " + std::to_string(watcher.advFrame));
@@ -110,7 +110,7 @@ TEST_F(ProgramInProcess, TheDesktopPanelReachesTheGameAndF2StopsItInOrder) {
       }
       if (w.frames == 600) w.closeWindow();  // a fail-safe: F2 should have ended it
     };
-    runProgram({}, nullptr, watcher);
+    runProgram({}, nullptr, watcher, {kNoPixels});
     expect(triggerFrames.size() == 1, "the trigger went on in " + listed(triggerFrames) + " frames");
     expect(startFrames > 0, "START seen held");
     expect(coinsAfter == coinsBefore + 1,
@@ -153,7 +153,7 @@ class PowerUp : public ProgramInProcess {
         }
         if (w.frames == 5000 && closedAt < 0) w.closeWindow();  // fail-safe
       };
-      runProgram({}, nullptr, watcher, {{"VR_ATTENDANT", attendant ? "on" : "off"}});
+      runProgram({}, nullptr, watcher, {{"VR_ATTENDANT", attendant ? "on" : "off"}, kNoPixels});
       expect(watcher.advFrame > 3, "attract mode after the dialogue, frame " + std::to_string(watcher.advFrame));
       // Power-up, INITIALIZE, the tower's START, the ride's start position,
       // then attract mode (free play on a fresh settings image).
@@ -193,7 +193,7 @@ TEST_F(ProgramInProcess, AWindowCloseInTheMiddleOfAGameStopsItInOrder) {
     };
     std::string script;
     for (int f = 60; f <= 1500; f += 90) script += "at " + std::to_string(f) + " tap start1\n";
-    runProgram({}, script.c_str(), watcher);
+    runProgram({}, script.c_str(), watcher, {kNoPixels});
     ConsoleLines::stop();
     expect(gameFrame > 0, "the game started");
     // The play taken down before the collision world: no link of the
@@ -271,7 +271,7 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
     std::string script = "at 100 tap coin2\n";
     for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
     script += "on request 12 +30 tap trigger1\non request 12 +90 tap trigger1\n";
-    runProgram({}, script.c_str(), watcher);
+    runProgram({}, script.c_str(), watcher, {kNoPixels});
     expect(coinsAfter == coinsBefore + 1, "the coin in the bookkeeping");
     expect(creditsAfter == 1, "one credit, not " + std::to_string(creditsAfter));
     const std::vector<int>& r = watcher.requests;
@@ -347,7 +347,7 @@ TEST_F(ProgramInProcess, OnTheDataSetACoinInAttractModeSoundsTheCoinTone) {
       if (w.frames == 1) g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
     };
     watcher.closeAt = 220;
-    runProgram({}, "at 100 tap coin1\n", watcher, {{"VR_AUDIO", ("wav:" + wav).c_str()}});
+    runProgram({}, "at 100 tap coin1\n", watcher, {{"VR_AUDIO", ("wav:" + wav).c_str()}, kNoPixels});
     expectOrderlyEnd();
     finish();
   };

@@ -50,9 +50,11 @@ class ProgramRun : public testing::Test {
   // the extra environment.
   void launch(const std::vector<std::string>& args, const std::string& script, std::vector<std::string> env = {}) {
     m_dir.write("script.txt", std::vector<unsigned char>(script.begin(), script.end()));
-    // The test's own settings first; these fill in the rest.
+    // The test's own settings first; these fill in the rest. Nothing here
+    // looks at a picture, so the software renderer fills no pixels
+    // (LP_NO_RAST): the GL calls still go through it.
     for (const std::string& setting :
-         {"DISPLAY=" + s_server->display(), std::string("LIBGL_ALWAYS_SOFTWARE=1"),
+         {"DISPLAY=" + s_server->display(), std::string("LIBGL_ALWAYS_SOFTWARE=1"), std::string("LP_NO_RAST=true"),
           vrtest::shaderCacheSetting(), std::string("VR_AUDIO=null"), "VR_ROOT_PREFIX=" + root(""),
           "VR_NVRAM_DIR=" + m_dir.file("nvram"), "VR_PANEL_SCRIPT=" + m_dir.file("script.txt")}) {
       const std::string name = setting.substr(0, setting.find('=') + 1);

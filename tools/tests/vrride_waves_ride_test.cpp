@@ -67,7 +67,6 @@ namespace fx = dataset::fixture;
 
 constexpr int kHurtWindow = 450;  // frames a wave has to reach the riders before the auto-player shoots
 constexpr int kWaveLimit = 1200;  // frames after which the watcher ends a wave that would hold the ride
-constexpr int kPictureAfter = 60;  // frames into the flea wave of the kept picture
 constexpr unsigned kWidth = 2048, kHeight = 768;
 constexpr int kLongLimit = 700;   // and a wave the panel script shoots at, or one that leaves by itself
 // The rock balls' long stretch: their rows come 1,930 course frames before
@@ -413,13 +412,6 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
                     w.frames, cur.most, cur.hurts, cur.died, cur.left,
                     cur.endedByWatcher ? ", ended by the watcher" : "");
       }
-      // The picture of the flea swarms, kept as "waves_ride.png" in the
-      // build folder for a person to look at.
-      if (cur.kind == 5 && w.frames == cur.appearFrame + kPictureAfter) {
-        vrtest::WindowManager wm(s_server->display());
-        vrtest::writePng(std::string(VR_PICTURE_DIR) + "/waves_ride.png", kWidth, kHeight,
-                         wm.grab(ov::g_hWin, kWidth, kHeight));
-      }
       // The auto-player shoots for both players once the wave had its
       // time to reach the riders, until it is gone.
       // Against a swarm that strikes unasked the marksman opens fire as
@@ -508,7 +500,8 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         "on request 12 +50 tap trigger2\n"
         "on request 12 +60 press trigger1\non request 12 +280 aim 1 0.55 0.62\non request 12 +340 aim 1 0.41 0.6\n"
         "on request 12 +400 aim 1 0.81 0.62\non request 12 +900 release trigger1\n";
-    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
+    // The ride checks the waves, not pictures: it draws no pixels.
+    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, kNoPixels});
     expect(gameFrame > 0, "the game started");
     int hurts = 0;
     for (const Wave& wave : waves) {
