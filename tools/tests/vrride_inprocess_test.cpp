@@ -56,9 +56,9 @@ TEST_F(ProgramInProcess, AfterATestRunTheNextStartReturnsTheRideAndReachesAttrac
     runProgram({}, "", watcher);
     expect(watcher.advFrame > 0, "attract mode reached, requests " + listed(watcher.requests));
     const std::vector<int> ret = {16, 20, 21};
-    expect(std::search(watcher.requests.begin(), watcher.requests.end(), ret.begin(), ret.end()) !=
-               watcher.requests.end(),
-           "the return's requests " + listed(watcher.requests));
+    expect(
+        std::search(watcher.requests.begin(), watcher.requests.end(), ret.begin(), ret.end()) != watcher.requests.end(),
+        "the return's requests " + listed(watcher.requests));
     struct stat marker;
     expect(stat(m_dir.file("root/var/tmp/testhalt").c_str(), &marker) != 0, "the halt marker removed");
     expectOrderlyEnd();

@@ -207,7 +207,9 @@ TEST_F(RideDialogueTest, AReturnAskedForAfterAHaltedTestWaitsForInitialize) {
     play(k.before);
     play({{.request = 16, .status = 16},
           {.press = RIDE_SENSOR_RESET, .request = 16, .status = 16},
-          {.press = RIDE_SENSOR_INITIALIZE | RIDE_SENSOR_ARMREST, .release = RIDE_SENSOR_RESET, .request = 16,
+          {.press = RIDE_SENSOR_INITIALIZE | RIDE_SENSOR_ARMREST,
+           .release = RIDE_SENSOR_RESET,
+           .request = 16,
            .status = 16},
           {.press = RIDE_SENSOR_DOOR_LEFT, .release = RIDE_SENSOR_ARMREST, .request = 16, .status = 16},
           {.release = RIDE_SENSOR_DOOR_LEFT, .request = 16, .status = 20},
