@@ -23,12 +23,15 @@ struct lxci_ojob {
   s32 err;
 };
 
+// err: 0 read, 1 an error of the host, 2 the file ended before the size it
+// had when it was opened (it was cut short since).
 struct lxci_rjob {
   FILE* fp;
   s64 ofs;
   u8* buf;
   s32 len;
   s32 err;
+  s64 opened_size;
 };
 
 struct lxci_obj {
@@ -119,6 +122,13 @@ void lxci_ReadJob(void* p) {
     j->err = 1;
     return;
   }
+  // Only the last sector of a file is partly past its end; a read that
+  // stops short of the size the file had when it was opened would hand out
+  // zeros for data that was there.
+  if (got < (size_t)j->len && j->ofs + (s64)got < j->opened_size) {
+    j->err = 2;
+    return;
+  }
   if (got < (size_t)j->len) std::memset(j->buf + got, 0, (size_t)j->len - got);
 }
 
@@ -173,9 +183,13 @@ void lxci_ExecServer() {
       }
     } else if (h.stat == CVFS_STAT_TRANS && lxci_JobDone(&h)) {
       if (h.rjob.err) {
-        char text[LXCI_MAX_PATH + 64];
-        std::snprintf(text, sizeof text, "E2005072815 : Reading error occurred (%s).", h.path);
-        lxci_Err("lxci_ExecHndl", 355, text);
+        // A file cut short is not a fault of the host: the reader, which
+        // knows what the bytes were to be, says so.
+        if (h.rjob.err == 1) {
+          char text[LXCI_MAX_PATH + 64];
+          std::snprintf(text, sizeof text, "E2005072815 : Reading error occurred (%s).", h.path);
+          lxci_Err("lxci_ExecHndl", 355, text);
+        }
         h.numtr = 0;
         h.stat = CVFS_STAT_ERR;
       } else {
@@ -297,7 +311,7 @@ s32 lxci_ReqRd(void* p, s32 nsct, void* buf) {
     h->numtr = 0;
     return 0;
   }
-  h->rjob = lxci_rjob{h->fp, (s64)h->pos * LXCI_SCT_LEN, static_cast<u8*>(buf), n * LXCI_SCT_LEN, 0};
+  h->rjob = lxci_rjob{h->fp, (s64)h->pos * LXCI_SCT_LEN, static_cast<u8*>(buf), n * LXCI_SCT_LEN, 0, h->fsize};
   s32 id = ORVDLG_TryBeginInvoke(lxci.dlg, lxci_ReadJob, &h->rjob);
   if (id < 0) return 0;
   h->job_id = id;

@@ -83,6 +83,11 @@ class VolumeXAF : public Volume, public CreationFamily<VolumeXAF> {
   u32 getFileCount() const;
   bool isOpened() const { return m_pRecords != nullptr; }
 
+  // True when the path is a file of the volume whose data lay inside its
+  // host file when the volume opened and no longer does: the host file was
+  // cut short or removed since. Says nothing.
+  bool lostFile(const char* path);
+
   XAF_RECORD* searchRecordByPath(const char* path);
   // The named child of `directory`, the directory itself for ".", its parent
   // for ".."; null when absent. `length` characters of `name` are compared.
@@ -103,6 +108,11 @@ class VolumeXAF : public Volume, public CreationFamily<VolumeXAF> {
   // reported with its path and volume and gives null; the archive's other
   // files stay readable.
   const XAF_RECORD* findReadableFile(const char* path);
+  // The record's data inside its host file as it is now (measured, in
+  // bytes).
+  bool hostHolds(const XAF_RECORD* record) const;
+  // Sectors from the start of the record's host file to the end of its data.
+  u64 dataEnd(const XAF_RECORD* record) const;
   void fillAttributes(const XAF_RECORD* record, File::ATTR_INFO* attributes) const;
   const xaf::Header* header() const { return reinterpret_cast<const xaf::Header*>(m_pTable); }
 

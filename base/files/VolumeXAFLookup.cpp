@@ -2,6 +2,7 @@
 // attributes of archive files, and the file list.
 #include <cstring>
 
+#include "audio/middleware/osqf.h"
 #include "base/files/FileAccessorOSQ.h"
 #include "base/files/VolumeXAF.h"
 #include "base/platform/Platform.h"
@@ -104,8 +105,7 @@ const VolumeXAF::XAF_RECORD* VolumeXAF::findReadableFile(const char* path) {
   const VolumeXAF* holder = record->pVolume;
   // A damaged record (a cut sub-volume, a flipped size byte) costs only its
   // own file: the archive opened, and every other file still loads.
-  const u64 end = static_cast<u64>(record->startSector) + xaf::sectorsFor(record->storedSize, m_nSectorSize);
-  if (end > holder->m_nHostSectors) {
+  if (dataEnd(record) > holder->m_nHostSectors) {
     vud::Platform::diagnosis(vud::EL_ERROR, "VolumeXAF : file <%s> runs past the end of <%s>.\n", path,
                              holder->m_szVolumePath);
     return nullptr;
@@ -120,6 +120,23 @@ const VolumeXAF::XAF_RECORD* VolumeXAF::findReadableFile(const char* path) {
     return nullptr;
   }
   return record;
+}
+
+u64 VolumeXAF::dataEnd(const XAF_RECORD* record) const {
+  return static_cast<u64>(record->startSector) + xaf::sectorsFor(record->storedSize, m_nSectorSize);
+}
+
+bool VolumeXAF::hostHolds(const XAF_RECORD* record) const {
+  // To the byte: a cut inside the data's last sector loses data too. A
+  // removed host file measures 0.
+  const s64 bytes = OSQF_GetFileSize64(record->pVolume->m_szVolumePath);
+  const u64 end = static_cast<u64>(record->startSector) * m_nSectorSize + record->storedSize;
+  return bytes > 0 && end <= static_cast<u64>(bytes);
+}
+
+bool VolumeXAF::lostFile(const char* path) {
+  const XAF_RECORD* record = findFile(path);
+  return record != nullptr && dataEnd(record) <= record->pVolume->m_nHostSectors && !hostHolds(record);
 }
 
 void VolumeXAF::fillAttributes(const XAF_RECORD* record, File::ATTR_INFO* attributes) const {
@@ -137,15 +154,17 @@ void VolumeXAF::fillAttributes(const XAF_RECORD* record, File::ATTR_INFO* attrib
 }
 
 FileAccessor* VolumeXAF::getAsyncAccessor(const char* path, File::ATTR_INFO* attributes) {
+  // A file whose host was cut short since the volume opened is refused here
+  // already; the caller, which knows the file, says so.
   const XAF_RECORD* record = findReadableFile(path);
-  if (record == nullptr || record->pVolume->m_pAccessor == nullptr) return nullptr;
+  if (record == nullptr || record->pVolume->m_pAccessor == nullptr || !hostHolds(record)) return nullptr;
   fillAttributes(record, attributes);
   return record->pVolume->m_pAccessor;
 }
 
 FileAccessor* VolumeXAF::createSyncAccessor(const char* path, File::ATTR_INFO* attributes) {
   const XAF_RECORD* record = findReadableFile(path);
-  if (record == nullptr) return nullptr;
+  if (record == nullptr || !hostHolds(record)) return nullptr;
   FileAccessorOSQ* accessor = new FileAccessorOSQ();
   if (accessor == nullptr) return nullptr;
   const u64 sectors = xaf::sectorsFor(record->storedSize, m_nSectorSize);

@@ -439,6 +439,7 @@ void vrbFNScene::setAddParts_DummyStage() {
 void vrbFNScene::setmodel() {
   vrbFNSceneModels& models = *m_pModels;
   for (vrbFNSceneModelSet& set : models.set) set.count = 0;
+  models.skyLoaded = models.extraLoaded = false;
   m_iModelSetCount = 0;
   if (m_iKind == 4) return;
   const int stage = fnscene::gameStage();
@@ -475,17 +476,22 @@ void vrbFNScene::setmodel() {
     }
     set.count = count;
   }
+  // The models outlive the scenes, and with them the shapes of databases
+  // unloaded since: a model whose load failed now is not used.
   vrbFNSceneModelSet& sky = models.set[m_iStageSetCount];
   sky.count = 1;
-  acpStage::setSky(&sky.model[0], fnscene::skyKind(stage));
+  models.skyLoaded = acpStage::setSky(&sky.model[0], fnscene::skyKind(stage));
   m_iModelSetCount = m_iStageSetCount + 1;
   if (m_iSceneNo == 23) {
-    g_pBankManager->initModel(&models.extra, "stage2:stage2/model/plants/st2_title_kusa/st2_title_kusa.efo", 0);
-    setStateShadowCasterReceiver(&models.extra, false);
-    models.extra.setWorldMatrix(_sMatrix34::unit);
+    constexpr const char* kTitleGrass = "stage2:stage2/model/plants/st2_title_kusa/st2_title_kusa.efo";
+    models.extraLoaded = g_pBankManager->initModel(&models.extra, kTitleGrass, 0) != 0;
+    if (models.extraLoaded) {
+      setStateShadowCasterReceiver(&models.extra, false);
+      models.extra.setWorldMatrix(_sMatrix34::unit);
+    }
   } else if (m_iSceneNo >= 73 && m_iSceneNo <= 88) {
-    g_pBankManager->initModel(&models.extra, "sky04b.efo", 0);
-    setStateShadowCasterReceiver(&models.extra, false);
+    models.extraLoaded = g_pBankManager->initModel(&models.extra, "sky04b.efo", 0) != 0;
+    if (models.extraLoaded) setStateShadowCasterReceiver(&models.extra, false);
   }
 }
 
@@ -523,12 +529,12 @@ void vrbFNScene::putmodel() {
     for (int j = 0; j < set.count; ++j) {
       if (i < m_iStageSetCount) {
         set.tree[j].addScene(static_cast<ov::_sSceneManager*>(nullptr));
-      } else if (manager != nullptr) {
+      } else if (manager != nullptr && models.skyLoaded) {
         manager->addModel(&set.model[j]);
       }
     }
   }
-  if (manager == nullptr) return;
+  if (manager == nullptr || !models.extraLoaded) return;
   if (m_iSceneNo == 23) manager->addModel(&models.extra);
   if (m_iSceneNo >= 73 && m_iSceneNo <= 88) {
     models.extra.setWorldMatrix(models.set[m_iStageSetCount].matrix[0]);

@@ -30,6 +30,10 @@ struct vrbFNSceneModels {
   vrbFNSceneModelSet set[kSetNum];
   // The title grass of scene 23 or the night sky of scenes 73 to 88.
   ov::_sStandardModel extra;
+  // The sky set's model and the extra model loaded by their last loads: only
+  // then are they dressed or queued (placed, they are only given a matrix).
+  bool skyLoaded = false;
+  bool extraLoaded = false;
   ov::_sSerial::_sMatrix34 extraMatrix = ov::_sSerial::_sMatrix34::unit;
 };
 

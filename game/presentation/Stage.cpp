@@ -97,23 +97,26 @@ const char* acpStage::skyDatabaseName(int type) { return skyType(type).database;
 
 int acpStage::skyTypeOfStage(int stage) { return stage >= 0 && stage < kStages ? kStageSkyType[stage] : 1; }
 
-void acpStage::setSky(ov::_sStandardModel* model, int type) {
-  if (model == nullptr) return;
-  if (g_pBankManager != nullptr) g_pBankManager->initModel(model, skyType(type).database, 0);
+bool acpStage::setSky(ov::_sStandardModel* model, int type) {
+  if (model == nullptr) return false;
+  // A model whose sky did not load may still hold the shape of a database
+  // that is gone: nothing of it is touched.
+  if (g_pBankManager == nullptr || g_pBankManager->initModel(model, skyType(type).database, 0) == 0) return false;
   setStateCallBackByModel(model, skyType(type).callback, nullptr, nullptr);
   model->setSortGroup(kSkySortGroup);
   ov::_sSerial::_sShapeHeader* header = model->getShapeHeader();
-  if (header == nullptr) return;
+  if (header == nullptr) return true;
   for (s32 i = 0; i < header->getShapeNumber(); ++i) {
     const ov::_sSerial::_sShape* shape = header->getShape(i);
     if (shape != nullptr && shape->state != nullptr) shape->state->fillType = 1;
   }
   header->initialize();
+  return true;
 }
 
 void acpStage::init(int stage) {
   m_iSkyType = skyTypeOfStage(stage);
-  setSky(&m_skyModel, m_iSkyType);
+  m_bSkyLoaded = setSky(&m_skyModel, m_iSkyType);
   m_bFarModelActive = false;
   m_bEffectShadow = stage != 3;
   m_iFarModelNum = 0;
@@ -123,13 +126,14 @@ void acpStage::init(int stage) {
   if (stage == kFarSkyStage) {
     m_iSkyType = kFarSkyType;
     loadFarSky();
-    setSky(&m_skyModel, kFarSkyType);
+    m_bSkyLoaded = setSky(&m_skyModel, kFarSkyType);
   }
 }
 
 void acpStage::loadFarModel(int i, const char* database, int shape) {
   ov::_sStandardModel& model = m_farModel[i];
   m_bFarModelActive = g_pBankManager != nullptr && g_pBankManager->initModel(&model, database, shape) != 0;
+  m_bFarModelLoaded[i] = m_bFarModelActive;
   if (m_bFarModelActive) setStateShadowCasterReceiver(&model, true);
 }
 
@@ -155,7 +159,7 @@ void acpStage::loadFarSky() {
 void acpStage::changeSky(int type) {
   m_iSkyType = type;
   if (type == kFarSkyType) loadFarSky();
-  setSky(&m_skyModel, type);
+  m_bSkyLoaded = setSky(&m_skyModel, type);
 }
 
 f32 acpStage::farModelAngle() const { return currentStage() == 5 && m_iSkyType != kFarSkyType ? 0.0f : northAngle(); }
@@ -183,7 +187,9 @@ void acpStage::exec() {
 
   const int stage = currentStage();
   const bool gameOnly = stage == 3 || (stage == 2 && currentArea() == 17);
-  if (g_pStageManager != nullptr && g_pStageManager->m_bSkyDisp && (!gameOnly || inGame())) queue(m_skyModel);
+  if (m_bSkyLoaded && g_pStageManager != nullptr && g_pStageManager->m_bSkyDisp && (!gameOnly || inGame())) {
+    queue(m_skyModel);
+  }
 
   if (!m_bFarModelActive) return;
   const bool placed = stage == 5 && m_iSkyType != kFarSkyType;
@@ -192,11 +198,11 @@ void acpStage::exec() {
     ov::_sSerial::_sVector3d at = position;
     if (stage == 6) at.y = 0;
     for (int i = 0; i < m_iFarModelNum; ++i) {
-      if (m_farModel[i].isAvailable()) m_mtxFar[i] = turnedAt(a, at);
+      if (m_bFarModelLoaded[i]) m_mtxFar[i] = turnedAt(a, at);
     }
   }
   if (g_pStageManager == nullptr || !g_pStageManager->m_bFarDisp) return;
   for (int i = 0; i < m_iFarModelNum; ++i) {
-    if (m_farModel[i].isAvailable()) queue(m_farModel[i]);
+    if (m_bFarModelLoaded[i]) queue(m_farModel[i]);
   }
 }

@@ -14,8 +14,10 @@
 // story-scene player dresses its own sky models with setSky.
 //
 // Models come from the bank manager (g_pBankManager): without it, or when a
-// database lacks the shape, a model stays empty and is never queued. Angles
-// are radians; the north angle is the light manager's (0 without one).
+// database lacks the shape or cannot be read, a model is not used (never
+// queued, moved or dressed), whatever it was bound to before: a database
+// that is gone leaves its models pointing at nothing. Angles are radians;
+// the north angle is the light manager's (0 without one).
 //
 // Ownership: the sky model, the five far models and their world matrices
 // belong to the object; the shape headers belong to the bank's databases.
@@ -52,8 +54,10 @@ class acpStage {
   // 0xFFFF and makes every shape punch-through (the header recounted), so
   // that in layer 8 it draws after the opaque shapes and before the
   // transparent ones. The states are the database's: every model of it is
-  // dressed alike. Nothing for a null model.
-  static void setSky(ov::_sStandardModel* model, int skyType);
+  // dressed alike. True when the sky loaded; false for a null model and when
+  // the bank has no such sky, the model then left as it was and not to be
+  // used.
+  static bool setSky(ov::_sStandardModel* model, int skyType);
   // A new sky type; type 4 also loads the far sky into far model 0 (count
   // 1), which becomes a shadow caster and receiver when it loads.
   void changeSky(int skyType);
@@ -80,6 +84,10 @@ class acpStage {
   // only while it is set.
   bool m_bFarModelActive = false;
   s32 m_iFarModelNum = 0;
+  // The sky model, and each far model, loaded by its last load; only these
+  // are queued and moved.
+  bool m_bSkyLoaded = false;
+  bool m_bFarModelLoaded[kFarModels] = {};
 
  private:
   // Loads shape `shape` of the database into far model `i`; the active

@@ -429,6 +429,25 @@ bool vrbBankManager::readAuto(const char* name) {
   if (m_pFile == nullptr) return false;
   if (m_pFile->loadAuto(name)) return true;
   m_pFile->freeAutoBuffer();
+  sayIfChanged(name);
+  return false;
+}
+
+bool vrbBankManager::sayIfChanged(const char* name) {
+  const char* colon = name != nullptr ? std::strchr(name, ':') : nullptr;
+  if (colon == nullptr) return false;
+  const size_t length = static_cast<size_t>(colon - name);
+  for (int bank = 0; bank < kBankNum; ++bank) {
+    brevo::VolumeXAF* volume = m_pVolume[bank];
+    if (volume == nullptr || std::strlen(m_volumeName[bank]) != length ||
+        std::strncmp(m_volumeName[bank], name, length) != 0) {
+      continue;
+    }
+    if (!volume->lostFile(colon + 1)) return false;
+    g_dbgConsole.errPrintf("BANK:%s(%d) changed since it was opened, cannot read [ %s ]\n", volume->getVolumePath(),
+                           bank, name);
+    return true;
+  }
   return false;
 }
 
@@ -438,12 +457,17 @@ void vrbBankManager::freeAuto() {
 
 u8* vrbBankManager::readWhole(const char* name, u32* size) {
   *size = 0;
-  if (m_pFile == nullptr || !m_pFile->open(name, false)) return nullptr;
+  if (m_pFile == nullptr) return nullptr;
+  if (!m_pFile->open(name, false)) {
+    sayIfChanged(name);
+    return nullptr;
+  }
   const s32 bytes = m_pFile->getSize();
   u8* buffer = bytes > 0 ? static_cast<u8*>(Platform::raw_malloc(static_cast<size_t>(bytes))) : nullptr;
   if (buffer != nullptr && !m_pFile->load(buffer)) {
     Platform::raw_free(buffer);
     buffer = nullptr;
+    sayIfChanged(name);
   }
   if (buffer != nullptr) *size = static_cast<u32>(m_pFile->getRealSize());
   m_pFile->close();

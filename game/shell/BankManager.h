@@ -424,6 +424,11 @@ class vrbBankManager {
   // getRealSize() bytes, until freeAuto); false, nothing held, when it
   // cannot be read.
   bool readAuto(const char* name);
+  // A bank file that could not be read because its archive was cut short or
+  // removed since the bank opened: said in one line naming the archive, the
+  // bank and the file ("BANK:%s(%d) changed since it was opened, cannot read
+  // [ %s ]"); true then, false (nothing said) for any other cause.
+  bool sayIfChanged(const char* name);
   void freeAuto();
   // Reads a bank file whole into a new buffer of the engine allocator
   // (getSize() bytes); null when it cannot be read.

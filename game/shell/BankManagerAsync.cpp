@@ -226,7 +226,7 @@ void vrbBankManager::failHead(const char* what) {
   // A head that stayed would stop the queue for good, and with it every
   // stop and synchronous load: it is said, shown and dropped.
   const char* name = m_current.name != nullptr ? m_current.name : "";
-  g_dbgConsole.errPrintf("ERROR: %s %s.\n", what, name);
+  if (!sayIfChanged(name)) g_dbgConsole.errPrintf("ERROR: %s %s.\n", what, name);
   std::strncpy(m_errorName, name, kNameSize - 1);
   m_errorName[kNameSize - 1] = '\0';
   m_iErrorFrames = kErrorFrames;

@@ -1,7 +1,7 @@
 // The program's own start-up and main loop inside the test (see
-// InProcessHarness.h): test mode, attract mode, the desktop panel, the
-// power-up dialogue, a game bought with a coin, the data set's sound and
-// pictures.
+// InProcessHarness.h): test mode and the start after it, attract mode, the
+// desktop panel, the power-up dialogue, a game bought with a coin, the data
+// set's sound and pictures.
 #include "tools/tests/InProcessHarness.h"
 
 #include <stdlib.h>
@@ -31,6 +31,40 @@ TEST_F(ProgramInProcess, TestModeRunsTheMenuAndItsExitEndsTheEngine) {
     finish();
   };
   EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+}
+
+// A test left by EXIT with the ride stopped leaves "/var/tmp/testhalt";
+// the next start runs the ride's return, which the attendant's INITIALIZE
+// and RESET carry through to attract mode, and the marker is gone.
+TEST_F(ProgramInProcess, AfterATestRunTheNextStartReturnsTheRideAndReachesAttractMode) {
+  m_dir.write("root/var/tmp/seatini", {});
+  auto testRun = [this] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    runProgram({"-t"}, "at 80 tap test\n", watcher);
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(testRun(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+  struct stat info;
+  ASSERT_EQ(stat(m_dir.file("root/var/tmp/testhalt").c_str(), &info), 0) << "the test left no halt marker";
+  auto normalStart = [this] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    watcher.onFrame = [](Watcher& w) {
+      if (w.advFrame > 0 && w.frames == w.advFrame + 5) w.closeWindow();
+      if (w.frames == 2000 && w.advFrame < 0) w.closeWindow();  // fail-safe
+    };
+    runProgram({}, "", watcher);
+    expect(watcher.advFrame > 0, "attract mode reached, requests " + listed(watcher.requests));
+    const std::vector<int> ret = {16, 20, 21};
+    expect(
+        std::search(watcher.requests.begin(), watcher.requests.end(), ret.begin(), ret.end()) != watcher.requests.end(),
+        "the return's requests " + listed(watcher.requests));
+    struct stat marker;
+    expect(stat(m_dir.file("root/var/tmp/testhalt").c_str(), &marker) != 0, "the halt marker removed");
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(normalStart(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
 }
 
 TEST_F(ProgramInProcess, AttractModeAtOnceWithTheSeatAtHomeAndAWindowCloseStopsItInOrder) {

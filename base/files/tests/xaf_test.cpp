@@ -1,5 +1,7 @@
 // Archive volumes: a hand-assembled archive, refusals of damaged ones, path
 // lookup, the current directory and the file list.
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -315,6 +317,41 @@ TEST_F(ArchiveTest, ArchiveAccessors) {
   delete own;
   volume.closeAsyncAccessor(shared);  // stays with the volume
   EXPECT_TRUE(shared->isOpened());
+}
+
+// The volume file holding b.bin is cut inside it after the accessors
+// opened: their reads are refused rather than filled with zeros, the volume
+// says the file is lost and refuses new accessors to it, silently (the
+// reader names the file); the main file's files read as before.
+TEST_F(ArchiveTest, AFileCutShortUnderItsOpenAccessorsIsRefused) {
+  const std::string path = RawArchive::make(false).write(m_dir, "cut");
+  VolumeXAF volume;
+  ASSERT_TRUE(volume.open(path.c_str(), 2048));
+  const VolumeXAF::XAF_RECORD* b = volume.searchRecordByPath("top/sub/b.bin");
+  ASSERT_NE(b, nullptr);
+  FileAccessor* shared = volume.getAsyncAccessor("top/sub/b.bin", nullptr);
+  FileAccessor* own = volume.createSyncAccessor("top/sub/b.bin", nullptr);
+  ASSERT_TRUE(shared != nullptr && own != nullptr);
+  EXPECT_FALSE(volume.lostFile("top/sub/b.bin"));
+
+  ASSERT_EQ(truncate(b->pVolume->getVolumePath(), 2048 + 1500), 0);
+  u8 data[2 * 2048];
+  const std::string said = vrtest::captureOutput(stderr, 2, [&] {
+    EXPECT_EQ(own->read(data, 2), -1);
+    shared->setRange(static_cast<s32>(b->startSector), 2);
+    EXPECT_EQ(shared->read(data, 2), -1);
+    EXPECT_TRUE(volume.lostFile("top/sub/b.bin"));
+    EXPECT_EQ(volume.getAsyncAccessor("top/sub/b.bin", nullptr), nullptr);
+    EXPECT_EQ(volume.createSyncAccessor("top/sub/b.bin", nullptr), nullptr);
+  });
+  EXPECT_EQ(said, "");
+  delete own;
+  EXPECT_FALSE(volume.lostFile("top/a.txt"));
+  EXPECT_FALSE(volume.lostFile("top/missing.txt"));
+  ASSERT_TRUE(manager()->registerVolume(&volume, "cut"));
+  EXPECT_EQ(loadAll("cut:top/a.txt"), (Bytes{'h', 'e', 'l', 'l', 'o'}));
+  EXPECT_EQ(loadAll("cut:top/sub/b.bin"), (Bytes{0xDE, 0xAD}));
+  manager()->unregisterVolume("cut");
 }
 
 TEST(SubVolumePaths, NamesAndRefusals) {

@@ -97,6 +97,30 @@ TEST_F(SceneAddOns, PutmodelQueuesTheStageSetOnlyWhileItsScenePlays) {
   EXPECT_EQ(queued(), 0u) << "after the scene";
 }
 
+// The sky model outlives the scenes: bound by an earlier game to a database
+// unloaded since, it must be neither dressed nor queued when the next scene
+// finds no sky (read, it would be freed memory).
+TEST_F(SceneAddOns, ASkyLeftOnAnUnloadedDatabaseIsNotUsedWhenTheNextSceneFindsNone) {
+  vrbFNSceneModels& models = *scene().m_pModels;
+  ASSERT_EQ(g_pBankManager->initModel(&models.set[1].model[0], "si_pessa.efo", 0), 1);
+  g_pBankManager->del("si_pessa.efo");
+  ASSERT_EQ(g_pBankManager->getSceneDatabase("si_pessa.efo", 2), nullptr);
+  scene().start(kButterflyScene, 1);
+  frame();
+  ASSERT_EQ(scene().m_iModelSetCount, 2);
+  EXPECT_EQ(models.set[1].count, 1);
+  EXPECT_FALSE(models.skyLoaded);
+  ov::_sSceneManager* main = stack->layer(VRBSceneManager::kLayerMain);
+  const u32 before = main->getQueuedPacketNumber();
+  scene().putmodel();
+  const u32 put = main->getQueuedPacketNumber() - before;
+  // The stage set's trees alone give as many.
+  for (int j = 0; j < models.set[0].count; ++j) {
+    models.set[0].tree[j].addScene(static_cast<ov::_sSceneManager*>(nullptr));
+  }
+  EXPECT_EQ(main->getQueuedPacketNumber() - before - put, put);
+}
+
 // Scene 62: the butterfly's antennae (parts 22, 23), the second character's
 // hair with its tension mass (7) and parts 10 and 11, the first character's
 // part 2 on object (2, 0).

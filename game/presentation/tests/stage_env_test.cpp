@@ -7,10 +7,13 @@
 // system names collide with the engine's.
 #include "game/shell/tests/BankFixtures.h"
 // Then the rest.
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <memory>
 
+#include "base/files/VolumeXAF.h"
 #include "engine/runtime/ScenePacket.h"
 #include "engine/task/IdManager.h"
 #include "game/layout/FNScene.h"
@@ -374,6 +377,39 @@ TEST_F(StageEnv, AMissingDatabaseLeavesTheModelsEmptyAndUnqueued) {
   start(3);
   EXPECT_EQ(stage->m_iFarModelNum, 0);
   frame();
+}
+
+// Stage 5 played once; then its sky and river are unloaded, which leaves
+// the stage's models and a scene's sky on shapes that are gone, and the
+// bank's archive is cut before the skies: no sky loads again, and none of
+// the old models is dressed, moved or queued (read, they would be freed
+// memory).
+TEST_F(StageEnv, ASkyThatNoLongerLoadsLeavesItsModelUnused) {
+  open();
+  stageManager->setDisp(3, 2, true, true);
+  start(5);
+  frame();
+  ASSERT_EQ(queued(stage->skyModel()), 1);
+  ASSERT_EQ(queued(stage->farModel(0)), 1);
+  ov::_sStandardModel sceneSky;
+  EXPECT_TRUE(acpStage::setSky(&sceneSky, 2));
+
+  banks->del("sky02.efo");
+  banks->del("stage5.efo");
+  const auto* sky01 = banks->getVolume(vrbBankManager::BANK_SYSTEM)->searchRecordByPath("system/model/sky01.efo");
+  ASSERT_NE(sky01, nullptr);
+  ASSERT_EQ(truncate(dir.file("system.xaf").c_str(), sky01->startSector * vrbBankManager::kArchiveSectorSize + 10), 0);
+  console.clear();
+  EXPECT_FALSE(acpStage::setSky(&sceneSky, 2));
+  EXPECT_TRUE(console.contains("changed since it was opened, cannot read [ system:system/model/sky02.efo ]"));
+  for (int type : {4, 2}) {
+    stage->changeSky(type);
+    EXPECT_FALSE(stage->m_bSkyLoaded) << type;
+    EXPECT_FALSE(stage->m_bFarModelActive) << type;
+    frame();
+    EXPECT_EQ(queued(stage->skyModel()), 0) << type;
+    EXPECT_EQ(queued(stage->farModel(0)), 0) << type;
+  }
 }
 
 TEST_F(StageEnv, TheStageManagerCountsShapesByWordAndStoresItsDisplayFlags) {

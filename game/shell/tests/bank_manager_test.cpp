@@ -10,6 +10,7 @@
 
 #include "anim/AnimDatabase.h"
 #include "base/files/FileManager.h"
+#include "base/files/VolumeXAF.h"
 #include "base/reflection/Serializer.h"
 #include "engine/database/tests/RecordCompare.h"
 #include "engine/runtime/scene/Model.h"
@@ -25,6 +26,7 @@
 #include "game/stage/StageManager.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "testkit/CaptureOutput.h"
+#include "testkit/Wait.h"
 
 namespace banktest {
 
@@ -281,6 +283,88 @@ TEST_F(BankSuite, LookupMissesLoadAsTheirModeAllowsThenSaySo) {
   const int slot = banks->getFNDataNo("hud/menu.fnr", 0);
   ASSERT_GE(slot, 0);
   EXPECT_NE(banks->getLayoutResourceSlot(slot).pInstance, nullptr);
+}
+
+// The bank's archive changes under the open bank before a file of it is
+// read: cut inside the file, cut by the file's last byte, removed, or grown.
+// A read past the archive's new end is refused with one line naming the
+// archive, the bank and the file, synchronous or queued; what was loaded
+// stays, and a file the archive still holds whole reads as before.
+TEST_F(BankSuite, AnArchiveThatChangesUnderTheOpenBankRefusesReadsPastItsNewEnd) {
+  enum Change { kCutInside, kCutLastByte, kRemoved, kGrown };
+  struct Row {
+    const char* name;
+    Change change;
+    bool refused;
+  };
+  const Row rows[] = {
+      {"cut inside the file", kCutInside, true},
+      {"cut by its last byte", kCutLastByte, true},
+      {"removed", kRemoved, true},
+      {"grown", kGrown, false},
+  };
+  const std::string victim = "system:system/model/box.efo";
+  for (const Row& r : rows) {
+    for (const bool queued : {false, true}) {
+      SCOPED_TRACE(std::string(r.name) + (queued ? ", queued" : ", synchronous"));
+      banks.reset();  // the file library goes with its manager
+      openSystem();
+      const std::string archive = dir.file("system.xaf");
+      brevo::VolumeXAF* volume = banks->getVolume(kSystem);
+      const auto* box = volume->searchRecordByPath("system/model/box.efo");
+      const auto* walk = volume->searchRecordByPath("system/anim/walk.ixo");
+      const auto* col = volume->searchRecordByPath("system/collision/box_col.pvo");
+      ASSERT_TRUE(box != nullptr && walk != nullptr && col != nullptr);
+      const auto at = [](u32 sector) { return static_cast<off_t>(sector) * vrbBankManager::kArchiveSectorSize; };
+      const off_t boxStart = at(box->startSector);
+      // The fixture lists these two before the database: the cuts leave them whole.
+      ASSERT_LE(at(walk->startSector) + walk->storedSize, boxStart);
+      ASSERT_LE(at(col->startSector) + col->storedSize, boxStart);
+      banks->load("walk.ixo", false);
+      ASSERT_EQ(stateOf(kSystem, "system:system/anim/walk.ixo"), kLoaded);
+
+      switch (r.change) {
+        case kCutInside: ASSERT_EQ(truncate(archive.c_str(), boxStart + box->storedSize / 2), 0); break;
+        case kCutLastByte: ASSERT_EQ(truncate(archive.c_str(), boxStart + box->storedSize - 1), 0); break;
+        case kRemoved: ASSERT_EQ(unlink(archive.c_str()), 0); break;
+        case kGrown: {
+          FILE* f = std::fopen(archive.c_str(), "ab");
+          ASSERT_NE(f, nullptr);
+          std::fputs(std::string(5000, 'x').c_str(), f);
+          std::fclose(f);
+          break;
+        }
+      }
+      console.clear();
+      const std::string err = vrtest::captureOutput(stderr, 2, [&] {
+        if (queued) {
+          // The file layer's threads get a minute of real time.
+          banks->loadRequest("model/box.efo", false);
+          for (const vrtest::Deadline deadline(60); !deadline.passed() && banks->isLoading(); vrtest::pause(100)) {
+            banks->calc();
+          }
+        } else {
+          banks->load("model/box.efo", false);
+        }
+      });
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(stateOf(kSystem, victim), r.refused ? 0 : kLoaded);
+      EXPECT_EQ(banks->getRequestCount(), 0);
+      if (r.refused) {
+        ASSERT_EQ(console.lines().size(), 1u);
+        EXPECT_EQ(count("BANK:" + archive + "(0) changed since it was opened, cannot read [ " + victim + " ]\n"), 1);
+      } else {
+        EXPECT_EQ(count("BANK:"), 0);
+      }
+      EXPECT_EQ(stateOf(kSystem, "system:system/anim/walk.ixo"), kLoaded);
+      EXPECT_NE(banks->getAnimDatabase("walk.ixo", 2), nullptr);
+      // A file the archive still holds whole reads as before.
+      if (r.change != kRemoved) {
+        banks->load("box_col.pvo", false);
+        EXPECT_EQ(stateOf(kSystem, "system:system/collision/box_col.pvo"), kLoaded);
+      }
+    }
+  }
 }
 
 TEST_F(BankSuite, ModelsAreBoundToTheShapesOfBankDatabases) {

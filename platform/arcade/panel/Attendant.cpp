@@ -9,6 +9,7 @@ namespace {
 // Request codes the game sends, by the phase they stand for.
 constexpr u8 kWaitInitialize = 2;
 constexpr u8 kWaitStart = 3;
+constexpr u8 kAnswerStop = 16;
 bool isAttract(u8 r) { return r == 5 || r == 6 || r == 24 || r == 25; }
 bool isFreePlayAttract(u8 r) { return r == 6 || r == 25; }
 bool isPreparation(u8 r) { return r == 7 || r == 8; }
@@ -16,6 +17,7 @@ bool isBoarding(u8 r) { return r >= 7 && r <= 11; }
 
 // Board status codes.
 constexpr u8 kPoweredUp = 1;
+constexpr u8 kStopped = 16;
 constexpr u8 kReturnWaitsForReset = 20;
 
 }  // namespace
@@ -27,6 +29,7 @@ void Attendant::step(const CabinetView& view, PanelInput* input, Cabinet& cabine
   m_startWasDown = startDown;
 
   if (view.request == kWaitInitialize && view.status == kPoweredUp) input->set(Signal::Initialize);
+  if (view.request == kAnswerStop && view.status == kStopped) input->set(Signal::Initialize);
   if (view.status == kReturnWaitsForReset) input->set(Signal::Reset);
 
   if (view.request != kWaitStart) {

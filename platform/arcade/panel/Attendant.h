@@ -6,6 +6,8 @@
 // - presses the control tower's START (player 1's START) for one frame while
 //   the game waits for it (request 3), again every kStartRetryFrames frames
 //   while the game still waits, so no second press can reach attract mode;
+// - holds INITIALIZE while the game answers a stopped ride (request 16,
+//   status 16): a return the game asks for after a halted test starts on it;
 // - holds RESET while the board reports status 20 (the return after an
 //   emergency stop waits for it);
 // - has the riders unbuckle and buckle in: when the game prepares a game

@@ -32,6 +32,7 @@ void vrbRideBoard::reset() {
   m_homeStatus = 5;
   m_homeHold = 0;
   m_emergencyAcked = false;
+  m_returnOnInit = false;
   m_resetArmed = false;
   m_riderSeen = false;
   m_boardingAsked = false;
@@ -160,7 +161,18 @@ void vrbRideBoard::takeRequest(u8 request) {
       }
       break;
     case 16:
-      if (m_status == 16) m_emergencyAcked = true;
+      if (m_status == 16) {
+        m_emergencyAcked = true;
+      } else if (m_status == 1 || m_status == 26) {
+        // The game restarted after a test that left the ride halted: the
+        // ride stands stopped until the operator starts the return.
+        m_status = 16;
+        m_emergencyAcked = true;
+        m_returnOnInit = true;
+        m_initAsked = false;
+        m_homing = false;
+        m_vibration = VIB_NONE;
+      }
       break;
     case 17:
     case 23:
@@ -206,6 +218,7 @@ void vrbRideBoard::watchPanel() {
   if (stopCause && running) {
     m_status = 16;
     m_emergencyAcked = false;
+    m_returnOnInit = false;
     m_homing = false;
     m_vibration = VIB_NONE;
     return;
@@ -215,8 +228,10 @@ void vrbRideBoard::watchPanel() {
       if (m_initAsked && (s & RIDE_SENSOR_INITIALIZE)) m_status = 3;
       break;
     case 16:
-      if (m_emergencyAcked && !stopCause) {
+      if (m_emergencyAcked && !stopCause &&
+          (!m_returnOnInit || ((s & RIDE_SENSOR_INITIALIZE) != 0 && (s & kRiderConditions) == 0))) {
         m_status = 20;
+        m_returnOnInit = false;
         m_resetArmed = (s & RIDE_SENSOR_RESET) == 0;
       }
       break;

@@ -20,6 +20,11 @@
 // - emergency: a game-stop button or an open door gives 16 in every phase
 //   after power-up; once the game answered 16 and the cause is gone, 20; the
 //   RESET switch then gives 21 while the seat returns, then 5;
+// - a return asked for without a stop of its own (request 16 while powered
+//   up or stopped in test mode: the game was restarted after a test left the
+//   ride halted): 16, and once no stop cause is left and the riders' seat is
+//   closed (feet clear, armrest down, belts locked), the INITIALIZE switch
+//   gives 20; then as after an emergency;
 // - request 17 or 23 (game over) returns the seat and then reports 5;
 // - requests 19 and 26 give 26 (test mode);
 // - faults: an error number in status byte 7, and status 255 with the
@@ -106,6 +111,7 @@ class vrbRideBoard {
   u8 m_homeStatus;
   u32 m_homeHold;          // ticks before the return may end
   bool m_emergencyAcked;   // the game answered status 16
+  bool m_returnOnInit;     // status 16 came from request 16: INITIALIZE starts the return
   bool m_resetArmed;       // RESET was seen released in status 20
   bool m_riderSeen;        // a belt was unlocked since boarding began
   bool m_boardingAsked;    // boarding began on request 8

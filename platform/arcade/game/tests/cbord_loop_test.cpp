@@ -251,6 +251,32 @@ TEST_F(RideLoopTest, AHaltedTestRunsTheReturnFirst) {
   EXPECT_EQ(m_cbordLoop.m_iEntryState, -1);
 }
 
+// The same start against a freshly powered board: it stands stopped until
+// the operator's INITIALIZE, then the return runs as after an emergency
+// stop and ends in attract mode with the marker gone.
+TEST_F(RideLoopTest, AHaltedTestReturnsOnInitializeThenReset) {
+  touchMarker("/var/tmp/seatini");
+  touchMarker("/var/tmp/testhalt");
+  VRBCbord& b = start();
+  frame();
+  ASSERT_TRUE(runUntil([&] { return b.m_status.status == 16; }, 10));
+  frame();
+  EXPECT_EQ(state(), usrCbordLoop::STATE_WAIT_20);
+  EXPECT_TRUE(msg(1, 1));
+  m_sim.press(RIDE_SENSOR_INITIALIZE);
+  ASSERT_TRUE(runUntil([&] { return state() == usrCbordLoop::STATE_WAIT_21; }, 10));
+  EXPECT_EQ(b.m_uRequest, CBORD_REQ_RETURN_20);
+  EXPECT_TRUE(msg(1, 0));
+  m_sim.release(RIDE_SENSOR_INITIALIZE);
+  m_sim.press(RIDE_SENSOR_RESET);
+  ASSERT_TRUE(runUntil([&] { return state() == usrCbordLoop::STATE_WAIT_5; }, 10));
+  m_sim.release(RIDE_SENSOR_RESET);
+  ASSERT_TRUE(runUntil([&] { return m_manager.checkNextMode("adv"); }, 400));
+  EXPECT_FALSE(marker("/var/tmp/testhalt"));
+  EXPECT_EQ(b.getProcessMode(), 0);
+  EXPECT_EQ(b.m_uLedOverride, 0);
+}
+
 // The return after an emergency stop in attract mode, with the board's
 // dialogue: 16, the cause gone 20, RESET 21, home 5.
 TEST_F(RideLoopTest, TheReturnAfterAnEmergencyStop) {

@@ -8,7 +8,8 @@
 // their side of the board dialogues as the loops do: power-up (requests 1,
 // 2, 3 with the tower's START, 4), attract mode (5 in coin, 6 in ticket
 // operation), the preparation (8, then the riders' 9-11), the game (12) and
-// the return after an emergency stop (16, 20, 21).
+// the return after an emergency stop (16, 20, 21), also as the first thing
+// of a start after a test that left the ride halted.
 //
 // One frame: the panel and the attendant act, the JVS cycle is acknowledged,
 // the stand-in steps, the JVS requests go out, and the ride link exchanges
@@ -47,7 +48,7 @@ class StandIn {
  public:
   enum State { PowerUp, SerialCheck, WaitInitialize, WaitStart, Initializing, Attract, Preparation, Game, Return };
 
-  explicit StandIn(bool ticket) : m_ticket(ticket) {}
+  StandIn(bool ticket, bool halted) : m_ticket(ticket), m_halted(halted) {}
 
   void step(VRBCbord& c) {
     const u8 st = c.m_status.status;
@@ -56,6 +57,10 @@ class StandIn {
         c.m_uRequest = CBORD_REQ_POWER_UP;
         c.m_bSendEnable = true;
         m_state = SerialCheck;
+        if (m_halted) {
+          c.m_bSeatEnable = true;
+          toReturn(c);
+        }
         break;
       case SerialCheck:
         if (st == 1) m_state = WaitInitialize;
@@ -124,6 +129,7 @@ class StandIn {
   }
 
   bool m_ticket;
+  bool m_halted;
   State m_state = PowerUp;
 };
 
@@ -131,11 +137,12 @@ struct RigOptions {
   bool ticket = true;      // else coin operation, one coin a credit
   bool attendant = true;
   std::string script;      // the scripted panel's script ("": none)
+  bool halted = false;     // the ride was left halted: the start runs the return
 };
 
 class RideRig {
  public:
-  explicit RideRig(const RigOptions& options = {}) : m_game(options.ticket) {
+  explicit RideRig(const RigOptions& options = {}) : m_game(options.ticket, options.halted) {
     amtest::startEmulatedPlatform(m_dir.path(), &m_clock);
     g_bTestMode = false;
     g_iSystemShutdown = 0;

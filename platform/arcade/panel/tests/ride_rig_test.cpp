@@ -1,6 +1,6 @@
 // The attendant and the scripted panel in front of a whole simulated cabinet
-// (RideRig.h): the power-up dialogue, the return after an emergency stop,
-// the riders boarding in both operations, and a scripted coin and START
+// (RideRig.h): the power-up dialogue, the return after an emergency stop
+// and after a halted test, the riders boarding in both operations, and a scripted coin and START
 // giving the same board command log in two runs.
 #include <gtest/gtest.h>
 
@@ -65,6 +65,22 @@ TEST(PanelAttendant, ReturnAfterAnEmergencyStopGetsItsReset) {
     ASSERT_TRUE(rig.runUntil([&] { return rig.state() == StandIn::Attract; }, 300));
     EXPECT_EQ(rig.requests(), (std::vector<int>{1, 2, 3, 4, 6, 16, 20, 21, 6}));
     EXPECT_EQ(rig.board().board().switches() & RIDE_SENSOR_RESET, 0u);
+  }
+}
+
+TEST(PanelAttendant, BringsARideLeftHaltedByATestBack) {
+  for (bool attendant : {true, false}) {
+    SCOPED_TRACE(attendant ? "attendant" : "no attendant");
+    RideRig rig({true, attendant, "", true});
+    ASSERT_TRUE(rig.runUntil([&] { return rig.boardStatus() == 16; }, 10));
+    if (!attendant) {
+      rig.frames(60);
+      EXPECT_EQ(rig.boardStatus(), 16);  // INITIALIZE is nobody's
+      continue;
+    }
+    ASSERT_TRUE(rig.runUntil([&] { return rig.state() == StandIn::Attract; }, 300));
+    EXPECT_EQ(rig.requests(), (std::vector<int>{16, 20, 21, 6}));
+    EXPECT_EQ(rig.board().board().switches() & (RIDE_SENSOR_INITIALIZE | RIDE_SENSOR_RESET), 0u);
   }
 }
 

@@ -187,6 +187,39 @@ TEST_F(RideDialogueTest, EmergencyCausesTable) {
         {.release = RIDE_SENSOR_DOOR_LEFT, .request = 1, .status = 1}});
 }
 
+// A restart after a test that left the ride halted: the game asks for the
+// return (16) of a board that is freshly powered up, or still stopped in
+// test mode with the seat turned away. The operator's INITIALIZE starts it
+// once the riders' seat is closed, RESET brings the seat home.
+TEST_F(RideDialogueTest, AReturnAskedForAfterAHaltedTestWaitsForInitialize) {
+  struct Case {
+    const char* name;
+    std::vector<Step> before;
+  };
+  const Case cases[] = {
+      {"powered up", {{.request = 0, .status = 1}}},
+      {"halted in test mode",
+       {{.request = 19, .status = 26}, {.request = 19, .seat = 0x35, .status = 26, .position = 5, .until = true}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    m_sim.resetBoard();
+    play(k.before);
+    play({{.request = 16, .status = 16},
+          {.press = RIDE_SENSOR_RESET, .request = 16, .status = 16},
+          {.press = RIDE_SENSOR_INITIALIZE | RIDE_SENSOR_ARMREST,
+           .release = RIDE_SENSOR_RESET,
+           .request = 16,
+           .status = 16},
+          {.press = RIDE_SENSOR_DOOR_LEFT, .release = RIDE_SENSOR_ARMREST, .request = 16, .status = 16},
+          {.release = RIDE_SENSOR_DOOR_LEFT, .request = 16, .status = 20},
+          {.release = RIDE_SENSOR_INITIALIZE, .request = 20, .status = 20},
+          {.press = RIDE_SENSOR_RESET, .request = 20, .status = 21},
+          {.release = RIDE_SENSOR_RESET, .request = 21, .status = 5, .position = 1, .until = true},
+          {.request = 6, .status = 6}});
+  }
+}
+
 TEST_F(RideDialogueTest, GameOverReturnsTheSeatAndTestModeStopsIt) {
   toGame();
   play({{.request = 12, .seat = 0x63, .position = 11, .until = true},
