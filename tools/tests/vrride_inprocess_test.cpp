@@ -40,7 +40,7 @@ TEST_F(ProgramInProcess, AfterATestRunTheNextStartReturnsTheRideAndReachesAttrac
   m_dir.write("root/var/tmp/seatini", {});
   auto testRun = [this] {
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
-    runProgram({"-t"}, "at 80 tap test\n", watcher);
+    runProgram({"-t"}, "at 80 tap test\n", watcher, {kNoPixels});
     expectOrderlyEnd();
     finish();
   };
@@ -53,7 +53,7 @@ TEST_F(ProgramInProcess, AfterATestRunTheNextStartReturnsTheRideAndReachesAttrac
       if (w.advFrame > 0 && w.frames == w.advFrame + 5) w.closeWindow();
       if (w.frames == 2000 && w.advFrame < 0) w.closeWindow();  // fail-safe
     };
-    runProgram({}, "", watcher);
+    runProgram({}, "", watcher, {kNoPixels});
     expect(watcher.advFrame > 0, "attract mode reached, requests " + listed(watcher.requests));
     const std::vector<int> ret = {16, 20, 21};
     expect(
