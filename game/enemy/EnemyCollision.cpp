@@ -116,9 +116,13 @@ void VRBEnemyCollisionModule::setHitData(const tagNL_COLLI_RESULT* result, const
   VRBCollisionGridModule::setHitData(result, direction, entry, query);
   if (result == nullptr || m_pOwner == nullptr) return;
   // A boss's weak points take the hit first: its kind bits choose the hit
-  // effect and sounds.
+  // effect and sounds. A shot's own report (with its query) also takes the
+  // hits it left on weak points' spheres on its way in, which would
+  // otherwise come back as a second shot in the boss's frame.
   if (auto* boss = dynamic_cast<VRBEnemyBossBase*>(m_pOwner); boss != nullptr && boss->m_pBossModules != nullptr) {
-    boss->m_pBossModules->m_SightModule.setHitData();
+    VRBEnemySightModule& sights = boss->m_pBossModules->m_SightModule;
+    sights.setHitData();
+    if (query != nullptr) sights.takeCrossedSpheres();
   }
   m_pOwner->setHit();
 }

@@ -26,6 +26,13 @@ constexpr int kAirLast = 30;      // and for the last one
 
 void cue(u32 id) { vrbAudio_request_add_base(id, 0, false); }
 
+// Whether two hit records hold the same shot: the same query (shot id,
+// player and segment) reported in the same frame.
+bool sameShot(const VRBCollisionGridModule& a, const VRBCollisionGridModule& b) {
+  return a.m_iHitFrame == b.m_iHitFrame && a.m_iShotID == b.m_iShotID && a.m_iPlayer == b.m_iPlayer &&
+         a.m_vecHitDir == b.m_vecHitDir;
+}
+
 // The air blower at the seat of player 0 or 1; none for anyone else.
 int airType(int player) {
   return player == 0 || player == 1 ? VRBEnemyBase::kDeathAirType[player] : -1;
@@ -152,6 +159,23 @@ void VRBEnemySightModule::setHitData() {
     if (acpPlayer* p = *PlayerAddr[c->m_iPlayer]) p->hitCombo(m_pOwner);
   }
   playSounds(s, *c);
+}
+
+void VRBEnemySightModule::takeCrossedSpheres() {
+  VRBEnemyCollisionModule* c = collision();
+  if (c == nullptr || sights == nullptr || m_pJoint == nullptr) return;
+  for (int i = 0; i < sightNum; ++i) {
+    VRBCollisionNoModelModule& sphere = m_pJoint[i].sphere;
+    if (!sphere.m_bHit || !sameShot(sphere, *c)) continue;
+    sphere.m_bHit = false;
+    sphere.m_iHitFlags = 0;
+    if (m_iLastDamageFrame == static_cast<int>(VRBEnemyBase::getCount())) continue;
+    // The test projects the module's hit position: the sphere's, for once.
+    const _sVector3d body = c->m_HitResult.pos;
+    c->m_HitResult.pos = sphere.m_HitResult.pos;
+    setHitData();
+    c->m_HitResult.pos = body;
+  }
 }
 
 void VRBEnemySightModule::startEffect(SSight& s, int branch) {

@@ -14,8 +14,11 @@
 //
 // A shot that hits the boss's body reaches setHitData through the boss's
 // shot-collision module (which holds the hit); a shot that only meets a
-// sight's sphere is handed over by calc. At most one sight takes damage per
-// frame: the first one, in index order, whose screen circle holds the hit.
+// sight's sphere is handed over by calc. A shot that crosses a sphere and
+// goes on into the body is one shot: the body's report takes it whole
+// (takeCrossedSpheres), so its power reaches the boss once. At most one
+// sight takes damage per frame: the first one, in index order, whose screen
+// circle holds the hit.
 // A break blows air at the breaker's seat, reports the sight's score and
 // calls the boss's hitSightFunc (every damaging hit does); the time running
 // out calls beginSightTimeUpFunc once and ends the sights on the next frame;
@@ -122,6 +125,14 @@ class VRBEnemySightModule : public VRBSightBase {
   void calc() override;
   // The hit test for the hit the owner's shot-collision module holds.
   void setHitData();
+  // After setHitData for a shot the owner's shot-collision module has just
+  // taken: the spheres the same shot crossed on its way in give their hits
+  // up, since the body took the shot's power. While no sight has taken
+  // damage in this frame, each such hit still gets the hit test at the
+  // point where the shot crossed the sphere (in index order), so a shot
+  // through a weak point hurts it even when its hit on the body lies beside
+  // the sight's circle.
+  void takeCrossedSpheres();
   // The boss's beginSightTimeUpFunc.
   void beginTimeUp();
 

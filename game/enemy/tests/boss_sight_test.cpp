@@ -246,6 +246,49 @@ TEST_F(BossSight, AShotThroughASphereAloneReachesTheSightInTheFrameStep) {
   EXPECT_EQ(b->life(), life - 10) << "the sphere's power becomes the boss's damage";
 }
 
+// A shot that crosses a sight's sphere and goes on into the body is one
+// shot: the boss loses its power once and one sight takes it once, with one
+// hit reaction (the sight's), whether the body's hit lies in the sight's
+// circle or beside it (then the point where the shot crossed the sphere
+// counts).
+TEST_F(BossSight, AShotThroughASphereIntoTheBodyCountsOnce) {
+  struct Row {
+    const char* what;
+    float fromX;  // the shot starts this far beside the sight, level with it
+  };
+  const Row rows[] = {
+      {"straight, the body's hit in the circle", 0.0f},
+      {"slanted, the body's hit beside the circle", 40.0f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    TTestBoss* b = withSights();
+    VRBEnemySightModule& sights = b->sights();
+    const ov::_sSerial::_sVector3d c = sights.getSight(0)->pos;
+    const float life = b->life();
+    // From beside the camera through the chest sight's centre, on through
+    // the chest box at z = -50.
+    const ov::_sSerial::_sVector3d from = {c.x + r.fromX, c.y, 0};
+    const ov::_sSerial::_sVector3d to = {from.x + (c.x - from.x) * 100 / -c.z, c.y, -100};
+    VRBCollisionCheckModule shot;
+    shot.m_iFlags = VRBCollisionCheckModule::FLAG_REPORT | VRBCollisionCheckModule::FLAG_PLAYER1;
+    shot.m_fPower = 10;
+    shot.m_iShotID = 5000;
+    EXPECT_NE(shot.getCollisionL(to, from), 0);
+    EXPECT_TRUE(b->m_Collision.m_bHit) << "the shot went on into the body";
+    EXPECT_EQ(sights.getSight(0)->life, 20.0f);
+    EXPECT_EQ(b->m_iSetHitBits, 0x02) << "the sight's hit reaction";
+    frames(3);
+    EXPECT_EQ(sights.getSight(0)->life, 20.0f);
+    EXPECT_EQ(sights.getSight(1)->life, 120.0f);
+    EXPECT_EQ(count(b->m_log, "hitSightFunc"), 1);
+    EXPECT_EQ(count(b->m_log, "setHitFunc"), 1);
+    EXPECT_EQ(b->life(), life - 10) << "the boss takes the shot's power once";
+    b->end();
+    frame();
+  }
+}
+
 TEST_F(BossSight, TimeUpCallsItsHookOnceAndEndsTheSightsNextFrame) {
   TTestBoss* b = withSights(30, 0);
   frames(30);
