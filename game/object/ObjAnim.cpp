@@ -19,6 +19,8 @@ const char* const Sequence_NameTbl_AnimAnim[] = {"NORMAL", "END"};
 
 }  // namespace
 
+const char* const Anim_NameTbl_AnimAnim[2] = {"NORMAL", "END"};
+
 TObjAnim::TObjAnim(const char* model, const char* animation) { init(model, animation); }
 
 TObjAnim::~TObjAnim() = default;

@@ -58,6 +58,11 @@ class TObjAnim : public TObjBase, public TObjKindCount<TObjAnim> {
   static inline int s_iVoice = 0;
 };
 
+// The name of the animated object's one animation, "NORMAL", ended by
+// "END" like the sequence and action names its sequencer takes. The
+// sequencer keeps no animation names: nothing reads it.
+extern const char* const Anim_NameTbl_AnimAnim[2];
+
 // A model playing one animation; null (said) when a name is null or there
 // is no task manager. The bones of the model that the tension-mass table
 // lists get one decoration owned by the object (it ends with the object).
