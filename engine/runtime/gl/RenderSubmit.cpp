@@ -1,6 +1,7 @@
 // Draw submission, the part that needs no scene record: vertex attribute
 // set-up, immediate vertices, shaders by descriptor, and the per-draw values
 // of the engine shader constants.
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -29,7 +30,12 @@ void enableArray(s32 index, GLint components, GLenum type, GLboolean normalized,
   g_gl.glVertexAttribPointerARB(i, components, type, normalized, static_cast<GLsizei>(stride), pointer);
 }
 
-const u8* offsetBy(const void* base, u32 offset) { return static_cast<const u8*>(base) + offset; }
+// With a vertex buffer bound the base is null and the result is a byte offset
+// into the buffer, not an address: it is formed as an integer, since adding to
+// a null pointer is undefined.
+const u8* offsetBy(const void* base, u32 offset) {
+  return reinterpret_cast<const u8*>(reinterpret_cast<uintptr_t>(base) + offset);
+}
 
 f32 unit(u8 channel) { return static_cast<f32>(channel) / 255.0f; }
 
