@@ -6,11 +6,13 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "audio/frontend/dataset/sound_dataset.h"
 #include "base/files/tools/XafWriter.h"
+#include "base/reflection/ChunkProcessorBinary.h"
 #include "engine/database/tools/SceneRecipe.h"
 #include "engine/text/tesmir/tools/BdfFace.h"
 #include "engine/text/tesmir/tools/FontBuilder.h"
@@ -65,6 +67,24 @@ std::string baseName(const std::string& path) {
   return dot == std::string::npos ? body : body.substr(0, dot);
 }
 
+// "SIZE CHECKSUM PATH": a file's line of the manifest (its size in bytes and
+// its CRC-32 in hexadecimal); false when it cannot be read.
+bool manifestLine(const fs::path& out, const std::string& path, std::string* line) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(out / path, ec);
+  std::ifstream in(out / path, std::ios::binary);
+  if (ec || !in || size > 0xFFFFFFFFu) return false;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.peek() != std::char_traits<char>::eof()) {
+    return false;
+  }
+  char numbers[48];
+  std::snprintf(numbers, sizeof numbers, "%zu %08x ", bytes.size(),
+                palvoren::calc_crc(bytes.data(), static_cast<u32>(bytes.size())));
+  *line = numbers + path;
+  return true;
+}
+
 class Generator {
  public:
   Generator(const Inputs& in, const fs::path& out) : m_in(in), m_out(out), m_work(out / ".dataset-work") {}
@@ -72,6 +92,8 @@ class Generator {
   bool run(std::string* error) {
     std::error_code ec;
     fs::remove_all(m_work, ec);
+    // A run that fails leaves no manifest, so the build writes the set again.
+    fs::remove(m_out / kManifest, ec);
     const fs::path recipe = fs::path(m_in.recipes) / "dataset.txt";
     std::string text;
     if (!readText(recipe, &text)) return fail(error, "can not read " + recipe.string());
@@ -95,7 +117,7 @@ class Generator {
       return false;
     }
     fs::remove_all(m_work, ec);
-    return true;
+    return writeManifest(error);
   }
 
  private:
@@ -105,6 +127,26 @@ class Generator {
   }
 
   fs::path target(const std::string& path) const { return m_bank.empty() ? m_out / path : m_work / m_bank / path; }
+
+  // Notes a file written at `path` of the recipe: outside a bank, it is a
+  // file of the set; inside one, the bank's archive holds it.
+  void wrote(const std::string& path) {
+    if (m_bank.empty()) m_written.insert(fs::path(path).lexically_normal().generic_string());
+  }
+
+  // The manifest: every file of the set this run wrote, by its path under
+  // the output directory, with its size and checksum.
+  bool writeManifest(std::string* error) {
+    std::string text = "# The files of the data set: size in bytes, CRC-32, path (written by vrdataset).\n";
+    for (const std::string& path : m_written) {
+      std::string line;
+      if (!manifestLine(m_out, path, &line)) return fail(error, "can not read " + path + " back");
+      text += line + '\n';
+    }
+    if (!writeBytes(m_out / kManifest, text.data(), text.size()))
+      return fail(error, std::string("can not write ") + kManifest);
+    return true;
+  }
 
   bool command(const std::vector<std::string>& w, const std::string& line, std::string* error) {
     const std::string& verb = w[0];
@@ -124,6 +166,7 @@ class Generator {
                                      sizeof message)) {
         return fail(error, message);
       }
+      m_written.insert("data/" + m_bank);
       m_bank.clear();
       return true;
     }
@@ -137,6 +180,7 @@ class Generator {
           line.find_first_not_of(" \t", at) == std::string::npos ? line.size() : line.find_first_not_of(" \t", at));
       body += '\n';
       if (!writeBytes(target(w[1]), body.data(), body.size())) return fail(error, "can not write " + w[1]);
+      wrote(w[1]);
       return true;
     }
     if (verb == "stage") {
@@ -189,6 +233,7 @@ class Generator {
       if (!sounddata::write(m_out.string(), why) || !sounddata::writePlaceholders(m_out.string(), why)) {
         return fail(error, "sounds: " + why);
       }
+      for (const std::string& path : sounddata::writtenFiles()) wrote(path);
       return true;
     }
     return fail(error, "unknown command '" + verb + "'");
@@ -253,6 +298,7 @@ class Generator {
     if (bytes.empty() || !writeBytes(target(w[1]), bytes.data(), bytes.size())) {
       return fail(error, "can not write " + w[1]);
     }
+    wrote(w[1]);
     return true;
   }
 
@@ -284,6 +330,8 @@ class Generator {
     if (!writeLayout(text, path.parent_path().string(), path.filename().string(), &why)) {
       return fail(error, w[2] + ": " + why);
     }
+    wrote(w[1] + ".fnd");
+    wrote(w[1] + ".fnr");
     return true;
   }
 
@@ -311,6 +359,7 @@ class Generator {
     std::string why;
     if (!checkPreloadLists(text, bankNames(), &why)) return fail(error, w[2] + ":" + why);
     if (!writeBytes(target(w[1]), text.data(), text.size())) return fail(error, "can not write " + w[1]);
+    wrote(w[1]);
     return true;
   }
 
@@ -325,6 +374,7 @@ class Generator {
     if (bytes.empty() || !writeBytes(target(w[1]), bytes.data(), bytes.size())) {
       return fail(error, "can not write " + w[1]);
     }
+    wrote(w[1]);
     return true;
   }
 
@@ -334,10 +384,42 @@ class Generator {
   std::string m_bank;
   int m_line = 0;
   std::map<std::string, std::unique_ptr<ov::mfo::Face>> m_faces;
+  std::set<std::string> m_written;  // the set's files, by their path under m_out
 };
 
 }  // namespace
 
 bool generate(const Inputs& in, const std::string& out, std::string* error) { return Generator(in, out).run(error); }
+
+std::vector<std::string> damage(const std::string& out) {
+  const fs::path root(out);
+  std::string manifest;
+  if (!readText(root / kManifest, &manifest))
+    return {std::string("no ") + kManifest + " (no complete set was written)"};
+  std::vector<std::string> found;
+  std::istringstream lines(manifest);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string size, sum, path, now;
+    if (!(words >> size >> sum >> path) || path.find("..") != std::string::npos || path[0] == '/') {
+      found.push_back(std::string(kManifest) + ":" + std::to_string(number) + ": no SIZE CHECKSUM PATH line");
+      continue;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(root / path, ec)) {
+      found.push_back(path + " is missing");
+    } else if (!manifestLine(root, path, &now)) {
+      found.push_back(path + " can not be read");
+    } else if (now != line) {
+      const std::string bytes = now.substr(0, now.find(' '));
+      found.push_back(path + (bytes != size ? " holds " + bytes + " bytes, not the " + size + " written"
+                                            : " changed since it was written (its checksum differs)"));
+    }
+  }
+  return found;
+}
 
 }  // namespace dataset

@@ -59,9 +59,16 @@
 //
 // Every run writes the same bytes for the same recipes and faces. Files the
 // set held before and no longer does are not removed.
+//
+// A complete run ends by writing the manifest (kManifest): each file of the
+// set it wrote outside the banks' work (the banks' archives, the files
+// outside them, the sound files), by its path under the output directory,
+// with its size and CRC-32. damage() compares the set with it, so that the
+// build writes a set again when a file of it went missing or changed.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace dataset {
 
@@ -70,8 +77,17 @@ struct Inputs {
   std::string faces;    // the folder of the BDF faces the recipe names
 };
 
+inline constexpr const char* kManifest = "data/dataset.manifest";
+
 // False, with "FILE:LINE: why" or the writer's message in *error, at the
-// first step that fails; what was written before stays.
+// first step that fails; what was written before stays, and no manifest.
 bool generate(const Inputs& in, const std::string& out, std::string* error);
+
+// How the set in `out` differs from what its last complete run wrote there:
+// a line for each file of the manifest that is missing, or whose size or
+// checksum is not the one written ("data/bank_stage1.xaf holds 300000
+// bytes, not the 784384 written"), or a single line when there is no
+// manifest. Empty when the set is as it was written.
+std::vector<std::string> damage(const std::string& out);
 
 }  // namespace dataset

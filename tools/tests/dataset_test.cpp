@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,19 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
   EXPECT_LT(total, 20u << 20);
   // No work files stay behind.
   EXPECT_FALSE(fs::exists(m_dir.file("a/.dataset-work")));
+  // The manifest names every other file of the set, and the set is as it
+  // says.
+  std::set<std::string> listed;
+  const std::vector<char> manifest = a.at(dataset::kManifest);
+  std::istringstream lines(std::string(manifest.begin(), manifest.end()));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != '#') listed.insert(line.substr(line.rfind(' ') + 1));
+  }
+  std::set<std::string> held;
+  for (const auto& [name, bytes] : a) held.insert(name);
+  held.erase(dataset::kManifest);
+  EXPECT_EQ(listed, held);
+  EXPECT_EQ(dataset::damage(m_dir.file("a")), std::vector<std::string>());
 
   for (const char* bank : {"system", "common", "stage1", "stage2", "stage3", "stage5", "stage6", "arrange", "extra"}) {
     const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));
@@ -278,6 +293,47 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
     EXPECT_FALSE(generate(m_dir.file("recipes"), m_dir.file("out"), &error)) << c.recipe;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
+}
+
+// The manifest of a complete run records each file of the set; damage()
+// names every one that went missing or changed since, and a run that fails
+// leaves no manifest behind.
+TEST_F(DataSet, TheManifestShowsEveryFileThatWentMissingOrChanged) {
+  const std::string recipe =
+      "bank bank_a.xaf\ntext a/one.txt one\nend\n"
+      "bank bank_b.xaf\ntext b/two.txt two\nend\n"
+      "text top.txt top\n";
+  m_dir.write("recipes/dataset.txt", std::vector<unsigned char>(recipe.begin(), recipe.end()));
+  const std::string out = m_dir.file("out");
+  std::string error;
+  ASSERT_TRUE(generate(m_dir.file("recipes"), out, &error)) << error;
+  const std::string written = std::to_string(fs::file_size(out + "/data/bank_b.xaf"));
+  struct Case {
+    const char* what;
+    std::function<void()> harm;
+    std::vector<std::string> damage;
+  } const cases[] = {
+      {"nothing", [] {}, {}},
+      {"a bank deleted", [&] { fs::remove(out + "/data/bank_a.xaf"); }, {"data/bank_a.xaf is missing"}},
+      {"a bank truncated", [&] { fs::resize_file(out + "/data/bank_b.xaf", 300); },
+       {"data/bank_b.xaf holds 300 bytes, not the " + written + " written"}},
+      {"a file changed in place", [&] { m_dir.write("out/top.txt", {'T', 'O', 'P', '\n'}); },
+       {"top.txt changed since it was written (its checksum differs)"}},
+      {"two files gone", [&] { fs::remove(out + "/top.txt"); fs::remove(out + "/data/bank_a.xaf"); },
+       {"data/bank_a.xaf is missing", "top.txt is missing"}},
+      {"the manifest gone", [&] { fs::remove(out + "/data/dataset.manifest"); },
+       {"no data/dataset.manifest (no complete set was written)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(generate(m_dir.file("recipes"), out, &error)) << error;
+    c.harm();
+    EXPECT_EQ(dataset::damage(out), c.damage);
+  }
+  const std::string broken = recipe + "shine\n";
+  m_dir.write("recipes/dataset.txt", std::vector<unsigned char>(broken.begin(), broken.end()));
+  EXPECT_FALSE(generate(m_dir.file("recipes"), out, &error));
+  EXPECT_FALSE(fs::exists(out + "/data/dataset.manifest"));
 }
 
 // The preload lists are written as their recipe holds them once each entry
