@@ -1,11 +1,13 @@
 #include "tools/dataset/DataSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -65,6 +67,41 @@ std::string baseName(const std::string& path) {
   std::string body = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = body.find('.');
   return dot == std::string::npos ? body : body.substr(0, dot);
+}
+
+// The characters of UTF-8 text, control characters left out. False, with
+// why in *error, for text that is no UTF-8 or holds a character beyond the
+// fonts' 16-bit codes.
+bool charactersOf(const std::string& text, std::set<u32>* codes, std::string* error) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80             ? 1
+                          : (lead & 0xE0) == 0xC0 ? 2
+                          : (lead & 0xF0) == 0xE0 ? 3
+                          : (lead & 0xF8) == 0xF0 ? 4
+                                                  : 0;
+    u32 code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    bool good = length != 0 && i + length <= text.size();
+    for (size_t k = 1; good && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      good = (next & 0xC0) == 0x80;
+      code = code << 6 | (next & 0x3Fu);
+    }
+    static constexpr u32 kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!good || code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF)) {
+      *error = "no UTF-8 at byte " + std::to_string(i);
+      return false;
+    }
+    if (code > 0xFFFF) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%X", code);
+      *error = std::string(name) + " lies beyond the fonts' 16-bit codes";
+      return false;
+    }
+    if (code >= 0x20 && code != 0x7F) codes->insert(code);
+    i += length;
+  }
+  return true;
 }
 
 // "SIZE CHECKSUM PATH": a file's line of the manifest (its size in bytes and
@@ -259,8 +296,6 @@ class Generator {
 
   bool font(const std::vector<std::string>& w, std::string* error) {
     if (w.size() < 5) return fail(error, "font needs a path, a face and codes");
-    const ov::mfo::Face* source = face(w[2], error);
-    if (source == nullptr) return false;
     ov::mfo::FontOptions options;
     options.name = baseName(w[1]);
     std::vector<std::pair<u32, u32>> ranges;
@@ -274,21 +309,36 @@ class Generator {
       i += 2;
     }
     if (i >= w.size() || w[i] != "codes") return fail(error, "font needs \"codes\" and its ranges");
-    for (++i; i < w.size(); ++i) {
+    for (++i; i < w.size() && w[i] != "chars"; ++i) {
       u32 first = 0, last = 0;
       if (!parseRange(w[i], &first, &last)) return fail(error, "'" + w[i] + "' is no FIRST-LAST range");
       ranges.emplace_back(first, last);
     }
     if (ranges.empty()) return fail(error, "font needs at least one code range");
+    std::set<u32> chars;
+    if (i < w.size()) {
+      if (i + 1 == w.size()) return fail(error, "chars needs a text file or \"layouts\"");
+      for (++i; i < w.size(); ++i) {
+        if (!textCharacters(w[i], &chars, error)) return false;
+      }
+    }
+    const ov::mfo::Face* source = face(w[2], error);
+    if (source == nullptr) return false;
     ov::mfo::Face chosen = *source;
     chosen.glyphs.clear();
     for (const ov::mfo::FaceGlyph& g : source->glyphs) {
-      for (const auto& [first, last] : ranges) {
-        if (g.code >= first && g.code <= last) {
-          chosen.glyphs.push_back(g);
-          break;
-        }
-      }
+      bool wanted = chars.erase(g.code) != 0;
+      for (size_t r = 0; !wanted && r < ranges.size(); ++r)
+        wanted = g.code >= ranges[r].first && g.code <= ranges[r].second;
+      if (wanted) chosen.glyphs.push_back(g);
+    }
+    // A character the font is asked to carry and the face cannot draw would
+    // show as a gap wherever the text is written.
+    if (!chars.empty()) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", *chars.begin());
+      const std::string more = chars.size() > 1 ? " (nor for " + std::to_string(chars.size() - 1) + " more)" : "";
+      return fail(error, w[1] + ": " + w[2] + " has no glyph for " + name + " of its texts" + more);
     }
     ov::mfo::FontBuilder builder;
     std::string why;
@@ -300,6 +350,47 @@ class Generator {
     }
     wrote(w[1]);
     return true;
+  }
+
+  // The characters a font carries for `source`: every character of the
+  // text file of that name in the recipe folder, or for "layouts" every
+  // character of the texts and string values of the layouts this recipe
+  // writes.
+  bool textCharacters(const std::string& source, std::set<u32>* codes, std::string* error) {
+    if (source == "layouts") {
+      for (const std::string& text : layoutTexts()) {
+        if (!charactersOf(text, codes, error)) return fail(error, "a layout's text: " + *error);
+      }
+      return true;
+    }
+    const fs::path path = fs::path(m_in.recipes) / source;
+    std::string text;
+    if (!readText(path, &text)) return fail(error, "can not read " + path.string());
+    if (!charactersOf(text, codes, error)) return fail(error, source + ": " + *error);
+    return true;
+  }
+
+  // The texts of every layout the set recipe names, read once. A layout
+  // recipe that cannot be read is left out here: its own line fails the run.
+  const std::vector<std::string>& layoutTexts() {
+    if (m_layoutTexts) return *m_layoutTexts;
+    m_layoutTexts.emplace();
+    std::string recipe, ignored;
+    readText(fs::path(m_in.recipes) / "dataset.txt", &recipe);
+    std::istringstream lines(recipe);
+    for (std::string line; std::getline(lines, line);) {
+      line.resize(std::min(line.size(), line.find('#')));
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) w.push_back(word);
+      std::string text;
+      if (w.size() >= 3 && w[0] == "layout" && recipeText(w, &text, &ignored)) {
+        std::vector<std::string> texts;
+        if (layoutTextsOf(text, &texts, &ignored))
+          m_layoutTexts->insert(m_layoutTexts->end(), texts.begin(), texts.end());
+      }
+    }
+    return *m_layoutTexts;
   }
 
   // The recipe w[2] with each "${KEY}" replaced by the VALUE of the words
@@ -385,6 +476,7 @@ class Generator {
   int m_line = 0;
   std::map<std::string, std::unique_ptr<ov::mfo::Face>> m_faces;
   std::set<std::string> m_written;  // the set's files, by their path under m_out
+  std::optional<std::vector<std::string>> m_layoutTexts;
 };
 
 }  // namespace

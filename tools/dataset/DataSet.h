@@ -19,9 +19,15 @@
 //                              named again takes more files, and its
 //                              archive is packed again with all of them
 //   end                        ends the bank
-//   font PATH FACE [point N] codes FIRST-LAST...
+//   font PATH FACE [point N] codes FIRST-LAST... [chars SOURCE...]
 //                              a font database of the face's glyphs in the
-//                              code ranges (hexadecimal); ".mfz" compressed
+//                              code ranges (hexadecimal); ".mfz" compressed;
+//                              with "chars", also every character of each
+//                              SOURCE: a UTF-8 text file (its path from the
+//                              recipe folder), or "layouts", the texts and
+//                              string values of the text tables of every
+//                              layout this recipe writes. A character the
+//                              face has no glyph for fails the run
 //   scene PATH RECIPE [KEY=VALUE]...
 //                              a scene database from the scene recipe, each
 //                              "${KEY}" of it replaced by VALUE; named after

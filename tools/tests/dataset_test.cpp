@@ -261,6 +261,57 @@ TEST_F(DataSet, FontsHoldTheCodesTheRecipeNamesAndNoOthers) {
   }
 }
 
+// A small BDF face: an 8 by 8 box for each code.
+std::string tinyFace(const std::vector<u32>& codes) {
+  std::string text = "STARTFONT 2.1\nFONT tiny\nSIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\n"
+                     "FONT_ASCENT 8\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS " + std::to_string(codes.size()) + "\n";
+  for (u32 code : codes) {
+    text += "STARTCHAR c\nENCODING " + std::to_string(code) + "\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n";
+    for (int row = 0; row < 8; ++row) text += "FF\n";
+    text += "ENDCHAR\n";
+  }
+  return text + "ENDFONT\n";
+}
+
+// "chars" adds every character of its text files and of the set's layouts'
+// texts to the ranges, whatever block they lie in; a character the face
+// lacks fails the run.
+TEST_F(DataSet, AFontCarriesEveryCharacterOfItsTextsAndOfTheLayouts) {
+  auto write = [this](const std::string& name, const std::string& text) {
+    m_dir.write(name, std::vector<unsigned char>(text.begin(), text.end()));
+  };
+  write("faces/tiny.bdf",
+        tinyFace({' ', '#', '$', '0', '[', ']', 'A', 0x3002, 0x30A2, 0x4E00, 0x5B57, 0x5FA9, 0x65E7, 0x6F22}));
+  write("recipes/dataset.txt",
+        "font words.mfo tiny.bdf codes 41-41 chars words.txt layouts\n"
+        "font plain.mfo tiny.bdf codes 20-7E\n"
+        "bank b.xaf\nlayout b/menu words.layout\nend\n");
+  write("recipes/words.txt", "# \u5FA9\u65E7\n\u30A2\t\u3002\n");
+  write("recipes/words.layout", "textTable words\n  text \u6F22 $[0]\n  value string \u5B57\n  value int 3\ntrunk\n");
+  std::string error;
+  ASSERT_TRUE(dataset::generate({m_dir.file("recipes"), m_dir.file("faces")}, m_dir.file("out"), &error)) << error;
+  struct Case {
+    const char* file;
+    u16 code;
+    bool held;
+  } const cases[] = {
+      {"out/words.mfo", u'A', true},    {"out/words.mfo", u'#', true},    {"out/words.mfo", u'$', true},
+      {"out/words.mfo", 0x5FA9, true},  {"out/words.mfo", 0x65E7, true},  {"out/words.mfo", 0x30A2, true},
+      {"out/words.mfo", 0x3002, true},  {"out/words.mfo", 0x6F22, true},  {"out/words.mfo", 0x5B57, true},
+      {"out/words.mfo", 0x4E00, false}, {"out/words.mfo", u'3', false},   {"out/plain.mfo", 0x5FA9, false},
+      {"out/plain.mfo", 0x6F22, false}, {"out/plain.mfo", u'A', true},
+  };
+  for (const Case& c : cases) {
+    tesmir::Database* font = tesmir::Database::createFromFile(m_dir.file(c.file).c_str());
+    ASSERT_NE(font, nullptr) << c.file;
+    EXPECT_EQ(font->getGlyphByUNICODE(c.code) != nullptr, c.held) << c.file << " " << std::hex << c.code;
+    font->destroy();
+  }
+  write("recipes/words.txt", "\u5FA9\uE000\uE001");
+  EXPECT_FALSE(dataset::generate({m_dir.file("recipes"), m_dir.file("faces")}, m_dir.file("out"), &error));
+  EXPECT_EQ(error, "dataset.txt:1: words.mfo: tiny.bdf has no glyph for U+E000 of its texts (nor for 1 more)");
+}
+
 TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
   struct Case {
     const char* recipe;
@@ -271,6 +322,11 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"end\n", "dataset.txt:1: \"end\" without a bank"},
       {"font f.mfo unifont.bdf codes 7E-20\n", "dataset.txt:1: '7E-20' is no FIRST-LAST range"},
       {"font f.mfo none.bdf codes 20-7E\n", "dataset.txt:1: can not read the face"},
+      {"font f.mfo unifont.bdf codes 20-7E chars\n", "dataset.txt:1: chars needs a text file or \"layouts\""},
+      {"font f.mfo unifont.bdf codes 20-7E chars none.txt\n", "dataset.txt:1: can not read"},
+      {"font f.mfo unifont.bdf codes 20-7E chars bad.txt\n", "dataset.txt:1: bad.txt: no UTF-8 at byte 2"},
+      {"font f.mfo unifont.bdf codes 20-7E chars wide.txt\n",
+       "dataset.txt:1: wide.txt: U+1F600 lies beyond the fonts' 16-bit codes"},
       {"bank b.xaf\nsounds\nend\n", "dataset.txt:2: the sound data set lies outside the banks"},
       {"scene s.efo missing.recipe\n", "dataset.txt:1: can not read"},
       {"fixture\n", "dataset.txt:1: the fixture course lies inside a bank"},
@@ -286,6 +342,11 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"preload data/preload.txt\n", "dataset.txt:1: preload takes a path and a recipe"},
       {"preload data/preload.txt none.txt\n", "dataset.txt:1: can not read"},
   };
+  // The text files the fonts' cases name: a byte that starts no UTF-8
+  // character, and a character beyond 16 bits (both found before the face
+  // is read).
+  m_dir.write("recipes/bad.txt", {'a', 'b', 0xFF, 'c'});
+  m_dir.write("recipes/wide.txt", {'a', 0xF0, 0x9F, 0x98, 0x80});
   for (const Case& c : cases) {
     const std::string text = c.recipe;
     m_dir.write("recipes/dataset.txt", std::vector<unsigned char>(text.begin(), text.end()));
