@@ -1,16 +1,20 @@
 #include "tools/dataset/DataSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "audio/frontend/dataset/sound_dataset.h"
 #include "base/files/tools/XafWriter.h"
+#include "base/reflection/ChunkProcessorBinary.h"
 #include "engine/database/tools/SceneRecipe.h"
 #include "engine/text/tesmir/tools/BdfFace.h"
 #include "engine/text/tesmir/tools/FontBuilder.h"
@@ -65,6 +69,59 @@ std::string baseName(const std::string& path) {
   return dot == std::string::npos ? body : body.substr(0, dot);
 }
 
+// The characters of UTF-8 text, control characters left out. False, with
+// why in *error, for text that is no UTF-8 or holds a character beyond the
+// fonts' 16-bit codes.
+bool charactersOf(const std::string& text, std::set<u32>* codes, std::string* error) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80             ? 1
+                          : (lead & 0xE0) == 0xC0 ? 2
+                          : (lead & 0xF0) == 0xE0 ? 3
+                          : (lead & 0xF8) == 0xF0 ? 4
+                                                  : 0;
+    u32 code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    bool good = length != 0 && i + length <= text.size();
+    for (size_t k = 1; good && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      good = (next & 0xC0) == 0x80;
+      code = code << 6 | (next & 0x3Fu);
+    }
+    static constexpr u32 kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!good || code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF)) {
+      *error = "no UTF-8 at byte " + std::to_string(i);
+      return false;
+    }
+    if (code > 0xFFFF) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%X", code);
+      *error = std::string(name) + " lies beyond the fonts' 16-bit codes";
+      return false;
+    }
+    if (code >= 0x20 && code != 0x7F) codes->insert(code);
+    i += length;
+  }
+  return true;
+}
+
+// "SIZE CHECKSUM PATH": a file's line of the manifest (its size in bytes and
+// its CRC-32 in hexadecimal); false when it cannot be read.
+bool manifestLine(const fs::path& out, const std::string& path, std::string* line) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(out / path, ec);
+  std::ifstream in(out / path, std::ios::binary);
+  if (ec || !in || size > 0xFFFFFFFFu) return false;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.peek() != std::char_traits<char>::eof()) {
+    return false;
+  }
+  char numbers[48];
+  std::snprintf(numbers, sizeof numbers, "%zu %08x ", bytes.size(),
+                palvoren::calc_crc(bytes.data(), static_cast<u32>(bytes.size())));
+  *line = numbers + path;
+  return true;
+}
+
 class Generator {
  public:
   Generator(const Inputs& in, const fs::path& out) : m_in(in), m_out(out), m_work(out / ".dataset-work") {}
@@ -72,6 +129,8 @@ class Generator {
   bool run(std::string* error) {
     std::error_code ec;
     fs::remove_all(m_work, ec);
+    // A run that fails leaves no manifest, so the build writes the set again.
+    fs::remove(m_out / kManifest, ec);
     const fs::path recipe = fs::path(m_in.recipes) / "dataset.txt";
     std::string text;
     if (!readText(recipe, &text)) return fail(error, "can not read " + recipe.string());
@@ -95,7 +154,7 @@ class Generator {
       return false;
     }
     fs::remove_all(m_work, ec);
-    return true;
+    return writeManifest(error);
   }
 
  private:
@@ -105,6 +164,26 @@ class Generator {
   }
 
   fs::path target(const std::string& path) const { return m_bank.empty() ? m_out / path : m_work / m_bank / path; }
+
+  // Notes a file written at `path` of the recipe: outside a bank, it is a
+  // file of the set; inside one, the bank's archive holds it.
+  void wrote(const std::string& path) {
+    if (m_bank.empty()) m_written.insert(fs::path(path).lexically_normal().generic_string());
+  }
+
+  // The manifest: every file of the set this run wrote, by its path under
+  // the output directory, with its size and checksum.
+  bool writeManifest(std::string* error) {
+    std::string text = "# The files of the data set: size in bytes, CRC-32, path (written by vrdataset).\n";
+    for (const std::string& path : m_written) {
+      std::string line;
+      if (!manifestLine(m_out, path, &line)) return fail(error, "can not read " + path + " back");
+      text += line + '\n';
+    }
+    if (!writeBytes(m_out / kManifest, text.data(), text.size()))
+      return fail(error, std::string("can not write ") + kManifest);
+    return true;
+  }
 
   bool command(const std::vector<std::string>& w, const std::string& line, std::string* error) {
     const std::string& verb = w[0];
@@ -124,6 +203,7 @@ class Generator {
                                      sizeof message)) {
         return fail(error, message);
       }
+      m_written.insert("data/" + m_bank);
       m_bank.clear();
       return true;
     }
@@ -137,6 +217,7 @@ class Generator {
           line.find_first_not_of(" \t", at) == std::string::npos ? line.size() : line.find_first_not_of(" \t", at));
       body += '\n';
       if (!writeBytes(target(w[1]), body.data(), body.size())) return fail(error, "can not write " + w[1]);
+      wrote(w[1]);
       return true;
     }
     if (verb == "stage") {
@@ -189,6 +270,7 @@ class Generator {
       if (!sounddata::write(m_out.string(), why) || !sounddata::writePlaceholders(m_out.string(), why)) {
         return fail(error, "sounds: " + why);
       }
+      for (const std::string& path : sounddata::writtenFiles()) wrote(path);
       return true;
     }
     return fail(error, "unknown command '" + verb + "'");
@@ -214,8 +296,6 @@ class Generator {
 
   bool font(const std::vector<std::string>& w, std::string* error) {
     if (w.size() < 5) return fail(error, "font needs a path, a face and codes");
-    const ov::mfo::Face* source = face(w[2], error);
-    if (source == nullptr) return false;
     ov::mfo::FontOptions options;
     options.name = baseName(w[1]);
     std::vector<std::pair<u32, u32>> ranges;
@@ -229,21 +309,36 @@ class Generator {
       i += 2;
     }
     if (i >= w.size() || w[i] != "codes") return fail(error, "font needs \"codes\" and its ranges");
-    for (++i; i < w.size(); ++i) {
+    for (++i; i < w.size() && w[i] != "chars"; ++i) {
       u32 first = 0, last = 0;
       if (!parseRange(w[i], &first, &last)) return fail(error, "'" + w[i] + "' is no FIRST-LAST range");
       ranges.emplace_back(first, last);
     }
     if (ranges.empty()) return fail(error, "font needs at least one code range");
+    std::set<u32> chars;
+    if (i < w.size()) {
+      if (i + 1 == w.size()) return fail(error, "chars needs a text file or \"layouts\"");
+      for (++i; i < w.size(); ++i) {
+        if (!textCharacters(w[i], &chars, error)) return false;
+      }
+    }
+    const ov::mfo::Face* source = face(w[2], error);
+    if (source == nullptr) return false;
     ov::mfo::Face chosen = *source;
     chosen.glyphs.clear();
     for (const ov::mfo::FaceGlyph& g : source->glyphs) {
-      for (const auto& [first, last] : ranges) {
-        if (g.code >= first && g.code <= last) {
-          chosen.glyphs.push_back(g);
-          break;
-        }
-      }
+      bool wanted = chars.erase(g.code) != 0;
+      for (size_t r = 0; !wanted && r < ranges.size(); ++r)
+        wanted = g.code >= ranges[r].first && g.code <= ranges[r].second;
+      if (wanted) chosen.glyphs.push_back(g);
+    }
+    // A character the font is asked to carry and the face cannot draw would
+    // show as a gap wherever the text is written.
+    if (!chars.empty()) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", *chars.begin());
+      const std::string more = chars.size() > 1 ? " (nor for " + std::to_string(chars.size() - 1) + " more)" : "";
+      return fail(error, w[1] + ": " + w[2] + " has no glyph for " + name + " of its texts" + more);
     }
     ov::mfo::FontBuilder builder;
     std::string why;
@@ -253,7 +348,49 @@ class Generator {
     if (bytes.empty() || !writeBytes(target(w[1]), bytes.data(), bytes.size())) {
       return fail(error, "can not write " + w[1]);
     }
+    wrote(w[1]);
     return true;
+  }
+
+  // The characters a font carries for `source`: every character of the
+  // text file of that name in the recipe folder, or for "layouts" every
+  // character of the texts and string values of the layouts this recipe
+  // writes.
+  bool textCharacters(const std::string& source, std::set<u32>* codes, std::string* error) {
+    if (source == "layouts") {
+      for (const std::string& text : layoutTexts()) {
+        if (!charactersOf(text, codes, error)) return fail(error, "a layout's text: " + *error);
+      }
+      return true;
+    }
+    const fs::path path = fs::path(m_in.recipes) / source;
+    std::string text;
+    if (!readText(path, &text)) return fail(error, "can not read " + path.string());
+    if (!charactersOf(text, codes, error)) return fail(error, source + ": " + *error);
+    return true;
+  }
+
+  // The texts of every layout the set recipe names, read once. A layout
+  // recipe that cannot be read is left out here: its own line fails the run.
+  const std::vector<std::string>& layoutTexts() {
+    if (m_layoutTexts) return *m_layoutTexts;
+    m_layoutTexts.emplace();
+    std::string recipe, ignored;
+    readText(fs::path(m_in.recipes) / "dataset.txt", &recipe);
+    std::istringstream lines(recipe);
+    for (std::string line; std::getline(lines, line);) {
+      line.resize(std::min(line.size(), line.find('#')));
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) w.push_back(word);
+      std::string text;
+      if (w.size() >= 3 && w[0] == "layout" && recipeText(w, &text, &ignored)) {
+        std::vector<std::string> texts;
+        if (layoutTextsOf(text, &texts, &ignored))
+          m_layoutTexts->insert(m_layoutTexts->end(), texts.begin(), texts.end());
+      }
+    }
+    return *m_layoutTexts;
   }
 
   // The recipe w[2] with each "${KEY}" replaced by the VALUE of the words
@@ -284,6 +421,8 @@ class Generator {
     if (!writeLayout(text, path.parent_path().string(), path.filename().string(), &why)) {
       return fail(error, w[2] + ": " + why);
     }
+    wrote(w[1] + ".fnd");
+    wrote(w[1] + ".fnr");
     return true;
   }
 
@@ -311,6 +450,7 @@ class Generator {
     std::string why;
     if (!checkPreloadLists(text, bankNames(), &why)) return fail(error, w[2] + ":" + why);
     if (!writeBytes(target(w[1]), text.data(), text.size())) return fail(error, "can not write " + w[1]);
+    wrote(w[1]);
     return true;
   }
 
@@ -325,6 +465,7 @@ class Generator {
     if (bytes.empty() || !writeBytes(target(w[1]), bytes.data(), bytes.size())) {
       return fail(error, "can not write " + w[1]);
     }
+    wrote(w[1]);
     return true;
   }
 
@@ -334,10 +475,43 @@ class Generator {
   std::string m_bank;
   int m_line = 0;
   std::map<std::string, std::unique_ptr<ov::mfo::Face>> m_faces;
+  std::set<std::string> m_written;  // the set's files, by their path under m_out
+  std::optional<std::vector<std::string>> m_layoutTexts;
 };
 
 }  // namespace
 
 bool generate(const Inputs& in, const std::string& out, std::string* error) { return Generator(in, out).run(error); }
+
+std::vector<std::string> damage(const std::string& out) {
+  const fs::path root(out);
+  std::string manifest;
+  if (!readText(root / kManifest, &manifest))
+    return {std::string("no ") + kManifest + " (no complete set was written)"};
+  std::vector<std::string> found;
+  std::istringstream lines(manifest);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string size, sum, path, now;
+    if (!(words >> size >> sum >> path) || path.find("..") != std::string::npos || path[0] == '/') {
+      found.push_back(std::string(kManifest) + ":" + std::to_string(number) + ": no SIZE CHECKSUM PATH line");
+      continue;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(root / path, ec)) {
+      found.push_back(path + " is missing");
+    } else if (!manifestLine(root, path, &now)) {
+      found.push_back(path + " can not be read");
+    } else if (now != line) {
+      const std::string bytes = now.substr(0, now.find(' '));
+      found.push_back(path + (bytes != size ? " holds " + bytes + " bytes, not the " + size + " written"
+                                            : " changed since it was written (its checksum differs)"));
+    }
+  }
+  return found;
+}
 
 }  // namespace dataset

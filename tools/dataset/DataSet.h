@@ -19,9 +19,15 @@
 //                              named again takes more files, and its
 //                              archive is packed again with all of them
 //   end                        ends the bank
-//   font PATH FACE [point N] codes FIRST-LAST...
+//   font PATH FACE [point N] codes FIRST-LAST... [chars SOURCE...]
 //                              a font database of the face's glyphs in the
-//                              code ranges (hexadecimal); ".mfz" compressed
+//                              code ranges (hexadecimal); ".mfz" compressed;
+//                              with "chars", also every character of each
+//                              SOURCE: a UTF-8 text file (its path from the
+//                              recipe folder), or "layouts", the texts and
+//                              string values of the text tables of every
+//                              layout this recipe writes. A character the
+//                              face has no glyph for fails the run
 //   scene PATH RECIPE [KEY=VALUE]...
 //                              a scene database from the scene recipe, each
 //                              "${KEY}" of it replaced by VALUE; named after
@@ -59,9 +65,16 @@
 //
 // Every run writes the same bytes for the same recipes and faces. Files the
 // set held before and no longer does are not removed.
+//
+// A complete run ends by writing the manifest (kManifest): each file of the
+// set it wrote outside the banks' work (the banks' archives, the files
+// outside them, the sound files), by its path under the output directory,
+// with its size and CRC-32. damage() compares the set with it, so that the
+// build writes a set again when a file of it went missing or changed.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace dataset {
 
@@ -70,8 +83,17 @@ struct Inputs {
   std::string faces;    // the folder of the BDF faces the recipe names
 };
 
+inline constexpr const char* kManifest = "data/dataset.manifest";
+
 // False, with "FILE:LINE: why" or the writer's message in *error, at the
-// first step that fails; what was written before stays.
+// first step that fails; what was written before stays, and no manifest.
 bool generate(const Inputs& in, const std::string& out, std::string* error);
+
+// How the set in `out` differs from what its last complete run wrote there:
+// a line for each file of the manifest that is missing, or whose size or
+// checksum is not the one written ("data/bank_stage1.xaf holds 300000
+// bytes, not the 784384 written"), or a single line when there is no
+// manifest. Empty when the set is as it was written.
+std::vector<std::string> damage(const std::string& out);
 
 }  // namespace dataset

@@ -201,6 +201,30 @@ std::string recipeMessage(const std::string& why, const std::vector<int>& recipe
 
 }  // namespace
 
+bool layoutTextsOf(const std::string& recipe, std::vector<std::string>* texts, std::string* error) {
+  std::vector<RecipeLine> lines;
+  if (!expandRepeats(recipe, &lines, error)) return false;
+  // As the writer reads them: a table's lines are those indented beneath
+  // its "textTable" line.
+  bool inTable = false;
+  for (const RecipeLine& recipeLine : lines) {
+    const std::string& line = recipeLine.text;
+    const size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos || line[indent] == '#') continue;
+    std::istringstream words(line);
+    std::string key, kind;
+    words >> key;
+    if (indent == 0) {
+      inTable = key == "textTable";
+    } else if (inTable && key == "text") {
+      texts->push_back(restAfterKey(line));
+    } else if (inTable && key == "value" && (words >> kind) && kind == "string") {
+      texts->push_back(restAfterKey(restAfterKey(line)));
+    }
+  }
+  return true;
+}
+
 bool writeLayout(const std::string& recipe, const std::string& directory, const std::string& name,
                  std::string* error) {
   // The text tables are taken out; the writer's text keeps an empty slot in

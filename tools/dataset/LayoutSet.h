@@ -47,6 +47,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace dataset {
 
@@ -54,5 +55,10 @@ namespace dataset {
 // with "line N: why" (or the writer's message) in *error.
 bool writeLayout(const std::string& recipe, const std::string& directory, const std::string& name,
                  std::string* error);
+
+// Every text of the recipe's text tables and every string value, in recipe
+// order, into *texts, for the fonts that must draw them. False with "line
+// N: why" when the recipe's repeated blocks are faulty.
+bool layoutTextsOf(const std::string& recipe, std::vector<std::string>* texts, std::string* error);
 
 }  // namespace dataset

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,19 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
   EXPECT_LT(total, 20u << 20);
   // No work files stay behind.
   EXPECT_FALSE(fs::exists(m_dir.file("a/.dataset-work")));
+  // The manifest names every other file of the set, and the set is as it
+  // says.
+  std::set<std::string> listed;
+  const std::vector<char> manifest = a.at(dataset::kManifest);
+  std::istringstream lines(std::string(manifest.begin(), manifest.end()));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != '#') listed.insert(line.substr(line.rfind(' ') + 1));
+  }
+  std::set<std::string> held;
+  for (const auto& [name, bytes] : a) held.insert(name);
+  held.erase(dataset::kManifest);
+  EXPECT_EQ(listed, held);
+  EXPECT_EQ(dataset::damage(m_dir.file("a")), std::vector<std::string>());
 
   for (const char* bank : {"system", "common", "stage1", "stage2", "stage3", "stage5", "stage6", "arrange", "extra"}) {
     const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));
@@ -246,6 +261,57 @@ TEST_F(DataSet, FontsHoldTheCodesTheRecipeNamesAndNoOthers) {
   }
 }
 
+// A small BDF face: an 8 by 8 box for each code.
+std::string tinyFace(const std::vector<u32>& codes) {
+  std::string text = "STARTFONT 2.1\nFONT tiny\nSIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\n"
+                     "FONT_ASCENT 8\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS " + std::to_string(codes.size()) + "\n";
+  for (u32 code : codes) {
+    text += "STARTCHAR c\nENCODING " + std::to_string(code) + "\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n";
+    for (int row = 0; row < 8; ++row) text += "FF\n";
+    text += "ENDCHAR\n";
+  }
+  return text + "ENDFONT\n";
+}
+
+// "chars" adds every character of its text files and of the set's layouts'
+// texts to the ranges, whatever block they lie in; a character the face
+// lacks fails the run.
+TEST_F(DataSet, AFontCarriesEveryCharacterOfItsTextsAndOfTheLayouts) {
+  auto write = [this](const std::string& name, const std::string& text) {
+    m_dir.write(name, std::vector<unsigned char>(text.begin(), text.end()));
+  };
+  write("faces/tiny.bdf",
+        tinyFace({' ', '#', '$', '0', '[', ']', 'A', 0x3002, 0x30A2, 0x4E00, 0x5B57, 0x5FA9, 0x65E7, 0x6F22}));
+  write("recipes/dataset.txt",
+        "font words.mfo tiny.bdf codes 41-41 chars words.txt layouts\n"
+        "font plain.mfo tiny.bdf codes 20-7E\n"
+        "bank b.xaf\nlayout b/menu words.layout\nend\n");
+  write("recipes/words.txt", "# \u5FA9\u65E7\n\u30A2\t\u3002\n");
+  write("recipes/words.layout", "textTable words\n  text \u6F22 $[0]\n  value string \u5B57\n  value int 3\ntrunk\n");
+  std::string error;
+  ASSERT_TRUE(dataset::generate({m_dir.file("recipes"), m_dir.file("faces")}, m_dir.file("out"), &error)) << error;
+  struct Case {
+    const char* file;
+    u16 code;
+    bool held;
+  } const cases[] = {
+      {"out/words.mfo", u'A', true},    {"out/words.mfo", u'#', true},    {"out/words.mfo", u'$', true},
+      {"out/words.mfo", 0x5FA9, true},  {"out/words.mfo", 0x65E7, true},  {"out/words.mfo", 0x30A2, true},
+      {"out/words.mfo", 0x3002, true},  {"out/words.mfo", 0x6F22, true},  {"out/words.mfo", 0x5B57, true},
+      {"out/words.mfo", 0x4E00, false}, {"out/words.mfo", u'3', false},   {"out/plain.mfo", 0x5FA9, false},
+      {"out/plain.mfo", 0x6F22, false}, {"out/plain.mfo", u'A', true},
+  };
+  for (const Case& c : cases) {
+    tesmir::Database* font = tesmir::Database::createFromFile(m_dir.file(c.file).c_str());
+    ASSERT_NE(font, nullptr) << c.file;
+    EXPECT_EQ(font->getGlyphByUNICODE(c.code) != nullptr, c.held) << c.file << " " << std::hex << c.code;
+    font->destroy();
+  }
+  write("recipes/words.txt", "\u5FA9\uE000\uE001");
+  EXPECT_FALSE(dataset::generate({m_dir.file("recipes"), m_dir.file("faces")}, m_dir.file("out"), &error));
+  EXPECT_EQ(error, "dataset.txt:1: words.mfo: tiny.bdf has no glyph for U+E000 of its texts (nor for 1 more)");
+}
+
 TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
   struct Case {
     const char* recipe;
@@ -256,6 +322,11 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"end\n", "dataset.txt:1: \"end\" without a bank"},
       {"font f.mfo unifont.bdf codes 7E-20\n", "dataset.txt:1: '7E-20' is no FIRST-LAST range"},
       {"font f.mfo none.bdf codes 20-7E\n", "dataset.txt:1: can not read the face"},
+      {"font f.mfo unifont.bdf codes 20-7E chars\n", "dataset.txt:1: chars needs a text file or \"layouts\""},
+      {"font f.mfo unifont.bdf codes 20-7E chars none.txt\n", "dataset.txt:1: can not read"},
+      {"font f.mfo unifont.bdf codes 20-7E chars bad.txt\n", "dataset.txt:1: bad.txt: no UTF-8 at byte 2"},
+      {"font f.mfo unifont.bdf codes 20-7E chars wide.txt\n",
+       "dataset.txt:1: wide.txt: U+1F600 lies beyond the fonts' 16-bit codes"},
       {"bank b.xaf\nsounds\nend\n", "dataset.txt:2: the sound data set lies outside the banks"},
       {"scene s.efo missing.recipe\n", "dataset.txt:1: can not read"},
       {"fixture\n", "dataset.txt:1: the fixture course lies inside a bank"},
@@ -271,6 +342,11 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"preload data/preload.txt\n", "dataset.txt:1: preload takes a path and a recipe"},
       {"preload data/preload.txt none.txt\n", "dataset.txt:1: can not read"},
   };
+  // The text files the fonts' cases name: a byte that starts no UTF-8
+  // character, and a character beyond 16 bits (both found before the face
+  // is read).
+  m_dir.write("recipes/bad.txt", {'a', 'b', 0xFF, 'c'});
+  m_dir.write("recipes/wide.txt", {'a', 0xF0, 0x9F, 0x98, 0x80});
   for (const Case& c : cases) {
     const std::string text = c.recipe;
     m_dir.write("recipes/dataset.txt", std::vector<unsigned char>(text.begin(), text.end()));
@@ -278,6 +354,47 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
     EXPECT_FALSE(generate(m_dir.file("recipes"), m_dir.file("out"), &error)) << c.recipe;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
+}
+
+// The manifest of a complete run records each file of the set; damage()
+// names every one that went missing or changed since, and a run that fails
+// leaves no manifest behind.
+TEST_F(DataSet, TheManifestShowsEveryFileThatWentMissingOrChanged) {
+  const std::string recipe =
+      "bank bank_a.xaf\ntext a/one.txt one\nend\n"
+      "bank bank_b.xaf\ntext b/two.txt two\nend\n"
+      "text top.txt top\n";
+  m_dir.write("recipes/dataset.txt", std::vector<unsigned char>(recipe.begin(), recipe.end()));
+  const std::string out = m_dir.file("out");
+  std::string error;
+  ASSERT_TRUE(generate(m_dir.file("recipes"), out, &error)) << error;
+  const std::string written = std::to_string(fs::file_size(out + "/data/bank_b.xaf"));
+  struct Case {
+    const char* what;
+    std::function<void()> harm;
+    std::vector<std::string> damage;
+  } const cases[] = {
+      {"nothing", [] {}, {}},
+      {"a bank deleted", [&] { fs::remove(out + "/data/bank_a.xaf"); }, {"data/bank_a.xaf is missing"}},
+      {"a bank truncated", [&] { fs::resize_file(out + "/data/bank_b.xaf", 300); },
+       {"data/bank_b.xaf holds 300 bytes, not the " + written + " written"}},
+      {"a file changed in place", [&] { m_dir.write("out/top.txt", {'T', 'O', 'P', '\n'}); },
+       {"top.txt changed since it was written (its checksum differs)"}},
+      {"two files gone", [&] { fs::remove(out + "/top.txt"); fs::remove(out + "/data/bank_a.xaf"); },
+       {"data/bank_a.xaf is missing", "top.txt is missing"}},
+      {"the manifest gone", [&] { fs::remove(out + "/data/dataset.manifest"); },
+       {"no data/dataset.manifest (no complete set was written)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(generate(m_dir.file("recipes"), out, &error)) << error;
+    c.harm();
+    EXPECT_EQ(dataset::damage(out), c.damage);
+  }
+  const std::string broken = recipe + "shine\n";
+  m_dir.write("recipes/dataset.txt", std::vector<unsigned char>(broken.begin(), broken.end()));
+  EXPECT_FALSE(generate(m_dir.file("recipes"), out, &error));
+  EXPECT_FALSE(fs::exists(out + "/data/dataset.manifest"));
 }
 
 // The preload lists are written as their recipe holds them once each entry

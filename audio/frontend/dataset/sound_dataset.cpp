@@ -115,6 +115,18 @@ bool write(const std::string& root, std::string& error) {
   return writeFile(osq / stream(), omqTracks(hz, 2 * kRate), error);
 }
 
+std::vector<std::string> writtenFiles() {
+  std::vector<std::string> files;
+  for (int n = 0; n < kCueSheetCount; n++) files.push_back(std::string("data/csb/") + csb_data_table[n].name);
+  std::set<std::string> seen;
+  for (const std::vector<std::string>& names : {baseNames(), requestedNames()}) {
+    for (const std::string& name : names) {
+      if (seen.insert(name).second) files.push_back("data/osq/" + name);
+    }
+  }
+  return files;
+}
+
 std::vector<std::string> baseNames() {
   std::vector<std::string> names;
   for (int i : kSystemIndex) names.emplace_back(get_osq_filename(i));

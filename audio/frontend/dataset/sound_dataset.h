@@ -45,6 +45,11 @@ std::vector<u8> omqTracks(const double (&hz)[3][2], int frames);
 // the reason in `error`.
 bool write(const std::string& root, std::string& error);
 
+// The path under root of every file write() and writePlaceholders() write
+// ("data/csb/NAME", "data/osq/NAME"), each once, for a caller that keeps a
+// record of them.
+std::vector<std::string> writtenFiles();
+
 // Placeholders: every other name the game can request by name gets a small
 // file of its own, so that a run on the data set finds every sound it asks
 // for. What a placeholder sounds like follows from its name alone: a hash of
