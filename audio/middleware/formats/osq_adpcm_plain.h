@@ -23,7 +23,7 @@ inline void decodeBlock(const u8* blk, s32 k1, s32 k2, u16& key, u16 km, u16 ka,
                         s32* out) {
   s32 word = blk[0] * 256 + blk[1];
   s32 scale = ((word ^ key) & 0x1FFF) + 1;
-  key = (u16)(key * km + ka);
+  key = (u16)((u32)key * km + ka);  // u16 operands promote to int, whose product may overflow
   for (s32 n = 0; n < 32; n++) {
     s64 sum = (s64)k1 * h1 + (s64)k2 * h2;
     s32 p = (s32)(u32)(u64)sum;  // the sum as a 32-bit register holds it
