@@ -178,12 +178,12 @@ class DesktopCabinet final : public vrbProgramCabinet {
       if (vrpanel::loadPanelScript(config.panelScript, &script, &error)) {
         m_panel = std::make_unique<vrpanel::ScriptedPanel>(std::move(script));
       } else {
-        std::fprintf(stderr, "vrride: panel script %s: %s\n", config.panelScript.c_str(), error.c_str());
+        std::fprintf(stderr, "vrride: panel script %s; it is not played\n", error.c_str());
       }
     } else if (config.desktopPanel && ov::g_hWin != 0) {
       vrpanel::PanelConfig keys = vrpanel::PanelConfig::defaults();
       if (!config.panelConfig.empty() && !vrpanel::loadPanelConfig(config.panelConfig, &keys, &error)) {
-        std::fprintf(stderr, "vrride: panel settings %s: %s\n", config.panelConfig.c_str(), error.c_str());
+        std::fprintf(stderr, "vrride: panel settings %s; the default keys and buttons are used\n", error.c_str());
         keys = vrpanel::PanelConfig::defaults();
       }
       std::unique_ptr<vrpanel::DesktopPanel> panel = vrpanel::DesktopPanel::open(nullptr, ov::g_hWin, keys, &error);

@@ -53,14 +53,7 @@ bool fail(std::string* why, std::string text) {
   return false;
 }
 
-std::string quoted(std::string_view word) {
-  std::string out;
-  out.reserve(word.size() + 2);
-  out += '"';
-  out += word;
-  out += '"';
-  return out;
-}
+using text::quoted;
 
 // One line of the file, applied to `config`.
 bool configLine(const text::Words& w, PanelConfig* config, std::string* why) {
@@ -164,13 +157,9 @@ bool readPanelConfig(std::string_view text, PanelConfig* config, std::string* er
 }
 
 bool loadPanelConfig(const std::string& path, PanelConfig* config, std::string* error) {
-  std::string contents;
-  if (!text::readFile(path, &contents, error)) return false;
-  if (!readPanelConfig(contents, config, error)) {
-    *error = path + ": " + *error;
-    return false;
-  }
-  return true;
+  return text::loadFile(path, error, [config](std::string_view contents, std::string* why) {
+    return readPanelConfig(contents, config, why);
+  });
 }
 
 }  // namespace vrpanel

@@ -16,6 +16,8 @@ namespace {
 // Configuration and script files are a few lines long; anything far larger
 // is not one of them.
 constexpr off_t kMaxFileBytes = 1 << 20;
+// A word longer than any name of these files is shown cut to this many bytes.
+constexpr size_t kQuotedBytes = 40;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -81,18 +83,44 @@ bool fraction(std::string_view word, f32* out) {
   return true;
 }
 
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
+std::string quoted(std::string_view word) {
+  if (word.size() <= kQuotedBytes) return '"' + printable(word) + '"';
+  return '"' + printable(word.substr(0, kQuotedBytes)) + "\"...";
+}
+
 bool readFile(const std::string& path, std::string* out, std::string* error) {
+  const std::string name = printable(path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
+    *error = name + ": cannot be read: " + std::strerror(errno);
     return false;
   }
   struct stat st {};
   std::string why;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = path + " is not a file";
+    why = name + ": not a file";
   } else if (st.st_size > kMaxFileBytes) {
-    why = path + " is too large (" + std::to_string(st.st_size) + " bytes)";
+    why = name + ": too large (" + std::to_string(st.st_size) + " bytes)";
   } else {
     out->assign(static_cast<size_t>(st.st_size), '\0');
     size_t got = 0;
@@ -107,6 +135,17 @@ bool readFile(const std::string& path, std::string* out, std::string* error) {
   ::close(fd);
   if (!why.empty()) {
     *error = why;
+    return false;
+  }
+  return true;
+}
+
+bool loadFile(const std::string& path, std::string* error,
+              const std::function<bool(std::string_view text, std::string* error)>& read) {
+  std::string contents;
+  if (!readFile(path, &contents, error)) return false;
+  if (!read(contents, error)) {
+    *error = printable(path) + ": " + *error;
     return false;
   }
   return true;

@@ -25,7 +25,21 @@ bool wholeNumber(std::string_view word, u32 limit, u32* out);
 // A number from 0 to 1.
 bool fraction(std::string_view word, f32* out);
 
-// Reads a whole file; false with the reason when it cannot be read.
+// The text as it can be shown on a terminal: bytes outside printable ASCII,
+// a backslash and a double quote are written as C escapes ("\x01", "\\",
+// "\""), so a garbage file's bytes never reach the terminal raw.
+std::string printable(std::string_view text);
+// The word in double quotes, printable; past 40 bytes it is cut, with "..."
+// after the closing quote.
+std::string quoted(std::string_view word);
+
+// Reads a whole file; false with the reason, headed by the file's printable
+// name, when it cannot be read.
 bool readFile(const std::string& path, std::string* out, std::string* error);
+
+// Reads a file and applies `read` to its text. Every error is headed by the
+// file's printable name, once: "FILE: line N: why", "FILE: not a file".
+bool loadFile(const std::string& path, std::string* error,
+              const std::function<bool(std::string_view text, std::string* error)>& read);
 
 }  // namespace vrpanel::text

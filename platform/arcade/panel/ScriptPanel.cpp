@@ -33,7 +33,7 @@ bool readAction(const text::Words& w, size_t at, ScriptStep* step, std::string* 
   for (const VerbName& v : kVerbs) {
     if (w[at] == v.name) verb = &v;
   }
-  if (verb == nullptr) return failScriptPanel(why, "unknown action \"" + std::string(w[at]) + "\"");
+  if (verb == nullptr) return failScriptPanel(why, "unknown action " + text::quoted(w[at]));
   step->verb = verb->verb;
   ++at;
   if (step->verb == ScriptStep::Aim) {
@@ -48,7 +48,7 @@ bool readAction(const text::Words& w, size_t at, ScriptStep* step, std::string* 
   if (at == w.size()) return failScriptPanel(why, std::string(verb->name) + " needs a signal name");
   for (; at < w.size(); ++at) {
     Signal s = Signal::Trigger1;
-    if (!signalByName(w[at], &s)) return failScriptPanel(why, "unknown signal \"" + std::string(w[at]) + "\"");
+    if (!signalByName(w[at], &s)) return failScriptPanel(why, "unknown signal " + text::quoted(w[at]));
     step->signals.set(static_cast<int>(s));
   }
   return true;
@@ -99,13 +99,9 @@ bool readPanelScript(std::string_view text, PanelScript* out, std::string* error
 }
 
 bool loadPanelScript(const std::string& path, PanelScript* out, std::string* error) {
-  std::string contents;
-  if (!text::readFile(path, &contents, error)) return false;
-  if (!readPanelScript(contents, out, error)) {
-    *error = path + ": " + *error;
-    return false;
-  }
-  return true;
+  return text::loadFile(path, error, [out](std::string_view contents, std::string* why) {
+    return readPanelScript(contents, out, why);
+  });
 }
 
 ScriptedPanel::ScriptedPanel(PanelScript script)

@@ -137,12 +137,47 @@ TEST(PanelConfigFile, FilesThatCannotBeReadSaySo) {
   PanelConfig c = PanelConfig::defaults();
   std::string error;
   EXPECT_FALSE(loadPanelConfig(dir.file("missing.conf"), &c, &error));
-  EXPECT_NE(error.find("missing.conf"), std::string::npos) << error;
+  EXPECT_EQ(error, dir.file("missing.conf") + ": cannot be read: No such file or directory");
   EXPECT_FALSE(loadPanelConfig(dir.path(), &c, &error));
-  EXPECT_EQ(error, dir.path() + " is not a file");
+  EXPECT_EQ(error, dir.path() + ": not a file");
   const std::string bad = dir.write("bad.conf", {'k', 'e', 'y', '\n'});
   EXPECT_FALSE(loadPanelConfig(bad, &c, &error));
   EXPECT_EQ(error, bad + ": line 1: key NAME = SIGNAL");
+}
+
+// Every error of a file names it once, at its head, and shows the file's
+// words with their unprintable bytes escaped and long words cut, so a
+// garbage file puts nothing raw on the terminal; a script's errors alike.
+TEST(PanelConfigFile, ErrorsNameTheFileOnceAndEscapeItsBytes) {
+  vrtest::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;  // after "FILE: "
+  };
+  const Case cases[] = {
+      {"control bytes", "\x01\x7f\x1b[2J = x\n", "line 1: unknown setting \"\\x01\\x7f\\x1b[2J\""},
+      {"zero and high bytes", std::string("key a = \xff\0\xc3\xa9", 12),
+       "line 1: unknown signal \"\\xff\\x00\\xc3\\xa9\""},
+      {"quote and backslash", "pointer = \"\\", "line 1: the pointer aims gun1, gun2 or none, not \"\\\"\\\\\""},
+      {"a long word", std::string(100, 'z'),
+       "line 1: unknown setting \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\"..."},
+  };
+  for (const Case& k : cases) {
+    const std::string path = dir.write("garbage.conf", std::vector<unsigned char>(k.bytes.begin(), k.bytes.end()));
+    PanelConfig c = PanelConfig::defaults();
+    std::string error;
+    EXPECT_FALSE(loadPanelConfig(path, &c, &error)) << k.name;
+    EXPECT_EQ(error, path + ": " + k.error) << k.name;
+  }
+  const std::string script = dir.write("garbage.txt", {'a', 't', ' ', '1', ' ', 't', 'a', 'p', ' ', 0x07, 0xfe});
+  PanelScript steps;
+  std::string error;
+  EXPECT_FALSE(loadPanelScript(script, &steps, &error));
+  EXPECT_EQ(error, script + ": line 1: unknown signal \"\\x07\\xfe\"");
+  // A name that holds such bytes itself is shown escaped too.
+  EXPECT_FALSE(loadPanelScript(dir.file("new\nline"), &steps, &error));
+  EXPECT_EQ(error, dir.file("new\\x0aline") + ": cannot be read: No such file or directory");
 }
 
 // The signals down in each of `frames` frames, with the board's request code
