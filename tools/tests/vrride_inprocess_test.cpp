@@ -200,7 +200,12 @@ class PowerUp : public ProgramInProcess {
       expectOrderlyEnd();
       finish();
     };
-    EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
+    // Standard error says whose the tower's START was.
+    EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
+                attendant ? "vrride: START 1, pressed by the automatic attendant: the ride waits for the control "
+                            "tower's START\n.*vrride: attract mode"
+                          : "vrride: START 1\n.*vrride: attract mode")
+        << "see CHECK FAILED above";
   }
 };
 

@@ -85,9 +85,15 @@ bool imageUsable(const std::string& directory, const VrbNvramImageFile& image, s
 
 // What a person follows of the game on a development run's standard error:
 // attract mode as it begins (the first time: the start-up's end), coins,
-// credits, the START buttons, a game's start, its stages and its end.
+// credits, the START buttons (saying when the automatic attendant pressed
+// one), a game's start, its stages and its end.
 class GameStateLines {
  public:
+  // The attendant pressed START 1 in this frame: the press the game sees
+  // within the attendant's retry time is its (the game takes it a frame or
+  // two later).
+  void attendantPressedStart() { m_attendantStart = vrpanel::Attendant::kStartRetryFrames; }
+
   void frame() {
     u32 book[AM_CREDIT_BOOKKEEPING_WORDS] = {};
     if (amCreditLoadBookkeeping(book) == 0) {
@@ -100,8 +106,15 @@ class GameStateLines {
     m_credits = credits;
     for (int player = 0; player < 2; ++player) {
       // The START switch of each player's JVS port.
-      if (_sInterfaceJvs::checkTrgOn(1ul << player, 0x80000000)) say("START %d", player + 1);
+      if (!_sInterfaceJvs::checkTrgOn(1ul << player, 0x80000000)) continue;
+      if (player == 0 && m_attendantStart > 0) {
+        say("START 1, pressed by the automatic attendant: the ride waits for the control tower's START");
+        m_attendantStart = 0;
+      } else {
+        say("START %d", player + 1);
+      }
     }
+    if (m_attendantStart > 0) --m_attendantStart;
     // The game's end is said before the attract mode that follows it in the
     // same frame.
     const bool inGame = pLoopManager != nullptr && pLoopManager->checkMode("game");
@@ -128,6 +141,7 @@ class GameStateLines {
 
   long m_coins = -1;
   int m_credits = -1;
+  u32 m_attendantStart = 0;  // frames left in which a START 1 is the attendant's
   bool m_attract = false;
   bool m_inGame = false;
   int m_stage = 0;
@@ -202,6 +216,7 @@ class DesktopCabinet final : public vrbProgramCabinet {
   void frame() override {
     if (m_cabinet == nullptr) return;
     vrpanel::panelFrame(m_panel.get(), m_attendant.get(), *m_cabinet, m_frame++);
+    if (m_attendant != nullptr && m_attendant->pressedStart()) m_stateLines.attendantPressedStart();
     m_stateLines.frame();
   }
 

@@ -23,6 +23,7 @@ constexpr u8 kReturnWaitsForReset = 20;
 }  // namespace
 
 void Attendant::step(const CabinetView& view, PanelInput* input, Cabinet& cabinet) {
+  m_pressedStart = false;
   if (!view.board) return;
   const bool startDown = input->isDown(Signal::Start1) || input->isDown(Signal::Start2);
   const bool playerStart = startDown && !m_startWasDown;
@@ -37,6 +38,7 @@ void Attendant::step(const CabinetView& view, PanelInput* input, Cabinet& cabine
   } else if (m_startWait > 0) {
     --m_startWait;
   } else {
+    m_pressedStart = !input->isDown(Signal::Start1);
     input->set(Signal::Start1);
     m_startWait = kStartRetryFrames;
   }

@@ -35,11 +35,15 @@ class Attendant {
   // Adds the attendant's presses to `input`; the riders' belts are set on
   // `cabinet`.
   void step(const CabinetView& view, PanelInput* input, Cabinet& cabinet);
+  // Whether the last step pressed START 1 of its own (the panel was not
+  // pressing it), so a report of the press can say whose it was.
+  bool pressedStart() const { return m_pressedStart; }
 
  private:
   void riders(const CabinetView& view, bool playerStart, Cabinet& cabinet);
 
   u32 m_startWait = 0;
+  bool m_pressedStart = false;
   bool m_startWasDown = false;
   u8 m_lastRequest = 0;
   bool m_unbuckled = false;

@@ -185,6 +185,7 @@ class RideRig {
   }
 
   void setPanel(vrpanel::Panel* panel) { m_panel = panel; }
+  const vrpanel::Attendant* attendant() const { return m_attendant.get(); }
 
   void frame() {
     vrpanel::panelFrame(m_panel, m_attendant.get(), m_cabinet, m_frame++);

@@ -16,8 +16,16 @@ using paneltest::StandIn;
 
 TEST(PanelAttendant, PassesThePowerUpDialogueAlone) {
   RideRig rig;
-  ASSERT_TRUE(rig.runUntil([&] { return rig.state() == StandIn::Attract; }, 300));
+  int ownStarts = 0;
+  ASSERT_TRUE(rig.runUntil(
+      [&] {
+        ownStarts += rig.attendant()->pressedStart();
+        return rig.state() == StandIn::Attract;
+      },
+      300));
   rig.frames(3);
+  // The one press it says is its own, so the program can say whose it was.
+  EXPECT_EQ(ownStarts, 1);
   EXPECT_EQ(rig.request(), CBORD_REQ_ADV_FREE);
   EXPECT_EQ(rig.boardStatus(), 6);
   EXPECT_EQ(rig.requests(), (std::vector<int>{1, 2, 3, 4, 6}));
@@ -40,6 +48,20 @@ TEST(PanelAttendant, ScriptedOperatorPassesTheDialogueAsTheKeysDo) {
                          "on request 3 +10 tap start1\n"});
   ASSERT_TRUE(rig.runUntil([&] { return rig.state() == StandIn::Attract; }, 300));
   EXPECT_EQ(rig.requests(), (std::vector<int>{1, 2, 3, 4, 6}));
+}
+
+// A START the panel holds when the tower's START is asked for is the
+// panel's: the attendant adds nothing it could call its own.
+TEST(PanelAttendant, APressOfThePanelIsNotTheAttendants) {
+  RideRig rig({true, true, "on request 3 press start1\n"});
+  int ownStarts = 0;
+  ASSERT_TRUE(rig.runUntil(
+      [&] {
+        ownStarts += rig.attendant()->pressedStart();
+        return rig.state() == StandIn::Attract;
+      },
+      300));
+  EXPECT_EQ(ownStarts, 0);
 }
 
 TEST(PanelAttendant, ReturnAfterAnEmergencyStopGetsItsReset) {
