@@ -3,6 +3,7 @@
 #include "game/shell/BankManager.h"
 
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "anim/AnimDatabase.h"
@@ -511,8 +512,17 @@ int vrbBankManager::storeLayout(int bank, int index, bool resource, u8* buffer, 
     // The resource is kept without a layout instance.
     g_dbgConsole.printf("cannot find [ %s ]\n", dataName);
   } else {
+    // A layout file the runtime refuses is named with its bank in the
+    // runtime's report: the data file, then the resource file.
     const LayoutDataSlot& data = m_dataSlot[dataSlot];
-    res.pInstance = new FnkDataInst(chunk(data.pBuffer), data.size, false);
+    const std::string bankName = "bank " + std::to_string(bank) + " " + m_volumeName[bank];
+    const std::string dataSubject = bankName + ", [ " + dataName + " ]";
+    const std::string resourceSubject = bankName + ", [ " + name + " ]";
+    {
+      FnkReportSubject subject(dataSubject.c_str());
+      res.pInstance = new FnkDataInst(chunk(data.pBuffer), data.size, false);
+    }
+    FnkReportSubject subject(resourceSubject.c_str());
     if (res.pInstance != nullptr) res.pInstance->AttachResource(chunk(res.pBuffer), res.size, 0);
   }
   return FILE_LOADED;

@@ -1,14 +1,23 @@
 #include "layout/kernel/FnkDataFormat.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/platform/Platform.h"
 #include "layout/kernel/FnkDataFields.h"
 
 namespace {
 
-void error(const std::string& text) { std::printf("[Fnk][Err]%s\n", text.c_str()); }
+thread_local const char* t_reportSubject = nullptr;
+
+// One report line: the text, and the file it is about when the caller said.
+void error(const std::string& text) {
+  if (t_reportSubject != nullptr) {
+    vud::Platform::diagnosis(vud::EL_ERROR, "[Fnk][Err]%s (%s)\n", text.c_str(), t_reportSubject);
+  } else {
+    vud::Platform::diagnosis(vud::EL_ERROR, "[Fnk][Err]%s\n", text.c_str());
+  }
+}
 
 u32 load32FnkDataFormat(const u8* p) {
   u32 v;
@@ -144,9 +153,10 @@ ZvChunk* solve(ZvChunk* chunk, size_t size, bool fnda) {
   }
   if (chunk->version != kFnkChunkVersion) {
     error(std::string(longName) + " Version is incorrect.");
-    std::printf("[Fnk][Err] -> Brisoln : Ver%8d R%d.\n", kFnkRuntimeVersion, kFnkRuntimeRevision);
-    std::printf("[Fnk][Err] -> %s    : Ver%8d R%d.\n", name, static_cast<s32>(chunk->version / 100),
-                static_cast<s32>(chunk->version % 100));
+    vud::Platform::diagnosis(vud::EL_ERROR, "[Fnk][Err] -> Brisoln : Ver%8d R%d.\n", kFnkRuntimeVersion,
+                             kFnkRuntimeRevision);
+    vud::Platform::diagnosis(vud::EL_ERROR, "[Fnk][Err] -> %s    : Ver%8d R%d.\n", name,
+                             static_cast<s32>(chunk->version / 100), static_cast<s32>(chunk->version % 100));
     return nullptr;
   }
   const u64 pof0 = chunk->pof0Offset;
@@ -174,6 +184,10 @@ bool isChunk(const ZvChunk* chunk, const char* magic) {
 }
 
 }  // namespace
+
+FnkReportSubject::FnkReportSubject(const char* subject) : m_outer(t_reportSubject) { t_reportSubject = subject; }
+
+FnkReportSubject::~FnkReportSubject() { t_reportSubject = m_outer; }
 
 _fndHeader* FnkSolveChunkFNDA(ZvChunk* chunk, size_t size) {
   return reinterpret_cast<_fndHeader*>(solve(chunk, size, true));

@@ -231,9 +231,26 @@ enum FnkResourceKind : u32 {
   FNK_KIND_BSP = 0x48425350,      // "HBSP" destroyed as a model, never attached
 };
 
+// What the solvers' reports name: the file being solved (its bank and
+// entry), set by the caller around its calls on the calling thread; an inner
+// one stands for its lifetime, then the outer one again. Without one the
+// reports name no file. The text is the caller's and must outlive the object.
+class FnkReportSubject {
+ public:
+  explicit FnkReportSubject(const char* subject);
+  ~FnkReportSubject();
+  FnkReportSubject(const FnkReportSubject&) = delete;
+  FnkReportSubject& operator=(const FnkReportSubject&) = delete;
+
+ private:
+  const char* m_outer;
+};
+
 // Solves the FNDA chunk of `size` bytes in place once (the solved bit), after
 // checking it whole; a chunk already solved is walked again. The header, or
-// null (refused; a "[Fnk][Err]" line says why, no byte changed).
+// null (refused, no byte changed; a "[Fnk][Err]" line on the report channel,
+// vud::Platform::diagnosis, says why, followed by the report subject in
+// parentheses when one is set).
 _fndHeader* FnkSolveChunkFNDA(ZvChunk* chunk, size_t size);
 _fnrHeader* FnkSolveChunkFNRS(ZvChunk* chunk, size_t size);
 // True for the magic and version this runtime reads.

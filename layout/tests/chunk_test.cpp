@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform/Platform.h"
 #include "layout/kernel/FnkDataFormat.h"
 #include "layout/tests/ChunkFixtures.h"
 #include "testkit/CaptureOutput.h"
@@ -106,6 +107,20 @@ TEST(LayoutChunk, AccessorsRefuseWhatIsNotThere) {
   EXPECT_EQ(FnkGetTrunkData(reinterpret_cast<_fndHeader*>(empty.bytes.data()), 0), nullptr);
 }
 
+// What the solvers say on the report channel while f runs.
+template <typename F>
+std::string reported(F&& f) {
+  static std::string text;
+  text.clear();
+  const vud::DiagnosisHandler saved = vud::Platform::_pDiagnosisHandler;
+  vud::Platform::setDiagnosisHandler([](vud::ErrorLevel level, const char* message) {
+    if (level == vud::EL_ERROR) text += message;
+  });
+  f();
+  vud::Platform::setDiagnosisHandler(saved);
+  return text;
+}
+
 TEST(LayoutChunk, SolverMessages) {
   struct Row {
     const char* name;
@@ -139,10 +154,14 @@ TEST(LayoutChunk, SolverMessages) {
     row.change(m);
     const std::vector<u8> before = m.bytes;
     void* result = nullptr;
-    const std::string out = vrtest::captureStdout([&] {
-      result = row.fnda ? static_cast<void*>(FnkSolveChunkFNDA(chunk(m), m.bytes.size()))
-                        : static_cast<void*>(FnkSolveChunkFNRS(chunk(m), m.bytes.size()));
+    std::string out;
+    const std::string printed = vrtest::captureStdout([&] {
+      out = reported([&] {
+        result = row.fnda ? static_cast<void*>(FnkSolveChunkFNDA(chunk(m), m.bytes.size()))
+                          : static_cast<void*>(FnkSolveChunkFNRS(chunk(m), m.bytes.size()));
+      });
     });
+    EXPECT_EQ(printed, "");
     if (row.expected == nullptr) {
       EXPECT_NE(result, nullptr);
       EXPECT_EQ(out, "");
@@ -152,11 +171,29 @@ TEST(LayoutChunk, SolverMessages) {
       EXPECT_EQ(m.bytes, before);
     }
   }
-  std::string out = vrtest::captureStdout([] {
+  std::string out = reported([] {
     EXPECT_EQ(FnkSolveChunkFNDA(nullptr, 0), nullptr);
     EXPECT_EQ(FnkSolveChunkFNRS(nullptr, 0), nullptr);
   });
   EXPECT_EQ(out, "[Fnk][Err]FNDA chunk is NULL.\n[Fnk][Err]FNRS chunk is NULL.\n");
+
+  // The caller's subject follows every line, the inner one while it lives.
+  Image bad = layouttest::minimalFnda();
+  bad.text(0, "FNDX");
+  out = reported([&] {
+    FnkReportSubject outer("bank 3 stage1, [ stage1:a.fnd ]");
+    FnkSolveChunkFNDA(chunk(bad), bad.bytes.size());
+    {
+      FnkReportSubject inner("bank 3 stage1, [ stage1:a.fnr ]");
+      FnkSolveChunkFNRS(nullptr, 0);
+    }
+    FnkSolveChunkFNRS(nullptr, 0);
+  });
+  EXPECT_EQ(out,
+            "[Fnk][Err]FNDA is wrong. (bank 3 stage1, [ stage1:a.fnd ])\n"
+            "[Fnk][Err]FNRS chunk is NULL. (bank 3 stage1, [ stage1:a.fnr ])\n"
+            "[Fnk][Err]FNRS chunk is NULL. (bank 3 stage1, [ stage1:a.fnd ])\n");
+  EXPECT_EQ(reported([] { FnkSolveChunkFNRS(nullptr, 0); }), "[Fnk][Err]FNRS chunk is NULL.\n");
 }
 
 TEST(LayoutChunk, BadImagesAreRefusedUnchanged) {
@@ -221,7 +258,7 @@ TEST(LayoutChunk, BadImagesAreRefusedUnchanged) {
       row.change(m);
       const std::vector<u8> before = m.bytes;
       void* result = &m;
-      const std::string out = vrtest::captureStdout([&] {
+      const std::string out = reported([&] {
         result = row.fnda ? static_cast<void*>(FnkSolveChunkFNDA(chunk(m), m.bytes.size()))
                           : static_cast<void*>(FnkSolveChunkFNRS(chunk(m), m.bytes.size()));
       });

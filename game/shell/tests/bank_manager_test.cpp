@@ -446,6 +446,33 @@ TEST_F(BankSuite, DelIgnoresResidentFlagsAndBankWideUnloadsKeepResidentFiles) {
   EXPECT_FALSE(again->isDeath());
 }
 
+// A layout pair the layout runtime refuses is named in its report on
+// standard error: the bank, its volume and the file, the data file for the
+// data chunk and the resource file for the resource chunk.
+TEST_F(BankSuite, ARefusedLayoutIsNamedWithItsBankAndEntryOnStandardError) {
+  openSystem();
+  const std::string stage1 = pack(dir, "stage1.xaf",
+                                  {{"stage1/other/fenwirth/bad.fnd", text("not a layout's data chunk")},
+                                   {"stage1/other/fenwirth/bad.fnr", text("not a layout's resources")}});
+  ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_STAGE1, stage1.c_str()));
+  const std::string said = vrtest::captureStderr([&] {
+    banks->load("bad.fnd", false);
+    banks->load("bad.fnr", false);
+  });
+  EXPECT_NE(said.find("[Fnk][Err]FNDA is wrong. (bank 3 stage1, [ stage1:stage1/other/fenwirth/bad.fnd ])\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("[Fnk][Err]FNRS is wrong. (bank 3 stage1, [ stage1:stage1/other/fenwirth/bad.fnr ])\n"),
+            std::string::npos)
+      << said;
+  // Nothing of it on standard output, and no report outside the load names
+  // a file.
+  EXPECT_EQ(vrtest::captureStdout([&] { banks->del("bad.fnr"); }), "");
+  const std::string outside = vrtest::captureStderr([] { FnkSolveChunkFNDA(nullptr, 0); });
+  EXPECT_NE(outside.find("[Fnk][Err]FNDA chunk is NULL.\n"), std::string::npos) << outside;
+  EXPECT_EQ(outside.find("bank"), std::string::npos) << outside;
+}
+
 TEST_F(BankSuite, ALayoutResourceWithoutItsDataKeepsNoInstanceAndDataGoesBeforeItsInstance) {
   openSystem();
   console.clear();
