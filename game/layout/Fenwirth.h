@@ -255,6 +255,13 @@ class vrbFenwirth : public mtrLoop {
   // An enemy's death effect by its kind, mostly following its centre until
   // its task ends; fish and horsefly deaths start at most ten a frame.
   void beginDeathEffect(VRBEnemyBase* enemy);
+  // The reference species (kind 29) has no effect rows of its own: its hits
+  // and deaths show the spider's and say on the console each time that the
+  // kind has none ("no hit effect normal", "no death effect"). A program
+  // whose course uses it in place of species not built yet says so once at
+  // its start and turns these repeats off for that kind (true); kinds past
+  // the list still say it. Off until set; main thread only.
+  static void setReferenceSpeciesStandsIn(bool standsIn);
   // A swarm wiped out: the fly swarm's burst at pos.
   void beginAllDeathEffect(VRBEnemyBase* enemy, const ov::_sSerial::_sVector3d& pos);
   // The screen overlay of a hit on the players: a trunk of "ok_sp_game.fnr"

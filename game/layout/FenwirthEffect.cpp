@@ -47,6 +47,13 @@ const Row& rowOf(const std::array<Row, N>& table, int kind, const Row& fallback)
 
 int kindOf(const VRBEnemyBase* enemy) { return enemy != nullptr ? enemy->getKind() : -1; }
 
+constexpr int kReferenceSpecies = 29;
+bool s_referenceSpeciesStandsIn = false;
+
+// Whether a fallback row's message is said for this kind: always, but for
+// the reference species once the program has said why it has no effects.
+bool saysFallback(int kind) { return !(s_referenceSpeciesStandsIn && kind == kReferenceSpecies); }
+
 // The shot's travel v crossed with half its unit reflection off the last
 // collision normal. A shot without travel has no reflection to divide by:
 // no deflection.
@@ -110,6 +117,8 @@ void vrbFenwirth::beginWeaponHitEffectPV(int weapon, int material, const _sVecto
   if (weapon == 1 || weapon == 3) vrbAudio_request3d_add_base(row.sound, 0, pos, false, false);
 }
 
+void vrbFenwirth::setReferenceSpeciesStandsIn(bool standsIn) { s_referenceSpeciesStandsIn = standsIn; }
+
 void vrbFenwirth::beginDeathEffect(VRBEnemyBase* enemy) {
   _sVector3d* centre = centreOf(enemy);
   if (centre == nullptr) return;
@@ -124,7 +133,7 @@ void vrbFenwirth::beginDeathEffect(VRBEnemyBase* enemy) {
     m_slot[slot].iDrawGroup = 0;
     setOwner(slot, enemy->getTaskID());
   }
-  if (row.fallback) g_dbgConsole.errPrintf("no death effect\n");
+  if (row.fallback && saysFallback(kindOf(enemy))) g_dbgConsole.errPrintf("no death effect\n");
 }
 
 void vrbFenwirth::beginAllDeathEffect(VRBEnemyBase* enemy, const _sVector3d& pos) {
@@ -149,13 +158,13 @@ void vrbFenwirth::beginHitEffectNormal(VRBEnemyBase* enemy, const _sVector3d& hi
   const bool far = gCheckDistEffect(pos);
   if (row.far != nullptr) startEffect(far ? row.far : row.near, pos, directionOf(row.dir, hitDir));
   if (row.second != nullptr) startEffect(row.second, pos, directionOf(row.secondDir, hitDir));
-  if (row.fallback) g_dbgConsole.errPrintf("no hit effect normal\n");
+  if (row.fallback && saysFallback(kindOf(enemy))) g_dbgConsole.errPrintf("no hit effect normal\n");
 }
 
 void vrbFenwirth::beginHitEffectNoDamage(VRBEnemyBase* enemy, const _sVector3d& hitDir) {
   const NoDamageRow& row = rowOf(kHitNoDamage, kindOf(enemy), kNoDamageFallback);
   if (row.file != nullptr) startEffect(row.file, nlGetColliPos(), directionOf(row.dir, hitDir));
-  if (row.fallback) g_dbgConsole.errPrintf("no hit effect no damage\n");
+  if (row.fallback && saysFallback(kindOf(enemy))) g_dbgConsole.errPrintf("no hit effect no damage\n");
 }
 
 void vrbFenwirth::beginSightEffect(VRBEnemyBase* enemy, bool broken) {
@@ -172,7 +181,7 @@ void vrbFenwirth::beginSightEffect(VRBEnemyBase* enemy, bool broken) {
     g_fEffectCD = kEffectNear;
   }
   startEffect(file, pos, _sVector3d::zero);
-  if (row == SightRow::Fallback) g_dbgConsole.errPrintf("%s", files.fallbackMessage);
+  if (row == SightRow::Fallback && saysFallback(kindOf(enemy))) g_dbgConsole.errPrintf("%s", files.fallbackMessage);
 }
 
 void vrbFenwirth::beginHitEffectSightHit(VRBEnemyBase* enemy, const _sVector3d& /*hitDir*/) {

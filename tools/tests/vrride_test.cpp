@@ -77,7 +77,8 @@ class ProgramRun : public testing::Test {
   std::string errors() const { return m_program->errors(); }
 
   // What every run leaves on standard error: each archive and font that is
-  // not there named once, and no report of the sanitizers.
+  // not there named once, the fixture course's stand-in said once, and no
+  // report of the sanitizers.
   void expectCleanStderr() {
     const std::string e = errors();
     for (const char* bank :
@@ -91,6 +92,10 @@ class ProgramRun : public testing::Test {
           1u)
           << font;
     }
+    // Why the fixture course's spiders show the spider's effects, said once
+    // at the start rather than at every hit.
+    EXPECT_EQ(vrtest::occurrences(e, "its spiders are the reference species standing in for the spider species"), 1u)
+        << e;
     EXPECT_EQ(e.find("runtime error"), std::string::npos) << e;
     EXPECT_EQ(e.find("AddressSanitizer"), std::string::npos) << e;
     EXPECT_EQ(e.find("ERROR: LeakSanitizer"), std::string::npos) << e;

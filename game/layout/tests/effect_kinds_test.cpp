@@ -422,6 +422,39 @@ TEST_F(Hits, HitsWithoutDamageAndOnSightsTakeTheirOwnTables) {
   }
 }
 
+// A program whose course uses the reference species in place of species
+// not built yet says so once itself: the sample's hits and deaths then
+// start the spider's effects as before without a message each, while a
+// kind past the list still says it has no row.
+TEST_F(Hits, TheReferenceSpeciesStandingInStartsItsEffectsWithoutRepeatingWhy) {
+  const _sVector3d shot{0.0f, 0.0f, 1.0f};
+  collide(kFar, {0.0f, 0.6f, -0.8f});
+  struct Row {
+    int kind;
+    bool standsIn;
+    int said;  // messages of the four calls
+  };
+  const Row rows[] = {{29, false, 4}, {29, true, 0}, {31, true, 4}};
+  for (const Row& row : rows) {
+    const std::string what = std::to_string(row.kind) + (row.standsIn ? " standing in" : "");
+    vrbFenwirth::setReferenceSpeciesStandsIn(row.standsIn);
+    freeAll();
+    console.clear();
+    enemytest::TTestEnemy* e = spawn(13, kFar);
+    e->m_pModules->m_ParamModule.m_iKind = row.kind;
+    table->beginHitEffect(0, e, shot);
+    table->beginHitEffect(1, e, shot);
+    table->beginHitEffect(2, e, shot);
+    table->beginDeathEffect(e);
+    EXPECT_EQ(started(), (std::vector<std::string>{"ny_hit_spider01", "ny_hit_lethocerus01b", "ny_hit_bigspider02",
+                                                    "mn_dead_spider01"}))
+        << what;
+    EXPECT_EQ(count("no hit effect") + count("no death effect"), row.said) << what;
+    e->end();
+  }
+  vrbFenwirth::setReferenceSpeciesStandsIn(false);
+}
+
 TEST_F(Hits, TheFrogBossSightsCountAsNearOnlyCloserThan38) {
   collide(kAt40, {0, 1, 0});
   table->beginHitEffect(2, spawn(21), {0, 0, 1});
