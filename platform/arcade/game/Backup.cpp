@@ -9,6 +9,7 @@
 
 #include "base/threads/CriticalSection.h"
 #include "base/threads/Thread.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Storage.h"
 #include "game/shell/GameState.h"
 #include "platform/arcade/game/BackupLocal.h"
@@ -167,6 +168,16 @@ void acpBackup::initializeArcadeBackup_sram() {
   _sArcadeBackup::getAvailableSizeUserBuSRAM();
   const int loaded = _sArcadeBackup::initUserBuSRAM(&m_iRecordId, 0, sizeof m_stats, &m_stats, true);
   if (loaded < 0 || bClearSram) {
+    // A reset is said once, with its cause: the games counted and the
+    // bookkeeping otherwise start again at nothing without a word.
+    if (bClearSram) {
+      ov::_sDebug::putConsole("acpBackup: the settings in the EEPROM were set to the defaults; the statistics in the "
+                              "SRAM are reset with them\n");
+    } else {
+      ov::_sDebug::putConsole("acpBackup: neither copy of the statistics in the SRAM can be read (code=%d); the "
+                              "statistics are reset\n",
+                              loaded);
+    }
     clearSRAM();
     bClearSram = false;
   }

@@ -165,6 +165,12 @@ void _sArcadeManager::initializeHardware() {
                 ? "_sArcadeManager: AM_SYSDATA_BACKUP recover from amUserDataRecord_Backup ok\n"
                 : "_sArcadeManager: AM_SYSDATA_BACKUP recover from amUserDataRecord_Backup "
                   "failed\n");
+        // Said plainly: the coins, credits and bookkeeping counted so far are
+        // gone, and the counts start again.
+        if (!haveBackup) {
+          _sDebug::putConsole("_sArcadeManager: no copy of the credits and bookkeeping in the SRAM can be read; "
+                              "they are reset and count again from zero\n");
+        }
       }
     }
   }

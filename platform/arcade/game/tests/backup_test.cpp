@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/arcade/game/tests/CabinetTest.h"
@@ -110,6 +111,7 @@ TEST_F(BackupTest, BlankEepromsStartWithTheDefaultsAndARestartKeepsTheSettings) 
     EXPECT_TRUE(statisticsWereReset());
     EXPECT_EQ(g_pBackup->stats().operatingTime, 0);
     EXPECT_TRUE(m_console.contains("!!!detect setCreditConfig!!!"));
+    EXPECT_TRUE(m_console.contains("acpBackup: the settings in the EEPROM were set to the defaults"));
 
     // The settings image as stored: the defaults at their offsets.
     const std::vector<u8> stored = rawEeprom(kEepromPrimary + 12, 64);
@@ -164,7 +166,10 @@ TEST_F(BackupTest, DamagedAndForeignRecordsAtStartUp) {
     std::function<void(BackupTest&)> damage;
     bool settingsKept;
     bool statisticsReset;
+    const char* said;  // the start-up's line about the reset ("": none)
   };
+  constexpr const char* kSettingsReset =
+      "acpBackup: the settings in the EEPROM were set to the defaults; the statistics in the SRAM are reset with them\n";
   const Case cases[] = {
       {"a primary with another unique id and a good mirror",
        [](BackupTest& t) {
@@ -173,14 +178,14 @@ TEST_F(BackupTest, DamagedAndForeignRecordsAtStartUp) {
          amBackupRecordValidate(&other, record.data());
          t.writeRawEeprom(kEepromPrimary, record);
        },
-       false, true},
+       false, true, kSettingsReset},
       {"a primary with a bad CRC and a good mirror",
        [](BackupTest& t) {
          std::vector<u8> byte = t.rawEeprom(kEepromPrimary + 12, 1);
          byte[0] ^= 0x01;
          t.writeRawEeprom(kEepromPrimary + 12, byte);
        },
-       true, false},
+       true, false, ""},
       {"a good record with another tag",
        [](BackupTest& t) {
          t.boot();
@@ -192,22 +197,29 @@ TEST_F(BackupTest, DamagedAndForeignRecordsAtStartUp) {
          ASSERT_TRUE(_sArcadeManager::setCreditConfig(&own));
          t.shutdown();
        },
-       false, true},
+       false, true, kSettingsReset},
       {"both SRAM copies broken",
        [](BackupTest& t) {
          t.corruptSram(kSramPrimary + 100);
          t.corruptSram(kSramMirror + 100);
        },
-       true, true},
+       true, true,
+       "acpBackup: neither copy of the statistics in the SRAM can be read (code=-14); the statistics are reset\n"},
   };
   // Each case starts from a first run of its own on what the last one left.
   for (const Case& c : cases) {
     firstRunWithOwnData();
     c.damage(*this);
     const std::vector<u8> sramBefore = rawSram(kSramPrimary, 2 * kSramRecord);
+    m_console.clear();
     boot();
     EXPECT_EQ(ownSettingsKept(), c.settingsKept) << c.name;
     EXPECT_EQ(statisticsWereReset(), c.statisticsReset) << c.name;
+    std::vector<std::string> said;
+    for (const std::string& line : m_console.lines()) {
+      if (line.rfind("acpBackup:", 0) == 0) said.push_back(line);
+    }
+    EXPECT_EQ(said, *c.said != '\0' ? std::vector<std::string>{c.said} : std::vector<std::string>{}) << c.name;
     if (!c.settingsKept) {
       EXPECT_EQ(g_pBackup->getEEPROM_difficulty(), 0) << c.name;
       EXPECT_TRUE(g_pBackup->checkGameId()) << c.name;

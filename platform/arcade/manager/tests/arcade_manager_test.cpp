@@ -23,6 +23,7 @@ TEST_F(ArcadeManagerTest, BlankImagesStartWithDefaultsWrittenBack) {
         << name;
   }
   EXPECT_TRUE(m_console.contains("recover from amUserDataRecord_Backup failed"));
+  EXPECT_TRUE(m_console.contains("no copy of the credits and bookkeeping in the SRAM can be read; they are reset"));
   _sArcadeManager::terminate();
 
   // Both copies of every rewritten record are valid after reopening.
@@ -103,6 +104,7 @@ TEST_F(ArcadeManagerTest, CoinRemainderIsLostAtStartAndTopCopyRestoresBackup) {
   });
   _sArcadeManager::initialize();
   EXPECT_TRUE(m_console.contains("recover from amUserDataRecord_Backup ok"));
+  EXPECT_FALSE(m_console.contains("they are reset"));
   AM_CREDIT_RECORD records[AM_CREDIT_PLAYER_MAX] = {};
   amCreditLoadData(records);
   EXPECT_EQ(records[0].credit, 3);
