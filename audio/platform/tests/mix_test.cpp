@@ -38,6 +38,32 @@ TEST(VexaMix, AttenuationAndSendPickLevelAndPort) {
     for (int p = 1; p < 6; p++) ASSERT_EQ(mix[i * 6 + p], 0) << "port " << p << " frame " << i;
 }
 
+// Voices whose sum passes full scale on a port saturate there, as cues
+// sounding together near the riders do on the low-frequency port, which
+// takes each of them whole: the samples stop at full scale with the sum's
+// sign and never wrap round, while a port that takes them at half level
+// follows the sum.
+TEST(VexaMix, ASumPastFullScaleSaturatesWithItsSign) {
+  Rig rig;
+  const std::vector<s16> tone = Sine(1000, 16000, 4800, 48000);
+  for (int i = 0; i < 3; i++) {
+    VEXAHANDLE h = rig.buffer(tone, 1, 48000);
+    ASSERT_EQ(VEXAAPI_SetSendRouting(h, 0, 2, 3), 0);
+    ASSERT_EQ(VEXAAPI_SetSendLevel(h, 0, 2, kUnity), 0);
+    ASSERT_EQ(VEXAAPI_SetSendLevel(h, 0, 0, kUnity / 2), 0);
+    ASSERT_EQ(VEXAAPI_Play(h), 0);
+  }
+  const std::vector<s16> mix = Rig::render(4800);
+  int saturated = 0;
+  for (size_t i = 0; i < tone.size(); i++) {
+    const double sum = 3.0 * tone[i];
+    ASSERT_NEAR(mix[i * 6], sum / 2, 3) << "frame " << i;
+    ASSERT_NEAR(mix[i * 6 + 3], std::clamp(sum, -32768.0, 32767.0), 3) << "frame " << i;
+    saturated += mix[i * 6 + 3] == 32767 || mix[i * 6 + 3] == -32768;
+  }
+  EXPECT_GT(saturated, 1000);
+}
+
 TEST(VexaMix, PitchOctaveDoublesZeroCrossings) {
   Rig rig;
   VEXAHANDLE h = rig.buffer(Tone24k(), 1, 24000);
