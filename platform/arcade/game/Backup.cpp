@@ -75,6 +75,15 @@ constexpr int kBurstMisses = 21;
 // four chutes, the service credits and the total credits.
 constexpr int kComparedBookkeeping[] = {0, 1, 2, 3, 6, 7};
 
+// Why a duplicated record could not be read, in words (the arcade layer's
+// codes, am_backup.h).
+const char* unreadableBecause(int code) {
+  if (code == -14) return "their check sums do not match";
+  if (code == -15) return "they are not this game's records";
+  if (code >= -9 && code <= -1) return "the memory failed";
+  return "the arcade layer refused them";
+}
+
 // The host path of a marker or other file name: the storage directory in
 // front, then the root prefix for an absolute result.
 std::string hostPath(const char* name) {
@@ -174,9 +183,9 @@ void acpBackup::initializeArcadeBackup_sram() {
       ov::_sDebug::putConsole("acpBackup: the settings in the EEPROM were set to the defaults; the statistics in the "
                               "SRAM are reset with them\n");
     } else {
-      ov::_sDebug::putConsole("acpBackup: neither copy of the statistics in the SRAM can be read (code=%d); the "
-                              "statistics are reset\n",
-                              loaded);
+      ov::_sDebug::putConsole("acpBackup: neither copy of the statistics in the SRAM can be read (code=%d: %s); "
+                              "the statistics are reset\n",
+                              loaded, unreadableBecause(loaded));
     }
     clearSRAM();
     bClearSram = false;

@@ -50,6 +50,12 @@ class BackupTest : public CabinetTest {
     withMemories([&] { ASSERT_EQ(amBackupRead(&amBackupDevInfo_BbBuSram, address, bytes.data(), length), 0); });
     return bytes;
   }
+  void fillSram(u32 address, u32 length, u8 value) {
+    withMemories([&] {
+      const std::vector<u8> bytes(length, value);
+      ASSERT_EQ(amBackupWrite(&amBackupDevInfo_BbBuSram, bytes.data(), address, length), 0);
+    });
+  }
   void corruptSram(u32 address) {
     withMemories([&] {
       u8 word[4] = {};  // the SRAM is accessed in words
@@ -204,7 +210,12 @@ TEST_F(BackupTest, DamagedAndForeignRecordsAtStartUp) {
          t.corruptSram(kSramMirror + 100);
        },
        true, true,
-       "acpBackup: neither copy of the statistics in the SRAM can be read (code=-14); the statistics are reset\n"},
+       "acpBackup: neither copy of the statistics in the SRAM can be read (code=-14: their check sums do not "
+       "match); the statistics are reset\n"},
+      {"garbage over both SRAM copies", [](BackupTest& t) { t.fillSram(kSramPrimary, 2 * kSramRecord, 0xA5); }, true,
+       true,
+       "acpBackup: neither copy of the statistics in the SRAM can be read (code=-15: they are not this game's "
+       "records); the statistics are reset\n"},
   };
   // Each case starts from a first run of its own on what the last one left.
   for (const Case& c : cases) {
