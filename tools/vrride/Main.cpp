@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     // the spider's. Said once here rather than at every hit and death.
     vrbFenwirth::setReferenceSpeciesStandsIn(true);
     vud::Platform::diagnosis(vud::EL_INFO,
-                             "vrride: stage 1 rides the data set's fixture course; its spiders are the reference "
+                             "vrride: the data set's fixture course rides as stage 1; its spiders are the reference "
                              "species standing in for the spider species, which is not built yet, and their hits "
                              "and deaths show the spider's effects\n");
     return ov::sWinProc_RunProgram(argc, argv);
