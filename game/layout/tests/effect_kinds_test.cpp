@@ -447,7 +447,7 @@ TEST_F(Hits, TheReferenceSpeciesStandingInStartsItsEffectsWithoutRepeatingWhy) {
     table->beginHitEffect(2, e, shot);
     table->beginDeathEffect(e);
     EXPECT_EQ(started(), (std::vector<std::string>{"ny_hit_spider01", "ny_hit_lethocerus01b", "ny_hit_bigspider02",
-                                                    "mn_dead_spider01"}))
+                                                   "mn_dead_spider01"}))
         << what;
     EXPECT_EQ(count("no hit effect") + count("no death effect"), row.said) << what;
     e->end();

@@ -180,12 +180,14 @@ void acpBackup::initializeArcadeBackup_sram() {
     // A reset is said once, with its cause: the games counted and the
     // bookkeeping otherwise start again at nothing without a word.
     if (bClearSram) {
-      ov::_sDebug::putConsole("acpBackup: the settings in the EEPROM were set to the defaults; the statistics in the "
-                              "SRAM are reset with them\n");
+      ov::_sDebug::putConsole(
+          "acpBackup: the settings in the EEPROM were set to the defaults; the statistics in the "
+          "SRAM are reset with them\n");
     } else {
-      ov::_sDebug::putConsole("acpBackup: neither copy of the statistics in the SRAM can be read (code=%d: %s); "
-                              "the statistics are reset\n",
-                              loaded, unreadableBecause(loaded));
+      ov::_sDebug::putConsole(
+          "acpBackup: neither copy of the statistics in the SRAM can be read (code=%d: %s); "
+          "the statistics are reset\n",
+          loaded, unreadableBecause(loaded));
     }
     clearSRAM();
     bClearSram = false;

@@ -168,8 +168,9 @@ void _sArcadeManager::initializeHardware() {
         // Said plainly: the coins, credits and bookkeeping counted so far are
         // gone, and the counts start again.
         if (!haveBackup) {
-          _sDebug::putConsole("_sArcadeManager: no copy of the credits and bookkeeping in the SRAM can be read; "
-                              "they are reset and count again from zero\n");
+          _sDebug::putConsole(
+              "_sArcadeManager: no copy of the credits and bookkeeping in the SRAM can be read; "
+              "they are reset and count again from zero\n");
         }
       }
     }

@@ -99,9 +99,8 @@ bool readPanelScript(std::string_view text, PanelScript* out, std::string* error
 }
 
 bool loadPanelScript(const std::string& path, PanelScript* out, std::string* error) {
-  return text::loadFile(path, error, [out](std::string_view contents, std::string* why) {
-    return readPanelScript(contents, out, why);
-  });
+  return text::loadFile(
+      path, error, [out](std::string_view contents, std::string* why) { return readPanelScript(contents, out, why); });
 }
 
 ScriptedPanel::ScriptedPanel(PanelScript script)

@@ -175,7 +175,8 @@ TEST_F(BackupTest, DamagedAndForeignRecordsAtStartUp) {
     const char* said;  // the start-up's line about the reset ("": none)
   };
   constexpr const char* kSettingsReset =
-      "acpBackup: the settings in the EEPROM were set to the defaults; the statistics in the SRAM are reset with them\n";
+      "acpBackup: the settings in the EEPROM were set to the defaults; the statistics in the SRAM are reset with "
+      "them\n";
   const Case cases[] = {
       {"a primary with another unique id and a good mirror",
        [](BackupTest& t) {

@@ -160,8 +160,7 @@ TEST(PanelConfigFile, ErrorsNameTheFileOnceAndEscapeItsBytes) {
       {"zero and high bytes", std::string("key a = \xff\0\xc3\xa9", 12),
        "line 1: unknown signal \"\\xff\\x00\\xc3\\xa9\""},
       {"quote and backslash", "pointer = \"\\", "line 1: the pointer aims gun1, gun2 or none, not \"\\\"\\\\\""},
-      {"a long word", std::string(100, 'z'),
-       "line 1: unknown setting \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\"..."},
+      {"a long word", std::string(100, 'z'), "line 1: unknown setting \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\"..."},
   };
   for (const Case& k : cases) {
     const std::string path = dir.write("garbage.conf", std::vector<unsigned char>(k.bytes.begin(), k.bytes.end()));
