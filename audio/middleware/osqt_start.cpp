@@ -55,12 +55,14 @@ void osqt_Stop(OSQT h) {
   osqt_StopWithoutLsc(h);
 }
 
-void osqt_StartOnSj(OSQT h, SJ sj, s32 srctype) {
+namespace {
+
+// Everything a start does but starting the decoder.
+void PrepareStart(OSQT h, SJ sj, s32 srctype) {
   for (s32 c = 0; c < h->maxnch; c++) SJ_Reset(h->obuf_sj[c]);
   h->srctype = (u8)srctype;
   h->cur_sj = sj;
   OSQSJD_SetInSj(h->sjd, sj);
-  OSQSJD_Start(h->sjd);
   h->lnk_nsmpl = 0;
   h->ready = 0;
   h->lpcnt = 0;
@@ -76,6 +78,13 @@ void osqt_StartOnSj(OSQT h, SJ sj, s32 srctype) {
   h->stat = OSQT_STAT_DECINFO;
 }
 
+}  // namespace
+
+void osqt_StartOnSj(OSQT h, SJ sj, s32 srctype) {
+  PrepareStart(h, sj, srctype);
+  OSQSJD_Start(h->sjd);
+}
+
 bool osqt_StartFile(OSQT h, const char* fname, s32 dir, s32 start_sct, s32 nsct, s32 srctype, const char* func) {
   // A cut name would open another file.
   if (std::strlen(fname) > (size_t)kFnameMax) {
@@ -86,7 +95,10 @@ bool osqt_StartFile(OSQT h, const char* fname, s32 dir, s32 start_sct, s32 nsct,
   h->fdir = dir;
   h->fstart = start_sct;
   h->fnsct = nsct;
-  osqt_StartOnSj(h, h->ibuf_sj, srctype);
+  // The decoder stays stopped until the file is bound (the DECINFO pass):
+  // until then the input ring holds what the streamer read of the last file,
+  // whose bytes it would take for this stream's header, or decode.
+  PrepareStart(h, h->ibuf_sj, srctype);
   h->open_pending = 1;
   osqt_SetLnkSw(h, 0);
   return true;

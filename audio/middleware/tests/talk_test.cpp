@@ -244,6 +244,45 @@ TEST(TalkHandle, AStartWhilePlayingBeginsAgain) {
   EXPECT_GE(Find(rig.port(1), ref.ch[1]), 0);
 }
 
+// A file start on a handle whose input still holds the last file's bytes:
+// its header just read, or its middle while it plays. The new file's header
+// is the first thing decoded: no alignment or format error from the old
+// bytes, none of the old file's samples before the new one's, which plays
+// whole.
+TEST(TalkHandle, AFileStartNeverDecodesTheLastFilesBytes) {
+  const Bytes first = Encode(Osq(1), Tone(1, 96000, 300));
+  const Bytes second = Encode(Osq(1), Tone(1, 12000, 700));
+  const struct {
+    const char* name;
+    s32 passes;  // of the first file before the second starts
+  } cases[] = {{"its header read", 1}, {"playing", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.file("first.osq", first);
+    rig.file("second.osq", second);
+    const osq_test::Decoded ref = Decode(second, 1);
+    const osq_test::Decoded old = Decode(first, 1);
+    OSQT h = rig.make();
+    OSQT_SetOutPan(h, 0, -15);
+    OSQT_StartFname(h, "first.osq");
+    for (s32 i = 0; i < c.passes; i++) rig.pass();
+    ASSERT_GT(SJ_GetNumData(OSQT_GetInputSj(h), SJ_LIN_DATA), 0) << "the first file's bytes in the input";
+    const size_t restart = rig.port(0).size();
+    OSQT_StartFname(h, "second.osq");
+    EXPECT_EQ(rig.run(h).back(), OSQT_STAT_PLAYEND);
+    EXPECT_EQ(rig.errors.count(), 0u) << rig.errors.last();
+    const std::vector<s16> left = rig.port(0);
+    const std::vector<s16> after(left.begin() + (long)restart, left.end());
+    const long at = Find(after, ref.ch[0]);
+    ASSERT_GE(at, 0) << "the second file whole";
+    for (long i = 0; i < at; i++) ASSERT_EQ(after[(size_t)i], 0) << "before the second file, at " << i;
+    // The first file's opening samples, which its restart would show.
+    const std::vector<s16> opening(old.ch[0].begin(), old.ch[0].begin() + 256);
+    EXPECT_LT(Find(after, opening), 0) << "the first file's start again";
+  }
+}
+
 TEST(TalkHandle, StopPauseAndResume) {
   Rig rig;
   const Bytes file = Encode(Osq(2), Tone(2, 96000));
