@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/platform/Platform.h"
 #include "layout/kernel/FnkDataFields.h"
@@ -26,12 +27,52 @@ u32 load32FnkDataFormat(const u8* p) {
 }
 
 // Walks every record reachable from a solved header, each whole inside the
-// image. Records may be shared, but the number of visits is bounded by the
-// image's pointer fields, so a small image cannot make the walk run long.
+// image, and every pointer field on the way named by the offset list: an
+// unnamed one kept its chunk offset when the image was solved, so following
+// it would read other bytes. Records may be shared, but the number of visits
+// is bounded by the image's pointer fields, so a small image cannot make the
+// walk run long.
 class Walker {
  public:
-  Walker(const u8* base, size_t size, const char* chunkName)
-      : m_base(base), m_size(size), m_chunkName(chunkName), m_budget(size / 4 + 1) {}
+  Walker(const u8* base, size_t size, const char* chunkName, const std::vector<bool>& listed)
+      : m_base(base), m_size(size), m_chunkName(chunkName), m_listed(listed), m_budget(size / 4 + 1) {}
+
+  bool fnda() {
+    const u64 count = load32FnkDataFormat(m_base + offsetof(ZvChunk, count));
+    if (count > (m_size - sizeof(_fndHeader)) / sizeof(_fndTrunkEntry)) return fail("trunk table runs past the chunk");
+    for (u64 i = 0; i < count; ++i) {
+      const u64 entry = sizeof(_fndHeader) + i * sizeof(_fndTrunkEntry);
+      const std::string name = "trunk " + std::to_string(i);
+      if (load32FnkDataFormat(m_base + entry) == 0) continue;
+      if (!m_listed[entry / 4]) return fail("trunk table entry " + std::to_string(i) + kUnlisted);
+      const s64 trunk = target(entry, sizeof(_fndTrunkChunk));
+      if (trunk < 0) return fail(name + " header runs past the chunk");
+      const u64 control =
+          static_cast<u64>(trunk) + load32FnkDataFormat(m_base + trunk + offsetof(_fndTrunkChunk, controlOffset));
+      if (control % 4 != 0 || control > m_size || m_size - control < sizeof(_fndTrunkControl))
+        return fail(name + " header word 8 leaves the chunk");
+      if (!record(FND_TRUNK, control)) return false;
+    }
+    return true;
+  }
+
+  bool fnrs() {
+    const u64 count = load32FnkDataFormat(m_base + offsetof(ZvChunk, count));
+    if (count > (m_size - sizeof(_fnrHeader)) / sizeof(_fnrEntry)) return fail("resource table runs past the chunk");
+    for (u64 i = 0; i < count; ++i) {
+      const u64 entry = sizeof(_fnrHeader) + i * sizeof(_fnrEntry);
+      const std::string name = "resource " + std::to_string(i);
+      if (load32FnkDataFormat(m_base + entry) == 0) continue;
+      if (!m_listed[entry / 4]) return fail("resource table entry " + std::to_string(i) + kUnlisted);
+      const s64 t = target(entry, 8);
+      if (t < 0 || FnkResourceChunkLength(m_base + t, m_size - static_cast<u64>(t)) == 0)
+        return fail(name + " runs past the chunk");
+    }
+    return true;
+  }
+
+ private:
+  static constexpr const char* kUnlisted = " is not named by the POF0 list";
 
   // The chunk offset of the target of the pointer field at chunk offset
   // `field`, when `bytes` from it lie inside the image past the chunk header
@@ -59,61 +100,34 @@ class Walker {
     if (at > m_size || m_size - at < r.size) return fail(std::string(r.name) + " runs past the chunk");
     for (const FndField& f : r.fields) {
       if (f.type != FndType::Array && f.type != FndType::Block) continue;
+      const std::string name = std::string(r.name) + " " + f.name;
       const u64 field = at + f.offset;
       const u32 count = load32FnkDataFormat(m_base + at + f.countOffset);
       if (load32FnkDataFormat(m_base + field) == 0) {
-        if (count != 0 && f.type == FndType::Array) return fail(std::string(r.name) + " " + f.name + " is NULL with a count");
+        if (count != 0 && f.type == FndType::Array) return fail(name + " is NULL with a count");
         continue;
       }
+      if (!m_listed[field / 4]) return fail(name + kUnlisted);
       const s64 t = target(field, 4 * static_cast<u64>(count));
-      if (t < 0) return fail(std::string(r.name) + " " + f.name + (f.type == FndType::Block ? " block" : " array") + " runs past the chunk");
+      if (t < 0) return fail(name + (f.type == FndType::Block ? " block" : " array") + " runs past the chunk");
       if (f.type == FndType::Block) continue;
+      const FndRecord& targetRecord = kFndRecords[f.target];
       for (u32 i = 0; i < count; ++i) {
         const u64 element = static_cast<u64>(t) + 4 * static_cast<u64>(i);
-        if (load32FnkDataFormat(m_base + element) == 0)
-          return fail(std::string(r.name) + " " + f.name + " entry " + std::to_string(i) + " is NULL");
-        const s64 e = target(element, kFndRecords[f.target].size);
-        if (e < 0) return fail(std::string(kFndRecords[f.target].name) + " runs past the chunk");
+        if (load32FnkDataFormat(m_base + element) == 0) return fail(name + " entry " + std::to_string(i) + " is NULL");
+        if (!m_listed[element / 4]) return fail(name + " entry " + std::to_string(i) + kUnlisted);
+        const s64 e = target(element, targetRecord.size);
+        if (e < 0) return fail(std::string(targetRecord.name) + " runs past the chunk");
         if (!record(f.target, static_cast<u64>(e))) return false;
       }
     }
     return true;
   }
 
-  bool fnda() {
-    const u64 count = load32FnkDataFormat(m_base + offsetof(ZvChunk, count));
-    if (count > (m_size - sizeof(_fndHeader)) / sizeof(_fndTrunkEntry)) return fail("trunk table runs past the chunk");
-    for (u64 i = 0; i < count; ++i) {
-      const u64 entry = sizeof(_fndHeader) + i * sizeof(_fndTrunkEntry);
-      if (load32FnkDataFormat(m_base + entry) == 0) continue;
-      const s64 trunk = target(entry, sizeof(_fndTrunkChunk));
-      if (trunk < 0) return fail("trunk " + std::to_string(i) + " header runs past the chunk");
-      const u64 control =
-          static_cast<u64>(trunk) + load32FnkDataFormat(m_base + trunk + offsetof(_fndTrunkChunk, controlOffset));
-      if (control % 4 != 0 || control > m_size || m_size - control < sizeof(_fndTrunkControl))
-        return fail("trunk " + std::to_string(i) + " header word 8 leaves the chunk");
-      if (!record(FND_TRUNK, control)) return false;
-    }
-    return true;
-  }
-
-  bool fnrs() {
-    const u64 count = load32FnkDataFormat(m_base + offsetof(ZvChunk, count));
-    if (count > (m_size - sizeof(_fnrHeader)) / sizeof(_fnrEntry)) return fail("resource table runs past the chunk");
-    for (u64 i = 0; i < count; ++i) {
-      const u64 entry = sizeof(_fnrHeader) + i * sizeof(_fnrEntry);
-      if (load32FnkDataFormat(m_base + entry) == 0) continue;
-      const s64 t = target(entry, 8);
-      if (t < 0 || FnkResourceChunkLength(m_base + t, m_size - static_cast<u64>(t)) == 0)
-        return fail("resource " + std::to_string(i) + " runs past the chunk");
-    }
-    return true;
-  }
-
- private:
   const u8* m_base;
   size_t m_size;
   const char* m_chunkName;
+  const std::vector<bool>& m_listed;  // by 4-byte word of the chunk
   u64 m_budget;
 };
 
@@ -136,10 +150,10 @@ ZvChunk* solve(ZvChunk* chunk, size_t size, bool fnda) {
     return nullptr;
   }
   u8* base = reinterpret_cast<u8*>(chunk);
-  Walker walker(base, size, name);
-  if ((chunk->state & kFnkChunkSolved) != 0) return (fnda ? walker.fnda() : walker.fnrs()) ? chunk : nullptr;
-
-  if (fnda) {
+  // A solved image is walked again, against the same offset list: which of
+  // its fields were solved is known from the list alone.
+  const bool solved = (chunk->state & kFnkChunkSolved) != 0;
+  if (fnda && !solved) {
     const _fndHeader* h = reinterpret_cast<const _fndHeader*>(chunk);
     if (h->dataType == kFndDataType32 && std::memcmp(h->byteOrder, "BE", 2) != 0 &&
         std::memcmp(h->byteOrder, "LE", 2) != 0) {
@@ -151,7 +165,7 @@ ZvChunk* solve(ZvChunk* chunk, size_t size, bool fnda) {
       return nullptr;
     }
   }
-  if (chunk->version != kFnkChunkVersion) {
+  if (!solved && chunk->version != kFnkChunkVersion) {
     error(std::string(longName) + " Version is incorrect.");
     vud::Platform::diagnosis(vud::EL_ERROR, "[Fnk][Err] -> Brisoln : Ver%8d R%d.\n", kFnkRuntimeVersion,
                              kFnkRuntimeRevision);
@@ -165,11 +179,22 @@ ZvChunk* solve(ZvChunk* chunk, size_t size, bool fnda) {
     return nullptr;
   }
   const u64 list = pof0 + load32FnkDataFormat(base + pof0 + offsetof(ZvPOF0Block, listOffset));
-  const std::string bad = ZvPOF0_Check(base, size, list > size ? size + 1 : list);
+  std::vector<bool> listed;
+  const std::string bad = ZvPOF0_Check(base, size, list > size ? size + 1 : list,
+                                       solved ? ZvPOF0Form::Solved : ZvPOF0Form::Offsets, &listed);
   if (!bad.empty()) {
     error(std::string(name) + " " + bad + ".");
     return nullptr;
   }
+  // The header's own words hold no pointer: solving one would change the
+  // count, the list's place or the version under the next walk.
+  for (size_t word = 0; word < headerSize / 4; ++word)
+    if (listed[word]) {
+      error(std::string(name) + " POF0 names a field in the chunk header.");
+      return nullptr;
+    }
+  Walker walker(base, size, name, listed);
+  if (solved) return (fnda ? walker.fnda() : walker.fnrs()) ? chunk : nullptr;
   ZvPOF0_ManualInitialize(base, base + list, 0);
   if (!(fnda ? walker.fnda() : walker.fnrs())) {
     ZvPOF0_ManualClrAdrInfo(base, base + list, 0);

@@ -5,9 +5,11 @@
 // read directly from the solved image; their byte layouts are pinned below.
 //
 // Solving checks everything first: the offset list, then a walk of every
-// record reachable from the header, each whole inside the image. A refused
-// image is left byte for byte as it came, with one "[Fnk][Err]" line on
-// standard output saying why. Main thread only (the solvers print).
+// record reachable from the header, each whole inside the image, and every
+// non-zero pointer field on the way named by the list (one it does not name
+// would keep its chunk offset). A refused image is left byte for byte as it
+// came, with one "[Fnk][Err]" line on the report channel saying why. Main
+// thread only (the solvers report).
 #pragma once
 
 #include <cstddef>
@@ -247,10 +249,10 @@ class FnkReportSubject {
 };
 
 // Solves the FNDA chunk of `size` bytes in place once (the solved bit), after
-// checking it whole; a chunk already solved is walked again. The header, or
-// null (refused, no byte changed; a "[Fnk][Err]" line on the report channel,
-// vud::Platform::diagnosis, says why, followed by the report subject in
-// parentheses when one is set).
+// checking it whole; a chunk already solved is walked again against its
+// offset list. The header, or null (refused, no byte changed; a "[Fnk][Err]"
+// line on the report channel, vud::Platform::diagnosis, says why, followed by
+// the report subject in parentheses when one is set).
 _fndHeader* FnkSolveChunkFNDA(ZvChunk* chunk, size_t size);
 _fnrHeader* FnkSolveChunkFNRS(ZvChunk* chunk, size_t size);
 // True for the magic and version this runtime reads.

@@ -67,8 +67,9 @@ s32 ZvPOF0_ManualInitialize(void* base, const void* list, u32 swap) { return ZvP
 
 s32 ZvPOF0_ManualClrAdrInfo(void* base, const void* list, u32 swap) { return ZvPOF0_ManualControl(base, list, 0, swap); }
 
-std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset) {
+std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset, ZvPOF0Form form, std::vector<bool>* listed) {
   const u8* chunk = static_cast<const u8*>(base);
+  if (listed != nullptr) listed->assign(size / 4, false);
   if (listOffset % 4 != 0 || listOffset > size || size - listOffset < 4) return "POF0 list runs past the chunk";
   const u32 length = load32(chunk + listOffset);
   if (length < 4 || length % 4 != 0) return "POF0 list length is not a whole number of words";
@@ -92,10 +93,13 @@ std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset) {
     if (distance + 4 > listOffset && distance < listOffset + length) {
       return "POF0 entry " + std::to_string(index) + " lies in the list";
     }
-    const u32 target = load32(chunk + distance);
-    if (target >= size) return "POF0 field " + std::to_string(index) + " points past the end";
-    if (target % 4 != 0) return "POF0 field " + std::to_string(index) + " is not 4-aligned";
-    if (target == distance) return "POF0 field " + std::to_string(index) + " points at itself";
+    if (listed != nullptr) (*listed)[distance / 4] = true;
+    if (form == ZvPOF0Form::Offsets) {
+      const u32 target = load32(chunk + distance);
+      if (target >= size) return "POF0 field " + std::to_string(index) + " points past the end";
+      if (target % 4 != 0) return "POF0 field " + std::to_string(index) + " is not 4-aligned";
+      if (target == distance) return "POF0 field " + std::to_string(index) + " points at itself";
+    }
     ++index;
   }
   return {};

@@ -55,12 +55,19 @@ s32 ZvPOF0_ManualControl(void* base, const void* list, u32 apply, u32 swap);
 s32 ZvPOF0_ManualInitialize(void* base, const void* list, u32 swap);
 s32 ZvPOF0_ManualClrAdrInfo(void* base, const void* list, u32 swap);
 
-// Checks an unsolved chunk's offset list against the chunk's `size` bytes:
-// the list inside the chunk, every entry whole and advancing, every field
-// inside the chunk and outside the list, and each field's offset inside the
-// chunk, 4-aligned and not its own. Empty when good, else what is wrong (for
-// a message).
-std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset);
+// What the fields of a chunk hold: chunk offsets (a file) or solved pointers.
+enum class ZvPOF0Form : u8 { Offsets, Solved };
+
+// Checks a chunk's offset list against the chunk's `size` bytes: the list
+// inside the chunk, every entry whole and advancing, every field inside the
+// chunk and outside the list, and, in the Offsets form, each field's offset
+// inside the chunk, 4-aligned and not its own (a solved field holds a
+// distance from itself, which only the walk of its record can judge). Empty
+// when good, else what is wrong (for a message). With `listed`, it is
+// resized to the chunk's 4-byte words and holds true at word offset / 4 for
+// every field the list names (filled only as far as the check got).
+std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset, ZvPOF0Form form = ZvPOF0Form::Offsets,
+                         std::vector<bool>* listed = nullptr);
 
 // Writes the offset list for an image being built.
 class ZvChunkAddress : public ZvBase {

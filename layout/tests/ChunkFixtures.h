@@ -104,6 +104,19 @@ inline std::vector<size_t> minimalFndaFields() {
           kLeaf + 184, kListArray,  kList + 24,   kMomentumArray, kMomentum + 24};
 }
 
+// Leaves the pointer field minimalFndaFields()[index] of a minimal FNDA,
+// solved or not, out of its offset list, the field kept as it is: its entry's
+// distance moves to the entry after it (every sum stays within one byte's 63
+// words).
+inline void unlistFndaField(Image& m, size_t index) {
+  u8* entries = &m.bytes[fnda::kList0 + 4];
+  constexpr size_t kEntries = 10;
+  if (index + 1 < kEntries)
+    entries[index + 1] = static_cast<u8>(0x40 | ((entries[index] & 0x3F) + (entries[index + 1] & 0x3F)));
+  std::memmove(entries + index, entries + index + 1, kEntries - index - 1);
+  entries[kEntries - 1] = 0;
+}
+
 namespace fnrs {
 constexpr size_t kTable = 28, kResource = 36, kPof0 = 48, kList0 = 60, kSize = 68;
 }  // namespace fnrs

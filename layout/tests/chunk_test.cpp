@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -198,28 +199,44 @@ TEST(LayoutChunk, SolverMessages) {
 
 TEST(LayoutChunk, BadImagesAreRefusedUnchanged) {
   using namespace layouttest::fnda;
+  // A change to a listed field writes a chunk offset, which a solved field
+  // would read as a distance from itself: such rows spoil only the file form,
+  // and rows that write a solved field's distance only the solved form.
+  enum Forms { kBoth, kFileOnly, kSolvedOnly };
   struct Row {
     const char* name;
     bool fnda;
     void (*change)(Image&);
     const char* says;  // part of the one message line
+    Forms forms = kBoth;
   };
   const Row rows[] = {
       {"POF0 entry past the end", true, [](Image& m) { m.bytes[kList0 + 13] = 0xBF; m.bytes[kList0 + 14] = 0xFF; },
        "past the end"},
       {"POF0 entry in its own list", true, [](Image& m) { m.bytes[kList0 + 13] = 0x4E; }, "lies in the list"},
-      {"listed offset past the end", true, [](Image& m) { m.u32at(kBranchArray, kSize); }, "points past the end"},
-      {"listed offset not aligned", true, [](Image& m) { m.u32at(kBranchArray, kBranch + 2); }, "not 4-aligned"},
+      {"listed offset past the end", true, [](Image& m) { m.u32at(kBranchArray, kSize); }, "points past the end",
+       kFileOnly},
+      {"listed offset not aligned", true, [](Image& m) { m.u32at(kBranchArray, kBranch + 2); }, "not 4-aligned",
+       kFileOnly},
       {"listed offset at its own field", true, [](Image& m) { m.u32at(kBranchArray, kBranchArray); },
-       "points at itself"},
+       "points at itself", kFileOnly},
       {"list past the chunk", true, [](Image& m) { m.u32at(kList0, 32); }, "POF0 list runs past the chunk"},
+      // Solving would move the header's own word (here the POF0 offset).
+      {"listed field in the chunk header", true,
+       [](Image& m) {
+         u8* entries = &m.bytes[kList0 + 4];
+         std::memmove(entries + 1, entries, 10);
+         entries[0] = 0x40 | 6;
+         entries[1] = 0x40 | 2;
+       },
+       "FNDA POF0 names a field in the chunk header"},
       {"trunk count past the image", true, [](Image& m) { m.u32at(20, 100); }, "trunk table runs past the chunk"},
       {"trunk word 8 leaves the chunk", true, [](Image& m) { m.u32at(kTrunkChunk + 8, kSize); },
        "trunk 0 header word 8 leaves the chunk"},
       {"array count past the end", true, [](Image& m) { m.u32at(kBranch + 64, 1000); },
        "_fndBranchControl leaves array runs past the chunk"},
       {"record past the end", true, [](Image& m) { m.u32at(kLeafArray, kList0); },
-       "_fndLeafControl runs past the chunk"},
+       "_fndLeafControl runs past the chunk", kFileOnly},
       {"parameter block past the end", true, [](Image& m) { m.u32at(kMomentum + 20, 10); },
        "_fndMomentum param block runs past the chunk"},
       {"resource past the image", false, [](Image& m) { m.u32at(layouttest::fnrs::kResource + 4, 40); },
@@ -236,21 +253,15 @@ TEST(LayoutChunk, BadImagesAreRefusedUnchanged) {
          m.u32at(layouttest::fnrs::kTable, 8);
          m.u32at(12, 16);
        },
-       "resource 0 runs past the chunk"},
+       "resource 0 runs past the chunk", kFileOnly},
       {"resource count past the image", false, [](Image& m) { m.u32at(20, 100); }, "resource table runs past"},
   };
   for (const Row& row : rows) {
     for (bool solvedBefore : {false, true}) {
+      if (row.forms == (solvedBefore ? kFileOnly : kSolvedOnly)) continue;
       SCOPED_TRACE(std::string(row.name) + (solvedBefore ? " (arriving solved)" : ""));
       Image m = row.fnda ? layouttest::minimalFnda() : layouttest::minimalFnrs();
       if (solvedBefore) {
-        // A good image solved, then spoiled in its solved form: the changes
-        // above that touch listed fields then hold chunk offsets, which
-        // solved fields read as distances from themselves; only the others
-        // apply.
-        if (std::string(row.name).find("listed") != std::string::npos || std::string(row.name).find("POF0") != std::string::npos ||
-            std::string(row.name).find("list past") != std::string::npos || std::string(row.name).find("record past") != std::string::npos)
-          continue;
         ASSERT_NE(row.fnda ? static_cast<void*>(FnkSolveChunkFNDA(chunk(m), m.bytes.size()))
                            : static_cast<void*>(FnkSolveChunkFNRS(chunk(m), m.bytes.size())),
                   nullptr);
@@ -266,6 +277,52 @@ TEST(LayoutChunk, BadImagesAreRefusedUnchanged) {
       EXPECT_NE(out.find("[Fnk][Err]"), std::string::npos) << out;
       EXPECT_NE(out.find(row.says), std::string::npos) << out;
       EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+      EXPECT_EQ(m.bytes, before);
+    }
+  }
+}
+
+// A pointer field that the offset list does not name keeps its chunk offset
+// when the image is solved; followed as a solved field it reads other bytes.
+TEST(LayoutChunk, PointerFieldsTheListDoesNotNameAreRefused) {
+  const char* const fnda[] = {
+      "trunk table entry 0",
+      "_fndTrunkControl branches",
+      "_fndTrunkControl branches entry 0",
+      "_fndBranchControl leaves",
+      "_fndBranchControl leaves entry 0",
+      "_fndLeafControl momentumLists",
+      "_fndLeafControl momentumLists entry 0",
+      "_fndMomentumList momenta",
+      "_fndMomentumList momenta entry 0",
+      "_fndMomentum param",
+  };
+  static_assert(std::size(fnda) == 10);
+  ASSERT_EQ(layouttest::minimalFndaFields().size(), std::size(fnda));
+  for (size_t index = 0; index <= std::size(fnda); ++index) {
+    const bool isFnda = index < std::size(fnda);
+    const std::string field = isFnda ? fnda[index] : "resource table entry 0";
+    for (bool solvedBefore : {false, true}) {
+      SCOPED_TRACE(field + (solvedBefore ? " (arriving solved)" : ""));
+      Image m = isFnda ? layouttest::minimalFnda() : layouttest::minimalFnrs();
+      auto solve = [&] {
+        return isFnda ? static_cast<void*>(FnkSolveChunkFNDA(chunk(m), m.bytes.size()))
+                      : static_cast<void*>(FnkSolveChunkFNRS(chunk(m), m.bytes.size()));
+      };
+      if (solvedBefore) {
+        ASSERT_NE(solve(), nullptr);
+      }
+      if (isFnda) {
+        layouttest::unlistFndaField(m, index);
+      } else {
+        m.bytes[layouttest::fnrs::kList0 + 4] = 0;
+      }
+      const std::vector<u8> before = m.bytes;
+      void* result = &m;
+      const std::string out = reported([&] { result = solve(); });
+      EXPECT_EQ(result, nullptr);
+      EXPECT_EQ(out,
+                std::string("[Fnk][Err]") + (isFnda ? "FNDA " : "FNRS ") + field + " is not named by the POF0 list.\n");
       EXPECT_EQ(m.bytes, before);
     }
   }
