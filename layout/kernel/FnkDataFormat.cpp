@@ -27,11 +27,11 @@ u32 load32FnkDataFormat(const u8* p) {
 }
 
 // Walks every record reachable from a solved header, each whole inside the
-// image, and every pointer field on the way named by the offset list: an
-// unnamed one kept its chunk offset when the image was solved, so following
-// it would read other bytes. Records may be shared, but the number of visits
-// is bounded by the image's pointer fields, so a small image cannot make the
-// walk run long.
+// image past the header and its table, and every pointer field on the way
+// named by the offset list: an unnamed one kept its chunk offset when the
+// image was solved, so following it would read other bytes. Records may be
+// shared, but the number of visits is bounded by the image's pointer fields,
+// so a small image cannot make the walk run long.
 class Walker {
  public:
   Walker(const u8* base, size_t size, const char* chunkName, const std::vector<bool>& listed)
@@ -40,16 +40,18 @@ class Walker {
   bool fnda() {
     const u64 count = load32FnkDataFormat(m_base + offsetof(ZvChunk, count));
     if (count > (m_size - sizeof(_fndHeader)) / sizeof(_fndTrunkEntry)) return fail("trunk table runs past the chunk");
+    m_headerEnd = sizeof(_fndHeader) + count * sizeof(_fndTrunkEntry);
     for (u64 i = 0; i < count; ++i) {
       const u64 entry = sizeof(_fndHeader) + i * sizeof(_fndTrunkEntry);
       const std::string name = "trunk " + std::to_string(i);
       if (load32FnkDataFormat(m_base + entry) == 0) continue;
       if (!m_listed[entry / 4]) return fail("trunk table entry " + std::to_string(i) + kUnlisted);
-      const s64 trunk = target(entry, sizeof(_fndTrunkChunk));
-      if (trunk < 0) return fail(name + " header runs past the chunk");
-      const u64 control =
-          static_cast<u64>(trunk) + load32FnkDataFormat(m_base + trunk + offsetof(_fndTrunkChunk, controlOffset));
-      if (control % 4 != 0 || control > m_size || m_size - control < sizeof(_fndTrunkControl))
+      u64 trunk;
+      if (const Place p = locate(entry, sizeof(_fndTrunkChunk), &trunk); p != Place::Inside)
+        return fail(name + " header" + why(p));
+      const u64 control = trunk + load32FnkDataFormat(m_base + trunk + offsetof(_fndTrunkChunk, controlOffset));
+      if (control % 4 != 0) return fail(name + " header word 8 is not 4-aligned");
+      if (control > m_size || m_size - control < sizeof(_fndTrunkControl))
         return fail(name + " header word 8 leaves the chunk");
       if (!record(FND_TRUNK, control)) return false;
     }
@@ -59,14 +61,15 @@ class Walker {
   bool fnrs() {
     const u64 count = load32FnkDataFormat(m_base + offsetof(ZvChunk, count));
     if (count > (m_size - sizeof(_fnrHeader)) / sizeof(_fnrEntry)) return fail("resource table runs past the chunk");
+    m_headerEnd = sizeof(_fnrHeader) + count * sizeof(_fnrEntry);
     for (u64 i = 0; i < count; ++i) {
       const u64 entry = sizeof(_fnrHeader) + i * sizeof(_fnrEntry);
       const std::string name = "resource " + std::to_string(i);
       if (load32FnkDataFormat(m_base + entry) == 0) continue;
       if (!m_listed[entry / 4]) return fail("resource table entry " + std::to_string(i) + kUnlisted);
-      const s64 t = target(entry, 8);
-      if (t < 0 || FnkResourceChunkLength(m_base + t, m_size - static_cast<u64>(t)) == 0)
-        return fail(name + " runs past the chunk");
+      u64 t;
+      if (const Place p = locate(entry, 8, &t); p != Place::Inside) return fail(name + why(p));
+      if (FnkResourceChunkLength(m_base + t, m_size - t) == 0) return fail(name + " runs past the chunk");
     }
     return true;
   }
@@ -74,18 +77,34 @@ class Walker {
  private:
   static constexpr const char* kUnlisted = " is not named by the POF0 list";
 
-  // The chunk offset of the target of the pointer field at chunk offset
-  // `field`, when `bytes` from it lie inside the image past the chunk header
-  // and it is 4-aligned; -1 otherwise. The caller has checked that the field
-  // lies inside. (Solving marks the header once the walk is over: a record
-  // read from it would read otherwise on the next walk.)
-  s64 target(u64 field, u64 bytes) const {
+  // Where the target of a pointer field lies, with the bytes it must hold.
+  enum class Place : u8 { Inside, BeforeChunk, InHeader, Misaligned, PastEnd };
+
+  static const char* why(Place p) {
+    switch (p) {
+      case Place::BeforeChunk: return " lies before the chunk";
+      case Place::InHeader: return " lies in the chunk header";
+      case Place::Misaligned: return " is not 4-aligned";
+      default: return " runs past the chunk";
+    }
+  }
+
+  // Places the target of the solved pointer field at chunk offset `field`
+  // (which the caller has checked lies inside): Inside, with its chunk offset
+  // in *at, when it lies past the header and its table, is 4-aligned, and
+  // `bytes` from it lie inside the image. The header and its table hold no
+  // record: solving marks the header once the walk is over, so a record read
+  // from there would read otherwise on the next walk, and one over the table
+  // would read the table's entries as its own fields.
+  Place locate(u64 field, u64 bytes, u64* at) const {
     const s32 raw = static_cast<s32>(load32FnkDataFormat(m_base + field));
     const s64 t = static_cast<s64>(field) + raw;
-    if (t < static_cast<s64>(sizeof(ZvChunk)) || t % 4 != 0 || static_cast<u64>(t) > m_size ||
-        m_size - static_cast<u64>(t) < bytes)
-      return -1;
-    return t;
+    if (t < 0) return Place::BeforeChunk;
+    if (static_cast<u64>(t) < m_headerEnd) return Place::InHeader;
+    if (t % 4 != 0) return Place::Misaligned;
+    if (static_cast<u64>(t) > m_size || m_size - static_cast<u64>(t) < bytes) return Place::PastEnd;
+    *at = static_cast<u64>(t);
+    return Place::Inside;
   }
 
   bool fail(const std::string& what) {
@@ -108,17 +127,19 @@ class Walker {
         continue;
       }
       if (!m_listed[field / 4]) return fail(name + kUnlisted);
-      const s64 t = target(field, 4 * static_cast<u64>(count));
-      if (t < 0) return fail(name + (f.type == FndType::Block ? " block" : " array") + " runs past the chunk");
+      u64 t;
+      if (const Place p = locate(field, 4 * static_cast<u64>(count), &t); p != Place::Inside)
+        return fail(name + (f.type == FndType::Block ? " block" : " array") + why(p));
       if (f.type == FndType::Block) continue;
-      const FndRecord& targetRecord = kFndRecords[f.target];
+      const FndRecord& target = kFndRecords[f.target];
       for (u32 i = 0; i < count; ++i) {
-        const u64 element = static_cast<u64>(t) + 4 * static_cast<u64>(i);
+        const u64 element = t + 4 * static_cast<u64>(i);
         if (load32FnkDataFormat(m_base + element) == 0) return fail(name + " entry " + std::to_string(i) + " is NULL");
         if (!m_listed[element / 4]) return fail(name + " entry " + std::to_string(i) + kUnlisted);
-        const s64 e = target(element, targetRecord.size);
-        if (e < 0) return fail(std::string(targetRecord.name) + " runs past the chunk");
-        if (!record(f.target, static_cast<u64>(e))) return false;
+        u64 e;
+        if (const Place p = locate(element, target.size, &e); p != Place::Inside)
+          return fail(std::string(target.name) + why(p));
+        if (!record(f.target, e)) return false;
       }
     }
     return true;
@@ -128,6 +149,7 @@ class Walker {
   size_t m_size;
   const char* m_chunkName;
   const std::vector<bool>& m_listed;  // by 4-byte word of the chunk
+  u64 m_headerEnd = sizeof(ZvChunk);
   u64 m_budget;
 };
 

@@ -233,10 +233,25 @@ TEST(LayoutChunk, BadImagesAreRefusedUnchanged) {
       {"trunk count past the image", true, [](Image& m) { m.u32at(20, 100); }, "trunk table runs past the chunk"},
       {"trunk word 8 leaves the chunk", true, [](Image& m) { m.u32at(kTrunkChunk + 8, kSize); },
        "trunk 0 header word 8 leaves the chunk"},
+      {"trunk word 8 not aligned", true, [](Image& m) { m.u32at(kTrunkChunk + 8, 14); },
+       "trunk 0 header word 8 is not 4-aligned"},
+      // A second, empty entry: the first trunk's header now lies over it.
+      {"trunk over the trunk table", true, [](Image& m) { m.u32at(20, 2); },
+       "FNDA trunk 0 header lies in the chunk header"},
       {"array count past the end", true, [](Image& m) { m.u32at(kBranch + 64, 1000); },
        "_fndBranchControl leaves array runs past the chunk"},
       {"record past the end", true, [](Image& m) { m.u32at(kLeafArray, kList0); },
        "_fndLeafControl runs past the chunk", kFileOnly},
+      {"record in the chunk header", true, [](Image& m) { m.u32at(kBranchArray, 8); },
+       "_fndBranchControl lies in the chunk header", kFileOnly},
+      {"solved record in the chunk header", true,
+       [](Image& m) { m.u32at(kBranchArray, static_cast<u32>(8 - static_cast<s32>(kBranchArray))); },
+       "_fndBranchControl lies in the chunk header", kSolvedOnly},
+      {"solved record before the chunk", true,
+       [](Image& m) { m.u32at(kBranchArray, static_cast<u32>(-4 - static_cast<s32>(kBranchArray))); },
+       "_fndBranchControl lies before the chunk", kSolvedOnly},
+      {"solved record not aligned", true, [](Image& m) { m.u32at(kBranchArray, kBranch + 2 - kBranchArray); },
+       "_fndBranchControl is not 4-aligned", kSolvedOnly},
       {"parameter block past the end", true, [](Image& m) { m.u32at(kMomentum + 20, 10); },
        "_fndMomentum param block runs past the chunk"},
       {"resource past the image", false, [](Image& m) { m.u32at(layouttest::fnrs::kResource + 4, 40); },
@@ -253,7 +268,15 @@ TEST(LayoutChunk, BadImagesAreRefusedUnchanged) {
          m.u32at(layouttest::fnrs::kTable, 8);
          m.u32at(12, 16);
        },
-       "resource 0 runs past the chunk", kFileOnly},
+       "resource 0 lies in the chunk header", kFileOnly},
+      // A second, empty slot: the first resource now lies over it, its length
+      // the slot's virtual id.
+      {"resource over the resource table", false,
+       [](Image& m) {
+         m.u32at(20, 2);
+         m.u32at(layouttest::fnrs::kResource, 0);
+       },
+       "FNRS resource 0 lies in the chunk header"},
       {"resource count past the image", false, [](Image& m) { m.u32at(20, 100); }, "resource table runs past"},
   };
   for (const Row& row : rows) {
