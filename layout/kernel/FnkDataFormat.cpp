@@ -208,13 +208,21 @@ ZvChunk* solve(ZvChunk* chunk, size_t size, bool fnda) {
     error(std::string(name) + " " + bad + ".");
     return nullptr;
   }
-  // The header's own words hold no pointer: solving one would change the
-  // count, the list's place or the version under the next walk.
-  for (size_t word = 0; word < headerSize / 4; ++word)
-    if (listed[word]) {
-      error(std::string(name) + " POF0 names a field in the chunk header.");
-      return nullptr;
-    }
+  // Neither the header's own words nor the POF0 block hold a pointer:
+  // solving one would change the count, the version or the way to the list
+  // under the next walk.
+  const auto listsAny = [&](u64 from, u64 to) {
+    for (u64 word = from / 4; word < to / 4; ++word)
+      if (listed[word]) return true;
+    return false;
+  };
+  const char* where = listsAny(0, headerSize)                      ? "the chunk header"
+                      : listsAny(pof0, pof0 + sizeof(ZvPOF0Block)) ? "the POF0 block"
+                                                                   : nullptr;
+  if (where != nullptr) {
+    error(std::string(name) + " POF0 names a field in " + where + ".");
+    return nullptr;
+  }
   Walker walker(base, size, name, listed);
   if (solved) return (fnda ? walker.fnda() : walker.fnrs()) ? chunk : nullptr;
   ZvPOF0_ManualInitialize(base, base + list, 0);

@@ -230,6 +230,9 @@ TEST(LayoutChunk, BadImagesAreRefusedUnchanged) {
          entries[1] = 0x40 | 2;
        },
        "FNDA POF0 names a field in the chunk header"},
+      // Solving would move the list away from under the next walk.
+      {"listed field in the POF0 block", true, [](Image& m) { m.bytes[kList0 + 14] = 0x40 | 5; },
+       "FNDA POF0 names a field in the POF0 block"},
       {"trunk count past the image", true, [](Image& m) { m.u32at(20, 100); }, "trunk table runs past the chunk"},
       {"trunk word 8 leaves the chunk", true, [](Image& m) { m.u32at(kTrunkChunk + 8, kSize); },
        "trunk 0 header word 8 leaves the chunk"},
