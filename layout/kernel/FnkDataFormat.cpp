@@ -43,16 +43,16 @@ class Walker {
     m_headerEnd = sizeof(_fndHeader) + count * sizeof(_fndTrunkEntry);
     for (u64 i = 0; i < count; ++i) {
       const u64 entry = sizeof(_fndHeader) + i * sizeof(_fndTrunkEntry);
-      const std::string name = "trunk " + std::to_string(i);
       if (load32FnkDataFormat(m_base + entry) == 0) continue;
+      const auto named = [i](const std::string& rest) { return "trunk " + std::to_string(i) + rest; };
       if (!m_listed[entry / 4]) return fail("trunk table entry " + std::to_string(i) + kUnlisted);
       u64 trunk;
       if (const Place p = locate(entry, sizeof(_fndTrunkChunk), &trunk); p != Place::Inside)
-        return fail(name + " header" + why(p));
+        return fail(named(std::string(" header") + why(p)));
       const u64 control = trunk + load32FnkDataFormat(m_base + trunk + offsetof(_fndTrunkChunk, controlOffset));
-      if (control % 4 != 0) return fail(name + " header word 8 is not 4-aligned");
+      if (control % 4 != 0) return fail(named(" header word 8 is not 4-aligned"));
       if (control > m_size || m_size - control < sizeof(_fndTrunkControl))
-        return fail(name + " header word 8 leaves the chunk");
+        return fail(named(" header word 8 leaves the chunk"));
       if (!record(FND_TRUNK, control)) return false;
     }
     return true;
@@ -64,12 +64,12 @@ class Walker {
     m_headerEnd = sizeof(_fnrHeader) + count * sizeof(_fnrEntry);
     for (u64 i = 0; i < count; ++i) {
       const u64 entry = sizeof(_fnrHeader) + i * sizeof(_fnrEntry);
-      const std::string name = "resource " + std::to_string(i);
       if (load32FnkDataFormat(m_base + entry) == 0) continue;
+      const auto named = [i](const std::string& rest) { return "resource " + std::to_string(i) + rest; };
       if (!m_listed[entry / 4]) return fail("resource table entry " + std::to_string(i) + kUnlisted);
       u64 t;
-      if (const Place p = locate(entry, 8, &t); p != Place::Inside) return fail(name + why(p));
-      if (FnkResourceChunkLength(m_base + t, m_size - t) == 0) return fail(name + " runs past the chunk");
+      if (const Place p = locate(entry, 8, &t); p != Place::Inside) return fail(named(why(p)));
+      if (FnkResourceChunkLength(m_base + t, m_size - t) == 0) return fail(named(" runs past the chunk"));
     }
     return true;
   }
@@ -119,23 +119,25 @@ class Walker {
     if (at > m_size || m_size - at < r.size) return fail(std::string(r.name) + " runs past the chunk");
     for (const FndField& f : r.fields) {
       if (f.type != FndType::Array && f.type != FndType::Block) continue;
-      const std::string name = std::string(r.name) + " " + f.name;
+      // The field's name in a message, made only for a refusal: the walk
+      // passes every pointer field of the image.
+      const auto named = [&](const std::string& rest) { return std::string(r.name) + " " + f.name + rest; };
       const u64 field = at + f.offset;
       const u32 count = load32FnkDataFormat(m_base + at + f.countOffset);
       if (load32FnkDataFormat(m_base + field) == 0) {
-        if (count != 0 && f.type == FndType::Array) return fail(name + " is NULL with a count");
+        if (count != 0 && f.type == FndType::Array) return fail(named(" is NULL with a count"));
         continue;
       }
-      if (!m_listed[field / 4]) return fail(name + kUnlisted);
+      if (!m_listed[field / 4]) return fail(named(kUnlisted));
       u64 t;
       if (const Place p = locate(field, 4 * static_cast<u64>(count), &t); p != Place::Inside)
-        return fail(name + (f.type == FndType::Block ? " block" : " array") + why(p));
+        return fail(named(std::string(f.type == FndType::Block ? " block" : " array") + why(p)));
       if (f.type == FndType::Block) continue;
       const FndRecord& target = kFndRecords[f.target];
       for (u32 i = 0; i < count; ++i) {
         const u64 element = t + 4 * static_cast<u64>(i);
-        if (load32FnkDataFormat(m_base + element) == 0) return fail(name + " entry " + std::to_string(i) + " is NULL");
-        if (!m_listed[element / 4]) return fail(name + " entry " + std::to_string(i) + kUnlisted);
+        if (load32FnkDataFormat(m_base + element) == 0) return fail(named(" entry " + std::to_string(i) + " is NULL"));
+        if (!m_listed[element / 4]) return fail(named(" entry " + std::to_string(i) + kUnlisted));
         u64 e;
         if (const Place p = locate(element, target.size, &e); p != Place::Inside)
           return fail(std::string(target.name) + why(p));
