@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/platform/Platform.h"
 #include "layout/kernel/FnkDataFields.h"
@@ -34,7 +33,7 @@ u32 load32FnkDataFormat(const u8* p) {
 // so a small image cannot make the walk run long.
 class Walker {
  public:
-  Walker(const u8* base, size_t size, const char* chunkName, const std::vector<bool>& listed)
+  Walker(const u8* base, size_t size, const char* chunkName, const ZvPOF0Fields& listed)
       : m_base(base), m_size(size), m_chunkName(chunkName), m_listed(listed), m_budget(size / 4 + 1) {}
 
   bool fnda() {
@@ -45,7 +44,7 @@ class Walker {
       const u64 entry = sizeof(_fndHeader) + i * sizeof(_fndTrunkEntry);
       if (load32FnkDataFormat(m_base + entry) == 0) continue;
       const auto named = [i](const std::string& rest) { return "trunk " + std::to_string(i) + rest; };
-      if (!m_listed[entry / 4]) return fail("trunk table entry " + std::to_string(i) + kUnlisted);
+      if (!m_listed.has(entry)) return fail("trunk table entry " + std::to_string(i) + kUnlisted);
       u64 trunk;
       if (const Place p = locate(entry, sizeof(_fndTrunkChunk), &trunk); p != Place::Inside)
         return fail(named(std::string(" header") + why(p)));
@@ -66,7 +65,7 @@ class Walker {
       const u64 entry = sizeof(_fnrHeader) + i * sizeof(_fnrEntry);
       if (load32FnkDataFormat(m_base + entry) == 0) continue;
       const auto named = [i](const std::string& rest) { return "resource " + std::to_string(i) + rest; };
-      if (!m_listed[entry / 4]) return fail("resource table entry " + std::to_string(i) + kUnlisted);
+      if (!m_listed.has(entry)) return fail("resource table entry " + std::to_string(i) + kUnlisted);
       u64 t;
       if (const Place p = locate(entry, 8, &t); p != Place::Inside) return fail(named(why(p)));
       if (FnkResourceChunkLength(m_base + t, m_size - t) == 0) return fail(named(" runs past the chunk"));
@@ -128,7 +127,7 @@ class Walker {
         if (count != 0 && f.type == FndType::Array) return fail(named(" is NULL with a count"));
         continue;
       }
-      if (!m_listed[field / 4]) return fail(named(kUnlisted));
+      if (!m_listed.has(field)) return fail(named(kUnlisted));
       u64 t;
       if (const Place p = locate(field, 4 * static_cast<u64>(count), &t); p != Place::Inside)
         return fail(named(std::string(f.type == FndType::Block ? " block" : " array") + why(p)));
@@ -137,7 +136,7 @@ class Walker {
       for (u32 i = 0; i < count; ++i) {
         const u64 element = t + 4 * static_cast<u64>(i);
         if (load32FnkDataFormat(m_base + element) == 0) return fail(named(" entry " + std::to_string(i) + " is NULL"));
-        if (!m_listed[element / 4]) return fail(named(" entry " + std::to_string(i) + kUnlisted));
+        if (!m_listed.has(element)) return fail(named(" entry " + std::to_string(i) + kUnlisted));
         u64 e;
         if (const Place p = locate(element, target.size, &e); p != Place::Inside)
           return fail(std::string(target.name) + why(p));
@@ -150,7 +149,7 @@ class Walker {
   const u8* m_base;
   size_t m_size;
   const char* m_chunkName;
-  const std::vector<bool>& m_listed;  // by 4-byte word of the chunk
+  const ZvPOF0Fields& m_listed;
   u64 m_headerEnd = sizeof(ZvChunk);
   u64 m_budget;
 };
@@ -203,7 +202,7 @@ ZvChunk* solve(ZvChunk* chunk, size_t size, bool fnda) {
     return nullptr;
   }
   const u64 list = pof0 + load32FnkDataFormat(base + pof0 + offsetof(ZvPOF0Block, listOffset));
-  std::vector<bool> listed;
+  ZvPOF0Fields listed;
   const std::string bad = ZvPOF0_Check(base, size, list > size ? size + 1 : list,
                                        solved ? ZvPOF0Form::Solved : ZvPOF0Form::Offsets, &listed);
   if (!bad.empty()) {
@@ -214,8 +213,8 @@ ZvChunk* solve(ZvChunk* chunk, size_t size, bool fnda) {
   // solving one would change the count, the version or the way to the list
   // under the next walk.
   const auto listsAny = [&](u64 from, u64 to) {
-    for (u64 word = from / 4; word < to / 4; ++word)
-      if (listed[word]) return true;
+    for (u64 field = from; field < to; field += 4)
+      if (listed.has(field)) return true;
     return false;
   };
   const char* where = listsAny(0, headerSize)                      ? "the chunk header"

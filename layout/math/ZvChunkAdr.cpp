@@ -67,9 +67,15 @@ s32 ZvPOF0_ManualInitialize(void* base, const void* list, u32 swap) { return ZvP
 
 s32 ZvPOF0_ManualClrAdrInfo(void* base, const void* list, u32 swap) { return ZvPOF0_ManualControl(base, list, 0, swap); }
 
-std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset, ZvPOF0Form form, std::vector<bool>* listed) {
+std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset, ZvPOF0Form form, ZvPOF0Fields* fields) {
   const u8* chunk = static_cast<const u8*>(base);
-  if (listed != nullptr) listed->assign(size / 4, false);
+  if (fields != nullptr) fields->bits.assign((size / 4 + 63) / 64, 0);
+  // The bits of the word of `fields` that the last field fell in, kept here
+  // until a field falls in another: the fields of one record are neighbours,
+  // and setting them in memory one after the other would chain each on the
+  // last.
+  u64 bits = 0;
+  u64 bitsWord = 0;
   if (listOffset % 4 != 0 || listOffset > size || size - listOffset < 4) return "POF0 list runs past the chunk";
   const u32 length = load32(chunk + listOffset);
   if (length < 4 || length % 4 != 0) return "POF0 list length is not a whole number of words";
@@ -93,7 +99,14 @@ std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset, ZvPOF
     if (distance + 4 > listOffset && distance < listOffset + length) {
       return "POF0 entry " + std::to_string(index) + " lies in the list";
     }
-    if (listed != nullptr) (*listed)[distance / 4] = true;
+    if (fields != nullptr) {
+      if (distance / 256 != bitsWord) {
+        fields->bits[bitsWord] |= bits;
+        bitsWord = distance / 256;
+        bits = 0;
+      }
+      bits |= u64{1} << (distance / 4 % 64);
+    }
     if (form == ZvPOF0Form::Offsets) {
       const u32 target = load32(chunk + distance);
       if (target >= size) return "POF0 field " + std::to_string(index) + " points past the end";
@@ -102,6 +115,7 @@ std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset, ZvPOF
     }
     ++index;
   }
+  if (fields != nullptr && bits != 0) fields->bits[bitsWord] |= bits;
   return {};
 }
 

@@ -58,16 +58,26 @@ s32 ZvPOF0_ManualClrAdrInfo(void* base, const void* list, u32 swap);
 // What the fields of a chunk hold: chunk offsets (a file) or solved pointers.
 enum class ZvPOF0Form : u8 { Offsets, Solved };
 
+// The fields an offset list names: a bit for each 4-byte word of a chunk.
+struct ZvPOF0Fields {
+  std::vector<u64> bits;
+
+  // True when the list names the field at chunk offset `offset` (4-aligned).
+  bool has(u64 offset) const {
+    const u64 word = offset / 4;
+    return word / 64 < bits.size() && ((bits[word / 64] >> (word % 64)) & 1) != 0;
+  }
+};
+
 // Checks a chunk's offset list against the chunk's `size` bytes: the list
 // inside the chunk, every entry whole and advancing, every field inside the
 // chunk and outside the list, and, in the Offsets form, each field's offset
 // inside the chunk, 4-aligned and not its own (a solved field holds a
 // distance from itself, which only the walk of its record can judge). Empty
-// when good, else what is wrong (for a message). With `listed`, it is
-// resized to the chunk's 4-byte words and holds true at word offset / 4 for
-// every field the list names (filled only as far as the check got).
+// when good, else what is wrong (for a message). With `fields`, it then holds
+// every field the list names (after a refusal, only some of them).
 std::string ZvPOF0_Check(const void* base, size_t size, size_t listOffset, ZvPOF0Form form = ZvPOF0Form::Offsets,
-                         std::vector<bool>* listed = nullptr);
+                         ZvPOF0Fields* fields = nullptr);
 
 // Writes the offset list for an image being built.
 class ZvChunkAddress : public ZvBase {
