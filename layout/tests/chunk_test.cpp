@@ -392,6 +392,27 @@ TEST(LayoutPof0, MixedEntriesArePackedAndPadded) {
   EXPECT_EQ(bytes, (std::vector<u8>{12, 0, 0, 0, 0x41, 0x80, 64, 0xC0, 0x00, 0x40, 0x00, 0x00}));
 }
 
+TEST(LayoutPof0, CheckNamesExactlyTheListedFields) {
+  // Fields in one 64-word block, across blocks and far apart (entries of 1,
+  // 2 and 4 bytes), each holding the offset of word 3; the list after them.
+  const std::vector<size_t> fields = {4, 8, 252, 256, 264, 264 + 4 * 64, 264 + 4 * 64 + 4 * 16384};
+  std::vector<u32> image(fields.back() / 4 + 1, 0);
+  for (size_t f : fields) image[f / 4] = 12;
+  std::vector<u32> list = writeList(image.data(), fields);
+  const size_t listOffset = 4 * image.size();
+  image.insert(image.end(), list.begin(), list.end());
+  const size_t size = 4 * image.size();
+  for (ZvPOF0Form form : {ZvPOF0Form::Offsets, ZvPOF0Form::Solved}) {
+    ZvPOF0Fields named;
+    ASSERT_EQ(ZvPOF0_Check(image.data(), size, listOffset, form, &named), "");
+    std::vector<size_t> found;
+    for (size_t at = 0; at < size; at += 4)
+      if (named.has(at)) found.push_back(at);
+    EXPECT_EQ(found, fields);
+    EXPECT_FALSE(named.has(size));
+  }
+}
+
 TEST(LayoutPof0, AttachRules) {
   std::vector<u32> image(8, 0);
   ZvChunkAddress address(image.data());
