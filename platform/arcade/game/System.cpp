@@ -35,12 +35,13 @@ int acpSystem::slError_Mode = 0;
 
 namespace {
 
-// Screen modes by window width; any other width is mode 0.
+// Screen modes by window width: the 4:3 windows; any other width, the
+// cabinet's 2048-wide window among them, is the wide screen, mode 0.
 struct ScreenMode {
   u32 width;
   int mode;
 };
-constexpr ScreenMode kScreenModes[] = {{640, 2}, {800, 1}, {2048, 3}};
+constexpr ScreenMode kScreenModes[] = {{640, 2}, {800, 1}};
 
 // The game region of a platform region; any other is 0.
 constexpr u8 kGameRegion[] = {1, 2, 3};

@@ -105,7 +105,7 @@ class acpSystem {
   static bool validPlayer(int player);
 };
 
-extern int g_iScreenMode;        // 640: 2, 800: 1, 2048: 3, else 0
+extern int g_iScreenMode;        // 640: 2, 800: 1 (4:3), else 0 (the wide screen, 2048 too)
 extern int g_SystemRegion;       // the platform region
 extern u8 g_VrbRegion;           // the game region: platform 0 -> 1, 1 -> 2, 2 -> 3, else 0
 extern AM_CREDIT_CONFIG g_CreditConfig;

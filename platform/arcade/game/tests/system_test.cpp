@@ -17,13 +17,15 @@ using arcade::_sArcadeManager;
 
 using SystemTest = CabinetTest;
 
+// The cabinet's 2048-wide window is the wide screen (mode 0, the wide
+// layouts); only the 640 and 800 windows take the 4:3 ones.
 TEST_F(SystemTest, ScreenModeFollowsTheWindowWidth) {
   addNodes(1);
   struct Case {
     u32 width;
     int mode;
   };
-  for (const Case& c : {Case{640, 2}, Case{800, 1}, Case{2048, 3}, Case{1024, 0}}) {
+  for (const Case& c : {Case{640, 2}, Case{800, 1}, Case{2048, 0}, Case{1920, 0}, Case{1024, 0}}) {
     ov::_sSystem::ulWindowSizeX = c.width;
     acpSystem::initialize();
     EXPECT_EQ(g_iScreenMode, c.mode) << c.width;
