@@ -15,11 +15,11 @@
 // enemy manager's registry (terminate()).
 //
 // Static services: the projections between the world and the game view
-// through a camera of the camera manager. The game view is the left half of
-// the main scene manager's viewport (the first scene manager of the main
-// object, layer 8; the window's size when it does not exist yet): x from 0
-// to w / 2 with its centre at w / 4, y from 0 at the top to h at the
-// bottom. A camera number of 0 or more selects that camera of the camera
+// through a camera of the camera manager. The game view is the whole of the
+// main scene manager's viewport (the first scene manager of the main
+// object, layer 8; the window's size when it does not exist yet), as the
+// picture spans the whole window: x from 0 to w with its centre at w / 2,
+// y from 0 at the top to h at the bottom. A camera number of 0 or more selects that camera of the camera
 // manager; -1 the current game camera (the current camera when it is 3 or
 // 5, else camera 2).
 //
@@ -295,7 +295,7 @@ class VRBEnemyBase {
   // A game-view pixel as 2D layout coordinates: origin at the view's
   // centre, y up, each axis held `margin` inside the view's half size; z 0.
   static void toFenwirthRegion(ov::_sSerial::_sVector3d* out, const ov::_sSerial::_sVector3d* screen, float margin);
-  // The game view's size in window pixels: W / 2 and H.
+  // The game view's size in window pixels: the window's, W and H.
   static float getDrawSizeX();
   static float getDrawSizeY();
 

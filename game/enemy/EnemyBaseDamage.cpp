@@ -1,6 +1,5 @@
 // The enemy base's reactions to hits, damage and death, its attack forms,
 // the option data and the pieces of the frame.
-#include "engine/runtime/System.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/layout/Fenwirth.h"
@@ -151,8 +150,7 @@ void VRBEnemyBase::getAttackPoint(VRBEnemyAttackModule::ATTACK_POSTYPE posType, 
   } else if (&position == &_sVector3d::zero) {
     // The shared zero object itself stands for "no position": the middle of
     // the first player's half.
-    *screen = {static_cast<float>(ov::_sSystem::ulWindowSizeX) / 8.0f,
-               static_cast<float>(ov::_sSystem::ulWindowSizeY) / 2.0f, 0.0f};
+    *screen = {getDrawSizeX() / 4.0f, getDrawSizeY() / 2.0f, 0.0f};
   } else {
     *screen = position;
   }

@@ -65,7 +65,7 @@ Clip clipOf(const acpCamera& c, const _sVector3d& p) {
 void project(_sVector3d* out, const acpCamera& c, const _sVector3d& p) {
   const Clip clip = clipOf(c, p);
   const Viewport v = viewport();
-  out->x = (v.w / 4) * (clip.x / clip.w) + v.w / 4;
+  out->x = (v.w / 2) * (clip.x / clip.w) + v.w / 2;
   out->y = -(clip.y / clip.w) * (v.h / 2) + v.h / 2;
   out->z = -clip.view.z;
 }
@@ -120,9 +120,8 @@ bool VRBEnemyBase::isInScreen(const _sVector3d* point, int marginX, int marginY,
   getProjectXYZ(&s, point, camera, &_sMatrix34::unit);
   if (radius + s.z < 0) return false;
   const Viewport v = viewport();
-  const f32 halfWidth = static_cast<f32>(static_cast<s32>(v.w / 2));
   const f32 mx = static_cast<f32>(marginX), my = static_cast<f32>(marginY);
-  return v.x + mx < s.x && s.x < v.x + halfWidth - mx && v.y + my < s.y && s.y < v.y + v.h - my;
+  return v.x + mx < s.x && s.x < v.x + v.w - mx && v.y + my < s.y && s.y < v.y + v.h - my;
 }
 
 bool VRBEnemyBase::isInScreen(const _sVector3d* point, float radius, int camera) {
@@ -157,7 +156,7 @@ void VRBEnemyBase::getUnProjectXYZ(_sVector3d* out, float x, float y, float dept
   }
   const Viewport v = viewport();
   const f32 t = std::tan(c->fFovY / 2);
-  const _sVector3d local{depth * t * c->fAspect * (x - v.w / 4) / (v.w / 4), depth * t * (v.h / 2 - y) / (v.h / 2),
+  const _sVector3d local{depth * t * c->fAspect * (x - v.w / 2) / (v.w / 2), depth * t * (v.h / 2 - y) / (v.h / 2),
                          -depth};
   const _sVector3d moved = m != nullptr ? transformBaseScreen(*m, local) : local;
   *out = transformBaseScreen(c->m_mtxViewInv, moved);
@@ -190,13 +189,13 @@ f32 clampLowFirst(f32 value, f32 low, f32 high) { return value < low ? low : (va
 }  // namespace
 
 void VRBEnemyBase::toFenwirthRegion(_sVector3d* out, const _sVector3d* screen, float margin) {
-  const f32 halfW = static_cast<f32>(ov::_sSystem::ulWindowSizeX) / 4;
+  const f32 halfW = static_cast<f32>(ov::_sSystem::ulWindowSizeX) / 2;
   const f32 halfH = static_cast<f32>(ov::_sSystem::ulWindowSizeY) / 2;
   out->x = clampLowFirst(screen->x - halfW, -(halfW - margin), halfW - margin);
   out->y = clampLowFirst(halfH - screen->y, -(halfH - margin), halfH - margin);
   out->z = 0.0f;
 }
 
-float VRBEnemyBase::getDrawSizeX() { return static_cast<f32>(ov::_sSystem::ulWindowSizeX) / 2; }
+float VRBEnemyBase::getDrawSizeX() { return static_cast<f32>(ov::_sSystem::ulWindowSizeX); }
 
 float VRBEnemyBase::getDrawSizeY() { return static_cast<f32>(ov::_sSystem::ulWindowSizeY); }

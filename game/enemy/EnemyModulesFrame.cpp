@@ -198,8 +198,8 @@ enemyDeathParam VRBEnemyScoreModule::makeParam() const {
       m_pOwner->m_pModules != nullptr ? m_pOwner->m_pModules->m_MoveModule.m_vPos : _sVector3d::zero;
   _sVector3d screen;
   VRBEnemyBase::getProjectXYZ(&screen, &position, -1, nullptr);
-  const float quarter = VRBEnemyBase::getDrawSizeX() / 2.0f;
-  p.screenX = quarter > 0.0f ? (screen.x - quarter) / quarter : 0.0f;
+  const float half = VRBEnemyBase::getDrawSizeX() / 2.0f;
+  p.screenX = half > 0.0f ? (screen.x - half) / half : 0.0f;
   p.depth = screen.z;
   p.kind = m_pOwner->getKind();
   return p;

@@ -145,8 +145,7 @@ VRBEnemyBase* VRBEnemySetup::createEnemy(int kind, const Vec3& pos, int entry, i
     return enemy;
   }
   g_dbgConsole.errPrintf("cannot find createEnemy(type:%d arrangeID:%d)\n", kind, entry);
-  // The formula as the stage content was tuned with: the whole window's
-  // centre, whatever the game view's.
+  // The window's centre, the game view's.
   _sVector3d centre;
   VRBEnemyBase::getUnProjectXYZ(&centre, static_cast<float>(ov::_sSystem::ulWindowSizeX) * 0.5f,
                                 static_cast<float>(ov::_sSystem::ulWindowSizeY) * 0.5f, kScreenDepth, -1,

@@ -266,7 +266,8 @@ void acpPlayer::autoPlayer() {
   }
   screenX = approach(screenX, goalX, action ? w * 0.5f : kStepX);
   screenY = approach(screenY, goalY, action ? h * 0.5f : kStepY);
-  screenX = std::clamp(screenX, w * 0.25f + kAimMargin, w - w * 0.25f - kAimMargin);
+  // Within the game view, the whole window, as the gun's swing.
+  screenX = std::clamp(screenX, kAimMargin, w - kAimMargin);
   gunX = w > 0 ? screenX / w : 0;
   gunY = h > 0 ? screenY / h : 0;
 }

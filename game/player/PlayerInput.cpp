@@ -84,7 +84,9 @@ void acpPlayer::input() {
   if (autoPlay) {
     if (status == STATUS_PLAY || status == STATUS_IN_GAME) autoPlayer();
   } else {
-    screenX = w * 0.5f + w * 0.25f * gunX;
+    // The gun's full swing covers the game view, the whole window: the sight
+    // stands where the gun points, across the wide screen.
+    screenX = w * 0.5f + w * 0.5f * gunX;
     screenY = h * 0.5f - h * 0.5f * gunY;
     if (!inputBuffer && lastShootPhase == 0) {
       if (status == STATUS_PLAY || status == STATUS_IN_GAME) {

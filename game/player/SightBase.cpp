@@ -436,7 +436,10 @@ void VRBSightTimeModule::setSightColliScale(float f, int n) {
 bool VRBSightTimeModule::check_hit_in_sight(int n, _sVector3d p) {
   if (!usable(n) || !sights[n].on) return false;
   const SSight& s = sights[n];
-  const f32 dx = p.x - (s.screenPos.x - 512.0f), dy = p.y - s.screenPos.y;
+  // The sight's sprite position and the game-view pixel share their origin
+  // and scale: the game view is the whole window, as wide as the sprite
+  // space of its camera.
+  const f32 dx = p.x - s.screenPos.x, dy = p.y - s.screenPos.y;
   return dx * dx + dy * dy < s.screenRadius * s.screenRadius;
 }
 

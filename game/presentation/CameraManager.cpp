@@ -25,8 +25,15 @@ using ov::_sSerial::_sVector3d;
 namespace {
 
 constexpr f32 kEpsilon = 1.1920929e-7f;
-// The horizontal angle of view is fixed: pi/8 widened by the 1360 / 768
-// design aspect; the vertical one follows the window.
+// The design frame: 1360 x 768, pi/4 high (a half-angle of pi/8) and as wide
+// as its aspect makes it. The game view is the whole window, and the camera
+// shows the design frame whole in it: a window up to the design's aspect (the
+// 4:3 ones) keeps its horizontal angle and sees more above and below; a wider
+// one (the cabinet's 2048 x 768 wide screen) keeps its vertical angle and
+// sees more at the sides, as the 2D layouts keep their height there. Holding
+// the horizontal angle in the wide window would narrow the vertical one to
+// 31 degrees and put the riders' arms, placed for the design frame, out of
+// the picture.
 constexpr double kBaseHalfAngle = 0.39269909262657166;
 constexpr double kDesignAspect = 1.7708333730697632;
 constexpr f32 kNear = 0.1f;
@@ -83,9 +90,14 @@ _sMatrix34 inverseView(const _sMatrix34& v) {
 }  // namespace
 
 void acpCamera::initParam() {
-  m_fAspect = static_cast<f32>(_sSystem::ulWindowSizeX >> 1) / static_cast<f32>(_sSystem::ulWindowSizeY);
-  m_fHalfAngleH = static_cast<f32>(std::atan(std::tan(kBaseHalfAngle) * kDesignAspect));
-  m_fFovY = static_cast<f32>(2.0 * std::atan(std::tan(static_cast<double>(m_fHalfAngleH)) / m_fAspect));
+  m_fAspect = static_cast<f32>(_sSystem::ulWindowSizeX) / static_cast<f32>(_sSystem::ulWindowSizeY);
+  if (m_fAspect > kDesignAspect) {
+    m_fFovY = static_cast<f32>(2.0 * kBaseHalfAngle);
+    m_fHalfAngleH = static_cast<f32>(std::atan(std::tan(kBaseHalfAngle) * m_fAspect));
+  } else {
+    m_fHalfAngleH = static_cast<f32>(std::atan(std::tan(kBaseHalfAngle) * kDesignAspect));
+    m_fFovY = static_cast<f32>(2.0 * std::atan(std::tan(static_cast<double>(m_fHalfAngleH)) / m_fAspect));
+  }
   m_fNear = kNear;
   m_fFar = kFar;
   m_mtxViewInv = _sMatrix34::unit;

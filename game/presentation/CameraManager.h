@@ -42,11 +42,13 @@ class acpCamera : public ov::_sCamera {
   virtual void init() = 0;
   virtual void exec() = 0;
 
-  // Resets the common parameters and matrices: the field of view from the
-  // fixed horizontal angle and the window's aspect ((width >> 1) / height),
-  // near 0.1, far 6000, position at the origin looking down -z, every matrix
-  // identity (the projection too: the camera's init or exec sets it),
-  // orthographic flag and planes cleared.
+  // Resets the common parameters and matrices: the window's aspect (width /
+  // height: the picture spans the whole window) and the angles that show the
+  // 1360 x 768 design frame whole in it (its horizontal angle in a window up
+  // to its aspect, its vertical pi/4 in a wider one), near 0.1, far 6000,
+  // position at the origin looking down -z, every matrix identity (the
+  // projection too: the camera's init or exec sets it), orthographic flag
+  // and planes cleared.
   void initParam();
 
   // World to screen: the point in the space of the model matrix (null: unit)

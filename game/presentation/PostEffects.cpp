@@ -1,6 +1,7 @@
 // The post effects: tone reduction and adaptation, glare (history, bright
-// pass, separable blur) and the composition into the window's half, each a
-// callback packet of its layer drawn into that layer's target.
+// pass, separable blur) and the composition over the whole window (the
+// cabinet's one wide screen), each a callback packet of its layer drawn into
+// that layer's target.
 #include <cmath>
 
 #include "engine/runtime/Scene.h"
@@ -45,8 +46,7 @@ struct Range {
   f32 a, b, c, e;  // [a, b] x [c, e]
 };
 
-// The strip (-1, 1), (-1, -1), (1, 1), (1, -1) with its coordinates; the x
-// extent can be moved (the composition's half of the window).
+// The strip (-1, 1), (-1, -1), (1, 1), (1, -1) with its coordinates.
 void buildQuad(VertexT1* q, Range r, f32 x0 = -1.0f, f32 x1 = 1.0f) {
   q[0] = {x0, 1, 0, r.a, r.e};
   q[1] = {x0, -1, 0, r.a, r.c};
@@ -128,7 +128,7 @@ enum : int {
 // An engine viewport (y downwards from the top of the reference height, here
 // the viewport's own height) set in GL only. The layer keeps the viewport the
 // shader frame bound it with: the game's screen projections read the main
-// layers' (the game view is the left half of that window-facing size), and a
+// layers' (the game view is that whole window-facing size), and a
 // render-size one stored there put sights and aim points off the game view.
 void setViewport(s32 x, s32 y, s32 w, s32 h) {
   const ov::_sViewport v = {x, y, w, h, w, h};
@@ -290,8 +290,9 @@ void procDrawFF(void*) {
   if (!hasTargets()) return;
   PassFrame frame;
   acpShader& s = *g_pShader;
-  const f32 d = s.m_fDrawFrameOffset;
-  buildQuad(vertListF, {0, ratioX(), 0, ratioY()}, {0, 1, 0, 1}, d - 1.0f, d);
+  // The picture fills the window whatever the frame offset: the window is
+  // one wide screen, not a front and a rear half.
+  buildQuad(vertListF, {0, ratioX(), 0, ratioY()}, {0, 1, 0, 1});
   _sRender::loadTexture(0, s.m_pBackColorTexture);
   _sRender::loadTexture(1, s.m_pGlareTexture2);
   _sRender::loadTexture(2, s.m_pToneTexture);
@@ -305,11 +306,10 @@ void procSetViewport(void*) {
   setViewport(0, 0, BACK_MAP_SIZE_X_NOW, BACK_MAP_SIZE_Y_NOW);
 }
 
+// The 2D layer is clipped to the picture: the whole window.
 void procSpritePacketListStart(void*) {
-  const f32 d = g_pShader != nullptr ? g_pShader->m_fDrawFrameOffset : 0.0f;
-  const u32 w = ov::_sSystem::ulWindowSizeX;
-  const s32 x = static_cast<s32>(std::ceil(d * static_cast<f32>(w) * 0.5f - 0.5f));
-  _sRender::setScissor(x, 0, static_cast<s32>(w / 2), static_cast<s32>(ov::_sSystem::ulWindowSizeY));
+  _sRender::setScissor(0, 0, static_cast<s32>(ov::_sSystem::ulWindowSizeX),
+                       static_cast<s32>(ov::_sSystem::ulWindowSizeY));
   _sRender::setEnableScissorTest(true);
 }
 

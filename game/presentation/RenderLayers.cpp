@@ -4,7 +4,6 @@
 
 #include "engine/database/ShapeHeader.h"
 #include "engine/runtime/ScenePacket.h"
-#include "engine/runtime/System.h"
 #include "engine/runtime/scene/Model.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/CameraManager.h"
@@ -17,7 +16,6 @@
 
 using ov::_sModel;
 using ov::_sSceneManager;
-using ov::_sSystem;
 using ov::scenePacket;
 using ov::_sSerial::_sColor8;
 
@@ -130,24 +128,20 @@ void VRBSceneManager::placeCamera2D() {
   m_camera2D.setOrtho(-halfH, halfH, -halfW, halfW, -1.0f, 1000.0f);
 }
 
-void VRBSceneManager::shiftProjection2D() {
+void VRBSceneManager::restoreProjection2D() {
   _sSceneManager* layer2D = m_pSceneManager[kLayer2D];
   ov::_sCamera* camera = layer2D->getAttachedCamera();
   if (camera == nullptr || g_pShader == nullptr) return;
-  const f32 height = static_cast<f32>(_sSystem::ulWindowSizeY);
-  const f32 width = height > 0.0f ? 768.0f / height * static_cast<f32>(_sSystem::ulWindowSizeX) : 0.0f;
+  // Not shifted by the frame offset: the picture spans the whole window, so
+  // the 2D centre stays on the window's centre.
   camera->mtxProj = g_pShader->m_mtxSaved2DProjection;
-  // The projection times a translation of tx along x: the picture's half of
-  // the window, 0 the left, 1 the right, 0.5 the middle.
-  const f32 tx = g_pShader->m_fFrameOffset * width * 0.5f - width * 0.25f;
-  for (auto& row : camera->mtxProj.m) row[3] += row[0] * tx;
 }
 
 void VRBSceneManager::begin() {
   if (_sSceneManager* layer2D = m_pSceneManager[kLayer2D]) {
     layer2D->enableOrthoScale(true);
     layer2D->setOrthoScaleWindowSize(kOrthoWidth, kOrthoHeight);
-    shiftProjection2D();
+    restoreProjection2D();
   }
   for (int layer = 1; layer < kLayers; ++layer) {
     _sSceneManager* m = m_pSceneManager[layer];

@@ -8,8 +8,8 @@
 // layouts and sprites.
 //
 // Every frame: begin (after the cameras and lights ran: layer 1's projection
-// follows the shader frame's frame offset, each layer's packet count of the
-// frame before is recorded and its list begun), the game queues its packets,
+// is the shader frame's saved one, each layer's packet count of the frame
+// before is recorded and its list begun), the game queues its packets,
 // then exec (nothing) and end (the frame's shadow casters in layer 8 are
 // queued again into the shadow layers, water surfaces get their place in the
 // transparent order).
@@ -17,7 +17,7 @@
 // Layer 1 gets an orthographic camera of its own over the window's pixels,
 // centred, with ortho scaling over 1360 x 768: a 2D point (x, y) of the game
 // text queue's space lands at (x - 680, 384 - y) around the centre of the
-// picture's half of the window. The layout runtime's camera replaces it.
+// window, the centre of the picture. The layout runtime's camera replaces it.
 //
 // Ownership: layers 1 to 11 belong to this object; the cameras attached to
 // them and the models in the shadow-caster list do not. Main thread only.
@@ -104,11 +104,10 @@ class VRBSceneManager {
   void terminate();
 
   // Layer 1's ortho scaling over 1360 x 768; layer 1's camera takes the
-  // shader frame's saved 2D projection shifted along x by
-  // f x W / 2 - W / 4 (f the frame offset, W = 768 / window height x window
-  // width), nothing of it without a camera on layer 1 or a shader frame;
-  // then for layers 1 to 11 the packet count of the frame before into
-  // SPerfInfo and the list begun.
+  // shader frame's saved 2D projection as it is (the picture spans the whole
+  // window, whatever the frame offset), nothing of it without a camera on
+  // layer 1 or a shader frame; then for layers 1 to 11 the packet count of
+  // the frame before into SPerfInfo and the list begun.
   void begin();
   void exec() {}
   // Walks layer 8's packets in queue order. A shape packet routes its model
@@ -161,7 +160,7 @@ class VRBSceneManager {
   static ov::_sSceneManager* menuLayer(void* arg, SViewportClearModeInfo** record);
   // Layer 1's ortho scaling, and its camera over the layer's viewport.
   void placeCamera2D();
-  void shiftProjection2D();
+  void restoreProjection2D();
 
   ov::_sCamera m_camera2D;
   bool m_bCasterOverflowSaid = false;

@@ -1,8 +1,10 @@
 // acpShader (g_pShader): the shader frame. It owns the frame's render targets
 // and post effects, holds the parameters that the post effects, the
-// per-model constant callbacks and the shadow passes read, and places the
-// finished picture into one half of the wide window through its frame
-// offset: 0 the left half, 1 the right half.
+// per-model constant callbacks and the shadow passes read, and composes the
+// finished picture over the whole window, the cabinet's one wide screen. Its
+// frame offset (0 the riders face the front, 1 the rear) is kept for those
+// who write and read it; it no longer moves the picture into a half of the
+// window.
 //
 // initialize (once, after the render layers): the render sizes from the
 // window, the game's extra shaders with the engine shaders they replace, the
@@ -144,8 +146,8 @@ class acpShader {
   acpShaderConstantParamList* m_pShaderConstantParamList = nullptr;
 
   bool m_bFrameClear = true;
-  // Layer 1's projection before the frame offset's shift; the layout
-  // runtime stores its camera's here when it starts.
+  // Layer 1's projection; the layout runtime stores its camera's here when
+  // it starts, and the layers' begin puts it back every frame.
   ov::_sSerial::_sMatrix44 m_mtxSaved2DProjection = ov::_sSerial::_sMatrix44::unit;
   f32 m_fFrameOffset = 0;
   f32 m_fDrawFrameOffset = 0;

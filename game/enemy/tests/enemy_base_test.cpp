@@ -71,12 +71,12 @@ TEST_F(EnemyProjection, AProjectedPointComesBackFromTheScreen) {
   }
 }
 
-TEST_F(EnemyProjection, TheGameViewIsTheLeftHalfAndTheCurrentGameCamera) {
+TEST_F(EnemyProjection, TheGameViewIsTheWholeWindowAndTheCurrentGameCamera) {
   place(2, {0, 0, 0}, {0, 0, -50});
   _sVector3d screen;
   const _sVector3d ahead{0, 0, -100};
   VRBEnemyBase::getProjectXYZ(&screen, &ahead, 2, nullptr);
-  EXPECT_NEAR(screen.x, 512, 1e-3);  // the centre of 0 .. 1024
+  EXPECT_NEAR(screen.x, 1024, 1e-3);  // the centre of 0 .. 2048
   EXPECT_NEAR(screen.y, 384, 1e-3);
   EXPECT_NEAR(screen.z, 100, 1e-3);
   // A point on the eye plane gives finite values.

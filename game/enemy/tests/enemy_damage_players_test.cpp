@@ -28,7 +28,7 @@ class EnemyDamagePlayers : public EnemyFixture {
  protected:
   void SetUp() override {
     EnemyFixture::SetUp();
-    rig = std::make_unique<GameCameraRig>(1360, 768);  // the game view is 680 wide: an eighth of the window is 170
+    rig = std::make_unique<GameCameraRig>(1360, 768);  // the game view is the window: an eighth is 170
     g_pCoin = &coin;
     coin.flag = true;
     acpPlayer::s_bNoPlayer = false;
@@ -73,10 +73,10 @@ TEST_F(EnemyDamagePlayers, BothInPlaySplitAHitBySide) {
   };
   const Row rows[] = {
       {"the middle: half each", 0, 5, 5},
-      {"an eighth to the left: player 1 alone", -170, 10, 0},
-      {"far left", -600, 10, 0},
-      {"an eighth to the right: player 2 alone", 170, 0, 10},
-      {"a quarter of the way", -85, 7.5f, 2.5f},
+      {"a quarter of the view to the left: player 1 alone", -340, 10, 0},
+      {"far left", -1200, 10, 0},
+      {"a quarter of the view to the right: player 2 alone", 340, 0, 10},
+      {"an eighth of the view to the left", -170, 7.5f, 2.5f},
   };
   for (const Row& row : rows) {
     one.hp = two.hp = 100.0f;

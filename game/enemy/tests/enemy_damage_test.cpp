@@ -44,7 +44,7 @@ using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 using Type = VRBEnemyAttackModule::ATTACK_TYPE;
 
-constexpr u32 kWidth = 1360;  // the game view is 680 wide: an eighth of the window is 170
+constexpr u32 kWidth = 1360;  // the game view is the window: an eighth is 170
 
 class EnemyDamage : public enemytest::EnemyCabinet {
  protected:
@@ -215,13 +215,14 @@ TEST_F(EnemyDamage, TheSharedLifeWithoutPlayersStopsAtZeroAndNoDamageKeepsIt) {
 }
 
 TEST_F(EnemyDamage, PlayerOnesShareBySide) {
-  // The quarter of the window width (340) is the whole swing from 0.5.
+  // Half the game view's width (680 of the 1360-wide window, the view) is
+  // the whole swing from 0.5.
   const struct {
     float x, ratio;
     int side;
   } rows[] = {
-      {0, 0.5f, 0},    {-170, 1.0f, 1},     {-500, 1.0f, 1}, {170, 0.0f, 2},     {900, 0.0f, 2},
-      {-102, 0.8f, 0}, {-103, 0.80294f, 1}, {102, 0.2f, 0},  {103, 0.19706f, 2}, {-85, 0.75f, 0},
+      {0, 0.5f, 0},    {-340, 1.0f, 1},     {-1000, 1.0f, 1}, {340, 0.0f, 2},     {1800, 0.0f, 2},
+      {-204, 0.8f, 0}, {-206, 0.80294f, 1}, {204, 0.2f, 0},   {206, 0.19706f, 2}, {-170, 0.75f, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.x);
@@ -282,7 +283,7 @@ TEST_F(EnemyDamage, FeedbackByKindAttackTypeAndSide) {
     if (kind >= 21 && kind <= 24) return type != 4 ? 2 : (x < 0 ? 9 : 10);
     return 0;
   };
-  const float xs[] = {0.0f, -200.0f, 200.0f};  // sides 0, 1, 2
+  const float xs[] = {0.0f, -400.0f, 400.0f};  // sides 0, 1, 2
   for (int kind = -1; kind < VRB_ENEMY_KIND_NUM; ++kind) {
     TTestEnemy* enemy = kind >= 0 ? new TTestEnemy(kind, ov::_sSerial::_sMatrix34::unit) : nullptr;
     for (int type = -1; type <= 5; ++type) {

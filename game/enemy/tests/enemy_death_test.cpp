@@ -236,13 +236,15 @@ TEST_F(EnemyDeath, AnAttackReachesThePlayers) {
   using PosType = VRBEnemyAttackModule::ATTACK_POSTYPE;
   _sVector3d screen;
   _sVector3d layout;
+  // The shared zero: the middle of player 1's half of the game view, the
+  // whole window.
   VRBEnemyBase::getAttackPoint(VRBEnemyAttackModule::POSTYPE_SCREEN, _sVector3d::zero, &screen, &layout);
-  EXPECT_EQ(screen, (_sVector3d{256, 384, 0}));
-  EXPECT_EQ(layout, (_sVector3d{-256, 0, 0}));
+  EXPECT_EQ(screen, (_sVector3d{512, 384, 0}));
+  EXPECT_EQ(layout, (_sVector3d{-512, 0, 0}));
   const _sVector3d zero = _sVector3d::zero;  // a copy: a screen point like any other
   VRBEnemyBase::getAttackPoint(static_cast<PosType>(7), zero, &screen, &layout);
   EXPECT_EQ(screen, (_sVector3d{0, 0, 0}));
-  EXPECT_EQ(layout, (_sVector3d{-412, 284, 0}));
+  EXPECT_EQ(layout, (_sVector3d{-924, 284, 0}));
 
   // A world position is projected through the current game camera.
   acpCameraManager cameras;
@@ -250,7 +252,7 @@ TEST_F(EnemyDeath, AnAttackReachesThePlayers) {
   cameras.init();
   poseRideCamera(cameras, {0, 0, 0}, {0, 0, -50});
   VRBEnemyBase::getAttackPoint(VRBEnemyAttackModule::POSTYPE_WORLD, {0, 0, -50}, &screen, &layout);
-  EXPECT_NEAR(screen.x, 512, 1e-3);
+  EXPECT_NEAR(screen.x, 1024, 1e-3);
   EXPECT_NEAR(screen.y, 384, 1e-3);
   EXPECT_NEAR(layout.x, 0, 1e-3);
   EXPECT_NEAR(layout.y, 0, 1e-3);

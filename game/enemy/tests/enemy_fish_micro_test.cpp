@@ -476,12 +476,12 @@ TEST_F(FishMicro, AMarkedVarietySixNearTheSurfaceProvokesAtOnce) {
 TEST_F(FishMicro, ProvokeLeapsAlternateQuartersAndComeNearerEachTime) {
   T* f = create();
   f->m_iAIMode = T::AIMODE_PROVOKE;
-  // Seen at pixel x 680 of the 1024-wide view: on the right.
+  // Seen at pixel x 1360 of the 2048-wide view: on the right.
   const float depth = 64;
   V seen;
-  VRBEnemyBase::getUnProjectXYZ(&seen, 680, 300, depth, -1, nullptr);
-  ASSERT_GE(project(seen).x, 680.0f);
-  ASSERT_LT(project({seen.x - 0.01f, seen.y, seen.z}).x, 680.0f);
+  VRBEnemyBase::getUnProjectXYZ(&seen, 1360, 300, depth, -1, nullptr);
+  ASSERT_GE(project(seen).x, 1360.0f);
+  ASSERT_LT(project({seen.x - 0.01f, seen.y, seen.z}).x, 1360.0f);
   dive(f, seen.x, 5, seen.z);
   frame();
   ASSERT_EQ(f->m_iAIModeNow, T::AIMODE_PROVOKE);
@@ -491,7 +491,7 @@ TEST_F(FishMicro, ProvokeLeapsAlternateQuartersAndComeNearerEachTime) {
     float x;  // pixels
     int rest;
   };
-  const Leap leaps[] = {{75, 256, 2}, {60, 768, 1}, {45, 256, 0}};
+  const Leap leaps[] = {{75, 512, 2}, {60, 1536, 1}, {45, 512, 0}};
   for (const Leap& l : leaps) {
     SCOPED_TRACE(l.depth);
     surface(f);

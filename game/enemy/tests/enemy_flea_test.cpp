@@ -62,7 +62,7 @@ class Fleas : public EnemyFixture {
   void SetUp() override {
     EnemyFixture::SetUp();
     ASSERT_TRUE(bank.open());
-    rig = std::make_unique<GameCameraRig>(1360, 768);  // a game view of 680 x 768
+    rig = std::make_unique<GameCameraRig>(1360, 768);  // a game view of 1360 x 768, the window
     rig->pose({0, 20, 100}, {0, 0, 0});
     g_pFenwirth = new vrbFenwirth();
     g_pCoin = &coin;
@@ -300,8 +300,8 @@ TEST_F(Fleas, AGroupOf50MakesFiveAnUpdate) {
   EXPECT_EQ(group.getFleaStartNum(), 50);
   EXPECT_EQ(registered(), 50);
   const _sVector3d& a = group.getAttackPos();
-  EXPECT_GE(a.x, 0.1f * 680 - 1e-3f);
-  EXPECT_LE(a.x, 0.9f * 680 + 1e-3f);
+  EXPECT_GE(a.x, 0.1f * 1360 - 1e-3f);
+  EXPECT_LE(a.x, 0.9f * 1360 + 1e-3f);
   EXPECT_GE(a.y, 0.2f * 768 - 1e-3f);
   EXPECT_LE(a.y, 0.8f * 768 + 1e-3f);
   EXPECT_FLOAT_EQ(a.z, 10.0f / 1000.0f);

@@ -1,7 +1,7 @@
-// The enemy base's screen functions with a 2048 x 768 window (a game view of
-// 1024 x 768) and cameras of known pose, field of view, aspect, near and
-// far: projections against hand values, the screen tests' borders, the
-// layout coordinates and the unprojections.
+// The enemy base's screen functions with a 2048 x 768 window (the game view:
+// the picture spans the window) and cameras of known pose, field of view,
+// aspect, near and far: projections against hand values, the screen tests'
+// borders, the layout coordinates and the unprojections.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,7 +22,7 @@ using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kAspect = 4.0f / 3.0f;
+constexpr float kAspect = 8.0f / 3.0f;  // the window's
 
 class EnemyScreen : public testing::Test {
  protected:
@@ -55,15 +55,15 @@ void expectNear(const _sVector3d& got, const _sVector3d& want, float tolerance, 
 }
 
 TEST_F(EnemyScreen, ProjectionsAgainstHandValues) {
-  // x = 512 (x / (aspect d)) + 512, y = -384 (y / d) + 384 with d the depth.
+  // x = 1024 (x / (aspect d)) + 1024, y = -384 (y / d) + 384 with d the depth.
   struct Row {
     _sVector3d point, screen;
   };
   const Row rows[] = {
-      {{0, 0, -100}, {512, 384, 100}},
-      {{3, -2, -40}, {512 + 512 * 3 / (kAspect * 40), 384 + 384 * 2.0f / 40, 40}},
-      {{-60, 45, -90}, {512 - 512 * 60 / (kAspect * 90), 384 - 384 * 45.0f / 90, 90}},
-      {{10, 0, -10}, {512 + 512 * 10 / (kAspect * 10), 384, 10}},
+      {{0, 0, -100}, {1024, 384, 100}},
+      {{3, -2, -40}, {1024 + 1024 * 3 / (kAspect * 40), 384 + 384 * 2.0f / 40, 40}},
+      {{-60, 45, -90}, {1024 - 1024 * 60 / (kAspect * 90), 384 - 384 * 45.0f / 90, 90}},
+      {{10, 0, -10}, {1024 + 1024 * 10 / (kAspect * 10), 384, 10}},
   };
   for (const Row& r : rows) {
     _sVector3d out;
@@ -71,10 +71,10 @@ TEST_F(EnemyScreen, ProjectionsAgainstHandValues) {
     expectNear(out, r.screen, 1e-2f, "getProjectXYZ");
     VRBEnemyBase::getProject(&out, &r.point, 2, &_sMatrix34::unit);
     expectNear(out, {r.screen.x, r.screen.y, r.screen.z / 16777215.0f}, 1e-2f, "getProject");
-    // The sprite screen: 768 lines, trunc(768 x 4/3) = 1024 wide, centred
-    // on the 2048-wide viewport.
+    // The sprite screen: 768 lines, trunc(768 x 8/3) = 2048 wide, centred
+    // on the 2048-wide viewport: the game view's pixels.
     VRBEnemyBase::getProjectSprite(&out, &r.point, 2, &_sMatrix34::unit);
-    expectNear(out, {(r.screen.x - 512) + 1024, r.screen.y, r.screen.z / 16777215.0f}, 1e-2f, "getProjectSprite");
+    expectNear(out, {r.screen.x, r.screen.y, r.screen.z / 16777215.0f}, 1e-2f, "getProjectSprite");
 
     _sVector3d back;
     VRBEnemyBase::getProjectXYZ(&out, &r.point, 2, nullptr);
@@ -110,12 +110,12 @@ TEST_F(EnemyScreen, ProjectedLengths) {
 }
 
 TEST_F(EnemyScreen, ScreenTests) {
-  const _sVector3d centre{0, 0, -100};  // projects to (512, 384) exactly
+  const _sVector3d centre{0, 0, -100};  // projects to (1024, 384) exactly
   struct Row {
     int mx, my;
     bool in;
   };
-  for (const Row r : {Row{511, 0, true}, {512, 0, false}, {0, 383, true}, {0, 384, false}, {-10, -10, true}}) {
+  for (const Row r : {Row{1023, 0, true}, {1024, 0, false}, {0, 383, true}, {0, 384, false}, {-10, -10, true}}) {
     EXPECT_EQ(VRBEnemyBase::isInScreen(&centre, r.mx, r.my, 2, 0), r.in) << r.mx << " " << r.my;
   }
   // A sphere wholly behind the camera is out, whatever the margins.
@@ -126,7 +126,7 @@ TEST_F(EnemyScreen, ScreenTests) {
   const _sVector3d around{0, 0, 3};
   EXPECT_TRUE(VRBEnemyBase::isInScreen(&around, 5, 2));
   // Off the view's left edge by less than its projected radius: in.
-  const _sVector3d left{-140, 0, -100};  // x = 512 - 512 x 1.05 = -25.6
+  const _sVector3d left{-272, 0, -100};  // x = 1024 - 1024 x 1.02 = -20.5
   EXPECT_FALSE(VRBEnemyBase::isInScreen(&left, 0.001f, 2));
   EXPECT_TRUE(VRBEnemyBase::isInScreen(&left, 10, 2));  // 38 pixels of radius
   // Nearly in the camera plane, off to the side: a projected radius past
@@ -139,7 +139,7 @@ TEST_F(EnemyScreen, ScreenTests) {
 }
 
 TEST_F(EnemyScreen, LayoutCoordinatesAndDrawSizes) {
-  EXPECT_EQ(VRBEnemyBase::getDrawSizeX(), 1024);
+  EXPECT_EQ(VRBEnemyBase::getDrawSizeX(), 2048);
   EXPECT_EQ(VRBEnemyBase::getDrawSizeY(), 768);
   struct Row {
     _sVector3d screen;
@@ -147,13 +147,14 @@ TEST_F(EnemyScreen, LayoutCoordinatesAndDrawSizes) {
     float x, y;
   };
   const Row rows[] = {
-      {{600, 100, 9}, 10, 88, 284},
-      {{2000, 900, 9}, 10, 502, -374},
-      {{-50, -50, 9}, 0, -512, 384},
+      {{600, 100, 9}, 10, -424, 284},
+      {{3000, 900, 9}, 10, 1014, -374},
+      {{-50, -50, 9}, 0, -1024, 384},
       // Bounds crossed by a margin past the half size: the lower bound is
       // taken first.
-      {{0, 0, 9}, 600, 88, -216},
-      {{1000, 700, 9}, 600, -88, 216},
+      {{0, 0, 9}, 1200, 176, 816},
+      {{2000, 700, 9}, 1200, -176, 816},
+      {{1024, 800, 9}, 600, 0, 216},
   };
   for (const Row& r : rows) {
     _sVector3d out;
@@ -166,13 +167,13 @@ TEST_F(EnemyScreen, UnprojectionsTakeTheRideCamera) {
   // The current camera (3) has another depth range: 2000 against 1000.
   pose(3, {50, 0, 0}, {50, 0, -50}, kPi / 2, kAspect, 1, 2001);
   cameras().m_iCurrentIndex = 3;
-  const _sVector3d screen{512, 384, 0.05f};
+  const _sVector3d screen{1024, 384, 0.05f};
   _sVector3d out;
   VRBEnemyBase::getUnProject(&out, &screen, nullptr);
   expectNear(out, {0, 0, -100}, 1e-3f, "camera 2 at 0.05 of camera 3's range");
-  VRBEnemyBase::getUnProjectXYZFromNear(&out, 512, 384, 30, nullptr);
+  VRBEnemyBase::getUnProjectXYZFromNear(&out, 1024, 384, 30, nullptr);
   expectNear(out, {0, 0, -30}, 1e-3f, "from near");
-  const _sVector3d inVector{512, 384, 30};
+  const _sVector3d inVector{1024, 384, 30};
   _sVector3d fromVector;
   VRBEnemyBase::getUnProjectXYZFromNear(&fromVector, &inVector, nullptr);
   EXPECT_EQ(fromVector, out);

@@ -83,7 +83,7 @@ TEST_F(ExplosionTask, TheDamageFlashShowsTwoFramesInFourAndEndsAfterItsThirtyFir
   TDamage* flash = new_Damage();
   ASSERT_NE(flash, nullptr);
   const u32 handle = flash->ulHandle;
-  EXPECT_EQ(flash->m_vPos2, (_sVector3d{320, 480, 0}));  // half the width, the height
+  EXPECT_EQ(flash->m_vPos2, (_sVector3d{640, 480, 0}));  // the game view's size, the window's
   // The draw alone, by the counter.
   for (u32 count = 0; count < 12; ++count) {
     newFrame();

@@ -359,7 +359,7 @@ TEST_F(HorseflyFlight, TheDiveReachesTheRectangleAndHitsOnceOnScreen) {
     float x;  // of the rectangle point
     bool hits;
   };
-  for (const Row& r : {Row{"on screen", 512, true}, Row{"off screen", 1200, false}}) {
+  for (const Row& r : {Row{"on screen", 1500, true}, Row{"off screen", 2200, false}}) {
     SCOPED_TRACE(r.name);
     Fly::s_fAttackRegionSX = Fly::s_fAttackRegionEX = r.x;
     Fly::s_fAttackRegionSY = Fly::s_fAttackRegionEY = 384;

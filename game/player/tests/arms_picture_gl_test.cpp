@@ -1,6 +1,7 @@
 // The players' arm and weapon models drawn under Xvfb in the game's own
-// frame: player 1's in the lower left of the view, player 2's in the lower
-// right, in the fixture's colours (unlit, the engine's flat shader); after
+// frame: player 1's rising from the bottom edge in the left of the view,
+// player 2's in the right, in the fixture's colours (unlit, the engine's flat
+// shader); after
 // OffSight and the sinking they are gone, and with the draw switch off
 // nothing of them is drawn. The frames are kept as pictures for a person to
 // look at.
@@ -16,6 +17,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,21 +140,22 @@ class ArmsPicture : public vrtest::PresentationGLSuite {
   static const u8* pixel(const std::vector<u8>& frame, std::pair<int, int> at) {
     return &frame[(static_cast<size_t>(at.second) * kWidth + static_cast<size_t>(at.first)) * 4];
   }
-  // The arm, gun and weapon boxes overlap where an arm stands: any of the
-  // fixture's three colours.
-  static ::testing::AssertionResult armColour(const std::vector<u8>& frame, std::pair<int, int> at) {
-    const u8* p = pixel(frame, at);
+  // The arm, gun and weapon boxes: any of the fixture's three colours.
+  static bool armColour(const u8* p) {
     for (const char* model : {"si_arm_r_l.efo", "si_arm_r_r.efo", "ny_fal_game.efo"}) {
       const ov::_sSerial::_sColor8 c = armtest::colourOf(model);
-      const int rgb[3] = {c.r, c.g, c.b};
-      if (vrtest::nearColour(p, at.first, at.second, rgb)) return ::testing::AssertionSuccess();
+      if (std::abs(p[0] - c.r) <= 2 && std::abs(p[1] - c.g) <= 2 && std::abs(p[2] - c.b) <= 2) return true;
     }
-    return ::testing::AssertionFailure() << "no arm colour at " << at.first << "," << at.second << ": "
-                                         << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+    return false;
   }
-  static ::testing::AssertionResult sameColour(const std::vector<u8>& frame, std::pair<int, int> at, const u8* want) {
-    const int rgb[3] = {want[0], want[1], want[2]};
-    return vrtest::nearColour(pixel(frame, at), at.first, at.second, rgb);
+  // The arm-coloured pixels of the lower half of the window between columns
+  // x0 and x1 (every second one each way).
+  static int armPixels(const std::vector<u8>& frame, int x0, int x1) {
+    int n = 0;
+    for (int y = kHeight / 2; y < kHeight; y += 2) {
+      for (int x = x0; x < x1; x += 2) n += armColour(pixel(frame, {x, y}));
+    }
+    return n;
   }
 
   std::unique_ptr<vrtest::GameShaderRoot> m_root;
@@ -181,27 +184,25 @@ TEST_F(ArmsPicture, EachPlayersArmsStandOnItsSideAndGoAfterOffSight) {
   const acpCamera& camera = *stack.cameras().getCamera(acpCameraManager::CAMERA_NORM);
   const std::vector<u8> raised = picture("arms_raised.png");
   const std::pair<int, int> left = armOnScreen(camera, *g_pPlayer1), right = armOnScreen(camera, *g_pPlayer2);
-  // The view's lower left and lower right (in this frame the view is the
-  // whole window).
-  const int viewWidth = kWidth;
-  ASSERT_TRUE(left.first > 0 && left.first < viewWidth / 2 && left.second > kHeight / 2 && left.second < kHeight)
+  // The view is the whole window. Each left wrist stands on its player's
+  // side, at or a little below the bottom edge (the wide view is as high as
+  // the design frame the arms are placed for), and the arms rise from there.
+  EXPECT_TRUE(left.first > 0 && left.first < kWidth / 2 && left.second > kHeight * 3 / 4 &&
+              left.second < kHeight * 5 / 4)
       << left.first << "," << left.second;
-  ASSERT_TRUE(right.first > viewWidth / 2 && right.first < viewWidth && right.second > kHeight / 2 &&
-              right.second < kHeight)
+  EXPECT_TRUE(right.first > kWidth / 2 && right.first < kWidth && right.second > kHeight * 3 / 4 &&
+              right.second < kHeight * 5 / 4)
       << right.first << "," << right.second;
-  // The clear colour where nothing stands: the top middle of the view.
-  const std::pair<int, int> empty{viewWidth / 2, 10};
-  const std::vector<u8> clear(pixel(raised, empty), pixel(raised, empty) + 4);
-  EXPECT_TRUE(armColour(raised, left));
-  EXPECT_TRUE(armColour(raised, right));
-  EXPECT_FALSE(armColour(raised, empty));
+  EXPECT_GT(armPixels(raised, 0, kWidth / 2), 2000);
+  EXPECT_GT(armPixels(raised, kWidth / 2, kWidth), 2000);
+  // Nothing of them at the top middle of the view.
+  EXPECT_FALSE(armColour(pixel(raised, {kWidth / 2, 10})));
 
   // OffSight: 20 frames of sinking, then nothing of the arms.
   for (acpPlayer** slot : PlayerAddr) (*slot)->OffSight();
   for (int f = 0; f <= kRaiseFrames; ++f) frame(stack);
   const std::vector<u8> gone = picture("arms_gone.png");
-  EXPECT_TRUE(sameColour(gone, left, clear.data()));
-  EXPECT_TRUE(sameColour(gone, right, clear.data()));
+  EXPECT_EQ(armPixels(gone, 0, kWidth), 0);
   EXPECT_FALSE(g_pPlayer1->getGunPut());
   EXPECT_FALSE(g_pPlayer2->getGunPut());
 }
@@ -218,19 +219,14 @@ TEST_F(ArmsPicture, WithoutTheDrawSwitchNothingOfTheArmsIsDrawn) {
     (*slot)->raiseCount = 0;
   }
   frame(stack);
-  const acpCamera& camera = *stack.cameras().getCamera(acpCameraManager::CAMERA_NORM);
   const std::vector<u8> drawn = picture("arms_drawn.png");
-  const std::pair<int, int> left = armOnScreen(camera, *g_pPlayer1), right = armOnScreen(camera, *g_pPlayer2);
-  ASSERT_TRUE(armColour(drawn, left));
-  ASSERT_TRUE(armColour(drawn, right));
-  const std::pair<int, int> empty{kWidth / 2, 10};
-  const std::vector<u8> clear(pixel(drawn, empty), pixel(drawn, empty) + 4);
+  ASSERT_GT(armPixels(drawn, 0, kWidth / 2), 2000);
+  ASSERT_GT(armPixels(drawn, kWidth / 2, kWidth), 2000);
 
   g_bUdeDraw = false;
   frame(stack);
   const std::vector<u8> off = picture("arms_undrawn.png");
-  EXPECT_TRUE(sameColour(off, left, clear.data()));
-  EXPECT_TRUE(sameColour(off, right, clear.data()));
+  EXPECT_EQ(armPixels(off, 0, kWidth), 0);
 }
 
 }  // namespace

@@ -326,6 +326,7 @@ TEST_F(AutoPlayer, WithNothingAroundAnArmedPlayerWandersFiring) {
   std::vector<int> gaps;
   int since = 0;
   float gx = p.autoGoalX, gy = p.autoGoalY;
+  bool outside = false;
   for (int i = 0; i < 600; ++i) {
     p.autoPlayer();
     EXPECT_TRUE(p.trigger);
@@ -337,9 +338,12 @@ TEST_F(AutoPlayer, WithNothingAroundAnArmedPlayerWandersFiring) {
       gy = p.autoGoalY;
       EXPECT_TRUE(gx >= 50 && gx <= 1310 && gy >= 50 && gy <= 718) << gx << " " << gy;
     }
-    // The aim stays inside the middle half of the window, 32 pixels in.
-    EXPECT_TRUE(p.screenX >= 1360 * 0.25f + 32 && p.screenX <= 1360 * 0.75f - 32) << p.screenX;
+    // The aim stays inside the game view, the whole window, 32 pixels in,
+    // and roams beyond its middle half.
+    EXPECT_TRUE(p.screenX >= 32 && p.screenX <= 1360 - 32) << p.screenX;
+    outside = outside || p.screenX < 1360 * 0.25f || p.screenX > 1360 * 0.75f;
   }
+  EXPECT_TRUE(outside) << "the aim kept to the middle half of the window";
   ASSERT_GT(gaps.size(), 5u);
   gaps.erase(gaps.begin());
   for (int g : gaps) EXPECT_TRUE(g >= 10 && g <= 59) << g;

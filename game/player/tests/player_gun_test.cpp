@@ -18,6 +18,8 @@ using Gun = PlayerRig;
 
 constexpr f32 W = static_cast<f32>(PlayerRig::kWidth), H = static_cast<f32>(PlayerRig::kHeight);
 
+// The gun's full swing covers the game view, the whole window: an aim at the
+// range's ends puts the sight on the window's edges.
 TEST_F(Gun, TheCalibratedPositionFollowsTheAimOverTheGunRange) {
   struct Row {
     const char* name;
@@ -26,10 +28,11 @@ TEST_F(Gun, TheCalibratedPositionFollowsTheAimOverTheGunRange) {
     f32 gunX, gunY, screenX, screenY;
   };
   const Row rows[] = {
-      {"left top", "at 0 aim 1 0 0", 0, -1, 1, W / 4, 0},
+      {"left top", "at 0 aim 1 0 0", 0, -1, 1, 0, 0},
       {"centre", "at 0 aim 1 0.5 0.5", 0, 0, 0, W / 2, H / 2},
-      {"right bottom", "at 0 aim 1 1 1", 0, 1, -1, 3 * W / 4, H},
-      {"player 2 on its own channels", "at 0 aim 2 1 0\nat 0 aim 1 0 1", 1, 1, 1, 3 * W / 4, 0},
+      {"a quarter in", "at 0 aim 1 0.25 0.75", 0, -0.5f, -0.5f, W / 4, 3 * H / 4},
+      {"right bottom", "at 0 aim 1 1 1", 0, 1, -1, W, H},
+      {"player 2 on its own channels", "at 0 aim 2 1 0\nat 0 aim 1 0 1", 1, 1, 1, W, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -116,7 +119,7 @@ TEST_F(Gun, TheAimRayUsesTheGameCamerasFieldOfView) {
   script("at 0 aim 1 1 0\nat 0 aim 2 0.5 0.75");
   frames(3);
   const f32 z = -(H / 2) / std::tan(0.4f);
-  EXPECT_FLOAT_EQ(gan_v[0][0], 3 * W / 4 - W / 2);
+  EXPECT_FLOAT_EQ(gan_v[0][0], W / 2);
   EXPECT_FLOAT_EQ(gan_v[0][1], H / 2);
   EXPECT_FLOAT_EQ(gan_v[0][2], z);
   EXPECT_FLOAT_EQ(gan_v[1][0], 0);

@@ -1,5 +1,6 @@
 // Target sights against a known camera (the ride camera at the origin
-// looking down -z, tan(fov / 2) = 1, aspect 4/3) in a 1360 x 768 window,
+// looking down -z, tan(fov / 2) = 1, the window's aspect) in a 1360 x 768
+// window,
 // with the game layout's slots: the projections, the plain set's pop and
 // blink, and the timed set's appearance, warning, colours, time-out, hits,
 // breaks and kill reports.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
+#include "game/enemy/EnemyBase.h"
 #include "game/player/SightBase.h"
 
 namespace target_sight_test {
@@ -23,7 +25,7 @@ using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kAspect = 4.0f / 3.0f;
+constexpr float kAspect = 1360.0f / 768.0f;  // the window's, the game view's
 
 class TargetSight : public armtest::ArmRig {
  protected:
@@ -79,15 +81,17 @@ TEST_F(TargetSight, ProjectionsAgainstHandValues) {
     _sVector3d project, sprite;
     float length6;  // the screen size of 6 world units
   };
-  // x / (aspect d) and y / d give the clip ratios; the game view is a
-  // quarter of the window wide either side of 340, the sprite screen 1024
-  // wide centred on 680, both 384 either side of 384 high.
+  // x / (aspect d) and y / d give the clip ratios; the game view is the
+  // whole window, half its width either side of 680, and the sprite screen
+  // (768 x aspect = 1360 wide, centred on 680) the same pixels; both 384
+  // either side of 384 high.
+  const float a = 10 / (kAspect * 20), b = 40 / (kAspect * 60);
   const Row rows[] = {
-      {{0, 0, -100}, {340, 384, 100 / 16777215.0f}, {680, 384, 100 / 16777215.0f}, 384 * 6 / 100.0f},
-      {{10, 5, -20}, {340 + 340 * 0.375f, 384 - 384 * 0.25f, 20 / 16777215.0f},
-       {680 + 512 * 0.375f, 384 - 384 * 0.25f, 20 / 16777215.0f}, 384 * 6 / 20.0f},
-      {{-40, -30, -60}, {340 - 340 * 0.5f, 384 + 384 * 0.5f, 60 / 16777215.0f},
-       {680 - 512 * 0.5f, 384 + 384 * 0.5f, 60 / 16777215.0f}, 384 * 6 / 60.0f},
+      {{0, 0, -100}, {680, 384, 100 / 16777215.0f}, {680, 384, 100 / 16777215.0f}, 384 * 6 / 100.0f},
+      {{10, 5, -20}, {680 + 680 * a, 384 - 384 * 0.25f, 20 / 16777215.0f},
+       {680 + 680 * a, 384 - 384 * 0.25f, 20 / 16777215.0f}, 384 * 6 / 20.0f},
+      {{-40, -30, -60}, {680 - 680 * b, 384 + 384 * 0.5f, 60 / 16777215.0f},
+       {680 - 680 * b, 384 + 384 * 0.5f, 60 / 16777215.0f}, 384 * 6 / 60.0f},
   };
   for (const Row& r : rows) {
     _sVector3d out;
@@ -315,7 +319,7 @@ TEST_F(TimedSight, ABreakFlagsAndReportsOnceWithTheShareAndScreenX) {
   s.score.lastPlayer = 0;
   // The hit position is read from the module: a point a quarter of the
   // game view right of its centre (x / (aspect d) = 0.5).
-  s.colli.m_HitResult.pos = {40, 0, -60};
+  s.colli.m_HitResult.pos = {0.5f * kAspect * 60, 0, -60};
   s.colli.m_iPlayer = 1;
   s.colli.m_fPower = 20;
   joinPlaying(-1);
@@ -348,14 +352,20 @@ TEST_F(TimedSight, ABreakFlagsAndReportsOnceWithTheShareAndScreenX) {
 }
 
 TEST_F(TimedSight, TheHitTestUsesTheScreenRadius) {
+  place({30, -10, -100});  // off the view's centre
   start(300, 0, 1);
   set.counter = 20;
   set.calc();
   const VRBSightBase::SSight& s = set.sights[0];
   const float r = s.screenRadius;
   ASSERT_GT(r, 0);
-  // Points in game-view pixels: the sprite x less 512.
-  const _sVector3d centre{s.screenPos.x - 512, s.screenPos.y, 0};
+  // Points in game-view pixels, as the enemies' projection gives them: the
+  // sight's own point projects onto its centre.
+  _sVector3d centre;
+  VRBEnemyBase::getProject(&centre, &s.pos, VRBSightBase::kGameCamera, nullptr);
+  centre.z = 0;
+  EXPECT_NEAR(centre.x, s.screenPos.x, 1e-2f);
+  EXPECT_NEAR(centre.y, s.screenPos.y, 1e-2f);
   EXPECT_TRUE(set.check_hit_in_sight(0, centre));
   EXPECT_TRUE(set.check_hit_in_sight(0, {centre.x + r * 0.99f, centre.y, 0}));
   EXPECT_FALSE(set.check_hit_in_sight(0, {centre.x, centre.y + r, 0}));
@@ -363,7 +373,7 @@ TEST_F(TimedSight, TheHitTestUsesTheScreenRadius) {
   place({0, 0, 50});
   set.calc();
   EXPECT_EQ(s.screenRadius, 0);
-  EXPECT_FALSE(set.check_hit_in_sight(0, {s.screenPos.x - 512, s.screenPos.y, 0}));
+  EXPECT_FALSE(set.check_hit_in_sight(0, {s.screenPos.x, s.screenPos.y, 0}));
 }
 
 TEST_F(TimedSight, KidnapScalingGrowsWithPressesAndShrinksWithTime) {

@@ -40,9 +40,9 @@ class PresentationGLSuite : public SceneDatabaseSuite {
     g_pSceneManager->end();
     ov::_sScene::execute();
   }
-  // The frame offset of the next frames (0 the left half of the window, 0.5
-  // the middle, 1 the right half), without waiting for it to follow its
-  // target.
+  // The frame offset of the next frames (0 the riders face the front, 1 the
+  // rear; the picture spans the window either way), without waiting for it
+  // to follow its target.
   static void frameOffset(f32 offset) { g_pShader->m_fFrameOffset = g_pShader->m_fFrameOffsetTarget = offset; }
   // The window's pixel (x, y), origin top left, near the colour.
   ::testing::AssertionResult hasColour(int x, int y, const int rgb[3]) const {

@@ -229,19 +229,27 @@ TEST_F(Cameras, TheReleaseSettingUndoesASwitchToTheDebugCameraUnlessHeld) {
   EXPECT_EQ(cameras.getCamera(0)->vTarget, (_sVector3d{0, 0, -50}));
 }
 
+// The aspect is the whole window's, the game view, and the design frame
+// (1360 x 768, 45 degrees high) shows whole: the design window sees it
+// exactly, a 4:3 window keeps its width and sees 57.6 degrees high, the
+// cabinet's 2048 x 768 wide screen keeps its height and sees 95.7 degrees
+// wide.
 TEST_F(Cameras, InitParamFollowsTheWindow) {
   struct Row {
     u32 width, height;
-    f32 aspect, fov;
+    f32 aspect, fov, halfAngle;
   };
-  for (Row row : {Row{2048, 768, 1.3333334f, 1.0058820f}, Row{1360, 768, 0.8854167f, 1.3836716f}}) {
+  for (Row row : {Row{2048, 768, 2.6666667f, 0.78539819f, 0.83504427f},
+                  Row{1920, 720, 2.6666667f, 0.78539819f, 0.83504427f},
+                  Row{1360, 768, 1.7708334f, 0.78539819f, 0.63285929f},
+                  Row{640, 480, 1.3333334f, 1.0058820f, 0.63285929f}}) {
     _sSystem::ulWindowSizeX = row.width;
     _sSystem::ulWindowSizeY = row.height;
     acpCameraNorm camera;
     camera.initParam();
     EXPECT_FLOAT_EQ(camera.m_fAspect, row.aspect) << row.width;
     EXPECT_NEAR(camera.m_fFovY, row.fov, 1e-6) << row.width;
-    EXPECT_NEAR(camera.m_fHalfAngleH, 0.63285929f, 1e-6);
+    EXPECT_NEAR(camera.m_fHalfAngleH, row.halfAngle, 1e-6) << row.width;
     EXPECT_FLOAT_EQ(camera.m_fNear, 0.1f);
     EXPECT_FLOAT_EQ(camera.m_fFar, 6000.0f);
     EXPECT_EQ(camera.mtxProj, _sMatrix44::unit);
@@ -281,13 +289,15 @@ TEST_F(Cameras, ProjectionsAndTheUnprojection) {
   EXPECT_NEAR(length, (camera->fFar - camera->fNear) * 0.25f, 0.05f);
   EXPECT_NEAR((step.x * line.x + step.y * line.y + step.z * line.z) / (length * lineLength), 1, 1e-5);
 
-  // The sprite space: 768 units high and int(768 x aspect) = 1024 wide about
-  // the viewport's centre; the corners of the view reach its edges.
+  // The sprite space: 768 units high and int(768 x aspect) = 2048 wide about
+  // the viewport's centre; the corners of the view reach its edges, which
+  // are the window's.
   struct Corner {
     f32 x, y;            // pixel of the 2048 x 768 viewport
     f32 spriteX, spriteY;
   };
-  for (Corner k : {Corner{2048, 0, 1536, 0}, Corner{0, 768, 512, 768}, Corner{1024, 384, 1024, 384}}) {
+  for (Corner k : {Corner{2048, 0, 2048, 0}, Corner{0, 768, 0, 768}, Corner{1024, 384, 1024, 384},
+                   Corner{512, 192, 512, 192}}) {
     const _sVector3d corner{k.x, k.y, 0};
     camera->getUnProject(&p0, &corner, nullptr);
     camera->getProjectSprite(&out, &p0, nullptr);

@@ -369,9 +369,11 @@ TEST_F(GameShaderGL, TheSkyShowsItsScatteringAndTheModelSitsWhereItsWorldViewPut
   EXPECT_NEAR(centre.x, 3, 1e-5f);
   camera->getProject(&screen, &centre, nullptr);
   const int x = static_cast<int>(std::lround(screen.x)), y = static_cast<int>(std::lround(screen.y));
+  // Two units across at 20 away: about 93 pixels of the window-wide view.
   EXPECT_FALSE(hasColour(x, y, 0, 0, 0)) << x << ", " << y;
+  EXPECT_FALSE(hasColour(x + 35, y - 35, 0, 0, 0)) << x << ", " << y;
   EXPECT_TRUE(hasColour(x + 100, y, 0, 0, 0)) << x << ", " << y;
-  EXPECT_TRUE(hasColour(x, y - 60, 0, 0, 0)) << x << ", " << y;
+  EXPECT_TRUE(hasColour(x, y - 100, 0, 0, 0)) << x << ", " << y;
 }
 
 }  // namespace

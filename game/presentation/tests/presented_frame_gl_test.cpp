@@ -135,7 +135,7 @@ class PresentedFrame : public vrtest::PresentationGLSuite {
   usrGameLoop loop;
 };
 
-TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf) {
+TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowOverTheWholeWindow) {
   vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
   frameOffset(0);
   // The play loop builds the stage on its first frame (stage manager,
@@ -188,9 +188,10 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
   const std::vector<u8> picture =
       vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/presented_frame.png");
 
-  // The picture in the left half, the right half black.
+  // The picture over the whole window, the cabinet's one wide screen: both
+  // halves lit.
   EXPECT_GT(litPixels(picture, 0), 64 * 48 * 9 / 10);
-  EXPECT_EQ(litPixels(picture, 1), 0);
+  EXPECT_GT(litPixels(picture, 1), 64 * 48 * 9 / 10);
 
   // The sky above the horizon: the back buffer holds what the sky program
   // gives for this frame's scattering terms along the direction from the
@@ -224,12 +225,12 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
   }
 
   // The ground where the cube's centre falls along the light is darker than
-  // the ground nearer the vehicle (getProject gives the window-wide 2D layer: x
-  // halves in the left half).
+  // the ground nearer the vehicle (getProject gives the window's pixel: the
+  // picture spans the window).
   auto onScreen = [&](const _sVector3d& at) {
     _sVector3d s;
     camera.getProject(&s, &at, nullptr);
-    return std::pair<int, int>{static_cast<int>(std::lround(s.x * 0.5f)), static_cast<int>(std::lround(s.y))};
+    return std::pair<int, int>{static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y))};
   };
   const auto [sx, sy] = onScreen(shadow);
   const auto [bx2, by2] = onScreen(shadow + _sVector3d{0, 0, 8});  // nearer the vehicle, in the sun
@@ -251,7 +252,7 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
   _sVector3d seen, inView;
   camera.getProject(&seen, &shadow, nullptr);
   VRBEnemyBase::getProjectXYZ(&inView, &shadow, -1, nullptr);
-  EXPECT_NEAR(inView.x, seen.x * 0.5f, 0.5f);
+  EXPECT_NEAR(inView.x, seen.x, 0.5f);
   EXPECT_NEAR(inView.y, seen.y, 0.5f);
   EXPECT_NEAR(inView.x, static_cast<f32>(sx), 1.0f);
   const _sVector3d ahead = camera.vPosition + 20.0f * unit(camera.vDirection);
@@ -261,7 +262,8 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
   EXPECT_NEAR(sprite.y, kHeight / 2.0f, 0.5f);
 
   // The riders turn to the rear: the screen manager (made with the seat
-  // manager) moves the frame offset to 1, and the picture to the right half.
+  // manager) moves the frame offset to 1; the picture stays over the whole
+  // window.
   ASSERT_NE(g_pScreenManager, nullptr);
   g_pScreenManager->m_iScreenState = 1;
   for (int i = 0; i < 200 && g_pShader->m_fFrameOffset < 1.0f; ++i) frame(stack, game);
@@ -269,7 +271,7 @@ TEST_F(PresentedFrame, TheRideOverStageOneShowsItsSkyAndTheCubesShadowInOneHalf)
   for (int i = 0; i < 2; ++i) frame(stack, game);
   const std::vector<u8> right =
       vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/presented_frame_right.png");
-  EXPECT_EQ(litPixels(right, 0), 0);
+  EXPECT_GT(litPixels(right, 0), 64 * 48 * 9 / 10);
   EXPECT_GT(litPixels(right, 1), 64 * 48 * 9 / 10);
 
   // The stage ends: the play loop takes its objects down.

@@ -1,6 +1,6 @@
 // The render layers drawn by the engine under Xvfb on the game's 2048 x 768
-// window: layer 1's 2D picture follows the frame offset into one half of the
-// window, water surfaces draw first among the transparent shapes of layer 8,
+// window: layer 1's 2D picture stays centred on the window whatever the frame
+// offset, water surfaces draw first among the transparent shapes of layer 8,
 // a world point drawn through layer 8 lands where the camera's getProject
 // says, and the frame clear of layer 10 and the flip drawing of layer 2 show.
 #include <gtest/gtest.h>
@@ -41,7 +41,9 @@ class RenderLayersGL : public vrtest::PresentationGLSuite {
   }
 };
 
-TEST_F(RenderLayersGL, TheTwoDimensionalPictureFollowsTheFrameOffsetIntoAHalfOfTheWindow) {
+// The window is one wide screen: the riders facing the rear (frame offset 1)
+// or the front (0) leave the 2D picture at the window's centre.
+TEST_F(RenderLayersGL, TheTwoDimensionalPictureStaysOnTheWindowsCentreWhateverTheFrameOffset) {
   vrtest::PresentationStack stack;
   // 40 x 40 units of the 1360 x 768 design space around its origin: 40 x 40
   // pixels of the 768-pixel-high window.
@@ -51,7 +53,7 @@ TEST_F(RenderLayersGL, TheTwoDimensionalPictureFollowsTheFrameOffsetIntoAHalfOfT
     f32 offset;
     int centreX;  // where the quad shows
   };
-  for (Row row : {Row{0, kWidth / 4}, Row{1, kWidth * 3 / 4}, Row{0.5f, kWidth / 2}}) {
+  for (Row row : {Row{0, kWidth / 2}, Row{1, kWidth / 2}, Row{0.5f, kWidth / 2}}) {
     SCOPED_TRACE(row.offset);
     frameOffset(row.offset);
     frame(stack, [&] { triangles(stack.layer(1), quad, 0xFF00FF00u); });

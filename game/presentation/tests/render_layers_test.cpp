@@ -133,11 +133,13 @@ TEST_F(RenderLayers, BeginCountsThePacketsOfTheFrameBeforeAndBeginsTheLists) {
   EXPECT_EQ(stack.layer(1)->ulOrthoScaleHeight, 768u);
 }
 
-TEST_F(RenderLayers, BeginShiftsTheSaved2DProjectionByTheFrameOffset) {
+// The picture spans the whole window: layer 1's camera takes the saved 2D
+// projection as it is, centred on the window, whatever the frame offset
+// (the riders facing the rear no longer move the 2D layer into a half).
+TEST_F(RenderLayers, BeginPutsBackTheSaved2DProjectionWhateverTheFrameOffset) {
   struct Row {
     u32 width, height;
     f32 offset;
-    f32 shift;  // x of the translation applied to the saved projection
   };
   vrtest::PresentationStack stack;
   // The saved projection starts as the projection of layer 1's camera.
@@ -148,29 +150,24 @@ TEST_F(RenderLayers, BeginShiftsTheSaved2DProjectionByTheFrameOffset) {
     for (int c = 0; c < 4; ++c) saved.m[r][c] = static_cast<f32>(r * 4 + c + 1);
   }
   g_pShader->m_mtxSaved2DProjection = saved;
-  for (Row row : {Row{1360, 768, 0.5f, 0}, Row{2048, 768, 1, 512}, Row{2048, 768, 0, -512},
-                  Row{1024, 384, 1, 512}}) {
+  for (Row row : {Row{1360, 768, 0.5f}, Row{2048, 768, 1}, Row{2048, 768, 0}, Row{1024, 384, 1}}) {
     SCOPED_TRACE(testing::Message() << row.width << " x " << row.height << ", offset " << row.offset);
     _sSystem::ulWindowSizeX = row.width;
     _sSystem::ulWindowSizeY = row.height;
     g_pShader->m_fFrameOffset = row.offset;
+    camera->mtxProj = _sMatrix44::unit;
     g_pSceneManager->begin();
-    for (int r = 0; r < 4; ++r) {
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(camera->mtxProj.m[r][c], saved.m[r][c]);
-      EXPECT_FLOAT_EQ(camera->mtxProj.m[r][3], saved.m[r][3] + row.shift * saved.m[r][0]) << r;
-    }
-    // The layer's snapshot of the frame takes the shifted projection.
-    EXPECT_EQ(stack.layer(1)->mtxProj, camera->mtxProj);
+    EXPECT_EQ(camera->mtxProj, saved);
+    // The layer's snapshot of the frame takes it.
+    EXPECT_EQ(stack.layer(1)->mtxProj, saved);
     stack.drawn();
   }
-  // Without a camera on layer 1 nothing is copied or shifted.
+  // Without a camera on layer 1 nothing is copied.
   stack.layer(1)->attachCamera(nullptr);
+  camera->mtxProj = _sMatrix44::unit;
   g_pSceneManager->begin();
   EXPECT_TRUE(stack.layer(1)->isBeginPacketList());
-  const _sMatrix44 kept = camera->mtxProj;
-  g_pShader->m_fFrameOffset = 0;
-  g_pSceneManager->begin();
-  EXPECT_EQ(camera->mtxProj, kept);
+  EXPECT_EQ(camera->mtxProj, _sMatrix44::unit);
   // A shader frame made without layers saves the identity.
   VRBSceneManager* layers = g_pSceneManager;
   g_pSceneManager = nullptr;

@@ -1,7 +1,7 @@
 // The shader frame under Xvfb on a 2048 x 768 window with the game's shader
 // set: its render targets and the layers bound to them, the tone atlas of
 // the first frame and its levels as the scene changes, the composition of a
-// flat scene into one half of the window, and layer 11 writing no colour.
+// flat scene over the whole window, and layer 11 writing no colour.
 #include <gtest/gtest.h>
 
 // The suite first: its scene database headers must come before the window
@@ -237,7 +237,9 @@ TEST_F(ShaderFrameGL, EachToneLevelFollowsTheLevelBelowOneFrameBehindAsTheSceneC
   }
 }
 
-TEST_F(ShaderFrameGL, AFlatSceneIsComposedIntoTheHalfOfTheFrameOffset) {
+// The window is one wide screen: the picture spans it whatever the frame
+// offset (the riders facing the front, 0, or the rear, 1), edge to edge.
+TEST_F(ShaderFrameGL, AFlatSceneIsComposedOverTheWholeWindowWhateverTheFrameOffset) {
   vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
   const u8 grey = 128;
   flatScene(grey);
@@ -245,24 +247,21 @@ TEST_F(ShaderFrameGL, AFlatSceneIsComposedIntoTheHalfOfTheFrameOffset) {
   // window (whose read-back may lag a swap behind) shows it.
   ToneInitFlag = 4;
   g_pShader->m_fToneRate = 1.0f;
-  struct Row {
-    f32 offset;
-    int lit, dark;
-  };
-  for (Row row : {Row{0, kWidth / 4, kWidth * 3 / 4}, Row{1, kWidth * 3 / 4, kWidth / 4}}) {
-    SCOPED_TRACE(row.offset);
-    frameOffset(row.offset);
+  for (f32 offset : {0.0f, 1.0f}) {
+    SCOPED_TRACE(offset);
+    frameOffset(offset);
     for (int i = 0; i < 8; ++i) frame(stack, [] {});
     // The value the composition program gives for the adapted texel it read.
     const std::vector<float> atlas = texels(g_pShader->m_pToneTexture, 84, 64);
     const float adapted = red(atlas, 84, 66, 28);
     const float e = (static_cast<float>(grey) / 255.0f) * g_pShader->m_fToneKey / adapted;
     const int want = static_cast<int>(std::lround(255.0f * e / (1.0f + e)));
-    std::vector<u8> p(4, 0);
-    g_gl.glReadPixels(row.lit, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    EXPECT_NEAR(p[0], want, 2);
-    EXPECT_NEAR(p[1], want, 2);
-    EXPECT_TRUE(hasColour(row.dark, kHeight / 2, 0, 0, 0));
+    for (int x : {0, kWidth / 4, kWidth / 2, kWidth * 3 / 4, kWidth - 1}) {
+      std::vector<u8> p(4, 0);
+      g_gl.glReadPixels(x, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+      EXPECT_NEAR(p[0], want, 2) << x;
+      EXPECT_NEAR(p[1], want, 2) << x;
+    }
   }
 }
 

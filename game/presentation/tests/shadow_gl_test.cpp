@@ -120,14 +120,13 @@ class ShadowGL : public vrtest::PresentationGLSuite {
     }
   }
 
-  // The green of the window's pixel showing p: the left half shows the
-  // scene; getProject gives positions in the window-wide 2D layer, so x
-  // halves.
+  // The green of the window's pixel showing p: the scene spans the window,
+  // and getProject gives its pixels.
   static int green(const CubeOverGround& s, const _sVector3d& p) {
     _sVector3d at;
     s.camera->getProject(&at, &p, nullptr);
     const int height = static_cast<int>(ov::_sSystem::ulWindowSizeY);
-    const int x = static_cast<int>(std::lround(at.x * 0.5f)), y = static_cast<int>(std::lround(at.y));
+    const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
     std::vector<u8> rgba(4);
     ov::g_gl.glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return static_cast<int>(rgba[1]);

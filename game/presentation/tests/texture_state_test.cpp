@@ -114,8 +114,9 @@ TEST(TextureState, RenderTexturesMadeDirectly) {
 
 namespace {
 
-// The 2D layer's scissor follows the draw frame offset over half the window;
-// the shadow map's packets switch colour writes off and on.
+// The 2D layer's scissor is the whole window, the picture's place, whatever
+// the draw frame offset; the shadow map's packets switch colour writes off
+// and on.
 TEST(TextureState, SpriteScissorAndShadowMapColourWrites) {
   GLRecorder recorder;
   acpShader shader;
@@ -125,14 +126,14 @@ TEST(TextureState, SpriteScissorAndShadowMapColourWrites) {
   struct Row {
     u32 window;
     f32 offset;
-    s32 x, w;
   };
-  for (Row r : {Row{2048, 0, 0, 1024}, Row{2048, 1, 1024, 1024}, Row{2047, 1, 1023, 1023}, Row{2048, 0.5f, 512, 1024}}) {
+  for (Row r : {Row{2048, 0}, Row{2048, 1}, Row{2047, 1}, Row{2048, 0.5f}, Row{640, 0}}) {
     ov::_sSystem::ulWindowSizeX = r.window;
     shader.m_fDrawFrameOffset = r.offset;
     recorder.calls.clear();
     procSpritePacketListStart(nullptr);
-    EXPECT_EQ(recorder.count(GLRecorder::text("glScissor", r.x, 0, r.w, 768)), 1u) << r.window << " " << r.offset;
+    EXPECT_EQ(recorder.count(GLRecorder::text("glScissor", 0, 0, static_cast<s32>(r.window), 768)), 1u)
+        << r.window << " " << r.offset;
     procSpritePacketListEnd(nullptr);
     EXPECT_EQ(recorder.count(GLRecorder::text("glDisable", GL_SCISSOR_TEST)), 1u);
   }

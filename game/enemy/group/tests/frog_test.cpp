@@ -116,7 +116,7 @@ TEST_F(FrogFrame, SurfacingFiresTheAirBlastOfItsSide) {
   F* f = frog(F::VARIANT_MACHINEGUN, 200, 0, -300);
   f->m_iState = F::STATE_HOP_AIM;
   std::set<int> sides;
-  for (float x : {-300.0f, 0.0f, 300.0f}) {
+  for (float x : {-600.0f, 0.0f, 600.0f}) {
     const _sVector3d p{x, 0, 50};
     f->m_Modules.m_MoveModule.m_vPos = p;
     g_pAirManager->m_iType = 0;
