@@ -148,7 +148,9 @@ const Archive kArchives[] = {
 const int kCloseOrder[] = {10, 9, 8, 7, 5, 4, 3, 2, 1, 0};
 
 // The layouts every run needs; the action layouts come in the region's
-// language (region 1: Japanese texts).
+// language (region 1: Japanese texts), the system layout (the coin and
+// credit display) in the screen mode's variant: the wide screen's, or the
+// 4:3 one in the 4:3 windows.
 void loadStartSet(vrbBankManager* banks) {
   banks->load("system:system/other/fenwirth/hud/continue.fnd", false);
   banks->load("system:system/other/fenwirth/hud/continue.fnr", false);
@@ -159,11 +161,12 @@ void loadStartSet(vrbBankManager* banks) {
     banks->load("/ok_sp_English_action.fnd", false);
     banks->load("/ok_sp_English_action.fnr", false);
   }
-  static const char* const kLayouts[] = {
+  const bool wide = g_iScreenMode == 0;
+  const char* const kLayouts[] = {
       "/ok_sp_game.fnd",
       "/ok_sp_game.fnr",
-      "/ok_43_system.fnd",
-      "/ok_43_system.fnr",
+      wide ? "/ok_system.fnd" : "/ok_43_system.fnd",
+      wide ? "/ok_system.fnr" : "/ok_43_system.fnr",
       "system:system/other/fenwirth/hud/serihu.fnd",
       "system:system/other/fenwirth/hud/serihu.fnr",
       "system:system/other/fenwirth/qv_dummy.fnd",

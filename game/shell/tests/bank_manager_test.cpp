@@ -25,6 +25,7 @@
 #include "game/shell/tests/BankFixtures.h"
 #include "game/stage/StageManager.h"
 #include "layout/kernel/FnkDataInst.h"
+#include "platform/arcade/game/System.h"
 #include "testkit/CaptureOutput.h"
 #include "testkit/Wait.h"
 
@@ -742,6 +743,39 @@ TEST_F(BankSuite, StartUpOpensTheBanksLoadsTheStartSetAndTheResidentList) {
   delete_BankManager(false);
   EXPECT_EQ(g_pBankManager, nullptr);
   EXPECT_EQ(g_pLoadRequest, nullptr);
+}
+
+// The start set takes the system layout (the coin and credit display) of
+// the screen mode: the wide screen's in mode 0, which the cabinet's
+// 2048-wide window is, the 4:3 one in the 640 and 800 windows.
+TEST_F(BankSuite, TheStartSetTakesTheSystemLayoutOfTheScreenMode) {
+  dir.makeDirectory("data");
+  const banktest::LayoutPair credit = banktest::layoutPair("credit");
+  pack(dir, "data/bank_system.xaf",
+       {{"system/other/fenwirth/ok_system.fnd", credit.fnd},
+        {"system/other/fenwirth/ok_system.fnr", credit.fnr},
+        {"system/other/fenwirth/ok_43_system.fnd", credit.fnd},
+        {"system/other/fenwirth/ok_43_system.fnr", credit.fnr}});
+  WorkingDirectory here(dir.path());
+  const int kept = g_iScreenMode;
+  struct Row {
+    int mode;
+    const char* loaded;
+    const char* left;
+  };
+  for (const Row& r : {Row{0, "/ok_system.fnr", "/ok_43_system.fnr"}, Row{2, "/ok_43_system.fnr", "/ok_system.fnr"}}) {
+    g_iScreenMode = r.mode;
+    new_BankManager(true);
+    ASSERT_NE(g_pBankManager, nullptr);
+    EXPECT_GE(g_pBankManager->getFNDataNo(r.loaded, 2), 0) << r.mode;
+    EXPECT_EQ(g_pBankManager->getFNDataNo(r.left, 2), -1) << r.mode;
+    delete_BankManager(true);
+    // The start-up's layout system goes with its banks, as the fixture's
+    // tear-down does.
+    delete VudFenwirthSystem::_pInstance;
+    VudFenwirthSystem::_pInstance = nullptr;
+  }
+  g_iScreenMode = kept;
 }
 
 TEST_F(BankSuite, ArchiveEntriesPastTheTablesAreLeftOutWithALine) {
