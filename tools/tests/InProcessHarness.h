@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,29 @@ class ConsoleLines {
     lines().emplace_back(text);
     if (next() != nullptr) next()(text);
   }
+};
+
+// Pointer and keys through the X test extension, on a connection of the
+// test's own, relative to the program's window.
+class DesktopHands {
+ public:
+  explicit DesktopHands(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {
+    int x = 0, y = 0;
+    Window child = 0;
+    if (m_display != nullptr) {
+      XTranslateCoordinates(m_display, ov::g_hWin, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    }
+    m_input = std::make_unique<vrtest::XTestInput>(m_display, x, y);
+  }
+  ~DesktopHands() {
+    if (m_display != nullptr) XCloseDisplay(m_display);
+  }
+  bool ready() const { return m_display != nullptr && m_input->available(); }
+  vrtest::XTestInput& input() { return *m_input; }
+
+ private:
+  Display* m_display;
+  std::unique_ptr<vrtest::XTestInput> m_input;
 };
 
 // The coins counted in the bookkeeping image.

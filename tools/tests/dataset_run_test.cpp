@@ -139,12 +139,14 @@ TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsRepo
   fs::resize_file(m_dir.file("work/data/bank_stage1.xaf"), 100);
   launch({"-t"}, "");
   if (HasFatalFailure()) return;
-  // The menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR") and a cell to
-  // their right where nothing is written.
-  const Rect menu{360, 110, 700, 360}, empty{1400, 300, 1600, 400};
+  // The menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR"), the text screen
+  // centred on the window, and a cell to their right where nothing is
+  // written.
+  const Rect menu{872, 110, 1212, 360}, empty{1700, 300, 1900, 400}, leftHalf{360, 110, 700, 360};
   const std::vector<uint8_t> picture = grabUntil([&](const auto& p) { return inked(p, menu) > 200; }, 240);
   EXPECT_GT(inked(picture, menu), 200) << m_program->errors();
   EXPECT_EQ(inked(picture, empty), 0);
+  EXPECT_EQ(inked(picture, leftHalf), 0) << "the menu where a half-window picture put it";
   EXPECT_EQ(closeAndWait(), 0) << m_program->errors();
   const std::string e = m_program->errors();
   EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open ./data/bank_stage1.xaf"), 1u) << e;
@@ -185,7 +187,7 @@ TEST_F(DataSetRun, AFirstRunsStandardErrorKeepsToAFewDozenLinesInItsFirstTenSeco
   // The layouts of the set that the start-up, the credit display, the
   // message panels and the layout table look up are found.
   for (const char* layout :
-       {"ok_43_system.fnr", "ok_sp_game.fnr", "qv_dummy.fnr", "continue.fnr", "serihu.fnr", "ok_sp_English_action.fnr",
+       {"ok_system.fnr", "ok_sp_game.fnr", "qv_dummy.fnr", "continue.fnr", "serihu.fnr", "ok_sp_English_action.fnr",
         "ny_machinegun01.fnr", "ny_hit_metal01.fnr", "ok_sp_gamestop.fnr"}) {
     EXPECT_EQ(vrtest::occurrences(early, layout), 0u) << layout << " reported:\n" << early;
   }
@@ -195,8 +197,8 @@ TEST_F(DataSetRun, AFirstRunsStandardErrorKeepsToAFewDozenLinesInItsFirstTenSeco
 // The run command's game rides the fixture course of the set
 // (tools/dataset/FixtureCourse.h) as stage 1's: a game started as a person
 // starts one (START, the riders boarding, START again) drives on to the
-// course's wave, whose three samples stand ahead in player 1's view, apart
-// from each other, their magenta on the ground between the walls. Nobody
+// course's wave, whose three samples stand ahead in the view, apart from
+// each other, their magenta on the ground between the walls. Nobody
 // shoots, so the wave stands until the window closes. The picture is kept
 // as "run_wave.png" in the build folder.
 TEST_F(DataSetRun, AGameRidesTheFixtureCourseToItsWave) {
@@ -205,11 +207,11 @@ TEST_F(DataSetRun, AGameRidesTheFixtureCourseToItsWave) {
   launch({}, script);
   if (HasFatalFailure()) return;
   auto magenta = [](const uint8_t* p) { return p[0] > p[1] + 15 && p[2] > p[1] + 15 && std::abs(p[0] - p[2]) < 10; };
-  // The columns of player 1's half with the samples' magenta, in patches
-  // parted by empty ones.
+  // The columns of the window, the view, with the samples' magenta, in
+  // patches parted by empty ones.
   auto patches = [&](const std::vector<uint8_t>& p) {
     int n = 0, gap = 1 << 30;
-    for (unsigned x = 0; x < kWidth / 2; ++x) {
+    for (unsigned x = 0; x < kWidth; ++x) {
       int inColumn = 0;
       for (unsigned y = 250; y < 600; ++y) inColumn += magenta(&p[(static_cast<size_t>(y) * kWidth + x) * 4]);
       if (inColumn >= 3) {

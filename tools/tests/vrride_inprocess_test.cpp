@@ -85,30 +85,6 @@ TEST_F(ProgramInProcess, AttractModeAtOnceWithTheSeatAtHomeAndAWindowCloseStopsI
   EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
 }
 
-// Pointer and keys through the X test extension, on a connection of the
-// test's own, relative to the program's window.
-
-class DesktopHands {
- public:
-  explicit DesktopHands(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {
-    int x = 0, y = 0;
-    Window child = 0;
-    if (m_display != nullptr) {
-      XTranslateCoordinates(m_display, ov::g_hWin, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
-    }
-    m_input = std::make_unique<vrtest::XTestInput>(m_display, x, y);
-  }
-  ~DesktopHands() {
-    if (m_display != nullptr) XCloseDisplay(m_display);
-  }
-  bool ready() const { return m_display != nullptr && m_input->available(); }
-  vrtest::XTestInput& input() { return *m_input; }
-
- private:
-  Display* m_display;
-  std::unique_ptr<vrtest::XTestInput> m_input;
-};
-
 TEST_F(ProgramInProcess, TheDesktopPanelReachesTheGameAndF2StopsItInOrder) {
   m_dir.write("root/var/tmp/seatini", {});
   auto scenario = [this] {
@@ -428,12 +404,12 @@ TEST_F(ProgramInProcess, OnTheDataSetAttractModeWritesTheCreditDisplaysText) {
     runProgram({}, "", watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
     expect(taken == kLooks, "attract mode's pictures taken");
     // The display blinks between "INSERT COIN" and the credits ("CREDIT
-    // 0/5"), each centred in player 1's half over its bar (rows 686 and
-    // 726, outside the text's cells); nothing is drawn beside them.
+    // 0/5"), each centred on the window, the wide screen, over its bar (rows
+    // 686 and 726, outside the text's cells); nothing is drawn beside them.
     struct Cells {
       unsigned x0, y0, x1, y1;
     };
-    const Cells insert{460, 660, 564, 682}, credit{460, 700, 564, 722}, empty{700, 640, 1000, 740};
+    const Cells insert{972, 660, 1076, 682}, credit{972, 700, 1076, 722}, empty{1212, 640, 1512, 740};
     auto inked = [&](const std::vector<uint8_t>& p, const Cells& c) {
       int n = 0;
       for (unsigned y = c.y0; y < c.y1; ++y) {
@@ -486,7 +462,7 @@ std::string said(const Mean& m) {
 }
 
 // On the data set the build wrote, a game bought with a coin shows each
-// stage's sky in player 1's half of the window once the stage has loaded:
+// stage's sky over the window once the stage has loaded:
 // stage 1's, then (its end forced, the route set to stage 6) stage 6's from
 // another bank, then stage 7's night sky and its far model, a nearer ring of
 // hills, from the common bank. Each stage first plays its opening scenes
@@ -561,10 +537,10 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
       vrtest::writePng(std::string(VR_PICTURE_DIR) + "/scene_stage1.png", kWidth, kHeight, scenePicture);
     }
     expect(backFrame > 0, "back in attract mode after the last stage");
-    // Player 1's half: overhead the dome's colour; at the horizon the far
-    // hills, darker than the sky above them. Without the sky the half stays
-    // the cleared black; without the hills the dome's gradient grows paler
-    // there.
+    // Left of the view's centre: overhead the dome's colour; at the horizon
+    // the far hills, darker than the sky above them. Without the sky the
+    // window stays the cleared black; without the hills the dome's gradient
+    // grows paler there.
     for (size_t i = 0; i < next; ++i) {
       const std::vector<uint8_t>& picture = pictures[i];
       const std::string stage = "stage " + std::to_string(kStages[i]) + ": ";
@@ -575,9 +551,9 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
       const Mean above = meanColour(picture, kWidth, 300, 260, 700, 290);
       const Mean hills = meanColour(picture, kWidth, 300, 340, 700, 400);
       // Over the first stage's sky the HUD layout's shared life gauge: its
-      // full yellow bar across the top of player 1's half (the stages after
-      // a forced end start with the gauge hidden).
-      const Mean gauge = meanColour(picture, kWidth, 300, 34, 700, 42);
+      // full yellow bar across the top of the window's middle (the stages
+      // after a forced end start with the gauge hidden).
+      const Mean gauge = meanColour(picture, kWidth, 812, 34, 1212, 42);
       if (kStages[i] == 1) {
         expect(gauge.r > 200 && gauge.g > 150 && gauge.b < 80, stage + "the life gauge's bar: " + said(gauge));
         vrtest::writePng(std::string(VR_PICTURE_DIR) + "/hud_stage1.png", kWidth, kHeight, picture);
@@ -686,9 +662,9 @@ TEST_F(ProgramOnASmallScreen, TheWindowFitsTheScreenWithTheFrameScaledAndThePoin
     expect(ov::g_WindowWidth == kWidth && ov::g_WindowHeight == kHeight, "the window's size as the engine has it");
     expect(picture.size() == static_cast<size_t>(kWidth) * kHeight * 4, "the window grabbed");
     if (picture.size() == static_cast<size_t>(kWidth) * kHeight * 4) {
-      // The test menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR", at 360 to
-      // 700 and 110 to 360 in the frame) at their scaled place, and nothing
-      // in a cell to their right, nor below the frame's scaled bottom.
+      // The test menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR", at 872 to
+      // 1212 and 110 to 360 in the frame, the text screen centred on it) at
+      // their scaled place, and nothing in a cell to their right.
       auto inked = [&](double x0, double y0, double x1, double y1) {
         int n = 0;
         for (int y = static_cast<int>(y0 * kScale); y < static_cast<int>(y1 * kScale); ++y) {
@@ -699,11 +675,13 @@ TEST_F(ProgramOnASmallScreen, TheWindowFitsTheScreenWithTheFrameScaledAndThePoin
         }
         return n;
       };
-      const int menu = inked(360, 110, 700, 360);
+      const int menu = inked(872, 110, 1212, 360);
       expect(menu > 150, "the menu drawn at its scaled place: " + std::to_string(menu) + " pixels");
-      expect(inked(1400, 300, 1600, 400) == 0, "nothing to the menu's right");
+      expect(inked(1700, 300, 1900, 400) == 0, "nothing to the menu's right");
       // The frame's right edge, scaled: the menu does not reach past its place.
-      expect(inked(760, 110, 2040, 360) == 0, "nothing right of the menu's lines");
+      expect(inked(1272, 110, 2040, 360) == 0, "nothing right of the menu's lines");
+      // Not in the window's left half, where a half-window picture put it.
+      expect(inked(360, 110, 700, 360) == 0, "nothing at the left half's place of the menu");
     }
     finish();
   };

@@ -239,10 +239,9 @@ TEST_F(Cameras, InitParamFollowsTheWindow) {
     u32 width, height;
     f32 aspect, fov, halfAngle;
   };
-  for (Row row : {Row{2048, 768, 2.6666667f, 0.78539819f, 0.83504427f},
-                  Row{1920, 720, 2.6666667f, 0.78539819f, 0.83504427f},
-                  Row{1360, 768, 1.7708334f, 0.78539819f, 0.63285929f},
-                  Row{640, 480, 1.3333334f, 1.0058820f, 0.63285929f}}) {
+  for (Row row :
+       {Row{2048, 768, 2.6666667f, 0.78539819f, 0.83504427f}, Row{1920, 720, 2.6666667f, 0.78539819f, 0.83504427f},
+        Row{1360, 768, 1.7708334f, 0.78539819f, 0.63285929f}, Row{640, 480, 1.3333334f, 1.0058820f, 0.63285929f}}) {
     _sSystem::ulWindowSizeX = row.width;
     _sSystem::ulWindowSizeY = row.height;
     acpCameraNorm camera;
@@ -296,8 +295,8 @@ TEST_F(Cameras, ProjectionsAndTheUnprojection) {
     f32 x, y;            // pixel of the 2048 x 768 viewport
     f32 spriteX, spriteY;
   };
-  for (Corner k : {Corner{2048, 0, 2048, 0}, Corner{0, 768, 0, 768}, Corner{1024, 384, 1024, 384},
-                   Corner{512, 192, 512, 192}}) {
+  for (Corner k :
+       {Corner{2048, 0, 2048, 0}, Corner{0, 768, 0, 768}, Corner{1024, 384, 1024, 384}, Corner{512, 192, 512, 192}}) {
     const _sVector3d corner{k.x, k.y, 0};
     camera->getUnProject(&p0, &corner, nullptr);
     camera->getProjectSprite(&out, &p0, nullptr);
