@@ -6,13 +6,13 @@
 
 #include "audio/frontend/vrb_audio.h"
 #include "engine/math/Random.h"
-#include "engine/runtime/System.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 #include "game/shell/debug/Console.h"
 #include "game/stage/VehicleAlly.h"
+#include "platform/arcade/game/System.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -293,10 +293,20 @@ void TEnemyHorsefly::setAttack() {
 }
 
 void TEnemyHorsefly::initStaticValue() {
-  constexpr u32 kWideWindow = 1360;
-  const bool wide = ov::_sSystem::ulWindowSizeX == kWideWindow;
-  s_fAttackRegionSX = wide ? 100.0f : 50.0f;
-  s_fAttackRegionSY = wide ? 100.0f : 50.0f;
-  s_fAttackRegionEX = wide ? 1260.0f : 590.0f;
-  s_fAttackRegionEY = wide ? 668.0f : 430.0f;
+  // The wide screen (screen mode 0) dives into the design's rectangle, 100
+  // to 1260 by 100 to 668 of its 1360 x 768 frame, spread over the game view
+  // as it is wide: over the cabinet's 2048-wide view too, not packed into its
+  // upper left corner. The 4:3 windows keep their 640 x 480 one.
+  if (g_iScreenMode == 0) {
+    const float kx = VRBEnemyBase::getDrawSizeX() / 1360.0f, ky = VRBEnemyBase::getDrawSizeY() / 768.0f;
+    s_fAttackRegionSX = 100.0f * kx;
+    s_fAttackRegionSY = 100.0f * ky;
+    s_fAttackRegionEX = 1260.0f * kx;
+    s_fAttackRegionEY = 668.0f * ky;
+  } else {
+    s_fAttackRegionSX = 50.0f;
+    s_fAttackRegionSY = 50.0f;
+    s_fAttackRegionEX = 590.0f;
+    s_fAttackRegionEY = 430.0f;
+  }
 }

@@ -220,7 +220,8 @@ class TEnemyHorsefly
   // The destructor's first part: sound, lists, flip-book.
   void terminate();
 
-  // Start-up tuning by window width; the script aim back to its start.
+  // Start-up tuning by screen mode and game view (the attack rectangle); the
+  // script aim back to its start.
   static void initStaticValue();
 
   VRBModelPtnChg* m_pPtnChg = nullptr;

@@ -13,6 +13,7 @@
 #include "game/enemy/boss/EnemyBossFrog.h"
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/tests/EnemyFixture.h"
+#include "platform/arcade/game/System.h"
 
 namespace enemy_kinds_test {
 
@@ -79,7 +80,8 @@ TEST(EnemyKinds, TheStaticResetsRunInOrder) {
   TEnemyHorsefly::s_fAttackRegionEX = 0;
   VRBEnemyStaticValueInit();
   EXPECT_EQ(lastCalls(9), (std::vector<std::string>{"TEnemySpiderBase::initStaticValue()"}));
-  EXPECT_EQ(TEnemyHorsefly::s_fAttackRegionEX, ov::_sSystem::ulWindowSizeX == 1360 ? 1260.0f : 590.0f);
+  EXPECT_FLOAT_EQ(TEnemyHorsefly::s_fAttackRegionEX,
+                  g_iScreenMode == 0 ? 1260.0f * VRBEnemyBase::getDrawSizeX() / 1360.0f : 590.0f);
 
   TEnemyBossFrog::s_vecWaterLevel[1] = {1, 2, 3, 4};
   VRBEnemyBase::s_ID[3] = 7;

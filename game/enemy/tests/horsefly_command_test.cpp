@@ -12,6 +12,7 @@
 #include "game/enemy/tests/HorseflyFixture.h"
 #include "engine/database/Bone.h"
 #include "game/player/AutoCamera.h"
+#include "platform/arcade/game/System.h"
 
 namespace enemytest {
 
@@ -243,19 +244,33 @@ TEST_F(HorseflyCommand, NoGroupLeftEvenWithFreeHorseflies) {
   EXPECT_FALSE(EnemyHorseflyIsGroupExist());
 }
 
-TEST_F(HorseflyCommand, TheAttackRectangleFollowsTheWindowWidth) {
+// The wide screen's rectangle is the design's (1360 x 768) spread over the
+// game view, the whole window: the cabinet's 2048-wide view takes it from
+// side to side, not in its upper left corner. The 4:3 windows keep their
+// 640 x 480 one.
+TEST_F(HorseflyCommand, TheAttackRectangleFollowsTheScreenModeAndTheGameView) {
   struct Row {
-    u32 width;
+    int mode;
+    u32 width, height;
     float sx, sy, ex, ey;
   };
-  for (const Row& r : {Row{1360, 100, 100, 1260, 668}, Row{2048, 50, 50, 590, 430}, Row{640, 50, 50, 590, 430}}) {
+  const u32 keptX = ov::_sSystem::ulWindowSizeX, keptY = ov::_sSystem::ulWindowSizeY;
+  const int keptMode = g_iScreenMode;
+  for (const Row& r : {Row{0, 1360, 768, 100, 100, 1260, 668}, Row{0, 2048, 768, 150.58823f, 100, 1897.4117f, 668},
+                       Row{0, 1920, 720, 141.17647f, 93.75f, 1778.8235f, 626.25f}, Row{2, 640, 480, 50, 50, 590, 430},
+                       Row{1, 800, 600, 50, 50, 590, 430}}) {
+    g_iScreenMode = r.mode;
     ov::_sSystem::ulWindowSizeX = r.width;
+    ov::_sSystem::ulWindowSizeY = r.height;
     TEnemyHorsefly::initStaticValue();
-    EXPECT_EQ(Fly::s_fAttackRegionSX, r.sx) << r.width;
-    EXPECT_EQ(Fly::s_fAttackRegionSY, r.sy) << r.width;
-    EXPECT_EQ(Fly::s_fAttackRegionEX, r.ex) << r.width;
-    EXPECT_EQ(Fly::s_fAttackRegionEY, r.ey) << r.width;
+    EXPECT_FLOAT_EQ(Fly::s_fAttackRegionSX, r.sx) << r.width;
+    EXPECT_FLOAT_EQ(Fly::s_fAttackRegionSY, r.sy) << r.width;
+    EXPECT_FLOAT_EQ(Fly::s_fAttackRegionEX, r.ex) << r.width;
+    EXPECT_FLOAT_EQ(Fly::s_fAttackRegionEY, r.ey) << r.width;
   }
+  g_iScreenMode = keptMode;
+  ov::_sSystem::ulWindowSizeX = keptX;
+  ov::_sSystem::ulWindowSizeY = keptY;
 }
 
 TEST(HorseflyScriptWord, OnlyWordsInsideTheIntRangeConvert) {
