@@ -94,14 +94,14 @@ bool reddish(const uint8_t* p) { return p[0] > p[1] + 25 && p[0] > p[2] + 12 && 
 bool sampleColour(const uint8_t* p) { return magenta(p) || reddish(p); }
 
 // Pixels that hold within 8 of a world point's projection through the game
-// camera, in a picture of the window (rows from the top); -1 when the point
-// is not in front of the camera or off the game view.
+// camera, in a picture of the window, the game view (rows from the top); -1
+// when the point is not in front of the camera or off the view.
 int nearProjection(const std::vector<uint8_t>& picture, unsigned width, unsigned height,
                    const ov::_sSerial::_sVector3d& at, bool (*holds)(const uint8_t*)) {
   ov::_sSerial::_sVector3d p;
   VRBEnemyBase::getProjectXYZ(&p, &at, -1, nullptr);
   const int cx = static_cast<int>(std::lround(p.x)), cy = static_cast<int>(std::lround(p.y));
-  if (p.z <= 0.0f || cx < 8 || cy < 8 || cx + 8 >= static_cast<int>(width / 2) || cy + 8 >= static_cast<int>(height)) {
+  if (p.z <= 0.0f || cx < 8 || cy < 8 || cx + 8 >= static_cast<int>(width) || cy + 8 >= static_cast<int>(height)) {
     return -1;
   }
   int n = 0;
@@ -431,12 +431,11 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
     expect(ride.continuedFrame > 0, "the start request continued player 1");
     expect(ride.secondWaitFrame > ride.continuedFrame, "the second emptied life waits again");
     expect(ride.backFrame > ride.secondWaitFrame, "the game over flow back to attract mode");
-    // The picture, player 1's view in the left half of the window: player
-    // 1's red arm in its lower left, player 2's arm or gun in its lower
-    // right, nothing of either in the lower middle but the jeep's hood; a
-    // dark bullet mark on the light left wall round player 1's sight (the
-    // aim at 0.08, 0.55 of the view), none on the right wall across from
-    // it; the wave ahead.
+    // The picture, the view over the whole window: player 1's red arm in
+    // its lower left, player 2's arm or gun in its lower right, nothing of
+    // either in the lower middle but the jeep's hood; a dark bullet mark on
+    // the light left wall round player 1's sight (the aim at 0.08, 0.55 of
+    // the view), none on the right wall across from it; the wave ahead.
     expect(picture.size() == static_cast<size_t>(kWidth) * kHeight * 4, "the ride's picture grabbed");
     if (picture.size() == static_cast<size_t>(kWidth) * kHeight * 4) {
       using Pixel = const uint8_t*;
@@ -460,13 +459,13 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
         bool (*holds)(Pixel);
         int least, most;
       } const probes[] = {
-          {"player 1's arm, lower left", 0, 600, 400, 768, red, 1000, 1 << 30},
-          {"player 2's arm or gun, lower right", 600, 600, 1024, 768, blue, 1000, 1 << 30},
-          {"no arm in the lower middle", 420, 600, 580, 768, red, 0, 0},
-          {"the jeep's hood in the lower middle", 420, 600, 580, 768, ochre, 20000, 1 << 30},
-          {"no arm or gun of player 2 in the lower middle", 420, 600, 580, 768, blue, 0, 0},
-          {"a mark round player 1's sight", 20, 360, 150, 480, dark, 3, 1 << 30},
-          {"no mark on the right wall", 874, 360, 1004, 480, dark, 0, 0},
+          {"player 1's arm, lower left", 300, 650, 800, 768, red, 1000, 1 << 30},
+          {"player 2's arm or gun, lower right", 1350, 650, 1750, 768, blue, 1000, 1 << 30},
+          {"no arm in the lower middle", 900, 600, 1300, 768, red, 0, 0},
+          {"the jeep's hood in the lower middle", 900, 600, 1300, 768, ochre, 20000, 1 << 30},
+          {"no arm or gun of player 2 in the lower middle", 900, 600, 1300, 768, blue, 0, 0},
+          {"a mark round player 1's sight", 100, 360, 230, 480, dark, 3, 1 << 30},
+          {"no mark on the right wall", 1818, 360, 1948, 480, dark, 0, 0},
       };
       for (const Probe& p : probes) {
         const int n = count(p.x0, p.y0, p.x1, p.y1, p.holds);
@@ -476,7 +475,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
       // each, apart from the others (columns of it, parted by empty ones).
       auto magenta = [](Pixel p) { return p[0] > p[1] + 15 && p[2] > p[1] + 15 && std::abs(p[0] - p[2]) < 10; };
       int patches = 0, gap = 1 << 30;
-      for (unsigned x = 0; x < 1024; ++x) {
+      for (unsigned x = 0; x < kWidth; ++x) {
         if (count(x, 300, x + 1, 600, magenta) >= 3) {
           patches += gap >= 10;
           gap = 0;

@@ -188,14 +188,14 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
         hud = wm.grab(ov::g_hWin, kWidth, kHeight);
         if (sight != nullptr && camera != nullptr) {
           // The camera's own projection of its point to the game view, the
-          // window's left half (pixels from its top left).
+          // whole window (pixels from its top left).
           const ov::_sSerial::_sVector3d& c = kSightInCamera;
           f32 clip[4];
           for (int r = 0; r < 4; ++r) {
             const auto& row = camera->mtxProj.m[r];
             clip[r] = row[0] * c.x + row[1] * c.y + row[2] * c.z + row[3];
           }
-          sightOnView = {(clip[0] / clip[3] + 1.0f) * kWidth / 4.0f, (1.0f - clip[1] / clip[3]) * kHeight / 2.0f,
+          sightOnView = {(clip[0] / clip[3] + 1.0f) * kWidth / 2.0f, (1.0f - clip[1] / clip[3]) * kHeight / 2.0f,
                          clip[3]};
         }
         if (sight != nullptr) {
@@ -291,8 +291,8 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
            "a blower in the ride board's command: " + listed(ride.blowers));
     expect(ride.backFrame > ride.sequenceTo && ride.sequenceTo > 0, "the game over flow back to attract mode");
     // The HUD over the ride: the shared life gauge's full yellow bar across
-    // the top of player 1's half, and player 1's red reticle where the gun
-    // aims (0.08, 0.55 of the view).
+    // the top of the window's middle, and player 1's red reticle where the
+    // gun aims (0.08, 0.55 of the view, the window).
     expect(hud.size() == kSize, "the HUD's frame grabbed");
     if (hud.size() == kSize) {
       vrtest::writePng(std::string(VR_PICTURE_DIR) + "/layout_ride_hud.png", kWidth, kHeight, hud);
@@ -303,11 +303,12 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
         }
         return n;
       };
-      const int gauge = count(300, 34, 700, 42, [](const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 80; });
+      const int gauge =
+          count(812, 34, 1212, 42, [](const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 80; });
       const int reticle =
-          count(52, 392, 112, 452, [](const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; });
+          count(134, 392, 194, 452, [](const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; });
       const int beside =
-          count(152, 392, 212, 452, [](const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; });
+          count(234, 392, 294, 452, [](const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; });
       expect(gauge > 2000, "the life gauge's bar: " + std::to_string(gauge) + " pixels");
       expect(reticle > 60 && beside == 0, "player 1's reticle at its aim: " + std::to_string(reticle) + " pixels, " +
                                               std::to_string(beside) + " beside it");
@@ -316,9 +317,9 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
       // a reticle's width to its left (the game's projections put it there
       // only when they read the game view's rectangle).
       const int sx = static_cast<int>(std::lround(sightOnView.x)), sy = static_cast<int>(std::lround(sightOnView.y));
-      expect(sightOnView.z > 0.0f && sx > 560 && sx < 960 && sy > 60 && sy < 360,
+      expect(sightOnView.z > 0.0f && sx > 1100 && sx < 1900 && sy > 60 && sy < 360,
              "the target sight's point on the game view: " + std::to_string(sx) + ", " + std::to_string(sy));
-      if (sightOnView.z > 0.0f && sx > 560 && sx < 960 && sy > 60 && sy < 360) {
+      if (sightOnView.z > 0.0f && sx > 1100 && sx < 1900 && sy > 60 && sy < 360) {
         auto lightBlue = [](const uint8_t* p) { return p[2] > 180 && p[0] < 90 && p[1] > 70 && p[1] < 200; };
         const auto box = [&](int x) {
           return count(static_cast<unsigned>(x - 30), static_cast<unsigned>(sy - 30), static_cast<unsigned>(x + 30),

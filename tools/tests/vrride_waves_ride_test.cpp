@@ -149,7 +149,7 @@ void holdAim(acpPlayer* p, int kind) {
     if (depth >= -2.5f) continue;  // behind the camera, or at it
     ov::_sSerial::_sVector3d s{0, 0, 0};
     VRBEnemyBase::getProjectSprite(&s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
-    if (s.x < w / 4 + kMargin || s.x > w * 3 / 4 - kMargin || s.y < kMargin || s.y > h - kMargin) continue;
+    if (s.x < kMargin || s.x > w - kMargin || s.y < kMargin || s.y > h - kMargin) continue;
     if (!found || depth > nearest) {
       found = true;
       nearest = depth;
@@ -498,8 +498,8 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     script +=
         "on request 12 +30 tap trigger1\non request 12 +35 tap coin2\non request 12 +45 tap start2\n"
         "on request 12 +50 tap trigger2\n"
-        "on request 12 +60 press trigger1\non request 12 +280 aim 1 0.55 0.62\non request 12 +340 aim 1 0.41 0.6\n"
-        "on request 12 +400 aim 1 0.81 0.62\non request 12 +900 release trigger1\n";
+        "on request 12 +60 press trigger1\non request 12 +280 aim 1 0.53 0.66\non request 12 +340 aim 1 0.41 0.66\n"
+        "on request 12 +400 aim 1 0.67 0.66\non request 12 +900 release trigger1\n";
     // The ride checks the waves, not pictures: it draws no pixels.
     runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, kNoPixels});
     expect(gameFrame > 0, "the game started");
