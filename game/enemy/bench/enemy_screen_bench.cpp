@@ -85,7 +85,7 @@ void BM_ProjectPlain(benchmark::State& state) {
       const float z = v[2][0] * p.x + v[2][1] * p.y + v[2][2] * p.z + v[2][3];
       const auto& m = c.mtxProj.m;
       const float cw = m[3][0] * x + m[3][1] * y + m[3][2] * z + m[3][3];
-      _sVector3d out{512 * (m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3]) / cw + 512,
+      _sVector3d out{1024 * (m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3]) / cw + 1024,
                      -384 * (m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3]) / cw + 384, -z};
       benchmark::DoNotOptimize(out);
     }
