@@ -1,6 +1,6 @@
 // The enemy manager's two short-lived visual tasks, drawn with the game's
 // debug primitives in the main render layer (8):
-//  - TDamage: a red rectangle over the left half of the game view that
+//  - TDamage: a red rectangle over the game view (the whole window) that
 //    shows on two frames and hides on the next two, for 31 frames;
 //  - TExplosion: 15 line particles thrown off a surface a collision query
 //    has just hit, along the reflection of the incoming direction, with a
@@ -44,7 +44,7 @@ class TDamage : public _acpTask<TDamage> {
   void draw();
 
   ov::_sSerial::_sVector3d m_vPos1{0, 0, 0};
-  ov::_sSerial::_sVector3d m_vPos2{0, 0, 0};  // half the window width, the window height
+  ov::_sSerial::_sVector3d m_vPos2{0, 0, 0};  // the game view's size: the window's width and height
 };
 
 class TExplosion : public _acpTask<TExplosion> {

@@ -2,8 +2,8 @@
 // camera tests' rig: the presentation objects in the main object's start-up
 // order (game/presentation/tests/PresentationStack.h: the main object in
 // g_pAcpMain, its camera manager, lights, render layers and shader frame)
-// in the camera tests' window of 2048 x 768 (a game view of 1024 x 768, the
-// left half) or a window of the test's size, restored afterwards. The test
+// in the camera tests' window of 2048 x 768 (the game view, the whole
+// window) or a window of the test's size, restored afterwards. The test
 // poses the camera (eye, target, near, far) and moves it per frame by posing
 // it again. The main object's layers stay unhung, so enemies queue no models
 // and their screen functions read the window. Plain object, no test framework:

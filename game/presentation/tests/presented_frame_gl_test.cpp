@@ -116,7 +116,8 @@ class PresentedFrame : public vrtest::PresentationGLSuite {
     ov::g_gl.glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba[1];
   }
-  // Pixels of a coarse grid over one half of the window that are not black.
+  // Pixels of a coarse grid over one half of the window (0 the left, 1 the
+  // right) that are not black.
   static int litPixels(const std::vector<u8>& frame, int half) {
     int lit = 0;
     for (int y = 8; y < kHeight; y += 16) {
