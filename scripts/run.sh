@@ -16,6 +16,10 @@ program="$PWD/build/release/tools/vrride"
 # docs/data-set.md) from the build's data directory, and runs there, so a
 # failed shader compile's dump "err.cg" lands there too.
 export VUD_DIR="$PWD/build/release/data"
+# Mesa keeps the shader programs it compiled (keyed by its driver and the
+# source, and compiled again when either changes) in the build folder, not in
+# the user's home: a second start skips the few seconds of compiles.
+export MESA_SHADER_CACHE_DIR="$PWD/build/release/shader_cache" MESA_SHADER_CACHE_DISABLE=false
 cd "$VUD_DIR"
 
 if [ -n "${DISPLAY:-}" ]; then
@@ -39,7 +43,7 @@ display=":$(head -n1 "$numberFile")"
 echo "running on Xvfb $display (2048x768x24)"
 
 set +e
-DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true setsid "$program" "$@" &
+DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 setsid "$program" "$@" &
 game=$!
 # An interrupted script ends the program in order (a second interruption at
 # once) and waits for it; Xvfb stops after it.

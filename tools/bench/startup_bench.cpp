@@ -4,9 +4,14 @@
 // renderer, in a copy of the build's data directory (the banks, fonts,
 // sounds and shaders; the compiled-program caches the first start writes are
 // kept for the next, as in a person's runs). The automatic attendant passes
-// the ride's power-up dialogue. Anchors in the same run: starting and
-// reaping a process that does nothing (/bin/true), and reading every file of
-// the data set with read().
+// the ride's power-up dialogue. A first start has an empty shader cache
+// (Mesa's, in the copy's folder, as scripts/run.sh keeps it in the build
+// folder); a second start finds the programs the first compiled. Counters
+// split the time at the engine's start-up ("user-execute start") and the
+// cabinet's bring-up (the ride board's serial line, after the I/O board's
+// detection and identification exchanges). Anchors in the same run:
+// starting and reaping a process that does nothing (/bin/true), and reading
+// every file of the data set with read().
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -73,34 +78,64 @@ pid_t spawn(const char* program, const std::vector<std::string>& args, const std
   return pid;
 }
 
-// Reads the pipe until `text` has come or it closes (or a minute passed);
-// true when the text came.
-bool readUntil(int fd, const std::string& text) {
+// Reads the pipe until each of `texts` has come, in order, or it closes (or
+// a minute passed); the seconds from `start` at which each came, or an
+// empty list when not all did.
+std::vector<double> readMarks(int fd, const std::vector<std::string>& texts, Clock::time_point start) {
+  std::vector<double> at;
   std::string seen;
   const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
-  while (Clock::now() < end) {
+  while (at.size() < texts.size() && Clock::now() < end) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char buffer[4096];
     const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
+    if (n <= 0) return {};
+    const double now = std::chrono::duration<double>(Clock::now() - start).count();
     seen.append(buffer, static_cast<size_t>(n));
-    if (seen.find(text) != std::string::npos) return true;
-    // Only the tail can still hold the start of the text.
-    if (seen.size() > 2 * text.size()) seen.erase(0, seen.size() - text.size());
+    for (size_t found; at.size() < texts.size() && (found = seen.find(texts[at.size()])) != std::string::npos;) {
+      seen.erase(0, found + texts[at.size()].size());
+      at.push_back(now);
+    }
+    // Only the tail can still hold the start of the next text.
+    if (at.size() < texts.size() && seen.size() > 2 * texts[at.size()].size()) {
+      seen.erase(0, seen.size() - texts[at.size()].size());
+    }
   }
-  return false;
+  if (at.size() < texts.size()) at.clear();
+  return at;
 }
 
-void BM_StartUpToTheFirstAttractFrame(benchmark::State& state) {
+// One start of the program to its first attract frame, ended at once: the
+// seconds at which each of `marks` came, or an empty list.
+std::vector<double> startOnce(const std::vector<std::string>& env, const std::vector<std::string>& marks) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return {};
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = spawn(VRRIDE_PATH, {}, env, fds[1]);
+  close(fds[1]);
+  const std::vector<double> at = pid > 0 ? readMarks(fds[0], marks, start) : std::vector<double>{};
+  // The program ends in order on SIGTERM; what it still writes goes nowhere
+  // once the pipe is closed.
+  if (pid > 0) kill(pid, SIGTERM);
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return at;
+}
+
+// Starts to the first attract frame; `firstStart` empties the shader cache
+// before each, else one untimed start fills it first.
+void startUp(benchmark::State& state, bool firstStart) {
   Stage& s = stage();
   if (!s.server.running()) {
     state.SkipWithError(s.server.why().c_str());
     return;
   }
+  const std::string cache = s.dir.file("shader_cache");
   const std::vector<std::string> env = {"DISPLAY=" + s.server.display(),
                                         "LIBGL_ALWAYS_SOFTWARE=1",
-                                        "MESA_SHADER_CACHE_DISABLE=true",
+                                        "MESA_SHADER_CACHE_DIR=" + cache,
+                                        "MESA_SHADER_CACHE_DISABLE=false",
                                         "VR_AUDIO=null",
                                         "VUD_DIR=" + s.work,
                                         "VR_ROOT_PREFIX=" + s.dir.file("root"),
@@ -110,30 +145,36 @@ void BM_StartUpToTheFirstAttractFrame(benchmark::State& state) {
     state.SkipWithError("no working copy of the data set");
     return;
   }
+  const std::vector<std::string> marks = {"user-execute start", "BaudRate", "vrride: attract mode"};
+  std::error_code ignored;
+  fs::remove_all(cache, ignored);
+  if (!firstStart && startOnce(env, marks).empty()) {
+    state.SkipWithError("the program did not reach attract mode");
+    return;
+  }
+  double engine = 0, cabinet = 0;
   for (auto _ : state) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-      state.SkipWithError("pipe failed");
-      break;
-    }
-    const Clock::time_point start = Clock::now();
-    const pid_t pid = spawn(VRRIDE_PATH, {}, env, fds[1]);
-    close(fds[1]);
-    const bool attract = pid > 0 && readUntil(fds[0], "vrride: attract mode");
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    // The program ends in order on SIGTERM; what it still writes goes
-    // nowhere once the pipe is closed.
-    if (pid > 0) kill(pid, SIGTERM);
-    close(fds[0]);
-    if (pid > 0) waitpid(pid, nullptr, 0);
-    if (!attract) {
+    if (firstStart) fs::remove_all(cache, ignored);
+    const std::vector<double> at = startOnce(env, marks);
+    if (at.empty()) {
       state.SkipWithError("the program did not reach attract mode");
       break;
     }
-    state.SetIterationTime(seconds);
+    engine += at[0];
+    cabinet += at[1] - at[0];
+    state.SetIterationTime(at[2]);
+  }
+  if (state.iterations() > 0) {
+    state.counters["engine_s"] = engine / static_cast<double>(state.iterations());
+    state.counters["cabinet_s"] = cabinet / static_cast<double>(state.iterations());
   }
 }
-BENCHMARK(BM_StartUpToTheFirstAttractFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FirstStartUpToTheFirstAttractFrame(benchmark::State& state) { startUp(state, true); }
+BENCHMARK(BM_FirstStartUpToTheFirstAttractFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SecondStartUpToTheFirstAttractFrame(benchmark::State& state) { startUp(state, false); }
+BENCHMARK(BM_SecondStartUpToTheFirstAttractFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Anchor: a process that does nothing, started and reaped.
 void BM_AnchorStartAndReapAProcess(benchmark::State& state) {
