@@ -33,6 +33,9 @@
 // record, read straight after each query.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/collision/CollisionCheckModule.h"
@@ -297,7 +300,12 @@ class TVrbObjModulePhysicsCoreTerminal : public _acpTask<TVrbObjModulePhysicsCor
   // ended when no cell is left.
   void calc();
   void draw() {}
+  // Pairs each cell with the nearest later cell of another owner (the head
+  // when none is within the far limit) and pushes overlapping pairs apart,
+  // in list order; linear in the cells through a grid of their reach.
   void calcCollisionNearly();
+  // The same by scanning every later cell: the plain twin.
+  void calcCollisionNearlyPlain();
 
   // Kept for completeness; the game does not call them.
   void init() { m_pCellHead = nullptr; }
@@ -316,6 +324,13 @@ class TVrbObjModulePhysicsCoreTerminal : public _acpTask<TVrbObjModulePhysicsCor
 
  private:
   void unlink(_sCell* cell);
+  // calcCollisionNearly's lists, kept between frames for their capacity.
+  struct Scratch {
+    std::vector<_sCell*> cells, partner;
+    std::vector<std::pair<u64, size_t>> boxes;
+    std::vector<size_t> outside;
+  };
+  Scratch m_Scratch;
   template <typename Push>
   static void blast(const Vec3& centre, float radius, Push push);
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,7 @@ void place(Body* b, const V& p) {
   b->m_matWorld.m[1][3] = p.y;
   b->m_matWorld.m[2][3] = p.z;
 }
+V positionOf(const Body& b) { return {b.m_matWorld.m[0][3], b.m_matWorld.m[1][3], b.m_matWorld.m[2][3]}; }
 int cells() {
   int n = 0;
   if (Terminal::s_pPhysicsCoreTerminal == nullptr) return 0;
@@ -209,6 +211,101 @@ TEST_F(SeparationTerminal, LivesWhileBodiesAreRegistered) {
   Terminal::add(&loose, next->m_iID);
   EXPECT_NE(Terminal::s_pPhysicsCoreTerminal, nullptr);
   EXPECT_EQ(Terminal::s_iCount, 1);
+}
+
+// The grid's pairing against the plain scan over every later cell, on
+// crowds large enough for the grid (small ones take the scan) where the grid's shortcuts could go wrong: ties of distance, cells
+// sharing an owner, bodies registered twice, radii of zero, below zero and
+// of several sizes, cells far outside the grid, at infinity and not a
+// number, and a last cell that falls back to the head. Every pushed field
+// must come out bit for bit the same.
+TEST_F(SeparationTerminal, TheGridPairsAndPushesExactlyAsThePlainScan) {
+  struct Crowd {
+    const char* name;
+    int count;
+    float spread;  // positions on a lattice of this step, or random within it
+    bool lattice;
+    float radius;
+    int owners;  // cells share owners when fewer than count
+    bool oddities;
+  };
+  const Crowd crowds[] = {
+      {"a dense crowd", 200, 8.0f, false, 0.5f, 200, false},
+      {"a lattice of equal distances", 160, 0.8f, true, 0.5f, 160, false},
+      {"shared owners", 150, 7.0f, false, 0.6f, 30, false},
+      {"sparse", 140, 2000.0f, false, 0.5f, 140, false},
+      {"radii of every kind and far cells", 160, 10.0f, false, 0.7f, 90, true},
+  };
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (const Crowd& c : crowds) {
+    SCOPED_TRACE(c.name);
+    std::vector<Owner*> owners;
+    for (int i = 0; i < c.owners; ++i) owners.push_back(owner());
+    std::vector<Body*> crowd;
+    for (int i = 0; i < c.count; ++i) {
+      V p = c.lattice ? V{static_cast<float>(i % 4) * c.spread, static_cast<float>(i / 4 % 4) * c.spread,
+                          static_cast<float>(i / 16) * c.spread}
+                      : V{next() * c.spread, next() * c.spread * 0.2f, next() * c.spread};
+      Body& b = body(owners[static_cast<size_t>(i % c.owners)], p);
+      b.m_fSqueezeR = c.radius * (c.oddities ? 0.2f + 2 * next() : 1.0f);
+      b.m_fMass = 0.5f + next();
+      crowd.push_back(&b);
+    }
+    if (c.oddities) {
+      crowd[3]->m_fSqueezeR = 0;
+      crowd[5]->m_fSqueezeR = -1;
+      crowd[7]->m_fSqueezeR = NAN;
+      place(crowd[9], {2e5f, 0, 0});
+      place(crowd[10], {2e5f + 0.5f, 0, 0});
+      place(crowd[11], {INFINITY, 0, 0});
+      place(crowd[12], {NAN, 1, 1});
+      place(crowd[13], positionOf(*crowd[14]));  // the same spot: a zero distance
+      Terminal::add(crowd[20], owners[1]->m_iID);  // registered twice
+    }
+    // A last cell (the oldest) beside the head, with no later cell near it.
+    Body& last = *crowd.front();
+    place(&last, positionOf(*Terminal::s_pPhysicsCoreTerminal->m_pCellHead->m_pCore) + V{0.1f, 0, 0});
+
+    auto fields = [&] {
+      std::vector<float> out;
+      for (Body* b : crowd) {
+        for (float f : {b->m_vVelocity.x, b->m_vVelocity.y, b->m_vVelocity.z, b->m_vSqueeze.x, b->m_vSqueeze.y,
+                        b->m_vSqueeze.z, b->m_vSqueezePos.x, b->m_vSqueezePos.y, b->m_vSqueezePos.z})
+          out.push_back(f);
+        out.push_back(static_cast<float>(b->m_iSqueezeTaskID));
+        out.push_back(b->m_bSqueezed ? 1.0f : 0.0f);
+      }
+      return out;
+    };
+    auto reset = [&] {
+      for (Body* b : crowd) b->m_vVelocity = V::zero;
+    };
+    Terminal* terminal = Terminal::s_pPhysicsCoreTerminal;
+    reset();
+    terminal->calcCollisionNearlyPlain();
+    const std::vector<float> plain = fields();
+    reset();
+    terminal->calcCollisionNearly();
+    const std::vector<float> grid = fields();
+    ASSERT_EQ(plain.size(), grid.size());
+    int pushed = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_EQ(std::memcmp(&plain[i], &grid[i], sizeof(float)), 0) << "field " << i % 11 << " of body " << i / 11;
+    }
+    for (Body* b : crowd) pushed += b->m_bSqueezed ? 1 : 0;
+    if (c.spread < 100) {
+      EXPECT_GT(pushed, 0) << "the crowd has overlapping pairs";
+    }
+    EXPECT_TRUE(last.m_bSqueezed) << "the oldest cell pairs with the head beside it";
+    Terminal::dellByTaskId(-1);
+    while (terminal->m_pCellHead != nullptr) Terminal::dellByTaskId(terminal->m_pCellHead->m_iTaskID);
+    for (Owner* o : owners) o->setTerminate(true);
+    bodies.clear();
+  }
 }
 
 }  // namespace
