@@ -167,8 +167,7 @@ int VRBCollisionLandModule::getCollisionL(const VRBCollisionCheckModule* check, 
   if (m_pDivObj == nullptr) return 0;
   Vec3 e = end, s = start;
   if (m_pMatrix != nullptr) {
-    Mat34 inverse;
-    inverse.setInverse34(*m_pMatrix);
+    const Mat34& inverse = inverseOf(*m_pMatrix);
     e = vrbColli::mulPoint(inverse, end);
     s = vrbColli::mulPoint(inverse, start);
   }
@@ -207,8 +206,7 @@ int VRBCollisionLandModule::getCollisionV(const VRBCollisionCheckModule* check, 
   if (m_pDivObj == nullptr) return 0;
   Vec3 p = point;
   if (m_pMatrix != nullptr) {
-    Mat34 inverse;
-    inverse.setInverse34(*m_pMatrix);
+    const Mat34& inverse = inverseOf(*m_pMatrix);
     p = vrbColli::mulPoint(inverse, point);
   }
   VRBSIndexRange r;
@@ -238,8 +236,7 @@ int VRBCollisionLandModule::search(Search kind, const VRBCollisionCheckModule* c
     s.m_pDivObj = m_pDivObj;
     s.m_vecCenter = centre;
     if (m_pMatrix != nullptr) {
-      Mat34 inverse;
-      inverse.setInverse34(*m_pMatrix);
+      const Mat34& inverse = inverseOf(*m_pMatrix);
       s.m_vecCenter = vrbColli::mulPoint(inverse, centre);
     }
     s.m_iRangeNum = kind == Search::kSphere

@@ -1,6 +1,7 @@
 #include "game/collision/CollisionModule.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "game/collision/CollisionLocal.h"
 #include "game/collision/CollisionType.h"
@@ -24,6 +25,16 @@ f32 vrbGetMatrixScaleLength(const Mat34& m) {
   return sum / 3;
 }
 
+const VRBCollisionModule::Mat34& VRBCollisionModule::inverseOf(const Mat34& placed) {
+  // Compared by value, bit for bit: the same bits give the same inverse.
+  if (!m_bInverseMade || std::memcmp(&m_InversePlaced, &placed, sizeof(Mat34)) != 0) {
+    m_InversePlaced = placed;
+    m_Inverse.setInverse34(placed);
+    m_bInverseMade = true;
+  }
+  return m_Inverse;
+}
+
 void VRBCollisionModule::setColliMask(s32* block) { nlSetColliMask(block, vrbSetColliMaskType); }
 
 int VRBCollisionModule::test(Shape shape, const VRBCollisionCheckModule* check, const Vec3& a, const Vec3& b,
@@ -37,8 +48,7 @@ int VRBCollisionModule::test(Shape shape, const VRBCollisionCheckModule* check, 
   const Mat34* placed = matrix != nullptr ? matrix : (search ? &Mat34::unit : nullptr);
   Vec3 la = a, lb = b;
   if (placed != nullptr) {
-    Mat34 inverse;
-    inverse.setInverse34(*placed);
+    const Mat34& inverse = inverseOf(*placed);
     la = vrbColli::mulPoint(inverse, a);
     lb = vrbColli::mulPoint(inverse, b);
   }

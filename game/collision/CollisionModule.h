@@ -70,8 +70,16 @@ class VRBCollisionModule {
   // however many modules share it.
   static void setColliMask(s32* block);
 
+ protected:
+  // The inverse of a placement, made again only when the placement's value
+  // changed since the last query: a body's queries of a frame share one.
+  const Mat34& inverseOf(const Mat34& placed);
+
  private:
   enum class Shape { kSegment, kVertical, kSphere, kCircle };
+  Mat34 m_InversePlaced{};
+  Mat34 m_Inverse{};
+  bool m_bInverseMade = false;
   int test(Shape shape, const VRBCollisionCheckModule* check, const Vec3& a, const Vec3& b, f32 radius,
            const s32* block, const Mat34* matrix, bool next);
 };

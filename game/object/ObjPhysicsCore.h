@@ -329,6 +329,8 @@ class TVrbObjModulePhysicsCoreTerminal : public _acpTask<TVrbObjModulePhysicsCor
     std::vector<_sCell*> cells, partner;
     std::vector<std::pair<u64, size_t>> boxes;
     std::vector<size_t> outside;
+    std::vector<ov::_sSerial::_sVector3d> at;
+    std::vector<int> owner;
   };
   Scratch m_Scratch;
   template <typename Push>

@@ -245,8 +245,16 @@ void Terminal::calcCollisionNearly() {
   auto& outside = m_Scratch.outside;
   boxes.clear();
   outside.clear();
+  // The positions and owners side by side: the pairing reads them many
+  // times, the pushes change neither.
+  auto& at = m_Scratch.at;
+  auto& owner = m_Scratch.owner;
+  at.resize(cells.size());
+  owner.resize(cells.size());
   for (size_t i = 0; i < cells.size(); ++i) {
     const _sVector3d p = positionOf(*cells[i]->m_pCore);
+    at[i] = p;
+    owner[i] = cells[i]->m_iTaskID;
     if (!inGrid(p)) {
       outside.push_back(i);
       continue;
@@ -267,11 +275,12 @@ void Terminal::calcCollisionNearly() {
     }
     size_t best = cells.size();
     float bestSquared = kFarthestSquared;
+    // Every later cell has another serial; only its owner can exclude it.
+    // The squared distance is distanceSquared's, term for term.
     auto consider = [&](size_t j) {
-      if (j <= i) return;
-      const _sCell* b = cells[j];
-      if (b->m_iSerial == a->m_iSerial || b->m_iTaskID == a->m_iTaskID) return;
-      const float squared = distanceSquared(*a, *b);
+      if (j <= i || owner[j] == owner[i]) return;
+      const _sVector3d d = at[i] - at[j];
+      const float squared = ov::_sSerial::dot(d, d);
       if (squared < bestSquared || (squared == bestSquared && j < best)) {
         bestSquared = squared;
         best = j;

@@ -204,6 +204,43 @@ TEST_F(CollisionModelSpace, AMirroringMatrixIsUndoneAsATranslationOnly) {
   object->unlink();
 }
 
+// A module's placement is read through its pointer at every query: a
+// matrix changed in place between queries (a body that moved) is followed
+// at once, whatever the module kept of the last one.
+TEST_F(CollisionModelSpace, AMatrixChangedInPlaceIsFollowedByTheNextQuery) {
+  BlockBuilder b;
+  b.group(vrbColliTools::kColourGround).triangle({0, 0, 0}, {4, 0, 0}, {0, 0, 4});
+  VRBPal::CollisionObject* object = vrbColliTools::makeCollisionObject(b.words());
+  M34 m = placed(1, 0, 0, 0);
+  VRBCollisionModelModule model(1);
+  model.initObject(object, 0);
+  model.initMatrixPtr(&m, 0);
+  void* entry = &model.m_pData[0];
+  const struct {
+    const char* name;
+    M34 placement;
+    V3 from;
+    V3 pos;
+  } rows[] = {
+      {"in place", placed(1, 0, 0, 0), {1, 5, 1}, {1, 0, 1}},
+      {"raised", placed(1, 0, 7, 0), {1, 10, 1}, {1, 7, 1}},
+      {"raised the same again", placed(1, 0, 7, 0), {2, 10, 1}, {2, 7, 1}},
+      {"scaled and moved", placed(2, 10, 0, 0), {12, 5, 2}, {12, 0, 2}},
+      {"mirrored: a translation", {{{-1, 0, 0, 10}, {0, 1, 0, 0}, {0, 0, 1, 0}}}, {11, 1, 1}, {9, 0, 1}},
+  };
+  for (const auto& row : rows) {
+    m = row.placement;
+    const bool mirrored = row.placement.m[0][0] < 0;
+    const int hit = mirrored ? model.getCollisionL(nullptr, row.from - V3{0, 2, 0}, row.from, entry)
+                             : model.getCollisionV(nullptr, row.from, entry);
+    ASSERT_EQ(hit, 0x101) << row.name;
+    EXPECT_NEAR(s_nlColliResult.pos.x, row.pos.x, 1e-4) << row.name;
+    EXPECT_NEAR(s_nlColliResult.pos.y, row.pos.y, 1e-4) << row.name;
+    EXPECT_NEAR(s_nlColliResult.pos.z, row.pos.z, 1e-4) << row.name;
+  }
+  object->unlink();
+}
+
 TEST_F(CollisionModelSpace, TheExtendedResultNamesTheModuleAndTheMatrix) {
   BlockBuilder b;
   b.group(vrbColliTools::kColourGround).triangle({0, 0, 0}, {4, 0, 0}, {0, 0, 4});
