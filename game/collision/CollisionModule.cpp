@@ -1,6 +1,7 @@
 #include "game/collision/CollisionModule.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "game/collision/CollisionLocal.h"
@@ -26,13 +27,25 @@ f32 vrbGetMatrixScaleLength(const Mat34& m) {
 }
 
 const VRBCollisionModule::Mat34& VRBCollisionModule::inverseOf(const Mat34& placed) {
-  // Compared by value, bit for bit: the same bits give the same inverse.
-  if (!m_bInverseMade || std::memcmp(&m_InversePlaced, &placed, sizeof(Mat34)) != 0) {
-    m_InversePlaced = placed;
-    m_Inverse.setInverse34(placed);
-    m_bInverseMade = true;
+  struct Kept {
+    const Mat34* address = nullptr;
+    Mat34 placed{};
+    Mat34 inverse{};
+  };
+  // A table by address, as main-thread only as the result records; the value
+  // is compared bit for bit, so a placement that moved, or another at a
+  // reused address, is inverted again: the same bits give the same inverse.
+  // A crowd's frame queries several hundred placements.
+  constexpr int kBits = 10;
+  static Kept kept[1 << kBits];
+  const u64 address = static_cast<u64>(reinterpret_cast<uintptr_t>(&placed));
+  Kept& k = kept[(address * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+  if (k.address != &placed || std::memcmp(&k.placed, &placed, sizeof(Mat34)) != 0) {
+    k.address = &placed;
+    k.placed = placed;
+    k.inverse.setInverse34(placed);
   }
-  return m_Inverse;
+  return k.inverse;
 }
 
 void VRBCollisionModule::setColliMask(s32* block) { nlSetColliMask(block, vrbSetColliMaskType); }

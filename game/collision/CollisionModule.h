@@ -71,15 +71,13 @@ class VRBCollisionModule {
   static void setColliMask(s32* block);
 
  protected:
-  // The inverse of a placement, made again only when the placement's value
-  // changed since the last query: a body's queries of a frame share one.
-  const Mat34& inverseOf(const Mat34& placed);
+  // The inverse of a placement. The last inverses are kept by the
+  // placement's address and made again when its value changed: the many
+  // queries a placement takes in a frame share one inverse.
+  static const Mat34& inverseOf(const Mat34& placed);
 
  private:
   enum class Shape { kSegment, kVertical, kSphere, kCircle };
-  Mat34 m_InversePlaced{};
-  Mat34 m_Inverse{};
-  bool m_bInverseMade = false;
   int test(Shape shape, const VRBCollisionCheckModule* check, const Vec3& a, const Vec3& b, f32 radius,
            const s32* block, const Mat34* matrix, bool next);
 };
