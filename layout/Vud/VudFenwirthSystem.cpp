@@ -12,7 +12,7 @@
 #include "layout/kernel/FnkBase.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkMomServer.h"
-#include "layout/kernel/FnmText.h"
+#include "layout/modules/FnmText.h"
 #include "layout/render/QvBlendMode.h"
 #include "layout/render/QvContainer.h"
 #include "layout/render/QvEnv.h"

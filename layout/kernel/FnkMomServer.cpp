@@ -39,7 +39,7 @@ u32 FnkMomServer::getBucketSize(u32 bucket) const {
 u32 FnkAttachAllMomentums(FnkMomServer* server) {
   if (server == nullptr) return 0;
   u32 accepted = 0;
-#define FNK_ATTACH_KIND(id, name) \
+#define FNK_ATTACH_KIND(id, name, family) \
   accepted += static_cast<u32>(server->AttachMomentum(&FnkMomKindBinding<id>::SetUp, &FnkMomKindBinding<id>::GetId));
   FNK_MOMENTUM_KINDS(FNK_ATTACH_KIND)
 #undef FNK_ATTACH_KIND

@@ -20,7 +20,7 @@ TEST(ModuleRegistry, EveryKindRegistersOnceAndIsFound) {
   u32 inBuckets = 0;
   for (u32 b = 0; b < FnkMomServer::kBuckets; ++b) inBuckets += server.getBucketSize(b);
   EXPECT_EQ(inBuckets, 90u);
-#define EXPECT_KIND_FOUND(id, name) \
+#define EXPECT_KIND_FOUND(id, name, family) \
   EXPECT_EQ(server._GetMomentumSetup(id), &FnkMomKindBinding<id>::SetUp) << #name;
   FNK_MOMENTUM_KINDS(EXPECT_KIND_FOUND)
 #undef EXPECT_KIND_FOUND

@@ -19,7 +19,7 @@
 #include "layout/Vud/TesmirTextTable.h"
 #include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkMomParam.h"
-#include "layout/kernel/FnmText.h"
+#include "layout/modules/FnmText.h"
 #include "layout/render/QvTesmirFont.h"
 
 namespace text_module_test {

@@ -1,4 +1,4 @@
-#include "layout/kernel/FnmText.h"
+#include "layout/modules/FnmText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +7,7 @@
 #include "layout/kernel/FnkDataFormat.h"
 #include "layout/kernel/FnkMomKinds.h"
 #include "layout/kernel/FnkMomParam.h"
+#include "layout/modules/FnmCommon.h"
 #include "layout/render/QvEnv.h"
 #include "layout/render/QvTesmirFont.h"
 
@@ -17,20 +18,11 @@ enum FontSetWord : u32 { FS_TEXT, FS_X, FS_Y, FS_Z, FS_ALPHA, FS_SCALE_X, FS_SCA
 
 constexpr u32 kWhite = 0x00FFFFFFu;
 
-// trunc(v) as a signed 32-bit integer; values outside it saturate and NaN
-// gives 0 (a layout's floats are not trusted).
-s32 truncS32(f32 v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483520.0f) return 2147483647;
-  if (v <= -2147483648.0f) return -2147483647 - 1;
-  return static_cast<s32>(v);
-}
-
 // A pixel distance of the parameters, kept to a range in which sums of a
 // few of them cannot overflow.
 s32 pixels(s32 v) { return std::clamp(v, -(1 << 24), 1 << 24); }
 
-u8 alphaByte(f32 alpha) { return static_cast<u8>(std::clamp(truncS32(alpha * 255.0f), 0, 255)); }
+u8 alphaByte(f32 alpha) { return static_cast<u8>(std::clamp(_fnmTruncS32(alpha * 255.0f), 0, 255)); }
 
 // A colour entry (three integers R, G, B; the low byte of each) as RGB.
 u32 entryColour(const u32* rgb) {
@@ -60,12 +52,6 @@ bool _fnkLeafText(const _fnkLeafStatus* leaf, s32 index, std::string* out) {
   const char* text = table->_vecText[index].text.c_str();
   if (text != nullptr) *out = text;
   return true;
-}
-
-u32 _fnkPackLeafColor(const _fnkLeafStatus* leaf) {
-  return withAlpha(static_cast<u32>(alphaByte(leaf->_color2R)) << 16 | static_cast<u32>(alphaByte(leaf->_color2G)) << 8 |
-                       alphaByte(leaf->_color2B),
-                   alphaByte(leaf->_color2A));
 }
 
 u32 _fnkBlendLeafColor(u32 colour, u32 leaf, s32 mode) {
@@ -116,7 +102,7 @@ _fnmFontSet::_fnmFontSet(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkL
 }
 
 _fnkMomBase* _fnmFontSet::SetUp(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLeafStatus* leaf) {
-  return new _fnmFontSet(trunk, branch, leaf);
+  return FnkMomMake<_fnmFontSet>(trunk, branch, leaf);
 }
 
 void _fnmFontSet::ExecCalling1st(ZvMatrix*, float) {
@@ -134,8 +120,8 @@ void _fnmFontSet::DrawCallingNow(ZvMatrix* m, float) {
   m_font.fScaleX = columnLength(m, 0) * m_scaleX;
   m_font.fScaleY = columnLength(m, 1) * m_scaleY;
   m_font.fPosZ = m->m[11] + m_z;
-  m_font.fPosX = static_cast<f32>(static_cast<s64>(truncS32(m->m[3])) + m_x);
-  m_font.fPosY = static_cast<f32>(static_cast<s64>(truncS32(m->m[7])) + m_y);
+  m_font.fPosX = static_cast<f32>(static_cast<s64>(_fnmTruncS32(m->m[3])) + m_x);
+  m_font.fPosY = static_cast<f32>(static_cast<s64>(_fnmTruncS32(m->m[7])) + m_y);
   u16* text = manager->pwstrBufferCur;
   if (m_font.setStringByEncoding(text, m_text.c_str()) == 0) return;
   if (manager->ulRenderMode == 1) {
@@ -210,7 +196,7 @@ bool _fnmTextBoxCommon::readCommon(const FnkMomParam& p) {
   const s32 defaults = table != nullptr ? table->_vecDefaultData.getSize() : 0;
   if (defaults > 0) {
     m_ownValueCount = static_cast<u32>(defaults);
-    m_ownValues.reset(new ov::_sFontDef::Variant[m_ownValueCount]);
+    m_ownValues.reset(new ov::_sFontDef::Variant[m_ownValueCount]());
     for (u32 i = 0; i < m_ownValueCount; ++i) {
       const ov::_sFontDef::Variant& from = table->_vecDefaultData[static_cast<s32>(i)].value;
       ov::_sFontDef::Variant& to = m_ownValues[i];
@@ -273,7 +259,7 @@ _fnmTextBox::_fnmTextBox(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkL
 }
 
 _fnkMomBase* _fnmTextBox::SetUp(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLeafStatus* leaf) {
-  return new _fnmTextBox(trunk, branch, leaf);
+  return FnkMomMake<_fnmTextBox>(trunk, branch, leaf);
 }
 
 u32 _fnmTextBox::paletteColour(const FnkMomParam& p, u32 i, u32 c) const {
@@ -290,16 +276,16 @@ void _fnmTextBox::DrawCallingNow(ZvMatrix* m, float) {
   if (!m_bUsable || (flags & FLAG_FAILED) != 0) return;
   recolour(_colorPalleteMax);
   const f32 sx = columnLength(m, 0), sy = columnLength(m, 1);
-  const s32 w = pixels(truncS32(static_cast<f32>(m_width) * sx));
-  const s32 h = pixels(truncS32(static_cast<f32>(m_height) * sy));
+  const s32 w = pixels(_fnmTruncS32(static_cast<f32>(m_width) * sx));
+  const s32 h = pixels(_fnmTruncS32(static_cast<f32>(m_height) * sy));
   m_box.fBoxWidth = static_cast<f32>(w);
   m_box.fBoxHeight = static_cast<f32>(h);
   if (w == 0 || h == 0) return;
   m_box.fScaleX = sx * m_scaleX;
   m_box.fScaleY = sy * m_scaleY;
   const AnchorPlace a = anchorPlace(m_anchor, w, h);
-  m_box.fBoxX = static_cast<f32>(static_cast<s64>(m_x) + truncS32(m->m[3]) + a.x);
-  m_box.fBoxY = static_cast<f32>(static_cast<s64>(m_y) + truncS32(m->m[7]) + a.y);
+  m_box.fBoxX = static_cast<f32>(static_cast<s64>(m_x) + _fnmTruncS32(m->m[3]) + a.x);
+  m_box.fBoxY = static_cast<f32>(static_cast<s64>(m_y) + _fnmTruncS32(m->m[7]) + a.y);
   m_box.fBoxZ = m->m[11] + m_z;
   put();
 }
@@ -335,7 +321,7 @@ _fnmTextBoxEasy::_fnmTextBoxEasy(_fnkTrunkStatus* trunk, _fnkBranchStatus* branc
 }
 
 _fnkMomBase* _fnmTextBoxEasy::SetUp(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLeafStatus* leaf) {
-  return new _fnmTextBoxEasy(trunk, branch, leaf);
+  return FnkMomMake<_fnmTextBoxEasy>(trunk, branch, leaf);
 }
 
 u32 _fnmTextBoxEasy::paletteColour(const FnkMomParam& p, u32 i, u32 c) const {
@@ -410,12 +396,6 @@ void _fnmTextBoxEasy::drawFrame(const ZvMatrix& box) const {
   ov::_sPrimitive::pTextureCurrent = savedTexture;
 }
 
-#define FNK_TEXT_BINDING(id, name)                                                                        \
-  _fnkMomBase* FnkMomKindBinding<id>::SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) { \
-    return name::SetUp(t, b, l);                                                                          \
-  }                                                                                                       \
-  u32 FnkMomKindBinding<id>::GetId() { return name::GetID(); }
-FNK_TEXT_BINDING(1000, _fnmFontSet)
-FNK_TEXT_BINDING(1001, _fnmTextBox)
-FNK_TEXT_BINDING(1002, _fnmTextBoxEasy)
-#undef FNK_TEXT_BINDING
+FNK_BIND_MOMENTUM_KIND(1000, _fnmFontSet, GetID)
+FNK_BIND_MOMENTUM_KIND(1001, _fnmTextBox, GetID)
+FNK_BIND_MOMENTUM_KIND(1002, _fnmTextBoxEasy, GetID)

@@ -39,6 +39,7 @@
 #include "engine/text/FontDef.h"
 #include "engine/text/FontTextBox.h"
 #include "layout/kernel/FnkMomBase.h"
+#include "layout/modules/FnmCommon.h"
 
 namespace tesmir_text_table_palvoren {
 class TesmirTextTable;
@@ -47,9 +48,6 @@ class TesmirTextTable;
 // The text of entry `index` of the leaf's text table; false (out left
 // empty) when the leaf carries no table or the index is outside it.
 bool _fnkLeafText(const _fnkLeafStatus* leaf, s32 index, std::string* out);
-// The leaf vertex colour (the status's second colour) as 0xAARRGGBB, each
-// channel trunc(x * 255) clamped to 0..255.
-u32 _fnkPackLeafColor(const _fnkLeafStatus* leaf);
 // A palette colour blended with the leaf vertex colour, both 0xAARRGGBB:
 // mode 0 multiplies every channel (x * y >> 8), 1 adds the leaf's channels
 // masked by its alpha (saturating; alpha kept), 2 takes each bit of the

@@ -1,0 +1,356 @@
+// What every effect module kind shares: the kind table's columns and
+// bindings, the set-up template, the applying convention, sent values, the
+// random draw, the quantised sine and cosine, the easing, the colour
+// packers and the geometry helpers; played through the real runtime on the
+// module test kit with the probe kinds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/math/Random.h"
+#include "layout/kernel/FnkMomKinds.h"
+#include "layout/kernel/FnkMomLib.h"
+#include "layout/modules/FnmCommon.h"
+#include "layout/tests/ModuleFixtures.h"
+
+namespace module_common_test {
+
+namespace {
+
+using modtest::Mom;
+using probes::ProbeAnimator;
+using probes::ProbeReceiver;
+using probes::ProbeSender;
+
+class ModuleContract : public modtest::ModuleSuite {};
+
+// --- The kind table ---------------------------------------------------------------
+
+TEST(ModuleKinds, EveryRowCarriesItsFamilyAndEveryFamilyHasARow) {
+  std::set<FnkMomFamily> seen;
+#define CHECK_FAMILY(id, name, family)              \
+  EXPECT_LT(family, FNK_FAMILY_COUNT) << #name;     \
+  EXPECT_EQ(FnkMomKindFamily(id), family) << #name; \
+  seen.insert(family);
+  FNK_MOMENTUM_KINDS(CHECK_FAMILY)
+#undef CHECK_FAMILY
+  EXPECT_EQ(seen.size(), static_cast<size_t>(FNK_FAMILY_COUNT));
+  const struct {
+    u32 id;
+    FnkMomFamily family;
+  } rows[] = {{0, FNK_FAMILY_TRANSLATE}, {30, FNK_FAMILY_ROTATE},   {50, FNK_FAMILY_SCALE},
+              {63, FNK_FAMILY_PLACE},    {102, FNK_FAMILY_LINE},    {105, FNK_FAMILY_PARTICLE},
+              {122, FNK_FAMILY_BELT},    {150, FNK_FAMILY_CAMERA},  {206, FNK_FAMILY_COLOR},
+              {255, FNK_FAMILY_TEXTURE}, {303, FNK_FAMILY_UV},      {452, FNK_FAMILY_CAMERA},
+              {500, FNK_FAMILY_MOTION},  {600, FNK_FAMILY_THUNDER}, {602, FNK_FAMILY_COORDINATE},
+              {606, FNK_FAMILY_NOTICE},  {611, FNK_FAMILY_SCREEN},  {712, FNK_FAMILY_SENDER},
+              {1002, FNK_FAMILY_TEXT},   {12, FNK_FAMILY_COUNT},    {104, FNK_FAMILY_COUNT}};
+  for (const auto& r : rows) EXPECT_EQ(FnkMomKindFamily(r.id), r.family) << r.id;
+}
+
+TEST(ModuleKinds, BuiltRowsReplaceTheirPlaceholdersAndTheOthersStillMakeNothing) {
+  std::set<u32> built;
+#define NOTE_BUILT(id) built.insert(id);
+  FNK_BUILT_MOMENTUM_KINDS(NOTE_BUILT)
+#undef NOTE_BUILT
+  EXPECT_EQ(built, (std::set<u32>{1000, 1001, 1002}));
+  // A placeholder answers its id and makes nothing, even without statuses;
+  // a bound row's id comes from its class.
+#define CHECK_BINDING(id, name, family)                                                   \
+  EXPECT_EQ(FnkMomKindBinding<id>::GetId(), u32{id}) << #name;                            \
+  if (built.count(id) == 0) {                                                             \
+    EXPECT_EQ(FnkMomKindBinding<id>::SetUp(nullptr, nullptr, nullptr), nullptr) << #name; \
+  }
+  FNK_MOMENTUM_KINDS(CHECK_BINDING)
+#undef CHECK_BINDING
+}
+
+TEST_F(ModuleContract, ALayoutMixingABoundKindAndAPlaceholderFailsOnlyTheLeafNamingThePlaceholder) {
+  // Kind 1000 is bound (its module is disabled here: the leaf has no text
+  // table); kind 600 is not built yet.
+  FnkTrunk& t =
+      play({{Mom{1000}.i(0)}, {Mom{ProbeAnimator::kId}.f(1).i(0), Mom{600}}, {Mom{ProbeAnimator::kId}.f(1).i(0)}});
+  frame(t);
+  ASSERT_NE(leafOf(t, 0), nullptr);
+  EXPECT_FALSE(leafOf(t, 0)->isFailed());
+  ASSERT_NE(leafOf(t, 0)->_pMomentum, nullptr);
+  EXPECT_TRUE(leafOf(t, 0)->_pMomentum->isFailed()) << "a disabled module, not a failed leaf";
+  ASSERT_NE(leafOf(t, 1), nullptr);
+  EXPECT_TRUE(leafOf(t, 1)->isFailed());
+  EXPECT_EQ(leafOf(t, 1)->_pMomentum, nullptr) << "the modules made before the placeholder are gone";
+  EXPECT_FALSE(leafOf(t, 2)->isFailed());
+  EXPECT_EQ(leafOf(t, 2)->_matrix.m[3], 1.0f);
+}
+
+// --- Set-up and parameter checks ------------------------------------------------------
+
+TEST_F(ModuleContract, UnusableBlocksGiveDisabledModulesNeverNull) {
+  const struct {
+    const char* name;
+    Mom mom;
+    bool disabled;
+  } rows[] = {
+      {"a usable block", Mom{ProbeAnimator::kId}.f(2).i(3), false},
+      {"one word short of the two read", Mom{ProbeAnimator::kId}.f(2), true},
+      {"no words", Mom{ProbeAnimator::kId}, true},
+      {"counter word 4", Mom{ProbeAnimator::kId}.f(2).i(4), true},
+      {"counter word -1", Mom{ProbeAnimator::kId}.f(2).i(-1), true},
+      {"a sender one word short", Mom{ProbeSender::kId}.f(2), true},
+  };
+  std::vector<std::vector<Mom>> chains;
+  for (const auto& r : rows) chains.push_back({r.mom});
+  FnkTrunk& t = play(chains);
+  frames(t, 3);
+  for (u32 c = 0; c < std::size(rows); ++c) {
+    const _fnkLeaf* l = leafOf(t, c);
+    ASSERT_NE(l, nullptr) << rows[c].name;
+    EXPECT_FALSE(l->isFailed()) << rows[c].name;
+    ASSERT_NE(l->_pMomentum, nullptr) << rows[c].name;
+    EXPECT_EQ(l->_pMomentum->isFailed(), rows[c].disabled) << rows[c].name;
+    EXPECT_EQ(l->_matrix.m[3], rows[c].disabled ? 0.0f : 2.0f) << rows[c].name << ": a disabled module stays inert";
+  }
+}
+
+TEST_F(ModuleContract, AListPointingOutsideItsLayoutReadsAsAbsent) {
+  // A block whose word 0 is a list: a list word altered to point past the
+  // image reads as no list, with nothing read outside it.
+  load(modtest::layout({{Mom{ProbeAnimator::kId}.list({{"1", "2"}}).i(0)}}));
+  _fnkLeaf* l = leaf(0);
+  auto* probe = static_cast<ProbeAnimator*>(l->_pMomentum);
+  ASSERT_NE(probe, nullptr);
+  FnkMomParam p(probe);
+  ASSERT_EQ(p.listCount(0u), 1u);
+  ASSERT_NE(p.listData(0u, 0u, 2u), nullptr);
+  EXPECT_EQ(p.listData(0u, 0u, 2u)[1], 2u);
+  probe->_pParam->words[0] = 0x7FFFFFF0u;
+  EXPECT_EQ(p.listCount(0u), 0u);
+  EXPECT_EQ(p.listData(0u, 0u, 2u), nullptr);
+  probe->_pParam->words[0] = static_cast<u32>(-64);  // before the image's start
+  EXPECT_EQ(p.listCount(0u), 0u);
+}
+
+// --- The applying convention and sent values ------------------------------------------
+
+TEST_F(ModuleContract, AfterItsWindowAnAnimatorAppliesWithKeepAffectionStopsWithKeepCallingAloneAndIsNotRunWithout) {
+  // The probe adds 1 to x every frame it applies; window frames 0 to 2.
+  const struct {
+    const char* name;
+    Mom mom;
+    std::vector<float> x;
+  } rows[] = {
+      {"keep calling and keep affection",
+       Mom{ProbeAnimator::kId}.f(1).i(0).window(0, 2).keepCalling().keepAffection(),
+       {1, 1, 1, 1, 1, 1}},
+      {"keep calling alone", Mom{ProbeAnimator::kId}.f(1).i(0).window(0, 2).keepCalling(), {1, 1, 1, 0, 0, 0}},
+      {"neither", Mom{ProbeAnimator::kId}.f(1).i(0).window(0, 2), {1, 1, 1, 0, 0, 0}},
+      {"keep affection alone", Mom{ProbeAnimator::kId}.f(1).i(0).window(0, 2).keepAffection(), {1, 1, 1, 0, 0, 0}},
+      {"a window from frame 2", Mom{ProbeAnimator::kId}.f(1).i(0).window(2, 3), {0, 0, 1, 1, 0, 0}},
+  };
+  for (const auto& r : rows) {
+    trunks.clear();
+    FnkTrunk& t = play({{r.mom}});
+    EXPECT_EQ(axis(run(t, 6), 0), r.x) << r.name;
+  }
+}
+
+TEST_F(ModuleContract, AValueSentReachesTheReceiverForOneFrame) {
+  // Two senders (channel 0 twice, then channel 9, ignored) before the
+  // receiver: the sums of a frame add up, and each frame starts from 0.
+  FnkTrunk& t = play({{Mom{ProbeSender::kId}.f(1.5f).i(0).window(0, 1), Mom{ProbeSender::kId}.f(2).i(0).window(0, 0),
+                       Mom{ProbeSender::kId}.f(100).i(9), Mom{ProbeReceiver::kId}}});
+  EXPECT_EQ(axis(run(t, 4), 1), (std::vector<float>{3.5f, 1.5f, 0, 0}));
+  const auto* receiver = moduleOf<ProbeReceiver>(leafOf(t), 3);
+  EXPECT_EQ(receiver->received.value[0], 0.0f) << "cleared in the post pass";
+}
+
+TEST_F(ModuleContract, ASenderWithNoModuleAfterItThatIsNoSenderIsDisabled) {
+  FnkTrunk& t = play({{Mom{ProbeSender::kId}.f(1).i(0), Mom{ProbeSender::kId}.f(1).i(0)},
+                      {Mom{ProbeSender::kId}.f(1).i(0), Mom{ProbeAnimator::kId}.f(0).i(0)}});
+  frames(t, 2);
+  EXPECT_TRUE(moduleOf(leafOf(t, 0), 0)->isFailed());
+  EXPECT_TRUE(moduleOf(leafOf(t, 0), 1)->isFailed());
+  EXPECT_FALSE(moduleOf(leafOf(t, 1), 0)->isFailed());
+  EXPECT_EQ(moduleOf(leafOf(t, 1), 0)->SendParamTarget(), moduleOf(leafOf(t, 1), 1));
+}
+
+// --- The random draw --------------------------------------------------------------------
+
+TEST_F(ModuleContract, TheRandomDrawByMode) {
+  // Two leaves made together; min 0, max 256: a table draw is the entry.
+  FnkTrunk& t = play({{Mom{ProbeAnimator::kId}.f(0).i(0)}}, 2);
+  frame(t);
+  _fnkMomBase* a = moduleOf(leafOf(t, 0, 0));
+  _fnkMomBase* b = moduleOf(leafOf(t, 0, 1));
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(a->_pLeafStatus->_index + 1, b->_pLeafStatus->_index);
+  auto entry = [](u32 n) { return static_cast<float>(effrndtable[n & 0xFF]); };
+
+  const struct {
+    const char* name;
+    s32 mode;
+    float ownCounter, branchCounter;
+    u32 k;
+  } tableRows[] = {
+      {"mode 0 at counter 3.2", 0, 3.2f, 40.0f, 0},       {"mode 0 at counter 3.9: the same entry", 0, 3.9f, 41.0f, 0},
+      {"mode 0 with table index 2", 0, 3.2f, 40.0f, 2},   {"mode 0 at a negative counter", 0, -2.5f, 0.0f, 1},
+      {"mode 1 at branch counter 7.5", 1, 0.0f, 7.5f, 0}, {"mode 1 with table index 4", 1, 0.0f, 7.9f, 4},
+  };
+  for (const auto& r : tableRows) {
+    for (_fnkMomBase* m : {a, b}) {
+      m->_localTime = r.ownCounter;  // the window starts at 0: the own counter
+      m->_pBranchStatus->_counter = r.branchCounter;
+      const float counter = r.mode == 0 ? r.ownCounter : r.branchCounter;
+      const u32 n = static_cast<u32>(static_cast<s32>(counter)) + m->_pLeafStatus->_index + r.k;
+      EXPECT_EQ(_fnmRandomDraw(m, r.mode, 0.0f, 256.0f, r.k), entry(n)) << r.name;
+      EXPECT_FLOAT_EQ(_fnmRandomDraw(m, r.mode, 10.0f, 12.0f, r.k), 10.0f + 2.0f * entry(n) / 256.0f) << r.name;
+    }
+    EXPECT_EQ(_fnmRandomDraw(b, r.mode, 0.0f, 256.0f, r.k), _fnmRandomDraw(a, r.mode, 0.0f, 256.0f, r.k + 1))
+        << r.name << ": the second leaf reads the next entry";
+  }
+
+  const struct {
+    const char* name;
+    s32 mode;
+    float min, max;
+    bool draws;
+  } generatorRows[] = {
+      {"mode 2 with min = max", 2, 5.0f, 5.0f, false},
+      {"mode 3 with min = max", 3, -1.0f, -1.0f, false},
+      {"mode 3 within the epsilon", 3, 1.0f, 1.0f + 5e-8f, false},
+      {"mode 2 over a range", 2, 1.0f, 3.0f, true},
+      {"mode 3 over a range", 3, 1.0f, 3.0f, true},
+  };
+  for (const auto& r : generatorRows) {
+    ov::_sRandom::initRandMT(77);
+    const float first = ov::_sRandom::getRandMT_F32();
+    const float second = ov::_sRandom::getRandMT_F32();
+    ov::_sRandom::initRandMT(77);
+    const float v = _fnmRandomDraw(a, r.mode, r.min, r.max, 0);
+    if (r.draws) {
+      EXPECT_FLOAT_EQ(v, r.min + (r.max - r.min) * first) << r.name;
+      EXPECT_EQ(ov::_sRandom::getRandMT_F32(), second) << r.name;
+    } else {
+      EXPECT_EQ(v, r.min) << r.name;
+      EXPECT_EQ(ov::_sRandom::getRandMT_F32(), first) << r.name << ": the sequence is untouched";
+    }
+  }
+  for (s32 mode : {-1, 4, 1000}) EXPECT_EQ(_fnmRandomDraw(a, mode, 3.0f, 9.0f, 0), 0.0f) << mode;
+  a->_localTime = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(_fnmRandomDraw(a, 0, 0.0f, 256.0f, 0), entry(a->_pLeafStatus->_index)) << "a NaN counter counts as 0";
+}
+
+// --- Angles, easing and colours ------------------------------------------------------------
+
+TEST(ModuleValues, TheQuantisedSineAndCosine) {
+  const struct {
+    float degrees;
+    s32 angle;
+    float sine, cosine;
+  } rows[] = {
+      {0.0f, 0, 0.0f, 1.0f},        {90.0f, 16384, 1.0f, 0.0f},     {270.0f, 49152, -1.0f, 0.0f},
+      {0.004f, 0, 0.0f, 1.0f},      {0.006f, 1, 9.58738e-5f, 1.0f}, {-90.0f, -16384, -1.0f, 0.0f},
+      {720.0f, 131072, 0.0f, 1.0f}, {-0.004f, 0, 0.0f, 1.0f},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(_fnmAngleOfDegrees(r.degrees), r.angle) << r.degrees;
+    EXPECT_NEAR(_fnmQuantisedSin(r.degrees), r.sine, 2e-6f) << r.degrees;
+    EXPECT_NEAR(_fnmQuantisedCos(r.degrees), r.cosine, 2e-6f) << r.degrees;
+  }
+  EXPECT_EQ(_fnmQuantisedSin(90.0f), 1.0f);
+  EXPECT_EQ(_fnmQuantisedSin(270.0f), -1.0f);
+  EXPECT_EQ(_fnmAngleOfDegrees(std::numeric_limits<float>::quiet_NaN()), 0);
+  EXPECT_EQ(_fnmAngleOfDegrees(1e30f), 2147483647) << "saturates, no wrap";
+  EXPECT_EQ(_fnmAngleOfDegrees(-1e30f), -2147483647 - 1);
+}
+
+TEST(ModuleValues, TheEasingByInterpolationAndSelector) {
+  // A leg of 10 with 7.5 left: r = 0.25.
+  const struct {
+    const char* name;
+    s32 interpolation, selector;
+    float exponent, unknown, f;
+  } rows[] = {
+      {"linear", 0, 0, 2.0f, 0.0f, 0.25f},
+      {"linear ignores the selector", 0, 1, 2.0f, 0.0f, 0.25f},
+      {"quarter sine", 1, 0, 2.0f, 0.0f, _fnmQuantisedSin(22.5f)},
+      {"quarter cosine out", 1, 1, 2.0f, 0.0f, 1.0f - _fnmQuantisedCos(22.5f)},
+      {"power 1 - (1 - r)^e", 2, 0, 2.0f, 0.0f, 1.0f - 0.75f * 0.75f},
+      {"power r^e", 2, 3, 2.0f, 0.0f, 0.0625f},
+      {"an unknown interpolation", 3, 0, 2.0f, 0.0f, 0.0f},
+      {"an unknown one where the family says 1", -1, 0, 2.0f, 1.0f, 1.0f},
+  };
+  for (const auto& r : rows) {
+    EXPECT_FLOAT_EQ(_fnmEase(r.interpolation, r.selector, r.exponent, 10.0f, 7.5f, r.unknown), r.f) << r.name;
+  }
+  EXPECT_FLOAT_EQ(_fnmEase(1, 0, 1.0f, 4.0f, 0.0f), 1.0f) << "the end of a quarter wave";
+  EXPECT_FLOAT_EQ(_fnmBlend(2.0f, 6.0f, 0.25f), 3.0f);
+}
+
+TEST(ModuleValues, TheColourPackersTruncateAndThenClampOrWrap) {
+  const struct {
+    const char* name;
+    QvColorReal colour;
+    u32 clamped, wrapped;
+  } rows[] = {
+      {"opaque white", {1, 1, 1, 1}, 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"halves truncate", {0.5f, 0.5f, 0.5f, 0.5f}, 0x7F7F7F7Fu, 0x7F7F7F7Fu},
+      {"above 1", {1.5f, 0, 0, 1}, 0xFFFF0000u, 0xFF7E0000u},
+      {"below 0", {-0.5f, 0, 0, 1}, 0xFF000000u, 0xFF810000u},
+      {"NaN", {std::nanf(""), 0, 0, 1}, 0xFF000000u, 0xFF000000u},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(_fnmPackColorClamped(r.colour), r.clamped) << r.name;
+    EXPECT_EQ(_fnmPackColorWrapped(r.colour), r.wrapped) << r.name;
+  }
+}
+
+// --- Geometry ------------------------------------------------------------------------
+
+TEST(ModuleGeometry, TheRibbonSideAndItsFallback) {
+  const KfVector view{0, 0, 1, 0}, tangent{1, 0, 0, 0};
+  const KfVector a = _fnmRibbonSide(view, tangent, 2.0f);
+  EXPECT_FLOAT_EQ(a.y, 2.0f);  // z × x = y
+  const KfVector b = _fnmRibbonSide(view, tangent, 2.0f, false);
+  EXPECT_FLOAT_EQ(b.y, -2.0f) << "the other cross order";
+  const KfVector c = _fnmRibbonSide(view, view, 3.0f);
+  EXPECT_EQ(c.x, 0.0f);
+  EXPECT_EQ(c.y, 3.0f) << "parallel: (0, 1, 0)";
+  const KfVector nan{std::nanf(""), 0, 0, 0};
+  EXPECT_EQ(_fnmRibbonSide(nan, tangent, 1.0f).y, 1.0f);
+}
+
+TEST(ModuleGeometry, TheNodeBaseByRuleAndMode) {
+  _fnkTrunkStatus trunk;
+  ZvMatrixTranslateXYZ(&trunk._coordinate, 1, 0, 0);
+  ZvMatrix leaf;
+  ZvMatrixInit(&leaf);
+  ZvMatrixTranslateXYZ(&leaf, 0, 2, 0);
+  const struct {
+    FNM_NODE_BASE rule;
+    s32 mode;
+    bool node;
+    float x, y;
+  } rows[] = {
+      {FNM_NODE_BASE_TRUNK_LEAF_UNIT, 1, true, 1, 0}, {FNM_NODE_BASE_TRUNK_LEAF_UNIT, 2, true, 0, 2},
+      {FNM_NODE_BASE_TRUNK_LEAF_UNIT, 0, true, 0, 0}, {FNM_NODE_BASE_TRUNK_ELSE_LEAF, 1, true, 1, 0},
+      {FNM_NODE_BASE_TRUNK_ELSE_LEAF, 0, true, 0, 2}, {FNM_NODE_BASE_TRUNK_ELSE_LEAF, 7, true, 0, 2},
+      {FNM_NODE_BASE_TRUNK_LEAF_ZERO, 2, true, 0, 2}, {FNM_NODE_BASE_TRUNK_LEAF_ZERO, 3, false, 0, 0},
+  };
+  for (const auto& r : rows) {
+    ZvMatrix out;
+    EXPECT_EQ(_fnmNodeBase(r.rule, r.mode, &trunk, leaf, &out), r.node) << r.rule << " " << r.mode;
+    EXPECT_EQ(out.m[3], r.x) << r.rule << " " << r.mode;
+    EXPECT_EQ(out.m[7], r.y) << r.rule << " " << r.mode;
+  }
+  KfVector p;
+  EXPECT_FALSE(_fnmNodePosition(nullptr, 0, &leaf, {1, 2, 3, 0}, &p));
+  EXPECT_EQ(p.z, 3.0f) << "no object: the offset alone";
+}
+
+}  // namespace
+
+}  // namespace module_common_test
