@@ -5,6 +5,11 @@
 // linked list of as many nodes (the least an exec pass over the leaves
 // does). The environment holds 1024 primitive slots a frame: past that the
 // draw's uploads are refused and cost only the refusal.
+//
+// Module dispatch: 1000 leaves whose chains hold 8 modules that do nothing,
+// the three passes of a frame timed together, in nanoseconds per module and
+// frame (the counter ns_per_module_frame), beside the same leaves with no
+// module (the frame's cost without dispatch).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,13 +30,15 @@ using layoutbench::world;
 
 // A started trunk of `leaves` quad leaves, made in its first frame.
 struct Effect {
-  explicit Effect(int leaves) {
+  explicit Effect(int leaves, int modules = 2) {
+    std::string chain;
+    for (int m = 0; m < modules; ++m) chain += "        momentum moduleId=12\n";
     fnkwriter::FndDescription fnd;
     fnkwriter::FnrDescription fnr;
     std::string error;
     fnkwriter::parseDescription("trunk\n  branch\n    leaf kind=8 probability=100 x0=-1 y1=1 x1=1 y0=-1 countMin=" +
                                     std::to_string(leaves) +
-                                    "\n      momentumList\n        momentum moduleId=12\n        momentum moduleId=12\n",
+                                    "\n      momentumList\n" + chain,
                                 &fnd, &fnr, &error);
     const std::vector<u8> bytes = fnkwriter::writeFnd(fnd, &error);
     image.assign(bytes.size() / 4 + 1, 0);
@@ -58,6 +65,15 @@ struct Effect {
     }
     return seconds;
   }
+  // One frame; the time of its three passes together.
+  double frame() {
+    world().begin();
+    const auto start = std::chrono::steady_clock::now();
+    trunk->ServerExec(1.0f);
+    trunk->ServerDraw();
+    trunk->ServerPostExec();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
 
   std::vector<u32> image;
   std::unique_ptr<FnkDataInst> instance;
@@ -70,6 +86,21 @@ void BM_TrunkPass(benchmark::State& state) {
   const int pass = static_cast<int>(state.range(1));
   for (auto _ : state) state.SetIterationTime(effect.step(&pass));
   state.counters["leaves"] = static_cast<double>(state.range(0));
+}
+
+// Args: leaves, modules per leaf; all three passes of a frame.
+void BM_ModuleDispatch(benchmark::State& state) {
+  world();
+  const int leaves = static_cast<int>(state.range(0));
+  const int modules = static_cast<int>(state.range(1));
+  Effect effect(leaves, modules);
+  for (auto _ : state) state.SetIterationTime(effect.frame());
+  if (modules > 0) {
+    // Seconds per iteration over module-frames, in nanoseconds.
+    state.counters["ns_per_module_frame"] =
+        benchmark::Counter(1e-9 * leaves * modules, benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+  }
 }
 
 struct Node {
@@ -90,6 +121,7 @@ void BM_ListCopyAnchor(benchmark::State& state) {
 
 // Args: leaves, pass (0 exec, 1 draw, 2 post-exec).
 BENCHMARK(BM_TrunkPass)->ArgsProduct({{100, 1000, 4000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModuleDispatch)->Args({1000, 8})->Args({1000, 0})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListCopyAnchor)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
