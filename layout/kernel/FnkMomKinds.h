@@ -160,8 +160,20 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
 // The kinds built so far: their bindings forward to the class's SetUp and
 // id, defined beside the class.
 #define FNK_BUILT_MOMENTUM_KINDS(X) \
-  X(1000)                           \
-  X(1001)                           \
+  X(0) \
+  X(1) \
+  X(2) \
+  X(3) \
+  X(4) \
+  X(5) \
+  X(6) \
+  X(7) \
+  X(8) \
+  X(9) \
+  X(10) \
+  X(11) \
+  X(1000) \
+  X(1001) \
   X(1002)
 
 #define FNK_BUILT_MOMENTUM_BINDING(id)                                               \
