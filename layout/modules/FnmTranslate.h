@@ -126,6 +126,9 @@ class _fnmTranslateGoalBase : public _fnmAnimator<FnmTranslateFamily> {
   void ControlCallback(s32 code, s32 index) override;
 
   u32 keyIndex() const { return m_state.key; }
+  const Value& goal() const { return m_goal; }
+  f32 duration() const { return m_leg.duration; }
+  f32 exponent() const { return m_leg.exponent; }
 
  protected:
   // The fields a key gives the stepping.
