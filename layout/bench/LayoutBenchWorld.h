@@ -1,7 +1,7 @@
 // The world of the layout benchmarks: a scene manager with its camera and
 // packet list on the recording GL, the default render environment, and a
-// module server holding a module kind (id 12) that does nothing. Header
-// only; one world per benchmark program.
+// module server holding every module kind and one (id 12) that does
+// nothing. Header only; one world per benchmark program.
 #pragma once
 
 #include "engine/runtime/Camera.h"
@@ -36,6 +36,7 @@ struct World {
     QvContainer::Init(512);
     env = QvEnv::createQvEnv(&manager, true, 0);
     server.AttachMomentum(&NullModule::SetUp, &NullModule::GetId);
+    FnkAttachAllMomentums(&server);
   }
   ~World() {
     QvEnv::TerminateQvEnv();

@@ -8,8 +8,10 @@
 //
 // Module dispatch: 1000 leaves whose chains hold 8 modules that do nothing,
 // the three passes of a frame timed together, in nanoseconds per module and
-// frame (the counter ns_per_module_frame), beside the same leaves with no
-// module (the frame's cost without dispatch).
+// frame (the counter per_module_frame), beside the same leaves with no
+// module (the frame's cost without dispatch). Goal translates: 10,000
+// leaves each moved by a goal translate of four keys, per module and frame,
+// beside the same leaves without it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,9 +32,14 @@ using layoutbench::world;
 
 // A started trunk of `leaves` quad leaves, made in its first frame.
 struct Effect {
-  explicit Effect(int leaves, int modules = 2) {
+  explicit Effect(int leaves, int modules = 2) : Effect(leaves, nullModules(modules)) {}
+  static std::string nullModules(int modules) {
     std::string chain;
     for (int m = 0; m < modules; ++m) chain += "        momentum moduleId=12\n";
+    return chain;
+  }
+  // Leaves whose chain is the momentum lines given.
+  Effect(int leaves, const std::string& chain) {
     fnkwriter::FndDescription fnd;
     fnkwriter::FnrDescription fnr;
     std::string error;
@@ -88,6 +95,23 @@ void BM_TrunkPass(benchmark::State& state) {
   state.counters["leaves"] = static_cast<double>(state.range(0));
 }
 
+// 10,000 leaves, each with a goal translate of four keys (legs of 2 to 30
+// frames in the parent's space and along the leaf's axes, cycling), all
+// three passes of a frame timed, per module and frame; beside the same
+// leaves with no module.
+void BM_GoalTranslate(benchmark::State& state) {
+  world();
+  const bool goal = state.range(0) != 0;
+  const std::string keys = "L(1.0:0.0:0.0:0:2.0:1.0:0:1:0:1:-1;4.0:2.0:0.0:1:30.0:1.0:1:1:0:1:-1;"
+                           "0.0:5.0:1.0:2:7.0:2.0:0:0:0:1:-1;-3.0:0.0:2.0:0:11.0:1.0:0:2:0:1:-1)";
+  Effect effect(10000, goal ? "        momentum moduleId=8 param=" + keys + ",0\n" : std::string());
+  for (auto _ : state) state.SetIterationTime(effect.frame());
+  if (goal) {
+    state.counters["per_module_frame"] = benchmark::Counter(
+        10000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  }
+}
+
 // Args: leaves, modules per leaf; all three passes of a frame.
 void BM_ModuleDispatch(benchmark::State& state) {
   world();
@@ -96,10 +120,10 @@ void BM_ModuleDispatch(benchmark::State& state) {
   Effect effect(leaves, modules);
   for (auto _ : state) state.SetIterationTime(effect.frame());
   if (modules > 0) {
-    // Seconds per iteration over module-frames, in nanoseconds.
-    state.counters["ns_per_module_frame"] =
-        benchmark::Counter(1e-9 * leaves * modules, benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    // The frame's time over its module-frames (shown in seconds with an SI
+    // prefix: 28n is 28 ns).
+    state.counters["per_module_frame"] = benchmark::Counter(
+        leaves * modules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   }
 }
 
@@ -122,6 +146,7 @@ void BM_ListCopyAnchor(benchmark::State& state) {
 // Args: leaves, pass (0 exec, 1 draw, 2 post-exec).
 BENCHMARK(BM_TrunkPass)->ArgsProduct({{100, 1000, 4000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModuleDispatch)->Args({1000, 8})->Args({1000, 0})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GoalTranslate)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListCopyAnchor)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,8 +12,8 @@
 // into the kind list), the flags, the control id, the window start and end
 // (signed quarters; an end byte of 0xFF leaves the window open), the word
 // count, then per word a tag: 0 a raw word, 1 a small counter-like integer,
-// 2 a float of whole quarters, 3 a list of up to 3 entries of 1 to 4 raw
-// words.
+// 2 a float of whole quarters, 3 a list of up to 3 entries of 1 to 16 raw
+// words (a goal key is 9 to 16 words).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -108,7 +108,7 @@ std::string param(Bytes& in) {
         words += "L(";
         for (u32 e = 0; e < entries; ++e) {
           if (e != 0) words += ';';
-          const u32 n = 1 + in.byte() % 4;
+          const u32 n = 1 + in.byte() % 16;
           for (u32 k = 0; k < n; ++k) words += (k != 0 ? ":" : "") + hex(in.word());
         }
         words += ')';

@@ -379,21 +379,42 @@ enum FNM_GOAL_STEP : u8 {
 //   time), true when it takes time.
 // While the time to consume covers the leg: a key that does not continue
 // holds; else the next key (0 after the last) is taken; coming round to the
-// first key of the frame disables, when no key took time on the way (or
+// first key of the frame disables, when no key on the way took time (or
 // always, for the rows that say so). Then the leg's remaining time loses
 // what was consumed, and the next frame consumes the row's leg step (or
 // this frame's step).
+//
+// A frame's time comes from a counter the layout sets, and may span many
+// cycles of the keys (or be far larger than their durations, which then
+// vanish in it): once a whole cycle has gone by within the frame, only the
+// rest of the time after whole cycles is walked, so a frame steps through
+// at most three cycles. A time that is not finite, a cycle that takes no
+// time or less, or keys of negative durations that would keep a frame
+// walking past three cycles, disable the module.
 template <class Keys>
 FNM_GOAL_STEP _fnmGoalStep(FnmGoalState& s, Keys& keys, const FnmAnimRow& row, f32 step) {
+  if (!std::isfinite(s.consume)) return FNM_GOAL_DISABLE;
   const u32 first = s.key;
   bool timed = false;
+  bool lapped = false;  // the first key came round once
+  f32 cycle = 0.0f;     // the durations walked since it did
+  u32 walked = 0;
   while (s.consume >= s.remaining) {
     if (!keys.continues()) return FNM_GOAL_HOLD;
+    if (++walked > 3 * keys.count() + 2) return FNM_GOAL_DISABLE;
     s.consume -= s.remaining;
+    cycle += s.remaining;
     s.key = s.key + 1 >= keys.count() ? 0 : s.key + 1;
     if (row.anyCycleDisables && s.key == first) return FNM_GOAL_DISABLE;
     timed = keys.take(s.key) || timed;
-    if (!row.anyCycleDisables && s.key == first && !timed) return FNM_GOAL_DISABLE;
+    if (s.key != first) continue;
+    if (!timed) return FNM_GOAL_DISABLE;
+    if (lapped) {
+      if (!(cycle > 0.0f) || !std::isfinite(cycle)) return FNM_GOAL_DISABLE;
+      s.consume = std::fmod(s.consume, cycle);
+    }
+    lapped = true;
+    cycle = 0.0f;
   }
   s.remaining -= s.consume;
   s.consume = row.legStep < 0.0f ? step : row.legStep;

@@ -424,6 +424,55 @@ TEST_F(TranslateKinds, ARandomGoalDrawsDurationGoalAndExponentAndInModeThreeANew
   EXPECT_EQ(moving->duration(), duration) << "the leg's duration kept";
 }
 
+// Keys of the given durations, every one continuing; counts its takes.
+struct CycleKeys {
+  std::vector<float> durations;
+  FnmGoalState* state = nullptr;
+  int takes = 0;
+  u32 count() const { return static_cast<u32>(durations.size()); }
+  bool continues() const { return true; }
+  bool take(u32 k) {
+    ++takes;
+    state->remaining = durations[k];
+    return durations[k] != 0.0f;
+  }
+};
+
+TEST(GoalStepper, AFrameSpanningManyCyclesWalksAtMostThreeOfThemAndBadTimesDisable) {
+  constexpr u32 kAnyKey = ~0u;
+  const struct {
+    const char* name;
+    std::vector<float> durations;
+    float consume;
+    FNM_GOAL_STEP result;
+    u32 key;
+    float remaining;
+  } rows[] = {
+      {"within the first leg", {1, 2}, 0.5f, FNM_GOAL_LEG, 0, 0.5f},
+      {"into the second key", {1, 2}, 1.5f, FNM_GOAL_LEG, 1, 1.5f},
+      {"a million cycles: the rest after whole cycles", {1, 2}, 3e6f + 1.5f, FNM_GOAL_LEG, 1, 1.5f},
+      {"a time the durations vanish in", {1e-30f, 1e-30f}, 1e30f, FNM_GOAL_LEG, kAnyKey, NAN},
+      {"an endless time", {1, 2}, INFINITY, FNM_GOAL_DISABLE, 0, NAN},
+      {"a cycle of negative time", {-1, -1}, 0.0f, FNM_GOAL_DISABLE, 0, NAN},
+      {"a cycle of no time", {0, 0}, 0.0f, FNM_GOAL_DISABLE, 0, NAN},
+  };
+  const FnmAnimRow row{};
+  for (const auto& r : rows) {
+    FnmGoalState s;
+    CycleKeys keys{r.durations, &s};
+    s.remaining = r.durations[0];
+    s.consume = r.consume;
+    EXPECT_EQ(_fnmGoalStep(s, keys, row, 1.0f), r.result) << r.name;
+    EXPECT_LE(keys.takes, 3 * static_cast<int>(r.durations.size()) + 2) << r.name;
+    if (r.result != FNM_GOAL_LEG) continue;
+    if (r.key != kAnyKey) {
+      EXPECT_EQ(s.key, r.key) << r.name;
+      EXPECT_FLOAT_EQ(s.remaining, r.remaining) << r.name;
+    }
+    EXPECT_EQ(s.consume, 1.0f) << r.name << ": the next frame consumes its step";
+  }
+}
+
 }  // namespace
 
 }  // namespace translate_test
