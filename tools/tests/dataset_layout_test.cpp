@@ -225,6 +225,80 @@ TEST_F(DataSetLayouts, TheSceneRecipeWritesATrunkPerSceneWithItsCameraAnchorsAnd
   EXPECT_EQ(m_cameraIds, std::vector<int>{8});
 }
 
+// The momentum records of a leaf's first list.
+std::vector<const _fndMomentum*> momenta(const _fndLeafControl* leaf) {
+  std::vector<const _fndMomentum*> out;
+  if (leaf->momentumListCount == 0) return out;
+  const _fndMomentumList* list = leaf->momentumLists.get()[0].get();
+  for (u32 m = 0; m < list->momentumCount; ++m) out.push_back(list->momenta.get()[m].get());
+  return out;
+}
+
+// The solved pointer field at `field`: the distance from itself to its
+// target.
+const u32* follow(const u32* field) {
+  return reinterpret_cast<const u32*>(reinterpret_cast<const u8*>(field) + static_cast<s32>(*field));
+}
+
+// The goal keys of a goal translate's list (word 0): each key's words.
+std::vector<std::vector<float>> goalKeys(const _fndMomentum* m) {
+  std::vector<std::vector<float>> keys;
+  const u32* head = follow(&m->param.get()->words[0]);
+  const u32* array = follow(head + 1);
+  for (u32 k = 0; k < head[0]; ++k) {
+    const u32* data = follow(follow(array + k) + 1);
+    std::vector<float> key(11);
+    std::memcpy(key.data(), data, 11 * 4);
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+TEST_F(DataSetLayouts, TheSceneRecipePlacesItsAnchorsAndWalksItsCharactersToTheirMarks) {
+  write("scene.layout", {{"SCENES", "2"}, {"FRAMES", "120"}});
+  for (u32 t = 0; t < 2; ++t) {
+    const _fndTrunkControl* trunk = FnkGetTrunkData(m_fndHeader, t);
+    ASSERT_NE(trunk, nullptr);
+    for (u32 b = 1; b <= 4; ++b) {
+      const _fndBranchControl* branch = trunk->branches.get()[b].get();
+      for (u32 l = 0; l < branch->leafCount; ++l) {
+        SCOPED_TRACE(testing::Message() << "trunk " << t << ", branch " << branch->id << ", leaf " << l);
+        const std::vector<const _fndMomentum*> records = momenta(branch->leaves.get()[l].get());
+        ASSERT_FALSE(records.empty());
+        ASSERT_EQ(records[0]->moduleId, 8u) << "a goal translate";
+        ASSERT_EQ(records[0]->wordCount, 2u);
+        EXPECT_EQ(records[0]->param.get()->words[1], 0u) << "on the own counter";
+        const std::vector<std::vector<float>> keys = goalKeys(records[0]);
+        const bool boss = branch->id == 3 && l == 0;
+        if (branch->id == 1 || boss) {
+          // Placed at once, and held.
+          ASSERT_EQ(keys.size(), 1u);
+          EXPECT_EQ(keys[0][4], 0.0f) << "no time to get there";
+          EXPECT_EQ(keys[0][7], 0.0f) << "along the scene's axes";
+        } else {
+          // From the origin to the mark over the first second.
+          ASSERT_EQ(keys.size(), 2u);
+          EXPECT_EQ(std::vector<float>(keys[0].begin(), keys[0].begin() + 3), (std::vector<float>{0, 0, 0}));
+          EXPECT_EQ(keys[0][4], 0.0f);
+          EXPECT_EQ(keys[1][4], 60.0f);
+          EXPECT_NE(keys[1][0] * keys[1][0] + keys[1][2] * keys[1][2], 0.0f) << "a mark away from the origin";
+        }
+        if (branch->id == 1) {
+          EXPECT_EQ(keys[0][2], l < 5 ? 0.0f : -6.0f) << "two rows of five";
+          EXPECT_EQ(keys[0][0], -10.0f + 5.0f * static_cast<float>(l % 5));
+        }
+        ASSERT_EQ(records.size(), boss ? 2u : 1u);
+        if (boss) {
+          EXPECT_EQ(records[1]->moduleId, 6u) << "the boss bobs on a sine";
+          float period;
+          std::memcpy(&period, &records[1]->param.get()->words[0], 4);
+          EXPECT_EQ(period, 120.0f);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
   struct Case {
     const char* layout;
