@@ -37,13 +37,6 @@
 template <u32 N>
 using FnmValue = std::array<f32, N>;
 
-// What a goal cycle whose keys take no time does.
-enum FNM_ZERO_CYCLE : u8 {
-  FNM_ZERO_CYCLE_DISABLE,        // the module disables itself
-  FNM_ZERO_CYCLE_DISABLE_APPLY,  // disabled, but goes on applying its value
-  FNM_ZERO_CYCLE_STOP_TRACK,     // that track stops; the module goes on
-};
-
 // Where the kinds of the animating families differ.
 struct FnmAnimRow {
   u32 drawMarker = 0;   // state bit set with a draw-time sink (0: none)
@@ -52,7 +45,6 @@ struct FnmAnimRow {
   // when negative, else this.
   f32 legStep = -1.0f;
   f32 unknownEase = 0.0f;  // the blend factor of an unknown interpolation
-  FNM_ZERO_CYCLE zeroCycle = FNM_ZERO_CYCLE_DISABLE;
   // A goal kind's cycle test: a frame that comes round to its first key
   // disables the module only when no key on the way took time (false), or
   // whatever the keys took (true).

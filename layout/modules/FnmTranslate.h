@@ -69,7 +69,7 @@ struct FnmTranslateRows {
   static constexpr FnmAnimRow kPlain{kMarkerBit0, 0};                                    // 0, 1, 2, 6, 9
   static constexpr FnmAnimRow kRandom{kMarkerBit1, kMarkerBit0};                         // 3, 4, 5, 7
   static constexpr FnmAnimRow kGoal{};                                                   // 8
-  static constexpr FnmAnimRow kAddGoal{0, 0, 1.0f, 0.0f, FNM_ZERO_CYCLE_DISABLE, true};  // 10
+  static constexpr FnmAnimRow kAddGoal{0, 0, 1.0f, 0.0f, true};  // 10
   static constexpr FnmAnimRow kRandomGoal{0, kMarkerBit0};                               // 11
 };
 

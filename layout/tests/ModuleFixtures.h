@@ -80,6 +80,9 @@ struct Shot {
   float ua, va, ub, vb;
   const QvTexture* texture;
   u32 packets;
+  // The current camera's eye and target; `camera` false without one.
+  bool camera;
+  ov::_sSerial::_sVector3d eye, target;
 };
 
 class ModuleSuite : public trunktest::TrunkSuite {
@@ -113,8 +116,11 @@ class ModuleSuite : public trunktest::TrunkSuite {
   }
   Shot shot(const _fnkLeaf* l) const {
     const _fnkLeafStatus& s = l->_status;
-    return {l->_matrix,  s._color, {s._color2R, s._color2G, s._color2B, s._color2A}, s._ua, s._va, s._ub, s._vb,
-            s._pTexture, queued()};
+    const ov::_sCamera* camera = env->_pCurrentCamera != nullptr ? env->_pCurrentCamera->_pCamera : nullptr;
+    Shot out{l->_matrix, s._color, {s._color2R, s._color2G, s._color2B, s._color2A}, s._ua, s._va, s._ub, s._vb,
+             s._pTexture, queued(), camera != nullptr, {}, {}};
+    if (camera != nullptr) out.eye = camera->vPosition, out.target = camera->vTarget;
+    return out;
   }
   // n frames of step dt; what leaf k of control c showed after each.
   std::vector<Shot> run(FnkTrunk& t, int n, float dt = 1.0f, u32 c = 0, u32 k = 0) {

@@ -177,6 +177,21 @@ TEST_F(ModuleContract, ASenderWithNoModuleAfterItThatIsNoSenderIsDisabled) {
   EXPECT_EQ(moduleOf(leafOf(t, 1), 0)->SendParamTarget(), moduleOf(leafOf(t, 1), 1));
 }
 
+TEST_F(ModuleContract, TheKitShowsEachFrameWithAndWithoutACamera) {
+  savedCamera->_pCamera->vPosition = {1, 2, 3};
+  FnkTrunk& t = play({{Mom{ProbeAnimator::kId}.f(1.5f).i(0)}});
+  std::vector<modtest::Shot> shots = run(t, 2);
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_TRUE(shots[0].camera);
+  EXPECT_EQ(shots[0].eye.z, 3.0f);
+  EXPECT_EQ(axis(shots, 0), (std::vector<float>{1.5f, 1.5f}));
+  EXPECT_EQ(shots[1].colour.a, 1.0f);
+  withoutCamera();
+  shots = run(t, 1);
+  EXPECT_FALSE(shots[0].camera);
+  EXPECT_EQ(shots[0].matrix.m[3], 1.5f) << "the probe needs no camera";
+}
+
 // --- The random draw --------------------------------------------------------------------
 
 TEST_F(ModuleContract, TheRandomDrawByMode) {
