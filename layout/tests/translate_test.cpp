@@ -208,6 +208,44 @@ TEST_F(TranslateKinds, TheLeafFollowsTheClosedFormOfEachKind) {
   }
 }
 
+TEST_F(TranslateKinds, AfterTheWindowKindsOneToSevenKeepTheirLastVectorOnlyWithKeepCallingAndAffection) {
+  // Each kind moves the leaf in frames 0 to 3 (window 0 to 3): after it the
+  // leaf holds the last vector with keep calling and keep affection, and is
+  // left where the leaf stands without either.
+  const Mom kinds[] = {
+      grow(1, 3),
+      grow(2, 2),
+      random(3, 4, 4, 2),
+      random(4, 3, 3, 2),
+      random(5, 2, 2, 3),
+      sine(16, 3, 1, 0),
+      Mom{7}.f(16).f(16).f(3).f(3).f(1).f(1).f(0).f(0).f(0).f(0).f(0).f(0).f(0).f(0).f(0).f(0).i(2).i(0).i(1).i(0),
+  };
+  for (const Mom& kind : kinds) {
+    const struct {
+      const char* name;
+      bool keep, affection;
+      bool holds;
+    } cases[] = {{"keep calling and affection", true, true, true},
+                 {"keep calling alone", true, false, false},
+                 {"neither", false, false, false}};
+    for (const auto& c : cases) {
+      Mom m = kind;
+      m.window(0, 3);
+      if (c.keep) m.keepCalling();
+      if (c.affection) m.keepAffection();
+      trunks.clear();
+      FnkTrunk& t = play({{m}});
+      const std::vector<float> x = xs(t, ones(7));
+      ASSERT_NE(x[3], 0.0f) << "kind " << kind.kind;
+      for (int f = 4; f < 7; ++f) {
+        EXPECT_EQ(x[static_cast<size_t>(f)], c.holds ? x[3] : 0.0f)
+            << "kind " << kind.kind << ", " << c.name << ", frame " << f;
+      }
+    }
+  }
+}
+
 TEST_F(TranslateKinds, TwoLeavesMadeTogetherDifferByOneTableEntry) {
   FnkTrunk& t = play({{random(3, 0, 256, 0)}}, 2);
   frame(t);
@@ -255,8 +293,10 @@ TEST_F(TranslateKinds, RandomDrawsTouchTheGeneratorOnlyWhenTheyMust) {
 }
 
 TEST_F(TranslateKinds, VectorTypesByTheirSpaces) {
-  // A chain whose first module turns nothing but moves the leaf to x = 10;
-  // kind 0 then moves by (1, 2, 3) by its type.
+  // The trunk turns its leaves a quarter about z (the leaf's x is the
+  // parent's y, its y the parent's -x); a first module moves the leaf to
+  // x = 10, then kind 0 moves it by (1, 2, 3) by its type. The camera looks
+  // along the parent's axes.
   const auto vec = [](int type) { return Mom{0}.f(1).f(2).f(3).i(type).i(0); };
   const struct {
     const char* name;
@@ -265,7 +305,7 @@ TEST_F(TranslateKinds, VectorTypesByTheirSpaces) {
     float x, y, z;
     bool drawn;
   } rows[] = {
-      {"0 along the leaf's axes", 0, true, 11, 2, 3, false},
+      {"0 along the leaf's axes", 0, true, 8, 1, 3, false},
       {"1 added in the parent's space", 1, true, 11, 2, 3, false},
       {"2 set in the parent's space", 2, true, 1, 2, 3, false},
       {"3 added in camera space", 3, true, 11, 2, 3, false},
@@ -282,6 +322,7 @@ TEST_F(TranslateKinds, VectorTypesByTheirSpaces) {
     savedCamera->_pCamera->mtxView = ov::_sSerial::_sMatrix34::unit;
     if (!r.camera) withoutCamera();
     FnkTrunk& t = play({{normal(10), vec(r.type)}});
+    ZvMatrixRotateZ(&t._status._coordinate, 16384);
     frame(t);
     const ZvMatrix& m = leafOf(t)->_matrix;
     EXPECT_FLOAT_EQ(m.m[3], r.x) << r.name;
