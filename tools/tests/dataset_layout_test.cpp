@@ -278,13 +278,16 @@ TEST_F(DataSetLayouts, TheSceneRecipePlacesItsAnchorsAndWalksItsCharactersToThei
         } else {
           // From the origin to the mark over the first second.
           ASSERT_EQ(keys.size(), 2u);
-          EXPECT_EQ(std::vector<float>(keys[0].begin(), keys[0].begin() + 3), (std::vector<float>{0, 0, 0}));
+          EXPECT_EQ(std::vector<float>(keys[0].begin(), keys[0].begin() + 3), (std::vector<float>{0, -1.0f, 0}))
+              << "on the floor below the origin";
           EXPECT_EQ(keys[0][4], 0.0f);
           EXPECT_EQ(keys[1][4], 60.0f);
-          EXPECT_NE(keys[1][0] * keys[1][0] + keys[1][2] * keys[1][2], 0.0f) << "a mark away from the origin";
+          EXPECT_LT(keys[1][2], -4.0f) << "a mark ahead of the camera";
+          EXPECT_GT(keys[1][2], -8.0f) << "in front of the first row";
         }
         if (branch->id == 1) {
-          EXPECT_EQ(keys[0][2], l < 5 ? 0.0f : -6.0f) << "two rows of five";
+          EXPECT_EQ(keys[0][2], l < 5 ? -8.0f : -14.0f) << "two rows of five";
+          EXPECT_EQ(keys[0][1], -2.0f) << "below the eye";
           EXPECT_EQ(keys[0][0], -10.0f + 5.0f * static_cast<float>(l % 5));
         }
         ASSERT_EQ(records.size(), boss ? 2u : 1u);
