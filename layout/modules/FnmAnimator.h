@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "layout/kernel/FnkMomParam.h"
@@ -447,7 +448,7 @@ struct FnmKeyList {
   static f32 f(const Key& k, u32 w) {
     f32 v;
     static_assert(sizeof v == sizeof k[w]);
-    __builtin_memcpy(&v, &k[w], 4);
+    std::memcpy(&v, &k[w], 4);
     return v;
   }
   static s32 s(const Key& k, u32 w) { return static_cast<s32>(k[w]); }

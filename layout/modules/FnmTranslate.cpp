@@ -360,8 +360,6 @@ void _fnmTranslateSpline::ExecCallingNow(ZvMatrix*, float) {
   m_value = valueOf(v);
 }
 
-void _fnmTranslateSpline::Exec(ZvMatrix* m, float s) { _fnmAnimator::Exec(m, s); }
-
 void _fnmTranslateSpline::Draw(ZvMatrix* m, float s) {
   _fnmAnimator::Draw(m, s);
   if (isApplying() && IsDebug() && (m_sink.type == TRANS_VEC_LOCAL || m_sink.type == TRANS_VEC_ADD)) {

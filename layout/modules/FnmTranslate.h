@@ -232,7 +232,6 @@ class _fnmTranslateSpline : public _fnmAnimator<FnmTranslateFamily> {
 
   void ExecCalling1st(ZvMatrix* m, float s) override;
   void ExecCallingNow(ZvMatrix* m, float) override;
-  void Exec(ZvMatrix* m, float s) override;
   void Draw(ZvMatrix* m, float s) override;
 
  private:
