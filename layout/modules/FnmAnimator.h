@@ -52,8 +52,6 @@ struct FnmAnimRow {
   bool anyCycleDisables = false;
 };
 
-// --- The variant bodies ------------------------------------------------------------
-
 template <class F>
 class _fnmAnimator : public _fnmApplyingBase {
  public:
@@ -349,8 +347,6 @@ class _fnmRandomSin : public _fnmSineBase<F> {
   }
   f32 m_words[2 + 4 * F::N + 2] = {};
 };
-
-// --- The goal stepper ---------------------------------------------------------------
 
 // Where a goal kind stands on its key list: key index, remaining time of the
 // current leg, the time the next frame consumes.

@@ -27,8 +27,6 @@ class QvObject3D;
 // trunc(v) as a signed 32-bit integer; values outside saturate, NaN gives 0.
 s32 _fnmTruncS32(f32 v);
 
-// --- Colours -----------------------------------------------------------------
-
 // A colour as 0xAARRGGBB, each channel trunc(x × 255) clamped to 0..255.
 u32 _fnmPackColorClamped(const QvColorReal& c);
 // The same with each channel's integer wrapped to its low 8 bits (1.5 packs
@@ -36,8 +34,6 @@ u32 _fnmPackColorClamped(const QvColorReal& c);
 u32 _fnmPackColorWrapped(const QvColorReal& c);
 // The leaf vertex colour (the status's second colour), clamped.
 u32 _fnkPackLeafColor(const _fnkLeafStatus* leaf);
-
-// --- Angles ------------------------------------------------------------------
 
 inline constexpr f32 kFnmDegreesToAngle = 182.04445f;   // 65536 / 360
 inline constexpr f32 kFnmAngleToRadians = 9.58738e-5f;  // 2π / 65536
@@ -47,8 +43,6 @@ s32 _fnmAngleOfDegrees(f32 degrees);
 // sinf and cosf of the whole angle of `degrees`.
 f32 _fnmQuantisedSin(f32 degrees);
 f32 _fnmQuantisedCos(f32 degrees);
-
-// --- The random draw ---------------------------------------------------------
 
 enum FNM_RANDOM_MODE : s32 {
   FNM_RANDOM_TABLE_OWN = 0,     // the table at the own counter + leaf index + k
@@ -65,8 +59,6 @@ enum FNM_RANDOM_MODE : s32 {
 // Other modes: 0.
 f32 _fnmRandomDraw(const _fnkMomBase* module, s32 mode, f32 min, f32 max, u32 k);
 
-// --- Easing ------------------------------------------------------------------
-
 enum FNM_INTERPOLATION : s32 {
   FNM_INTERPOLATION_LINEAR = 0,
   FNM_INTERPOLATION_QUARTER_WAVE = 1,  // sine in (selector 0) or cosine out
@@ -81,15 +73,11 @@ f32 _fnmEase(s32 interpolation, s32 easeSelector, f32 exponent, f32 duration, f3
 // start + (goal − start) × f.
 inline f32 _fnmBlend(f32 start, f32 goal, f32 f) { return start + (goal - start) * f; }
 
-// --- Parameter checks ----------------------------------------------------------
-
 // A counter word names one of the four time counters (0 to 3). A module
 // whose counter word names none is disabled at construction: it must never
 // animate on a counter of 0.
 inline bool _fnmCounterUsable(s32 word) { return word >= _fnkMomBase::GT_MY && word <= _fnkMomBase::GT_MOMENTUM; }
 
-// --- The applying convention ---------------------------------------------------
-//
 // The base of the kinds that animate inside their window: ExecCalling1st
 // sets applying (the started flag); Exec and Draw act only while applying
 // is set and the module is not disabled; ExecCallingAfter clears applying
@@ -118,8 +106,6 @@ class _fnmApplyingBase : public _fnkMomBase {
   }
 };
 
-// --- Receiving sent values ---------------------------------------------------------
-//
 // What the senders before a receiving module sent it this frame: channel c
 // (below N) adds up, other channels are ignored; cleared after every frame
 // by the receiver's ClearExternControlParam.
@@ -133,8 +119,6 @@ struct FnmReceived {
     for (f32& v : value) v = 0.0f;
   }
 };
-
-// --- Node positions --------------------------------------------------------------
 
 // The position of `node` of the object on the base matrix (null: the
 // identity), plus the offset: false (out the offset alone) without an
@@ -151,8 +135,6 @@ enum FNM_NODE_BASE : s32 {
 // The base of the rule for the mode into out; false when the rule gives the
 // zero point instead of a node.
 bool _fnmNodeBase(FNM_NODE_BASE rule, s32 mode, const _fnkTrunkStatus* trunk, const ZvMatrix& leaf, ZvMatrix* out);
-
-// --- Ribbons -----------------------------------------------------------------------
 
 // The side vector of a ribbon point: normalise(view × tangent) × half width
 // (tangent × view when `viewFirst` is false); (0, half width, 0) when the

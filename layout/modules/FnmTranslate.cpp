@@ -73,8 +73,6 @@ FnmValue<3> valueOf(const KfVector& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
 
-// --- Kinds 8 and 11 -----------------------------------------------------------------
-
 _fnmTranslateGoalBase::_fnmTranslateGoalBase(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l,
                                              const FnmAnimRow& row)
     : _fnmAnimator(t, b, l, row) {}
@@ -239,8 +237,6 @@ void _fnmTranslateRandomGoal::beforeStep(float step) {
   markFirstFrame();
 }
 
-// --- Kind 10 -------------------------------------------------------------------------
-
 _fnmTranslateAddGoal::_fnmTranslateAddGoal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)
     : _fnmAnimator(t, b, l, FnmTranslateRows::kAddGoal) {
   const FnkMomParam p(this);
@@ -306,8 +302,6 @@ void _fnmTranslateAddGoal::ControlCallback(s32 code, s32 index) {
   m_state.key = static_cast<u32>(to);
   take(m_state.key);
 }
-
-// --- Kind 9 ---------------------------------------------------------------------------
 
 _fnmTranslateSpline::_fnmTranslateSpline(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)
     : _fnmAnimator(t, b, l, FnmTranslateRows::kPlain) {

@@ -28,8 +28,6 @@ using probes::ProbeSender;
 
 class ModuleContract : public modtest::ModuleSuite {};
 
-// --- The kind table ---------------------------------------------------------------
-
 TEST(ModuleKinds, EveryRowCarriesItsFamilyAndEveryFamilyHasARow) {
   std::set<FnkMomFamily> seen;
 #define CHECK_FAMILY(id, name, family)              \
@@ -86,8 +84,6 @@ TEST_F(ModuleContract, ALayoutMixingABoundKindAndAPlaceholderFailsOnlyTheLeafNam
   EXPECT_EQ(leafOf(t, 2)->_matrix.m[3], 1.0f);
 }
 
-// --- Set-up and parameter checks ------------------------------------------------------
-
 TEST_F(ModuleContract, UnusableBlocksGiveDisabledModulesNeverNull) {
   const struct {
     const char* name;
@@ -132,8 +128,6 @@ TEST_F(ModuleContract, AListPointingOutsideItsLayoutReadsAsAbsent) {
   probe->_pParam->words[0] = static_cast<u32>(-64);  // before the image's start
   EXPECT_EQ(p.listCount(0u), 0u);
 }
-
-// --- The applying convention and sent values ------------------------------------------
 
 TEST_F(ModuleContract, AfterItsWindowAnAnimatorAppliesWithKeepAffectionStopsWithKeepCallingAloneAndIsNotRunWithout) {
   // The probe adds 1 to x every frame it applies; window frames 0 to 2.
@@ -191,8 +185,6 @@ TEST_F(ModuleContract, TheKitShowsEachFrameWithAndWithoutACamera) {
   EXPECT_FALSE(shots[0].camera);
   EXPECT_EQ(shots[0].matrix.m[3], 1.5f) << "the probe needs no camera";
 }
-
-// --- The random draw --------------------------------------------------------------------
 
 TEST_F(ModuleContract, TheRandomDrawByMode) {
   // Two leaves made together; min 0, max 256: a table draw is the entry.
@@ -258,8 +250,6 @@ TEST_F(ModuleContract, TheRandomDrawByMode) {
   EXPECT_EQ(_fnmRandomDraw(a, 0, 0.0f, 256.0f, 0), entry(a->_pLeafStatus->_index)) << "a NaN counter counts as 0";
 }
 
-// --- Angles, easing and colours ------------------------------------------------------------
-
 TEST(ModuleValues, TheQuantisedSineAndCosine) {
   const struct {
     float degrees;
@@ -322,8 +312,6 @@ TEST(ModuleValues, TheColourPackersTruncateAndThenClampOrWrap) {
     EXPECT_EQ(_fnmPackColorWrapped(r.colour), r.wrapped) << r.name;
   }
 }
-
-// --- Geometry ------------------------------------------------------------------------
 
 TEST(ModuleGeometry, TheRibbonSideAndItsFallback) {
   const KfVector view{0, 0, 1, 0}, tangent{1, 0, 0, 0};
