@@ -172,6 +172,28 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(9) \
   X(10) \
   X(11) \
+  X(20) \
+  X(21) \
+  X(22) \
+  X(23) \
+  X(24) \
+  X(25) \
+  X(26) \
+  X(27) \
+  X(28) \
+  X(29) \
+  X(30) \
+  X(40) \
+  X(41) \
+  X(42) \
+  X(43) \
+  X(44) \
+  X(45) \
+  X(46) \
+  X(47) \
+  X(48) \
+  X(49) \
+  X(50) \
   X(1000) \
   X(1001) \
   X(1002)

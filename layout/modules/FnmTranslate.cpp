@@ -39,19 +39,6 @@ enum RandomGoalKeyWord : u32 {
   RK_JUMP,
   RK_WORDS
 };
-// Words of a vector goal key (kind 10).
-enum VectorKeyWord : u32 {
-  VK_X,
-  VK_Y,
-  VK_Z,
-  VK_INTERPOLATION,
-  VK_DURATION,
-  VK_EXPONENT,
-  VK_EASE,
-  VK_CONTINUE,
-  VK_JUMP,
-  VK_WORDS
-};
 // Words of a vector spline key (kind 9).
 enum SplineKeyWord : u32 {
   SK_SPAN,
@@ -66,7 +53,7 @@ enum SplineKeyWord : u32 {
   SK_WORDS
 };
 
-static_assert(GK_WORDS == 11 && RK_WORDS == 16 && VK_WORDS == 9 && SK_WORDS == 9);
+static_assert(GK_WORDS == 11 && RK_WORDS == 16 && FNM_VK_WORDS == 9 && FNM_RK_WORDS == 14 && SK_WORDS == 9);
 
 KfVector point(const FnmValue<3>& v) { return {v[0], v[1], v[2], 0.0f}; }
 FnmValue<3> valueOf(const KfVector& v) { return {v.x, v.y, v.z}; }
@@ -235,72 +222,6 @@ void _fnmTranslateRandomGoal::beforeStep(float step) {
   // after the first, keeping its duration.
   if (drawsAgain(step) && firstFrameDone()) take(m_state.key, false);
   markFirstFrame();
-}
-
-_fnmTranslateAddGoal::_fnmTranslateAddGoal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)
-    : _fnmAnimator(t, b, l, FnmTranslateRows::kAddGoal) {
-  const FnkMomParam p(this);
-  if (!requireWords(p, 2) || !readCounter(p, 1)) return;
-  if (!m_keys.read(p, 0)) {
-    disable();
-    return;
-  }
-  take(0);
-}
-
-bool _fnmTranslateAddGoal::take(u32 k) {
-  using L = FnmKeyList<9>;
-  const auto& key = m_keys.keys[k];
-  m_startSpeed = m_goalSpeed;
-  m_state.remaining = L::f(key, VK_DURATION);
-  m_goalSpeed = {L::f(key, VK_X), L::f(key, VK_Y), L::f(key, VK_Z)};
-  if (m_state.remaining == 0.0f) m_speed = m_goalSpeed;
-  return m_state.remaining != 0.0f;
-}
-
-bool _fnmTranslateAddGoal::Keys::continues() const { return self->m_keys.keys[self->m_state.key][VK_CONTINUE] != 0; }
-
-void _fnmTranslateAddGoal::ExecCalling1st(ZvMatrix* m, float s) {
-  m_state.consume = counter();
-  _fnmAnimator::ExecCalling1st(m, s);
-}
-
-void _fnmTranslateAddGoal::ExecCallingNow(ZvMatrix*, float step) {
-  if (isDisabled()) return;
-  Keys keys{this};
-  switch (_fnmGoalStep(m_state, keys, m_row, step)) {
-    case FNM_GOAL_DISABLE: disable(); return;
-    case FNM_GOAL_HOLD: m_speed = m_goalSpeed; break;
-    case FNM_GOAL_LEG: {
-      using L = FnmKeyList<9>;
-      const auto& key = m_keys.keys[m_state.key];
-      const f32 duration = L::f(key, VK_DURATION);
-      if (duration == 0.0f) {
-        m_speed = m_goalSpeed;
-      } else {
-        const f32 f = _fnmEase(L::s(key, VK_INTERPOLATION), L::s(key, VK_EASE), L::f(key, VK_EXPONENT), duration,
-                               m_state.remaining, m_row.unknownEase);
-        for (u32 c = 0; c < 3; ++c) m_speed[c] = m_startSpeed[c] * (1.0f - f) + m_goalSpeed[c] * f;
-      }
-      break;
-    }
-  }
-  for (u32 c = 0; c < 3; ++c) m_value[c] += m_speed[c] * step;
-}
-
-void _fnmTranslateAddGoal::Exec(ZvMatrix* m, float) {
-  if (!isApplying()) return;
-  const KfVector v = point(m_value);
-  ZvMatrixTranslate(m, &v);
-}
-
-void _fnmTranslateAddGoal::ControlCallback(s32 code, s32 index) {
-  if (m_keys.count() == 0) return;
-  const s32 to = _fnmGoalJump(code, index, FnmKeyList<9>::s(m_keys.keys[m_state.key], VK_JUMP), m_keys.count());
-  if (to < 0) return;
-  m_goalSpeed = m_speed;
-  m_state.key = static_cast<u32>(to);
-  take(m_state.key);
 }
 
 _fnmTranslateSpline::_fnmTranslateSpline(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)

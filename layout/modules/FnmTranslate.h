@@ -38,7 +38,7 @@
 
 // The family policy of the translate kinds: a vector of three channels,
 // whose sink is a vector type and a draw word.
-struct FnmTranslateFamily {
+struct FnmTranslateFamily : FnmFloatValues {
   static constexpr u32 N = 3;
   static constexpr u32 kSinkWords = 2;
   struct Sink {
@@ -66,7 +66,7 @@ struct FnmTranslateFamily {
 // The rows of the translate kinds.
 struct FnmTranslateRows {
   static constexpr u32 kMarkerBit0 = 0x1, kMarkerBit1 = 0x2;
-  static constexpr FnmAnimRow kPlain{kMarkerBit0, 0};             // 0, 1, 2, 6, 9
+  static constexpr FnmAnimRow kPlain{.drawMarker = kMarkerBit0, .stepInExec = true};  // 0, 1, 2, 6, 9
   static constexpr FnmAnimRow kRandom{kMarkerBit1, kMarkerBit0};  // 3, 4, 5, 7
   static constexpr FnmAnimRow kGoal{};                            // 8
   static constexpr FnmAnimRow kAddGoal{0, 0, 1.0f, 0.0f, true};   // 10
@@ -89,11 +89,6 @@ FNM_TRANSLATE_KIND(_fnmTranslateRandomAccel, _fnmRandomAccel, kRandom, 5)
 FNM_TRANSLATE_KIND(_fnmTranslateSin, _fnmSin, kPlain, 6)
 FNM_TRANSLATE_KIND(_fnmTranslateRandomSin, _fnmRandomSin, kRandom, 7)
 #undef FNM_TRANSLATE_KIND
-
-template <class F>
-using _fnmAdd = _fnmGrow<F, false>;
-template <class F>
-using _fnmAccel = _fnmGrow<F, true>;
 
 class _fnmTranslateAdd : public _fnmAdd<FnmTranslateFamily> {
  public:
@@ -191,34 +186,16 @@ class _fnmTranslateRandomGoal : public _fnmTranslateGoalBase {
 };
 
 // Kind 10: the speed moves through the keys, the vector is its running
-// total; the keys advance by 1.0 a frame whatever the step.
-class _fnmTranslateAddGoal : public _fnmAnimator<FnmTranslateFamily> {
+// total, moving the leaf along its axes; the keys advance by 1.0 a frame
+// whatever the step.
+class _fnmTranslateAddGoal : public _fnmAddGoal<FnmTranslateFamily> {
  public:
-  _fnmTranslateAddGoal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l);
+  _fnmTranslateAddGoal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)
+      : _fnmAddGoal(t, b, l, FnmTranslateRows::kAddGoal) {}
   static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) {
     return FnkMomMake<_fnmTranslateAddGoal>(t, b, l);
   }
   static u32 GetId() { return 10; }
-
-  void ExecCalling1st(ZvMatrix* m, float s) override;
-  void ExecCallingNow(ZvMatrix* m, float step) override;
-  void Exec(ZvMatrix* m, float) override;
-  void ControlCallback(s32 code, s32 index) override;
-
-  u32 keyIndex() const { return m_state.key; }
-
- private:
-  bool take(u32 k);
-  struct Keys {
-    _fnmTranslateAddGoal* self;
-    u32 count() const { return self->m_keys.count(); }
-    bool continues() const;
-    bool take(u32 k) { return self->take(k); }
-  };
-
-  FnmKeyList<9> m_keys;
-  Value m_speed{}, m_startSpeed{}, m_goalSpeed{};
-  FnmGoalState m_state;
 };
 
 // Kind 9: a spline through keys placed at the running sum of their spans.
