@@ -11,7 +11,8 @@
 // frame (the counter per_module_frame), beside the same leaves with no
 // module (the frame's cost without dispatch). Goal translates: 10,000
 // leaves each moved by a goal translate of four keys, per module and frame,
-// beside the same leaves without it.
+// beside the same leaves without it and beside chains that also turn and
+// scale each leaf through goal keys.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -98,17 +99,30 @@ void BM_TrunkPass(benchmark::State& state) {
 // 10,000 leaves, each with a goal translate of four keys (legs of 2 to 30
 // frames in the parent's space and along the leaf's axes, cycling), all
 // three passes of a frame timed, per module and frame; beside the same
-// leaves with no module.
+// leaves with no module (arg 0), and with a rotate and a scale through four
+// goal keys after the translate (arg 2: three modules a leaf).
 void BM_GoalTranslate(benchmark::State& state) {
   world();
-  const bool goal = state.range(0) != 0;
+  const int modules = state.range(0) == 2 ? 3 : static_cast<int>(state.range(0));
   const std::string keys = "L(1.0:0.0:0.0:0:2.0:1.0:0:1:0:1:-1;4.0:2.0:0.0:1:30.0:1.0:1:1:0:1:-1;"
                            "0.0:5.0:1.0:2:7.0:2.0:0:0:0:1:-1;-3.0:0.0:2.0:0:11.0:1.0:0:2:0:1:-1)";
-  Effect effect(10000, goal ? "        momentum moduleId=8 param=" + keys + ",0\n" : std::string());
+  // Vector goal keys: goal, interpolation, duration, exponent, ease,
+  // continue, jump.
+  const std::string angles = "L(0.0:0.0:90.0:0:2.0:1.0:0:1:-1;30.0:0.0:0.0:1:30.0:1.0:1:1:-1;"
+                             "0.0:45.0:10.0:2:7.0:2.0:0:1:-1;0.0:0.0:0.0:0:11.0:1.0:0:1:-1)";
+  const std::string factors = "L(2.0:2.0:1.0:0:2.0:1.0:0:1:-1;0.5:1.0:1.0:1:30.0:1.0:1:1:-1;"
+                              "1.5:1.5:1.5:2:7.0:2.0:0:1:-1;1.0:1.0:1.0:0:11.0:1.0:0:1:-1)";
+  std::string chain;
+  if (modules > 0) chain += "        momentum moduleId=8 param=" + keys + ",0\n";
+  if (modules > 1) {
+    chain += "        momentum moduleId=28 param=" + angles + ",0\n";
+    chain += "        momentum moduleId=48 param=" + factors + ",0\n";
+  }
+  Effect effect(10000, chain);
   for (auto _ : state) state.SetIterationTime(effect.frame());
-  if (goal) {
+  if (modules > 0) {
     state.counters["per_module_frame"] = benchmark::Counter(
-        10000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        10000.0 * modules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   }
 }
 
@@ -146,7 +160,7 @@ void BM_ListCopyAnchor(benchmark::State& state) {
 // Args: leaves, pass (0 exec, 1 draw, 2 post-exec).
 BENCHMARK(BM_TrunkPass)->ArgsProduct({{100, 1000, 4000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModuleDispatch)->Args({1000, 8})->Args({1000, 0})->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GoalTranslate)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GoalTranslate)->Arg(1)->Arg(2)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListCopyAnchor)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

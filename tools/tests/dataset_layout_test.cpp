@@ -180,7 +180,8 @@ TEST_F(DataSetLayouts, TheGameLayoutHoldsEveryHudTrunkAndTheFourTables) {
 }
 
 TEST_F(DataSetLayouts, AFlashIsOneShortTrunkOfItsColour) {
-  write("flash.layout", {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}});
+  write("flash.layout",
+        {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}, {"HALF", "3"}, {"RATE", "0.333333"}});
   ASSERT_EQ(FnkGetTrunkNum(m_fndHeader), 1u);
   EXPECT_EQ(FnkGetTrunkData(m_fndHeader, 0)->endTime, 3.0f);
   EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 1u);
@@ -254,6 +255,21 @@ std::vector<std::vector<float>> goalKeys(const _fndMomentum* m) {
   return keys;
 }
 
+TEST_F(DataSetLayouts, AFlashStartsAtHalfItsSizeGrowsToItOverItsFramesAndTurnsAsItGoes) {
+  write("flash.layout",
+        {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}, {"HALF", "3"}, {"RATE", "0.333333"}});
+  const _fndLeafControl* leaf = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[0].get();
+  const std::vector<const _fndMomentum*> records = momenta(leaf);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]->moduleId, 41u) << "a growing scale";
+  EXPECT_EQ(records[1]->moduleId, 21u) << "a turning rotate";
+  float rate, turn;
+  std::memcpy(&rate, &records[0]->param.get()->words[0], 4);
+  std::memcpy(&turn, &records[1]->param.get()->words[2], 4);
+  EXPECT_NEAR(1.0f + rate * 3.0f, 2.0f, 1e-5f) << "twice the start size when the trunk ends";
+  EXPECT_NE(turn, 0.0f);
+}
+
 TEST_F(DataSetLayouts, TheSceneRecipePlacesItsAnchorsAndWalksItsCharactersToTheirMarks) {
   write("scene.layout", {{"SCENES", "2"}, {"FRAMES", "120"}});
   for (u32 t = 0; t < 2; ++t) {
@@ -290,12 +306,16 @@ TEST_F(DataSetLayouts, TheSceneRecipePlacesItsAnchorsAndWalksItsCharactersToThei
           EXPECT_EQ(keys[0][1], -2.0f) << "below the eye";
           EXPECT_EQ(keys[0][0], -10.0f + 5.0f * static_cast<float>(l % 5));
         }
-        ASSERT_EQ(records.size(), boss ? 2u : 1u);
+        ASSERT_EQ(records.size(), boss ? 3u : 1u);
         if (boss) {
           EXPECT_EQ(records[1]->moduleId, 6u) << "the boss bobs on a sine";
           float period;
           std::memcpy(&period, &records[1]->param.get()->words[0], 4);
           EXPECT_EQ(period, 120.0f);
+          EXPECT_EQ(records[2]->moduleId, 20u) << "and stands turned on its spot";
+          float yaw;
+          std::memcpy(&yaw, &records[2]->param.get()->words[1], 4);
+          EXPECT_EQ(yaw, 45.0f);
         }
       }
     }
