@@ -619,7 +619,8 @@ class _fnmValueGoal : public _fnmAnimator<F> {
       return;
     }
     const auto& key = m_keys.keys[m_state.key];
-    const f32 f = _fnmEase(L::s(key, kInterpolation), L::s(key, kEase), m_exponent, m_duration, m_state.remaining, B::m_row.unknownEase);
+    const f32 f = _fnmEase(L::s(key, kInterpolation), L::s(key, kEase), m_exponent, m_duration, m_state.remaining,
+                           B::m_row.unknownEase);
     typename B::Value a{};
     for (u32 c = 0; c < F::N; ++c) a[c] = m_start[c] * (1.0f - f) + m_goal[c] * f;
     setCurrent(a);
@@ -646,8 +647,7 @@ class _fnmValueGoal : public _fnmAnimator<F> {
   const typename B::Value& current() const { return m_current; }
 
  protected:
-  _fnmValueGoal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l, const FnmAnimRow& row)
-      : B(t, b, l, row) {
+  _fnmValueGoal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l, const FnmAnimRow& row) : B(t, b, l, row) {
     const FnkMomParam p(this);
     const u32 counterWord = Random ? 2 : 1;
     if (!B::requireWords(p, counterWord + 1 + (Random && F::kUniform ? 1 : 0)) || !B::readCounter(p, counterWord))
@@ -665,9 +665,7 @@ class _fnmValueGoal : public _fnmAnimator<F> {
   struct Keys {
     _fnmValueGoal* self;
     u32 count() const { return self->m_keys.count(); }
-    bool continues() const {
-      return self->m_keys.keys[self->m_state.key][kContinue] != 0;
-    }
+    bool continues() const { return self->m_keys.keys[self->m_state.key][kContinue] != 0; }
     bool take(u32 k) { return self->take(k, true); }
   };
 
@@ -807,12 +805,12 @@ using _fnmRandomGoal = _fnmValueGoal<F, true>;
 
 // A kind of a family: the variant template `base` over the family with the
 // row `Rows::row`, set up by the one set-up template.
-#define FNM_FAMILY_KIND(name, base, Family, row, id)                                                \
-  class name : public base<Family> {                                                                \
-   public:                                                                                          \
+#define FNM_FAMILY_KIND(name, base, Family, row, id)                                                 \
+  class name : public base<Family> {                                                                 \
+   public:                                                                                           \
     name(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) : base<Family>(t, b, l, row) {} \
-    static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) {         \
-      return FnkMomMake<name>(t, b, l);                                                             \
-    }                                                                                               \
-    static u32 GetId() { return id; }                                                               \
+    static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) {          \
+      return FnkMomMake<name>(t, b, l);                                                              \
+    }                                                                                                \
+    static u32 GetId() { return id; }                                                                \
   };

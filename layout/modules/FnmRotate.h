@@ -55,13 +55,13 @@ struct FnmRotateFamily {
 // The rows of the rotate kinds.
 struct FnmRotateRows {
   static constexpr u32 kMarkerBit0 = 0x1;
-  static constexpr FnmAnimRow kPlain{};                                                           // 20, 26
-  static constexpr FnmAnimRow kAdd{.firstMarker = kMarkerBit0, .runningGrow = true};              // 21
-  static constexpr FnmAnimRow kAccel{.runningGrow = true};                                        // 22
-  static constexpr FnmAnimRow kRandom{.firstMarker = kMarkerBit0};                                // 23, 24, 27, 29
-  static constexpr FnmAnimRow kRandomAccel{.firstMarker = kMarkerBit0, .accelTimesStep = true};   // 25
-  static constexpr FnmAnimRow kGoal{.goalRestarts = true, .appliesDisabled = true};               // 28
-  static constexpr FnmAnimRow kAddGoal{.legStep = 1.0f, .anyCycleDisables = true};                // 30
+  static constexpr FnmAnimRow kPlain{};                                                          // 20, 26
+  static constexpr FnmAnimRow kAdd{.firstMarker = kMarkerBit0, .runningGrow = true};             // 21
+  static constexpr FnmAnimRow kAccel{.runningGrow = true};                                       // 22
+  static constexpr FnmAnimRow kRandom{.firstMarker = kMarkerBit0};                               // 23, 24, 27, 29
+  static constexpr FnmAnimRow kRandomAccel{.firstMarker = kMarkerBit0, .accelTimesStep = true};  // 25
+  static constexpr FnmAnimRow kGoal{.goalRestarts = true, .appliesDisabled = true};              // 28
+  static constexpr FnmAnimRow kAddGoal{.legStep = 1.0f, .anyCycleDisables = true};               // 30
 };
 
 FNM_FAMILY_KIND(_fnmRotateNormal, _fnmNormal, FnmRotateFamily, FnmRotateRows::kPlain, 20)

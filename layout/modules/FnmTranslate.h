@@ -67,10 +67,10 @@ struct FnmTranslateFamily : FnmFloatValues {
 struct FnmTranslateRows {
   static constexpr u32 kMarkerBit0 = 0x1, kMarkerBit1 = 0x2;
   static constexpr FnmAnimRow kPlain{.drawMarker = kMarkerBit0, .stepInExec = true};  // 0, 1, 2, 6, 9
-  static constexpr FnmAnimRow kRandom{kMarkerBit1, kMarkerBit0};  // 3, 4, 5, 7
-  static constexpr FnmAnimRow kGoal{};                            // 8
-  static constexpr FnmAnimRow kAddGoal{0, 0, 1.0f, 0.0f, true};   // 10
-  static constexpr FnmAnimRow kRandomGoal{0, kMarkerBit0};        // 11
+  static constexpr FnmAnimRow kRandom{kMarkerBit1, kMarkerBit0};                      // 3, 4, 5, 7
+  static constexpr FnmAnimRow kGoal{};                                                // 8
+  static constexpr FnmAnimRow kAddGoal{0, 0, 1.0f, 0.0f, true};                       // 10
+  static constexpr FnmAnimRow kRandomGoal{0, kMarkerBit0};                            // 11
 };
 
 #define FNM_TRANSLATE_KIND(name, base, row, id)                                                                \

@@ -61,13 +61,25 @@ Mom randomSine(float period, float a, float b, float phase, int mode, int counte
 }
 // A vector goal key of angles (0, 0, z).
 std::vector<std::string> key(float z, float duration, bool continues, int jump = -1) {
-  return {"0.0", "0.0", Mom::real(z), "0", Mom::real(duration), "1.0", "0", continues ? "1" : "0",
-          std::to_string(jump)};
+  return {
+      "0.0", "0.0", Mom::real(z), "0", Mom::real(duration), "1.0", "0", continues ? "1" : "0", std::to_string(jump)};
 }
 // A vector random goal key whose ranges are single values.
 std::vector<std::string> randomKey(float z, float duration, bool continues) {
-  return {"0.0", "0.0", "0.0", "0.0", Mom::real(z), Mom::real(z), "0", Mom::real(duration), Mom::real(duration),
-          "1.0", "1.0", "0", continues ? "1" : "0", "-1"};
+  return {"0.0",
+          "0.0",
+          "0.0",
+          "0.0",
+          Mom::real(z),
+          Mom::real(z),
+          "0",
+          Mom::real(duration),
+          Mom::real(duration),
+          "1.0",
+          "1.0",
+          "0",
+          continues ? "1" : "0",
+          "-1"};
 }
 
 std::vector<float> ones(int n) { return std::vector<float>(static_cast<size_t>(n), 1.0f); }
@@ -109,7 +121,9 @@ TEST_F(RotateKinds, TheRotationFollowsTheClosedFormOfEachKind) {
       {"20: angles (0, 0, 90) at step 1 turn a quarter, q(90 × step) at other steps",
        {normal(90)},
        {1, 2, 0.5f},
-       [](int f) { return std::vector<s32>{16384, 32768, 8192}[f]; }},
+       [](int f) {
+         return std::vector<s32>{16384, 32768, 8192}[f];
+       }},
       {"20: angles beyond a turn do not wrap, q(720) = 131072", {normal(720)}, ones(2), [](int) { return 131072; }},
       {"20: after the window with keep calling and affection the last frame's rotation stays",
        {normal(90).window(0, 1).keepCalling().keepAffection()},
@@ -119,11 +133,16 @@ TEST_F(RotateKinds, TheRotationFollowsTheClosedFormOfEachKind) {
        {normal(90).window(0, 1).keepCalling()},
        ones(4),
        [](int f) { return f <= 1 ? 16384 : 0; }},
-      {"21: 0.004° a unit adds q(0.004) = 0 a frame and never turns", {grow(21, 0.004f)}, ones(6), [](int) { return 0; }},
+      {"21: 0.004° a unit adds q(0.004) = 0 a frame and never turns",
+       {grow(21, 0.004f)},
+       ones(6),
+       [](int) { return 0; }},
       {"21: q(speed × t) at the start, then + q(speed × step) from the second frame",
        {grow(21, 10)},
        {2, 2, 1, 1},
-       [](int f) { return std::vector<s32>{0, q(20), q(20) + q(10), q(20) + 2 * q(10)}[f]; }},
+       [](int f) {
+         return std::vector<s32>{0, q(20), q(20) + q(10), q(20) + 2 * q(10)}[f];
+       }},
       {"22: the first frame adds an increment of 0, then the truncated increments",
        {grow(22, 2)},
        ones(8),
@@ -135,11 +154,15 @@ TEST_F(RotateKinds, TheRotationFollowsTheClosedFormOfEachKind) {
       {"23: the drawn angle × the step (min = max)",
        {random(23, 45, 45, 2)},
        {1, 2},
-       [](int f) { return std::vector<s32>{q(45), q(90)}[f]; }},
+       [](int f) {
+         return std::vector<s32>{q(45), q(90)}[f];
+       }},
       {"24: a drawn speed's running sum (min = max)",
        {random(24, 10, 10, 2)},
        {2, 2, 1, 1},
-       [](int f) { return std::vector<s32>{0, q(20), q(20) + q(10), q(20) + 2 * q(10)}[f]; }},
+       [](int f) {
+         return std::vector<s32>{0, q(20), q(20) + q(10), q(20) + 2 * q(10)}[f];
+       }},
       {"25: adds nothing in its first frame; at step 1 it agrees with 22",
        {random(25, 2, 2, 2)},
        ones(8),
@@ -253,8 +276,8 @@ TEST_F(RotateKinds, TheGoalKeepsApplyingItsLastRotationAfterDisablingItselfTheOt
   } rows[] = {
       {"28 with zero-duration keys all continuing ends on key 0's angles",
        Mom{28}.list({key(30, 0, true), key(60, 0, true)}).i(0), 1, q(30)},
-      {"29 with zero-duration keys all continuing", Mom{29}.list({randomKey(30, 0, true), randomKey(60, 0, true)}).i(2).i(0),
-       1, 0},
+      {"29 with zero-duration keys all continuing",
+       Mom{29}.list({randomKey(30, 0, true), randomKey(60, 0, true)}).i(2).i(0), 1, 0},
       {"30 carried through its cycle in one frame", Mom{30}.list({key(1, 0.25f, true), key(2, 0.25f, true)}).i(0), 2,
        0},
       {"28 with an empty list", Mom{28}.list({}).i(0), 1, 0},

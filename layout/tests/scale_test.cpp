@@ -45,13 +45,14 @@ Mom randomSine(float period, float a, float b, float phase, int mode, int unifor
 }
 // A vector goal key of the same factor on every axis.
 std::vector<std::string> key(float k, float duration, bool continues, int jump = -1) {
-  return {Mom::real(k), Mom::real(k), Mom::real(k),        "0", Mom::real(duration), "1.0", "0",
-          continues ? "1" : "0", std::to_string(jump)};
+  return {Mom::real(k), Mom::real(k),          Mom::real(k),        "0", Mom::real(duration), "1.0",
+          "0",          continues ? "1" : "0", std::to_string(jump)};
 }
 // A vector random goal key whose ranges are single values.
 std::vector<std::string> randomKey(float k, float duration, bool continues) {
-  return {Mom::real(k), Mom::real(k), Mom::real(k), Mom::real(k), Mom::real(k), Mom::real(k), "0",
-          Mom::real(duration), Mom::real(duration), "1.0", "1.0", "0", continues ? "1" : "0", "-1"};
+  return {
+      Mom::real(k),        Mom::real(k),        Mom::real(k), Mom::real(k), Mom::real(k), Mom::real(k),          "0",
+      Mom::real(duration), Mom::real(duration), "1.0",        "1.0",        "0",          continues ? "1" : "0", "-1"};
 }
 
 std::vector<float> ones(int n) { return std::vector<float>(static_cast<size_t>(n), 1.0f); }
@@ -59,8 +60,8 @@ std::vector<float> ones(int n) { return std::vector<float>(static_cast<size_t>(n
 struct Row {
   const char* name;
   std::vector<Mom> chain;
-  std::vector<float> steps;      // one a frame
-  std::function<float(int)> k;   // the factor on every axis after frame f
+  std::vector<float> steps;     // one a frame
+  std::function<float(int)> k;  // the factor on every axis after frame f
 };
 
 class ScaleKinds : public modtest::ModuleSuite {};
@@ -70,7 +71,9 @@ TEST_F(ScaleKinds, TheLeafFollowsTheClosedFormOfEachKind) {
       {"40: (2, 2, 2) at step 1 doubles the leaf, at step 0 scales it to nothing",
        {normal(2)},
        {1, 0, 0.5f},
-       [](int f) { return std::vector<float>{2, 0, 1}[f]; }},
+       [](int f) {
+         return std::vector<float>{2, 0, 1}[f];
+       }},
       {"40: after the window with keep calling and affection the last frame's factors stay",
        {normal(2).window(0, 1).keepCalling().keepAffection()},
        {1, 1.5f, 3, 0},
@@ -87,10 +90,13 @@ TEST_F(ScaleKinds, TheLeafFollowsTheClosedFormOfEachKind) {
       {"44: 1 + rate × t at the start, then + rate × step",
        {random(44, 0.5f, 0.5f, 2)},
        {2, 2, 1, 1},
-       [](int f) { return std::vector<float>{1, 2, 2.5f, 3}[f]; }},
-      {"45: from 1 along 1 + a × t² / 2", {random(45, 2, 2, 2)}, ones(6), [](int f) {
-         return 1.0f + static_cast<float>(f * f);
+       [](int f) {
+         return std::vector<float>{1, 2, 2.5f, 3}[f];
        }},
+      {"45: from 1 along 1 + a × t² / 2",
+       {random(45, 2, 2, 2)},
+       ones(6),
+       [](int f) { return 1.0f + static_cast<float>(f * f); }},
       {"46: extremes 0.5 and 1.5 with phase 270 start at 0.5 and pulse",
        {sine(4, 0.5f, 1.5f, 270)},
        ones(5),
@@ -110,7 +116,9 @@ TEST_F(ScaleKinds, TheLeafFollowsTheClosedFormOfEachKind) {
       {"50: the total starts at 0 and its first frame scales by V × step only, V from 1 towards 3",
        {Mom{50}.list({key(3, 2, false)}).i(0)},
        {0.5f, 0.5f, 0.5f, 0.5f},
-       [](int f) { return std::vector<float>{0.5f, 1.5f, 3, 4.5f}[f]; }},
+       [](int f) {
+         return std::vector<float>{0.5f, 1.5f, 3, 4.5f}[f];
+       }},
   };
   for (const Row& r : rows) {
     trunks.clear();

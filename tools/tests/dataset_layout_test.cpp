@@ -180,8 +180,7 @@ TEST_F(DataSetLayouts, TheGameLayoutHoldsEveryHudTrunkAndTheFourTables) {
 }
 
 TEST_F(DataSetLayouts, AFlashIsOneShortTrunkOfItsColour) {
-  write("flash.layout",
-        {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}, {"HALF", "3"}, {"RATE", "0.333333"}});
+  write("flash.layout", {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}, {"HALF", "3"}, {"RATE", "0.333333"}});
   ASSERT_EQ(FnkGetTrunkNum(m_fndHeader), 1u);
   EXPECT_EQ(FnkGetTrunkData(m_fndHeader, 0)->endTime, 3.0f);
   EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 1u);
@@ -256,8 +255,7 @@ std::vector<std::vector<float>> goalKeys(const _fndMomentum* m) {
 }
 
 TEST_F(DataSetLayouts, AFlashStartsAtHalfItsSizeGrowsToItOverItsFramesAndTurnsAsItGoes) {
-  write("flash.layout",
-        {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}, {"HALF", "3"}, {"RATE", "0.333333"}});
+  write("flash.layout", {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}, {"HALF", "3"}, {"RATE", "0.333333"}});
   const _fndLeafControl* leaf = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[0].get();
   const std::vector<const _fndMomentum*> records = momenta(leaf);
   ASSERT_EQ(records.size(), 2u);
