@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/platform/Platform.h"
+
 namespace ov {
 
 using _sSerial::_sVector3d;
@@ -29,6 +31,14 @@ void _sCamera::setLookAt() {
 }
 
 void _sCamera::setPerspective(f32 fovY, f32 aspect, f32 nearZ, f32 farZ) {
+  if (fovY == 0 || !std::isfinite(fovY)) {
+    if (!m_refusedFov) {
+      vud::Platform::diagnosis(vud::EL_ERROR, "[_sCamera] err: field of view %g refused, the projection is kept.\n",
+                               static_cast<double>(fovY));
+    }
+    m_refusedFov = true;
+    return;
+  }
   const f32 t = std::tan(fovY / 2);
   setPerspectiveDepth(nearZ, farZ);
   mtxProj.m[0][0] = 1 / t / aspect;

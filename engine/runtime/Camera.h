@@ -34,7 +34,10 @@ class _sCamera {
   // mtxView from vPosition, vTarget and vUp (zero up means +Y). The frustum
   // planes stay as they are.
   void setLookAt();
-  // Records all four values and sets the kind to perspective.
+  // Records all four values and sets the kind to perspective. A field of
+  // view of 0 or not finite makes no projection (it divides by its
+  // tangent): the camera keeps its projection and values, and reports the
+  // first such call on the console.
   void setPerspective(f32 fovY, f32 aspect, f32 nearZ, f32 farZ);
   // Records near and far and sets the kind to orthographic; the field of view
   // and aspect keep their values.
@@ -71,6 +74,8 @@ class _sCamera {
 
  private:
   void setPerspectiveDepth(f32 nearZ, f32 farZ);
+
+  bool m_refusedFov = false;  // a refused field of view was reported
 };
 
 }  // namespace ov

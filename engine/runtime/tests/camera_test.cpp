@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <numbers>
+#include <string>
 
+#include "base/platform/Platform.h"
 #include "engine/runtime/Camera.h"
 
 namespace camera_test {
@@ -88,6 +92,40 @@ TEST(Camera, ProjectionMatrices) {
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(centred.mtxProj.m[r][c], plain.mtxProj.m[r][c], 1e-5f);
   }
+}
+
+TEST(Camera, AFieldOfViewOfZeroOrNotFiniteIsRefusedAndTheProjectionKept) {
+  static std::string reported;
+  const vud::DiagnosisHandler saved = vud::Platform::_pDiagnosisHandler;
+  vud::Platform::setDiagnosisHandler([](vud::ErrorLevel level, const char* message) {
+    if (level == vud::EL_ERROR) reported += message;
+  });
+  const struct {
+    const char* name;
+    f32 fov;
+  } rows[] = {{"zero", 0.0f},
+              {"minus zero", -0.0f},
+              {"not a number", std::numeric_limits<f32>::quiet_NaN()},
+              {"infinite", std::numeric_limits<f32>::infinity()},
+              {"minus infinite", -std::numeric_limits<f32>::infinity()}};
+  for (const auto& r : rows) {
+    reported.clear();
+    _sCamera camera;
+    camera.setPerspective(kPi / 2, 1, 1, 100);
+    const _sMatrix44 before = camera.mtxProj;
+    for (int call = 0; call < 3; ++call) camera.setPerspective(r.fov, 2, 3, 50);
+    EXPECT_EQ(camera.mtxProj, before) << r.name;
+    EXPECT_EQ(camera.fFovY, kPi / 2) << r.name;
+    EXPECT_EQ(camera.fAspect, 1) << r.name;
+    EXPECT_EQ(camera.fNear, 1) << r.name;
+    EXPECT_EQ(camera.fFar, 100) << r.name;
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << r.name << ": one line a camera\n" << reported;
+    EXPECT_NE(reported.find("field of view"), std::string::npos) << r.name;
+    // A usable field of view afterwards is taken.
+    camera.setPerspective(1.0f, 1.5f, 2, 50);
+    EXPECT_EQ(camera.fFovY, 1.0f) << r.name;
+  }
+  vud::Platform::setDiagnosisHandler(saved);
 }
 
 struct SphereCase {
