@@ -68,6 +68,18 @@ void TObjSphere::setParamAll(float mass, float damping, float angularDamping, fl
   m_Core.m_fRestitution = restitution;
 }
 
+TObjUpright::TObjUpright(const char* model, float radius) {
+  m_Core.m_fCollisionR = radius;
+  g_standInLog.add(this, "TObjUpright(%s, %g)", model != nullptr ? model : "null", radius);
+}
+
+TObjUpright::~TObjUpright() = default;
+
+void TObjUpright::calc() {
+  if (!alivetimer()) return;
+  stepObjectBody(*this, m_Core);
+}
+
 TObjAnimalChicken::TObjAnimalChicken() {
   g_standInLog.add(this, "TObjAnimalChicken()");
 }
@@ -124,6 +136,11 @@ TObjStage::~TObjStage() {
 void TObjStage::calc() {
   if (!alivetimer()) return;
   stepObjectBody(*this, m_core);
+}
+
+void TObjStage::s_addForceWorld(ov::_sSerial::_sVector3d pos, ov::_sSerial::_sVector3d force) {
+  g_standInLog.add(s_pTObjStage, "TObjStage::s_addForceWorld(%g, %g, %g, %g, %g, %g)", pos.x, pos.y, pos.z, force.x,
+                   force.y, force.z);
 }
 
 void new_ObjStage() {

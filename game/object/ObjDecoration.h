@@ -3,6 +3,7 @@
 // objects are real (game/object/ObjSound.h, included here for the scripts).
 //
 //   new_ObjStage();                      // TObjStage::s_pTObjStage from now on
+//   TObjStage::s_addForceWorld(p, f);    // a push at a world point, logged
 //   del_ObjStage();                      // ends it at its next frame
 //
 // Each factory and constructor records its call and the object it made in
@@ -16,7 +17,9 @@
 // the fields their users write; no butterfly or spore behaviour (a spore
 // made by new_ObjSporeCamera is endless and ends only when
 // TObjSpore::s_bAllDeath is set; a butterfly lives its life); the stage
-// body needs no stage manager and places nothing.
+// body needs no stage manager and places nothing; a push on it is only
+// logged (the body neither tilts nor rocks). The upright prop is a still
+// body that never rights itself.
 //
 // Main thread only.
 #pragma once
@@ -56,6 +59,17 @@ class TObjSphere : public TObjBase, public TObjKindCount<TObjSphere> {
   int m_iHitPoints = 0;
   bool m_bLifeModuleOn = false;
 
+};
+
+class TObjUpright : public TObjBase, public TObjKindCount<TObjUpright> {
+ public:
+  // Logged as "TObjUpright(model, radius)". Construct only while
+  // TObjBase::canCreate holds.
+  TObjUpright(const char* model, float radius);
+  ~TObjUpright() override;
+  void calc() override;
+
+  VrbObjModulePhysicsCore m_Core;
 };
 
 class TObjAnimalChicken : public TObjBase, public TObjKindCount<TObjAnimalChicken> {
@@ -103,6 +117,11 @@ class TObjStage : public TObjBase, public TObjKindCount<TObjStage> {
   void calc() override;
 
   VrbObjModulePhysicsCore m_core;
+
+  // A push with a world-space force at a world point. Logged as
+  // "TObjStage::s_addForceWorld(px, py, pz, fx, fy, fz)" with the body
+  // (null when there is none, when the push does nothing).
+  static void s_addForceWorld(ov::_sSerial::_sVector3d pos, ov::_sSerial::_sVector3d force);
 
   // The single moving stage body, or null.
   static TObjStage* s_pTObjStage;

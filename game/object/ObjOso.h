@@ -6,18 +6,67 @@
 // The breakables go through the breakable-scenery manager (g_pOsoManager):
 // without one they say so on the game console and make nothing.
 //
+// The bosses' props: the frog boss's gas bottle (OsoSight.h), its thrown
+// spheres and crates (counted by TObjSphere::s_iCount and
+// TObjUpright::s_iCount), and the spider boss's mushrooms, which follow a
+// matrix of the boss while it lives.
+//
+//   TObjOsoMushroom* m = new_ObjOsoMushroom(&chest, boss->getTaskID());
+//   m->m_Core.m_matAttachOffset.m[1][3] = 10;   // world = chest x offset
+//   if (m->m_Life.isDeath()) ...                // once it is shot off
+//
+// A factory with no game task manager to join makes nothing and says so.
+//
 // Stand-in: what it leaves out. No breakable is built (the manager only
 // counts what it was asked for) and the gun is a still sphere prop
 // ("ny_fal.efo", radius 4) depending on the owner: no launch or spin; no
-// dropped prop is built.
+// dropped prop is built. The frog boss's thrown props are still bodies at
+// the game camera's position with a life of 30 s (no random row, launch,
+// tilt or death props); the gas bottle is not thrown. A mushroom neither
+// grows nor sways and has no shootable sphere: it dies only through
+// shotDead, then falls free for 5 s.
 //
 // Main thread only.
 #pragma once
 
 #include "engine/math/Matrix.h"
+#include "game/object/ObjBase.h"
+#include "game/object/ObjModuleLife.h"
+#include "game/object/ObjPhysicsCore.h"
+
+class TObjOsoGasbombe;
 
 // A flying gun prop depending on the owner task (-1: free).
 void new_ObjOsoSphere_BossFrogGun(int ownerId);
+// The frog boss's thrown props for the owner task (-1: none): a gas bottle
+// (returned; null when none could be made), a sphere prop and a crate.
+// Logged as "new_ObjOsoGasbombe_BossFrog(owner)" and the like.
+TObjOsoGasbombe* new_ObjOsoGasbombe_BossFrog(int ownerId);
+void new_ObjOsoSphere_BossFrog(int ownerId);
+void new_ObjOsoUpright_BossFrog(int ownerId);
+
+class TObjOsoMushroom : public TObjBase, public TObjKindCount<TObjOsoMushroom> {
+ public:
+  static constexpr float kFallTime = 5.0f;  // seconds a shot-off mushroom lasts
+
+  // Logged as "TObjOsoMushroom(model)". Construct only while
+  // TObjBase::canCreate holds.
+  explicit TObjOsoMushroom(const char* model);
+  ~TObjOsoMushroom() override;
+  void calc() override;
+  // Shot off: its life module counts the death, the body lets go.
+  void shotDead();
+
+  VrbObjModulePhysicsCore m_Core;  // m_matAttachOffset: the offset matrix
+  VrbObjModuleLife m_Life;
+};
+
+// A mushroom following `matrix` x its offset matrix while the owner task
+// lives (it ends with the owner; -1: for ever). Logged as
+// "new_ObjOsoMushroom(x, y, z, owner)" with the matrix's translation; a
+// null matrix is refused on the console (null, "null" in the line).
+TObjOsoMushroom* new_ObjOsoMushroom(ov::_sSerial::_sMatrix34* matrix, int ownerId);
+
 // The signboard set (logged "new_OsoKanban()").
 void new_OsoKanban();
 // A small and a large stalactite at the matrix (logged with its

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/task/IdManager.h"
@@ -14,6 +15,7 @@
 #include "game/object/ObjAiAM.h"
 #include "game/object/ObjDecoration.h"
 #include "game/object/ObjOso.h"
+#include "game/object/OsoSight.h"
 #include "game/shell/TaskSystem.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
@@ -311,6 +313,140 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   EXPECT_EQ(g_iVrbObjSoundMode, 1);
 }
 
+// The gas bottle's death callback: what it saw.
+TObjOsoGasbombe* g_calledWith = nullptr;
+int g_calls = 0;
+void onBroken(void* bottle) {
+  g_calledWith = static_cast<TObjOsoGasbombe*>(bottle);
+  ++g_calls;
+}
+
+TEST_F(GameObjects, TheStagePushIsLoggedWithTheBodyOrWithout) {
+  TObjStage::s_addForceWorld({1, 2, 3}, {0, -0.4f, 0});
+  EXPECT_EQ(g_standInLog.last().text, "TObjStage::s_addForceWorld(1, 2, 3, 0, -0.4, 0)");
+  EXPECT_EQ(g_standInLog.last().pObject, nullptr);
+  new_ObjStage();
+  TObjStage::s_addForceWorld({0, 0, 0}, {0, -0.2f, 0});
+  EXPECT_EQ(g_standInLog.last().pObject, TObjStage::s_pTObjStage);
+  del_ObjStage();
+  frames(1);
+}
+
+TEST_F(GameObjects, TheFrogBossPropsAreCountedUntilTheyEnd) {
+  const int spheres = TObjSphere::s_iCount;
+  const int uprights = TObjUpright::s_iCount;
+  new_ObjOsoSphere_BossFrog(-1);
+  new_ObjOsoUpright_BossFrog(7);
+  new_ObjOsoUpright_BossFrog(7);
+  EXPECT_EQ(TObjSphere::s_iCount, spheres + 1);
+  EXPECT_EQ(TObjUpright::s_iCount, uprights + 2);
+  EXPECT_EQ(g_standInLog.find("new_ObjOsoUpright_BossFrog")->text, "new_ObjOsoUpright_BossFrog(7)");
+  static_cast<TObjBase*>(const_cast<void*>(g_standInLog.find("new_ObjOsoUpright_BossFrog")->pObject))
+      ->setTerminate(true);
+  frames(1);
+  EXPECT_EQ(TObjUpright::s_iCount, uprights + 1);
+  frames(30 * 60);  // their life
+  EXPECT_EQ(TObjSphere::s_iCount, spheres);
+  EXPECT_EQ(TObjUpright::s_iCount, uprights);
+}
+
+TEST_F(GameObjects, AGasBottleBreaksOnceCallingItsCallbackWithItself) {
+  TObjOsoGasbombe* gas = new_ObjOsoGasbombe_BossFrog(3);
+  ASSERT_NE(gas, nullptr);
+  EXPECT_EQ(TObjOsoGasbombe::s_iCount, 1);
+  EXPECT_EQ(g_standInLog.find("new_ObjOsoGasbombe_BossFrog")->pObject, gas);
+  EXPECT_TRUE(alive(gas->m_iID));
+  EXPECT_EQ(gas->m_Life.m_fEnemyPow, 300.0f);
+  gas->m_Life.m_fEnemyPow = 1000.0f;  // the frog's blast
+  gas->setSightTimer(600, 600);
+  EXPECT_EQ(gas->m_fAliveTime, 15.0f);
+  gas->setSightTimer(-1, 5);
+  EXPECT_EQ(gas->m_fAliveTime, 15.0f);
+  EXPECT_TRUE(m_console.contains("TObjOsoGasbombe::setSightTimer: negative count (-1, 5) refused"));
+
+  g_calls = 0;
+  gas->setDeathCallbackFunction(onBroken);
+  gas->shotDead(1);
+  gas->shotDead(0);
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(g_calledWith, gas);
+  EXPECT_EQ(gas->m_iBreakPlayerID, 1);
+  EXPECT_TRUE(gas->m_Life.isDeath());
+  const int id = gas->m_iID;
+  frames(1);
+  EXPECT_FALSE(alive(id));
+  EXPECT_EQ(TObjOsoGasbombe::s_iCount, 0);
+
+  // No callback: nothing called; a player out of range is said and kept as
+  // none.
+  TObjOsoGasbombe* quiet = new_ObjOsoGasbombe_BossFrog(-1);
+  quiet->shotDead(4);
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(quiet->m_iBreakPlayerID, -1);
+  EXPECT_TRUE(m_console.contains("TObjOsoGasbombe::shotDead: no player 4"));
+  frames(1);
+
+  // The gather impact: the flag cleared, the bodies near the point pushed
+  // out and up, the far ones left.
+  TObjSphere* near = new TObjSphere("a.efo", 1.0f, TObjSphere::SHADE_NONE);
+  TObjSphere* far = new TObjSphere("b.efo", 1.0f, TObjSphere::SHADE_NONE);
+  near->m_Core.m_matWorld = translation(10, 0, 0);
+  far->m_Core.m_matWorld = translation(200, 0, 0);
+  TVrbObjModulePhysicsCoreTerminal::add(&near->m_Core, near->m_iID);
+  TVrbObjModulePhysicsCoreTerminal::add(&far->m_Core, far->m_iID);
+  TObjOsoGasbombe::s_bGather = true;
+  TObjOsoGasbombe::s_vGather = {0, 0, 0};
+  TObjOsoGasbombe::setGatherPosImpact(50, 50, 100);
+  EXPECT_FALSE(TObjOsoGasbombe::s_bGather);
+  EXPECT_GT(near->m_Core.m_vVelocity.x, 0.0f);
+  EXPECT_EQ(near->m_Core.m_vVelocity.y, 50.0f);
+  EXPECT_EQ(far->m_Core.m_vVelocity.y, 0.0f);
+  near->setTerminate(true);
+  far->setTerminate(true);
+  frames(2);
+}
+
+TEST_F(GameObjects, AMushroomFollowsItsOwnersMatrixUntilShotOffOrTheOwnerEnds) {
+  Owner owner;
+  _sMatrix34 chest = translation(5, 6, 7);
+  TObjOsoMushroom* m = new_ObjOsoMushroom(&chest, static_cast<int>(owner.id));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(g_standInLog.find("new_ObjOsoMushroom")->text,
+            "new_ObjOsoMushroom(5, 6, 7, " + std::to_string(owner.id) + ")");
+  m->m_Core.m_matAttachOffset = translation(0, 10, 0);
+  frames(3);
+  chest = translation(-5, 0, 1);
+  frames(1);
+  EXPECT_EQ(m->m_Core.m_matWorld.m[0][3], -5.0f);
+  EXPECT_EQ(m->m_Core.m_matWorld.m[1][3], 10.0f);
+  EXPECT_FALSE(m->m_Life.isDeath());
+
+  // Shot off: dead at once, gone after its fall.
+  m->shotDead();
+  EXPECT_TRUE(m->m_Life.isDeath());
+  frames(5 * 60 - 1);
+  EXPECT_EQ(TObjOsoMushroom::s_iCount, 1);
+  frames(2);
+  EXPECT_EQ(TObjOsoMushroom::s_iCount, 0);
+
+  // A living one ends with its owner; a stale owner ends it at once.
+  TObjOsoMushroom* second = new_ObjOsoMushroom(&chest, static_cast<int>(owner.id));
+  frames(2);
+  EXPECT_EQ(TObjOsoMushroom::s_iCount, 1);
+  EXPECT_FALSE(second->m_Life.isDeath());
+  owner.end();
+  frames(2);
+  EXPECT_EQ(TObjOsoMushroom::s_iCount, 0);
+  new_ObjOsoMushroom(&chest, static_cast<int>(owner.id));
+  frames(2);
+  EXPECT_EQ(TObjOsoMushroom::s_iCount, 0);
+
+  // No matrix: refused.
+  EXPECT_EQ(new_ObjOsoMushroom(nullptr, -1), nullptr);
+  EXPECT_TRUE(m_console.contains("new_ObjOsoMushroom: no matrix to follow"));
+  EXPECT_EQ(g_standInLog.last().text, "new_ObjOsoMushroom(null, -1)");
+}
+
 TEST_F(GameObjects, WithoutATaskManagerFactoriesMakeNothing) {
   delete m_manager;
   m_manager = nullptr;
@@ -328,8 +464,13 @@ TEST_F(GameObjects, WithoutATaskManagerFactoriesMakeNothing) {
   del_ObjStage();
   new_ObjOsoSphere_BossFrogGun(5);
   new_OsoShounyuM(m);
+  EXPECT_EQ(new_ObjOsoGasbombe_BossFrog(5), nullptr);
+  new_ObjOsoSphere_BossFrog(5);
+  new_ObjOsoUpright_BossFrog(5);
+  EXPECT_EQ(new_ObjOsoMushroom(&m, 5), nullptr);
   for (const SStandInCall& call : g_standInLog.calls()) EXPECT_EQ(call.pObject, nullptr) << call.text;
-  EXPECT_EQ(g_standInLog.calls().size(), 9u);
+  EXPECT_EQ(g_standInLog.calls().size(), 13u);
+  EXPECT_TRUE(m_console.contains("new_ObjOsoGasbombe_BossFrog: no game task manager to join"));
   EXPECT_TRUE(m_console.contains("new_ObjAnim: no game task manager to join"));
   EXPECT_TRUE(m_console.contains("g_NewObjSound: no game task manager to join"));
 }

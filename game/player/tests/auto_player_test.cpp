@@ -16,6 +16,7 @@
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/ActionSequence.h"
 #include "game/object/ArrangeObject.h"
+#include "game/object/ObjOso.h"
 #include "game/object/OsoSight.h"
 #include "game/screens/GameParam.h"
 #include "game/shell/debug/DebugContext.h"
@@ -177,7 +178,7 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TObjOsoGasbombe bomb;
+    TObjOsoGasbombe& bomb = *new_ObjOsoGasbombe_BossFrog(-1);
     TObjOsoDrumcan can;
     show(bomb.m_Sight, &prop);
     show(can.m_Sight, &prop);
@@ -211,6 +212,7 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
     }
     expectAt(search(one), c.want);
     end(made);
+    bomb.setTerminate(true);
   }
   // A boss's set that is on but shows no sight gives the centre.
   auto* b = boss<VRBEnemyBossBase>(centre, 20);
