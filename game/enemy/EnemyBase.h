@@ -415,8 +415,9 @@ class VRBEnemyBase {
   const ov::_sSerial::_sMatrix34* modelMatrix() const;
 };
 
-// The air-time rows the species pick their blows from: the first field is
-// the blow length in frames (-1: the air manager's own time for the type);
-// the other fields are unread.
+// The air-time rows the species pick their blows from: the blow length in
+// frames (-1: the air manager's own time for the type); the blow types of
+// air set A for targets 0, 1 and 2; the same for set B; a spare word. Rows
+// 0 and 3 carry no blow types (0).
 inline constexpr int kEnemyAirTimeRows = 4;
 extern const s32 enemy_air_time_data[kEnemyAirTimeRows][8];

@@ -49,8 +49,9 @@ void VRBEnemyBase::SpecialCtrlSetAir(int type, int time) {
 void VRBEnemyBase::SpecialCtrlSetAir(int type) { SpecialCtrlSetAir(type, kAirDefaultTime); }
 
 const s32 enemy_air_time_data[kEnemyAirTimeRows][8] = {
+    // length  set A: targets 0, 1, 2   set B: targets 0, 1, 2   spare
     {-1, 0, 0, 0, 0, 0, 0, 0},
-    {15, 0, 0, 0, 0, 0, 0, 0},
-    {30, 0, 0, 0, 0, 0, 0, 0},
+    {15, 6, 7, 5, 15, 16, 14, 0},
+    {30, 9, 10, 8, 18, 19, 17, 0},
     {60, 0, 0, 0, 0, 0, 0, 0},
 };

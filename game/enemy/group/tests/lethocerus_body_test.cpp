@@ -91,15 +91,22 @@ TEST(LethocerusTables, RecordSequencesAnimationsCollisionAndAir) {
     EXPECT_STREQ(Collision_Lethocerus[i].m_pFileName, files[i][0]);
     EXPECT_STREQ(Collision_Lethocerus[i].m_pJointName, files[i][1]);
   }
-  // Air type and air-time row by air ID; the air-time rows' blow lengths.
+  // Air type and air-time row by air ID; the air-time rows whole.
   const int air[3][2] = {{0, 0}, {4, 3}, {4, 3}};
   for (int id = 0; id < 3; ++id) {
     EXPECT_EQ(DataLethocerus_SeatVib[id][4], air[id][0]);
     EXPECT_EQ(DataLethocerus_SeatVib[id][5], air[id][1]);
     for (int c : {0, 1, 2, 3, 6, 7}) EXPECT_EQ(DataLethocerus_SeatVib[id][c], -1);
   }
-  EXPECT_EQ(enemy_air_time_data[0][0], -1);
-  EXPECT_EQ(enemy_air_time_data[3][0], 60);
+  const s32 airTime[kEnemyAirTimeRows][8] = {
+      {-1, 0, 0, 0, 0, 0, 0, 0},
+      {15, 6, 7, 5, 15, 16, 14, 0},
+      {30, 9, 10, 8, 18, 19, 17, 0},
+      {60, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (int row = 0; row < kEnemyAirTimeRows; ++row) {
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(enemy_air_time_data[row][c], airTime[row][c]) << row << ", " << c;
+  }
 }
 
 TEST(LethocerusAngles, YawFromOneHorizontalPointTowardAnother) {
