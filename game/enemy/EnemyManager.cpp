@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "engine/task/IdManager.h"
 #include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemySample.h"
 #include "game/enemy/EnemySetup.h"
+#include "game/enemy/SpeciesStandIn.h"
 #include "game/enemy/ai/EnemyAiFactories.h"
 #include "game/enemy/boss/EnemyBossFactories.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
@@ -53,40 +55,53 @@ VRBEnemyBase* flowerS(const _sMatrix34& m, const VRBEnemyOptionData* o) {
 }
 VRBEnemyBase* sample(const _sMatrix34& m, const VRBEnemyOptionData* o) { return new_EnemySample(m, o); }
 
-// One factory per kind, in the order of the kind list; null: the kind is
-// never created by kind.
-const std::array<Factory, VRB_ENEMY_KIND_NUM> kFactories = std::to_array<Factory>({
-    nullptr,              // btfly_mini
-    new_Dango,            // dango
-    new_Dango,            // dango_white
-    new_Dragonfly,        // dragonfly
-    new_FishMicro,        // fish_micro
-    fleas,                // flea: a flea manager, no enemy
-    new_EnemyFrogNormal,  // frog
-    new_EnemyGerris,      // gerris
-    new_Horsefly,         // horsefly
-    new_EnemyLethocerus,  // lethocerus
-    new_Leech,            // leech
-    nullptr,              // seed
-    new_Sphere,           // sphere
-    new_Spider,           // spider
-    new_Spider360,        // spider360
-    new_Spider360p,       // spider360p
-    new_Spider360amenbo,  // spider360amenbo
-    new_Spider5,          // spider5
-    new_SpiderWaterA,     // water_spider_a
-    new_SpiderWaterB,     // water_spider_b
-    new_EnemyBossBtfly,   // bossBtfly
-    new_BossFrog,         // bossFrog
-    new_BossSpiderAuto,   // bossSpider
-    new_EnemyBossMantis,  // boss_mantis
-    new_EnemyBossPlant,   // boss_plant
-    armA,                 // plant_arm_a
-    armB,                 // plant_arm_b
-    flowerL,              // plant_flower_l
-    flowerS,              // plant_flower_s
-    sample,               // sample
-    new_EnemySpiderWC,    // spiderwc
+// What the creation by kind adds to its log line after the option, as the
+// kind's factory does (the plant parts' parent, owner and slot; the next
+// spider of kind 30's index and group).
+std::string noExtra() { return {}; }
+std::string plantPart() { return ", null, -1, -1"; }
+std::string plantArmB() { return ", null, -1, -1, 1"; }
+std::string spiderWC() { return TEnemySpiderWC::creationText(); }
+
+struct FactoryRow {
+  Factory make;       // null: the kind is never created by kind
+  const char* name;   // the factory's name in the log
+  std::string (*extra)();
+};
+
+// One row per kind, in the order of the kind list.
+const std::array<FactoryRow, VRB_ENEMY_KIND_NUM> kFactories = std::to_array<FactoryRow>({
+    {nullptr, nullptr, noExtra},                                 // btfly_mini
+    {new_Dango, "new_Dango", noExtra},                           // dango
+    {new_Dango, "new_Dango", noExtra},                           // dango_white
+    {new_Dragonfly, "new_Dragonfly", noExtra},                   // dragonfly
+    {new_FishMicro, "new_FishMicro", noExtra},                   // fish_micro
+    {fleas, "new_EnemyFleaManager", noExtra},                    // flea: a flea manager, no enemy
+    {new_EnemyFrogNormal, "new_EnemyFrogNormal", noExtra},       // frog
+    {new_EnemyGerris, "new_EnemyGerris", noExtra},               // gerris
+    {new_Horsefly, "new_Horsefly", noExtra},                     // horsefly
+    {new_EnemyLethocerus, "new_EnemyLethocerus", noExtra},       // lethocerus
+    {new_Leech, "new_Leech", noExtra},                           // leech
+    {nullptr, nullptr, noExtra},                                 // seed
+    {new_Sphere, "new_Sphere", noExtra},                         // sphere
+    {new_Spider, "new_Spider", noExtra},                         // spider
+    {new_Spider360, "new_Spider360", noExtra},                   // spider360
+    {new_Spider360p, "new_Spider360p", noExtra},                 // spider360p
+    {new_Spider360amenbo, "new_Spider360amenbo", noExtra},       // spider360amenbo
+    {new_Spider5, "new_Spider5", noExtra},                       // spider5
+    {new_SpiderWaterA, "new_SpiderWaterA", noExtra},             // water_spider_a
+    {new_SpiderWaterB, "new_SpiderWaterB", noExtra},             // water_spider_b
+    {new_EnemyBossBtfly, "new_EnemyBossBtfly", noExtra},         // bossBtfly
+    {new_BossFrog, "new_BossFrog", noExtra},                     // bossFrog
+    {new_BossSpiderAuto, "new_BossSpiderAuto", noExtra},         // bossSpider
+    {new_EnemyBossMantis, "new_EnemyBossMantis", noExtra},       // boss_mantis
+    {new_EnemyBossPlant, "new_EnemyBossPlant", noExtra},         // boss_plant
+    {armA, "new_EnemyPlantArmA", plantPart},                     // plant_arm_a
+    {armB, "new_EnemyPlantArmB", plantArmB},                     // plant_arm_b
+    {flowerL, "new_EnemyPlantFlowerL", plantPart},               // plant_flower_l
+    {flowerS, "new_EnemyPlantFlowerS", plantPart},               // plant_flower_s
+    {sample, "new_EnemySample", noExtra},                        // sample
+    {new_EnemySpiderWC, "new_EnemySpiderWC", spiderWC},          // spiderwc
 });
 
 void setColumn(_sMatrix34* m, int column, const _sVector3d& v) {
@@ -203,12 +218,20 @@ void TEnemyManager::terminateEnemy(VRBEnemyBase* enemy) {
 }
 
 VRBEnemyBase* TEnemyManager::createEnemy(int kind, const _sMatrix34& matrix, const VRBEnemyOptionData* option) {
-  const Factory factory = vrbIsEnemyKind(kind) ? kFactories[kind] : nullptr;
-  if (factory == nullptr) {
+  const FactoryRow* row = vrbIsEnemyKind(kind) ? &kFactories[kind] : nullptr;
+  if (row == nullptr || row->make == nullptr) {
     g_dbgConsole.errPrintf("cannot createEnemy [%s(%d)]\n", VRBEnemyBase::getEnemyName(kind), kind);
     return nullptr;
   }
-  return factory(matrix, option);
+  // The tests' species maker first; the kinds it does not take get their
+  // factory.
+  if (const VRBSpeciesMaker maker = vrbGetSpeciesMaker()) {
+    if (VRBEnemyBase* made = maker(kind, matrix, option)) {
+      vrbLogSpeciesCall(made, row->name, kind, matrix, option, row->extra().c_str());
+      return made;
+    }
+  }
+  return row->make(matrix, option);
 }
 
 VRBEnemyBase* TEnemyManager::createEnemy(int kind, const _sVector3d& position, const _sVector3d& angles,

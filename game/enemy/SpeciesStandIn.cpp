@@ -23,10 +23,14 @@ std::string describe(const VRBEnemyOptionData* option) {
 void vrbSetSpeciesMaker(VRBSpeciesMaker maker) { s_maker = maker; }
 VRBSpeciesMaker vrbGetSpeciesMaker() { return s_maker; }
 
+void vrbLogSpeciesCall(const VRBEnemyBase* made, const char* factory, int kind, const ov::_sSerial::_sMatrix34& matrix,
+                       const VRBEnemyOptionData* option, const char* extra) {
+  g_standInLog.add(made, "%s(%d, %g, %g, %g, %s%s)", factory, kind, matrix.m[0][3], matrix.m[1][3], matrix.m[2][3],
+                   describe(option).c_str(), extra != nullptr ? extra : "");
+}
+
 VRBEnemyBase* vrbSpeciesStandIn(const char* factory, int kind, const ov::_sSerial::_sMatrix34& matrix,
                                 const VRBEnemyOptionData* option, const char* extra) {
-  VRBEnemyBase* enemy = s_maker != nullptr ? s_maker(kind, matrix, option) : nullptr;
-  g_standInLog.add(enemy, "%s(%d, %g, %g, %g, %s%s)", factory, kind, matrix.m[0][3], matrix.m[1][3], matrix.m[2][3],
-                   describe(option).c_str(), extra);
-  return enemy;
+  vrbLogSpeciesCall(nullptr, factory, kind, matrix, option, extra);
+  return nullptr;
 }

@@ -6,9 +6,8 @@
 // the set-up receiver's words 1-3, fp to words 4-7.
 //
 // Stand-in: what it leaves out. The bosses: each factory logs its call and
-// returns what the installed species maker builds
-// (game/enemy/SpeciesStandIn.h); the command logs its call with the seven
-// words.
+// makes nothing (game/enemy/SpeciesStandIn.h); the command logs its call
+// with the seven words.
 //
 // Main thread only.
 #pragma once

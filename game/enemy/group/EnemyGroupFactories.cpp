@@ -1,6 +1,7 @@
 #include "game/enemy/group/EnemyGroupFactories.h"
 
 #include <cstdio>
+#include <string>
 
 #include "game/enemy/SpeciesStandIn.h"
 #include "game/shell/util/StandInLog.h"
@@ -46,11 +47,14 @@ VRB_GROUP_FACTORY(new_SpiderWaterA, 18)
 VRB_GROUP_FACTORY(new_SpiderWaterB, 19)
 #undef VRB_GROUP_FACTORY
 
-VRBEnemyBase* new_EnemySpiderWC(const _sMatrix34& m, const VRBEnemyOptionData* o) {
+std::string TEnemySpiderWC::creationText() {
   char text[64];
-  std::snprintf(text, sizeof text, ", index %d group %d", TEnemySpiderWC::EnemySpiderWC_Index,
-                TEnemySpiderWC::EnemySpiderWC_Group);
-  return vrbSpeciesStandIn("new_EnemySpiderWC", 30, m, o, text);
+  std::snprintf(text, sizeof text, ", index %d group %d", EnemySpiderWC_Index, EnemySpiderWC_Group);
+  return text;
+}
+
+VRBEnemyBase* new_EnemySpiderWC(const _sMatrix34& m, const VRBEnemyOptionData* o) {
+  return vrbSpeciesStandIn("new_EnemySpiderWC", 30, m, o, TEnemySpiderWC::creationText().c_str());
 }
 
 void EnemySpiderCommand(int* ip, float* fp) { command("EnemySpiderCommand", ip, fp); }

@@ -24,13 +24,14 @@
 // species' creation statics and its option record's own fields after the
 // option, as
 //   "new_EnemyLethocerus(9, x, y, z, null, reset 1 vpos (0, 0, 0) ...)"
-// and returns what the installed species maker builds
-// (game/enemy/SpeciesStandIn.h). The family
+// and makes nothing (game/enemy/SpeciesStandIn.h). The family
 // set-ups and resets and the commands only log their calls. The water spider's debug
 // switch and attack band are its statics as the species will keep them.
 //
 // Main thread only.
 #pragma once
+
+#include <string>
 
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
@@ -72,6 +73,9 @@ class TEnemySpiderWC {
  public:
   static inline int EnemySpiderWC_Index = 0;
   static inline int EnemySpiderWC_Group = 0;
+  // ", index I group G": the statics the next creation takes, as its log
+  // line shows them.
+  static std::string creationText();
 };
 
 void EnemyHorseflyCommand(int* ip, float* fp);

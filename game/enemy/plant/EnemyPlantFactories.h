@@ -4,8 +4,8 @@
 // the parent's matrix (null: none), the parent's task ID and its slot.
 //
 // Stand-in: what it leaves out. The plant boss and its parts: each factory
-// logs its call, the part's parent arguments after the option, and returns
-// what the installed species maker builds (game/enemy/SpeciesStandIn.h).
+// logs its call, the part's parent arguments after the option, and makes
+// nothing (game/enemy/SpeciesStandIn.h).
 // The plant boss's script command (it advances the boss's script step; ip
 // points to the set-up receiver's words 1-3, fp to words 4-7) logs its
 // call with the seven words.

@@ -1,6 +1,7 @@
 // The enemy framework's tests' ground: a game task manager of their own, the
-// random generator reseeded, the stand-in log emptied, the console collected, the test species behind the
-// factories and an enemy manager.
+// random generator reseeded, the stand-in log emptied, the console
+// collected, the test species as the species maker (spiders and bosses made
+// by kind are test enemies) and an enemy manager.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -68,10 +69,9 @@ class EnemyFixture : public testing::Test {
     *g_dbgConsole.getDebugOutFlag() = false;
   }
 
-  // An enemy of the kind through the manager's matrix form.
-  TTestEnemy* spawn(int kind, float x = 0, float y = 0, float z = 0) {
-    return dynamic_cast<TTestEnemy*>(gEnemyManager_createEnemy(kind, at(x, y, z), nullptr));
-  }
+  // A test enemy of the kind, made directly (whether the kind's species is
+  // real or not); the manager registers it.
+  TTestEnemy* spawn(int kind, float x = 0, float y = 0, float z = 0) { return new TTestEnemy(kind, at(x, y, z)); }
   void frame() { m_tasks->execute(); }
   int said(const std::string& text) const {
     int n = 0;

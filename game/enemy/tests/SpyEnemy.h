@@ -42,7 +42,7 @@ class TSpyEnemy : public TTestEnemy {
   ~TSpyEnemy() override { ++s_iDestroyed; }
 
   static VRBEnemyBase* make(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option) {
-    return new TSpyEnemy(kind, matrix, option);
+    return takes(kind) ? new TSpyEnemy(kind, matrix, option) : nullptr;
   }
   static inline int s_iDestroyed = 0;
 

@@ -6,7 +6,7 @@
 // play. Its shot-collision sphere (radius kSphereRadius, type ENEMY) sits
 // on m_mtxWorld, which follows the move module's position each frame.
 //
-//   vrbSetSpeciesMaker(TTestEnemy::make);   // factories build test enemies
+//   vrbSetSpeciesMaker(TTestEnemy::make);   // spiders and bosses by kind are test enemies
 //   auto* e = new TTestEnemy(3, matrix);     // or directly, in a task manager
 //
 // Its calc counts its frames and, with m_bFrame set, runs the container's
@@ -38,9 +38,13 @@ class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
     init(kind, matrix, option);
   }
 
-  // The species maker of the stand-in factories (SpeciesStandIn.h).
+  // The kinds the tests' species maker takes: the spiders and the bosses
+  // (13 to 28 and 30); the others get their own species.
+  static bool takes(int kind) { return (kind >= 13 && kind <= 28) || kind == 30; }
+  // The species maker asked first by the enemy manager's creation by kind
+  // (SpeciesStandIn.h): a test enemy of the kinds it takes, null for others.
   static VRBEnemyBase* make(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option) {
-    return new TTestEnemy(kind, matrix, option);
+    return takes(kind) ? new TTestEnemy(kind, matrix, option) : nullptr;
   }
 
   static constexpr float kSphereRadius = 5.0f;

@@ -383,7 +383,7 @@ TEST_F(EnemyLife, AreaDamageKillsThroughTheFrames) {
     for (const std::string& line : console.lines()) n += line.find("  SCORE: KILL BY NOT PLAYER") != std::string::npos ? 1 : 0;
     return n;
   };
-  TSpyEnemy* e = dynamic_cast<TSpyEnemy*>(spawn(13, 0, 0, 0));
+  TSpyEnemy* e = dynamic_cast<TSpyEnemy*>(gEnemyManager_createEnemy(13, at(0, 0, 0), nullptr));
   ASSERT_NE(e, nullptr);
   // The set-up's script waits for one death from now on.
   VRBEventModule* watch = g_pEnemySetup->m_pEventWatch;

@@ -13,6 +13,7 @@
 #include "game/collision/CollisionGridModule.h"
 #include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyBase.h"
+#include "game/enemy/EnemySample.h"
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/group/EnemyHorsefly.h"
@@ -121,6 +122,52 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
   EXPECT_EQ(said("cannot createEnemy [unknown(31)]"), 1);
   EXPECT_EQ(gEnemyManager_createEnemy(-4, at(0, 0, 0), nullptr), nullptr);
   EXPECT_EQ(said("cannot createEnemy [unknown(-4)]"), 1);
+}
+
+// A maker that takes only the reference species (kind 29), and one that
+// takes nothing.
+VRBEnemyBase* makeSample(int kind, const _sMatrix34& m, const VRBEnemyOptionData* o) {
+  return kind == 29 ? new TTestEnemy(kind, m, o) : nullptr;
+}
+VRBEnemyBase* makeNothing(int, const _sMatrix34&, const VRBEnemyOptionData*) { return nullptr; }
+
+TEST_F(EnemyManager, TheSpeciesMakerIsAskedFirstAndAnswersOnlyForItsKinds) {
+  struct Case {
+    const char* what;
+    VRBSpeciesMaker maker;
+    bool testEnemy;  // the maker's enemy and a log line; else the real species
+  };
+  const Case cases[] = {
+      {"a maker that takes the kind", makeSample, true},
+      {"a maker that answers null", makeNothing, false},
+      {"no maker", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vrbSetSpeciesMaker(c.maker);
+    g_standInLog.clear();
+    VRBEnemyBase* e = gEnemyManager_createEnemy(29, at(1, 2, 3), nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->getKind(), 29);
+    EXPECT_EQ(dynamic_cast<TTestEnemy*>(e) != nullptr, c.testEnemy);
+    EXPECT_EQ(dynamic_cast<TEnemySample*>(e) != nullptr, !c.testEnemy);
+    if (c.testEnemy) {
+      ASSERT_EQ(g_standInLog.calls().size(), 1u);
+      EXPECT_EQ(g_standInLog.last().text, "new_EnemySample(29, 1, 2, 3, null)");
+      EXPECT_EQ(g_standInLog.last().pObject, e);
+    } else {
+      EXPECT_TRUE(g_standInLog.calls().empty());
+    }
+  }
+  // The fixture's maker leaves the other real kinds to their species and
+  // makes the stand-in kinds' enemies, logged with their factories' extras.
+  vrbSetSpeciesMaker(TTestEnemy::make);
+  EXPECT_EQ(dynamic_cast<TTestEnemy*>(gEnemyManager_createEnemy(29, at(0, 0, 0), nullptr)), nullptr);
+  TEnemySpiderWC::EnemySpiderWC_Index = 2;
+  TEnemySpiderWC::EnemySpiderWC_Group = 7;
+  EXPECT_NE(dynamic_cast<TTestEnemy*>(gEnemyManager_createEnemy(30, at(0, 0, 0), nullptr)), nullptr);
+  EXPECT_EQ(g_standInLog.last().text, "new_EnemySpiderWC(30, 0, 0, 0, null, index 2 group 7)");
+  TEnemySpiderWC::EnemySpiderWC_Index = TEnemySpiderWC::EnemySpiderWC_Group = 0;
 }
 
 TEST_F(EnemyManager, TheAnglesFormBuildsRyRxRz) {
