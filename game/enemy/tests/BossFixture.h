@@ -84,6 +84,7 @@ class BossRig : public EnemyCabinet {
     b.triangle({-5, -5, 0}, {5, 5, 0}, {5, -5, 0});
     bank->add("collision/enemy/tt_spider_a/col_colli_j_chest.pvo",
              collisionFileBytes(vrbColliTools::makeCollisionObject(b.words()), dir.file("chest.pvo")));
+    addSpeciesFiles();
     for (const char* name : {"a_first", "mn_boss_cutter01", "ok_sp_game"}) {
       banktest::LayoutPair pair = banktest::layoutPair("menu", 24);
       bank->add(std::string("system/other/fenwirth/") + name + ".fnd", std::move(pair.fnd));
@@ -91,6 +92,9 @@ class BossRig : public EnemyCabinet {
     }
     ASSERT_TRUE(bank->open());
   }
+
+  // A suite's own species files, added before the bank opens.
+  virtual void addSpeciesFiles() {}
 
   TTestBoss* boss(int kind = 20) { return new TTestBoss(kind, at(0, 0, -50)); }
   void frame() {
@@ -102,6 +106,11 @@ class BossRig : public EnemyCabinet {
   }
   // A player's shot from (0, y, 0) down -z; the answer's type word.
   static int shoot(float y, float power, int player = 0, u32 user = 0) {
+    return shootLine({0, y, -100}, {0, y, 0}, power, player, user);
+  }
+  // A player's shot along the segment, as the gun's query reports it.
+  static int shootLine(const ov::_sSerial::_sVector3d& a, const ov::_sSerial::_sVector3d& b, float power,
+                       int player = 0, u32 user = 0) {
     static s32 shotId = 0;
     VRBCollisionCheckModule shot;
     shot.m_iFlags = VRBCollisionCheckModule::FLAG_REPORT |
@@ -109,7 +118,7 @@ class BossRig : public EnemyCabinet {
     shot.m_fPower = power;
     shot.m_iShotID = ++shotId;
     shot.m_uUserWord = user;
-    return shot.getCollisionL({0, y, -100}, {0, y, 0});
+    return shot.getCollisionL(a, b);
   }
   int said(const std::string& text) const {
     int n = 0;
