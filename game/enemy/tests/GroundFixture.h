@@ -60,4 +60,31 @@ struct BenchGround : FixtureGround {
                       "bench") {}
 };
 
+// The arena's world, in 100 x 100 cells around the origin:
+//   x -100..0,  z -100..0: level ground at y = 0, walled at x = -100 (from
+//                          y = 0 up to 50, facing +x) by an enemy wall
+//                          that is also a 360-degree land (kinds 0x4000 and
+//                          0x20000, a pass-through wall for the shots);
+//   x 0..100,   z -100..0: a slope rising 30 degrees toward +x from y = 0
+//                          at x = 0 (normal (-1/2, sqrt(3)/2, 0));
+//   x -100..0,  z 0..100:  a hole: nothing at all;
+//   x 0..100,   z 0..100:  water at y = 0 with a boat deck of ground at
+//                          y = kDeck over x, z 25..75.
+struct ArenaGround : FixtureGround {
+  static constexpr u32 kColourEnemyWall360 = 0x80323241u;  // ENEMYWALL, THROUGH, LAND360
+  static constexpr float kSlope = 0.57735027f;             // tan 30 degrees
+  static constexpr float kDeck = 2.0f;
+  static constexpr float kWallX = -100.0f;
+
+  ArenaGround()
+      : FixtureGround(vrbColliTools::DivisionBuilder(-200, -200, 100, 100, 4, 4)
+                          .plane(vrbColliTools::kColourGround, 0, -100, -100, 0, 0)
+                          .quad(vrbColliTools::kColourGround, {0, 0, -100}, {100, 100 * kSlope, -100},
+                                {100, 100 * kSlope, 0}, {0, 0, 0})
+                          .plane(vrbColliTools::kColourWater, 0, 0, 0, 100, 100)
+                          .plane(vrbColliTools::kColourGround, kDeck, 25, 25, 75, 75)
+                          .wall(kColourEnemyWall360, kWallX, 0, kWallX, -100, 0, 50),
+                      "arena") {}
+};
+
 }  // namespace enemytest

@@ -4,6 +4,7 @@
 // row, and where the option entries of a step fire (frame 0, entries of
 // one frame, the loop's wrap).
 #include "game/enemy/tests/ArenaFixture.h"
+#include "game/enemy/tests/GroundFixture.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -139,6 +140,51 @@ TEST_F(Arena, StepsRunTheirRowsAndEntriesFireWhereAnUpdateCrossedTheirFrame) {
   // step@frames in step:command; -1 the wait loop (60 frames).
   const std::vector<std::string> want = {"0@1:1", "0@6:2", "0@6:3", "-1@1:4", "-1@61:4", "-1@121:4", "-1@181:4"};
   EXPECT_EQ(seen, want);
+}
+
+// The world's surfaces, probed as the species will probe them: straight
+// down from 100 above and across the wall.
+TEST_F(Arena, TheWorldHasItsSlopeWallHoleAndDeck) {
+  ArenaGround world;
+  struct Probe {
+    const char* what;
+    ov::_sSerial::_sVector3d at;
+    int mask;
+    bool hit;
+    float y;        // the hit's height
+    float normalY;  // the hit's normal
+    s32 kinds;      // bits of the hit's type word that must be set
+  };
+  const float s = ArenaGround::kSlope;
+  const Probe probes[] = {
+      {"level ground", {-50, 0, -50}, 0x100, true, 0, 1, 0x100},
+      {"the slope", {50, 0, -50}, 0x100, true, 50 * s, 0.8660254f, 0x100},
+      {"the slope's foot", {10, 0, -50}, 0x100, true, 10 * s, 0.8660254f, 0x100},
+      {"the hole", {-50, 0, 50}, -1, false, 0, 0, 0},
+      {"the deck", {50, 0, 50}, 0x100, true, ArenaGround::kDeck, 1, 0x100},
+      {"the water beside the deck", {10, 0, 50}, 0x1000, true, 0, 1, 0x1000},
+      {"land beside the deck: none", {10, 0, 50}, 0x100, false, 0, 0, 0},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.what);
+    const int type = vrbGetCollisionL(p.at + ov::_sSerial::_sVector3d{0, -100, 0},
+                                      p.at + ov::_sSerial::_sVector3d{0, 100, 0}, p.mask);
+    ASSERT_EQ(type != 0, p.hit);
+    if (!p.hit) continue;
+    EXPECT_NEAR(vrbGetColliPosRef()->y, p.y, 1e-3f);
+    EXPECT_NEAR(vrbGetColliNrmRef()->nrm.y, p.normalY, 1e-4f);
+    EXPECT_EQ(type & p.kinds, p.kinds);
+  }
+  // The wall, across it at mid height: both kinds, passed over by a query
+  // that looks beyond pass-through walls, met by one that stops at the
+  // nearest hit.
+  EXPECT_EQ(vrbGetCollisionL({-110, 10, -50}, {-90, 10, -50}, 0x4000), 0);
+  VRBCollisionCheckModule nearest;
+  nearest.m_iType = 0x4000;
+  nearest.m_bFirstOnly = true;
+  const int wall = nearest.getCollisionL({-110, 10, -50}, {-90, 10, -50});
+  EXPECT_EQ(wall & 0x24000, 0x24000);
+  EXPECT_NEAR(vrbGetColliPosRef()->x, -100.0f, 1e-3f);
 }
 
 }  // namespace
