@@ -64,44 +64,44 @@ std::string plantArmB() { return ", null, -1, -1, 1"; }
 std::string spiderWC() { return TEnemySpiderWC::creationText(); }
 
 struct FactoryRow {
-  Factory make;       // null: the kind is never created by kind
-  const char* name;   // the factory's name in the log
+  Factory make;      // null: the kind is never created by kind
+  const char* name;  // the factory's name in the log
   std::string (*extra)();
 };
 
 // One row per kind, in the order of the kind list.
 const std::array<FactoryRow, VRB_ENEMY_KIND_NUM> kFactories = std::to_array<FactoryRow>({
-    {nullptr, nullptr, noExtra},                                 // btfly_mini
-    {new_Dango, "new_Dango", noExtra},                           // dango
-    {new_Dango, "new_Dango", noExtra},                           // dango_white
-    {new_Dragonfly, "new_Dragonfly", noExtra},                   // dragonfly
-    {new_FishMicro, "new_FishMicro", noExtra},                   // fish_micro
-    {fleas, "new_EnemyFleaManager", noExtra},                    // flea: a flea manager, no enemy
-    {new_EnemyFrogNormal, "new_EnemyFrogNormal", noExtra},       // frog
-    {new_EnemyGerris, "new_EnemyGerris", noExtra},               // gerris
-    {new_Horsefly, "new_Horsefly", noExtra},                     // horsefly
-    {new_EnemyLethocerus, "new_EnemyLethocerus", noExtra},       // lethocerus
-    {new_Leech, "new_Leech", noExtra},                           // leech
-    {nullptr, nullptr, noExtra},                                 // seed
-    {new_Sphere, "new_Sphere", noExtra},                         // sphere
-    {new_Spider, "new_Spider", noExtra},                         // spider
-    {new_Spider360, "new_Spider360", noExtra},                   // spider360
-    {new_Spider360p, "new_Spider360p", noExtra},                 // spider360p
-    {new_Spider360amenbo, "new_Spider360amenbo", noExtra},       // spider360amenbo
-    {new_Spider5, "new_Spider5", noExtra},                       // spider5
-    {new_SpiderWaterA, "new_SpiderWaterA", noExtra},             // water_spider_a
-    {new_SpiderWaterB, "new_SpiderWaterB", noExtra},             // water_spider_b
-    {new_EnemyBossBtfly, "new_EnemyBossBtfly", noExtra},         // bossBtfly
-    {new_BossFrog, "new_BossFrog", noExtra},                     // bossFrog
-    {new_BossSpiderAuto, "new_BossSpiderAuto", noExtra},         // bossSpider
-    {new_EnemyBossMantis, "new_EnemyBossMantis", noExtra},       // boss_mantis
-    {new_EnemyBossPlant, "new_EnemyBossPlant", noExtra},         // boss_plant
-    {armA, "new_EnemyPlantArmA", plantPart},                     // plant_arm_a
-    {armB, "new_EnemyPlantArmB", plantArmB},                     // plant_arm_b
-    {flowerL, "new_EnemyPlantFlowerL", plantPart},               // plant_flower_l
-    {flowerS, "new_EnemyPlantFlowerS", plantPart},               // plant_flower_s
-    {sample, "new_EnemySample", noExtra},                        // sample
-    {new_EnemySpiderWC, "new_EnemySpiderWC", spiderWC},          // spiderwc
+    {nullptr, nullptr, noExtra},                            // btfly_mini
+    {new_Dango, "new_Dango", noExtra},                      // dango
+    {new_Dango, "new_Dango", noExtra},                      // dango_white
+    {new_Dragonfly, "new_Dragonfly", noExtra},              // dragonfly
+    {new_FishMicro, "new_FishMicro", noExtra},              // fish_micro
+    {fleas, "new_EnemyFleaManager", noExtra},               // flea: a flea manager, no enemy
+    {new_EnemyFrogNormal, "new_EnemyFrogNormal", noExtra},  // frog
+    {new_EnemyGerris, "new_EnemyGerris", noExtra},          // gerris
+    {new_Horsefly, "new_Horsefly", noExtra},                // horsefly
+    {new_EnemyLethocerus, "new_EnemyLethocerus", noExtra},  // lethocerus
+    {new_Leech, "new_Leech", noExtra},                      // leech
+    {nullptr, nullptr, noExtra},                            // seed
+    {new_Sphere, "new_Sphere", noExtra},                    // sphere
+    {new_Spider, "new_Spider", noExtra},                    // spider
+    {new_Spider360, "new_Spider360", noExtra},              // spider360
+    {new_Spider360p, "new_Spider360p", noExtra},            // spider360p
+    {new_Spider360amenbo, "new_Spider360amenbo", noExtra},  // spider360amenbo
+    {new_Spider5, "new_Spider5", noExtra},                  // spider5
+    {new_SpiderWaterA, "new_SpiderWaterA", noExtra},        // water_spider_a
+    {new_SpiderWaterB, "new_SpiderWaterB", noExtra},        // water_spider_b
+    {new_EnemyBossBtfly, "new_EnemyBossBtfly", noExtra},    // bossBtfly
+    {new_BossFrog, "new_BossFrog", noExtra},                // bossFrog
+    {new_BossSpiderAuto, "new_BossSpiderAuto", noExtra},    // bossSpider
+    {new_EnemyBossMantis, "new_EnemyBossMantis", noExtra},  // boss_mantis
+    {new_EnemyBossPlant, "new_EnemyBossPlant", noExtra},    // boss_plant
+    {armA, "new_EnemyPlantArmA", plantPart},                // plant_arm_a
+    {armB, "new_EnemyPlantArmB", plantArmB},                // plant_arm_b
+    {flowerL, "new_EnemyPlantFlowerL", plantPart},          // plant_flower_l
+    {flowerS, "new_EnemyPlantFlowerS", plantPart},          // plant_flower_s
+    {sample, "new_EnemySample", noExtra},                   // sample
+    {new_EnemySpiderWC, "new_EnemySpiderWC", spiderWC},     // spiderwc
 });
 
 void setColumn(_sMatrix34* m, int column, const _sVector3d& v) {

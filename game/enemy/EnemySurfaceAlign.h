@@ -28,9 +28,9 @@ struct SSurfaceAlignRow {
   float upLength;     // a probe starts this far above the body along its up axis
   float downLength;   // and runs this far down along it
   SUM_RULE sum;
-  float blend;           // 0: none; else the up axis moves by this share toward the sum
-  float facing;          // 1: the body's z axis is the new front; -1: its opposite
-  bool originOnFront;    // the origin is the position plus the new front (else the position)
+  float blend;         // 0: none; else the up axis moves by this share toward the sum
+  float facing;        // 1: the body's z axis is the new front; -1: its opposite
+  bool originOnFront;  // the origin is the position plus the new front (else the position)
 };
 
 struct SSurfaceAlignInput {

@@ -33,9 +33,8 @@ VRBSpeciesMaker vrbGetSpeciesMaker();
 
 // Logs `factory(kind, translation, option)` with the extra text (may be
 // empty) before the closing parenthesis, and `made` as the line's object.
-void vrbLogSpeciesCall(const VRBEnemyBase* made, const char* factory, int kind,
-                       const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option,
-                       const char* extra = "");
+void vrbLogSpeciesCall(const VRBEnemyBase* made, const char* factory, int kind, const ov::_sSerial::_sMatrix34& matrix,
+                       const VRBEnemyOptionData* option, const char* extra = "");
 
 // A stand-in factory's body: the call logged; null.
 VRBEnemyBase* vrbSpeciesStandIn(const char* factory, int kind, const ov::_sSerial::_sMatrix34& matrix,

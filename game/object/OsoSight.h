@@ -69,9 +69,9 @@ class TObjOsoGasbombe : public TObjBase, public TObjKindCount<TObjOsoGasbombe> {
 
   VRBOsoSightModule m_Sight;
   VrbObjModulePhysicsCore m_Core;
-  VrbObjModuleLife m_Life;  // m_fEnemyPow: the blast's power
+  VrbObjModuleLife m_Life;                                             // m_fEnemyPow: the blast's power
   ov::_sSerial::_sMatrix34 m_mtxGas = ov::_sSerial::_sMatrix34::unit;  // the body's world matrix
-  int m_iBreakPlayerID = -1;  // the player whose shot broke it, -1 none
+  int m_iBreakPlayerID = -1;                                           // the player whose shot broke it, -1 none
   int m_iSightTimeUp = 300;
   int m_iSightWarn = 150;
   DeathCallback m_pfnDeath = nullptr;

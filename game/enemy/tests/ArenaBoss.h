@@ -48,8 +48,7 @@ inline const VRBEnemySOModule::SAnimationTable kAnimations[4] = {
 };
 
 inline const std::vector<VRBEnemyCollisionModelModule::SDataTable>& collisions() {
-  static const std::vector<VRBEnemyCollisionModelModule::SDataTable> rows = {
-      {"arena/col_arena_body.pvo", "j_chest"}};
+  static const std::vector<VRBEnemyCollisionModelModule::SDataTable> rows = {{"arena/col_arena_body.pvo", "j_chest"}};
   return rows;
 }
 
@@ -83,10 +82,8 @@ inline SpeciesTables tables() {
   t.model = kModel;
   for (const auto& row : kSights) t.joints.emplace_back(row.joint);
   for (const auto& row : collisions()) t.joints.emplace_back(row.m_pJointName);
-  t.animations = {{kAnimations[0].file, 60},
-                  {kAnimations[1].file, 30},
-                  {kAnimations[2].file, 30},
-                  {kAnimations[3].file, 121}};
+  t.animations = {
+      {kAnimations[0].file, 60}, {kAnimations[1].file, 30}, {kAnimations[2].file, 30}, {kAnimations[3].file, 121}};
   return t;
 }
 

@@ -94,8 +94,7 @@ class ArenaRig : public BossRig {
   // Whether sight i of the watched boss shows and has life.
   bool open(int i) {
     const VRBSightBase::SSight* s = watched != nullptr ? watched->sights().getSight(i) : nullptr;
-    return s != nullptr && s->on && s->life > 0 && s->reticleSlot >= 0 &&
-           g_pFenwirth->m_slot[s->reticleSlot].bVisible;
+    return s != nullptr && s->on && s->life > 0 && s->reticleSlot >= 0 && g_pFenwirth->m_slot[s->reticleSlot].bVisible;
   }
   // A shot through sight i's centre; false when it is not open.
   bool shootSight(int i, float power = kShotPower, int player = 0) {
@@ -179,8 +178,7 @@ class ArenaRig : public BossRig {
   void shooterTurn() {
     if (watched == nullptr) return;
     switch (policy) {
-      case Shooter::NEVER:
-        return;
+      case Shooter::NEVER: return;
       case Shooter::EVERY_SIGHT:
         if (shootAllSights()) ++shots;
         return;

@@ -89,8 +89,7 @@ TEST_F(Arena, TheFixtureRowsComeFromTheSpeciesTables) {
     EXPECT_EQ(nodes[i].offset.y, static_cast<float>(i));
   }
   expectJoints(model, {"j_chest", "j_head", "j_pelvis", "offset"});
-  EXPECT_NONFATAL_FAILURE(expectJoints(model, {"j_chest", "j_tongue26"}),
-                          "em_arena.efo has no joint \"j_tongue26\"");
+  EXPECT_NONFATAL_FAILURE(expectJoints(model, {"j_chest", "j_tongue26"}), "em_arena.efo has no joint \"j_tongue26\"");
 
   const std::vector<FixtureAnimation> rows = speciesAnimations(t);
   ASSERT_EQ(rows.size(), 4u);

@@ -70,6 +70,7 @@ TEST_F(SurfaceAlign, TheBodyFollowsTheSurfaceKeepingItsHeadingAndScale) {
     _sVector3d origin;
   };
   const float s = ArenaGround::kSlope;
+  // clang-format off
   const Case cases[] = {
       {"level ground: level, heading kept", kSpider, {-50, 0, -50}, {0, 0, 1}, {0, 1, 0}, _sMatrix34::unit, 4,
        {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-50, 0, -49}},
@@ -86,6 +87,7 @@ TEST_F(SurfaceAlign, TheBodyFollowsTheSurfaceKeepingItsHeadingAndScale) {
       {"the boss's row: faces back, origin kept", kBoss, {-50, 0, -50}, {0, 0, 1}, {0, 1, 0}, _sMatrix34::unit, 4,
        {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {-50, 0, -50}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     _sMatrix34 root = c.root;
