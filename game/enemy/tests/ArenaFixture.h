@@ -17,7 +17,9 @@
 //
 // The trace keeps frame, phase, sub-phase, event id, count and successes,
 // sequence, step, animation frame, life and live sights of the watched
-// boss, one row a frame; a failing test prints its last 20 rows.
+// boss, the players' scores and what the test's probe (speciesProbe, e.g.
+// over SpeciesProbe.h) says of the species' own fields, one row a frame; a
+// failing test prints its last 20 rows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,6 +45,8 @@ struct ArenaRow {
   int frame, phase, subPhase, eventId, eventCount, successes, sequence, step;
   float animFrame, life;
   int liveSights;
+  int score1, score2;   // the players' scores
+  std::string species;  // what the test's probe says of the species' own fields
 };
 
 class ArenaRig : public BossRig {
@@ -161,14 +165,16 @@ class ArenaRig : public BossRig {
 
   void printTrace() const {
     std::printf("last %zu frames of the arena:\n", trace.size());
-    std::printf("frame phase sub event count ok seq step anim life sights\n");
+    std::printf("frame phase sub event count ok seq step anim life sights score1 score2 species\n");
     for (const ArenaRow& r : trace) {
-      std::printf("%5d %5d %3d %5d %5d %2d %3d %4d %6.1f %6.1f %d\n", r.frame, r.phase, r.subPhase, r.eventId,
-                  r.eventCount, r.successes, r.sequence, r.step, r.animFrame, r.life, r.liveSights);
+      std::printf("%5d %5d %3d %5d %5d %2d %3d %4d %6.1f %6.1f %6d %6d %6d %s\n", r.frame, r.phase, r.subPhase,
+                  r.eventId, r.eventCount, r.successes, r.sequence, r.step, r.animFrame, r.life, r.liveSights, r.score1,
+                  r.score2, r.species.c_str());
     }
   }
 
   TArenaBoss* watched = nullptr;
+  std::function<std::string()> speciesProbe;  // null: no species column
   Shooter policy = Shooter::NEVER;
   int shots = 0;
   std::deque<ArenaRow> trace;
@@ -194,7 +200,8 @@ class ArenaRig : public BossRig {
     VRBEnemySOModule& so = watched->so();
     trace.push_back({frameNo, ph.getPhase(), ph.getSubPhase(), ph.getEventID(), ph.getEventCount(),
                      ph.getEventSuccessCount(), so.getCurrentSequence(), so.getCurrentSequenceAnimation(),
-                     so.getCurrentFrame(), watched->life(), watched->sights().getValidNumber()});
+                     so.getCurrentFrame(), watched->life(), watched->sights().getValidNumber(), one.score, two.score,
+                     speciesProbe ? speciesProbe() : std::string()});
     if (trace.size() > kTraceRows) trace.pop_front();
   }
   bool shotTurn = true;

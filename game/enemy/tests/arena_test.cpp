@@ -38,12 +38,16 @@ TEST_F(Arena, EachShooterPolicyPlaysItsFightFor600Frames) {
     TArenaBoss* b = arenaBoss();
     policy = c.policy;
     shots = 0;
+    const s32 score = one.score;
     run(kFrames);
     EXPECT_EQ(b->m_results, c.results);
     EXPECT_EQ(b->phases().getPhase(), c.phase);
     EXPECT_FALSE(b->phases().isInEvent());
     if (c.policy == Shooter::EVERY_SIGHT) {
       EXPECT_EQ(shots, 3);
+      EXPECT_GT(one.score, score) << "the broken sights pay the shooter";
+    } else {
+      EXPECT_EQ(one.score, score);
     }
     if (c.policy == Shooter::BODY_ONLY) {
       // Every turn hits but the first, which comes before the boss's first
@@ -74,6 +78,24 @@ TEST_F(Arena, ABossDestroyedInItsEventLeavesNothingRunning) {
   watched = nullptr;
   frames(30);
   expectNothingLeft(id, held);
+}
+
+// A failing test prints the last 20 frames, with the species' own fields as
+// the test's probe gives them.
+TEST_F(Arena, AFailingTestPrintsTheLast20FramesOfItsTrace) {
+  TArenaBoss* b = arenaBoss();
+  speciesProbe = [b] { return "crossings " + std::to_string(b->m_crossings.size()); };
+  run(30);
+  ASSERT_EQ(trace.size(), 20u);
+  EXPECT_EQ(trace.front().frame, 11);
+  EXPECT_EQ(trace.back().frame, 30);
+  EXPECT_EQ(trace.back().species, "crossings " + std::to_string(b->m_crossings.size()));
+  testing::internal::CaptureStdout();
+  printTrace();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("last 20 frames of the arena"), std::string::npos);
+  EXPECT_NE(printed.find("\n   30 "), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("\n   10 "), std::string::npos) << printed;
 }
 
 TEST_F(Arena, TheFixtureRowsComeFromTheSpeciesTables) {
