@@ -10,10 +10,19 @@
 //   enemytest::WaterWorld world;
 //   ASSERT_TRUE(world.open());
 //   world.area(1, "parts02c");
+//
+// Where the held vehicle is not enough (a stop, a pose), a script of keys
+// sets its speed reading, course position and pose word from each key's
+// frame on, and a timeline names the current area from its keys' frames
+// on; play(frame) applies both, once a frame:
+//
+//   world.vehicleKeys = {{0, 30, 0, 0}, {120, 0, 400, 3}};   // stops at frame 120
+//   world.areaKeys = {{0, "parts04a_01"}, {300, "parts04b_01"}};
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The writers first: the GL recorder's system headers define names the
 // engine's vertex formats use.
@@ -100,11 +109,51 @@ class WaterWorld {
     m_stage->getStageAreaDataPtr(n)->pArea = &m_areas[n + 3];
   }
 
+  // One key of the vehicle's script, in force from its frame on.
+  struct VehicleKey {
+    int frame;
+    float speedReading;
+    float distance;  // the course position
+    int pose;        // the pose word
+  };
+  // One key of the area timeline: the current area's name from its frame on.
+  struct AreaKey {
+    int frame;
+    const char* name;
+  };
+  // The keys in force at `frame` (the last of each list whose frame is not
+  // after it) applied; nothing before the first key.
+  void play(int frame) {
+    const VehicleKey* v = inForce(vehicleKeys, frame);
+    if (v != nullptr) {
+      m_vehicle.m_fSpeedReading = v->speedReading;
+      m_vehicle.m_fDistance = v->distance;
+      m_vehicle.m_iSubMode = v->pose;
+    }
+    const AreaKey* a = inForce(areaKeys, frame);
+    if (a != nullptr && a != m_areaInForce) {
+      area(0, a->name);
+      m_areaInForce = a;
+    }
+  }
+
+  std::vector<VehicleKey> vehicleKeys;
+  std::vector<AreaKey> areaKeys;
   GameCameraRig m_rig;
   acpVehicle m_vehicle;
   vrbFenwirth m_effects;
 
  private:
+  template <class Key>
+  static const Key* inForce(const std::vector<Key>& keys, int frame) {
+    const Key* found = nullptr;
+    for (const Key& k : keys) {
+      if (k.frame <= frame) found = &k;
+    }
+    return found;
+  }
+
+  const AreaKey* m_areaInForce = nullptr;
   vrtest::TempDir m_dir{"water_colli"};
   banktest::MountedBank m_bank{"water"};
   std::unique_ptr<LevelSurface> m_water;
