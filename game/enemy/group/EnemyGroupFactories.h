@@ -25,7 +25,9 @@
 // option, as
 //   "new_EnemyLethocerus(9, x, y, z, null, reset 1 vpos (0, 0, 0) ...)"
 // and makes nothing (game/enemy/SpeciesStandIn.h). The family
-// set-ups and resets and the commands only log their calls. The water spider's debug
+// set-ups and resets (the spider base's initStaticValue among them, its
+// class in game/enemy/group/EnemySpider.h) and the commands only log their
+// calls. The water spider's debug
 // switch and attack band are its statics as the species will keep them.
 //
 // Main thread only.
@@ -42,6 +44,7 @@
 #include "game/enemy/group/EnemyGroup.h"
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/group/EnemyLethocerus.h"
+#include "game/enemy/group/EnemySpider.h"
 #include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
@@ -62,11 +65,6 @@ VRBEnemyBase* new_EnemySpiderWC(const ov::_sSerial::_sMatrix34& matrix, const VR
 void EnemySpider_resetStaticParam();
 void EnemyHorsefly_resetStaticParam();  // the same as script command 6
 
-class TEnemySpiderBase {
- public:
-  // The spider attack-target rectangle from the view size (start-up).
-  static void initStaticValue();
-};
 
 
 class TEnemySpiderWC {

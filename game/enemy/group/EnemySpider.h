@@ -1,0 +1,192 @@
+// TEnemySpiderBase: the common base of the spider family (enemy kinds 13
+// to 19: the ground spider, the water spiders A and B and the four spiders
+// that turn freely in all directions). A species on the framework's
+// pattern (game/enemy/EnemySpecies.h): the enemy part first, the task part
+// second, the shot-collision module and the module container inside; its
+// data is the row of its type, shaped like VRBEnemySpeciesData with the
+// action names after it.
+//
+//   class TEnemyFoo : public TEnemySpiderBase {
+//     TEnemyFoo(const Mat34& m, const VRBEnemyOptionData* o) : TEnemySpiderBase(TYPE_SPIDER, kFooRow, m, o) {}
+//     int Act2Seq(int action) override;              // and the other pure hooks
+//   };
+//
+// Set-up runs in two phases: the constructor's init, then initPhase2 as
+// the first calc procedure, which loads the model (over several frames for
+// the incremental types) and is swapped for calc in place once done. With
+// s_bInitAtOnce set, both run inside the constructor. A model the banks
+// cannot give at all is said once on the console and ends the spider.
+//
+// Once a frame, standing on the ground, the body is aligned to the surface
+// under it (game/enemy/EnemySurfaceAlign.h, the row kAlign).
+//
+// Main thread only; construct it while a game task manager is current.
+#pragma once
+
+#include <list>
+
+#include "engine/math/Matrix.h"
+#include "engine/math/Vector.h"
+#include "game/enemy/EnemyKinds.h"
+#include "game/enemy/EnemySpecies.h"
+#include "game/enemy/EnemySurfaceAlign.h"
+#include "game/player/SightBase.h"
+
+// A row of the family's species table: the species record, then the names
+// of the actions.
+struct SSpiderData : VRBEnemySpeciesData<VRBEnemyCollisionModelModule> {
+  const char* const* actionNames;
+};
+
+class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollisionModelModule> {
+ public:
+  using Vec3 = ov::_sSerial::_sVector3d;
+  using Mat34 = ov::_sSerial::_sMatrix34;
+
+  enum TYPE : int {
+    TYPE_SPIDER = 0,     // kind 13
+    TYPE_WA = 1,         // 18
+    TYPE_WB = 2,         // 19
+    TYPE_360 = 3,        // 14
+    TYPE_360P = 4,       // 15
+    TYPE_360AMENBO = 5,  // 16
+    TYPE_SPIDER5 = 6,    // 17
+    TYPE_NUM = 7,
+  };
+  // clang-format off
+#define VRB_SPIDER_AIMODES(X)                                                        \
+  X(NONE) X(TO_WAIT) X(MOVE_TO_TARGET) X(TO_ATTACK) X(ATTACK_WAIT) X(ATTACK) X(DEATH) \
+  X(WALKAWAY) X(APPEAR) X(APPEARATTACK) X(WAIT) X(MISSILE_WAIT) X(MISSILE)
+  // clang-format on
+#define VRB_SPIDER_AIMODE_ENUM(name) name,
+  enum AIMODE : int { VRB_SPIDER_AIMODES(VRB_SPIDER_AIMODE_ENUM) AIMODE_NUM };
+#undef VRB_SPIDER_AIMODE_ENUM
+  static const char* const strAIModeName[AIMODE_NUM];
+
+  // One entry of the command queue the script fills.
+  struct SCommand {
+    int type;  // 1 go to pos, 2 attack, 3 wait
+    Vec3 pos;
+  };
+
+  static constexpr float kDeathHeightMax = 100000.0f;
+  static constexpr int kLifetime = 3600;         // frames a spider lives at most
+  static constexpr float kSnapLength = 10.0f;    // the ground snap's reach along the up axis
+  static constexpr s32 kSnapMask = 0x6300;       // land, wall, enemy land, enemy wall
+  static constexpr float kCameraDistance = 150;  // the camera interest's distance limit
+  static constexpr float kCullRadius = 15;
+  static constexpr float kSideTestHeight = 10;  // the ground spider's side-test height
+  static constexpr s32 kSideMaterial = 0x4000;
+  // The body's alignment: four probes on a circle of 5, from 3 above to 10
+  // below, the sum made unit, the origin on the new front.
+  static constexpr SSurfaceAlignRow kAlign = {5, 4, 3, 13, SSurfaceAlignRow::SUM_NORMALISE, 0, 1, true};
+
+  ~TEnemySpiderBase() override;
+
+  // Phase 2 of the set-up (the first calc procedure until it is done).
+  void initPhase2();
+  // The frame: the container's frame, then the height band.
+  void calc();
+  void draw();
+
+  // The new mode, or none: from DEATH nothing changes; the frame count
+  // restarts only when the mode changes. Returns the mode before the call.
+  AIMODE setAIMode(AIMODE mode);
+  // No action of priority above 0 runs and the body stands on the ground.
+  bool isEnableAction() const;
+
+  // The framework's hooks the base gives.
+  void ebProcessPrevFunc() override;
+  void ebProcessMotionFunc() override;
+  void ebAnimLoopFunc() override { esbAnimLoopFunc(); }
+
+  // The variants' hooks.
+  virtual void ebProcessTranslationPostFunc() {}
+  virtual void drawFunc() {}
+  virtual void attachModelFunc() {}
+  virtual int Act2Seq(int action) = 0;
+  virtual void esbProcessSequenceFunc(int sequence) = 0;
+  virtual void esbAnimLoopFunc() = 0;
+  virtual void esbProcessMotionFunc() {}
+
+  static void initStaticValue();
+
+  // What the variants and the script read and write.
+  TYPE m_eType;
+  bool m_bDrawModel = true;
+  bool m_bInitAtOnce = false;
+  Vec3 m_vecMoveScale = {0, 0, 1};
+  Vec3 m_vecMove = Vec3::zero;
+  Vec3 m_vecRot = Vec3::zero;
+  int m_iWalkSeq = 0;
+  Vec3 m_vecAttackStart = Vec3::zero;
+  float m_fMotSpeed = 1.0f;
+  float m_fMotSpeedRate = 1.0f;
+  int m_iTurnLimit = 512;
+  Vec3 m_vecDamageDir = Vec3::zero;
+  Vec3 m_vecDeathVel = Vec3::zero;
+  Vec3 m_vecDeathRotAxis = Vec3::zero;
+  Vec3 m_vecDeathRot = Vec3::zero;
+  float m_fDeathRotSpd = 0.0f;
+  Vec3 m_vecAttackStartOfs = Vec3::zero;
+  Vec3 m_vecAttackScreen = Vec3::zero;
+  Vec3 m_vecAttackTargetOfs = Vec3::zero;
+  bool m_bAttackPosLock = false;
+  int m_iAttackPos = -1;
+  Vec3 m_vecDstOffset = Vec3::zero;
+  float m_fDstDistPlus = 0.0f;
+  float m_fToAttackParam = 0.0f;
+  int m_iLandWaitCnt = 0;
+  int m_iAIModeCnt = 0;
+  int m_iAICnt = 0;
+  AIMODE m_eAIMode = NONE;
+  float m_fMoveSpeedRate = 1.0f;
+  bool m_bWalkAway = false;
+  std::list<SCommand> m_listCommand;
+  int m_iCommandCnt = 0;
+  bool m_bCommandRun = false;
+  Vec3 m_vecTgtPos = Vec3::zero;
+  Mat34 m_matInit = Mat34::unit;
+  bool m_bOption = false;
+  VRBEnemyOptionData m_option;
+  bool m_bHoldInScreen = false;
+  bool m_bHoldDone = false;
+  float m_fHoldAnimSpeed = 0.0f;
+  int m_iHoldCnt = 0;
+  bool m_bAttackUpSet = false;
+  Vec3 m_vecAttackUp = Vec3::zero;
+  bool m_bDeathHeight = false;
+  float m_fDeathHeightMax = kDeathHeightMax;
+  float m_fDeathHeightMin = -kDeathHeightMax;
+  bool m_bMissileWait = false;
+  bool m_bMissile = false;
+  int m_iMissileWaitSlot = 0;
+  int m_iMissileTime = 0;
+  VRBSightTimeModule m_sight;
+  Vec3 m_vecMissileStart = Vec3::zero;
+  Vec3 m_vecMissileTarget = Vec3::zero;
+  bool m_bCamPrio = true;
+
+  static bool s_bInitAtOnce;
+  static bool s_bAttackCenter;
+  static VRBEnemyMoveModule::COLLISION_MODE s_CollisionSideMode;
+  static float s_fDispScale;
+  static float s_fDeathRotSpdMin;
+  static float s_fDeathRotSpdMax;
+  static float s_fToAttackRotBase;
+  static int s_iIKColiCheckNum;
+
+ protected:
+  // The variants' constructors: the row of their type.
+  TEnemySpiderBase(TYPE type, const SSpiderData& row, const Mat34& matrix, const VRBEnemyOptionData* option);
+
+ private:
+  void init(TYPE type, const Mat34& matrix, const VRBEnemyOptionData* option);
+  // The model loaded, at once or one step a call; false while loading.
+  bool loadModel();
+  void snapToGround();
+
+  const SSpiderData& m_rRow;
+  bool m_bPocoStarted = false;
+  bool m_bLoadFailed = false;
+};

@@ -1,0 +1,356 @@
+// The spider family's base on a test variant over a fixture row, in the
+// arena: the two set-up phases by type, at once, a model that never comes;
+// the ground snap along the spider's own up axis; the display scale, the
+// camera interest and the ground spider's side tests; the creation
+// sequence's AI mode and setAIMode; the lifetime, the height band and a
+// held attack position; the death spin; the motion hook's alignment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/math/Random.h"
+#include "engine/runtime/scene/Tree.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/enemy/group/EnemySpider.h"
+#include "game/enemy/tests/ArenaFixture.h"
+#include "game/enemy/tests/GroundFixture.h"
+
+namespace enemytest {
+
+namespace spider_base_test {
+namespace {
+
+using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sVector3d;
+
+// The fixture row: two animations (one a call for the ground spider, so its
+// model completes on the third call), a wait, a show and an appearing
+// attack, the arena's body square on the chest.
+const VRBEnemySOModule::SAnimationTable kAnimations[2] = {{"em_spider_wait.ixo", {0}}, {"em_spider_show.ixo", {0}}};
+const SSequenceAnim kWaitSteps[1] = {{0, 1.0f, 0, nullptr, {1}}};
+const SSequenceAnim kShowSteps[1] = {{1, 1.0f, 0, nullptr, {0}}};
+const SSequence kWait = {VRB_SEQ_CATEGORY_NORMAL, 0, 1, kWaitSteps};
+const SSequence kShow = {VRB_SEQ_CATEGORY_SHOW, vrbSequenceCategoryPriority(VRB_SEQ_CATEGORY_SHOW), 1, kShowSteps};
+const SSequence kAppearAttack = {VRB_SEQ_CATEGORY_APPEAR_ATTACK,
+                                 vrbSequenceCategoryPriority(VRB_SEQ_CATEGORY_APPEAR_ATTACK), 1, kShowSteps};
+const SSequence* const kSequences[3] = {&kWait, &kShow, &kAppearAttack};
+const char* const kSequenceNames[3] = {"WAIT", "SHOW", "APPEARATTACK"};
+const char* const kActionNames[1] = {"NONE"};
+const VRBEnemyCollisionModelModule::SDataTable kCollisions[1] = {{"arena/col_arena_body.pvo", "j_chest"}};
+
+SSpiderData row(const char* model) {
+  SSpiderData r{};
+  r.kind = 13;
+  r.model = model;
+  r.sequenceCount = 3;
+  r.sequences = kSequences;
+  r.animationCount = 2;
+  r.animations = kAnimations;
+  r.collisionCount = 1;
+  r.collisions = kCollisions;
+  r.sequenceNames = kSequenceNames;
+  r.actionNames = kActionNames;
+  return r;
+}
+const SSpiderData kRow = row("em_spider.efo");
+const SSpiderData kNoPelvis = row("em_spider_nopelvis.efo");
+const SSpiderData kMissing = row("em_spider_missing.efo");
+
+SpeciesTables tables(const char* model, std::vector<std::string> joints) {
+  SpeciesTables t;
+  t.model = model;
+  t.joints = std::move(joints);
+  t.animations = {{kAnimations[0].file, 60}, {kAnimations[1].file, 30}};
+  return t;
+}
+
+// A variant with stub hooks: counts its motion hook.
+class TTestSpider : public TEnemySpiderBase {
+ public:
+  TTestSpider(TYPE type, const SSpiderData& data, const _sMatrix34& m, const VRBEnemyOptionData* o = nullptr)
+      : TEnemySpiderBase(type, data, m, o) {}
+  int Act2Seq(int) override { return 0; }
+  void esbProcessSequenceFunc(int) override {}
+  void esbAnimLoopFunc() override {}
+  void esbProcessMotionFunc() override { ++m_iMotionHooks; }
+  // Ends the carrying task (at once outside its own procedures).
+  void end() { static_cast<ov::_sTask*>(static_cast<_acpTask<TEnemySpiderBase>*>(this))->terminate(); }
+  // Phase 2 is done: the lifetime limit is on.
+  bool ready() const { return m_Modules.m_LifeModule.m_bLifetime; }
+  int m_iMotionHooks = 0;
+};
+
+_sVector3d columnOf(const _sMatrix34& m, int c) { return {m.m[0][c], m.m[1][c], m.m[2][c]}; }
+
+class SpiderBase : public ArenaRig {
+ protected:
+  void addSpeciesFiles() override {
+    ArenaRig::addSpeciesFiles();
+    for (const SpeciesTables& t :
+         {tables("em_spider.efo", {"j_pelvis", "j_chest"}), tables("em_spider_nopelvis.efo", {"j_chest"})}) {
+      bank->add("system/model/" + t.model, fixtureModelBytes(speciesModel(t)));
+      for (const FixtureAnimation& a : speciesAnimations(t))
+        bank->add("system/anim/" + a.file, fixtureAnimationBytes(a));
+    }
+  }
+  void SetUp() override {
+    ArenaRig::SetUp();
+    world = std::make_unique<ArenaGround>();
+  }
+  void TearDown() override {
+    TEnemySpiderBase::s_bInitAtOnce = false;
+    TEnemySpiderBase::s_fDispScale = 1.0f;
+    world.reset();
+    ArenaRig::TearDown();
+  }
+  // A spider of the type standing on the level ground at x, z.
+  TTestSpider* spider(TEnemySpiderBase::TYPE type = TEnemySpiderBase::TYPE_SPIDER, float x = -50, float z = -50,
+                      const SSpiderData& data = kRow, const VRBEnemyOptionData* o = nullptr) {
+    return new TTestSpider(type, data, at(x, 0, z), o);
+  }
+  // Frames until phase 2 is done (at most 10; -1 never).
+  int framesToReady(TTestSpider* s) {
+    for (int n = 1; n <= 10; ++n) {
+      frame();
+      if (s->ready()) return n;
+    }
+    return -1;
+  }
+  std::unique_ptr<ArenaGround> world;
+};
+
+TEST_F(SpiderBase, PhaseTwoLoadsByTypeOverFramesOrAtOnce) {
+  using S = TEnemySpiderBase;
+  struct Case {
+    S::TYPE type;
+    int frames;       // calls of phase 2 until done
+    int rowsPerCall;  // what the incremental loader was given (1: never set)
+  };
+  const Case cases[] = {
+      {S::TYPE_SPIDER, 3, 1}, {S::TYPE_WA, 1, 1},        {S::TYPE_WB, 1, 1},      {S::TYPE_360, 2, 3},
+      {S::TYPE_360P, 2, 3},   {S::TYPE_360AMENBO, 2, 2}, {S::TYPE_SPIDER5, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    TTestSpider* s = spider(c.type);
+    EXPECT_FALSE(s->ready());
+    EXPECT_EQ(framesToReady(s), c.frames);
+    EXPECT_EQ(s->m_Modules.m_SOModule.m_iPocoRowsPerCall, c.rowsPerCall);
+    EXPECT_EQ(s->m_Modules.m_SOModule.getCurrentSequence(), 0);
+    s->setTerminate(true);
+    frames(2);
+  }
+  // At once: set up when the constructor returns, every type.
+  S::s_bInitAtOnce = true;
+  for (int type = 0; type < S::TYPE_NUM; ++type) {
+    SCOPED_TRACE(type);
+    TTestSpider* s = spider(static_cast<S::TYPE>(type));
+    EXPECT_TRUE(s->ready());
+    EXPECT_TRUE(s->m_bInitAtOnce);
+    EXPECT_EQ(s->m_Modules.m_SOModule.m_iPocoRowsPerCall, 1);
+    const int hooks = s->m_iMotionHooks;
+    frame();
+    EXPECT_EQ(s->m_iMotionHooks, hooks + 1) << "calc runs from the first frame";
+    s->setTerminate(true);
+    frames(2);
+  }
+}
+
+TEST_F(SpiderBase, AModelTheBanksCannotGiveEndsTheSpiderOnce) {
+  TTestSpider* s = spider(TEnemySpiderBase::TYPE_SPIDER, -50, -50, kMissing);
+  const u32 id = s->ulHandle;
+  frames(5);
+  EXPECT_EQ(ov::_sIdManager::get(id), nullptr);
+  EXPECT_EQ(said("TEnemySpiderBase: cannot load the model em_spider_missing.efo"), 1);
+}
+
+TEST_F(SpiderBase, TheGroundSnapFollowsTheSpidersOwnUpAxis) {
+  // Tilted to the slope, 5 along the slope's normal above the point
+  // (50, 50 s, -50): it lands there, not where a vertical drop meets the
+  // slope.
+  const float s = ArenaGround::kSlope;
+  const _sVector3d n = {-0.5f, 0.8660254f, 0};
+  const _sVector3d surface = {50, 50 * s, -50};
+  const _sVector3d start = surface + n * 5.0f;
+  _sMatrix34 m = _sMatrix34::unit;
+  m.m[0][0] = 0.8660254f, m.m[1][0] = 0.5f;  // x along the slope
+  m.m[0][1] = n.x, m.m[1][1] = n.y;          // y its normal
+  m.m[0][3] = start.x, m.m[1][3] = start.y, m.m[2][3] = start.z;
+  auto* tilted = new TTestSpider(TEnemySpiderBase::TYPE_WA, kRow, m);
+  frame();
+  ASSERT_TRUE(tilted->ready());
+  const _sVector3d landed = columnOf(tilted->m_matInit, 3);
+  EXPECT_NEAR(landed.x, surface.x, 1e-3f);
+  EXPECT_NEAR(landed.y, surface.y, 1e-3f);
+  EXPECT_NEAR(tilted->m_Modules.m_MoveModule.m_vPos.x, surface.x, 1e-3f);
+  EXPECT_GT(std::fabs(landed.x - start.x), 1.0f) << "a vertical drop would keep x";
+  // Over the hole nothing is within 10: it stays.
+  auto* floating = new TTestSpider(TEnemySpiderBase::TYPE_WA, kRow, at(-50, 5, 50));
+  frame();
+  EXPECT_EQ(columnOf(floating->m_matInit, 3), (_sVector3d{-50, 5, 50}));
+}
+
+TEST_F(SpiderBase, ScaleCameraCullingAndTheGroundSpidersSideTests) {
+  using S = TEnemySpiderBase;
+  for (float scale : {1.0f, 0.5f}) {
+    S::s_fDispScale = scale;
+    TTestSpider* s = spider(S::TYPE_WA);
+    const _sVector3d before = s->m_Modules.m_SOModule.getScaleVector();
+    frame();
+    EXPECT_EQ(s->m_Modules.m_SOModule.getScaleVector(), before * scale);
+  }
+  S::s_fDispScale = 1.0f;
+  for (int type = 0; type < S::TYPE_NUM; ++type) {
+    SCOPED_TRACE(type);
+    TTestSpider* s = spider(static_cast<S::TYPE>(type));
+    framesToReady(s);
+    const VRBEnemyCameraModule& camera = s->m_Modules.m_CameraModule;
+    const bool interest = type == S::TYPE_WA || type == S::TYPE_360 || type == S::TYPE_360P;
+    EXPECT_EQ(camera.m_iDefaultPriority, interest ? 1 : 0);
+    EXPECT_EQ(camera.m_fDistanceLimit, 150.0f);
+    EXPECT_TRUE(camera.m_bUseBone);
+    EXPECT_EQ(s->m_Modules.m_SOModule.m_fCullRadius, 15.0f);
+    const VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+    const bool ground = type == S::TYPE_SPIDER;
+    EXPECT_EQ(move.m_iCollideMoveMode, ground ? VRBEnemyMoveModule::COLLIDEMOVE_SLIDE2 : 0);
+    EXPECT_EQ(s->m_Collision.m_CheckModule.isEnableSideMaterial(), ground);
+    if (ground) {
+      EXPECT_EQ(s->m_Collision.m_CheckModule.getSideMaterialType(), 0x4000);
+    }
+    EXPECT_EQ(move.m_fStepHeight, ground ? 10.0f : 3.0f);
+    EXPECT_EQ(move.getDependMatrix(), gEnemyManager_getViewMatrixInv());
+    EXPECT_TRUE(move.isEnableUpdateDependMatrix());
+    EXPECT_FALSE(move.isEnableCalcDependMatrix());
+    s->setTerminate(true);
+  }
+  // Without a pelvis the interest stays on the move module's position.
+  TTestSpider* plain = spider(S::TYPE_WA, -50, -50, kNoPelvis);
+  frame();
+  EXPECT_FALSE(plain->m_Modules.m_CameraModule.m_bUseBone);
+}
+
+TEST_F(SpiderBase, TheCreationSequenceSetsTheAIModeAndSetAIModeKeepsItsRules) {
+  using S = TEnemySpiderBase;
+  struct Case {
+    int sequence;
+    S::AIMODE mode;
+  };
+  for (const Case& c : {Case{0, S::NONE}, Case{1, S::APPEAR}, Case{2, S::APPEARATTACK}}) {
+    SCOPED_TRACE(c.sequence);
+    VRBEnemyOptionData option;
+    option.setSequenceSetType(VRBEnemyOptionData::SEQSET_SEQ);
+    option.setSequenceParam(c.sequence);
+    TTestSpider* s = spider(S::TYPE_WA, -50, -50, kRow, &option);
+    s->m_Modules.m_MoveModule.m_bFree = true;
+    frame();
+    EXPECT_EQ(s->m_eAIMode, c.mode);
+    EXPECT_EQ(s->m_Modules.m_MoveModule.m_bFree, c.mode != S::APPEARATTACK);
+  }
+  TTestSpider* s = spider(S::TYPE_WA);
+  frame();
+  s->m_iAIModeCnt = 7;
+  EXPECT_EQ(s->setAIMode(S::NONE), S::NONE);
+  EXPECT_EQ(s->m_iAIModeCnt, 7) << "unchanged: the count goes on";
+  EXPECT_EQ(s->setAIMode(S::WAIT), S::NONE);
+  EXPECT_EQ(s->m_iAIModeCnt, 0);
+  EXPECT_EQ(s->setAIMode(S::DEATH), S::WAIT);
+  EXPECT_EQ(s->setAIMode(S::WAIT), S::DEATH);
+  EXPECT_EQ(s->m_eAIMode, S::DEATH);
+  EXPECT_STREQ(S::strAIModeName[S::APPEARATTACK], "APPEARATTACK");
+}
+
+TEST_F(SpiderBase, TheLifetimeLimitEndsASpiderOnFrame3600) {
+  TTestSpider* s = spider(TEnemySpiderBase::TYPE_WA);
+  const u32 id = s->ulHandle;
+  int gone = -1;
+  for (int n = 1; n <= 3700 && gone < 0; ++n) {
+    m_tasks->execute();
+    if (ov::_sIdManager::get(id) == nullptr) gone = n;
+  }
+  // The first walk runs phase 2 (a type that loads at once); the 3600th
+  // frame of calc after it ends the spider.
+  EXPECT_EQ(gone, 1 + 3600);
+}
+
+TEST_F(SpiderBase, TheHeightBandAndAHeldAttackPosition) {
+  TTestSpider* s = spider(TEnemySpiderBase::TYPE_WA);
+  frame();
+  s->m_bDeathHeight = true;
+  s->m_fDeathHeightMin = -1;
+  s->m_fDeathHeightMax = 1;
+  frames(3);
+  EXPECT_FALSE(s->getTerminate()) << "standing at y = 0, inside the band";
+  s->m_fDeathHeightMin = 0.5f;  // the ground now lies below the band
+  frame();
+  EXPECT_TRUE(s->getTerminate());
+
+  TTestSpider* holder = spider(TEnemySpiderBase::TYPE_WA);
+  frame();
+  const int held = gEnemyManager_reserveAttackPosition(holder);
+  ASSERT_GE(held, 0);
+  holder->m_iAttackPos = held;
+  holder->m_bAttackPosLock = true;
+  EXPECT_NE(gEnemyManager_checkReserveAttackPosition(), held);
+  holder->end();
+  EXPECT_EQ(gEnemyManager_checkReserveAttackPosition(), held);
+}
+
+TEST_F(SpiderBase, TheDeathSpinComesFromTwoDrawsAndAThird) {
+  constexpr float kPi = 3.14159265f;
+  for (u32 seed : {1u, 77u, kSpeciesSeed}) {
+    SCOPED_TRACE(seed);
+    ov::_sRandom::initRandMT(seed);
+    std::mt19937 predict(seed);
+    const auto draw = [&] { return ov::_sRandom::toUnitFloat(static_cast<u32>(predict())); };
+    const float a = draw() * kPi, b = draw() * kPi, r = draw();
+    TTestSpider* s = spider(TEnemySpiderBase::TYPE_WA);
+    const _sVector3d axis = s->m_vecDeathRotAxis;
+    EXPECT_NEAR(axis.x, std::cos(a) * std::cos(b), 1e-6f);
+    EXPECT_NEAR(axis.y, std::sin(b), 1e-6f);
+    EXPECT_NEAR(axis.z, std::sin(a) * std::cos(b), 1e-6f);
+    const float lo = 5.0f * kPi / 180.0f, hi = 15.0f * kPi / 180.0f;
+    EXPECT_NEAR(s->m_fDeathRotSpd, lo + (hi - lo) * r, 1e-6f);
+    EXPECT_GE(s->m_fDeathRotSpd, lo);
+    EXPECT_LE(s->m_fDeathRotSpd, hi);
+    s->end();
+  }
+}
+
+TEST_F(SpiderBase, TheMotionHookAlignsAStandingSpiderOnly) {
+  TTestSpider* s = spider(TEnemySpiderBase::TYPE_WA, 50, -50);
+  frame();
+  ov::_sTree* body = s->m_Modules.m_SOModule.getTree(0);
+  ASSERT_NE(body, nullptr);
+  VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+  const float sl = ArenaGround::kSlope;
+  move.m_vPos = {50, 50 * sl, -50};
+  move.m_GroundHit.nrm = {-0.5f, 0.8660254f, 0};
+  // Standing on the slope: its normal becomes the up axis; the hook runs.
+  move.m_bOnGround = true;
+  int hooks = s->m_iMotionHooks;
+  s->ebProcessMotionFunc();
+  EXPECT_NEAR(body->mtxBase.m[0][1], -0.5f * length(columnOf(body->mtxBase, 1)), 1e-4f);
+  EXPECT_EQ(s->m_iMotionHooks, hooks + 1);
+  // Airborne: the tilt stays, the hook runs.
+  const _sMatrix34 tilted = body->mtxBase;
+  move.m_bOnGround = false;
+  move.m_vPos = {-50, 0, -50};
+  s->ebProcessMotionFunc();
+  EXPECT_EQ(columnOf(body->mtxBase, 1), columnOf(tilted, 1));
+  EXPECT_EQ(s->m_iMotionHooks, hooks + 2);
+  // Dead: nothing, not even the hook.
+  move.m_bOnGround = true;
+  s->m_Modules.m_LifeModule.m_fLife = 0;
+  s->ebProcessMotionFunc();
+  EXPECT_EQ(columnOf(body->mtxBase, 1), columnOf(tilted, 1));
+  EXPECT_EQ(s->m_iMotionHooks, hooks + 2);
+}
+
+}  // namespace
+}  // namespace spider_base_test
+
+}  // namespace enemytest
