@@ -263,6 +263,31 @@ TEST_F(SpiderBase, TheCreationSequenceSetsTheAIModeAndSetAIModeKeepsItsRules) {
   EXPECT_STREQ(S::strAIModeName[S::APPEARATTACK], "APPEARATTACK");
 }
 
+TEST_F(SpiderBase, EachFrameStartsWithoutMovesAndActionsNeedTheGround) {
+  TTestSpider* s = spider(TEnemySpiderBase::TYPE_WA);
+  frames(3);
+  EXPECT_TRUE(s->m_bWaterCheck);
+  s->m_vecMove = {1, 2, 3};
+  s->m_vecRot = {0, 0.5f, 0};
+  frame();
+  EXPECT_EQ(s->m_vecMove, _sVector3d::zero);
+  EXPECT_EQ(s->m_vecRot, _sVector3d::zero);
+
+  VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+  ASSERT_TRUE(move.m_bOnGround);
+  EXPECT_TRUE(s->isEnableAction());
+  move.m_bOnGround = false;
+  EXPECT_FALSE(s->isEnableAction()) << "in the air";
+  move.m_bOnGround = true;
+  VRBEnemySOModule& so = s->m_Modules.m_SOModule;
+  so.setAction(2, 0);
+  EXPECT_TRUE(s->isEnableAction()) << "an action of priority 0 does not count";
+  so.setAction(2, 1);
+  EXPECT_FALSE(s->isEnableAction()) << "an action of priority 1 runs";
+  so.endAction(2);
+  EXPECT_TRUE(s->isEnableAction());
+}
+
 TEST_F(SpiderBase, TheLifetimeLimitEndsASpiderOnFrame3600) {
   TTestSpider* s = spider(TEnemySpiderBase::TYPE_WA);
   const u32 id = s->ulHandle;
