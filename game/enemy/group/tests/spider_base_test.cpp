@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Random.h"
@@ -18,6 +19,7 @@
 #include "game/enemy/group/EnemySpider.h"
 #include "game/enemy/tests/ArenaFixture.h"
 #include "game/enemy/tests/GroundFixture.h"
+#include "game/enemy/tests/TestEnemy.h"
 
 namespace enemytest {
 
@@ -76,12 +78,20 @@ class TTestSpider : public TEnemySpiderBase {
   int Act2Seq(int) override { return 0; }
   void esbProcessSequenceFunc(int) override {}
   void esbAnimLoopFunc() override {}
-  void esbProcessMotionFunc() override { ++m_iMotionHooks; }
+  void esbProcessMotionFunc() override {
+    ++m_iMotionHooks;
+    if (m_pBefore != nullptr) m_seen.push_back({*m_pBefore, *m_pAfter});
+  }
   // Ends the carrying task (at once outside its own procedures).
   void end() { static_cast<ov::_sTask*>(static_cast<_acpTask<TEnemySpiderBase>*>(this))->terminate(); }
   // Phase 2 is done: the lifetime limit is on.
   bool ready() const { return m_Modules.m_LifeModule.m_bLifetime; }
   int m_iMotionHooks = 0;
+  // Two counters of other tasks, read at each motion hook: where the
+  // spider's calc runs among them.
+  const int* m_pBefore = nullptr;
+  const int* m_pAfter = nullptr;
+  std::vector<std::pair<int, int>> m_seen;
 };
 
 _sVector3d columnOf(const _sMatrix34& m, int c) { return {m.m[0][c], m.m[1][c], m.m[2][c]}; }
@@ -158,6 +168,31 @@ TEST_F(SpiderBase, PhaseTwoLoadsByTypeOverFramesOrAtOnce) {
     s->setTerminate(true);
     frames(2);
   }
+}
+
+// The swap of phase 2 for calc keeps the procedure's place in the walk: a
+// spider set up over frames runs among two other tasks where one set up at
+// once, made at the same point, runs.
+TEST_F(SpiderBase, AfterTheSwapCalcKeepsItsPlaceAmongTheTasks) {
+  TTestEnemy* first = new TTestEnemy(3, at(0, 0, -200));
+  TTestSpider* phased = spider(TEnemySpiderBase::TYPE_SPIDER);
+  TEnemySpiderBase::s_bInitAtOnce = true;
+  TTestSpider* atOnce = spider(TEnemySpiderBase::TYPE_SPIDER, -60, -60);
+  TEnemySpiderBase::s_bInitAtOnce = false;
+  TTestEnemy* last = new TTestEnemy(3, at(0, 0, -200));
+  for (TTestSpider* s : {phased, atOnce}) {
+    s->m_pBefore = &first->m_iFrames;
+    s->m_pAfter = &last->m_iFrames;
+  }
+  frames(6);
+  ASSERT_TRUE(phased->ready());
+  ASSERT_GE(phased->m_seen.size(), 2u);
+  // The frames both ran calc in: the same counts seen.
+  const std::vector<std::pair<int, int>> tail(atOnce->m_seen.end() - static_cast<long>(phased->m_seen.size()),
+                                              atOnce->m_seen.end());
+  EXPECT_EQ(phased->m_seen, tail);
+  first->end();
+  last->end();
 }
 
 TEST_F(SpiderBase, AModelTheBanksCannotGiveEndsTheSpiderOnce) {
