@@ -13,6 +13,7 @@
 #include "game/shell/GameState.h"
 #include "game/shell/LoadRequest.h"
 #include "game/shell/PlayLoop.h"
+#include "game/shell/debug/Console.h"
 #include "game/shell/util/DeleteGlobal.h"
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/Cbord.h"
@@ -98,7 +99,12 @@ void usrGameLoop::initGameParamADV() {
 }
 
 void usrGameLoop::initGameParam() {
-  startGameParam(g_pBackup != nullptr ? g_pBackup->getEEPROM_difficulty() : 0, 1);
+  const int stored = g_pBackup != nullptr ? g_pBackup->getEEPROM_difficulty() : 0;
+  // A damaged settings image may hold any byte: the game plays the nearest
+  // setting, whose level stays inside the tables.
+  const int setting = _cGameParam::settingRow(stored) - 4;
+  if (setting != stored) g_dbgConsole.errPrintf("difficulty %d is outside -4..4: %d is played\n", stored, setting);
+  startGameParam(setting, 1);
 }
 
 void setJvsOutputOn(u8 bits) { g_uJvsOutput = static_cast<u8>(g_uJvsOutput | bits); }

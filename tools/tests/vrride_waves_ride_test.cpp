@@ -295,7 +295,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     int gameFrame = -1, backFrame = -1, endFrame = -1;
     float fullLife = -1.0f, lastLife = -1.0f;
     int limitFrames = 0;  // before any wave
-    int shotInterval = -1;  // the game's own, kept while the watcher changes it
+    int shotInterval = -1;  // the watcher's own, from the game's, kept while it changes it
     int latest = -1;  // the wave that appeared last
     std::set<const VRBEnemyBase*> aliveLast;
     std::map<const VRBEnemyBase*, float> flyAwayFrom;  // a horsefly's height when it was first seen sent away
@@ -305,6 +305,9 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
         g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+        // The operator's easiest setting: a pair's shots at 1.16 x 0.7 of
+        // their power.
+        g_pBackup->setEEPROM_difficulty(-4);
         VRBStageManager::setStageDataTbl(1, dataset::fixtureCourse());
       }
       refuseRequestedScene();
@@ -441,7 +444,10 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       // interval) to be shot out before its divers have all struck; rock
       // balls, ten hits each, to be shot down in the short whiles between
       // their chases, before the vehicle stops among them.
-      if (shotInterval < 0) shotInterval = g_ctxDebug.m_iShotInterval;
+      // A pair's shots hit at 0.7 of their power (the game's parameters):
+      // the guns fire twice as often as the game's own interval, so every
+      // wave comes down in the time it has.
+      if (shotInterval < 0) shotInterval = std::max(1, g_ctxDebug.m_iShotInterval / 2);
       const bool fastest = cur.kind == 8 || cur.kind == TEnemySphere::kKind;
       g_ctxDebug.m_iShotInterval = shoot && cur.marksman && fastest ? 1 : shotInterval;
       if (shoot && cur.marksman) {

@@ -35,6 +35,7 @@
 #include "game/enemy/tests/TestBoss.h"
 #include "game/presentation/CameraManager.h"
 #include "game/screens/GameParam.h"
+#include "game/screens/tests/GameParamFixture.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
@@ -58,7 +59,7 @@ class BossRig : public EnemyCabinet {
     one.status = two.status = acpPlayer::STATUS_PLAY;
     g_pPlayer1 = &one;
     g_pPlayer2 = &two;
-    g_GameParam.m_fBossSightTimeRate = 1.0f;
+    paramtest::putDifficulty(paramtest::kSightPlain);
     *g_dbgConsole.getDebugOutFlag() = true;
     openBank();
     console.clear();

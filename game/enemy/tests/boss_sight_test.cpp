@@ -435,14 +435,26 @@ TEST_F(BossSight, AHeldPlayerShrinksTheSightsAndPressesGrowThem) {
 }
 
 TEST_F(BossSight, SightTimeFollowsTheGameRateUpTo720) {
+  // The rate: the setting's base x the play mode's factor at the level
+  // index (level - saver x the setting's reduction + 4).
   struct Row {
     int frames;
+    paramtest::Difficulty state;
     float rate;
     int want;
   };
-  for (const Row& r : {Row{600, 1.5f, 720}, Row{300, 1.5f, 450}, Row{100, 1.0f, 100}, Row{401, 0.5f, 200}}) {
-    g_GameParam.m_fBossSightTimeRate = r.rate;
-    EXPECT_EQ(VRBEnemySightModule::getAdjustSightTime(r.frames), r.want) << r.frames << " " << r.rate;
+  const Row rows[] = {
+      {600, paramtest::kSightLongest, 2.6f, 720},  // 1.04 x 2.5, capped
+      {300, {0, -4.0f, 0.0f, true}, 2.0f, 600},
+      {100, paramtest::kSightPlain, 1.0f, 100},
+      {401, {0, 4.0f, 0.0f, true}, 0.9f, 360},
+      {100, {4, 4.0f, 0.0f, false}, 1.248f, 124},  // 0.96 x 1.3
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.frames);
+    paramtest::putDifficulty(r.state);
+    EXPECT_FLOAT_EQ(g_GameParam.getBossSightTimeRate(), r.rate);
+    EXPECT_EQ(VRBEnemySightModule::getAdjustSightTime(r.frames), r.want);
   }
 }
 

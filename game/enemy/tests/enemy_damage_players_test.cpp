@@ -13,6 +13,7 @@
 #include "game/presentation/CameraGame.h"
 #include "game/presentation/CameraManager.h"
 #include "game/screens/GameParam.h"
+#include "game/screens/tests/GameParamFixture.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "platform/arcade/game/Coin.h"
@@ -44,7 +45,7 @@ class EnemyDamagePlayers : public EnemyFixture {
   }
   void TearDown() override {
     g_pPlayer1 = g_pPlayer2 = nullptr;
-    g_GameParam.m_ucPlayMode = 0;
+    g_GameParam = _cGameParam();
     g_pCoin = nullptr;
     EnemyFixture::TearDown();
     rig.reset();
@@ -66,7 +67,8 @@ class EnemyDamagePlayers : public EnemyFixture {
 };
 
 TEST_F(EnemyDamagePlayers, BothInPlaySplitAHitBySide) {
-  g_GameParam.m_ucPlayMode = 1;
+  // Each share is taken at a pair's damage factor of 0.58.
+  paramtest::putDifficulty(paramtest::kPairDamageLowest);
   struct Row {
     const char* name;
     float x, one, two;
@@ -82,24 +84,24 @@ TEST_F(EnemyDamagePlayers, BothInPlaySplitAHitBySide) {
     one.hp = two.hp = 100.0f;
     acpPlayer::s_fLife = 100.0f;
     hit(10.0f, row.x);
-    EXPECT_FLOAT_EQ(one.hp, 100.0f - row.one) << row.name;
-    EXPECT_FLOAT_EQ(two.hp, 100.0f - row.two) << row.name;
+    EXPECT_FLOAT_EQ(one.hp, 100.0f - row.one * 0.58f) << row.name;
+    EXPECT_FLOAT_EQ(two.hp, 100.0f - row.two * 0.58f) << row.name;
     EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 90.0f) << row.name;
   }
 }
 
 TEST_F(EnemyDamagePlayers, OnePlayerInPlayTakesAll) {
-  g_GameParam.m_ucPlayMode = 0;
+  paramtest::putDifficulty(paramtest::kDamageLowest);  // a lone player's 0.48
   one.status = acpPlayer::STATUS_IN_GAME;
   hit(10.0f, -600);
   EXPECT_FLOAT_EQ(one.hp, 100.0f);
-  EXPECT_FLOAT_EQ(two.hp, 90.0f);
+  EXPECT_FLOAT_EQ(two.hp, 100.0f - 10.0f * 0.48f);
   EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 90.0f);
   // With no damage nobody loses life, and the camera shakes all the same.
   TEnemyManager::s_bNoDamage = true;
   hit(10.0f, 0, 1);
   TEnemyManager::s_bNoDamage = false;
-  EXPECT_FLOAT_EQ(two.hp, 90.0f);
+  EXPECT_FLOAT_EQ(two.hp, 100.0f - 10.0f * 0.48f);
   EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 90.0f);
   EXPECT_EQ(ride().m_shakeSwing.m_iTotal, 30);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/Random.h"
+#include "game/screens/tests/GameParamFixture.h"
 
 namespace action_sequence_test {
 
@@ -52,9 +53,16 @@ TEST_F(ActionSequences, TheDataSetsFollowTheTimeAllowance) {
       {21, 120, 0, 0, 0, 0, 0, 5, 105, false, 1, 1, 0, 0, {-1, -1, -1, -1, -1}, -1},
   };
   constexpr int kUnset = 77;  // an action number no set writes
-  for (const float rate : {0.0f, 10.7f}) {
-    const int r = static_cast<int>(rate);
-    g_GameParam.m_fActionTimeRate = rate;
+  // The allowance's integer part R: 0, the longest (3) and the shortest
+  // (-6) the difficulty gives.
+  const struct {
+    paramtest::Difficulty state;
+    int r;
+  } allowances[] = {{paramtest::kActionPlain, 0}, {paramtest::kActionLongest, 3}, {paramtest::kActionShortest, -6}};
+  for (const auto& allowance : allowances) {
+    const int r = allowance.r;
+    paramtest::putDifficulty(allowance.state);
+    ASSERT_EQ(static_cast<int>(g_GameParam.getActionTimeRate()), r);
     for (const Row& row : rows) {
       SCOPED_TRACE(testing::Message() << "set " << row.set << " R " << r);
       scores.m_iActionNo = kUnset;
@@ -80,7 +88,7 @@ TEST_F(ActionSequences, TheDataSetsFollowTheTimeAllowance) {
     }
   }
   // A set past the table keeps the values and says so.
-  g_GameParam.m_fActionTimeRate = 0.0f;
+  paramtest::putDifficulty(paramtest::kActionPlain);
   vrbActionSqBase trial;
   trial.setData(7);
   trial.setData(22);

@@ -19,6 +19,7 @@
 #include "game/object/ObjOso.h"
 #include "game/object/OsoSight.h"
 #include "game/screens/GameParam.h"
+#include "game/screens/tests/GameParamFixture.h"
 #include "game/shell/debug/DebugContext.h"
 
 namespace auto_player_test {
@@ -93,7 +94,7 @@ class AutoPlayer : public playertest::PlayerRig {
   void TearDown() override {
     g_pActionSequence = nullptr;
     g_ctxDebug.m_bAutoPlayOption = false;
-    g_GameParam.m_fActionTimeRate = 0;
+    g_GameParam = _cGameParam();
     delete_EnemyManager();
     PlayerRig::TearDown();
   }
@@ -393,28 +394,29 @@ TEST_F(AutoPlayer, ActionSequencePressesFollowTheTrialsKindAndPacing) {
     const char* what;
     int kind, request1, request2, player;
     bool fast;
-    float timeRate;
+    paramtest::Difficulty timeRate;  // the time allowance: 0, 3 or -6
     int reloadLo, reloadHi;  // the reload after a due frame; none when hi < lo
     double share;            // of the due frames that press
   };
   const Row rows[] = {
-      {"button, player 1 asked", 0, 1, 0, 0, false, 0, -24, -10, 0.25},
-      {"button, player 2 asked", 0, 0, 2, 1, false, 0, -24, -10, 0.25},
-      {"button, player 1 not asked", 0, 0, 2, 0, false, 0, 0, -1, 0},
-      {"button, player 2 with player 1's word", 0, 1, 1, 1, false, 0, 0, -1, 0},
-      {"button, fast", 0, 1, 0, 0, true, 0, -9, 0, 0.5},
-      {"rapid fire", 1, 0, 0, 1, false, 0, -14, -5, 1},
-      {"rapid fire, fast", 1, 0, 0, 0, true, 0, -9, -5, 1},
-      {"rapid fire, time allowance 20.7", 1, 0, 0, 0, false, 20.7f, -34, -5, 1},
-      {"rapid fire, allowance leaves no divisor", 1, 0, 0, 0, false, -25, -5, -5, 1},
-      {"timing", 2, 0, 0, 1, false, 0, -29, -20, 1},
-      {"aim", 3, 1, 2, 0, false, 0, 0, -1, 0},
+      {"button, player 1 asked", 0, 1, 0, 0, false, {}, -24, -10, 0.25},
+      {"button, player 2 asked", 0, 0, 2, 1, false, {}, -24, -10, 0.25},
+      {"button, player 1 not asked", 0, 0, 2, 0, false, {}, 0, -1, 0},
+      {"button, player 2 with player 1's word", 0, 1, 1, 1, false, {}, 0, -1, 0},
+      {"button, fast", 0, 1, 0, 0, true, {}, -9, 0, 0.5},
+      {"rapid fire", 1, 0, 0, 1, false, {}, -14, -5, 1},
+      {"rapid fire, fast", 1, 0, 0, 0, true, {}, -9, -5, 1},
+      {"rapid fire, time allowance 3", 1, 0, 0, 0, false, paramtest::kActionLongest, -17, -5, 1},
+      {"rapid fire, time allowance -6", 1, 0, 0, 1, false, paramtest::kActionShortest, -8, -5, 1},
+      {"rapid fire, fast, allowance -6 leaves no divisor", 1, 0, 0, 0, true, paramtest::kActionShortest, -5, -5, 1},
+      {"timing", 2, 0, 0, 1, false, {}, -29, -20, 1},
+      {"aim", 3, 1, 2, 0, false, {}, 0, -1, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     runAction(r.kind, r.request1, r.request2);
     g_ctxDebug.m_bAutoPlayOption = r.fast;
-    g_GameParam.m_fActionTimeRate = r.timeRate;
+    paramtest::putDifficulty(r.timeRate);
     acpPlayer& p = **PlayerAddr[r.player];
     acpPlayer& other = **PlayerAddr[1 - r.player];
     p.autoActionCount = other.autoActionCount = 0;
@@ -463,7 +465,7 @@ TEST_F(AutoPlayer, ATrialsWaitingFrameTakesNoRandomNumber) {
     SCOPED_TRACE(kind);
     runAction(kind);
     g_ctxDebug.m_bAutoPlayOption = false;
-    g_GameParam.m_fActionTimeRate = 0;
+    paramtest::putDifficulty(paramtest::kActionPlain);
     acpPlayer& p = *g_pPlayer1;
     p.autoActionCount = -5;
     p.bufShot = 0;

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/frontend/vrb_request_log.h"
 #include "engine/core/tests/ConsoleCapture.h"
 #include "engine/math/Random.h"
+#include "game/screens/tests/GameParamFixture.h"
 #include "game/shell/debug/Console.h"
 #include "platform/arcade/game/System.h"
 
@@ -46,22 +49,37 @@ class Life : public playertest::PlayerRig {
 };
 
 TEST_F(Life, AHitStartsAPauseByItsScaledDamageAndHitsInThePauseTakeOnlyTheSharedLife) {
+  // A lone player's damage factor: the setting's base x the level index's
+  // factor; the level then drops by the scaled damage / the setting's
+  // damage per level (5 at 0, 8.333333 at 4) x 1.2, not below the floor.
   struct Row {
-    float damage, rate;
+    float damage;
+    paramtest::Difficulty state;
+    float rate, perLevel, floor;
     int pause;
   };
-  for (const Row& r : {Row{9.99f, 1.0f, 5}, Row{10.0f, 1.0f, 60}, Row{5.0f, 2.0f, 60}, Row{20.0f, 0.4f, 5}}) {
+  const Row rows[] = {
+      {20.0f, paramtest::kDamageLowest, 0.48f, 5.0f, -3.0f, 5},  // 9.6
+      {14.0f, {0, 4.0f, 0.0f, false}, 0.7f, 5.0f, -3.0f, 5},     // 9.8
+      {15.0f, {0, 4.0f, 0.0f, false}, 0.7f, 5.0f, -3.0f, 60},    // 10.5
+      {12.0f, {4, 4.0f, 0.0f, false}, 0.77f, 8.333333f, -1.0f, 5},
+      {13.5f, {4, 4.0f, 0.0f, false}, 0.77f, 8.333333f, -1.0f, 60},
+      {40.0f, {0, -2.0f, 1.0f, false}, 0.48f, 5.0f, -3.0f, 60},  // down to the floor
+  };
+  for (const Row& r : rows) {
     SCOPED_TRACE(r.damage);
     restart();
     acpPlayer& p = playing(0);
-    g_GameParam.m_fPlayerDamageRate = r.rate;
+    paramtest::putDifficulty(r.state);
+    ASSERT_FLOAT_EQ(g_GameParam.getPlayerDamageRate(), r.rate);
     acpPlayer::s_fLife = 100.0f;
     p.decLife(r.damage, false);
     const float scaled = r.damage * r.rate;
+    const float level = std::max(r.state.level - scaled / r.perLevel * 1.2f, r.floor);
     EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 100.0f - r.damage);
     EXPECT_FLOAT_EQ(p.hp, 100.0f - scaled);
     EXPECT_EQ(p.damagePause, r.pause);
-    EXPECT_FLOAT_EQ(g_GameParam.m_fDamageAdjusted, scaled);
+    EXPECT_FLOAT_EQ(g_GameParam.m_fDynamicLevel, level);
 
     // In the pause: the shared life falls, the hp and the difficulty stay,
     // and the combo is still paid.
@@ -69,7 +87,7 @@ TEST_F(Life, AHitStartsAPauseByItsScaledDamageAndHitsInThePauseTakeOnlyTheShared
     p.decLife(3.0f, false);
     EXPECT_FLOAT_EQ(acpPlayer::s_fLife, 97.0f - r.damage);
     EXPECT_FLOAT_EQ(p.hp, 100.0f - scaled);
-    EXPECT_FLOAT_EQ(g_GameParam.m_fDamageAdjusted, scaled);
+    EXPECT_FLOAT_EQ(g_GameParam.m_fDynamicLevel, level);
     EXPECT_EQ(p.combo, 0);
     EXPECT_EQ(p.score, 10);
     // The pause runs out with the frames.
@@ -97,12 +115,13 @@ TEST_F(Life, KeepAliveInARunningGameAndAnyHitOutsideOneStopTheSharedLifeAtOne) {
     SCOPED_TRACE(testing::Message() << r.inGame << r.keepAlive);
     restart();
     acpPlayer& p = playing(0);
+    paramtest::putDifficulty(paramtest::kDamageLowest);
     g_pCoin->flag = r.inGame;
     acpPlayer::s_fLife = 5.0f;
     p.decLife(30.0f, r.keepAlive);
     EXPECT_EQ(acpPlayer::s_fLife, r.life);
     if (r.life > 0.0f) {
-      EXPECT_EQ(p.hp, 70.0f);
+      EXPECT_FLOAT_EQ(p.hp, 100.0f - 30.0f * 0.48f);
     } else {
       EXPECT_LE(p.hp, 0.0f);  // out on its next step
     }
@@ -150,7 +169,7 @@ TEST_F(Life, TheArmReactionFollowsTheGunModeTheDamageAndTheArmsState) {
     int req;  // the arm request made; -1: the request seen before stays
   };
   const Row rows[] = {
-      {1, 25.0f, 0, 3, 0, 1},  {1, 25.5f, 0, 3, 0, 5},  {2, 1.0f, 0, 3, 0, 5},  {3, 1.0f, 0, 3, 0, 5},
+      {1, 52.0f, 0, 3, 0, 1},  {1, 52.1f, 0, 3, 0, 5},  {2, 1.0f, 0, 3, 0, 5},  {3, 1.0f, 0, 3, 0, 5},
       {0, 50.0f, 0, 3, 0, -1}, {4, 50.0f, 0, 3, 0, -1}, {1, 5.0f, 3, 3, 0, 1},  {1, 5.0f, 4, 3, 0, 1},
       {1, 5.0f, 2, 3, 0, 1},   {1, 5.0f, 1, 3, 0, -1},  {1, 50.0f, 5, 3, 0, -1}, {1, 5.0f, 6, 3, 0, -1},
       {1, 5.0f, 0, 3, 3, -1},  {1, 5.0f, 0, 4, 0, -1},
@@ -158,6 +177,8 @@ TEST_F(Life, TheArmReactionFollowsTheGunModeTheDamageAndTheArmsState) {
   vrtest::ConsoleCapture console;
   *g_dbgConsole.getDebugOutFlag() = true;
   acpPlayer& p = playing(0);
+  // Damage x 0.48: 52 is a small hit (24.96), 52.1 a large one (25.008).
+  paramtest::putDifficulty(paramtest::kDamageLowest);
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.gunMode << " " << r.damage << " " << r.udeMode);
     p.gunMode = r.gunMode;

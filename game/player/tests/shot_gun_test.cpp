@@ -15,6 +15,7 @@
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/collision/CollisionType.h"
 #include "game/player/Vehicle.h"
+#include "game/screens/tests/GameParamFixture.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 #include "game/shell/debug/DebugContext.h"
@@ -53,7 +54,7 @@ TEST_F(GunShots, AShotPassesThePassableAndStopsOnTheGround) {
     SCOPED_TRACE(player);
     // Down and forward from (0, 50, 0): 60 units a frame along (0, -1, -1).
     aimFrom(player, {0, -100, -100}, {0, 50, 0});
-    g_GameParam.m_fPlayerAttackRate = 1.5f;
+    paramtest::putDifficulty(paramtest::kAttackStrongest);  // 1.16
     const M34 wallAt = at(0, 40, -20), bodyAt = at(0, 15, -35);
     Wall wall(wallBlock(vrbColliTools::kColourThrough), &wallAt);
     Sphere body(5, 0x10400, &bodyAt);
@@ -69,7 +70,7 @@ TEST_F(GunShots, AShotPassesThePassableAndStopsOnTheGround) {
     for (const VRBCollisionGridModule* m : {static_cast<VRBCollisionGridModule*>(&wall),
                                             static_cast<VRBCollisionGridModule*>(&body)}) {
       EXPECT_TRUE(m->m_bHit);
-      EXPECT_FLOAT_EQ(m->m_fPower, 15.0f);
+      EXPECT_FLOAT_EQ(m->m_fPower, 11.6f);
       EXPECT_EQ(m->m_iShotID, 7);
       EXPECT_EQ(m->m_iPlayer, player);
     }

@@ -10,6 +10,7 @@
 #include "audio/frontend/tests/RequestLog.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/player/Vehicle.h"
+#include "game/screens/tests/GameParamFixture.h"
 #include "game/shell/GameState.h"
 #include "game/shell/debug/DebugContext.h"
 
@@ -124,7 +125,7 @@ TEST_F(SpecialShots, TheOarSweepsTenFramesAlongFourCornersThenEnds) {
 TEST_F(SpecialShots, AnOarOnAnEnemyPlaysBothCuesAndLeavesNothing) {
   audiotest::RequestLogScope log;
   aimFrom(0, {0, 0, -500}, {0, 50, 0});
-  g_GameParam.m_fPlayerAttackRate = 2.0f;
+  paramtest::putDifficulty({0, 0.0f, 1.0f, true});  // a pair's 0.7
   const M34 bodyAt = at(0, 52, -12);
   Sphere body(10, 0x407, &bodyAt);  // BODY, ENEMY
   tskPlayerShotOar* oar = swing(0);
@@ -132,7 +133,7 @@ TEST_F(SpecialShots, AnOarOnAnEnemyPlaysBothCuesAndLeavesNothing) {
   for (int f = 1; f <= 5; ++f) frame();
   EXPECT_FALSE(alive(id));
   EXPECT_TRUE(body.m_bHit);
-  EXPECT_FLOAT_EQ(body.m_fPower, 300.0f);
+  EXPECT_FLOAT_EQ(body.m_fPower, 105.0f);
   EXPECT_EQ(body.m_iShotID, 0);
   EXPECT_EQ(body.m_iPlayer, 0);
   // The swing cue of the fifth frame, the striking player's enemy cue.

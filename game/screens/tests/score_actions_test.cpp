@@ -33,6 +33,28 @@ TEST_F(ScoreActions, TheButtonRankFollowsTheFramesUsedAndRecordsNothing) {
   }
   EXPECT_EQ(scores.m_ActionResult.rank[0], 4) << "nothing recorded";
   EXPECT_EQ(scores.m_ActionResult.rank[1], 4);
+  // A 60-frame window pressed after 19 and 20 frames.
+  EXPECT_EQ(scores.getActBtnRank(0, true, 60 - 19, 60), 0);
+  EXPECT_EQ(scores.getActBtnRank(0, true, 60 - 20, 60), 1);
+}
+
+TEST_F(ScoreActions, AButtonAtRankOneScores18AloneAnd9EachForAPair) {
+  struct Row {
+    bool pair;
+    int points;
+  };
+  for (const Row& r : {Row{false, 18}, Row{true, 9}}) {
+    SCOPED_TRACE(r.pair);
+    play(true, r.pair);
+    player1.actionPoints = player2.actionPoints = 0;
+    scores.m_ActionResult = ActionResult();
+    for (int p = 0; p < 2; ++p) scores.setActBtnScore(p, true, 60 - 20, 60);
+    EXPECT_EQ(scores.m_ActionResult.rank[0], 1);
+    EXPECT_EQ(scores.m_ActionResult.point[0], r.points);
+    EXPECT_EQ(player1.actionPoints, r.points);
+    EXPECT_EQ(scores.m_ActionResult.rank[1], r.pair ? 1 : -1);
+    EXPECT_EQ(player2.actionPoints, r.pair ? r.points : 0);
+  }
 }
 
 // One rank operation on a player: its rank, points and maximum as recorded.
@@ -180,6 +202,25 @@ TEST_F(ScoreActions, TheWeightsOfTheActionsAndAnUnknownOneSaysSo) {
   }
 }
 
+TEST_F(ScoreActions, AnUnknownActionWeighs350AndEachTeamworkCallSaysSoOnce) {
+  vrtest::ConsoleCapture console;
+  play(true, true);
+  scores.initCompatibility();
+  const auto said = [&] {
+    int n = 0;
+    for (const std::string& line : console.lines()) n += line.find("cannot find actionID 8") != std::string::npos;
+    return n;
+  };
+  scores.setActDirCompatibility(false, 55, 10, 20, 8);
+  EXPECT_EQ(said(), 1);
+  scores.setActTimingCompatibility(false, 0, 84, 4, -6, 8);
+  EXPECT_EQ(said(), 2);
+  scores.setActRapidCompatibility(false, 33, 18, 15, 8);
+  EXPECT_EQ(said(), 3);
+  EXPECT_EQ(scores.m_iCompatibilityMax, 100 + 3 * 350);
+  EXPECT_FLOAT_EQ(scores.m_fCompatibility, 50.0f);
+}
+
 TEST_F(ScoreActions, RanksAreCountedUnderTheStageAndTheActionNumber) {
   g_pBackup = new acpBackup;
   play(true, false);
@@ -194,6 +235,19 @@ TEST_F(ScoreActions, RanksAreCountedUnderTheStageAndTheActionNumber) {
   scores.getActBtnRank(0, true, 50, 55);  // ranks only
   EXPECT_EQ(counted(3, 2, 1), before + 1);
   EXPECT_EQ(counted(3, 2, 4), failedBefore + 1);
+
+  // Every rank 0 to 4 of an aim action reaches its own counter.
+  game.m_iStage = 5;
+  scores.m_iActionNo = 4;
+  const struct {
+    bool ok;
+    int remaining, rank;
+  } aims[] = {{true, 16, 0}, {true, 11, 1}, {true, 6, 2}, {true, 5, 3}, {false, 30, 4}};
+  for (const auto& a : aims) {
+    const s32 was = counted(5, 4, a.rank);
+    EXPECT_EQ(scores.getActDirRank(0, a.ok, a.remaining), a.rank);
+    EXPECT_EQ(counted(5, 4, a.rank), was + 1) << a.rank;
+  }
   delete g_pBackup;
   g_pBackup = nullptr;
 }

@@ -38,6 +38,8 @@
 #include "platform/arcade/game/SeatManager.h"
 #include "platform/arcade/game/tests/CabinetTest.h"
 #include "platform/arcade/input/InterfaceJvs.h"
+#include "platform/arcade/lib/am_backend.h"
+#include "testkit/ChildProcess.h"
 // Last: the bank manager and the text queue bring the GL headers and their X11 macros.
 #include "game/shell/BankManager.h"
 #include "game/shell/GameFont.h"
@@ -232,6 +234,58 @@ TEST_F(GameFlowRun, AFullGameTouresThreeStagesToTheGameOverScreen) {
   ASSERT_NE(g_pScoreManager, nullptr);
   EXPECT_EQ(g_pScoreManager->m_iPlayStageCount, 0);
   EXPECT_EQ(g_pCollisionManager, nullptr);
+}
+
+// The difficulty of a pair's game at setting -1: the game flow's frames
+// raise the level, the first stage's actions and teamwork are closed by
+// mode 8, and the statistics image the game wrote shows them to the NVRAM
+// tool.
+TEST_F(GameFlowRun, APairsGameStepsTheDifficultyAndItsStatisticsReachTheImage) {
+  StageSelect::s_iRoute = 3;
+  g_pBackup->setEEPROM_difficulty(-1);
+  startGame(true);
+  ASSERT_TRUE(IsBothPlayerInPlay());
+  EXPECT_EQ(g_GameParam.m_iDifficulty, -1);
+  // Setting -1 climbs every 53 s: half a step once the timer passes 1590.
+  const float start = g_GameParam.m_fDynamicLevel;
+  EXPECT_EQ(start, -1.0f);
+  runUntil([] { return g_GameParam.m_fDynamicLevel != -1.0f; }, 2000);
+  EXPECT_EQ(g_GameParam.m_fDynamicLevel, -0.5f);
+  EXPECT_EQ(g_GameParam.m_iSaverCount, 1591) << "counted from the game's start";
+  EXPECT_EQ(g_GameParam.m_iLevelUpTimer, 0);
+  // The saver (1 - 1591 / 27000) keeps the damage at index 0; a pair's
+  // shots hit at 0.7 of the setting's 1.04.
+  EXPECT_FLOAT_EQ(g_GameParam.getPlayerDamageRate(), 0.975f * 0.58f);
+  EXPECT_FLOAT_EQ(g_GameParam.getPlayerAttackRate(), 1.04f * 0.7f);
+
+  // An aim action of the stage, as the action sequences report it.
+  ScoreManager& scores = *g_pScoreManager;
+  scores.m_iActionNo = 1;
+  EXPECT_EQ(scores.getActDirRank(0, true, 12), 1);
+  EXPECT_EQ(scores.getActDirRank(1, true, 3), 3);
+  scores.setActDirCompatibility(true, 55, 10, 20, 3);  // 50 + 341.5 of 400
+  finishStage();
+  int closed = -1;  // the first stage's rating when its result screen starts
+  for (int n = 0; n < 20000 && !pLoopManager->checkNextMode("adv"); ++n) {
+    const int before = g_GameMode;
+    frame();
+    if (g_GameMode == 7 && before != 7) finishStage();
+    if (g_GameMode == 9 && closed < 0) closed = scores.m_iCompatibility[1];
+  }
+  ASSERT_TRUE(pLoopManager->checkNextMode("adv"));
+  EXPECT_EQ(closed, 97) << "closed by mode 8";
+
+  // The NVRAM tool over the images the game left.
+  vrtest::ChildProcess tool(VRNVRAM_PATH, {amBackendGetNvramDir()}, {}, {"VR_NVRAM_DIR", "VR_ROOT_PREFIX"});
+  ASSERT_EQ(tool.waitExit(100), 0);
+  const std::string text = tool.output();
+  const auto has = [&text](const std::string& line) { return text.find(line + "\n") != std::string::npos; };
+  EXPECT_TRUE(has("histogram.act_rank.stage1 = 0 0 0 0 0 / 0 1 0 1 0 / 0 0 0 0 0 / 0 0 0 0 0 / 0 0 0 0 0"));
+  EXPECT_TRUE(has("histogram.teamwork_stage.stage1 = 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0"));
+  // Stage 3 starts its teamwork afresh: 50 percent; stage 7 goes on from it.
+  EXPECT_TRUE(has("histogram.teamwork_stage.stage3 = 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0"));
+  EXPECT_TRUE(has("histogram.teamwork_stage.stage7 = 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0"));
+  EXPECT_TRUE(has("histogram.teamwork_game = 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0")) << "(97 + 50 + 50) / 3";
 }
 
 TEST_F(GameFlowRun, TheSceneWaitCountsOnlyFramesWithoutLoading) {
