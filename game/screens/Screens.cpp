@@ -4,8 +4,6 @@
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 
-acpRank* g_pRank = nullptr;
-
 bool IsAdvertizeForGame() {
   // States 1 and 2 are the attract loop's demo play.
   return pAdvLoop != nullptr && (pAdvLoop->m_iState == 1 || pAdvLoop->m_iState == 2);

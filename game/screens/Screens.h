@@ -1,13 +1,13 @@
 // The screens the game flow runs between plays: route selection
 // (StageSelect), the stage result (ResultStage), the final score
-// (ScoreOver), the ranking (acpRank, g_pRank) and the ending.
+// (ScoreOver) and the ending. The ranking is acpRank (Rank.h).
 //
 // Stand-in: what it leaves out. Nothing is shown, chosen or scored: each of
 // the first three ends after a set number of exec calls (its class's
 // s_iFrames, 60 at start; at least 1). Route selection leaves the game loop's
 // stage as it is at a game start (stage 1); before the second stage (stage 2
 // then) it writes the route its class's s_iRoute names (2, 3, 5 or 6; 0, the default, keeps
-// the stage). The ranking and the ending only exist to be deleted.
+// the stage). The ending only exists to be deleted.
 //
 // IsAdvertizeForGame is true while the attract loop plays its demo game
 // (its states 1 and 2).
@@ -49,16 +49,9 @@ class ScoreOver : public FramedScreen<ScoreOver> {
   void exec(bool, int) { step(); }
 };
 
-class acpRank {
- public:
-  virtual ~acpRank() = default;
-};
-
 class Ending {
  public:
   virtual ~Ending() = default;
 };
-
-extern acpRank* g_pRank;
 
 bool IsAdvertizeForGame();

@@ -8,6 +8,7 @@
 #include "game/player/Player.h"
 #include "game/screens/AdvLoop.h"
 #include "game/screens/GameParam.h"
+#include "game/screens/Rank.h"
 #include "game/screens/ScoreManager.h"
 #include "game/screens/Screens.h"
 #include "game/shell/GameState.h"

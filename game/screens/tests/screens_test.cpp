@@ -6,6 +6,7 @@
 #include "engine/task/IdManager.h"
 #include "game/screens/AdvLoop.h"
 #include "game/screens/ScoreManager.h"
+#include "game/screens/Rank.h"
 #include "game/screens/Screens.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
