@@ -294,6 +294,26 @@ class Generator {
     return m_faces.emplace(name, std::move(read)).first->second.get();
   }
 
+  // A face of the project's own drawings in the recipe folder, read once a
+  // run as the faces are.
+  const ov::mfo::Face* iconFace(const std::string& name, std::string* error) {
+    const std::string key = "icons:" + name;
+    auto found = m_faces.find(key);
+    if (found != m_faces.end()) return found->second.get();
+    const fs::path path = fs::path(m_in.recipes) / name;
+    std::string text, why;
+    if (!readText(path, &text)) {
+      fail(error, "can not read the icon face " + path.string());
+      return nullptr;
+    }
+    auto read = std::make_unique<ov::mfo::Face>();
+    if (!ov::mfo::readBdf(text, read.get(), &why)) {
+      fail(error, path.string() + ": " + why);
+      return nullptr;
+    }
+    return m_faces.emplace(key, std::move(read)).first->second.get();
+  }
+
   bool font(const std::vector<std::string>& w, std::string* error) {
     if (w.size() < 5) return fail(error, "font needs a path, a face and codes");
     ov::mfo::FontOptions options;
@@ -309,28 +329,48 @@ class Generator {
       i += 2;
     }
     if (i >= w.size() || w[i] != "codes") return fail(error, "font needs \"codes\" and its ranges");
-    for (++i; i < w.size() && w[i] != "chars"; ++i) {
+    for (++i; i < w.size() && w[i] != "chars" && w[i] != "icons"; ++i) {
       u32 first = 0, last = 0;
       if (!parseRange(w[i], &first, &last)) return fail(error, "'" + w[i] + "' is no FIRST-LAST range");
       ranges.emplace_back(first, last);
     }
     if (ranges.empty()) return fail(error, "font needs at least one code range");
     std::set<u32> chars;
-    if (i < w.size()) {
-      if (i + 1 == w.size()) return fail(error, "chars needs a text file or \"layouts\"");
-      for (++i; i < w.size(); ++i) {
+    if (i < w.size() && w[i] == "chars") {
+      if (i + 1 == w.size() || w[i + 1] == "icons") return fail(error, "chars needs a text file or \"layouts\"");
+      for (++i; i < w.size() && w[i] != "icons"; ++i) {
         if (!textCharacters(w[i], &chars, error)) return false;
       }
+    }
+    const ov::mfo::Face* icons = nullptr;
+    if (i < w.size()) {
+      if (i + 2 != w.size()) return fail(error, "icons needs one BDF file of the recipe folder, last on the line");
+      icons = iconFace(w[i + 1], error);
+      if (icons == nullptr) return false;
     }
     const ov::mfo::Face* source = face(w[2], error);
     if (source == nullptr) return false;
     ov::mfo::Face chosen = *source;
     chosen.glyphs.clear();
+    // The icon face's glyphs take the place of the face's at their codes.
+    std::set<u32> drawn;
+    if (icons != nullptr) {
+      for (const ov::mfo::FaceGlyph& g : icons->glyphs) drawn.insert(g.code);
+    }
     for (const ov::mfo::FaceGlyph& g : source->glyphs) {
+      if (drawn.count(g.code) != 0) continue;
       bool wanted = chars.erase(g.code) != 0;
       for (size_t r = 0; !wanted && r < ranges.size(); ++r)
         wanted = g.code >= ranges[r].first && g.code <= ranges[r].second;
       if (wanted) chosen.glyphs.push_back(g);
+    }
+    if (icons != nullptr) {
+      for (const ov::mfo::FaceGlyph& g : icons->glyphs) {
+        chars.erase(g.code);
+        chosen.glyphs.push_back(g);
+      }
+      std::sort(chosen.glyphs.begin(), chosen.glyphs.end(),
+                [](const ov::mfo::FaceGlyph& a, const ov::mfo::FaceGlyph& b) { return a.code < b.code; });
     }
     // A character the font is asked to carry and the face cannot draw would
     // show as a gap wherever the text is written.

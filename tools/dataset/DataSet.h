@@ -19,7 +19,7 @@
 //                              named again takes more files, and its
 //                              archive is packed again with all of them
 //   end                        ends the bank
-//   font PATH FACE [point N] codes FIRST-LAST... [chars SOURCE...]
+//   font PATH FACE [point N] codes FIRST-LAST... [chars SOURCE...] [icons BDF]
 //                              a font database of the face's glyphs in the
 //                              code ranges (hexadecimal); ".mfz" compressed;
 //                              with "chars", also every character of each
@@ -27,7 +27,10 @@
 //                              recipe folder), or "layouts", the texts and
 //                              string values of the text tables of every
 //                              layout this recipe writes. A character the
-//                              face has no glyph for fails the run
+//                              face has no glyph for fails the run. With
+//                              "icons", every glyph of BDF (a face of the
+//                              recipe folder) joins the font, in place of
+//                              the face's glyph of the same code
 //   scene PATH RECIPE [KEY=VALUE]...
 //                              a scene database from the scene recipe, each
 //                              "${KEY}" of it replaced by VALUE; named after

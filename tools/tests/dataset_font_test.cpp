@@ -2,6 +2,8 @@
 // them at start-up: every character of every system message, in Japanese and
 // in English (the region picks one), converted from EUC-JP as the text queue
 // converts it, has a glyph in each of them, so no message shows with gaps.
+// The ranking screen's font draws every character its rows use, the icons
+// its own drawings.
 #include <gtest/gtest.h>
 
 #include <iomanip>
@@ -14,7 +16,10 @@
 #include "engine/text/Font.h"
 #include "engine/text/FontConvert.h"
 #include "engine/text/FontDatabase.h"
+#include "engine/text/tesmir/Glyph.h"
+#include "game/screens/Rank.h"
 #include "game/shell/BankManager.h"
+#include "game/shell/GameFont.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "platform/arcade/game/MessageTexts.h"
 
@@ -90,6 +95,38 @@ TEST_F(DataSetFonts, EveryCharacterOfEverySystemMessageHasAGlyphInEveryGameFont)
       }
     }
   }
+}
+
+TEST_F(DataSetFonts, TheRankingFontDrawsEveryCharacterOfTheRankingRows) {
+  vrbFont queue;
+  g_pVRBFont = &queue;
+  {
+    acpRank rank;
+    ASSERT_NE(rank.m_font.pDatabase, nullptr) << "vrbFont_0005.mfo did not load";
+    EXPECT_EQ(queue.getFontManager().getSlot(1)->bActive, 1) << "bound as the text queue's slot 1";
+    EXPECT_EQ(queue.getFontManager().getSlot(1)->pDatabase, &rank.m_font);
+    ov::_sFontGlyph glyph;
+    glyph.pFontDatabase = &rank.m_font;
+    // Places, scores, names and the 4:3 suffix; the icons; the empty
+    // positions, which advance and draw nothing.
+    const std::string drawn = "0123456789,ABCDEFGHIJKLMNOPQRSTUVWXYZ.!?* ";
+    const std::string icons = "vwxyz" "sabcde" "jklmn" "fghi";
+    for (char c : drawn + icons) EXPECT_TRUE(glyph.setCharByUNICODE(static_cast<u16>(c))) << c;
+    for (char c : icons) {
+      ASSERT_TRUE(glyph.setCharByUNICODE(static_cast<u16>(c)));
+      EXPECT_NE(glyph.pTexture, nullptr) << c << " is drawn";
+      EXPECT_EQ(glyph.pGlyph->cell_inc_x, 16) << c << " is a 16-pixel icon";
+    }
+    ASSERT_TRUE(glyph.setCharByUNICODE(u'0'));
+    const u16 digit = glyph.pGlyph->cell_inc_x;
+    for (char c : {'o', '<'}) {
+      ASSERT_TRUE(glyph.setCharByUNICODE(static_cast<u16>(c))) << c;
+      EXPECT_EQ(glyph.pTexture, nullptr) << c << " draws nothing";
+      EXPECT_EQ(glyph.pGlyph->cell_inc_x, digit) << c << " holds a digit's place";
+    }
+  }
+  EXPECT_EQ(queue.getFontManager().getSlot(1)->bActive, 0) << "unbound with the screen";
+  g_pVRBFont = nullptr;
 }
 
 }  // namespace

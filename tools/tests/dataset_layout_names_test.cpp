@@ -145,6 +145,12 @@ const std::vector<Uses>& uses() {
       {"mn_st6_08.fnr", {{0, 0}}, {}, {}},
       {"mn_st6_11.fnr", {{0, 0}}, {}, {}},
       {"mn_st6_loop01.fnr", {{0, 0}}, {}, {}},
+      // The ranking screen: the panel with a header branch per table, and
+      // the band that marks a new entry, wide and 4:3.
+      {"/ok_RANKING.fnr", {{0, 0}}, {0, 1}, {}},
+      {"/ok_RANKING.fnr", {{1, 1}}, {}, {}},
+      {"/ok_43_RANKING.fnr", {{0, 0}}, {0, 1}, {}},
+      {"/ok_43_RANKING.fnr", {{1, 1}}, {}, {}},
   };
   return rows;
 }

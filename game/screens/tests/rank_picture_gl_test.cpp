@@ -1,0 +1,116 @@
+// The ranking screen under Xvfb, its rows drawn with the ranking font of
+// the data set the build writes, over a test SRAM image's 1P table at the
+// top of the roll: the place fields in their yellow, glyph pixels in every
+// full row. The frame is kept as a picture for a person to look at.
+#include <gtest/gtest.h>
+
+// The suite first: its scene database headers must come before the window
+// system's, which define names they use.
+#include "game/presentation/tests/PresentationGLSuite.h"
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/screens/Rank.h"
+#include "game/shell/BankManager.h"
+#include "game/shell/GameFont.h"
+#include "platform/arcade/game/Backup.h"
+#include "platform/arcade/game/BackupImages.h"
+#include "platform/arcade/game/System.h"
+
+namespace rank_picture_gl_test {
+
+namespace {
+
+// The text screen's size: a pixel of the window is a pixel of the rows.
+constexpr int kWidth = 1360, kHeight = 768;
+[[maybe_unused]] const bool kWindow = (vrtest::requestSceneGraphicsWindow(kWidth, kHeight), true);
+// The software renderer draws on the test's own thread: the dynamic TLS of
+// its worker threads trips the leak checker's thread scan at exit.
+[[maybe_unused]] const bool kOneThread = (setenv("LP_NUM_THREADS", "0", 0), true);
+
+using RankPicture = vrtest::PresentationGLSuite;
+
+// Pixels of the band of lines [top, bottom) that are near the colour.
+int pixelsNear(const std::vector<u8>& rgba, int top, int bottom, unsigned rgb, int tolerance) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const u8* p = &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+      const int want[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
+                           static_cast<int>(rgb & 0xFF)};
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(p[c] - want[c]) <= tolerance;
+      n += near ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// Pixels of the band that are not the black background.
+int lit(const std::vector<u8>& rgba, int top, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const u8* p = &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+      n += p[0] + p[1] + p[2] > 96 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+TEST_F(RankPicture, TheTopTenOfATestImageInTheRankingFont) {
+  vrtest::PresentationStack stack;
+  stack.main.m_pSceneManager1 = stack.layer(1);
+  g_iScreenMode = 0;
+  auto banks = std::make_unique<vrbBankManager>();
+  g_pBankManager = banks.get();
+  const std::string archive = std::string(VR_DATA_DIR) + "/data/bank_system.xaf";
+  ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, archive.c_str())) << archive;
+  acpBackup backup;
+  g_pBackup = &backup;
+  backup.InitRank();
+  // The test image: a few games of the month over the default table.
+  backup.setRank1P(7, 0, 123456, 0, "ACE");
+  backup.setRank1P(5, 1, 65432, 1, "RAY");
+  backup.setRank1P(3, 0, 10000, 2, "K.O");
+  auto queue = std::make_unique<vrbFont>();
+  g_pVRBFont = queue.get();
+  auto rank = std::make_unique<acpRank>();
+  ASSERT_NE(rank->m_font.pDatabase, nullptr) << "the ranking font did not load";
+  rank->setRanking1PMode();
+
+  frameOffset(0.5f);
+  frame(stack, [&] {
+    rank->ranking_disp(-1, 0);
+    queue->exec();
+  });
+  const std::vector<u8> shown =
+      vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/ranking_top_ten.png");
+  ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+
+  // Row 1 (lines 95 to 155): its place field in colour 3, the yellow.
+  EXPECT_GT(pixelsNear(shown, 95, 155, 0xF0DC00, 40), 20);
+  // Every full row shows glyphs; above the first and below the tenth the
+  // screen stays dark.
+  for (int row = 0; row < acpRank::kRows; ++row) {
+    const int top = acpRank::kTop + acpRank::kRowHeight * row;
+    EXPECT_GT(lit(shown, top, top + acpRank::kRowHeight), 200) << "row " << row + 1;
+  }
+  EXPECT_EQ(lit(shown, 0, acpRank::kTop - 10), 0);
+  EXPECT_EQ(lit(shown, 700, kHeight), 0);
+
+  rank.reset();
+  g_pVRBFont = nullptr;
+  queue.reset();
+  g_pBackup = nullptr;
+  g_pBankManager = nullptr;
+}
+
+}  // namespace
+
+}  // namespace rank_picture_gl_test
