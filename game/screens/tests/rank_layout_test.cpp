@@ -155,6 +155,32 @@ TEST_F(RankLayout, TheHighlightIsLoweredToTheNewEntrysRow) {
   }
 }
 
+// A bank without the layout: the bank manager names the file, both slots
+// stay negative, and the rows are drawn all the same.
+TEST_F(RankLayout, ABankWithoutTheLayoutLeavesBothSlotsNegativeAndTheRowsDrawn) {
+  g_pBankManager = nullptr;
+  banks.reset();
+  banks = std::make_unique<vrbBankManager>();
+  const std::string archive = std::string(VR_DATA_DIR) + "/data/bank_system.xaf";
+  ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, archive.c_str())) << archive;
+  g_pBankManager = banks.get();
+  console.clear();
+  acpRank rank;
+  rank.setRanking2PMode();
+  rank.exec();
+  rank.exec();
+  EXPECT_LT(rank.m_iMainSlot, 0);
+  EXPECT_LT(rank.m_iHighlightSlot, 0);
+  EXPECT_GE(count("ok_RANKING.fnr"), 1) << "the missing file is named";
+  EXPECT_EQ(m_queue.getEntryNum(), 10);
+  for (const vrbFenwirth::SSlot& s : m_table.m_slot) EXPECT_EQ(s.iState, vrbFenwirth::STATE_FREE);
+  m_queue.exec();
+  while (!rank.isDone()) {
+    rank.exec();
+    m_queue.exec();
+  }
+}
+
 }  // namespace
 
 }  // namespace rank_layout_test
