@@ -58,6 +58,9 @@ class ChunkProcessorBinary : public ChunkProcessor {
     s32 storageSize;           // as recorded in the file; 0 when it leads the value
     s32 bulkSize;              // element bytes of an array read in bulk, else 0
     BulkElements bulkElements;
+    // The scalars of an element of a value type read in bulk (null: the
+    // element is one scalar of bulkSize bytes).
+    const PlainImageLayout* image;
   };
 
   explicit ChunkProcessorBinary(ENDIAN endian = ENDIAN_DEFAULT) : _endian(endian) {}
@@ -121,7 +124,7 @@ class ChunkProcessorBinary : public ChunkProcessor {
   bool readField(Object* object, const FieldObject* field, const FieldStep* bulk);
   // Reads count elements of `size` bytes straight into `to`, swapped to the
   // host's order.
-  bool readBulk(void* to, s32 count, s32 size);
+  bool readBulk(void* to, s32 count, s32 size, const PlainImageLayout* image = nullptr);
   bool finishObject(Object* object);
 
   // Writing.

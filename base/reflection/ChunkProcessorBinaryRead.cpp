@@ -1,6 +1,8 @@
 // Reading binary object files.
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/reflection/ChunkProcessorBinary.h"
 #include "base/reflection/LibraryBase.h"
@@ -48,6 +50,16 @@ void setBulk(ChunkProcessorBinary::FieldStep& step) {
   }
   PALVOREN_BULK_VALUE_TYPES(PALVOREN_BULK_CASE)
 #undef PALVOREN_BULK_CASE
+  // A value type whose stream image is its memory image, scalar by scalar.
+  const auto* array = static_cast<const ArrayFieldAbstract*>(step.field);
+  if (const PlainImageLayout* image = array->plainImage();
+      image != nullptr && image->elementSize == array->getElementStorageSize()) {
+    step.bulkSize = image->elementSize;
+    step.bulkElements = [](const FieldObject* field, Object* object, s32 count) {
+      return static_cast<const ArrayFieldAbstract*>(field)->contiguousElements(object, count);
+    };
+    step.image = image;
+  }
 }
 
 }  // namespace
@@ -409,7 +421,7 @@ const std::vector<ChunkProcessorBinary::FieldStep>& ChunkProcessorBinary::planOf
     if (readLevel) last = tag.classObject;
     for (s32 f = tag.firstFieldTag; f < tag.firstFieldTag + tag.numFieldTags; ++f) {
       const FieldTag& ft = _vecFieldTag[static_cast<u32>(f)];
-      FieldStep step{readLevel ? ft.field : nullptr, ft.storageSize, 0, nullptr};
+      FieldStep step{readLevel ? ft.field : nullptr, ft.storageSize, 0, nullptr, nullptr};
       if (step.field != nullptr && step.field->getKind() == FieldObject::KIND_ARRAY) setBulk(step);
       plan.push_back(step);
     }
@@ -463,7 +475,7 @@ bool ChunkProcessorBinary::processFieldPlain(Object* object, s32 classTag) {
   return finishObject(object);
 }
 
-bool ChunkProcessorBinary::readBulk(void* to, s32 count, s32 size) {
+bool ChunkProcessorBinary::readBulk(void* to, s32 count, s32 size, const PlainImageLayout* image) {
   const u32 bytes = static_cast<u32>(count) * static_cast<u32>(size);
   auto* at = static_cast<unsigned char*>(to);
   const u32 got = _pBody->read(at, bytes);
@@ -473,7 +485,25 @@ bool ChunkProcessorBinary::readBulk(void* to, s32 count, s32 size) {
     diagnosis(vud::EL_ERROR, "ChunkProcessorBinary : unexpected end of data.\n");
     return false;
   }
-  if (!_bBigEndian) return true;
+  if (image != nullptr && (_bBigEndian || !image->inOrder)) {
+    // Each element's scalars from their file places to their memory places,
+    // each turned by itself in a file of the other byte order.
+    std::vector<unsigned char> file(static_cast<size_t>(size));
+    for (u32 e = 0; e < bytes; e += static_cast<u32>(size)) {
+      unsigned char* element = at + e;
+      std::memcpy(file.data(), element, file.size());
+      const unsigned char* from = file.data();
+      for (int k = 0; k < image->scalarCount; ++k) {
+        const unsigned n = image->scalarSizes[k];
+        unsigned char* to = element + image->scalarOffsets[k];
+        std::memcpy(to, from, n);
+        if (_bBigEndian) std::reverse(to, to + n);
+        from += n;
+      }
+    }
+    return true;
+  }
+  if (!_bBigEndian || image != nullptr) return true;
   if (size == 2) {
     for (u32 i = 0; i < bytes; i += 2) std::swap(at[i], at[i + 1]);
   } else if (size == 4) {
@@ -521,7 +551,7 @@ bool ChunkProcessorBinary::readField(Object* object, const FieldObject* field, c
         return false;
       }
       if (inBulk) {
-        if (void* to = bulk->bulkElements(field, object, count)) return readBulk(to, count, bulk->bulkSize);
+        if (void* to = bulk->bulkElements(field, object, count)) return readBulk(to, count, bulk->bulkSize, bulk->image);
         // Not contiguous: fresh elements for the walk below.
         array->setArraySize(object, count);
         if (array->getArraySize(object) != count) {

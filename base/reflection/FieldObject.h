@@ -18,6 +18,21 @@ namespace palvoren {
 
 class PrimitiveOperator;
 
+// One element of an array of a value type whose file image is its scalars'
+// bytes: the scalars in file order, each with its size (1, 2 or 4 bytes) and
+// its offset in the element in memory, together covering the element's
+// memory without a gap. A file's array can then be read whole and each
+// scalar put in place (swapped by itself when the file's byte order is the
+// other one); `inOrder` when the file order is the memory order, so that
+// the bytes need no moving.
+struct PlainImageLayout {
+  int elementSize;
+  int scalarCount;
+  const unsigned char* scalarSizes;
+  const unsigned short* scalarOffsets;
+  bool inOrder;
+};
+
 class FieldObject : public Object {
   PALVOREN_CLASS(FieldObject, Object)
 
@@ -94,6 +109,12 @@ class ArrayFieldAbstract : public FieldObject {
   virtual void setArraySizeForOverwrite(Object* object, int count) const { setArraySize(object, count); }
   virtual bool dumpByIndex(const Object* object, int index, PrimitiveOperator& op) const = 0;
   virtual bool restoreByIndex(Object* object, int index, PrimitiveOperator& op) const = 0;
+  // The element's layout when its file image is its scalars' bytes (the
+  // binary reader reads such arrays whole), else null.
+  virtual const PlainImageLayout* plainImage() const { return nullptr; }
+  // The first of the first `count` elements when they lie one after another
+  // in memory, else null.
+  virtual void* contiguousElements(Object*, int) const { return nullptr; }
 
   // Stores the element type name reduced like setTypeName.
   void setArgTypeName(const char* name);

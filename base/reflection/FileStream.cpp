@@ -31,9 +31,18 @@ bool FileStream::isTerminated() const {
   return std::feof(file) != 0;
 }
 
+// A stream belongs to one thread (Stream.h), so its file is read without
+// the standard library's lock: readers that take a byte at a time, as the
+// expanders do over a file, spent most of their time taking it.
 u32 FileStream::_read(unsigned char* data, u32 len) {
   if (file == nullptr) return 0;
-  return static_cast<u32>(std::fread(data, 1, len, file));
+  if (len == 1) {
+    const int c = getc_unlocked(file);
+    if (c == EOF) return 0;
+    data[0] = static_cast<unsigned char>(c);
+    return 1;
+  }
+  return static_cast<u32>(fread_unlocked(data, 1, len, file));
 }
 
 u32 FileStream::_write(const unsigned char* data, u32 len) {

@@ -23,6 +23,14 @@ namespace palvoren {
 template <typename T>
 struct ValueTypeInfo;  // described per value type
 
+// Specialised by a library for value types whose file image is their
+// scalars' bytes (see PlainImageLayout): layout() answers the element's
+// layout, or null when the type does not hold it after all.
+template <typename T>
+struct PlainImage {
+  static const PlainImageLayout* layout() { return nullptr; }
+};
+
 #define PALVOREN_VALUE_TYPE(Type, NameText, StorageSize, Library)          \
   template <>                                                            \
   struct palvoren::ValueTypeInfo<Type> {                                 \
@@ -125,6 +133,11 @@ class ArrayField : public FieldTemplate<ArrayField<T>, ArrayFieldAbstract, Array
   bool restoreByIndex(Object* object, int index, PrimitiveOperator& op) const override {
     op >> *getByIndex(object, index);
     return op.getError() == 0 && !op.hasShortRead();
+  }
+  const PlainImageLayout* plainImage() const override { return PlainImage<T>::layout(); }
+  void* contiguousElements(Object* object, int count) const override {
+    T* first = getByIndex(object, 0);
+    return count > 0 && getByIndex(object, count - 1) == first + (count - 1) ? first : nullptr;
   }
 };
 

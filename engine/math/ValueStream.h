@@ -20,6 +20,7 @@
 
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "base/reflection/PrimitiveField.h"
 #include "base/reflection/PrimitiveOperator.h"
@@ -103,6 +104,66 @@ palvoren::PrimitiveOperator& operator>>(palvoren::PrimitiveOperator& op, T& v) {
 template <Streamed T>
 inline constexpr u32 kStreamSize = stream_detail::streamSize<T>();
 
+namespace stream_detail {
+
+// A value's scalars in stream order, each with its size and its offset in
+// the value: the layout the binary reader uses to read arrays of the value
+// whole (palvoren::PlainImageLayout).
+struct PlainImageBuild {
+  std::vector<unsigned char> sizes;
+  std::vector<unsigned short> offsets;
+  bool ok = true;
+  palvoren::PlainImageLayout layout{};
+};
+
+template <typename S>
+inline constexpr bool kPlainScalar = std::is_same_v<S, f32> || std::is_same_v<S, s32> || std::is_same_v<S, u32> ||
+                                     std::is_same_v<S, s16> || std::is_same_v<S, u16> || std::is_same_v<S, s8> ||
+                                     std::is_same_v<S, u8>;
+
+template <typename T>
+void collectScalars(const T& v, const unsigned char* base, PlainImageBuild& b) {
+  if constexpr (std::is_array_v<T>) {
+    for (const auto& e : v) collectScalars(e, base, b);
+  } else if constexpr (Streamed<T>) {
+    std::apply([&](auto... m) { (collectScalars(v.*m, base, b), ...); }, StreamMembers<T>::list);
+  } else if constexpr (kPlainScalar<T>) {
+    b.sizes.push_back(static_cast<unsigned char>(sizeof(T)));
+    b.offsets.push_back(static_cast<unsigned short>(reinterpret_cast<const unsigned char*>(&v) - base));
+  } else {
+    b.ok = false;  // a scalar whose operator converts (bool) or a type of its own
+  }
+}
+
+// T's layout, worked out once from a value of T: null unless the scalars'
+// bytes cover T's memory exactly, each byte once.
+template <typename T>
+const palvoren::PlainImageLayout* plainImage() {
+  static const PlainImageBuild built = [] {
+    PlainImageBuild b;
+    const T probe{};
+    collectScalars(probe, reinterpret_cast<const unsigned char*>(&probe), b);
+    std::vector<unsigned char> covered(sizeof(T), 0);
+    bool inOrder = true;
+    u32 at = 0;
+    for (size_t k = 0; b.ok && k < b.sizes.size(); ++k) {
+      if (b.offsets[k] != at) inOrder = false;
+      at += b.sizes[k];
+      for (u32 i = 0; i < b.sizes[k]; ++i) {
+        const u32 byte = b.offsets[k] + i;
+        if (byte >= sizeof(T) || covered[byte]++ != 0) b.ok = false;
+      }
+    }
+    b.ok = b.ok && at == sizeof(T) && sizeof(T) < 0x10000;
+    b.layout = {static_cast<int>(sizeof(T)), static_cast<int>(b.sizes.size()), b.sizes.data(), b.offsets.data(),
+                inOrder};
+    return b;
+  }();
+  return built.ok ? &built.layout : nullptr;
+}
+
+}  // namespace stream_detail
+
 #define SSERIAL_STREAM_MEMBERS(T, ...)                                     \
   template <>                                                              \
   struct StreamMembers<T> {                                                \
@@ -127,6 +188,12 @@ SSERIAL_STREAM_MEMBERS(_sColor8, &V::r, &V::g, &V::b, &V::a);
 }  // namespace _sSerial
 
 }  // namespace ov
+
+// Arrays of every listed type are read whole by the binary reader.
+template <ov::_sSerial::Streamed T>
+struct palvoren::PlainImage<T> {
+  static const PlainImageLayout* layout() { return ov::_sSerial::stream_detail::plainImage<T>(); }
+};
 
 // The field template instances of a value type T (palvoren::PrimitiveField<T>
 // and palvoren::ArrayField<T>): named "palvoren::PrimitiveField<_sSerial::T>"

@@ -8,6 +8,7 @@
 #include "base/reflection/ObjectSystem.h"
 #include "base/reflection/Serializer.h"
 #include "engine/database/VertexArray.h"
+#include "engine/math/Matrix.h"
 #include "testkit/TempDir.h"
 
 namespace ov::_sSerial {
@@ -21,6 +22,24 @@ class _sTestVertexHolder : public palvoren::Object {
 
 PALVOREN_DEFINE_CLASS(_sTestVertexHolder, "_sSerial::_sTestVertexHolder", Lib_sSerial,
                       PALVOREN_LINKS(arrays, "_sVertexArray", 0))
+
+// Arrays of value types read whole: colours, whose file order (r, g, b, a)
+// is not their memory order (b, g, r, a), vectors of shorts with their pad,
+// matrices and plain vectors.
+class _sTestValueArrays : public palvoren::Object {
+  PALVOREN_CLASS(_sTestValueArrays, palvoren::Object)
+ public:
+  palvoren::Vector<_sColor8> colors;
+  palvoren::Vector<_sShortVectorStruct3d> shorts;
+  palvoren::Vector<_sMatrix34> matrices;
+  palvoren::Vector<_sVector3d> vectors;
+};
+
+PALVOREN_DEFINE_CLASS(_sTestValueArrays, "_sSerial::_sTestValueArrays", Lib_sSerial,
+                      PALVOREN_ARRAY(colors, "_sColor8", 0),
+                      PALVOREN_ARRAY(shorts, "_sShortVectorStruct3d", 0),
+                      PALVOREN_ARRAY(matrices, "_sMatrix34", 0),
+                      PALVOREN_ARRAY(vectors, "_sVector3d", 0))
 
 }  // namespace ov::_sSerial
 
@@ -274,6 +293,50 @@ TEST(VertexArray, EveryFormatGoesThroughFilesOfBothByteOrdersAndCompressed) {
     root->unlink();
   }
   holder->unlink();
+}
+
+// Each element's bytes come back where they were in memory, from files of
+// both byte orders and a compressed one, whatever order the file keeps its
+// scalars in: the whole-array read puts every scalar in its place.
+TEST(VertexArray, ValueArraysReadWholeComeBackInPlaceFromEveryFile) {
+  vrtest::TempDir dir;
+  auto* values = static_cast<_sTestValueArrays*>(_sTestValueArrays::getClassObject()->_create());
+  values->colors.setSize(5);
+  values->shorts.setSize(4);
+  values->matrices.setSize(3);
+  values->vectors.setSize(6);
+  u32 salt = 0;
+  auto fill = [&salt](auto& vector) {
+    const u32 bytes = static_cast<u32>(vector.getSize() * sizeof(vector[0]));
+    auto* at = reinterpret_cast<unsigned char*>(&vector[0]);
+    for (u32 i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(0x11 * ++salt + i / 4);
+    return std::vector<unsigned char>(at, at + bytes);
+  };
+  const std::vector<std::vector<unsigned char>> images = {fill(values->colors), fill(values->shorts),
+                                                          fill(values->matrices), fill(values->vectors)};
+  for (const char* ext : {"efo", "pvb", "efz"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = dir.file(std::string("values.") + ext);
+    palvoren::Serializer writer;
+    ASSERT_TRUE(writer.serialize(values, path.c_str(), "values"));
+    palvoren::Serializer reader;
+    Object* root = reader.deserialize(path.c_str());
+    auto* loaded = _sTestValueArrays::dynamicCast(root);
+    ASSERT_NE(loaded, nullptr);
+    auto bytesOf = [](auto& vector) {
+      auto* at = reinterpret_cast<const unsigned char*>(vector.getSize() > 0 ? &vector[0] : nullptr);
+      return std::vector<unsigned char>(at, at + vector.getSize() * sizeof(vector[0]));
+    };
+    EXPECT_EQ(bytesOf(loaded->colors), images[0]);
+    EXPECT_EQ(bytesOf(loaded->shorts), images[1]);
+    EXPECT_EQ(bytesOf(loaded->matrices), images[2]);
+    EXPECT_EQ(bytesOf(loaded->vectors), images[3]);
+    // The colour's file order is r, g, b, a.
+    EXPECT_EQ(loaded->colors[2].r, values->colors[2].r);
+    EXPECT_EQ(loaded->colors[2].b, values->colors[2].b);
+    root->unlink();
+  }
+  values->unlink();
 }
 
 }  // namespace
