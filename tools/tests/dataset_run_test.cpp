@@ -206,7 +206,12 @@ TEST_F(DataSetRun, AGameRidesTheFixtureCourseToItsWave) {
   for (int f = 100; f <= 1500; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
   launch({}, script);
   if (HasFatalFailure()) return;
-  auto magenta = [](const uint8_t* p) { return p[0] > p[1] + 15 && p[2] > p[1] + 15 && std::abs(p[0] - p[2]) < 10; };
+  // The samples' magenta keeps green under 0.8 of red: the opening scene's
+  // floor, tinted by the red characters standing on it, comes near magenta
+  // but with green at about 0.87 of red.
+  auto magenta = [](const uint8_t* p) {
+    return p[0] > p[1] + 15 && p[2] > p[1] + 15 && std::abs(p[0] - p[2]) < 10 && p[1] * 5 < p[0] * 4;
+  };
   // The columns of the window, the view, with the samples' magenta, in
   // patches parted by empty ones.
   auto patches = [&](const std::vector<uint8_t>& p) {
