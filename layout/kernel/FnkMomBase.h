@@ -110,6 +110,8 @@ class _fnkMomBase : public _fnkBase {
   // The target of this sender: found once, then kept. Null (and failed)
   // without one.
   _fnkMomBase* SendParamTarget();
+  // The target SendParamTarget found; null before the search or without one.
+  _fnkMomBase* sendTarget() const { return _pSendTarget; }
 
   // out = a*b, a+b or b-a per channel (b null: b = out); other modes leave
   // out as it is.

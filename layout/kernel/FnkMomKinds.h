@@ -194,6 +194,19 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(48) \
   X(49) \
   X(50) \
+  X(700) \
+  X(701) \
+  X(702) \
+  X(703) \
+  X(704) \
+  X(705) \
+  X(706) \
+  X(707) \
+  X(708) \
+  X(709) \
+  X(710) \
+  X(711) \
+  X(712) \
   X(1000) \
   X(1001) \
   X(1002)

@@ -13,7 +13,7 @@ constexpr u32 kListEntryBytes = 8;  // unread word, data pointer
 
 }  // namespace
 
-FnkMomParam::FnkMomParam(const _fnkMomBase* module) {
+FnkMomParam::FnkMomParam(const _fnkMomBase* module, u32 offset) {
   const FnkDataInst* instance = module->_pDataInst;
   if (instance == nullptr || instance->getData() == nullptr || module->_pMomentum == nullptr) return;
   m_begin = reinterpret_cast<const u8*>(instance->getData());
@@ -25,8 +25,9 @@ FnkMomParam::FnkMomParam(const _fnkMomBase* module) {
   if (words == nullptr) return;
   const auto* at = reinterpret_cast<const u8*>(words);
   if (at < m_begin || at > m_end || static_cast<u64>(m_end - at) / 4 < count) return;
-  m_words = words;
-  m_count = count;
+  if (count <= offset) return;
+  m_words = words + offset;
+  m_count = count - offset;
 }
 
 const u32* FnkMomParam::word(u32 i) const { return i < m_count ? m_words + i : nullptr; }

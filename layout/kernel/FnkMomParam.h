@@ -18,8 +18,10 @@ class _fnkMomBase;
 
 class FnkMomParam {
  public:
-  // The block of the module's record, inside its data instance's image.
-  explicit FnkMomParam(const _fnkMomBase* module);
+  // The block of the module's record, inside its data instance's image;
+  // with an offset, the block from that word on (word 0 is the record's
+  // word `offset`), for kinds whose shared body follows words of their own.
+  explicit FnkMomParam(const _fnkMomBase* module, u32 offset = 0);
 
   u32 count() const { return m_count; }
   bool has(u32 word) const { return word < m_count; }

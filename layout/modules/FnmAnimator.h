@@ -57,6 +57,17 @@ struct FnmFloatValues {
   static void accumulate(f32& total, f32 v) { total += v; }
 };
 
+// The word of the record where a family's blocks start (the variants' word
+// 0): a family may put words of its own first (kBlockOffset), else 0.
+template <class F>
+inline constexpr u32 FnmBlockOffset = [] {
+  if constexpr (requires { F::kBlockOffset; }) {
+    return u32{F::kBlockOffset};
+  } else {
+    return u32{0};
+  }
+}();
+
 // Where the kinds of the animating families differ.
 struct FnmAnimRow {
   u32 drawMarker = 0;   // state bit set with a draw-time sink (0: none)
@@ -202,7 +213,7 @@ class _fnmNormal : public _fnmAnimator<F> {
 
  protected:
   _fnmNormal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l, const FnmAnimRow& row) : B(t, b, l, row) {
-    const FnkMomParam p(this);
+    const FnkMomParam p(this, FnmBlockOffset<F>);
     if (!B::readSink(p, F::N)) return;
     m_param = B::read(p, 0);
   }
@@ -241,7 +252,7 @@ class _fnmGrow : public _fnmAnimator<F> {
 
  protected:
   _fnmGrow(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l, const FnmAnimRow& row) : B(t, b, l, row) {
-    const FnkMomParam p(this);
+    const FnkMomParam p(this, FnmBlockOffset<F>);
     if (!B::readSink(p, F::N + 1) || !B::readCounter(p, F::N)) return;
     m_param = B::read(p, 0);
   }
@@ -256,7 +267,7 @@ class _fnmRandomBase : public _fnmAnimator<F> {
  protected:
   _fnmRandomBase(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l, const FnmAnimRow& row, bool counted)
       : B(t, b, l, row) {
-    const FnkMomParam p(this);
+    const FnkMomParam p(this, FnmBlockOffset<F>);
     const u32 own = 2 * F::N + (counted ? 2 : 1);
     if (!B::readSink(p, own + (F::kUniform ? 1 : 0))) return;
     if (counted && !B::readCounter(p, 2 * F::N + 1)) return;
@@ -290,13 +301,21 @@ class _fnmRandomNormal : public _fnmRandomBase<F> {
   }
   void ExecCallingNow(ZvMatrix*, float step) override {
     if (B::drawsAgain(step) && B::firstFrameDone()) B::drawAll();
-    for (u32 c = 0; c < F::N; ++c) B::m_value[c] = F::quantise(B::m_drawn[c] * step);
+    setStep(step);
     B::markFirstFrame();
+  }
+  // Rows with stepInExec take the step of the frame that applies, as Normal.
+  void Exec(ZvMatrix* m, float step) override {
+    if (B::m_row.stepInExec) setStep(step);
+    B::Exec(m, step);
   }
 
  protected:
   _fnmRandomNormal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l, const FnmAnimRow& row)
       : B(t, b, l, row, false) {}
+  void setStep(f32 step) {
+    for (u32 c = 0; c < F::N; ++c) B::m_value[c] = F::quantise(B::m_drawn[c] * step);
+  }
 };
 
 // A drawn speed: value = the unit + speed × t at the start, then + speed ×
@@ -391,7 +410,7 @@ class _fnmSin : public _fnmSineBase<F> {
 
  protected:
   _fnmSin(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l, const FnmAnimRow& row) : B(t, b, l, row) {
-    const FnkMomParam p(this);
+    const FnkMomParam p(this, FnmBlockOffset<F>);
     if (!B::readSink(p, 2 * F::N + 3) || !B::readCounter(p, 2 * F::N + 2)) return;
     m_period = p.f(0);
     m_a = B::read(p, 1, 2);
@@ -420,7 +439,7 @@ class _fnmRandomSin : public _fnmSineBase<F> {
 
  protected:
   _fnmRandomSin(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l, const FnmAnimRow& row) : B(t, b, l, row) {
-    const FnkMomParam p(this);
+    const FnkMomParam p(this, FnmBlockOffset<F>);
     const u32 phase = 2 + 4 * F::N;
     if (!B::readSink(p, phase + 4 + (F::kUniform ? 1 : 0)) || !B::readCounter(p, phase + 3)) return;
     for (u32 i = 0; i < 2 + 4 * F::N + 2; ++i) m_words[i] = p.f(i);
@@ -575,6 +594,22 @@ enum FNM_RANDOM_KEY : u32 {
   FNM_RK_WORDS
 };
 
+// The same words for a value of N channels: the goal (or its min and max)
+// per channel, then the fields above in that order.
+template <u32 N>
+struct FnmKeyWords {
+  static constexpr u32 kInterpolation = N, kDuration = N + 1, kExponent = N + 2, kEase = N + 3, kContinue = N + 4,
+                       kJump = N + 5, kWords = N + 6;
+};
+template <u32 N>
+struct FnmRandomKeyWords {
+  static constexpr u32 kInterpolation = 2 * N, kDurationMin = 2 * N + 1, kDurationMax = 2 * N + 2,
+                       kExponentMin = 2 * N + 3, kExponentMax = 2 * N + 4, kEase = 2 * N + 5, kContinue = 2 * N + 6,
+                       kJump = 2 * N + 7, kWords = 2 * N + 8;
+};
+static_assert(FnmKeyWords<3>::kWords == FNM_VK_WORDS && FnmKeyWords<3>::kJump == FNM_VK_JUMP);
+static_assert(FnmRandomKeyWords<3>::kWords == FNM_RK_WORDS && FnmRandomKeyWords<3>::kJump == FNM_RK_JUMP);
+
 // A value moving through goal keys (Random false: vector goal keys; true:
 // vector random goal keys, drawn as each is taken), from the unit: the
 // current value A blends from the start S to the goal G over each leg, and
@@ -587,11 +622,13 @@ enum FNM_RANDOM_KEY : u32 {
 template <class F, bool Random>
 class _fnmValueGoal : public _fnmAnimator<F> {
   using B = _fnmAnimator<F>;
-  using L = FnmKeyList<Random ? u32{FNM_RK_WORDS} : u32{FNM_VK_WORDS}>;
-  static constexpr u32 kInterpolation = Random ? u32{FNM_RK_INTERPOLATION} : u32{FNM_VK_INTERPOLATION};
-  static constexpr u32 kEase = Random ? u32{FNM_RK_EASE} : u32{FNM_VK_EASE};
-  static constexpr u32 kContinue = Random ? u32{FNM_RK_CONTINUE} : u32{FNM_VK_CONTINUE};
-  static constexpr u32 kJump = Random ? u32{FNM_RK_JUMP} : u32{FNM_VK_JUMP};
+  using VK = FnmKeyWords<F::N>;
+  using RK = FnmRandomKeyWords<F::N>;
+  using L = FnmKeyList<Random ? RK::kWords : VK::kWords>;
+  static constexpr u32 kInterpolation = Random ? RK::kInterpolation : VK::kInterpolation;
+  static constexpr u32 kEase = Random ? RK::kEase : VK::kEase;
+  static constexpr u32 kContinue = Random ? RK::kContinue : VK::kContinue;
+  static constexpr u32 kJump = Random ? RK::kJump : VK::kJump;
 
  public:
   void ExecCalling1st(ZvMatrix* m, float s) override {
@@ -648,7 +685,7 @@ class _fnmValueGoal : public _fnmAnimator<F> {
 
  protected:
   _fnmValueGoal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l, const FnmAnimRow& row) : B(t, b, l, row) {
-    const FnkMomParam p(this);
+    const FnkMomParam p(this, FnmBlockOffset<F>);
     const u32 counterWord = Random ? 2 : 1;
     if (!B::requireWords(p, counterWord + 1 + (Random && F::kUniform ? 1 : 0)) || !B::readCounter(p, counterWord))
       return;
@@ -688,16 +725,16 @@ class _fnmValueGoal : public _fnmAnimator<F> {
     const auto& key = m_keys.keys[k];
     m_start = m_goal;
     if (!Random) {
-      m_duration = L::f(key, FNM_VK_DURATION);
-      m_exponent = L::f(key, FNM_VK_EXPONENT);
+      m_duration = L::f(key, VK::kDuration);
+      m_exponent = L::f(key, VK::kExponent);
       m_state.remaining = m_duration;
       for (u32 c = 0; c < F::N; ++c) m_goal[c] = L::f(key, c);
       if (m_duration == 0.0f) setCurrent(m_goal);
       return m_duration != 0.0f;
     }
-    const f32 durationMax = L::f(key, FNM_RK_DURATION_MAX);
+    const f32 durationMax = L::f(key, RK::kDurationMax);
     if (drawDuration) {
-      m_duration = B::draw(L::f(key, FNM_RK_DURATION_MIN), durationMax, 0);
+      m_duration = B::draw(L::f(key, RK::kDurationMin), durationMax, 0);
       m_state.remaining = m_duration;
     }
     if (B::m_uniform) {
@@ -705,7 +742,8 @@ class _fnmValueGoal : public _fnmAnimator<F> {
     } else {
       for (u32 c = 0; c < F::N; ++c) m_goal[c] = B::draw(L::f(key, 2 * c), L::f(key, 2 * c + 1), 1 + c);
     }
-    m_exponent = B::draw(L::f(key, FNM_RK_EXPONENT_MIN), L::f(key, FNM_RK_EXPONENT_MAX), 4);
+    // The exponent's table index follows the goal's: 1 + N.
+    m_exponent = B::draw(L::f(key, RK::kExponentMin), L::f(key, RK::kExponentMax), 1 + F::N);
     if (durationMax == 0.0f) setCurrent(m_goal);
     return durationMax != 0.0f;
   }
@@ -724,7 +762,8 @@ class _fnmValueGoal : public _fnmAnimator<F> {
 template <class F>
 class _fnmAddGoal : public _fnmAnimator<F> {
   using B = _fnmAnimator<F>;
-  using L = FnmKeyList<FNM_VK_WORDS>;
+  using VK = FnmKeyWords<F::N>;
+  using L = FnmKeyList<VK::kWords>;
 
  public:
   void ExecCalling1st(ZvMatrix* m, float s) override {
@@ -739,11 +778,11 @@ class _fnmAddGoal : public _fnmAnimator<F> {
       case FNM_GOAL_HOLD: m_speed = m_goalSpeed; break;
       case FNM_GOAL_LEG: {
         const auto& key = m_keys.keys[m_state.key];
-        const f32 duration = L::f(key, FNM_VK_DURATION);
+        const f32 duration = L::f(key, VK::kDuration);
         if (duration == 0.0f) {
           m_speed = m_goalSpeed;
         } else {
-          const f32 f = _fnmEase(L::s(key, FNM_VK_INTERPOLATION), L::s(key, FNM_VK_EASE), L::f(key, FNM_VK_EXPONENT),
+          const f32 f = _fnmEase(L::s(key, VK::kInterpolation), L::s(key, VK::kEase), L::f(key, VK::kExponent),
                                  duration, m_state.remaining, B::m_row.unknownEase);
           for (u32 c = 0; c < F::N; ++c) m_speed[c] = m_startSpeed[c] * (1.0f - f) + m_goalSpeed[c] * f;
         }
@@ -754,7 +793,7 @@ class _fnmAddGoal : public _fnmAnimator<F> {
   }
   void ControlCallback(s32 code, s32 index) override {
     if (m_keys.count() == 0) return;
-    const s32 to = _fnmGoalJump(code, index, L::s(m_keys.keys[m_state.key], FNM_VK_JUMP), m_keys.count());
+    const s32 to = _fnmGoalJump(code, index, L::s(m_keys.keys[m_state.key], VK::kJump), m_keys.count());
     if (to < 0) return;
     m_goalSpeed = m_speed;
     m_state.key = static_cast<u32>(to);
@@ -766,7 +805,7 @@ class _fnmAddGoal : public _fnmAnimator<F> {
 
  protected:
   _fnmAddGoal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l, const FnmAnimRow& row) : B(t, b, l, row) {
-    const FnkMomParam p(this);
+    const FnkMomParam p(this, FnmBlockOffset<F>);
     if (!B::requireWords(p, 2) || !B::readCounter(p, 1)) return;
     if (!m_keys.read(p, 0)) {
       B::disable();
@@ -781,13 +820,13 @@ class _fnmAddGoal : public _fnmAnimator<F> {
   struct Keys {
     _fnmAddGoal* self;
     u32 count() const { return self->m_keys.count(); }
-    bool continues() const { return self->m_keys.keys[self->m_state.key][FNM_VK_CONTINUE] != 0; }
+    bool continues() const { return self->m_keys.keys[self->m_state.key][VK::kContinue] != 0; }
     bool take(u32 k) { return self->take(k); }
   };
   bool take(u32 k) {
     const auto& key = m_keys.keys[k];
     m_startSpeed = m_goalSpeed;
-    m_state.remaining = L::f(key, FNM_VK_DURATION);
+    m_state.remaining = L::f(key, VK::kDuration);
     for (u32 c = 0; c < F::N; ++c) m_goalSpeed[c] = L::f(key, c);
     if (m_state.remaining == 0.0f) m_speed = m_goalSpeed;
     return m_state.remaining != 0.0f;

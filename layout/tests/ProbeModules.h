@@ -7,7 +7,8 @@
 //                     fewer than two words, or a counter word outside 0 to
 //                     3, disables it
 //   14 ProbeReceiver  adds channel 0 of what it was sent this frame to the
-//                     leaf matrix's y in ExecCallingNow; channels 0 to 3
+//                     leaf matrix's y in ExecCallingNow, and channel 1 to
+//                     its z; channels 0 to 3
 //   15 ProbeSender    words: 0 the float sent, 1 the channel; sends every
 //                     exec while applying, to the first module after it
 //                     that is no sender
@@ -45,7 +46,10 @@ class ProbeReceiver : public _fnmApplyingBase {
     return FnkMomMake<ProbeReceiver>(t, b, l);
   }
   static u32 GetId() { return kId; }
-  void ExecCallingNow(ZvMatrix* m, float) override { m->m[7] += received.value[0]; }
+  void ExecCallingNow(ZvMatrix* m, float) override {
+    m->m[7] += received.value[0];
+    m->m[11] += received.value[1];
+  }
   void SetExternControlParam(u32 channel, float v) override { received.add(channel, v); }
   void ClearExternControlParam() override { received.clear(); }
   FnmReceived<4> received;
