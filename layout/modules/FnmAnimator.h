@@ -638,7 +638,9 @@ class _fnmValueGoal : public _fnmAnimator<F> {
     B::ExecCalling1st(m, s);
   }
   void ExecCallingNow(ZvMatrix*, float step) override {
-    if (B::isDisabled()) return;
+    // Setting the state back clears the disabled flag: without keys there
+    // is still nothing to step through.
+    if (B::isDisabled() || m_keys.count() == 0) return;
     if (Random) {
       // Mode 3 draws a new goal (and exponent) for the current leg every
       // frame after the first, keeping its duration.
@@ -771,7 +773,7 @@ class _fnmAddGoal : public _fnmAnimator<F> {
     B::ExecCalling1st(m, s);
   }
   void ExecCallingNow(ZvMatrix*, float step) override {
-    if (B::isDisabled()) return;
+    if (B::isDisabled() || m_keys.count() == 0) return;  // as the goal above
     Keys keys{this};
     switch (_fnmGoalStep(m_state, keys, B::m_row, step)) {
       case FNM_GOAL_DISABLE: B::disable(); return;

@@ -72,7 +72,9 @@ void _fnmTranslateGoalBase::ExecCalling1st(ZvMatrix* m, float s) {
 }
 
 void _fnmTranslateGoalBase::ExecCallingNow(ZvMatrix* m, float step) {
-  if (isDisabled()) return;
+  // Setting the state back clears the disabled flag: without keys there is
+  // still nothing to step through.
+  if (isDisabled() || keyCount() == 0) return;
   beforeStep(step);
   Keys keys{this};
   switch (_fnmGoalStep(m_state, keys, m_row, step)) {

@@ -188,6 +188,21 @@ TEST_F(SendKinds, WhatASenderCannotUseDisablesIt) {
   }
 }
 
+TEST_F(SendKinds, AGoalKindWithoutKeysStaysInertAfterItsStateIsSetBack) {
+  // Setting the state back clears the disabled flag: the goal kinds must
+  // still not step through a key list that is empty.
+  FnkTrunk& t = play({{sender(708).list({}).i(0), Mom{ProbeReceiver::kId}},
+                      {sender(709).list({}).i(0), Mom{ProbeReceiver::kId}},
+                      {sender(711).list({}).i(2).i(0), Mom{ProbeReceiver::kId}},
+                      {Mom{28}.list({}).i(0), Mom{ProbeReceiver::kId}},
+                      {Mom{30}.list({}).i(0), Mom{ProbeReceiver::kId}},
+                      {Mom{8}.list({}).i(0), Mom{ProbeReceiver::kId}}});
+  frames(t, 1);
+  for (u32 c = 0; c < 6; ++c) leafOf(t, c)->initializeState(0.0f);
+  frames(t, 2);
+  for (u32 c = 0; c < 6; ++c) EXPECT_EQ(leafOf(t, c)->_matrix.m[7], 0.0f) << "chain " << c;
+}
+
 TEST_F(SendKinds, EqualSpacingOverThreeLeavesMadeTogether) {
   FnkTrunk& t = play({{sender(712).f(1).f(5), Mom{ProbeReceiver::kId}}}, 3);
   frame(t, 2.0f);
