@@ -62,11 +62,13 @@ struct Mom {
 };
 
 // A layout of one trunk and one branch: one leaf control per chain, each
-// making `count` leaves together (kind 7, no resource).
-inline std::string layout(const std::vector<std::vector<Mom>>& chains, u32 count = 1) {
+// making `count` leaves together (of the leaf kind given: 7, no resource, or
+// 8, a quad with its UV rectangle).
+inline std::string layout(const std::vector<std::vector<Mom>>& chains, u32 count = 1, u32 kind = 7) {
   std::string text = "trunk\n  branch id=0\n";
   for (const std::vector<Mom>& chain : chains) {
-    text += "    leaf kind=7 probability=100 countMin=" + std::to_string(count) + "\n      momentumList\n";
+    text += "    leaf kind=" + std::to_string(kind) + " probability=100 countMin=" + std::to_string(count) +
+            "\n      momentumList\n";
     for (const Mom& m : chain) text += "        " + m.line() + "\n";
   }
   return text;
@@ -99,7 +101,9 @@ class ModuleSuite : public trunktest::TrunkSuite {
   }
 
   // Plays the chains (one leaf control each).
-  FnkTrunk& play(const std::vector<std::vector<Mom>>& chains, u32 count = 1) { return start(layout(chains, count), 0); }
+  FnkTrunk& play(const std::vector<std::vector<Mom>>& chains, u32 count = 1, u32 kind = 7) {
+    return start(layout(chains, count, kind), 0);
+  }
   // Runs without a current camera from now on.
   void withoutCamera() { env->_pCurrentCamera = nullptr; }
 
@@ -117,8 +121,18 @@ class ModuleSuite : public trunktest::TrunkSuite {
   Shot shot(const _fnkLeaf* l) const {
     const _fnkLeafStatus& s = l->_status;
     const ov::_sCamera* camera = env->_pCurrentCamera != nullptr ? env->_pCurrentCamera->_pCamera : nullptr;
-    Shot out{l->_matrix, s._color, {s._color2R, s._color2G, s._color2B, s._color2A}, s._ua, s._va, s._ub, s._vb,
-             s._pTexture, queued(), camera != nullptr, {}, {}};
+    Shot out{l->_matrix,
+             s._color,
+             {s._color2R, s._color2G, s._color2B, s._color2A},
+             s._ua,
+             s._va,
+             s._ub,
+             s._vb,
+             s._pTexture,
+             queued(),
+             camera != nullptr,
+             {},
+             {}};
     if (camera != nullptr) out.eye = camera->vPosition, out.target = camera->vTarget;
     return out;
   }

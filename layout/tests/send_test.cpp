@@ -14,6 +14,7 @@
 
 #include "engine/math/Random.h"
 #include "layout/modules/FnmSend.h"
+#include "layout/modules/FnmUv.h"
 #include "layout/tests/ModuleFixtures.h"
 
 namespace send_test {
@@ -272,6 +273,42 @@ TEST_F(SendKinds, ControlJumpsFollowTheCodeAndStayInsideTheKeyList) {
     frames(t, 3);
     moduleOf(leafOf(t))->_setMomentumControlId(5, r.code, r.index);
     EXPECT_EQ(axis(run(t, 3), 1), r.want) << r.name;
+  }
+}
+
+// The UV rectangle of a quad leaf after each frame.
+std::vector<std::vector<float>> rectangles(const std::vector<modtest::Shot>& shots) {
+  std::vector<std::vector<float>> out;
+  for (const modtest::Shot& s : shots) out.push_back({s.ua, s.va, s.ub, s.vb});
+  return out;
+}
+
+TEST_F(SendKinds, TheUvSetterMovesAQuadsRectangleByWhatItWasSentThisFrame) {
+  struct Row {
+    const char* name;
+    std::vector<Mom> chain;
+    std::vector<std::vector<float>> want;  // two frames
+  };
+  const Mom set = Mom{303}.i(0).i(0), far = Mom{303}.i(0).i(1);
+  const std::vector<Row> rows = {
+      {"two senders on channel 0 add up; channel 1 moves V",
+       {sender(700).f(0.25f), sender(700, {0, 1}).f(0.5f), set},
+       {{0.75f, 0.5f, 1.75f, 1.5f}, {0.75f, 0.5f, 1.75f, 1.5f}}},
+      {"with the far-corner flag, channels 2 and 3 stretch only the ends",
+       {sender(700, {2}).f(0.5f), sender(700, {3}).f(0.25f), far},
+       {{0, 0, 1.5f, 1.25f}, {0, 0, 1.5f, 1.25f}}},
+      {"without the flag, channels 2 and 3 move nothing",
+       {sender(700, {2, 3}).f(0.5f), set},
+       {{0, 0, 1, 1}, {0, 0, 1, 1}}},
+      {"without senders nothing moves", {set}, {{0, 0, 1, 1}, {0, 0, 1, 1}}},
+      {"a scroll of 701 by the counter, offset by the rectangle set back each frame",
+       {sender(701).f(0.25f).i(0).i(2).f(0).f(1), set},
+       {{0, 0, 1, 1}, {0.25f, 0, 1.25f, 1}}},
+  };
+  for (const Row& r : rows) {
+    trunks.clear();
+    FnkTrunk& t = play({r.chain}, 1, 8);
+    EXPECT_EQ(rectangles(run(t, 2)), r.want) << r.name;
   }
 }
 
