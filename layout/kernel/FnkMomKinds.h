@@ -194,6 +194,8 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(48) \
   X(49) \
   X(50) \
+  X(301) \
+  X(302) \
   X(303) \
   X(700) \
   X(701) \
