@@ -181,9 +181,12 @@ TEST_F(SendKinds, WhatASenderCannotUseDisablesIt) {
                       {sender(710).list({splineKey(1, 1)}).i(0), Mom{ProbeReceiver::kId}},
                       {sender(703).f(0).f(0).f(2).f(0).i(0), Mom{ProbeReceiver::kId}},
                       {sender(701).f(1).i(7).i(0).f(0).f(0), Mom{ProbeReceiver::kId}},
-                      {sender(702).f(1).i(0), Mom{ProbeReceiver::kId}}});
+                      {sender(702).f(1).i(0), Mom{ProbeReceiver::kId}},
+                      // A random mode outside 0 to 3 draws durations of 0: a
+                      // cycle of no time.
+                      {sender(711).list({randomKey(4, 5)}).i(9).i(0), Mom{ProbeReceiver::kId}}});
   frames(t, 2);
-  for (u32 c = 0; c < 7; ++c) {
+  for (u32 c = 0; c < 8; ++c) {
     EXPECT_TRUE(moduleOf(leafOf(t, c))->isFailed()) << "chain " << c;
     EXPECT_EQ(leafOf(t, c)->_matrix.m[7], 0.0f) << "chain " << c;
   }
