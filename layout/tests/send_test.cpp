@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/math/Random.h"
+#include "engine/runtime/Camera.h"
+#include "layout/modules/FnmCamera.h"
 #include "layout/modules/FnmSend.h"
 #include "layout/modules/FnmUv.h"
 #include "layout/tests/ModuleFixtures.h"
@@ -313,6 +315,51 @@ TEST_F(SendKinds, TheUvSetterMovesAQuadsRectangleByWhatItWasSentThisFrame) {
     FnkTrunk& t = play({r.chain}, 1, 8);
     EXPECT_EQ(rectangles(run(t, 2)), r.want) << r.name;
   }
+}
+
+TEST_F(SendKinds, TheFieldOfViewIsTheSumOfTheSendersAndZeroIsRefused) {
+  ov::_sCamera* engine = savedCamera->_pCamera;
+  ASSERT_NE(engine, nullptr);
+  engine->setPerspective(1.0f, 1.5f, 2.0f, 300.0f);
+  FnkTrunk& t = play({{sender(700).f(30), sender(700).f(15), Mom{550}}});
+  frames(t, 1);
+  EXPECT_NEAR(engine->fFovY, 0.017453292f * 45.0f, 1e-6f);
+  EXPECT_EQ(engine->fAspect, 1.5f) << "the aspect is kept";
+  EXPECT_EQ(engine->fNear, 2.0f);
+  EXPECT_EQ(engine->fFar, 300.0f);
+
+  // Without a sender the module asks for 0: the camera keeps its projection.
+  engine->setPerspective(1.0f, 1.5f, 2.0f, 300.0f);
+  trunks.clear();
+  FnkTrunk& u = play({{Mom{550}}});
+  frames(u, 2);
+  EXPECT_EQ(engine->fFovY, 1.0f);
+
+  // Without a current camera nothing happens.
+  trunks.clear();
+  FnkTrunk& v = play({{sender(700).f(30), Mom{550}}});
+  withoutCamera();
+  frames(v, 2);
+  EXPECT_EQ(engine->fFovY, 1.0f);
+}
+
+TEST_F(SendKinds, TheRollIsTheSentAngleAndRelativeIsAbsoluteWhileTheCameraReportsNone) {
+  ov::_sCamera* engine = savedCamera->_pCamera;
+  ASSERT_NE(engine, nullptr);
+  const auto up = [&](s32 relative) {
+    trunks.clear();
+    savedCamera->SetRoll(0);
+    FnkTrunk& t = play({{sender(700).f(45), sender(700).f(45), Mom{452}.i(relative)}});
+    frames(t, 2);
+    return std::vector<float>{engine->vUp.x, engine->vUp.y, engine->vUp.z};
+  };
+  savedCamera->SetRoll(0);
+  const std::vector<float> level{engine->vUp.x, engine->vUp.y, engine->vUp.z};
+  savedCamera->SetRoll(_fnmAngleOfDegrees(90));
+  const std::vector<float> quarter{engine->vUp.x, engine->vUp.y, engine->vUp.z};
+  ASSERT_NE(level, quarter);
+  EXPECT_EQ(up(0), quarter) << "two senders of 45° roll a quarter turn";
+  EXPECT_EQ(up(1), up(0));
 }
 
 }  // namespace

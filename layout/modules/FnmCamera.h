@@ -1,0 +1,54 @@
+// The camera kinds that take what senders send them, acting on the current
+// layout camera of the render environment in every frame of their window;
+// in a frame without a current camera they do nothing.
+//
+//  452 CameraRoll         the roll from channel 0's sum in degrees (in
+//                         1/65536 turns, truncated), added to the camera's
+//                         roll when the block's relative word is not 0
+//  550 ScreenPerspective  the field of view from channel 0's sum in degrees,
+//                         the camera's aspect and depth range kept; a frame
+//                         without a sender asks for a field of view of 0,
+//                         which the engine camera refuses, keeping its
+//                         projection
+//
+// Block of 452: the relative word; 550 has none. Main thread only.
+#pragma once
+
+#include "layout/kernel/FnkMomKinds.h"
+#include "layout/modules/FnmCommon.h"
+
+class QvCamera;
+
+// The current camera of the current render environment, or null.
+QvCamera* _fnmCurrentCamera();
+
+class _fnmCameraRoll : public _fnmApplyingBase {
+ public:
+  _fnmCameraRoll(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l);
+  static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) {
+    return FnkMomMake<_fnmCameraRoll>(t, b, l);
+  }
+  static u32 GetId() { return 452; }
+  void ExecCallingNow(ZvMatrix*, float) override;
+  void SetExternControlParam(u32 channel, float v) override { m_received.add(channel, v); }
+  void ClearExternControlParam() override { m_received.clear(); }
+
+ private:
+  FnmReceived<1> m_received;
+  bool m_relative = false;
+};
+
+class _fnmScreenPerspective : public _fnmApplyingBase {
+ public:
+  using _fnmApplyingBase::_fnmApplyingBase;
+  static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) {
+    return FnkMomMake<_fnmScreenPerspective>(t, b, l);
+  }
+  static u32 GetId() { return 550; }
+  void ExecCallingNow(ZvMatrix*, float) override;
+  void SetExternControlParam(u32 channel, float v) override { m_received.add(channel, v); }
+  void ClearExternControlParam() override { m_received.clear(); }
+
+ private:
+  FnmReceived<1> m_received;
+};
