@@ -197,6 +197,8 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(301) \
   X(302) \
   X(303) \
+  X(450) \
+  X(451) \
   X(452) \
   X(550) \
   X(700) \

@@ -2,6 +2,12 @@
 // layout camera of the render environment in every frame of their window;
 // in a frame without a current camera they do nothing.
 //
+//  450 CameraPosition     the eye at the leaf matrix's position, or (relative)
+//                         the eye captured as the window opens moved by the
+//                         leaf matrix
+//  451 CameraTarget       the target at the leaf matrix's position, or
+//                         (relative) the camera's target of the frame moved
+//                         by the leaf matrix
 //  452 CameraRoll         the roll from channel 0's sum in degrees (in
 //                         1/65536 turns, truncated), added to the camera's
 //                         roll when the block's relative word is not 0
@@ -11,7 +17,7 @@
 //                         which the engine camera refuses, keeping its
 //                         projection
 //
-// Block of 452: the relative word; 550 has none. Main thread only.
+// Blocks of 450, 451 and 452: the relative word; 550 has none. Main thread only.
 #pragma once
 
 #include "layout/kernel/FnkMomKinds.h"
@@ -21,6 +27,34 @@ class QvCamera;
 
 // The current camera of the current render environment, or null.
 QvCamera* _fnmCurrentCamera();
+
+class _fnmCameraPosition : public _fnmApplyingBase {
+ public:
+  _fnmCameraPosition(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l);
+  static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) {
+    return FnkMomMake<_fnmCameraPosition>(t, b, l);
+  }
+  static u32 GetId() { return 450; }
+  void ExecCalling1st(ZvMatrix*, float) override;
+  void ExecCallingNow(ZvMatrix* m, float) override;
+
+ private:
+  bool m_relative = false;
+  KfVector m_captured{};
+};
+
+class _fnmCameraTarget : public _fnmApplyingBase {
+ public:
+  _fnmCameraTarget(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l);
+  static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) {
+    return FnkMomMake<_fnmCameraTarget>(t, b, l);
+  }
+  static u32 GetId() { return 451; }
+  void ExecCallingNow(ZvMatrix* m, float) override;
+
+ private:
+  bool m_relative = false;
+};
 
 class _fnmCameraRoll : public _fnmApplyingBase {
  public:

@@ -362,6 +362,40 @@ TEST_F(SendKinds, TheRollIsTheSentAngleAndRelativeIsAbsoluteWhileTheCameraReport
   EXPECT_EQ(up(1), up(0));
 }
 
+TEST_F(SendKinds, TheEyeAndTargetFollowTheLeafAndRelativeEyesCaptureOncePerWindow) {
+  struct Row {
+    const char* name;
+    Mom mom;
+    std::vector<float> eyeX, targetX;  // three frames; the leaf at x = 0, 1, 2
+  };
+  const std::vector<Row> rows = {
+      {"450 at the leaf", Mom{450}.i(0), {0, 1, 2}, {5, 5, 5}},
+      {"450 relative: the eye of the window's start moved by the leaf", Mom{450}.i(1), {3, 4, 5}, {5, 5, 5}},
+      {"451 at the leaf", Mom{451}.i(0), {3, 3, 3}, {0, 1, 2}},
+      {"451 relative: the target of each frame moved by the leaf", Mom{451}.i(1), {3, 3, 3}, {5, 6, 8}},
+  };
+  const Mom along = Mom{1}.f(1).f(0).f(0).i(0).i(0).i(0);  // x = the counter
+  for (const Row& r : rows) {
+    trunks.clear();
+    const KfVector eye{3, 0, 10, 0}, target{5, 0, 0, 0};
+    savedCamera->SetPosition(&eye);
+    savedCamera->SetTarget(&target);
+    FnkTrunk& t = play({{along, r.mom}});
+    std::vector<float> eyeX, targetX;
+    for (const modtest::Shot& s : run(t, 3)) {
+      eyeX.push_back(s.eye.x);
+      targetX.push_back(s.target.x);
+    }
+    EXPECT_EQ(eyeX, r.eyeX) << r.name;
+    EXPECT_EQ(targetX, r.targetX) << r.name;
+  }
+  // Without a current camera they do nothing.
+  trunks.clear();
+  FnkTrunk& t = play({{along, Mom{450}.i(1), Mom{451}.i(1)}});
+  withoutCamera();
+  frames(t, 2);
+}
+
 }  // namespace
 
 }  // namespace send_test
