@@ -213,17 +213,23 @@ TEST_F(DataSetRun, AGameRidesTheFixtureCourseToItsWave) {
     return p[0] > p[1] + 15 && p[2] > p[1] + 15 && std::abs(p[0] - p[2]) < 10 && p[1] * 5 < p[0] * 4;
   };
   // The columns of the window, the view, with the samples' magenta, in
-  // patches parted by empty ones.
+  // patches parted by empty ones. A sample spans some 200 columns; a patch
+  // narrower than 40 (the edge of one of the scene's boxes) is not one.
   auto patches = [&](const std::vector<uint8_t>& p) {
-    int n = 0, gap = 1 << 30;
-    for (unsigned x = 0; x < kWidth; ++x) {
+    int n = 0, first = -1, last = -1;
+    for (unsigned x = 0; x <= kWidth; ++x) {
       int inColumn = 0;
-      for (unsigned y = 250; y < 600; ++y) inColumn += magenta(&p[(static_cast<size_t>(y) * kWidth + x) * 4]);
-      if (inColumn >= 3) {
-        n += gap >= 10;
-        gap = 0;
-      } else {
-        ++gap;
+      for (unsigned y = 250; x < kWidth && y < 600; ++y) {
+        inColumn += magenta(&p[(static_cast<size_t>(y) * kWidth + x) * 4]);
+      }
+      const int at = static_cast<int>(x);
+      if (inColumn >= 3 && (first < 0 || at - last < 10)) {
+        if (first < 0) first = at;
+        last = at;
+      } else if (first >= 0 && (at - last >= 10 || x == kWidth || inColumn >= 3)) {
+        n += last - first + 1 >= 40;
+        first = inColumn >= 3 ? at : -1;
+        last = at;
       }
     }
     return n;
