@@ -60,4 +60,3 @@ VRBEnemyBase* new_EnemySpiderWC(const _sMatrix34& m, const VRBEnemyOptionData* o
 void EnemySpiderCommand(int* ip, float* fp) { command("EnemySpiderCommand", ip, fp); }
 
 void EnemySpider_resetStaticParam() { g_standInLog.add(nullptr, "EnemySpider_resetStaticParam()"); }
-void TEnemySpiderBase::initStaticValue() { g_standInLog.add(nullptr, "TEnemySpiderBase::initStaticValue()"); }

@@ -25,9 +25,8 @@
 // option, as
 //   "new_EnemyLethocerus(9, x, y, z, null, reset 1 vpos (0, 0, 0) ...)"
 // and makes nothing (game/enemy/SpeciesStandIn.h). The family
-// set-ups and resets (the spider base's initStaticValue among them, its
-// class in game/enemy/group/EnemySpider.h) and the commands only log their
-// calls. The water spider's debug
+// resets and the commands only log their calls (the spider base, with its
+// start-up set-up, is game/enemy/group/EnemySpider.h). The water spider's debug
 // switch and attack band are its statics as the species will keep them.
 //
 // Main thread only.

@@ -109,7 +109,33 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   virtual void esbAnimLoopFunc() = 0;
   virtual void esbProcessMotionFunc() {}
 
+  // The attack rectangle on the screen: margins of 100 pixels of a
+  // 1360 x 768 view, scaled to the view (called once at start-up).
   static void initStaticValue();
+
+  // The attack position around the players: held every frame while
+  // waiting; a spider moves to a lower position only when one at least 3
+  // lower is free, and to the first free one when its own leaves the
+  // formation. Without a free position it holds -1 until unlocked.
+  void lockAttackPos();
+  void unlockAttackPos();
+
+  // The family's sound codes by the framework's item; -1 for none.
+  int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
+  static int getSoundCodeFor(VRBEnemySoundModule::ITEM_SE item);
+
+  // The attack's end: the ride on the camera frame off, the attack module's
+  // attack ended, gravity back on.
+  void endAttack();
+  // A hit turns the spider 40 degrees away from the shot's side and, unless
+  // it is caught mid-jump, interrupts it with a stagger.
+  void beginDamageFunc() override;
+  // Everything stopped, the position released, the body thrown along the
+  // damage direction and up.
+  void beginDeathFunc() override;
+  void beginAttackFunc() override;
+  void endToAttackFunc() override;
+  void endAttackFunc() override;
 
   // What the variants and the script read and write.
   TYPE m_eType;
@@ -174,7 +200,21 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   static float s_fDeathRotSpdMin;
   static float s_fDeathRotSpdMax;
   static float s_fToAttackRotBase;
+  static float s_fToAttackDistBase;    // the approach's stand-off along the base direction
+  static float s_fToAttackDistBaseLR;  // and square to it
+  static float s_fAttackDistance;
+  static float s_fAttackPosSX;  // the attack rectangle in screen pixels
+  static float s_fAttackPosSY;
+  static float s_fAttackPosEX;
+  static float s_fAttackPosEY;
   static int s_iIKColiCheckNum;
+  // How a hit during an attack changes the sequence: 1 or 2 keep the jump
+  // (2 also the landing's first part), 3 never interrupts, 4 only turns.
+  static int s_iDamageSeqChangeMode;
+  static float s_fDamageSeqChangeRatio;    // the landing's part a hit keeps
+  static float s_fDamageSeqChangeRatioWA;  // the water spider A's catch
+  static float s_fDeathSpdLength;
+  static float s_fDeathSpdY;
 
  protected:
   // The variants' constructors: the row of their type.
@@ -185,6 +225,9 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   // The model loaded, at once or one step a call; false while loading.
   bool loadModel();
   void snapToGround();
+  // The current animation's played part, 1 for one of no frames.
+  float animationProgress() const;
+  void endApproachAndAttack();
 
   const SSpiderData& m_rRow;
   bool m_bPocoStarted = false;

@@ -33,6 +33,14 @@ float TEnemySpiderBase::s_fDeathRotSpdMin = 5.0f * kSpiderDegree;
 float TEnemySpiderBase::s_fDeathRotSpdMax = 15.0f * kSpiderDegree;
 float TEnemySpiderBase::s_fToAttackRotBase = 0.3f * kSpiderPi;
 int TEnemySpiderBase::s_iIKColiCheckNum = 4;
+float TEnemySpiderBase::s_fToAttackDistBase = 80.0f;
+float TEnemySpiderBase::s_fToAttackDistBaseLR = 120.0f;
+float TEnemySpiderBase::s_fAttackDistance = 40.0f;
+// The 1360 x 768 design's rectangle until the view is known.
+float TEnemySpiderBase::s_fAttackPosSX = 100.0f;
+float TEnemySpiderBase::s_fAttackPosSY = 100.0f;
+float TEnemySpiderBase::s_fAttackPosEX = 1260.0f;
+float TEnemySpiderBase::s_fAttackPosEY = 668.0f;
 
 TEnemySpiderBase::TEnemySpiderBase(TYPE type, const SSpiderData& row, const _sMatrix34& matrix,
                                    const VRBEnemyOptionData* option)
@@ -40,11 +48,7 @@ TEnemySpiderBase::TEnemySpiderBase(TYPE type, const SSpiderData& row, const _sMa
   init(type, matrix, option);
 }
 
-TEnemySpiderBase::~TEnemySpiderBase() {
-  if (m_bAttackPosLock && m_iAttackPos >= 0) gEnemyManager_releaseAttackPosition(this, m_iAttackPos);
-  m_iAttackPos = -1;
-  m_bAttackPosLock = false;
-}
+TEnemySpiderBase::~TEnemySpiderBase() { unlockAttackPos(); }
 
 void TEnemySpiderBase::init(TYPE type, const _sMatrix34& matrix, const VRBEnemyOptionData* option) {
   m_eType = type;

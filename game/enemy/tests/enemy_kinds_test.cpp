@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/System.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyKinds.h"
-#include "engine/runtime/System.h"
 #include "game/enemy/boss/EnemyBossFrog.h"
 #include "game/enemy/group/EnemyHorsefly.h"
+#include "game/enemy/group/EnemySpider.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "platform/arcade/game/System.h"
 
@@ -33,13 +34,13 @@ std::vector<std::string> lastCalls(size_t n) {
 }
 
 TEST(EnemyKinds, TablesHoldTheTypedRows) {
-  const char* const names[] = {"btfly_mini",     "dango",          "dango_white",    "dragonfly",  "fish_micro",
-                               "flea",           "frog",           "gerris",         "horsefly",   "lethocerus",
-                               "leech",          "seed",           "sphere",         "spider",     "spider360",
-                               "spider360p",     "spider360amenbo", "spider5",       "water_spider_a",
-                               "water_spider_b", "bossBtfly",      "bossFrog",       "bossSpider", "boss_mantis",
-                               "boss_plant",     "plant_arm_a",    "plant_arm_b",    "plant_flower_l",
-                               "plant_flower_s", "sample",         "spiderwc"};
+  const char* const names[] = {
+      "btfly_mini",     "dango",          "dango_white", "dragonfly",      "fish_micro",      "flea",
+      "frog",           "gerris",         "horsefly",    "lethocerus",     "leech",           "seed",
+      "sphere",         "spider",         "spider360",   "spider360p",     "spider360amenbo", "spider5",
+      "water_spider_a", "water_spider_b", "bossBtfly",   "bossFrog",       "bossSpider",      "boss_mantis",
+      "boss_plant",     "plant_arm_a",    "plant_arm_b", "plant_flower_l", "plant_flower_s",  "sample",
+      "spiderwc"};
   ASSERT_EQ(std::size(names), static_cast<size_t>(VRB_ENEMY_KIND_NUM));
   for (int k = 0; k < VRB_ENEMY_KIND_NUM; ++k) {
     EXPECT_STREQ(VRBEnemyNameTbl[k], names[k]) << k;
@@ -78,8 +79,9 @@ TEST(EnemyKinds, BaseScales) {
 TEST(EnemyKinds, TheStaticResetsRunInOrder) {
   g_standInLog.clear();
   TEnemyHorsefly::s_fAttackRegionEX = 0;
+  TEnemySpiderBase::s_fAttackPosEX = 0;
   VRBEnemyStaticValueInit();
-  EXPECT_EQ(lastCalls(9), (std::vector<std::string>{"TEnemySpiderBase::initStaticValue()"}));
+  EXPECT_FLOAT_EQ(TEnemySpiderBase::s_fAttackPosEX, VRBEnemyBase::getDrawSizeX() * (1.0f - 100.0f / 1360.0f));
   EXPECT_FLOAT_EQ(TEnemyHorsefly::s_fAttackRegionEX,
                   g_iScreenMode == 0 ? 1260.0f * VRBEnemyBase::getDrawSizeX() / 1360.0f : 590.0f);
 
@@ -97,8 +99,8 @@ TEST(EnemyKinds, TheStaticResetsRunInOrder) {
   EXPECT_EQ(VRBEnemyBase::s_iMaxInAttackNumCurrent, 2);
   EXPECT_EQ(VRBEnemyBase::s_iMaxToAttackNumCurrent, 2);
   EXPECT_EQ(VRBEnemyBase::s_groupIDCurrent, 0);
-  EXPECT_EQ(lastCalls(9), (std::vector<std::string>{"EnemySpider_resetStaticParam()",
-                                                    "TEnemyBossFrog::initWaterLevel()"}));
+  EXPECT_EQ(lastCalls(9),
+            (std::vector<std::string>{"EnemySpider_resetStaticParam()", "TEnemyBossFrog::initWaterLevel()"}));
   EXPECT_EQ(TEnemyBossFrog::s_vecWaterLevel[1].x, 0);
 }
 

@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "anim/Animation.h"
 #include "engine/math/Random.h"
+#include "engine/runtime/System.h"
 #include "engine/runtime/scene/Tree.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/group/EnemySpider.h"
@@ -59,6 +61,24 @@ SSpiderData row(const char* model) {
   return r;
 }
 const SSpiderData kRow = row("em_spider.efo");
+
+// The fighting row: 38 one-step sequences on the wait animation (60
+// frames), numbered as the variants number theirs: 13 to 18 the jump, 19 to
+// 22 the landing, 22 to 29 and 34 to 37 the water spider A's catch.
+constexpr int kFightSequences = 38;
+const SSequence* const* fightSequences() {
+  static const SSequence* table[kFightSequences];
+  for (const SSequence*& sq : table) sq = &kWait;
+  return table;
+}
+SSpiderData fightRow() {
+  SSpiderData r = row("em_spider.efo");
+  r.sequenceCount = kFightSequences;
+  r.sequences = fightSequences();
+  r.sequenceNames = nullptr;
+  return r;
+}
+const SSpiderData kFight = fightRow();
 const SSpiderData kNoPelvis = row("em_spider_nopelvis.efo");
 const SSpiderData kMissing = row("em_spider_missing.efo");
 
@@ -408,6 +428,326 @@ TEST_F(SpiderBase, TheMotionHookAlignsAStandingSpiderOnly) {
   s->ebProcessMotionFunc();
   EXPECT_EQ(columnOf(body->mtxBase, 1), columnOf(tilted, 1));
   EXPECT_EQ(s->m_iMotionHooks, hooks + 2);
+}
+
+// The attack rectangle follows the view: the design's 1360 x 768 frame with
+// margins of 100, and any other view scaled from it.
+TEST(SpiderStatics, TheAttackRectangleScalesWithTheView) {
+  using S = TEnemySpiderBase;
+  const u32 w0 = ov::_sSystem::ulWindowSizeX, h0 = ov::_sSystem::ulWindowSizeY;
+  struct Case {
+    u32 w, h;
+    float sx, sy, ex, ey;
+  };
+  for (const Case& c : {Case{1360, 768, 100, 100, 1260, 668}, Case{640, 480, 47.0588f, 62.5f, 592.941f, 417.5f}}) {
+    SCOPED_TRACE(c.w);
+    ov::_sSystem::ulWindowSizeX = c.w;
+    ov::_sSystem::ulWindowSizeY = c.h;
+    S::initStaticValue();
+    EXPECT_NEAR(S::s_fAttackPosSX, c.sx, 1e-3f);
+    EXPECT_NEAR(S::s_fAttackPosSY, c.sy, 1e-3f);
+    EXPECT_NEAR(S::s_fAttackPosEX, c.ex, 1e-3f);
+    EXPECT_NEAR(S::s_fAttackPosEY, c.ey, 1e-3f);
+  }
+  ov::_sSystem::ulWindowSizeX = w0;
+  ov::_sSystem::ulWindowSizeY = h0;
+  S::initStaticValue();
+}
+
+TEST(SpiderStatics, TheSoundItemsMapToTheFamilysCodes) {
+  using SE = VRBEnemySoundModule;
+  struct Case {
+    SE::ITEM_SE item;
+    int code;
+  };
+  const Case cases[] = {{SE::SE_FIRST, 0xff4403},       {SE::SE_ATTACK, 0x12b4406},
+                        {SE::SE_ATTACK_HIT, 0x4131800}, {SE::SE_HIT, 0xff4811},
+                        {SE::SE_HIT_STAGE1, 0xff4407},  {SE::SE_HIT_STAGE2, 0xff4407},
+                        {SE::SE_DEATH, 0xff440e},       {SE::SE_FREE1, -1},
+                        {SE::SE_HIT_NODAMAGE, -1},      {SE::SE_FREE8, -1},
+                        {SE::SE_SIGHT_BREAK, -1},       {SE::SE_SIGHT_BREAK_LARGE, -1},
+                        {SE::SE_SIGHT_BREAK_LAST, -1}};
+  // The code table needs no model: the hook reads nothing of the spider.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(TEnemySpiderBase::getSoundCodeFor(c.item), c.code);
+  }
+}
+
+class SpiderFight : public SpiderBase {
+ protected:
+  void SetUp() override {
+    SpiderBase::SetUp();
+    TEnemySpiderBase::s_bInitAtOnce = true;
+  }
+  void TearDown() override {
+    TEnemySpiderBase::s_iDamageSeqChangeMode = 2;
+    SpiderBase::TearDown();
+  }
+  TTestSpider* fighter(TEnemySpiderBase::TYPE type, float x = -50, float z = -50) { return spider(type, x, z, kFight); }
+  static void reserveAll() {
+    for (int i = 0; i < CAttackPointModule::kNum; ++i) gEnemyManager_reserveAttackPosition(nullptr, i);
+  }
+  static bool reserved(int i) { return !g_pEnemyManager->m_AttackPoint.isAttackPosFree(i); }
+};
+
+TEST_F(SpiderFight, AHeldPositionMovesOnlyToOneAtLeastThreeLower) {
+  reserveAll();
+  TTestSpider* s = fighter(TEnemySpiderBase::TYPE_WA);
+  gEnemyManager_releaseAttackPosition(nullptr, 7);
+  s->lockAttackPos();
+  ASSERT_EQ(s->m_iAttackPos, 7);
+  EXPECT_TRUE(s->m_bAttackPosLock);
+  gEnemyManager_releaseAttackPosition(nullptr, 5);
+  s->lockAttackPos();
+  EXPECT_EQ(s->m_iAttackPos, 7) << "5 is only 2 lower";
+  gEnemyManager_releaseAttackPosition(nullptr, 3);
+  s->lockAttackPos();
+  EXPECT_EQ(s->m_iAttackPos, 3);
+  EXPECT_TRUE(reserved(3));
+  EXPECT_FALSE(reserved(7)) << "the old one released";
+
+  // Its position leaves the formation: the first free enabled one.
+  g_pEnemyManager->m_AttackPoint.m_bEnable[3] = false;
+  s->lockAttackPos();
+  EXPECT_EQ(s->m_iAttackPos, 5);
+  EXPECT_FALSE(reserved(3));
+  // And stays when the first free one is out of the formation too.
+  g_pEnemyManager->m_AttackPoint.m_bEnable[5] = false;
+  g_pEnemyManager->m_AttackPoint.m_bEnable[3] = false;
+  s->lockAttackPos();
+  EXPECT_EQ(s->m_iAttackPos, 5);
+  for (int i = 0; i < CAttackPointModule::kNum; ++i) g_pEnemyManager->m_AttackPoint.m_bEnable[i] = true;
+
+  s->unlockAttackPos();
+  EXPECT_EQ(s->m_iAttackPos, -1);
+  EXPECT_FALSE(s->m_bAttackPosLock);
+  EXPECT_FALSE(reserved(5));
+}
+
+TEST_F(SpiderFight, WithAllTwentyTakenItHoldsMinusOne) {
+  reserveAll();
+  TTestSpider* s = fighter(TEnemySpiderBase::TYPE_WA);
+  for (int n = 0; n < 3; ++n) s->lockAttackPos();
+  EXPECT_EQ(s->m_iAttackPos, -1);
+  EXPECT_TRUE(s->m_bAttackPosLock);
+  s->unlockAttackPos();
+  EXPECT_FALSE(s->m_bAttackPosLock);
+  for (int i = 0; i < CAttackPointModule::kNum; ++i) EXPECT_TRUE(reserved(i)) << i << ": nothing released for -1";
+}
+
+// The position goes back at the attack's start, at death and when the
+// spider is destroyed.
+TEST_F(SpiderFight, ThePositionIsReleasedAtAttackDeathAndDestruction) {
+  struct Case {
+    const char* when;
+    void (*act)(TTestSpider*);
+  };
+  const Case cases[] = {
+      {"attack", [](TTestSpider* s) { s->m_Modules.m_AttackModule.beginAttack(); }},
+      {"death", [](TTestSpider* s) { s->beginDeathFunc(); }},
+      {"destruction", [](TTestSpider* s) { s->end(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    TTestSpider* s = fighter(TEnemySpiderBase::TYPE_SPIDER);
+    s->lockAttackPos();
+    const int held = s->m_iAttackPos;
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(reserved(held));
+    c.act(s);
+    EXPECT_FALSE(reserved(held));
+    if (std::string(c.when) != "destruction") s->end();
+  }
+}
+
+TEST_F(SpiderFight, TheAttackStartsWithActionEightAndEndAttackRestoresTheMove) {
+  using S = TEnemySpiderBase;
+  for (S::TYPE type : {S::TYPE_SPIDER, S::TYPE_360AMENBO}) {
+    SCOPED_TRACE(type);
+    TTestSpider* s = fighter(type);
+    VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+    move.m_bFree = true;
+    s->m_Modules.m_CameraModule.m_iExtra = 9;
+    s->m_Modules.m_AttackModule.beginAttack();
+    EXPECT_EQ(s->m_eAIMode, S::ATTACK);
+    EXPECT_EQ(s->m_Modules.m_SOModule.getRequestedAction(), 8);
+    EXPECT_FALSE(move.m_bFree);
+    const bool amenbo = type == S::TYPE_360AMENBO;
+    EXPECT_EQ(s->m_Modules.m_CameraModule.m_iPriority, amenbo ? s->m_Modules.m_CameraModule.m_iDefaultPriority : 5);
+    EXPECT_EQ(s->m_Modules.m_CameraModule.m_iExtra, amenbo ? 9 : 0);
+
+    move.setEnableCalcDependMatrix(true);
+    move.setEnableGravity(false);
+    s->endAttack();
+    EXPECT_FALSE(move.m_Depend.m_bCalc);
+    EXPECT_TRUE(move.m_bGravity);
+    EXPECT_FALSE(s->m_Modules.m_AttackModule.isAttack());
+    EXPECT_EQ(s->m_Modules.m_CameraModule.m_iPriority, s->m_Modules.m_CameraModule.m_iDefaultPriority);
+    s->end();
+  }
+}
+
+// What a hit does, by mode, type, sequence and how far its animation has
+// played.
+TEST_F(SpiderFight, AHitTurnsAndInterruptsByModeTypeSequenceAndProgress) {
+  using S = TEnemySpiderBase;
+  constexpr float kTurn = 40.0f * 0.017453292f;
+  enum Outcome { IGNORED, TURN_ONLY, HELD, INTERRUPTED };
+  struct Case {
+    const char* what;
+    S::TYPE type;
+    S::AIMODE mode;
+    int changeMode;  // s_iDamageSeqChangeMode
+    bool attacking;
+    int sequence;
+    float progress;  // of the current animation, -1 for a zero-frame one
+    Outcome outcome;
+    int walk;    // the stagger walk on an interruption when the shot's side is negative (0: unchanged)
+    int action;  // requested on an interruption (on the ground), -1 none
+  };
+  const Case cases[] = {
+      {"missile wait", S::TYPE_360, S::MISSILE_WAIT, 2, false, 0, 0, IGNORED, 0, -1},
+      {"missile", S::TYPE_360, S::MISSILE, 2, false, 0, 0, IGNORED, 0, -1},
+      {"mode 4 turns only", S::TYPE_SPIDER, S::TO_WAIT, 4, true, 13, 0, TURN_ONLY, 0, -1},
+      {"mode 3 keeps an attack", S::TYPE_SPIDER, S::ATTACK, 3, true, 20, 0.9f, TURN_ONLY, 0, -1},
+      {"jump 13", S::TYPE_SPIDER, S::ATTACK, 2, true, 13, 0.9f, HELD, 0, -1},
+      {"jump 18", S::TYPE_SPIDER, S::ATTACK, 1, true, 18, 0.9f, HELD, 0, -1},
+      {"landing early", S::TYPE_SPIDER, S::ATTACK, 2, true, 19, 0.5f, HELD, 0, -1},
+      {"landing late", S::TYPE_SPIDER, S::ATTACK, 2, true, 22, 0.75f, INTERRUPTED, 2, 11},
+      {"landing, mode 1", S::TYPE_SPIDER, S::ATTACK, 1, true, 20, 0.1f, INTERRUPTED, 2, 11},
+      {"landing of no frames", S::TYPE_SPIDER, S::ATTACK, 2, true, 21, -1, INTERRUPTED, 2, 11},
+      {"not attacking", S::TYPE_SPIDER, S::TO_WAIT, 2, false, 13, 0, INTERRUPTED, 2, 11},
+      {"WA catch 22", S::TYPE_WA, S::ATTACK, 2, true, 22, 0.9f, TURN_ONLY, 0, -1},
+      {"WA catch 29", S::TYPE_WA, S::ATTACK, 2, true, 29, 0.9f, TURN_ONLY, 0, -1},
+      {"WA hold early", S::TYPE_WA, S::ATTACK, 2, true, 35, 0.4f, HELD, 0, -1},
+      {"WA hold late", S::TYPE_WA, S::ATTACK, 2, true, 35, 0.6f, INTERRUPTED, 6, 11},
+      {"WA jump", S::TYPE_WA, S::ATTACK, 2, true, 13, 0.1f, INTERRUPTED, 6, 11},
+      {"WB", S::TYPE_WB, S::ATTACK, 2, true, 13, 0.1f, INTERRUPTED, 0, 11},
+      {"360", S::TYPE_360, S::TO_WAIT, 2, false, 0, 0, INTERRUPTED, 6, -1},
+      {"360p", S::TYPE_360P, S::TO_WAIT, 2, false, 0, 0, INTERRUPTED, 6, -1},
+      {"spider 5", S::TYPE_SPIDER5, S::TO_WAIT, 2, false, 0, 0, INTERRUPTED, 6, -1},
+      {"amenbo", S::TYPE_360AMENBO, S::TO_WAIT, 2, false, 0, 0, INTERRUPTED, 0, -1},
+  };
+  for (const Case& c : cases) {
+    // The shot's direction against the left vector: positive turns left.
+    for (bool positive : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (positive ? ", side positive" : ", side negative"));
+      S::s_iDamageSeqChangeMode = c.changeMode;
+      TTestSpider* s = fighter(c.type);
+      frame();
+      VRBEnemySOModule& so = s->m_Modules.m_SOModule;
+      VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+      if (c.attacking) s->m_Modules.m_AttackModule.beginAttack();
+      so.clearActionRequest();
+      s->m_eAIMode = c.mode;
+      so.setSequence(c.sequence, 0);
+      ASSERT_EQ(so.getCurrentSequence(), c.sequence);
+      ixo::Animation* anim = so.getAnimation(so.getCurrentAnimation());
+      ASSERT_NE(anim, nullptr);
+      const u16 frames0 = anim->_frameCount;
+      if (c.progress < 0) {
+        anim->_frameCount = 0;
+      } else {
+        anim->_currentFrame = c.progress * static_cast<float>(anim->_frameCount);
+      }
+      so.pushSequence();
+      move.m_bOnGround = true;
+      move.m_vMove = {3, 2, 4};
+      move.m_vRot = {0, 0.25f, 0};
+      s->m_iWalkSeq = 0;
+      const _sVector3d left = so.getVecLeft();
+      s->m_Collision.m_vecHitDir = positive ? left : left * -1.0f;
+      const float turn = positive ? kTurn : -kTurn;
+      s->beginDamageFunc();
+      anim->_frameCount = frames0;
+      if (c.outcome == IGNORED) {
+        EXPECT_FLOAT_EQ(move.m_vRot.y, 0.25f);
+        EXPECT_EQ(s->m_vecDamageDir, _sVector3d::zero);
+      } else if (c.outcome == HELD) {
+        EXPECT_EQ(move.m_vRot, _sVector3d::zero);
+        EXPECT_EQ(move.m_vMove, _sVector3d::zero);
+        EXPECT_EQ(s->m_vecDamageDir, (_sVector3d{3, 0, 4}));
+      } else {
+        EXPECT_FLOAT_EQ(move.m_vRot.y, 0.25f + turn);
+        EXPECT_EQ(s->m_vecDamageDir, (_sVector3d{3, 0, 4}));
+      }
+      EXPECT_EQ(s->getBeginDamageCtrlBit(), c.outcome == HELD && c.type == S::TYPE_SPIDER ? 1u : 0u);
+      const bool interrupted = c.outcome == INTERRUPTED;
+      EXPECT_EQ(so.popSequence().first, interrupted ? -1 : c.sequence) << "the stack emptied";
+      EXPECT_EQ(s->m_iWalkSeq, interrupted && c.walk != 0 ? c.walk + (positive ? 1 : 0) : 0);
+      EXPECT_EQ(so.hasActionRequest() ? so.getRequestedAction() : -1, interrupted ? c.action : -1);
+      if (interrupted) {
+        EXPECT_FALSE(s->m_Modules.m_AttackModule.isAttack());
+        EXPECT_FALSE(s->m_Modules.m_AttackModule.isToAttack());
+      }
+      s->setBeginDamageCtrlBit(0);
+      s->end();
+    }
+  }
+  S::s_iDamageSeqChangeMode = 2;
+}
+
+TEST_F(SpiderFight, AHitInTheAirAsksForTheAirDamage) {
+  TTestSpider* s = fighter(TEnemySpiderBase::TYPE_SPIDER);
+  frame();
+  s->m_Modules.m_MoveModule.m_bOnGround = false;
+  s->beginDamageFunc();
+  EXPECT_EQ(s->m_Modules.m_SOModule.getRequestedAction(), 12);
+}
+
+TEST_F(SpiderFight, DeathStopsEverythingAndThrowsTheBody) {
+  using S = TEnemySpiderBase;
+  struct Case {
+    S::TYPE type;
+    _sVector3d damageDir;
+    _sVector3d vel;   // the death velocity
+    _sVector3d push;  // added to the frame's move
+    int priority;
+  };
+  const Case cases[] = {
+      {S::TYPE_SPIDER, {3, 0, 4}, {1.2f, 4, 1.6f}, {1.2f, 0, 1.6f}, 1},
+      {S::TYPE_WB, {0, 0, 0}, {0, 4, 0}, {0, 0, 0}, 0},
+      {S::TYPE_WA, {0, 1e-4f, 0}, {0, 4, 0}, {0, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    TTestSpider* s = fighter(c.type);
+    frame();
+    VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+    VRBEnemySOModule& so = s->m_Modules.m_SOModule;
+    s->m_Modules.m_AttackModule.beginToAttack();
+    s->m_Modules.m_AttackModule.beginAttack();
+    so.pushSequence();
+    so.requestSequence(2, -1);
+    s->m_Collision.m_CheckModule.m_iFlags = 0x3001;
+    s->m_Modules.m_LifeModule.m_vDamageDir = c.damageDir;
+    move.m_vMove = _sVector3d::zero;
+    move.m_bFree = true;
+    s->m_vecDeathRot = {1, 1, 1};
+    s->m_iAIModeCnt = 9;
+    s->beginDeathFunc();
+    EXPECT_EQ(s->m_eAIMode, S::DEATH);
+    EXPECT_EQ(s->m_iAIModeCnt, 0);
+    EXPECT_EQ(so.getRequestedAction(), 22);
+    EXPECT_FALSE(so.hasSequenceRequest());
+    EXPECT_EQ(so.popSequence().first, -1);
+    EXPECT_FALSE(s->m_Modules.m_AttackModule.isAttack());
+    EXPECT_FALSE(s->m_Modules.m_AttackModule.isToAttack());
+    EXPECT_EQ(s->m_Modules.m_CameraModule.m_iPriority, c.priority);
+    EXPECT_EQ(s->m_Collision.m_CheckModule.m_iFlags, 0x2001);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR((&s->m_vecDeathVel.x)[i], (&c.vel.x)[i], 1e-5f) << i;
+      EXPECT_NEAR((&move.m_vMove.x)[i], (&c.push.x)[i], 1e-5f) << i;
+    }
+    EXPECT_FALSE(move.m_bFree);
+    EXPECT_EQ(s->m_vecDeathRot, _sVector3d::zero);
+    // Dead already: the count restarts all the same.
+    s->m_iAIModeCnt = 5;
+    s->beginDeathFunc();
+    EXPECT_EQ(s->m_iAIModeCnt, 0);
+    s->end();
+  }
 }
 
 }  // namespace
