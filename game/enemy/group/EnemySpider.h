@@ -70,6 +70,7 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   };
 
   static constexpr float kDeathHeightMax = 100000.0f;
+  static constexpr float kTinyLength2 = 1.1920929e-7f;  // a squared length too short for a direction
   static constexpr int kLifetime = 3600;         // frames a spider lives at most
   static constexpr float kSnapLength = 10.0f;    // the ground snap's reach along the up axis
   static constexpr s32 kSnapMask = 0x6300;       // land, wall, enemy land, enemy wall
@@ -134,6 +135,28 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   // damage direction and up.
   void beginDeathFunc() override;
   void beginAttackFunc() override;
+  // The approach: a stand-off from the camera toward the spider, 80 along
+  // the base direction and 120 square to it, turned by a draw within
+  // +-0.15 pi about the camera's up axis.
+  void beginToAttackFunc() override;
+  // The missile: a wait slot by the serial id, then a timed sight on the
+  // pelvis and a target in the attack rectangle.
+  void setAIModeMissileWait();
+  void setAIModeMissile();
+
+  // The walk to a point (true: arrived); the turn of a call is limited and
+  // applied by each call. With forwardOnly the spider does not walk back
+  // against the base direction, and a near target is pushed ahead.
+  bool AImoveToWorldPos(const Vec3& target, bool forwardOnly);
+  bool AImoveToAttackPos(bool forwardOnly);
+  // Eases the leg speed toward the ride's speed and the offset; the second
+  // argument is unused.
+  void setMotSpeedTimesOffset(float offset, float);
+  // The horizontal distance to the point, negative when it lies behind.
+  float signedDistance(const Vec3& point) const;
+  void ebProcessAIFunc() override;
+  void ebProcessActionFunc() override;
+  void ebProcessSequenceFunc() override;
   void endToAttackFunc() override;
   void endAttackFunc() override;
 
@@ -228,6 +251,12 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   // The current animation's played part, 1 for one of no frames.
   float animationProgress() const;
   void endApproachAndAttack();
+  // TO_WAIT and WALKAWAY: the walk to the held position (or position 0);
+  // only TO_WAIT may begin the approach.
+  void waitAtAttackPos(bool mayApproach);
+  // TO_ATTACK: the walk to the stand-off, then the attack when near, on
+  // screen and in sight of the camera.
+  void approach();
 
   const SSpiderData& m_rRow;
   bool m_bPocoStarted = false;

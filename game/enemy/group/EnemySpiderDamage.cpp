@@ -8,7 +8,6 @@ using ov::_sSerial::_sVector3d;
 
 namespace {
 constexpr float kTurnOnHit = 40.0f * 0.017453292f;
-constexpr float kTiny = 1.1920929e-7f;
 constexpr int kActionAttack = 8;
 constexpr int kActionDamage = 11;
 constexpr int kActionDamageAir = 12;
@@ -126,7 +125,7 @@ void TEnemySpiderBase::beginDeathFunc() {
   m_Collision.m_CheckModule.m_iFlags &= ~static_cast<s32>(kDeathClearedCheckBit);
   const _sVector3d dir = m_Modules.m_LifeModule.m_vDamageDir;
   const float len2 = dot(dir, dir);
-  if (len2 > kTiny) {
+  if (len2 > kTinyLength2) {
     m_vecDeathVel = dir * (s_fDeathSpdLength / std::sqrt(len2));
     move.m_vMove += m_vecDeathVel;
   } else {

@@ -322,6 +322,7 @@ TEST_F(SpiderBase, EachFrameStartsWithoutMovesAndActionsNeedTheGround) {
   TTestSpider* s = spider(TEnemySpiderBase::TYPE_WA);
   frames(3);
   EXPECT_TRUE(s->m_bWaterCheck);
+  s->m_eAIMode = TEnemySpiderBase::WAIT;  // a mode the base's AI leaves still
   s->m_vecMove = {1, 2, 3};
   s->m_vecRot = {0, 0.5f, 0};
   frame();
