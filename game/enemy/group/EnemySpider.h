@@ -71,10 +71,10 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
 
   static constexpr float kDeathHeightMax = 100000.0f;
   static constexpr float kTinyLength2 = 1.1920929e-7f;  // a squared length too short for a direction
-  static constexpr int kLifetime = 3600;         // frames a spider lives at most
-  static constexpr float kSnapLength = 10.0f;    // the ground snap's reach along the up axis
-  static constexpr s32 kSnapMask = 0x6300;       // land, wall, enemy land, enemy wall
-  static constexpr float kCameraDistance = 150;  // the camera interest's distance limit
+  static constexpr int kLifetime = 3600;                // frames a spider lives at most
+  static constexpr float kSnapLength = 10.0f;           // the ground snap's reach along the up axis
+  static constexpr s32 kSnapMask = 0x6300;              // land, wall, enemy land, enemy wall
+  static constexpr float kCameraDistance = 150;         // the camera interest's distance limit
   static constexpr float kCullRadius = 15;
   static constexpr float kSideTestHeight = 10;  // the ground spider's side-test height
   static constexpr s32 kSideMaterial = 0x4000;
@@ -154,6 +154,10 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   void setMotSpeedTimesOffset(float offset, float);
   // The horizontal distance to the point, negative when it lies behind.
   float signedDistance(const Vec3& point) const;
+  // The easing offsets from the signed distance s: waiting at a position
+  // (0.1 s within -20..40, 120 less behind) and approaching (0.5 s, 20 less).
+  static float waitSpeedOffset(float s);
+  static float approachSpeedOffset(float s);
   void ebProcessAIFunc() override;
   void ebProcessActionFunc() override;
   void ebProcessSequenceFunc() override;

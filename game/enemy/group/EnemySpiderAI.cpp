@@ -57,6 +57,16 @@ float TEnemySpiderBase::signedDistance(const _sVector3d& point) const {
   return front.x * dir.x + front.z * dir.z > 0.0f ? d : -d;
 }
 
+float TEnemySpiderBase::waitSpeedOffset(float s) {
+  const float v = std::clamp(s * 0.1f, -20.0f, 40.0f);
+  return v < 0.0f ? v - 120.0f : v;
+}
+
+float TEnemySpiderBase::approachSpeedOffset(float s) {
+  const float v = std::clamp(s * 0.5f, -20.0f, 40.0f);
+  return v < 0.0f ? v - 20.0f : v;
+}
+
 bool TEnemySpiderBase::AImoveToWorldPos(const _sVector3d& target, bool forwardOnly) {
   VRBEnemyMoveModule& move = m_Modules.m_MoveModule;
   const bool free360 = move.getTransformMode() == VRBEnemyMoveModule::TRANSFORM_360;
@@ -67,9 +77,7 @@ bool TEnemySpiderBase::AImoveToWorldPos(const _sVector3d& target, bool forwardOn
   bool arrived;
   switch (m_eAIMode) {
     case TO_ATTACK:
-    case ATTACK:
-      arrived = distance < r;
-      break;
+    case ATTACK: arrived = distance < r; break;
     case MOVE_TO_TARGET:
       arrived = distance < r;
       if (!arrived && free360 && m_iAIModeCnt > kLongMoveFrames) {
@@ -78,9 +86,7 @@ bool TEnemySpiderBase::AImoveToWorldPos(const _sVector3d& target, bool forwardOn
         arrived = dot(flat, flat) < kLongMoveArrival2;
       }
       break;
-    default:
-      arrived = move.isDeltaDistance(distance);
-      break;
+    default: arrived = move.isDeltaDistance(distance); break;
   }
   if (arrived) {
     if (m_eType == TYPE_360AMENBO) m_vecMove.z = m_vecMoveScale.z * m_fMoveSpeedRate;
@@ -116,10 +122,7 @@ void TEnemySpiderBase::waitAtAttackPos(bool mayApproach) {
   }
   const _sVector3d target = *gEnemyManager_getAttackPosition(m_iAttackPos);
   const bool arrived = mayApproach && AImoveToAttackPos(false);
-  const float s = signedDistance(target);
-  float v = std::clamp(s * 0.1f, -20.0f, 40.0f);
-  if (v < 0.0f) v -= 120.0f;
-  setMotSpeedTimesOffset(v, 0.0f);
+  setMotSpeedTimesOffset(waitSpeedOffset(signedDistance(target)), 0.0f);
   AImoveToWorldPos(target, true);
   if (mayApproach && arrived && isInScreen(&m_Modules.m_MoveModule.m_vPos, 0, 0, -1, 0.0f) &&
       gEnemyManager_canToAttack(this)) {
@@ -135,9 +138,7 @@ void TEnemySpiderBase::approach() {
   _sVector3d t = camera + m_vecDstOffset + b * (kApproachPush * h);
   if (m_Collision.m_CheckModule.getCollisionV(t) != 0) t = *vrbGetColliPosRef();
   const float s = signedDistance(t);
-  float v = std::clamp(s * 0.5f, -20.0f, 40.0f);
-  if (v < 0.0f) v -= 20.0f;
-  setMotSpeedTimesOffset(v, 0.0f);
+  setMotSpeedTimesOffset(approachSpeedOffset(s), 0.0f);
   const bool arrived = AImoveToWorldPos(t, true);
   if (!arrived && s > s_fAttackDistance) return;
   if (!move.m_bOnGround || !gEnemyManager_canInAttack(this)) return;
@@ -180,12 +181,8 @@ void TEnemySpiderBase::ebProcessAIFunc() {
         setAIMode(TO_WAIT);
       }
       break;
-    case DEATH:
-      endApproachAndAttack();
-      break;
-    case WALKAWAY:
-      waitAtAttackPos(false);
-      break;
+    case DEATH: endApproachAndAttack(); break;
+    case WALKAWAY: waitAtAttackPos(false); break;
     case APPEAR:
       if (m_bCamPrio) m_Modules.m_CameraModule.setPriority(kPriorityAppear);
       if (so.getCurrentSequenceCategory() != VRB_SEQ_CATEGORY_SHOW) setAIMode(TO_WAIT);
@@ -194,8 +191,7 @@ void TEnemySpiderBase::ebProcessAIFunc() {
       if (m_bCamPrio) m_Modules.m_CameraModule.setPriority(kPriorityAppearAttack);
       if (so.getCurrentSequenceCategory() != VRB_SEQ_CATEGORY_APPEAR_ATTACK) setAIMode(TO_WAIT);
       break;
-    default:
-      break;  // driven by the variants and the missile flight
+    default: break;  // driven by the variants and the missile flight
   }
   ++m_iAIModeCnt;
   ++m_iAICnt;

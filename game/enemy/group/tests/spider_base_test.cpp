@@ -22,6 +22,7 @@
 #include "game/enemy/tests/ArenaFixture.h"
 #include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/TestEnemy.h"
+#include "game/player/Vehicle.h"
 
 namespace enemytest {
 
@@ -747,6 +748,341 @@ TEST_F(SpiderFight, DeathStopsEverythingAndThrowsTheBody) {
     s->m_iAIModeCnt = 5;
     s->beginDeathFunc();
     EXPECT_EQ(s->m_iAIModeCnt, 0);
+    s->end();
+  }
+}
+
+// The walk's turn: a spider that never approached, 10000/65536 of a turn
+// off its target and 20 frames into TO_WAIT, turns 532 units in a call; a
+// second call turns again.
+TEST_F(SpiderFight, TheWalksTurnIsLimitedAndAppliedByEachCall) {
+  constexpr float kUnit = 3.14159265f / 32768.0f;
+  TTestSpider* s = fighter(TEnemySpiderBase::TYPE_SPIDER);
+  frame();
+  VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+  const _sMatrix34& root = *s->m_Modules.m_SOModule.getWorldMatrix(0);
+  const _sVector3d pos = columnOf(root, 3);
+  const float yaw = std::atan2(root.m[0][2], root.m[2][2]) + 10000.0f * kUnit;
+  const _sVector3d target = pos + _sVector3d{std::sin(yaw), 0, std::cos(yaw)} * 100.0f;
+  ASSERT_NEAR(VRBEnemyBase::getAngleDiff(&root, &target), 10000, 1);
+  s->m_eAIMode = TEnemySpiderBase::TO_WAIT;
+  s->m_iAIModeCnt = 20;
+  move.m_vRot = _sVector3d::zero;
+  EXPECT_FALSE(s->AImoveToWorldPos(target, false));
+  EXPECT_NEAR(move.m_vRot.y, 532 * kUnit, 1e-6f);
+  EXPECT_FLOAT_EQ(s->m_vecMove.z, 1.0f);
+  EXPECT_FALSE(s->AImoveToWorldPos(target, false));
+  EXPECT_NEAR(move.m_vRot.y, 2 * 532 * kUnit, 1e-6f);
+  // Approach frames widen the limit by 16 each.
+  move.m_vRot = _sVector3d::zero;
+  s->m_Modules.m_AttackModule.m_iToAttackFrames = 10;
+  s->AImoveToWorldPos(target, false);
+  EXPECT_NEAR(move.m_vRot.y, (532 + 160) * kUnit, 1e-6f);
+}
+
+// Arrival by type, transform and mode.
+TEST_F(SpiderFight, ArrivalByTypeTransformAndMode) {
+  using S = TEnemySpiderBase;
+  struct Case {
+    const char* what;
+    S::TYPE type;
+    bool free360;
+    S::AIMODE mode;
+    int modeFrames;
+    _sVector3d offset;
+    bool arrived;
+  };
+  const Case cases[] = {
+      {"approach inside 10", S::TYPE_SPIDER, false, S::TO_ATTACK, 0, {0, 0, 9.9f}, true},
+      {"approach outside 10", S::TYPE_SPIDER, false, S::TO_ATTACK, 0, {0, 0, 10.1f}, false},
+      {"height ignored", S::TYPE_SPIDER, false, S::ATTACK, 0, {0, 50, 5}, true},
+      {"amenbo inside 30", S::TYPE_360AMENBO, false, S::TO_ATTACK, 0, {0, 0, 29}, true},
+      {"amenbo outside 30", S::TYPE_360AMENBO, false, S::TO_ATTACK, 0, {0, 0, 31}, false},
+      {"waiting: below 5", S::TYPE_SPIDER, false, S::TO_WAIT, 0, {0, 0, 4.9f}, true},
+      {"waiting: 5", S::TYPE_SPIDER, false, S::TO_WAIT, 0, {0, 0, 5.1f}, false},
+      {"360: 3D distance", S::TYPE_360, true, S::TO_ATTACK, 0, {0, 9, 5}, false},
+      {"360 move, 300 frames", S::TYPE_360, true, S::MOVE_TO_TARGET, 300, {0, 20, 3}, false},
+      {"360 move, 301 frames", S::TYPE_360, true, S::MOVE_TO_TARGET, 301, {0, 20, 3}, true},
+      {"360 move, flat too long", S::TYPE_360, true, S::MOVE_TO_TARGET, 301, {0, 20, 3.2f}, false},
+      {"normal move, 301 frames", S::TYPE_360, false, S::MOVE_TO_TARGET, 301, {0, 20, 11}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestSpider* s = fighter(c.type);
+    frame();
+    VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+    move.setTransformMode(c.free360 ? VRBEnemyMoveModule::TRANSFORM_360 : VRBEnemyMoveModule::TRANSFORM_NORMAL);
+    s->m_eAIMode = c.mode;
+    s->m_iAIModeCnt = c.modeFrames;
+    s->m_vecMove = _sVector3d::zero;
+    s->m_fMoveSpeedRate = 0.5f;
+    EXPECT_EQ(s->AImoveToWorldPos(move.m_vPos + c.offset, false), c.arrived);
+    // Arrived, only the amenbo keeps gliding.
+    const bool glides = !c.arrived || c.type == S::TYPE_360AMENBO;
+    EXPECT_FLOAT_EQ(s->m_vecMove.z, glides ? 0.5f : 0.0f);
+    s->end();
+  }
+}
+
+TEST_F(SpiderFight, ForwardOnlyNeverSteersBackAgainstTheBaseDirection) {
+  TTestSpider* s = fighter(TEnemySpiderBase::TYPE_SPIDER);
+  frame();
+  VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+  s->m_eAIMode = TEnemySpiderBase::TO_ATTACK;
+  const _sVector3d b = *gEnemyManager_getBaseDirection();
+  ASSERT_NEAR(length(b), 1.0f, 1e-4f);
+  const _sVector3d side = {-b.z, 0, b.x};
+  const _sMatrix34& root = *s->m_Modules.m_SOModule.getWorldMatrix(0);
+  const auto turnTo = [&](const _sVector3d& target, bool forwardOnly) {
+    move.m_vRot = _sVector3d::zero;
+    s->m_iTurnLimit = 100000;  // the whole angle
+    s->AImoveToWorldPos(target, forwardOnly);
+    return move.m_vRot.y;
+  };
+  // Behind along the base direction and 100 to the side: forward only
+  // steers to the side point alone; far enough that no push is added.
+  const _sVector3d behind = move.m_vPos - b * 60.0f + side * 100.0f;
+  const _sVector3d sidePoint = move.m_vPos + side * 100.0f;
+  EXPECT_NEAR(turnTo(behind, true), turnTo(sidePoint, false), 1e-4f);
+  EXPECT_GT(std::fabs(turnTo(behind, true) - turnTo(behind, false)), 0.1f);
+  // A target 12 away along the side is pushed 18 ahead along b.
+  const _sVector3d nearPoint = move.m_vPos + side * 12.0f;
+  EXPECT_NEAR(turnTo(nearPoint, true), turnTo(nearPoint + b * 18.0f, false), 1e-4f);
+  (void)root;
+}
+
+TEST_F(SpiderFight, TheLegSpeedEasesTowardTheOffset) {
+  TTestSpider* s = fighter(TEnemySpiderBase::TYPE_SPIDER);
+  ASSERT_EQ(g_pVehicle, nullptr);
+  s->m_fMotSpeed = 1.0f;
+  s->setMotSpeedTimesOffset(10.0f, 123.0f);
+  EXPECT_NEAR(s->m_fMotSpeed, 0.969231f, 1e-6f);
+  // The offsets of the waits and the approach from the signed distance.
+  struct Case {
+    float s, wait, approach;
+  };
+  for (const Case& c :
+       {Case{100, 10, 40}, Case{-50, -125, -40}, Case{1000, 40, 40}, Case{-1000, -140, -40}, Case{0, 0, 0}}) {
+    SCOPED_TRACE(c.s);
+    EXPECT_FLOAT_EQ(TEnemySpiderBase::waitSpeedOffset(c.s), c.wait);
+    EXPECT_FLOAT_EQ(TEnemySpiderBase::approachSpeedOffset(c.s), c.approach);
+  }
+  // The signed distance: negative behind the spider's front.
+  const _sVector3d front = s->m_Modules.m_SOModule.getVecFront();
+  const _sVector3d pos = s->m_Modules.m_MoveModule.m_vPos;
+  EXPECT_NEAR(s->signedDistance(pos + front * 100.0f), 100.0f, 1e-3f);
+  EXPECT_NEAR(s->signedDistance(pos - front * 50.0f + _sVector3d{0, 30, 0}), -50.0f, 1e-3f);
+}
+
+TEST_F(SpiderFight, ActionsComeAtTheThresholdsWhenAllowed) {
+  struct Case {
+    float move, rot;
+    int action;
+  };
+  const Case cases[] = {{0.02f, 0.5f, 2}, {-0.02f, 0.5f, 3},    {0.01f, 0.02f, 5},
+                        {0, -0.02f, 4},   {-0.01f, -0.01f, -1}, {0.005f, 0, -1}};
+  TTestSpider* s = fighter(TEnemySpiderBase::TYPE_SPIDER);
+  frame();
+  VRBEnemySOModule& so = s->m_Modules.m_SOModule;
+  VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+  for (bool allowed : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.move);
+      so.clearActionRequest();
+      move.m_bOnGround = allowed;
+      s->m_vecMove = {0, 0, c.move};
+      s->m_vecRot = {0, c.rot, 0};
+      s->ebProcessActionFunc();
+      EXPECT_EQ(so.hasActionRequest() ? so.getRequestedAction() : -1, allowed ? c.action : -1);
+      if (so.hasActionRequest()) {
+        EXPECT_EQ(so.getRequestedActionPriority(), 0);
+      }
+    }
+  }
+}
+
+// The modes of a frame, each from a start state.
+TEST_F(SpiderFight, TheModesOfAFrame) {
+  using S = TEnemySpiderBase;
+  // Both counters grow in every mode.
+  for (int mode = 0; mode < S::AIMODE_NUM; ++mode) {
+    SCOPED_TRACE(S::strAIModeName[mode]);
+    TTestSpider* s = fighter(S::TYPE_WB);
+    s->m_eAIMode = static_cast<S::AIMODE>(mode);
+    s->m_iAIModeCnt = 3;
+    s->m_iAICnt = 7;
+    s->ebProcessAIFunc();
+    EXPECT_EQ(s->m_iAICnt, 8);
+    EXPECT_EQ(s->m_iAIModeCnt, s->m_eAIMode == mode ? 4 : 1);
+    s->end();
+  }
+  // Walk-away leaves the wait and the approach.
+  for (S::AIMODE mode : {S::NONE, S::TO_WAIT, S::TO_ATTACK}) {
+    TTestSpider* s = fighter(S::TYPE_WB);
+    s->m_eAIMode = mode;
+    s->m_bWalkAway = true;
+    s->ebProcessAIFunc();
+    EXPECT_EQ(s->m_eAIMode, S::WALKAWAY);
+    s->end();
+  }
+  // The attack waits for its action, then ends back in TO_WAIT.
+  TTestSpider* s = fighter(S::TYPE_SPIDER);
+  frame();
+  VRBEnemySOModule& so = s->m_Modules.m_SOModule;
+  s->m_Modules.m_AttackModule.beginAttack();
+  so.setAction(8, 8);
+  s->m_Modules.m_MoveModule.setEnableGravity(false);
+  s->ebProcessAIFunc();
+  EXPECT_EQ(s->m_eAIMode, S::ATTACK);
+  so.endAction(8);
+  s->ebProcessAIFunc();
+  EXPECT_EQ(s->m_eAIMode, S::TO_WAIT);
+  EXPECT_FALSE(s->m_Modules.m_AttackModule.isAttack());
+  EXPECT_TRUE(s->m_Modules.m_MoveModule.m_bGravity);
+  // Dead: the approach ends every frame.
+  s->m_eAIMode = S::DEATH;
+  s->m_Modules.m_AttackModule.beginToAttack();
+  s->m_eAIMode = S::DEATH;
+  s->ebProcessAIFunc();
+  EXPECT_FALSE(s->m_Modules.m_AttackModule.isToAttack());
+  s->end();
+}
+
+TEST_F(SpiderFight, AppearingSetsTheCameraPriorityWhileItsCategoryPlays) {
+  using S = TEnemySpiderBase;
+  struct Case {
+    int sequence;
+    S::AIMODE mode;
+    int priority;
+  };
+  for (const Case& c : {Case{1, S::APPEAR, 0}, Case{2, S::APPEARATTACK, 5}}) {
+    SCOPED_TRACE(c.sequence);
+    VRBEnemyOptionData option;
+    option.setSequenceSetType(VRBEnemyOptionData::SEQSET_SEQ);
+    option.setSequenceParam(c.sequence);
+    TTestSpider* s = spider(S::TYPE_WB, -50, -50, kRow, &option);
+    ASSERT_EQ(s->m_eAIMode, c.mode);
+    s->m_Modules.m_CameraModule.setPriority(3);
+    s->ebProcessAIFunc();
+    EXPECT_EQ(s->m_eAIMode, c.mode);
+    EXPECT_EQ(s->m_Modules.m_CameraModule.m_iPriority, c.priority);
+    s->m_Modules.m_SOModule.setSequence(0, 0);
+    s->ebProcessAIFunc();
+    EXPECT_EQ(s->m_eAIMode, S::TO_WAIT);
+    s->end();
+  }
+}
+
+TEST_F(SpiderFight, WithoutAFreePositionItWalksToPositionZeroAndNeverApproaches) {
+  reserveAll();
+  TTestSpider* s = fighter(TEnemySpiderBase::TYPE_SPIDER);
+  for (int n = 0; n < 120; ++n) {
+    frame();
+    ASSERT_EQ(s->m_eAIMode, TEnemySpiderBase::NONE) << n;
+    ASSERT_EQ(s->m_iAttackPos, -1);
+    ASSERT_FALSE(s->m_Modules.m_AttackModule.isToAttack());
+  }
+}
+
+// The approach's stand-off: 80 along the base direction, 120 square to it,
+// turned by a predicted draw.
+TEST_F(SpiderFight, TheApproachStandsOffByTheBaseDirection) {
+  using S = TEnemySpiderBase;
+  const _sMatrix34& view = *gEnemyManager_getViewMatrixInv();
+  const _sVector3d camera = columnOf(view, 3);
+  const _sVector3d b = *gEnemyManager_getBaseDirection();
+  const _sVector3d side = {-b.z, 0, b.x};
+  struct Case {
+    const char* what;
+    _sVector3d at;  // from the camera
+    float standOff;
+    S::TYPE type;
+  };
+  const Case cases[] = {{"along", b * 50.0f, 80, S::TYPE_SPIDER},
+                        {"square", side * 50.0f, 120, S::TYPE_WB},
+                        {"amenbo", side * 50.0f, 120, S::TYPE_360AMENBO},
+                        {"at the camera", {0, 0, 0}, 80, S::TYPE_SPIDER}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestSpider* s = fighter(c.type);
+    VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+    move.m_vPos = camera + c.at + _sVector3d{0, -7, 0};
+    s->m_Modules.m_CameraModule.m_iExtra = 4;
+    const u32 seed = 99;
+    ov::_sRandom::initRandMT(seed);
+    std::mt19937 predict(seed);
+    const float r = (ov::_sRandom::toUnitFloat(static_cast<u32>(predict())) - 0.5f) * 0.3f * 3.14159265f;
+    s->m_Modules.m_AttackModule.beginToAttack();
+    EXPECT_EQ(s->m_eAIMode, S::TO_ATTACK);
+    const bool degenerate = c.at == _sVector3d::zero;
+    // A spider at the camera has no direction: c = 0, the identity frame.
+    EXPECT_NEAR(s->m_fDstDistPlus, degenerate ? 120.0f : c.standOff, 1e-3f);
+    EXPECT_NEAR(s->m_fToAttackParam, r, 1e-6f);
+    EXPECT_LE(std::fabs(s->m_fToAttackParam), 0.15f * 3.14159265f + 1e-6f);
+    EXPECT_NEAR(length(s->m_vecDstOffset), s->m_fDstDistPlus, 1e-3f);
+    if (degenerate) {
+      EXPECT_NEAR(s->m_vecDstOffset.x, std::sin(r) * 120.0f, 1e-3f);
+      EXPECT_NEAR(s->m_vecDstOffset.z, -std::cos(r) * 120.0f, 1e-3f);
+    } else {
+      // Toward the spider, turned by r.
+      const _sVector3d toward = _sVector3d{c.at.x, 0, c.at.z} * (1.0f / length(_sVector3d{c.at.x, 0, c.at.z}));
+      EXPECT_NEAR(dot(s->m_vecDstOffset, toward) / s->m_fDstDistPlus, std::cos(r), 1e-3f);
+    }
+    const bool amenbo = c.type == S::TYPE_360AMENBO;
+    EXPECT_EQ(s->m_Modules.m_CameraModule.m_iPriority, amenbo ? s->m_Modules.m_CameraModule.m_iDefaultPriority : 3);
+    EXPECT_EQ(s->m_Modules.m_CameraModule.m_iExtra, amenbo ? 4 : 0);
+    s->end();
+  }
+}
+
+TEST_F(SpiderFight, AMissileWaitsInItsSlotAndFliesWithATimedSight) {
+  using S = TEnemySpiderBase;
+  struct Case {
+    float life;
+    int sightType;
+    float lifeAfter;
+  };
+  for (const Case& c : {Case{40, 2, 25}, Case{10, 1, 10}, Case{16, 2, 16}}) {
+    SCOPED_TRACE(c.life);
+    TTestSpider* s = fighter(S::TYPE_360);
+    frame();
+    s->setAIModeMissileWait();
+    EXPECT_EQ(s->m_eAIMode, S::MISSILE_WAIT);
+    EXPECT_TRUE(s->m_bMissileWait);
+    EXPECT_EQ(s->m_iMissileWaitSlot, s->getID() % 4);
+    VRBEnemyLifeModule& life = s->m_Modules.m_LifeModule;
+    life.m_fLife = life.m_fLifeMax = c.life;
+    const u32 seed = 1234;
+    ov::_sRandom::initRandMT(seed);
+    std::mt19937 predict(seed);
+    const int time = static_cast<int>(static_cast<u32>(predict()) % 60u) + 120;
+    const float rx = ov::_sRandom::toUnitFloat(static_cast<u32>(predict()));
+    const float ry = ov::_sRandom::toUnitFloat(static_cast<u32>(predict()));
+    s->setAIModeMissile();
+    EXPECT_EQ(s->m_eAIMode, S::MISSILE);
+    EXPECT_TRUE(s->m_bMissile);
+    EXPECT_EQ(s->m_Modules.m_SOModule.getRequestedAction(), 22);
+    EXPECT_EQ(s->m_iMissileTime, time);
+    EXPECT_GE(time, 120);
+    EXPECT_LE(time, 179);
+    ASSERT_EQ(s->m_sight.sightNum, 1);
+    EXPECT_EQ(s->m_sight.matrix, s->m_Modules.m_SOModule.getNodeWorldMatrix("j_pelvis"));
+    EXPECT_EQ(s->m_sight.timeUpCount, time);
+    EXPECT_EQ(s->m_sight.warnStartCount, 40);
+    EXPECT_EQ(s->m_sight.sights[0].type, c.sightType);
+    EXPECT_FLOAT_EQ(s->m_sight.sights[0].radius, 10.0f);
+    EXPECT_FLOAT_EQ(s->m_sight.sights[0].life, c.life);
+    EXPECT_FLOAT_EQ(life.m_fLife, c.lifeAfter);
+    EXPECT_FLOAT_EQ(life.m_fLifeMax, c.lifeAfter);
+    EXPECT_EQ(s->m_Modules.m_CameraModule.m_iPriority, 3);
+    EXPECT_NEAR(s->m_vecMissileTarget.x, S::s_fAttackPosSX + (S::s_fAttackPosEX - S::s_fAttackPosSX) * rx, 1e-3f);
+    EXPECT_NEAR(s->m_vecMissileTarget.y, S::s_fAttackPosSY + (S::s_fAttackPosEY - S::s_fAttackPosSY) * ry, 1e-3f);
+    EXPECT_EQ(s->m_vecMissileTarget.z, 30.0f);
+    // A missile ignores hits; death deletes its sight.
+    s->beginDamageFunc();
+    EXPECT_EQ(s->m_vecDamageDir, _sVector3d::zero);
+    s->beginDeathFunc();
+    EXPECT_EQ(s->m_sight.sights, nullptr);
     s->end();
   }
 }
