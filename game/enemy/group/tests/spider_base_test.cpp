@@ -1087,6 +1087,71 @@ TEST_F(SpiderFight, AMissileWaitsInItsSlotAndFliesWithATimedSight) {
   }
 }
 
+// The approach's end: a target ahead beyond the attack distance keeps
+// walking; one behind does not hold the attack back; a slope between the
+// spider's head and the camera delays it frame after frame; off screen the
+// approach ends into TO_WAIT.
+TEST_F(SpiderFight, TheApproachEndsInAnAttackOnlyInSightOfTheCamera) {
+  using S = TEnemySpiderBase;
+  one.sightOn = 1;
+  g_pEnemyManager->setMinIntInAttack(-1);
+  g_pEnemyManager->setMinIntToAttack(-1);
+  struct Case {
+    const char* what;
+    _sVector3d eye, look;
+    float targetAhead;  // the stand-off point along the spider's front
+    S::AIMODE mode;     // after up to three frames of the AI in TO_ATTACK
+    bool attacking;
+  };
+  const Case cases[] = {
+      {"target ahead", {-50, 20, 0}, {-50, 0, -50}, 80, S::TO_ATTACK, false},
+      {"target behind", {-50, 20, 0}, {-50, 0, -50}, -60, S::ATTACK, true},
+      {"slope between", {60, 20, -50}, {-20, 0, -50}, -60, S::TO_ATTACK, false},
+      {"off screen", {-50, 20, 0}, {-50, 20, 100}, -60, S::TO_WAIT, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig->pose(c.eye, c.look);
+    const bool slope = std::string(c.what) == "slope between";
+    TTestSpider* s = fighter(S::TYPE_WB, slope ? -20 : -50, -50);
+    s->m_eAIMode = S::WAIT;
+    frames(2);
+    const _sVector3d camera = columnOf(*gEnemyManager_getViewMatrixInv(), 3);
+    ASSERT_NEAR(length(camera - c.eye), 0.0f, 1e-3f);
+    VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+    const _sVector3d pos = move.m_vPos;
+    s->m_Modules.m_AttackModule.beginToAttack();
+    ASSERT_EQ(s->m_eAIMode, S::TO_ATTACK);
+    ASSERT_TRUE(gEnemyManager_canInAttack(s));
+    s->m_fDstDistPlus = 200;  // within reach
+    // The stand-off offset that puts the point where the case wants it.
+    const _sVector3d b = *gEnemyManager_getBaseDirection();
+    const float h = length(_sVector3d{camera.x - pos.x, 0, camera.z - pos.z});
+    const _sVector3d front = s->m_Modules.m_SOModule.getVecFront();
+    const _sVector3d target = pos + _sVector3d{front.x, 0, front.z} * c.targetAhead;
+    s->m_vecDstOffset = target - camera - b * (0.3f * h);
+    for (int n = 0; n < 3 && s->m_eAIMode == S::TO_ATTACK; ++n) {
+      move.m_vPos = pos;
+      move.m_bOnGround = true;
+      s->ebProcessAIFunc();
+    }
+    EXPECT_EQ(s->m_eAIMode, c.mode);
+    EXPECT_EQ(s->m_Modules.m_AttackModule.isAttack(), c.attacking);
+    EXPECT_EQ(s->m_Modules.m_AttackModule.isToAttack(), c.mode == S::TO_ATTACK);
+    if (slope) {
+      // The camera moves to a clear view: the attack begins.
+      rig->pose({-20, 20, 0}, {-20, 0, -50});
+      frame();
+      move.m_vPos = pos;
+      move.m_bOnGround = true;
+      s->ebProcessAIFunc();
+      EXPECT_EQ(s->m_eAIMode, S::ATTACK);
+    }
+    s->m_Modules.m_AttackModule.destruct();
+    s->end();
+  }
+}
+
 }  // namespace
 }  // namespace spider_base_test
 
