@@ -96,8 +96,9 @@ class TTestSpider : public TEnemySpiderBase {
  public:
   TTestSpider(TYPE type, const SSpiderData& data, const _sMatrix34& m, const VRBEnemyOptionData* o = nullptr)
       : TEnemySpiderBase(type, data, m, o) {}
-  int Act2Seq(int) override { return 0; }
-  void esbProcessSequenceFunc(int) override {}
+  // With m_bMapActions, action n plays sequence n + 10.
+  int Act2Seq(int action) override { return m_bMapActions ? action + 10 : 0; }
+  void esbProcessSequenceFunc(int sequence) override { m_iLastSequence = sequence; }
   void esbAnimLoopFunc() override {}
   void esbProcessMotionFunc() override {
     ++m_iMotionHooks;
@@ -108,6 +109,8 @@ class TTestSpider : public TEnemySpiderBase {
   // Phase 2 is done: the lifetime limit is on.
   bool ready() const { return m_Modules.m_LifeModule.m_bLifetime; }
   int m_iMotionHooks = 0;
+  bool m_bMapActions = false;
+  int m_iLastSequence = -1;
   // Two counters of other tasks, read at each motion hook: where the
   // spider's calc runs among them.
   const int* m_pBefore = nullptr;
@@ -857,6 +860,16 @@ TEST_F(SpiderFight, TheLegSpeedEasesTowardTheOffset) {
   s->m_fMotSpeed = 1.0f;
   s->setMotSpeedTimesOffset(10.0f, 123.0f);
   EXPECT_NEAR(s->m_fMotSpeed, 0.969231f, 1e-6f);
+  // The ride's speed of 1.2037038 a frame raises the target by 1.
+  {
+    acpVehicle vehicle;
+    vehicle.m_vVelocity = _sVector3d{0.6f, 0, 0.8f} * 1.2037038f;
+    g_pVehicle = &vehicle;
+    s->m_fMotSpeed = 1.0f;
+    s->setMotSpeedTimesOffset(10.0f, 0.0f);
+    g_pVehicle = nullptr;
+    EXPECT_NEAR(s->m_fMotSpeed, 1.0f + 0.05f * (10.0f / 26.0f), 1e-6f);
+  }
   // The offsets of the waits and the approach from the signed distance.
   struct Case {
     float s, wait, approach;
@@ -1147,6 +1160,62 @@ TEST_F(SpiderFight, TheApproachEndsInAnAttackOnlyInSightOfTheCamera) {
       s->ebProcessAIFunc();
       EXPECT_EQ(s->m_eAIMode, S::ATTACK);
     }
+    s->m_Modules.m_AttackModule.destruct();
+    s->end();
+  }
+}
+
+TEST_F(SpiderFight, AnActionPlaysItsSequenceWithTheActionAttached) {
+  TTestSpider* s = fighter(TEnemySpiderBase::TYPE_SPIDER);
+  frame();
+  VRBEnemySOModule& so = s->m_Modules.m_SOModule;
+  s->m_bMapActions = true;
+  so.clearSequenceRequest();
+  so.setActionForSequence(8, 8);
+  s->ebProcessSequenceFunc();
+  EXPECT_EQ(so.getRequestedSequence(), 18);
+  EXPECT_EQ(so.getRequestedSequenceAction(), 8);
+  EXPECT_EQ(so.getActionForSequence(), -1);
+  EXPECT_EQ(s->m_iLastSequence, 18);
+  s->m_bMapActions = false;
+}
+
+// Waiting at its held position, the spider begins the approach only when
+// it has arrived, is on screen and the manager allows it.
+TEST_F(SpiderFight, AHeldPositionReachedOnScreenAndAllowedBeginsTheApproach) {
+  using S = TEnemySpiderBase;
+  one.sightOn = 1;
+  struct Case {
+    const char* what;
+    _sVector3d offset;  // from the held position
+    bool lookAway;
+    int minInterval;  // the manager's wait between approaches
+    bool approaches;
+  };
+  const Case cases[] = {
+      {"arrived", {0, 0, 3}, false, -1, true},
+      {"not arrived", {0, 0, 8}, false, -1, false},
+      {"off screen", {0, 0, 3}, true, -1, false},
+      {"refused", {0, 0, 3}, false, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_pEnemyManager->setMinIntToAttack(c.minInterval);
+    TTestSpider* s = fighter(S::TYPE_WB);
+    s->m_eAIMode = S::WAIT;
+    s->lockAttackPos();
+    ASSERT_GE(s->m_iAttackPos, 0);
+    const _sVector3d held = *gEnemyManager_getAttackPosition(s->m_iAttackPos);
+    const _sVector3d at = held + c.offset;
+    rig->pose(at + _sVector3d{0, 30, 60}, c.lookAway ? at + _sVector3d{0, 30, 200} : at);
+    frames(2);
+    VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
+    move.m_vPos = *gEnemyManager_getAttackPosition(s->m_iAttackPos) + c.offset;
+    move.m_bOnGround = true;
+    s->m_eAIMode = S::TO_WAIT;
+    s->ebProcessAIFunc();
+    EXPECT_EQ(s->m_eAIMode, c.approaches ? S::TO_ATTACK : S::TO_WAIT);
+    EXPECT_EQ(s->m_Modules.m_AttackModule.isToAttack(), c.approaches);
     s->m_Modules.m_AttackModule.destruct();
     s->end();
   }
