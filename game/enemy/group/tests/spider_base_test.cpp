@@ -4,6 +4,10 @@
 // camera interest and the ground spider's side tests; the creation
 // sequence's AI mode and setAIMode; the lifetime, the height band and a
 // held attack position; the death spin; the motion hook's alignment.
+// Over a fighting row of 38 one-step sequences: the attack rectangle,
+// attack positions, the walk and its arrival, the leg speed, actions and
+// sequences, the modes of a frame, the approach and the attack, damage,
+// death, the missile and the sound codes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -1181,7 +1185,8 @@ TEST_F(SpiderFight, AnActionPlaysItsSequenceWithTheActionAttached) {
 }
 
 // Waiting at its held position, the spider begins the approach only when
-// it has arrived, is on screen and the manager allows it.
+// it has arrived, is on screen and the manager allows it; walking away it
+// never does.
 TEST_F(SpiderFight, AHeldPositionReachedOnScreenAndAllowedBeginsTheApproach) {
   using S = TEnemySpiderBase;
   one.sightOn = 1;
@@ -1191,12 +1196,14 @@ TEST_F(SpiderFight, AHeldPositionReachedOnScreenAndAllowedBeginsTheApproach) {
     bool lookAway;
     int minInterval;  // the manager's wait between approaches
     bool approaches;
+    S::AIMODE start = S::TO_WAIT;
   };
   const Case cases[] = {
       {"arrived", {0, 0, 3}, false, -1, true},
       {"not arrived", {0, 0, 8}, false, -1, false},
       {"off screen", {0, 0, 3}, true, -1, false},
       {"refused", {0, 0, 3}, false, 1000, false},
+      {"walking away", {0, 0, 3}, false, -1, false, S::WALKAWAY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1212,9 +1219,9 @@ TEST_F(SpiderFight, AHeldPositionReachedOnScreenAndAllowedBeginsTheApproach) {
     VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
     move.m_vPos = *gEnemyManager_getAttackPosition(s->m_iAttackPos) + c.offset;
     move.m_bOnGround = true;
-    s->m_eAIMode = S::TO_WAIT;
+    s->m_eAIMode = c.start;
     s->ebProcessAIFunc();
-    EXPECT_EQ(s->m_eAIMode, c.approaches ? S::TO_ATTACK : S::TO_WAIT);
+    EXPECT_EQ(s->m_eAIMode, c.approaches ? S::TO_ATTACK : c.start);
     EXPECT_EQ(s->m_Modules.m_AttackModule.isToAttack(), c.approaches);
     s->m_Modules.m_AttackModule.destruct();
     s->end();
