@@ -194,6 +194,13 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(48) \
   X(49) \
   X(50) \
+  X(200) \
+  X(201) \
+  X(202) \
+  X(203) \
+  X(204) \
+  X(205) \
+  X(206) \
   X(301) \
   X(302) \
   X(303) \

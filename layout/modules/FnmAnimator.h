@@ -68,6 +68,18 @@ inline constexpr u32 FnmBlockOffset = [] {
   }
 }();
 
+// A family whose sine runs from extreme B at its low point to extreme A at
+// its high point, whichever is larger (kSignedSine), rather than between
+// the smaller and the larger extreme.
+template <class F>
+inline constexpr bool FnmSignedSine = [] {
+  if constexpr (requires { F::kSignedSine; }) {
+    return bool{F::kSignedSine};
+  } else {
+    return false;
+  }
+}();
+
 // Where the kinds of the animating families differ.
 struct FnmAnimRow {
   u32 drawMarker = 0;   // state bit set with a draw-time sink (0: none)
@@ -384,7 +396,7 @@ class _fnmSineBase : public _fnmAnimator<F> {
     if (!std::isfinite(m_speed) || !std::isfinite(period)) B::disable();
     for (u32 c = 0; c < F::N; ++c) {
       m_centre[c] = (a[c] + b[c]) * 0.5f;
-      m_amplitude[c] = std::fabs(a[c] - b[c]) * 0.5f;
+      m_amplitude[c] = FnmSignedSine<F> ? (a[c] - b[c]) * 0.5f : std::fabs(a[c] - b[c]) * 0.5f;
     }
   }
   void setResult() {

@@ -61,6 +61,18 @@ struct Mom {
   }
 };
 
+// A goal key: goal, interpolation, duration, exponent, ease selector,
+// continue flag, jump index.
+inline std::vector<std::string> goalKey(float goal, float duration, bool continues = true, int jump = -1,
+                                 int interpolation = 0) {
+  return {Mom::real(goal),       std::to_string(interpolation), Mom::real(duration), "1.0", "0",
+          continues ? "1" : "0", std::to_string(jump)};
+}
+// A random goal key whose ranges are single values.
+inline std::vector<std::string> randomKey(float goal, float duration, bool continues = true) {
+  return {Mom::real(goal), Mom::real(goal), "0", Mom::real(duration),   Mom::real(duration),
+          "1.0",           "1.0",           "0", continues ? "1" : "0", "-1"};
+}
 // A layout of one trunk and one branch: one leaf control per chain, each
 // making `count` leaves together (of the leaf kind given: 7, no resource, or
 // 8, a quad with its UV rectangle).

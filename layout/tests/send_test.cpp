@@ -33,18 +33,8 @@ Mom sender(u32 kind, const std::vector<int>& channels = {0}) {
   for (int c : channels) entries.push_back({std::to_string(c)});
   return Mom{kind}.list(entries);
 }
-// A goal key: goal, interpolation, duration, exponent, ease selector,
-// continue flag, jump index.
-std::vector<std::string> goalKey(float goal, float duration, bool continues = true, int jump = -1,
-                                 int interpolation = 0) {
-  return {Mom::real(goal),       std::to_string(interpolation), Mom::real(duration), "1.0", "0",
-          continues ? "1" : "0", std::to_string(jump)};
-}
-// A random goal key whose ranges are single values.
-std::vector<std::string> randomKey(float goal, float duration, bool continues = true) {
-  return {Mom::real(goal), Mom::real(goal), "0", Mom::real(duration),   Mom::real(duration),
-          "1.0",           "1.0",           "0", continues ? "1" : "0", "-1"};
-}
+using modtest::goalKey;
+using modtest::randomKey;
 // A spline key: span, value, tension, continuity, bias, eases.
 std::vector<std::string> splineKey(float span, float value) {
   return {Mom::real(span), Mom::real(value), "0.0", "0.0", "0.0", "0.0", "0.0"};
