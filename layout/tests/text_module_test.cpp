@@ -202,6 +202,36 @@ TEST_F(TextModules, ATextBoxWithTheCentreAnchorCentresOnTheLeafAndHalvesWithAHal
   EXPECT_NEAR(small.back().right - small.front().left, (full.back().right - full.front().left) / 2, 1);
 }
 
+TEST_F(TextModules, EachAnchorPlacesTheBoxCornerAndABoxScaledToNoWidthDrawsNothing) {
+  // A 200 x 40 box at (+5, -3) from a leaf at (300.7, 100.2): the anchor
+  // point (305, 97) and the top-left corner (y up) moved by the anchor.
+  struct Row {
+    int anchor;
+    float x, y;
+  };
+  const Row rows[] = {{0, 305, 97},  {1, 205, 97},  {2, 105, 97},  {3, 305, 117}, {4, 205, 117},
+                      {5, 105, 117}, {6, 305, 137}, {7, 205, 137}, {8, 105, 137}, {9, 305, 97}};
+  for (const Row& r : rows) {
+    leaves.clear();
+    load(layout({textBox(0, 5, -3, r.anchor)}), &resources);
+    _fnkLeaf* l = leaf(0);
+    frame(l, at(300.7f, 100.2f, 0));
+    ASSERT_EQ(text(glyphs()), "HELLO") << "anchor " << r.anchor;
+    const auto& box = static_cast<_fnmTextBox*>(l->_pMomentum)->box();
+    EXPECT_EQ(box.fBoxX, r.x) << "anchor " << r.anchor;
+    EXPECT_EQ(box.fBoxY, r.y) << "anchor " << r.anchor;
+  }
+  // At a scale of 0.004 the box is trunc(200 x 0.004) = 0 wide: no glyph.
+  leaves.clear();
+  load(layout({textBox(0, 0, 0, 4)}), &resources);
+  ZvMatrix tiny = at(300, 100, 0);
+  tiny.m[0] = tiny.m[5] = 0.004f;
+  _fnkLeaf* small = leaf(0);
+  frame(small, tiny);
+  EXPECT_TRUE(glyphs().empty());
+  EXPECT_EQ(static_cast<_fnmTextBox*>(small->_pMomentum)->box().fBoxWidth, 0.0f);
+}
+
 TEST_F(TextModules, ATextModuleDrawsOnlyInsideItsWindowAndEndsAfterIt) {
   load(layout({"windowStart=2 windowEnd=3 " + textBox(0, 0, 0, 0)}), &resources);
   _fnkLeaf* l = leaf(0);
