@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,11 +47,13 @@ struct Image {
   ZvChunk* chunk() { return reinterpret_cast<ZvChunk*>(words.data()); }
 };
 
-// A text table's expected name and values ("" for a value not checked).
+// A text table's expected name and values ("" for a value not checked),
+// and its texts (none: not checked).
 struct TableCase {
   const char* name;
   std::vector<ov::_sFontDef::VariantTypeID> kinds;
   std::vector<std::string> strings;
+  std::vector<std::string> texts = {};
 };
 
 class DataSetLayouts : public testing::Test {
@@ -92,6 +95,7 @@ class DataSetLayouts : public testing::Test {
           serializer.deserializeFromMemory(chunk, static_cast<u32>(size), palvoren::Serializer::BUFFER_TYPE_DETECT);
       if (auto* table = TesmirTextTable::dynamicCast(object)) {
         tables.push_back(table);
+        m_textCounts[i] = static_cast<u32>(table->_vecText.getSize());
         continue;
       }
       if (auto* camera = fenwirth_vud::FenwirthCameraResource::dynamicCast(object)) {
@@ -108,6 +112,12 @@ class DataSetLayouts : public testing::Test {
       TesmirTextTable* table = tables[t];
       EXPECT_STREQ(table->getName(), c.name);
       ASSERT_EQ(table->_vecDefaultData.getSize(), static_cast<s32>(c.kinds.size())) << c.name;
+      if (!c.texts.empty()) {
+        ASSERT_EQ(table->_vecText.getSize(), static_cast<s32>(c.texts.size())) << c.name;
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+          EXPECT_STREQ(table->_vecText[static_cast<s32>(i)].text.c_str(), c.texts[i].c_str()) << c.name << " text " << i;
+        }
+      }
       for (size_t i = 0; i < c.kinds.size(); ++i) {
         const ov::_sFontDef::Variant& v = table->_vecDefaultData[static_cast<s32>(i)].value;
         EXPECT_EQ(v.typeID, c.kinds[i]) << c.name << " value " << i;
@@ -121,6 +131,7 @@ class DataSetLayouts : public testing::Test {
 
   vrtest::TempDir m_dir{"dataset_layouts"};
   std::vector<int> m_cameraIds;  // of the camera slots expectTables read
+  std::map<u32, u32> m_textCounts;  // the text count of each table's slot
   std::unique_ptr<Image> m_fnd, m_fnr;
   _fndHeader* m_fndHeader = nullptr;
   _fnrHeader* m_fnrHeader = nullptr;
@@ -172,11 +183,39 @@ TEST_F(DataSetLayouts, TheGameLayoutHoldsEveryHudTrunkAndTheFourTables) {
   for (u32 trunk : {12u, 18u, 34u, 51u, 70u}) EXPECT_GT(FnkGetTrunkData(m_fndHeader, trunk)->endTime, 0.0f) << trunk;
   EXPECT_LT(FnkGetTrunkData(m_fndHeader, 3)->endTime, 0.0f) << "the life bar stays";
   const auto kInt = kTYPE_SIGNED_INTEGER;
-  expectTables({{"comb", {kInt, kInt}, {}},
-                {"video", {kTYPE_STRING, kTYPE_STRING}, {"", ""}},
-                {"comb_bonus", {kTYPE_STRING, kTYPE_STRING, kInt, kInt}, {"", ""}},
-                {"score", {kTYPE_STRING, kTYPE_STRING}, {"", ""}}});
+  expectTables({{"comb", {kInt, kInt}, {}, {"COMBO", "$[0]", "$[1]"}},
+                {"video", {kTYPE_STRING, kTYPE_STRING}, {"", ""}, {"PRESS START TO SKIP", "$[0]$[1]"}},
+                {"comb_bonus",
+                 {kTYPE_STRING, kTYPE_STRING, kInt, kInt},
+                 {"", ""},
+                 {"$[2] COMBO $[0]", "$[3] COMBO $[1]", "TEAMWORK"}},
+                {"score", {kTYPE_STRING, kTYPE_STRING}, {"", ""}, {"$[0]", "$[1]"}}});
   EXPECT_EQ(m_cameraIds, std::vector<int>{1});
+  // Every text leaf writes a text of the table its slot holds with a text
+  // box that follows it.
+  u32 texts = 0;
+  for (u32 trunk = 0; trunk < FnkGetTrunkNum(m_fndHeader); ++trunk) {
+    const _fndTrunkControl* control = FnkGetTrunkData(m_fndHeader, trunk);
+    for (u32 b = 0; control != nullptr && b < control->branchCount; ++b) {
+      const _fndBranchControl* branch = control->branches.get()[b].get();
+      for (u32 l = 0; l < branch->leafCount; ++l) {
+        const _fndLeafControl* leaf = branch->leaves.get()[l].get();
+        if (leaf->kind != 4) continue;
+        ASSERT_EQ(leaf->resources[0].count, 1u) << trunk;
+        const s32 slot = leaf->resources[0].refs.get()[0].get()->slot;
+        ASSERT_EQ(m_textCounts.count(static_cast<u32>(slot)), 1u) << trunk << ": slot " << slot << " is no table";
+        ASSERT_EQ(leaf->momentumListCount, 1u) << trunk;
+        const _fndMomentumList* list = leaf->momentumLists.get()[0].get();
+        ASSERT_EQ(list->momentumCount, 1u) << trunk;
+        const _fndMomentum* m = list->momenta.get()[0].get();
+        EXPECT_EQ(m->moduleId, 1001u) << trunk;
+        ASSERT_GE(m->wordCount, 17u) << trunk;
+        EXPECT_LT(m->param.get()->words[0], m_textCounts[static_cast<u32>(slot)]) << trunk;
+        ++texts;
+      }
+    }
+  }
+  EXPECT_EQ(texts, 37u);
 }
 
 TEST_F(DataSetLayouts, AFlashIsOneShortTrunkOfItsColour) {
