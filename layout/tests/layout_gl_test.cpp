@@ -4,7 +4,8 @@
 // size, so one layout unit is one pixel, the origin at the window centre and
 // y up. One frame shows every picture side by side (a plain quad, a texture,
 // tool blend modes 3 and 4 over the clear colour, a model leaf, particles, a
-// quad that a module moves, and a sleeping branch as the negative control);
+// quad that a module moves, a sleeping branch as the negative control, and
+// white quads a colour module turns red);
 // each test checks its
 // region, with the expected values computed here. The frame is kept as
 // "layout_frame.png" in the build folder for a person to look at.
@@ -59,7 +60,7 @@ struct Box {
 };
 
 // Where each picture stands; the trunks of the layout, in this order.
-enum Trunk { PLAIN, TEXTURED, BLEND3, BLEND4, MODEL, ASLEEP, MOVING, kTrunks };
+enum Trunk { PLAIN, TEXTURED, BLEND3, BLEND4, MODEL, ASLEEP, MOVING, RED, RED_VERTICES, kTrunks };
 constexpr Box kQuad[kTrunks] = {
     {-900, 100, -700, 300},  // PLAIN
     {-600, 100, -400, 300},  // TEXTURED
@@ -68,6 +69,8 @@ constexpr Box kQuad[kTrunks] = {
     {400, 100, 600, 300},    // MODEL: a 200-unit quad model placed at its centre
     {-900, -300, -700, -100},  // ASLEEP: the plain quad again, its branch asleep
     {-500, -300, -400, -200},  // MOVING: 4 units right a frame (the recording module kind)
+    {100, -300, 200, -200},    // RED: a white quad a colour module turns red
+    {300, -300, 400, -200},    // RED_VERTICES: the same module on the vertex colour only
 };
 constexpr float kMovePerFrame = 4;
 // The particles: born in a box of 100 x 100 around (800, 200), 10 units
@@ -93,6 +96,13 @@ std::string layoutText() {
   text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[ASLEEP]);
   text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[MOVING]) +
           "      momentumList\n        momentum moduleId=12 param=0x40," + std::to_string(kMovePerFrame) + "\n";
+  // Colour (1, 0, 0, 1) multiplied into the leaf colour, and into the
+  // vertex colour that only text and screen quads take.
+  for (int target : {0, 1}) {
+    text += "trunk\n  branch id=1\n" + quadLeaf(kQuad[target == 0 ? RED : RED_VERTICES]) +
+            "      momentumList\n        momentum moduleId=200 param=1.0,0.0,0.0,1.0," + std::to_string(target) +
+            ",0\n";
+  }
   return text;
 }
 
@@ -167,10 +177,11 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
     for (u32 slot = 0; slot < 4; ++slot) ASSERT_NE(instance->GetResourcePtr(static_cast<s32>(slot)), nullptr) << slot;
 
     momtest::RecordingMomentum::attach(&server);
+    FnkAttachAllMomentums(&server);
     for (u32 i = 0; i < kTrunks; ++i) {
       trunks.push_back(std::make_unique<FnkTrunk>(1.0f));
       FnkTrunk& t = *trunks.back();
-      ASSERT_EQ(t.Start(instance.get(), i, nullptr, i == MOVING ? &server : nullptr), 1) << i;
+      ASSERT_EQ(t.Start(instance.get(), i, nullptr, i >= MOVING ? &server : nullptr), 1) << i;
       t._status._cameraId = kLayoutCamera;
     }
     colour(PLAIN, kPlain, 1.0f);
@@ -391,6 +402,14 @@ TEST_F(LayoutPictures, ASleepingBranchLeavesItsRegionClear) {
   frame();
   EXPECT_TRUE(everywhere(kQuad[ASLEEP].inset(-6), kClear, 1));
   EXPECT_TRUE(everywhere(kQuad[PLAIN].inset(2), kPlain, 1)) << "its twin beside it still shows";
+}
+
+TEST_F(LayoutPictures, AColourModuleTurnsAWhiteQuadRedOnlyThroughTheLeafColour) {
+  frame();
+  const int red[3] = {255, 0, 0}, white[3] = {255, 255, 255};
+  EXPECT_TRUE(everywhere(kQuad[RED].inset(2), red, 1));
+  EXPECT_TRUE(clearAround(kQuad[RED]));
+  EXPECT_TRUE(everywhere(kQuad[RED_VERTICES].inset(2), white, 1)) << "a quad leaf does not take the vertex colour";
 }
 
 TEST_F(LayoutPictures, TheRendererIsMesasSoftwareRenderer) {
