@@ -130,6 +130,22 @@ class DataSetLayouts : public testing::Test {
   }
 
   vrtest::TempDir m_dir{"dataset_layouts"};
+  // The module kinds of leaf l of the branch of record id `branchId` of the
+  // trunk, in chain order.
+  std::vector<u32> modulesOf(u32 trunk, s32 branchId, u32 l) const {
+    std::vector<u32> out;
+    const _fndTrunkControl* control = FnkGetTrunkData(m_fndHeader, trunk);
+    for (u32 b = 0; control != nullptr && b < control->branchCount; ++b) {
+      const _fndBranchControl* branch = control->branches.get()[b].get();
+      if (branch->id != branchId || l >= branch->leafCount) continue;
+      const _fndLeafControl* leaf = branch->leaves.get()[l].get();
+      if (leaf->momentumListCount == 0) return out;
+      const _fndMomentumList* list = leaf->momentumLists.get()[0].get();
+      for (u32 m = 0; m < list->momentumCount; ++m) out.push_back(list->momenta.get()[m].get()->moduleId);
+    }
+    return out;
+  }
+
   std::vector<int> m_cameraIds;  // of the camera slots expectTables read
   std::map<u32, u32> m_textCounts;  // the text count of each table's slot
   std::unique_ptr<Image> m_fnd, m_fnr;
@@ -216,6 +232,9 @@ TEST_F(DataSetLayouts, TheGameLayoutHoldsEveryHudTrunkAndTheFourTables) {
     }
   }
   EXPECT_EQ(texts, 37u);
+  // The damage overlays fade out; the life gauge frame's branch 2 blinks.
+  for (u32 trunk : {12u, 15u, 22u, 26u}) EXPECT_EQ(modulesOf(trunk, 0, 1), std::vector<u32>{204}) << trunk;
+  for (u32 trunk : {4u, 7u}) EXPECT_EQ(modulesOf(trunk, 2, 0), std::vector<u32>{201}) << trunk;
 }
 
 TEST_F(DataSetLayouts, AFlashIsOneShortTrunkOfItsColour) {
@@ -293,13 +312,21 @@ std::vector<std::vector<float>> goalKeys(const _fndMomentum* m) {
   return keys;
 }
 
-TEST_F(DataSetLayouts, AFlashStartsAtHalfItsSizeGrowsToItOverItsFramesAndTurnsAsItGoes) {
+TEST_F(DataSetLayouts, AFlashStartsAtHalfItsSizeGrowsToItOverItsFramesAndTurnsAndFadesAsItGoes) {
   write("flash.layout", {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}, {"HALF", "3"}, {"RATE", "0.333333"}});
   const _fndLeafControl* leaf = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[0].get();
   const std::vector<const _fndMomentum*> records = momenta(leaf);
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0]->moduleId, 41u) << "a growing scale";
   EXPECT_EQ(records[1]->moduleId, 21u) << "a turning rotate";
+  EXPECT_EQ(records[2]->moduleId, 204u) << "a fading colour";
+  // The alpha track (list 3): one key to 0 over the trunk's frames.
+  const u32* head = follow(&records[2]->param.get()->words[3]);
+  ASSERT_EQ(head[0], 1u);
+  float key[3];
+  std::memcpy(key, follow(follow(follow(head + 1)) + 1), sizeof key);
+  EXPECT_EQ(key[0], 0.0f);
+  EXPECT_EQ(key[2], 3.0f);
   float rate, turn;
   std::memcpy(&rate, &records[0]->param.get()->words[0], 4);
   std::memcpy(&turn, &records[1]->param.get()->words[2], 4);

@@ -1,7 +1,7 @@
 // A whole ride with the game's layouts, in the program's main loop on the
 // data set the build wrote, driven by the scripted panel and watched between
 // frames (InProcessHarness.h): stage 1's opening scene with its stage set and
-// frame overlay, the HUD over the ride (the life gauge, player 1's reticle,
+// frame overlay, the HUD over the ride (the life gauge, player 1's score and reticle,
 // a target sight's reticle where the game camera shows its point), a shot's
 // impact on a wall, an action sequence started by the course with
 // the trials' buttons pressed and the ride board's reactions to it, and the
@@ -310,6 +310,11 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
       const int beside =
           count(234, 392, 294, 452, [](const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; });
       expect(gauge > 2000, "the life gauge's bar: " + std::to_string(gauge) + " pixels");
+      // Player 1's score, written by its text box in white in the box left
+      // of the gauge (HUD x -500 to -300, y 300 to 324).
+      const int score =
+          count(524, 60, 724, 84, [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; });
+      expect(score > 10, "player 1's score's glyphs: " + std::to_string(score) + " pixels");
       expect(reticle > 60 && beside == 0, "player 1's reticle at its aim: " + std::to_string(reticle) + " pixels, " +
                                               std::to_string(beside) + " beside it");
       // The target sight's light blue reticle where the game camera shows
