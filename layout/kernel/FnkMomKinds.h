@@ -201,6 +201,11 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(204) \
   X(205) \
   X(206) \
+  X(250) \
+  X(251) \
+  X(253) \
+  X(254) \
+  X(255) \
   X(301) \
   X(302) \
   X(303) \

@@ -55,6 +55,16 @@ inline std::vector<u8> textureChunk(const char* name) {
   return fnkwriter::sceneChunk(b);
 }
 
+// A database of `surfaces` textures and no shapes.
+inline std::vector<u8> texturesChunk(const char* name, u32 surfaces) {
+  ov::sdb::SceneBuilder b(name);
+  for (u32 i = 0; i < surfaces; ++i) {
+    const std::string t = "t" + std::to_string(i);
+    b.addTexture(t.c_str(), b.addImage(t.c_str(), ov::dds::dxtHeader('1', 8, 8, 1)));
+  }
+  return fnkwriter::sceneChunk(b);
+}
+
 // A database with one skeleton whose bone carries a quad.
 inline std::vector<u8> modelChunk(const char* name) {
   ov::sdb::SceneBuilder b(name);
