@@ -213,6 +213,7 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(451) \
   X(452) \
   X(550) \
+  X(611) \
   X(700) \
   X(701) \
   X(702) \

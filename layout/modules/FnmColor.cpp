@@ -36,8 +36,7 @@ void _fnmMaterialColorNormal::ExecCalling1st(ZvMatrix* m, float s) {
 }
 
 // 202: (min, max) per channel, mode, target, blend.
-_fnmMaterialColorRandomNormal::_fnmMaterialColorRandomNormal(_fnkTrunkStatus* t, _fnkBranchStatus* b,
-                                                             _fnkLeafStatus* l)
+_fnmMaterialColorRandomNormal::_fnmMaterialColorRandomNormal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)
     : _fnmColorBase(t, b, l, FnmColorRows::kPlain) {
   const FnkMomParam p(this);
   if (!readSink(p, 9)) return;
@@ -64,9 +63,7 @@ struct _fnmMaterialColorGoal::Keys {
   _fnmMaterialColorGoal* self;
   u32 c;
   u32 count() const { return self->m_keys[c].count(); }
-  bool continues() const {
-    return self->m_keys[c].keys[self->m_tracks[c].state.key][FnmKeyWords<1>::kContinue] != 0;
-  }
+  bool continues() const { return self->m_keys[c].keys[self->m_tracks[c].state.key][FnmKeyWords<1>::kContinue] != 0; }
   bool take(u32 k) { return self->take(c, k); }
 };
 
@@ -129,8 +126,8 @@ void _fnmMaterialColorGoal::ExecCallingNow(ZvMatrix*, float step) {
           break;
         }
         const auto& key = m_keys[c].keys[t.state.key];
-        const f32 f = _fnmEase(L::s(key, FnmKeyWords<1>::kInterpolation), L::s(key, FnmKeyWords<1>::kEase),
-                               t.exponent, t.duration, t.state.remaining, m_row.unknownEase);
+        const f32 f = _fnmEase(L::s(key, FnmKeyWords<1>::kInterpolation), L::s(key, FnmKeyWords<1>::kEase), t.exponent,
+                               t.duration, t.state.remaining, m_row.unknownEase);
         t.value = _fnmBlend(t.start, t.goal, f);
         break;
       }
@@ -239,8 +236,7 @@ void _fnmMaterialColorRandomGoal::ExecCallingNow(ZvMatrix*, float step) {
 }
 
 // 206: target, blend, the distance key list.
-_fnmMaterialColorSetByCamDist::_fnmMaterialColorSetByCamDist(_fnkTrunkStatus* t, _fnkBranchStatus* b,
-                                                             _fnkLeafStatus* l)
+_fnmMaterialColorSetByCamDist::_fnmMaterialColorSetByCamDist(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)
     : _fnmColorBase(t, b, l, FnmColorRows::kPlain) {
   const FnkMomParam p(this);
   if (!requireWords(p, 3) || !readSink(p, 0)) return;

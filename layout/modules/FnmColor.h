@@ -56,7 +56,7 @@ struct FnmColorFamily : FnmFloatValues {
 
 struct FnmColorRows {
   static constexpr u32 kMarkerBit0 = 0x1;
-  static constexpr FnmAnimRow kPlain{.unknownEase = 1.0f};                           // 200, 201, 206
+  static constexpr FnmAnimRow kPlain{.unknownEase = 1.0f};                               // 200, 201, 206
   static constexpr FnmAnimRow kRandom{.firstMarker = kMarkerBit0, .unknownEase = 1.0f};  // 202, 203, 205
 };
 

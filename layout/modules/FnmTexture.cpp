@@ -240,7 +240,8 @@ _fnmTextureSurfaceAnimationEasy::_fnmTextureSurfaceAnimationEasy(_fnkTrunkStatus
   m_index = m_first;
   m_surface = m_firstSurface;
   if (p.u(6) == 1) {
-    if (m_first != m_last) m_index = m_first + static_cast<s32>(ov::_sRandom::getRandMT_U32() % static_cast<u32>(m_last - m_first));
+    if (m_first != m_last)
+      m_index = m_first + static_cast<s32>(ov::_sRandom::getRandMT_U32() % static_cast<u32>(m_last - m_first));
     if (!load()) return;
     const s32 m = m_index == m_last ? m_lastSurface : m_surfaces;
     m_surface = m > 0 ? static_cast<s32>(ov::_sRandom::getRandMT_U32() % static_cast<u32>(m)) : 0;
@@ -389,18 +390,14 @@ void _fnmTexturePatternAnimationEasy::startFrame() {
 
 bool _fnmTexturePatternAnimationEasy::advance() {
   switch (m_mode) {
-    case PLAY_FORWARD:
-      ++m_cell;
-      return m_cell <= m_last && m_cell < m_count;
+    case PLAY_FORWARD: ++m_cell; return m_cell <= m_last && m_cell < m_count;
     case PLAY_FORWARD_WRAP:
       if (++m_cell == m_count) m_cell = 0;
       return m_cell != m_last + 1;
     case PLAY_BACKWARD_WRAP:
       if (--m_cell < 0) m_cell = m_count - 1;
       return m_cell != m_last - 1;
-    case PLAY_BACKWARD:
-      --m_cell;
-      return m_cell >= m_last;
+    case PLAY_BACKWARD: --m_cell; return m_cell >= m_last;
     default: return true;
   }
 }

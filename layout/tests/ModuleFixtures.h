@@ -64,7 +64,7 @@ struct Mom {
 // A goal key: goal, interpolation, duration, exponent, ease selector,
 // continue flag, jump index.
 inline std::vector<std::string> goalKey(float goal, float duration, bool continues = true, int jump = -1,
-                                 int interpolation = 0) {
+                                        int interpolation = 0) {
   return {Mom::real(goal),       std::to_string(interpolation), Mom::real(duration), "1.0", "0",
           continues ? "1" : "0", std::to_string(jump)};
 }

@@ -62,16 +62,22 @@ TEST_F(ColorKinds, TheBlendModesCombineIntoTheChosenColourInChainOrder) {
       {"product into the leaf colour", {constant(red, 0, 0)}, red, white, true},
       {"a non-zero target leaves the leaf white", {constant(red, 1, 0)}, white, red, false},
       {"a sum", {constant({0.5f, 0, 0, 0}, 1, 1)}, white, {1.5f, 1, 1, 1}, false},
-      {"a difference is the leaf minus the module", {constant({0.25f, 0.5f, 0, 0}, 0, 2)}, {0.75f, 0.5f, 1, 1},
-       white, true},
+      {"a difference is the leaf minus the module",
+       {constant({0.25f, 0.5f, 0, 0}, 0, 2)},
+       {0.75f, 0.5f, 1, 1},
+       white,
+       true},
       {"mode 3 leaves the colour", {constant(red, 0, 3)}, white, white, true},
       {"two modules combine in chain order",
        {constant({0.5f, 0.5f, 0.5f, 1}, 0, 0), constant({0.25f, 0, 0, 0}, 0, 1)},
        {0.75f, 0.5f, 0.5f, 1},
        white,
        true},
-      {"the other order", {constant({0.25f, 0, 0, 0}, 0, 1), constant({0.5f, 0.5f, 0.5f, 1}, 0, 0)},
-       {0.625f, 0.5f, 0.5f, 1}, white, true},
+      {"the other order",
+       {constant({0.25f, 0, 0, 0}, 0, 1), constant({0.5f, 0.5f, 0.5f, 1}, 0, 0)},
+       {0.625f, 0.5f, 0.5f, 1},
+       white,
+       true},
       {"a short block applies nothing", {Mom{200}.f(0).f(0).f(0).f(0).i(0)}, white, white, false},
   };
   for (const Row& r : rows) {
@@ -175,7 +181,9 @@ TEST_F(ColorKinds, GoalTracksMoveHoldAndStopEachOnItsOwn) {
        {{0.25f, 1, 1, 1}, {0.25f, 0.75f, 1, 1}, {0.25f, 0.5f, 1, 1}, {0.25f, 0.25f, 1, 1}},
        {false, true, true, true}},
       {"205 the same with drawn keys",
-       tracks(205, {{randomKey(0.25f, 0), randomKey(0.75f, 0)}, {randomKey(0, 4, false)}, {randomKey(1, 0, false)},
+       tracks(205, {{randomKey(0.25f, 0), randomKey(0.75f, 0)},
+                    {randomKey(0, 4, false)},
+                    {randomKey(1, 0, false)},
                     {randomKey(1, 0, false)}})
            .i(2)
            .i(0)
@@ -234,16 +242,15 @@ TEST_F(ColorKinds, ControlJumpsMoveOnlyTheChosenTracks) {
 
 TEST_F(ColorKinds, TheCameraDistanceChoosesTheColour) {
   const auto key = [](float d, const Colour& c) {
-    return std::vector<std::string>{Mom::real(d), Mom::real(c[0]), Mom::real(c[1]), Mom::real(c[2]),
-                                    Mom::real(c[3])};
+    return std::vector<std::string>{Mom::real(d), Mom::real(c[0]), Mom::real(c[1]), Mom::real(c[2]), Mom::real(c[3])};
   };
   const Mom mom = Mom{206}.i(0).i(0).list({key(10, {1, 0, 0, 1}), key(20, {0, 0, 1, 1})});
   struct Row {
     float distance;
     Colour want;
   };
-  for (const Row& r : {Row{5, {1, 0, 0, 1}}, Row{10, {1, 0, 0, 1}}, Row{15, {0.5f, 0, 0.5f, 1}},
-                       Row{25, {0, 0, 1, 1}}}) {
+  for (const Row& r :
+       {Row{5, {1, 0, 0, 1}}, Row{10, {1, 0, 0, 1}}, Row{15, {0.5f, 0, 0.5f, 1}}, Row{25, {0, 0, 1, 1}}}) {
     trunks.clear();
     env->_pCurrentCamera->_pCamera->vPosition = {0, 0, r.distance};
     FnkTrunk& t = play({{mom}});

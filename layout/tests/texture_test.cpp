@@ -2,13 +2,15 @@
 // module test kit, over textures of three surfaces: which resource and
 // surface a texture leaf shows each frame, the cell its UV rectangle maps,
 // the end and the loop of a walk, and on a model leaf the UV offset of
-// layer 0 (cells) or nothing (surfaces).
+// layer 0 (cells) or nothing (surfaces). Then the textured screen quad
+// (611) over the same leaf: its corner tracks, its scroll and its draw.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "layout/modules/FnmScreen.h"
 #include "layout/modules/FnmTexture.h"
 #include "layout/render/QvObject3D.h"
 #include "layout/tests/DataInstanceFixtures.h"
@@ -81,9 +83,7 @@ TEST_F(TextureKinds, TheKeyedKindsShowEachKeyForItsDurationThenEndOrLoop) {
     std::vector<Shown> want;  // frames 1 to 5
     bool ended;
   };
-  const auto surfaces = [](int loop) {
-    return Mom{250}.list({key(2, {0, 1}), key(2, {1, 2})}).i(loop).i(0);
-  };
+  const auto surfaces = [](int loop) { return Mom{250}.list({key(2, {0, 1}), key(2, {1, 2})}).i(loop).i(0); };
   const std::vector<Row> rows = {
       {"250 without the loop flag ends on its last key", surfaces(0), {{0, 1}, {0, 1}, {1, 2}, {1, 2}, {1, 2}}, true},
       {"250 with it starts again", surfaces(1), {{0, 1}, {0, 1}, {1, 2}, {1, 2}, {0, 1}}, false},
@@ -178,8 +178,7 @@ TEST_F(TextureKinds, TheEasyCellWalkFollowsItsPlayMode) {
   const std::vector<modtest::Shot> shots = run(t, 3);
   EXPECT_EQ((std::vector<float>{shots[0].ua, shots[0].va, shots[0].ub, shots[0].vb}),
             (std::vector<float>{0.5f, 0.5f, 0.75f, 1.0f}));
-  EXPECT_EQ((std::vector<float>{shots[2].ua, shots[2].va, shots[2].ub, shots[2].vb}),
-            (std::vector<float>{0, 0, 1, 1}));
+  EXPECT_EQ((std::vector<float>{shots[2].ua, shots[2].va, shots[2].ub, shots[2].vb}), (std::vector<float>{0, 0, 1, 1}));
 }
 
 TEST_F(TextureKinds, TheEasySurfaceWalkCrossesResourcesAndCatchesUpWithLongSteps) {
@@ -249,6 +248,113 @@ TEST_F(TextureKinds, OnAModelLeafTheCellKindsMoveLayerZeroAndTheOthersOnlyCheck)
     EXPECT_FALSE(failed(t)) << r.name;
     frame(t);
     EXPECT_EQ(s._pTexture, nullptr) << r.name << ": no texture of a quad on a model leaf";
+  }
+}
+
+// A screen quad (611) in screen space at z 0.5 with (uA, vA) = (0, 0),
+// (uB, vB) = (1, 1), the scroll and its pause, and the four corners' data.
+Mom screen(float du, int pauseFirst, int pauseLast, const std::vector<std::vector<std::string>>& corners,
+           int vertexColour = 0) {
+  Mom m = Mom{611}.i(2).i(1).i(3).i(0).i(0).f(du).f(0).i(pauseFirst).i(pauseLast).f(0.5f).f(0).f(0).f(1).f(1);
+  for (const auto& c : corners) m.list({c});
+  return m.i(vertexColour);
+}
+// A corner's data: position start and end with their times, colour
+// (A, R, G, B) start and end with their times.
+std::vector<std::string> corner(std::vector<float> from, std::vector<float> to, int t0, int t1,
+                                std::vector<float> c0 = {255, 255, 255, 255},
+                                std::vector<float> c1 = {255, 255, 255, 255}, int ct0 = 0, int ct1 = 0) {
+  std::vector<std::string> w;
+  for (float v : from) w.push_back(Mom::real(v));
+  for (float v : to) w.push_back(Mom::real(v));
+  w.push_back(std::to_string(t0));
+  w.push_back(std::to_string(t1));
+  for (float v : c0) w.push_back(Mom::real(v));
+  for (float v : c1) w.push_back(Mom::real(v));
+  w.push_back(std::to_string(ct0));
+  w.push_back(std::to_string(ct1));
+  return w;
+}
+
+class ScreenQuad : public TextureKinds {
+ protected:
+  const _fnmTexScreen& module(const FnkTrunk& t) const { return *moduleOf<_fnmTexScreen>(leafOf(t)); }
+};
+
+TEST_F(ScreenQuad, EachCornerFollowsItsTracksOneFrameBehind) {
+  const auto still = corner({0, 0}, {0, 0}, 0, 0);
+  FnkTrunk& t = playOn(screen(0, 0, 0,
+                              {corner({0, 0}, {10, 20}, 2, 4), corner({7, 8}, {50, 50}, 3, 3),
+                               corner({0, 0}, {0, 0}, 0, 0, {255, 255, 0, 0}, {0, 255, 0, 0}, 0, 2), still}));
+  std::vector<float> x, y, alpha;
+  for (int f = 0; f < 6; ++f) {
+    frame(t);
+    const auto& v = module(t).vertices();
+    x.push_back(v[0].x);
+    y.push_back(v[0].y);
+    alpha.push_back(v[2].color.a);
+    EXPECT_EQ(v[1].x, 7.0f) << "equal times keep the start, frame " << f;
+    EXPECT_EQ(v[1].y, 8.0f) << "equal times keep the start, frame " << f;
+  }
+  EXPECT_EQ(x, (std::vector<float>{0, 0, 0, 0, 5, 10}));
+  EXPECT_EQ(y, (std::vector<float>{0, 0, 0, 0, 10, 20}));
+  EXPECT_EQ(alpha, (std::vector<float>{255, 255, 127, 0, 0, 0}));
+  EXPECT_EQ(module(t).vertices()[2].color.r, 255);
+  // A step of 0 freezes the tracks and the quad.
+  trunks.clear();
+  FnkTrunk& frozen = playOn(screen(0.1f, 0, -1, {corner({0, 0}, {10, 20}, 0, 4), still, still, still}));
+  frame(frozen);
+  frame(frozen);
+  const std::array<QvTextureVertex, 4> before = module(frozen).vertices();
+  frames(frozen, 3, 0.0f);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(module(frozen).vertices()[c].x, before[c].x) << c;
+    EXPECT_EQ(module(frozen).vertices()[c].u, before[c].u) << c;
+  }
+}
+
+TEST_F(ScreenQuad, TheTextureScrollsOutsideItsPauseAndWrapsAllCornersTogether) {
+  const auto still = corner({0, 0}, {0, 0}, 0, 0);
+  struct Row {
+    const char* name;
+    int first, last, frames;
+    std::vector<float> u;  // the four corners' u after the frames
+  };
+  const std::vector<Row> rows = {
+      {"no pause: eight frames", 0, -1, 8, {-1.0f, -1.0f, 0, 0}},
+      {"the ninth falls below -1: 1 added to all", 0, -1, 9, {-0.125f, -0.125f, 0.875f, 0.875f}},
+      {"paused from 3 to 5: frames 0 to 2 and 6", 3, 5, 7, {-0.5f, -0.5f, 0.5f, 0.5f}},
+      {"equal pause values: never", 4, 4, 7, {0, 0, 1, 1}},
+  };
+  for (const Row& r : rows) {
+    trunks.clear();
+    FnkTrunk& t = playOn(screen(0.125f, r.first, r.last, {still, still, still, still}));
+    frames(t, r.frames);
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(module(t).vertices()[c].u, r.u[c], 1e-5f) << r.name << " corner " << c;
+    EXPECT_EQ(module(t).vertices()[1].v, 1.0f) << r.name << ": v keeps";
+  }
+}
+
+TEST_F(ScreenQuad, ItDrawsOneStripAndLeavesTheEnvironmentAsItFoundIt) {
+  const auto still = corner({0, 0}, {0, 0}, 0, 0);
+  FnkTrunk& t = playOn(screen(0, 0, 0, {still, still, still, still}, 1));
+  const u32 flagsBefore = env->GetAttribute()->flags;
+  const u16 groupBefore = env->_sortGroup;
+  const u32 slots = env->_primitiveCount;
+  frames(t, 3);
+  EXPECT_EQ(env->_primitiveCount, slots + 6) << "the leaf's own quad and the strip, each frame";
+  EXPECT_EQ(env->GetAttribute()->flags, flagsBefore);
+  EXPECT_EQ(env->_sortGroup, groupBefore) << "the sort group offset does not add up over frames";
+  // The corners take the leaf vertex colour: opaque white.
+  EXPECT_EQ(module(t).vertices()[3].color.r, 255);
+  EXPECT_EQ(module(t).vertices()[3].color.a, 255);
+  // Without a texture on the leaf, or without a corner's data, nothing.
+  for (const Mom& m : {screen(0, 0, 0, {still, still, still, still}), Mom{611}.i(2).i(0)}) {
+    trunks.clear();
+    load(modtest::layout({{m}}));
+    FnkTrunk& bare = another(0);
+    frames(bare, 2);
+    EXPECT_TRUE(moduleOf(leafOf(bare))->isFailed());
   }
 }
 

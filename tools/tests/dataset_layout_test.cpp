@@ -115,7 +115,8 @@ class DataSetLayouts : public testing::Test {
       if (!c.texts.empty()) {
         ASSERT_EQ(table->_vecText.getSize(), static_cast<s32>(c.texts.size())) << c.name;
         for (size_t i = 0; i < c.texts.size(); ++i) {
-          EXPECT_STREQ(table->_vecText[static_cast<s32>(i)].text.c_str(), c.texts[i].c_str()) << c.name << " text " << i;
+          EXPECT_STREQ(table->_vecText[static_cast<s32>(i)].text.c_str(), c.texts[i].c_str())
+              << c.name << " text " << i;
         }
       }
       for (size_t i = 0; i < c.kinds.size(); ++i) {
@@ -146,7 +147,7 @@ class DataSetLayouts : public testing::Test {
     return out;
   }
 
-  std::vector<int> m_cameraIds;  // of the camera slots expectTables read
+  std::vector<int> m_cameraIds;     // of the camera slots expectTables read
   std::map<u32, u32> m_textCounts;  // the text count of each table's slot
   std::unique_ptr<Image> m_fnd, m_fnr;
   _fndHeader* m_fndHeader = nullptr;
