@@ -27,11 +27,15 @@ struct TableRecipe {
   std::deque<std::string> strings;  // the string values' texts, kept while the table is written
 };
 
-// A colour slot: a texture database of one solid colour.
+// A colour slot: a texture database of one solid colour; or, for a cells
+// slot, of one pixel a cell, from the colour in its top row to `bottom` in
+// its last.
 struct ColourRecipe {
   size_t slot = 0;
   std::string name;
   std::string colour;  // RRGGBBAA
+  std::string bottom = {};
+  s64 columns = 4, rows = 4;
 };
 
 // A camera slot: an orthographic camera on the z axis looking at the origin.
@@ -154,8 +158,8 @@ bool expandRepeats(const std::string& recipe, std::vector<RecipeLine>* lines, st
       std::istringstream words(line);
       std::string key;
       words >> key;
-      if (key == "repeat" || key == "textTable" || key == "colour" || key == "camera" || key == "model" ||
-          key == "slot" || key == "noSlot") {
+      if (key == "repeat" || key == "textTable" || key == "colour" || key == "cells" || key == "camera" ||
+          key == "model" || key == "slot" || key == "noSlot") {
         return fail(error, number, "'" + key + "' does not belong in a repeated block");
       }
       block.push_back({line.substr(blockIndent), number});
@@ -286,6 +290,23 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
       described << "noSlot id=-1\n";
       continue;
     }
+    if (!blank && key == "cells") {
+      if (indent != 0) return fail(error, number, "cells is not indented");
+      ColourRecipe cells{slots++, {}, {}};
+      std::string columns, rows, extra;
+      words >> cells.name >> columns >> rows >> cells.colour >> cells.bottom;
+      char* end = nullptr;
+      cells.columns = std::strtoll(columns.c_str(), &end, 10);
+      bool good = !columns.empty() && *end == '\0' && cells.columns > 0 && cells.columns <= 64;
+      cells.rows = std::strtoll(rows.c_str(), &end, 10);
+      good = good && !rows.empty() && *end == '\0' && cells.rows > 0 && cells.rows <= 64;
+      if (!good || cells.colour.size() != 8 || cells.bottom.size() != 8 || (words >> extra)) {
+        return fail(error, number, "cells takes a name, COLUMNS and ROWS (1 to 64) and two RRGGBBAA");
+      }
+      colours.push_back(cells);
+      described << "noSlot id=-1\n";
+      continue;
+    }
     if (!blank && key == "camera") {
       if (indent != 0) return fail(error, number, "camera is not indented");
       CameraRecipe camera{slots++, {}, 0, 0, 0};
@@ -349,9 +370,12 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
     ov::sdb::SceneBuilder builder(colour.name);
     // The image's pixels are 32-bit A8R8G8B8 words, whose bytes in memory
     // (those the solid colour gives) are blue, green, red, alpha.
-    const std::string& c = colour.colour;
-    const std::string bytes = c.substr(4, 2) + c.substr(2, 2) + c.substr(0, 2) + c.substr(6, 2);
-    const std::string text = "image " + colour.name + " --format row:7 --size 4x4 --solid " + bytes +
+    const auto bytes = [](const std::string& c) {
+      return c.substr(4, 2) + c.substr(2, 2) + c.substr(0, 2) + c.substr(6, 2);
+    };
+    const std::string gradient = colour.bottom.empty() ? "" : " --gradient " + bytes(colour.bottom);
+    const std::string text = "image " + colour.name + " --format row:7 --size " + std::to_string(colour.columns) +
+                             "x" + std::to_string(colour.rows) + " --solid " + bytes(colour.colour) + gradient +
                              "\ntexture " + colour.name + " " + colour.name + "\n";
     if (!ov::sdb::buildRecipe(text, builder, &why)) {
       *error = "colour " + colour.name + ": " + why;

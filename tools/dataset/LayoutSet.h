@@ -2,11 +2,18 @@
 // from a layout recipe, the recipe line "layout PATH RECIPE [KEY=VALUE]...".
 //
 // A layout recipe is the layout writer's description text
-// (layout/tools/FnkLayoutText.h) with three more keys at the top, each
+// (layout/tools/FnkLayoutText.h) with more keys at the top, each
 // filling the next resource slot. A colour for quads (a texture of one
 // colour):
 //
 //   colour NAME RRGGBBAA
+//
+// a texture of COLUMNS by ROWS cells (1 to 64 each) of one pixel each, for
+// the kinds that flip through the cells of a grid: the first colour in its
+// top row, the second in its last, and the rows between running from one
+// to the other:
+//
+//   cells NAME COLUMNS ROWS RRGGBBAA RRGGBBAA
 //
 // a camera, orthographic, WIDTH by HEIGHT units around the origin, for the
 // layout id ID (0 to 47: the render environment a trunk whose camera leaf

@@ -335,6 +335,33 @@ TEST_F(DataSetLayouts, AFlashStartsAtHalfItsSizeGrowsToItOverItsFramesAndTurnsAn
   EXPECT_NE(turn, 0.0f);
 }
 
+TEST_F(DataSetLayouts, AMuzzleFlashFlipsThroughTheFourCellsOfItsPicture) {
+  write("muzzle.layout", {{"COLOUR", "FFE080FF"}, {"FRAMES", "3"}, {"HALF", "0.2"}, {"RATE", "0.333333"}, {"CELL", "0.75"}});
+  ASSERT_EQ(FnkGetTrunkNum(m_fndHeader), 1u);
+  EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 1u) << "the cells' texture";
+  EXPECT_EQ(modulesOf(0, 0, 0), (std::vector<u32>{41, 21, 254}));
+  const _fndLeafControl* leaf = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[0].get();
+  const _fndMomentum* cells = momenta(leaf)[2];
+  ASSERT_EQ(cells->wordCount, 10u);
+  const u32* w = cells->param.get()->words;
+  float duration;
+  std::memcpy(&duration, &w[0], 4);
+  EXPECT_EQ(duration, 0.75f);
+  // One column of four rows, from cell 0 to cell 3, once.
+  EXPECT_EQ((std::vector<u32>(w + 1, w + 10)), (std::vector<u32>{1, 4, 0, 0, 0, 3, 0, 0, 0}));
+}
+
+TEST(DataSetLayoutKeys, ACellsLineOutsideItsRangesIsRefusedWithItsLine) {
+  vrtest::TempDir dir{"dataset_cells"};
+  for (const char* line : {"cells c 0 4 FFFFFFFF 000000FF", "cells c 1 65 FFFFFFFF 000000FF", "cells c 1 4 FFFFFFFF",
+                           "cells c 1 4 FFFFFFFF 000000FF extra", "  cells c 1 4 FFFFFFFF 000000FF"}) {
+    std::string error;
+    EXPECT_FALSE(dataset::writeLayout(std::string("# a recipe\n") + line + "\ntrunk\n", dir.file("out"), "c", &error))
+        << line;
+    EXPECT_EQ(error.rfind("line 2: cells ", 0), 0u) << line << ": " << error;
+  }
+}
+
 TEST_F(DataSetLayouts, TheSceneRecipePlacesItsAnchorsAndWalksItsCharactersToTheirMarks) {
   write("scene.layout", {{"SCENES", "2"}, {"FRAMES", "120"}});
   for (u32 t = 0; t < 2; ++t) {
