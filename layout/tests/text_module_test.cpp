@@ -306,6 +306,23 @@ TEST(TextModuleColours, TheLeafColourBlendsAsItsModeSays) {
   EXPECT_EQ(_fnkPackLeafColor(&leaf), 0x00FF007Fu);
 }
 
+TEST_F(TextModules, OnlyTheEntriesBelowThePaletteLimitAreRecoloured) {
+  // The limit at 2, alpha 0.5, a multiplying blend; a leaf vertex colour of
+  // half red, as a colour module would set it.
+  load(layout({textBox(0, 0, 0, 0, "0.5")}), &resources);
+  _fnkLeaf* l = leaf(0);
+  frame(l);
+  auto* module = static_cast<_fnmTextBox*>(l->_pMomentum);
+  l->_status._color2R = 0.5f;
+  ZvMatrix m = unit();
+  module->DrawCallingNow(&m, 1.0f);
+  for (u32 i = 0; i < 16; ++i) {
+    // Each channel x × y >> 8: alpha 127 × 255, red 255 × 127, the others 255 × 255.
+    const u32 want = i < 2 ? 0x7E7EFEFEu : 0x7FFFFFFFu;
+    for (u32 c = 0; c < 4; ++c) EXPECT_EQ(module->box().colorTable[i][c].argb(), want) << "entry " << i << " corner " << c;
+  }
+}
+
 TEST_F(TextModules, TheTextBoxsPaletteLimitComesThroughTheSystemObject) {
   EXPECT_EQ(VudFenwirthSystem::getColorPalleteMax(), 2);
   VudFenwirthSystem::setColorPalleteMax(5);
