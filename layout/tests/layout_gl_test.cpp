@@ -4,8 +4,9 @@
 // size, so one layout unit is one pixel, the origin at the window centre and
 // y up. One frame shows every picture side by side (a plain quad, a texture,
 // tool blend modes 3 and 4 over the clear colour, a model leaf, particles, a
-// quad that a module moves, a sleeping branch as the negative control, and
-// white quads a colour module turns red);
+// quad that a module moves, a sleeping branch as the negative control,
+// white quads a colour module turns red, and a screen quad with a colour a
+// corner);
 // each test checks its
 // region, with the expected values computed here. The frame is kept as
 // "layout_frame.png" in the build folder for a person to look at.
@@ -60,7 +61,7 @@ struct Box {
 };
 
 // Where each picture stands; the trunks of the layout, in this order.
-enum Trunk { PLAIN, TEXTURED, BLEND3, BLEND4, MODEL, ASLEEP, MOVING, RED, RED_VERTICES, kTrunks };
+enum Trunk { PLAIN, TEXTURED, BLEND3, BLEND4, MODEL, ASLEEP, MOVING, RED, RED_VERTICES, SCREEN, kTrunks };
 constexpr Box kQuad[kTrunks] = {
     {-900, 100, -700, 300},  // PLAIN
     {-600, 100, -400, 300},  // TEXTURED
@@ -71,6 +72,7 @@ constexpr Box kQuad[kTrunks] = {
     {-500, -300, -400, -200},  // MOVING: 4 units right a frame (the recording module kind)
     {100, -300, 200, -200},    // RED: a white quad a colour module turns red
     {300, -300, 400, -200},    // RED_VERTICES: the same module on the vertex colour only
+    {-250, -300, -50, -100},   // SCREEN: a screen quad over the white texture, a colour a corner
 };
 constexpr float kMovePerFrame = 4;
 // The particles: born in a box of 100 x 100 around (800, 200), 10 units
@@ -103,6 +105,21 @@ std::string layoutText() {
             "      momentumList\n        momentum moduleId=200 param=1.0,0.0,0.0,1.0," + std::to_string(target) +
             ",0\n";
   }
+  // The screen quad's leaf shows its own quad in a corner of the window; its
+  // module draws the texture over the SCREEN box in screen units, its
+  // corners red, green, blue and white at first, then (over frames 1 to 3)
+  // the first fading to black.
+  const Box& q = kQuad[SCREEN];
+  auto f = [](float v) { return std::to_string(v); };
+  auto corner = [&](float x, float y, const char* from, const char* to) {
+    return "L(" + f(x) + ":" + f(y) + ":" + f(x) + ":" + f(y) + ":0:0:" + from + ":" + to + ":0:3)";
+  };
+  text += "trunk\n  branch id=1\n" + quadLeaf({-1020, -380, -1016, -376}) +
+          "      momentumList\n        momentum moduleId=611 param=2,0,0,0,0,0.0,0.0,0,0,0.0,0.0,0.0,1.0,1.0," +
+          corner(q.x0, q.y1, "255.0:255.0:0.0:0.0", "255.0:0.0:0.0:0.0") + "," +
+          corner(q.x0, q.y0, "255.0:0.0:255.0:0.0", "255.0:0.0:255.0:0.0") + "," +
+          corner(q.x1, q.y1, "255.0:0.0:0.0:255.0", "255.0:0.0:0.0:255.0") + "," +
+          corner(q.x1, q.y0, "255.0:255.0:255.0:255.0", "255.0:255.0:255.0:255.0") + ",0\n";
   return text;
 }
 
@@ -410,6 +427,34 @@ TEST_F(LayoutPictures, AColourModuleTurnsAWhiteQuadRedOnlyThroughTheLeafColour) 
   EXPECT_TRUE(everywhere(kQuad[RED].inset(2), red, 1));
   EXPECT_TRUE(clearAround(kQuad[RED]));
   EXPECT_TRUE(everywhere(kQuad[RED_VERTICES].inset(2), white, 1)) << "a quad leaf does not take the vertex colour";
+}
+
+TEST_F(LayoutPictures, AScreenQuadShowsItsCornerColoursAndFadesOneAsItsTrackSays) {
+  const Box& q = kQuad[SCREEN];
+  // A pixel a few units inside each corner: its own colour dominates there.
+  auto near = [&](float x, float y) { return at(static_cast<int>(x), static_cast<int>(y)); };
+  frame();
+  const u8* topLeft = near(q.x0 + 3, q.y1 - 4);
+  const u8* bottomLeft = near(q.x0 + 3, q.y0 + 3);
+  const u8* topRight = near(q.x1 - 4, q.y1 - 4);
+  const u8* bottomRight = near(q.x1 - 4, q.y0 + 3);
+  EXPECT_GT(topLeft[0], 200);
+  EXPECT_LT(topLeft[1], 60);
+  EXPECT_GT(bottomLeft[1], 200);
+  EXPECT_LT(bottomLeft[0], 60);
+  EXPECT_GT(topRight[2], 200);
+  EXPECT_LT(topRight[0], 60);
+  EXPECT_GT(bottomRight[0], 200);
+  EXPECT_GT(bottomRight[1], 200);
+  EXPECT_GT(bottomRight[2], 200);
+  EXPECT_TRUE(clearAround(q));
+  // The first corner's colour track runs from red to black over counter
+  // values 0 to 3, a frame behind: black from the fifth frame on.
+  for (int f = 0; f < 4; ++f) frame(false);
+  frame();
+  const u8* faded = near(q.x0 + 3, q.y1 - 4);
+  EXPECT_LT(faded[0], 60);
+  EXPECT_LT(faded[1], 60);
 }
 
 TEST_F(LayoutPictures, TheRendererIsMesasSoftwareRenderer) {
