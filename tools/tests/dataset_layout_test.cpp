@@ -362,6 +362,32 @@ TEST(DataSetLayoutKeys, ACellsLineOutsideItsRangesIsRefusedWithItsLine) {
   }
 }
 
+TEST_F(DataSetLayouts, AFlowScreensBandIsAScreenQuadFadingInOverScrollingCells) {
+  write("screen.layout", {{"COLOUR", "400000E0"}, {"TEXT", "GAMEOVER"}});
+  EXPECT_EQ(modulesOf(0, 0, 1), std::vector<u32>{611});
+  const _fndLeafControl* leaf = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[1].get();
+  const _fndMomentum* band = momenta(leaf)[0];
+  ASSERT_EQ(band->wordCount, 19u);
+  const u32* w = band->param.get()->words;
+  float scroll;
+  std::memcpy(&scroll, &w[6], 4);
+  EXPECT_EQ(scroll, 0.01f) << "the v scroll";
+  EXPECT_EQ(static_cast<s32>(w[8]), -1) << "never paused";
+  // Each corner: a position that stays, a colour from transparent to
+  // opaque white over counter values 0 to 20.
+  for (u32 c = 0; c < 4; ++c) {
+    const u32* head = follow(&w[14 + c]);
+    ASSERT_EQ(head[0], 1u) << c;
+    const u32* data = follow(follow(follow(head + 1)) + 1);
+    float alpha[2];
+    std::memcpy(&alpha[0], &data[6], 4);
+    std::memcpy(&alpha[1], &data[10], 4);
+    EXPECT_EQ(alpha[0], 0.0f) << c;
+    EXPECT_EQ(alpha[1], 255.0f) << c;
+    EXPECT_EQ((std::vector<u32>{data[14], data[15]}), (std::vector<u32>{0, 20})) << c;
+  }
+}
+
 TEST_F(DataSetLayouts, TheSceneRecipePlacesItsAnchorsAndWalksItsCharactersToTheirMarks) {
   write("scene.layout", {{"SCENES", "2"}, {"FRAMES", "120"}});
   for (u32 t = 0; t < 2; ++t) {
