@@ -379,10 +379,11 @@ class acpPlayer {
   static bool s_bDisp;
   static bool s_bNoPlayer;        // nobody had joined when the gauge started
 
- private:
   // Loads one calibration set (0 A, 1 B) of this player from the EEPROM
-  // image.
+  // image (the operator test menu too).
   void loadCalibration(int set);
+
+ private:
   void StatusManage();
   void statusJoin();
   void takeUpGun();

@@ -1,8 +1,7 @@
 #include "game/screens/TestMenu.h"
 
-#include <cstdio>
-
 #include "game/player/Player.h"
+#include "game/screens/TestMenuText.h"
 #include "game/shell/GameFont.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
@@ -12,44 +11,34 @@
 
 TestMenu* g_pTestMenu = nullptr;
 
+using testmenu::kCentre;
+using testmenu::put;
+
 namespace {
 
 constexpr unsigned long kTestBits = 0x1 | 0x2;
 constexpr unsigned long kServiceBits = 0x40000000 | 0x4;
 constexpr int kTestModeGame = 7;
-constexpr int kTitleY = 60;
-constexpr int kFooterSelectY = 660;
-constexpr int kFooterPressY = 690;
 
 struct MenuItem {
   const char* label;
   int y;
+  // The page cursor a page starts on (its EXIT line where it has one), and
+  // whether the page is built (an item without one stays on the menu).
+  int firstPageCursor;
+  bool built;
 };
 constexpr MenuItem kItems[TestMenu::ITEM_COUNT] = {
-    {"INPUT TEST", 120},
-    {"OUTPUT TEST", 150},
-    {"GAME ASSIGNMENTS", 180},
-    {"RIDE TURN TEST", 210},
-    {"GUN CALIBRATION SETTING", 240},
-    {"CONTROL BD INFORMATION", 270},
-    {"BOOKKEEPING", 300},
-    {"BACKUP DATA CLEAR", 330},
-    {"EXIT", 420},
+    {"INPUT TEST", 120, 0, true},
+    {"OUTPUT TEST", 150, TestMenu::kOutputRows, true},
+    {"GAME ASSIGNMENTS", 180, TestMenu::kAssignmentRows, true},
+    {"RIDE TURN TEST", 210, 3, false},
+    {"GUN CALIBRATION SETTING", 240, 5, false},
+    {"CONTROL BD INFORMATION", 270, 0, true},
+    {"BOOKKEEPING", 300, 0, false},
+    {"BACKUP DATA CLEAR", 330, 1, false},
+    {"EXIT", 420, 0, true},
 };
-
-// A text at the left edge x (anchor 0) or centred on column 680 + x of the
-// queue's 1360-pixel width (anchor 1).
-enum Anchor { kLeft = 0, kCentre = 1 };
-void put(int x, int y, u32 colour, const char* text, Anchor anchor = kLeft) {
-  if (g_pVRBFont == nullptr) return;
-  vrbFont::Entry* e = g_pVRBFont->add();
-  if (e == nullptr) return;  // a full queue: counted and said by the queue
-  e->x = x;
-  e->y = y;
-  e->box.slAlign = anchor == kCentre ? 1 : 0;
-  for (u32& corner : e->colorTable[0]) corner = colour;
-  std::snprintf(e->text, sizeof e->text, "%s", text);
-}
 
 }  // namespace
 
@@ -59,6 +48,17 @@ bool TestMenu::checkTestButton() { return _sInterfaceJvs::checkTrgOn(1, kTestBit
 bool TestMenu::checkServiceButton() { return _sInterfaceJvs::checkTrgOn(1, kServiceBits); }
 bool TestMenu::checkTestNew() { return _sInterfaceJvs::checkStsOn(1, kTestBits); }
 bool TestMenu::checkServiceNew() { return _sInterfaceJvs::checkStsOn(1, kServiceBits); }
+
+void TestMenu::putButtonMoji() {
+  put(0, testmenu::kFooterSelectY, kWhite, "SELECT WITH SERVICE BUTTON", kCentre);
+  put(0, testmenu::kFooterPressY, kWhite, "AND PRESS TEST BUTTON", kCentre);
+}
+
+void TestMenu::putTestButtonMoji() { put(0, testmenu::kFooterPressY, kWhite, "PRESS TEST BUTTON TO EXIT", kCentre); }
+
+void TestMenu::putTestAndServiceButtonMoji() {
+  put(0, testmenu::kFooterPressY, kWhite, "PRESS TEST AND SERVICE BUTTON TO EXIT", kCentre);
+}
 
 void TestMenu::updateBoardFlags() {
   const VRBCbord* c = g_pCbord;
@@ -82,6 +82,11 @@ void TestMenu::init() {
   _sInterfaceJvs::setAnalogValue(0, 1, 0, 0xFFFF);
   _sInterfaceJvs::setAnalogValue(1, 2, 0, 0xFFFF);
   _sInterfaceJvs::setAnalogValue(1, 3, 0, 0xFFFF);
+  // The front calibration sets, so that the sights are right from the first
+  // frame.
+  for (acpPlayer* p : {g_pPlayer1, g_pPlayer2}) {
+    if (p != nullptr) p->loadCalibration(0);
+  }
 }
 
 void TestMenu::moveCursor() {
@@ -113,28 +118,79 @@ void TestMenu::exec() {
   }
   if (m_iState == STATE_MENU) {
     if (checkTestButton()) {
-      if (m_iCursor == ITEM_EXIT) {
-        m_iState = STATE_LEAVING;
-        g_iSystemShutdown = 1;
-      }
-      // The pages are not built: any other item stays on the menu.
+      enterPage();
     } else if (checkServiceButton()) {
       moveCursor();
     }
+    if (m_iState != STATE_PAGE) m_iCursorLine = m_iCursor == ITEM_EXIT ? kExitLine : kBaseLine + m_iCursor;
+  } else if (m_iState == STATE_PAGE) {
+    switch (m_iCursor) {
+      case ITEM_INPUT_TEST:
+        execInputTest();
+        break;
+      case ITEM_OUTPUT_TEST:
+        execOutputTest();
+        break;
+      case ITEM_GAME_ASSIGNMENTS:
+        execAssignments();
+        break;
+      case ITEM_CONTROL_BD_INFORMATION:
+        execBoardInformation();
+        break;
+      default:
+        m_iState = STATE_ENTER;  // no page behind it
+        break;
+    }
   }
-  m_iCursorLine = m_iCursor == ITEM_EXIT ? kExitLine : kBaseLine + m_iCursor;
   draw();
 }
 
+void TestMenu::enterPage() {
+  if (m_iCursor == ITEM_EXIT) {
+    m_iState = STATE_LEAVING;
+    g_iSystemShutdown = 1;
+    return;
+  }
+  if (m_iCursor == ITEM_RIDE_TURN_TEST && !m_bRideControl) return;
+  if (m_iCursor == ITEM_CONTROL_BD_INFORMATION && !m_bBoardInformation) return;
+  const MenuItem& item = kItems[m_iCursor];
+  if (!item.built) return;
+  m_iState = STATE_PAGE;
+  setJvsAllOff();
+  m_iPageCursor = item.firstPageCursor;
+}
+
 void TestMenu::draw() {
-  if (m_iState != STATE_MENU && m_iState != STATE_LEAVING) return;
-  put(0, kTitleY, kWhite, "GAME TEST MODE", kCentre);
+  if (m_iState == STATE_MENU || m_iState == STATE_LEAVING) {
+    drawMenu();
+    return;
+  }
+  if (m_iState != STATE_PAGE) return;
+  switch (m_iCursor) {
+    case ITEM_INPUT_TEST:
+      drawInputTest();
+      break;
+    case ITEM_OUTPUT_TEST:
+      drawOutputTest();
+      break;
+    case ITEM_GAME_ASSIGNMENTS:
+      drawAssignments();
+      break;
+    case ITEM_CONTROL_BD_INFORMATION:
+      drawBoardInformation();
+      break;
+    default:
+      break;
+  }
+}
+
+void TestMenu::drawMenu() {
+  put(0, testmenu::kTitleY, kWhite, "GAME TEST MODE", kCentre);
   for (int i = 0; i < ITEM_COUNT; ++i) {
     const bool grey =
         (i == ITEM_RIDE_TURN_TEST && !m_bRideControl) || (i == ITEM_CONTROL_BD_INFORMATION && !m_bBoardInformation);
     put(kLabelX, kItems[i].y, grey ? kGrey : kWhite, kItems[i].label);
   }
   put(kCursorX, kLineHeight * m_iCursorLine, kWhite, kCursor);
-  put(0, kFooterSelectY, kWhite, "SELECT WITH SERVICE BUTTON", kCentre);
-  put(0, kFooterPressY, kWhite, "AND PRESS TEST BUTTON", kCentre);
+  putButtonMoji();
 }

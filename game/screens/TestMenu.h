@@ -6,12 +6,10 @@
 // Buttons, JVS port 1: test is switch bit 0x1 or 0x2, service 0x40000000 or
 // 0x4; pressed means newly on this frame, held means on.
 //
-// Stand-in: what it leaves out. The pages themselves (input test, output
-// test, game assignments, ride turn test, gun calibration, control board
-// information, bookkeeping, backup data clear) are not built: the test button
-// on any item but EXIT does nothing, and the gun calibration is not copied
-// into the players. The menu, its cursor rules, the greyed items and the way
-// out are built.
+// Pages built: INPUT TEST, OUTPUT TEST, GAME ASSIGNMENTS and CONTROL BD
+// INFORMATION (TestMenuPages.cpp). The test button on an item whose page is
+// not built yet (ride turn test, gun calibration, bookkeeping, backup data
+// clear) leaves the menu where it is.
 //
 // Main thread only.
 #pragma once
@@ -44,6 +42,15 @@ class TestMenu : public mtrLoop {
   static constexpr u32 kGrey = 0xFF808080u;
   // The cursor "―＞" in EUC-JP.
   static constexpr const char* kCursor = "\xA1\xBD\xA1\xE4";
+  // The full-width "＋" and "％" in EUC-JP.
+  static constexpr const char* kFullPlus = "\xA1\xDC";
+  static constexpr const char* kFullPercent = "\xA1\xF3";
+
+  // Page cursors of OUTPUT TEST and GAME ASSIGNMENTS.
+  static constexpr int kOutputRows = 14;  // EXIT is row 14
+  static constexpr int kOutputStartLamp = 7;
+  static constexpr int kOutputBillboard = 13;
+  static constexpr int kAssignmentRows = 5;  // EXIT is row 5
 
   TestMenu() = default;
   ~TestMenu() override = default;
@@ -54,7 +61,7 @@ class TestMenu : public mtrLoop {
   // The seat control when "/var/tmp/seatini" exists, the ride board's halt
   // request (26) when "/var/tmp/testhalt" exists; menu state, page cursor
   // and counters cleared, cursor on EXIT, game mode 7, the guns' analog
-  // range opened.
+  // range opened, both players' front calibration sets loaded.
   void init() override;
   // One frame: the board flags; on a shutdown request the test-halt marker
   // (board status 26) and shutdown state 3, nothing drawn; both players'
@@ -68,6 +75,12 @@ class TestMenu : public mtrLoop {
   static bool checkServiceButton();
   static bool checkTestNew();
   static bool checkServiceNew();
+
+  // The footers: the selection pair, "PRESS TEST BUTTON TO EXIT", and the
+  // input test's "PRESS TEST AND SERVICE BUTTON TO EXIT".
+  static void putButtonMoji();
+  static void putTestButtonMoji();
+  static void putTestAndServiceButtonMoji();
 
   int m_iState = STATE_ENTER;
   int m_iCursor = ITEM_EXIT;
@@ -88,6 +101,19 @@ class TestMenu : public mtrLoop {
  private:
   void updateBoardFlags();
   void moveCursor();
+  // The test button on a menu item: the page starts, or nothing happens.
+  void enterPage();
+  void drawMenu();
+
+  // The pages (TestMenuPages.cpp): one frame of input, and the drawing.
+  void execInputTest();
+  void drawInputTest() const;
+  void execOutputTest();
+  void drawOutputTest() const;
+  void execBoardInformation();
+  void drawBoardInformation() const;
+  void execAssignments();
+  void drawAssignments() const;
 };
 
 extern TestMenu* g_pTestMenu;
