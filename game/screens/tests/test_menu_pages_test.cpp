@@ -1,0 +1,430 @@
+// The test menu's pages as the main object runs them in test mode, on the
+// emulated cabinet: the buttons on the simulated JVS node, the simulated
+// ride board over its pseudo-terminal, the pages read from the text queue.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// First: the X headers the others bring define names (None) it uses.
+#include "game/shell/tests/MainRig.h"
+//
+#include "engine/text/tesmir/CodeUtils.h"
+#include "game/player/Player.h"
+#include "game/screens/TestMenu.h"
+#include "game/shell/GameFont.h"
+#include "game/shell/GameLoop.h"
+#include "platform/arcade/game/Backup.h"
+#include "platform/arcade/game/System.h"
+#include "platform/arcade/serial/vrb_ride_sim.h"
+
+namespace test_menu_pages_test {
+
+namespace {
+
+// One text request of a frame.
+struct Text {
+  std::string text;
+  int x, y;
+  u32 colour;
+  int anchor;
+};
+
+// The EUC-JP bytes of UCS-2 text, through the character-code conversion.
+std::string euc(std::initializer_list<unsigned short> units) {
+  std::vector<unsigned short> ucs(units);
+  ucs.push_back(0);
+  char sjis[64] = {}, out[64] = {};
+  EXPECT_GE(tesmir::CodeUtils::convertStrUCS2toSJIS(sjis, ucs.data(), sizeof sjis), 0);
+  EXPECT_GE(tesmir::CodeUtils::convertStrSJIStoEUC(out, sjis, sizeof out), 0);
+  return out;
+}
+
+class TestMenuPagesTest : public maintest::MainRig {
+ protected:
+  void SetUp() override {
+    MainRig::SetUp();
+    ASSERT_TRUE(m_sim.open());
+    ASSERT_TRUE(m_sim.publish(1));
+  }
+  void TearDown() override {
+    stop();
+    m_sim.close();
+    MainRig::TearDown();
+  }
+
+  // The test mode started and its menu on screen.
+  void startMenu() {
+    start(true);
+    steps(2);
+    ASSERT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+  }
+  // One frame, and the simulated board's answer to the packet it sent.
+  void step() {
+    frame();
+    VRBCbord* b = g_pCbord;
+    if (b == nullptr || !b->m_bSendOk) return;
+    ASSERT_EQ(m_sim.pumpFor(1, 2000), 1);
+    pollfd entry{b->m_pSci->descriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&entry, 1, 2000), 1);
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) step();
+  }
+  // Presses: held two frames (the node's delay), released two frames.
+  void pressTest() {
+    setTestSwitch(true);
+    steps(2);
+    setTestSwitch(false);
+    steps(2);
+  }
+  void pressService() {
+    setServiceSwitch(true);
+    steps(2);
+    setServiceSwitch(false);
+    steps(2);
+  }
+  // The menu cursor put on an item, and the page behind it opened.
+  void openPage(int item) {
+    g_pTestMenu->m_iCursor = item;
+    pressTest();
+    ASSERT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_PAGE) << item;
+  }
+  // The current screen's requests.
+  std::vector<Text> screen() {
+    g_pVRBFont->exec();  // what the last frame queued
+    g_pTestMenu->draw();
+    std::vector<Text> out;
+    for (int i = 0; i < g_pVRBFont->getEntryNum(); ++i) {
+      vrbFont::Entry& e = g_pVRBFont->getEntry(i);
+      out.push_back({e.text, e.x, e.y, e.colorTable[0][0], e.box.slAlign});
+    }
+    g_pVRBFont->exec();
+    return out;
+  }
+  // The text at a position, "" when none.
+  std::string at(int x, int y) {
+    for (const Text& t : screen()) {
+      if (t.x == x && t.y == y) return t.text;
+    }
+    return "";
+  }
+  u32 colourOf(const std::string& text) {
+    for (const Text& t : screen()) {
+      if (t.text == text) return t.colour;
+    }
+    return 0;
+  }
+  void touchMarker() { EXPECT_FALSE(m_dir.write(std::string(acpBackup::kSeatiniFile).substr(1), {}).empty()); }
+  // The board's last command as the simulated board received it.
+  vrbRideCommand lastCommand() { return m_sim.board().lastCommand(); }
+  std::vector<u8> eepromSettings() {
+    std::vector<u8> bytes(sizeof(VrbSettingsImage));
+    EXPECT_TRUE(amEmuEeprom::instance().contents(kEepromSettings, bytes.data(), static_cast<u32>(bytes.size())));
+    return bytes;
+  }
+  static int eepromWrites() {
+    int writes = 0;
+    for (const amEmuEeprom::Transaction& t : amEmuEeprom::instance().log()) {
+      writes += t.op == amEmuEeprom::Op::WriteByte || t.op == amEmuEeprom::Op::WritePage ? 1 : 0;
+    }
+    return writes;
+  }
+
+  // The settings image in the chip: the first copy's record, after its
+  // 12-byte header.
+  static constexpr u32 kEepromSettings = 4096 + 12;
+  vrbRideBoardSim m_sim;
+};
+
+TEST_F(TestMenuPagesTest, TheScreenTextsAreTheEucJpFormsOfTheirCharacters) {
+  EXPECT_EQ(std::string(TestMenu::kCursor), euc({0x2015, 0xFF1E}));
+  EXPECT_EQ(std::string(TestMenu::kFullPlus), euc({0xFF0B}));
+  EXPECT_EQ(std::string(TestMenu::kFullPercent), euc({0xFF05}));
+}
+
+TEST_F(TestMenuPagesTest, APageSwitchesTheOutputsOffAndStartsOnItsFirstLine) {
+  startMenu();
+  struct Row {
+    int item;
+    int pageCursor;
+    int cursorX, cursorY;  // -1: a page without a cursor
+  };
+  for (const Row& row : {Row{TestMenu::ITEM_INPUT_TEST, 0, -1, -1}, Row{TestMenu::ITEM_OUTPUT_TEST, 14, 420, 570},
+                         Row{TestMenu::ITEM_GAME_ASSIGNMENTS, 5, 480, 360}}) {
+    g_uJvsOutput = 0xFF;
+    openPage(row.item);
+    EXPECT_EQ(g_uJvsOutput, 0) << row.item;
+    EXPECT_EQ(g_pTestMenu->m_iPageCursor, row.pageCursor) << row.item;
+    if (row.cursorX >= 0) {
+      EXPECT_EQ(at(row.cursorX, row.cursorY), TestMenu::kCursor) << row.item;
+    }
+    g_pTestMenu->m_iState = TestMenu::STATE_ENTER;
+    steps(1);
+  }
+}
+
+TEST_F(TestMenuPagesTest, TheInputTestShowsTheSwitchesTheGunsAndTheBoardSensors) {
+  startMenu();
+  openPage(TestMenu::ITEM_INPUT_TEST);
+  amEmuJvsPanel panel = m_bus.panel(0);
+  panel.player[0][0] = 0x02;  // player 1: trigger
+  panel.player[1][0] = 0x01;  // player 2: off the screen
+  panel.player[1][1] = 0x80;  // player 2: gun button
+  panel.analog[0] = 0x12FF;
+  panel.analog[1] = 0x0080;
+  panel.analog[2] = 0xAB00;
+  panel.analog[3] = 0xFFFF;
+  m_bus.setPanel(0, panel);
+  m_sim.press(RIDE_SENSOR_BELT_2 | RIDE_SENSOR_ARMREST | RIDE_SENSOR_DOOR_LEFT | RIDE_SENSOR_FOOT_RIGHT);
+  m_sim.setMotion(RIDE_MOTION_MILD);
+  steps(4);
+  struct Row {
+    int x, y;
+    const char* text;
+  };
+  for (const Row& row : {
+           Row{340, 138, "GUN TRIGGER"}, {740, 138, "ON"},    {940, 138, "OFF"},     {740, 161, "OFF"},
+           {940, 161, "ON"},             {740, 184, "12"},    {940, 184, "AB"},      {740, 207, "00"},
+           {940, 207, "FF"},             {740, 230, "IN"},    {940, 230, "OUT"},     {740, 276, "LOCK"},
+           {940, 276, "UNLOCK"},         {840, 322, "UP"},    {840, 345, "OFF"},     {840, 391, "MILD"},
+           {840, 529, "ON"},             {840, 506, "OFF"},   {840, 552, "OPEN"},    {840, 575, "CLOSE"},
+           {840, 414, "OFF"},            {840, 621, "OFF"},   {740, 115, "PLAYER1"}, {940, 115, "PLAYER2"},
+           {0, 690, "PRESS TEST AND SERVICE BUTTON TO EXIT"},
+       }) {
+    EXPECT_EQ(at(row.x, row.y), row.text) << row.x << "," << row.y;
+  }
+  EXPECT_EQ(screen().size(), 55u);  // title, headers, 22 labels, 29 values, footer
+  // Without ride control the board's rows are grey; START, SERVICE and TEST
+  // stay white.
+  EXPECT_EQ(colourOf("SEAT BELT SENSOR"), TestMenu::kGrey);
+  EXPECT_EQ(colourOf("MOTION SELECT SW"), TestMenu::kGrey);
+  EXPECT_EQ(colourOf("START BUTTON"), TestMenu::kWhite);
+  EXPECT_EQ(colourOf("TEST"), TestMenu::kWhite);
+  // The motion select switch's other settings.
+  struct Motion {
+    vrbRideMotion motion;
+    const char* text;
+  };
+  for (const Motion& m : {Motion{RIDE_MOTION_NORMAL, "NORMAL"}, Motion{RIDE_MOTION_STOP, "STOP"},
+                          Motion{RIDE_MOTION_ERROR, "ERROR"}}) {
+    m_sim.setMotion(m.motion);
+    steps(2);
+    EXPECT_EQ(at(840, 391), m.text);
+  }
+  // Test alone stays; test while service is held leaves.
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_PAGE);
+  setServiceSwitch(true);
+  steps(3);
+  EXPECT_EQ(at(840, 621), "ON");
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+}
+
+TEST_F(TestMenuPagesTest, TheOutputTestTogglesEachOutputTheBoardReceives) {
+  touchMarker();
+  startMenu();
+  ASSERT_TRUE(g_pTestMenu->m_bRideControl);
+  openPage(TestMenu::ITEM_OUTPUT_TEST);
+  struct Row {
+    int row;
+    int byteIndex;  // 3 air, 5 lamps
+    u8 bit;
+  };
+  for (const Row& r : {Row{0, 3, 0x10}, Row{1, 3, 0x20}, Row{2, 3, 0x01}, Row{3, 3, 0x02}, Row{4, 3, 0x04},
+                       Row{5, 3, 0x08}, Row{6, 5, 0x08}, Row{8, 5, 0x01}, Row{9, 5, 0x02}, Row{10, 5, 0x04},
+                       Row{11, 5, 0x10}, Row{12, 5, 0x20}}) {
+    g_pTestMenu->m_iPageCursor = r.row;
+    pressTest();
+    const vrbRideCommand on = lastCommand();
+    EXPECT_EQ((r.byteIndex == 3 ? on.air : on.lamps), r.bit) << r.row;
+    EXPECT_EQ(at(840, 120 + 30 * r.row), "ON") << r.row;
+    pressTest();
+    const vrbRideCommand off = lastCommand();
+    EXPECT_EQ(off.air | off.lamps, 0) << r.row;
+  }
+  // The start lamp reaches the JVS output.
+  g_pTestMenu->m_iPageCursor = TestMenu::kOutputStartLamp;
+  pressTest();
+  EXPECT_TRUE(g_pCbord->m_bStartLamp);
+  EXPECT_EQ(at(840, 330), "ON");
+  // BILLBOARD: red, green, blue, off.
+  g_pTestMenu->m_iPageCursor = TestMenu::kOutputBillboard;
+  std::vector<std::string> shown;
+  std::vector<int> sent;
+  for (int i = 0; i < 4; ++i) {
+    pressTest();
+    shown.push_back(at(840, 510));
+    sent.push_back(lastCommand().led);
+  }
+  EXPECT_EQ(shown, std::vector<std::string>({"RED", "GREEN", "BLUE", "OFF"}));
+  EXPECT_EQ(sent, std::vector<int>({5, 6, 7, 0}));
+  // The service button walks every row and wraps after EXIT.
+  g_pTestMenu->m_iPageCursor = 13;
+  pressService();
+  EXPECT_EQ(g_pTestMenu->m_iPageCursor, 14);
+  pressService();
+  EXPECT_EQ(g_pTestMenu->m_iPageCursor, 0);
+  // EXIT clears every output.
+  g_pTestMenu->m_iPageCursor = 2;
+  pressTest();
+  g_pTestMenu->m_iPageCursor = 9;
+  pressTest();
+  g_pTestMenu->m_iPageCursor = 13;
+  pressTest();
+  g_pTestMenu->m_iPageCursor = TestMenu::kOutputRows;
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+  const vrbRideCommand cleared = lastCommand();
+  EXPECT_EQ(cleared.air | cleared.lamps | cleared.led, 0);
+  EXPECT_FALSE(g_pCbord->m_bStartLamp);
+}
+
+TEST_F(TestMenuPagesTest, WithoutRideControlTheOutputCursorKeepsToTheStartLampAndExit) {
+  startMenu();
+  openPage(TestMenu::ITEM_OUTPUT_TEST);
+  std::vector<int> visited;
+  for (int i = 0; i < 4; ++i) {
+    pressService();
+    visited.push_back(g_pTestMenu->m_iPageCursor);
+  }
+  EXPECT_EQ(visited, std::vector<int>({7, 14, 7, 14}));
+  EXPECT_EQ(colourOf("BLOW FRONT P1"), TestMenu::kGrey);
+  EXPECT_EQ(colourOf("START LAMP"), TestMenu::kWhite);
+  EXPECT_EQ(colourOf("EXIT"), TestMenu::kWhite);
+}
+
+TEST_F(TestMenuPagesTest, TheControlBoardPageShowsTheBoardsVersionsAndSums) {
+  vrbRideFirmwareReport report{{1, 1, 1}, {0x0A, 0xB7, 0x00}, {{1, 2}, {0x1C, 0x0F}, {0, 0}}};
+  m_sim.setFirmwareReport(&report);
+  startMenu();
+  steps(2);
+  // The board reports 0xFF while it shows its programs: no information.
+  g_pTestMenu->m_iCursor = TestMenu::ITEM_CONTROL_BD_INFORMATION;
+  EXPECT_FALSE(g_pTestMenu->m_bBoardInformation);
+  EXPECT_EQ(colourOf("CONTROL BD INFORMATION"), TestMenu::kGrey);
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+  m_sim.setFirmwareReport(nullptr);
+  steps(3);
+  ASSERT_TRUE(g_pTestMenu->m_bBoardInformation);
+  // The page shows the last report's fields as the board object keeps them.
+  openPage(TestMenu::ITEM_CONTROL_BD_INFORMATION);
+  vrbRideStatus& s = g_pCbord->m_status;
+  const u8 versions[3][2] = {{1, 2}, {0x1C, 0x0F}, {0, 0}};
+  const u8 sums[3] = {0x0A, 0xB7, 0x00};
+  std::memcpy(s.loaderVersion, versions, sizeof versions);
+  std::memcpy(s.loaderSum, sums, sizeof sums);
+  EXPECT_EQ(at(720, 210), " 1.02");
+  EXPECT_EQ(at(720, 240), "1c.0f");
+  EXPECT_EQ(at(720, 270), " 0.00");
+  EXPECT_EQ(at(860, 210), "0A");
+  EXPECT_EQ(at(860, 240), "B7");
+  EXPECT_EQ(at(480, 270), "APPLICATION");
+  EXPECT_EQ(at(0, 690), "PRESS TEST BUTTON TO EXIT");
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+}
+
+TEST_F(TestMenuPagesTest, GameAssignmentsStepTheSettingsAndExitStoresThemOnce) {
+  startMenu();
+  openPage(TestMenu::ITEM_GAME_ASSIGNMENTS);
+  g_pBackup->setEEPROM_difficulty(4);
+  g_pBackup->setEEPROM_add_life(10);
+  g_pBackup->setEEPROM_disp_deco(2);
+  g_VrbRegion = 2;
+  amEmuEeprom::instance().clearLog();
+  const std::string plus = TestMenu::kFullPlus, percent = TestMenu::kFullPercent;
+  struct Row {
+    int cursor;
+    int presses;
+    int y;
+    std::string shown;
+  };
+  for (const Row& r : {Row{0, 1, 120, "COIN"}, Row{0, 1, 120, "TICKET"}, Row{0, 1, 120, "COIN"},
+                       Row{1, 1, 180, "-4"}, Row{1, 5, 180, "1"}, Row{2, 1, 210, plus + "0" + percent},
+                       Row{2, 3, 210, plus + "30" + percent}, Row{3, 1, 240, "HAPPY HOLIDAYS"},
+                       Row{4, 1, 270, "OFF"}}) {
+    g_pTestMenu->m_iPageCursor = r.cursor;
+    for (int i = 0; i < r.presses; ++i) pressTest();
+    EXPECT_EQ(at(940, r.y), r.shown) << r.cursor;
+  }
+  // The cursor's lines: the one under OPERATION TYPE stays empty.
+  std::vector<int> lines;
+  g_pTestMenu->m_iPageCursor = 5;
+  for (int i = 0; i < 6; ++i) {
+    pressService();
+    lines.push_back(g_pTestMenu->m_iCursorLine);
+  }
+  EXPECT_EQ(lines, std::vector<int>({4, 6, 7, 8, 9, 12}));
+  EXPECT_EQ(eepromWrites(), 0);
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+  EXPECT_GT(eepromWrites(), 0);
+  const std::vector<u8> stored = eepromSettings();
+  EXPECT_EQ(static_cast<s8>(stored[0]), 1);  // difficulty
+  EXPECT_EQ(stored[1], 3);                   // additional life
+  EXPECT_EQ(stored[2], 3);                   // theme
+  EXPECT_EQ(stored[54], 0);                  // attract sound off
+  EXPECT_EQ(stored[55], 0);                  // coin operation
+  // Nothing more is written while the menu runs.
+  amEmuEeprom::instance().clearLog();
+  steps(10);
+  EXPECT_EQ(eepromWrites(), 0);
+}
+
+TEST_F(TestMenuPagesTest, ThemeThreeIsChristmasInRegionOne) {
+  startMenu();
+  openPage(TestMenu::ITEM_GAME_ASSIGNMENTS);
+  g_pBackup->setEEPROM_disp_deco(3);
+  for (u8 region : {0, 2, 3}) {
+    g_VrbRegion = region;
+    EXPECT_EQ(at(940, 240), "HAPPY HOLIDAYS") << int{region};
+  }
+  g_VrbRegion = 1;
+  EXPECT_EQ(at(940, 240), "CHRISTMAS");
+}
+
+TEST_F(TestMenuPagesTest, ASettingOutsideItsRangeShowsAsStoredAndStepsBackIntoIt) {
+  startMenu();
+  openPage(TestMenu::ITEM_GAME_ASSIGNMENTS);
+  struct Row {
+    int cursor, y;
+    void (*set)(int);
+    int damaged;
+    std::string shown, after;
+  };
+  const std::string plus = TestMenu::kFullPlus, percent = TestMenu::kFullPercent;
+  for (const Row& r : {
+           Row{1, 180, [](int v) { g_pBackup->setEEPROM_difficulty(v); }, 100, "100", "-4"},
+           Row{1, 180, [](int v) { g_pBackup->setEEPROM_difficulty(v); }, -100, "-100", "-4"},
+           Row{2, 210, [](int v) { g_pBackup->setEEPROM_add_life(v); }, 200, plus + "2000" + percent,
+               plus + "0" + percent},
+           Row{3, 240, [](int v) { g_pBackup->setEEPROM_disp_deco(v); }, 9, "9", "NORMAL"},
+       }) {
+    r.set(r.damaged);
+    g_pTestMenu->m_iPageCursor = r.cursor;
+    EXPECT_EQ(at(940, r.y), r.shown) << r.damaged;
+    pressTest();
+    EXPECT_EQ(at(940, r.y), r.after) << r.damaged;
+  }
+}
+
+TEST_F(TestMenuPagesTest, TheStartLoadsTheFrontCalibrationIntoBothPlayers) {
+  start(true);
+  u16* words = g_pBackup->getEEPROM_gun_adjust();
+  for (int i = 0; i < VrbSettingsImage::kGunWords; ++i) words[i] = static_cast<u16>(100 + i);
+  g_pPlayer1->adjXMinus = g_pPlayer2->adjXMinus = 0;
+  g_pTestMenu->init();
+  EXPECT_EQ(g_pPlayer1->adjXMinus, 100);
+  EXPECT_EQ(g_pPlayer1->adjYCentre, 105);
+  EXPECT_EQ(g_pPlayer2->adjXMinus, 106);
+  EXPECT_EQ(g_pPlayer2->adjYCentre, 111);
+}
+
+}  // namespace
+
+}  // namespace test_menu_pages_test
