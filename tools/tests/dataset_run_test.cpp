@@ -137,16 +137,25 @@ std::unique_ptr<vrtest::XvfbServer> DataSetRun::s_server;
 
 TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsReportedAsMissing) {
   fs::resize_file(m_dir.file("work/data/bank_stage1.xaf"), 100);
-  launch({"-t"}, "");
+  // Late in the run the service button moves the cursor to INPUT TEST and
+  // the test button opens the page.
+  launch({"-t"}, "at 600 tap service1\nat 630 tap test\n");
   if (HasFatalFailure()) return;
   // The menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR"), the text screen
   // centred on the window, and a cell to their right where nothing is
-  // written.
+  // written. The input test's last rows (INITIALIZE, SERVICE, TEST) stand
+  // where the menu has nothing.
   const Rect menu{872, 110, 1212, 360}, empty{1700, 300, 1900, 400}, leftHalf{360, 110, 700, 360};
+  const Rect inputRows{684, 595, 900, 655};
   const std::vector<uint8_t> picture = grabUntil([&](const auto& p) { return inked(p, menu) > 200; }, 240);
   EXPECT_GT(inked(picture, menu), 200) << m_program->errors();
   EXPECT_EQ(inked(picture, empty), 0);
   EXPECT_EQ(inked(picture, leftHalf), 0) << "the menu where a half-window picture put it";
+  EXPECT_EQ(inked(picture, inputRows), 0) << "the menu, not a page";
+  vrtest::writePng(std::string(VR_PICTURE_DIR) + "/test_menu.png", kWidth, kHeight, picture);
+  const std::vector<uint8_t> page = grabUntil([&](const auto& p) { return inked(p, inputRows) > 100; }, 240);
+  EXPECT_GT(inked(page, inputRows), 100) << m_program->errors();
+  vrtest::writePng(std::string(VR_PICTURE_DIR) + "/test_menu_input.png", kWidth, kHeight, page);
   EXPECT_EQ(closeAndWait(), 0) << m_program->errors();
   const std::string e = m_program->errors();
   EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open ./data/bank_stage1.xaf"), 1u) << e;

@@ -21,7 +21,25 @@ using namespace vrridetest;
 TEST_F(ProgramInProcess, TestModeRunsTheMenuAndItsExitEndsTheEngine) {
   auto scenario = [this] {
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
-    runProgram({"-t"}, "at 80 tap test\n", watcher, {kNoPixels});
+    // After the menu's look (frame 40), INPUT TEST opened and left (test
+    // with service held); the cursor put back on EXIT, whose test press ends
+    // the run.
+    bool inputTest = false, leftIt = false;
+    watcher.onFrame = [&](Watcher& w) {
+      if (g_pTestMenu == nullptr) return;
+      if (g_pTestMenu->m_iState == TestMenu::STATE_PAGE && g_pTestMenu->m_iCursor == TestMenu::ITEM_INPUT_TEST) {
+        inputTest = true;
+      } else if (inputTest && g_pTestMenu->m_iState == TestMenu::STATE_MENU && !leftIt) {
+        leftIt = true;
+        g_pTestMenu->m_iCursor = TestMenu::ITEM_EXIT;
+      }
+      (void)w;
+    };
+    runProgram({"-t"},
+               "at 50 tap service1\nat 60 tap test\nat 80 press service1\nat 86 tap test\n"
+               "at 92 release service1\nat 120 tap test\n",
+               watcher, {kNoPixels});
+    expect(inputTest && leftIt, "the input test opened and left");
     expect(watcher.testMenuCurrent, "the test menu is the top loop");
     expect(watcher.request == CBORD_REQ_TEST, "request 19, not " + std::to_string(watcher.request));
     expect(has(watcher.texts, "GAME TEST MODE") && has(watcher.texts, "EXIT"), "the menu's texts");

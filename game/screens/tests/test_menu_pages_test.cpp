@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,42 @@ std::string euc(std::initializer_list<unsigned short> units) {
   EXPECT_GE(tesmir::CodeUtils::convertStrUCS2toSJIS(sjis, ucs.data(), sizeof sjis), 0);
   EXPECT_GE(tesmir::CodeUtils::convertStrSJIStoEUC(out, sjis, sizeof out), 0);
   return out;
+}
+
+// A frame's requests as lines "x y anchor colour text", the bytes outside
+// printable ASCII as \xHH.
+std::string listing(const std::vector<Text>& texts) {
+  std::string out;
+  char head[64];
+  for (const Text& t : texts) {
+    std::snprintf(head, sizeof head, "%d %d %d %08X ", t.x, t.y, t.anchor, t.colour);
+    out += head;
+    for (unsigned char c : t.text) {
+      if (c >= 0x20 && c < 0x7F && c != '\\') {
+        out += static_cast<char>(c);
+      } else {
+        std::snprintf(head, sizeof head, "\\x%02X", c);
+        out += head;
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+// Compares a listing with its golden file beside the tests; with
+// VR_UPDATE_GOLDEN set in the environment the file is written instead.
+void expectGolden(const std::string& name, const std::string& actual) {
+  const std::string path = std::string(VR_SCREENS_GOLDEN_DIR) + "/" + name;
+  if (std::getenv("VR_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.good()) << "no golden file " << path;
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(expected.str(), actual) << name;
 }
 
 class TestMenuPagesTest : public maintest::MainRig {
@@ -143,6 +183,44 @@ TEST_F(TestMenuPagesTest, TheScreenTextsAreTheEucJpFormsOfTheirCharacters) {
   EXPECT_EQ(std::string(TestMenu::kCursor), euc({0x2015, 0xFF1E}));
   EXPECT_EQ(std::string(TestMenu::kFullPlus), euc({0xFF0B}));
   EXPECT_EQ(std::string(TestMenu::kFullPercent), euc({0xFF05}));
+}
+
+// Each screen's requests at a chosen frame, against its golden listing.
+TEST_F(TestMenuPagesTest, EachScreenDrawsItsGoldenRequests) {
+  touchMarker();
+  startMenu();
+  steps(10);
+  expectGolden("test_menu_main.txt", listing(screen()));
+  amEmuJvsPanel panel = m_bus.panel(0);
+  panel.player[0][0] = 0x02;
+  panel.analog[0] = 0x8000;
+  panel.analog[3] = 0x4000;
+  m_bus.setPanel(0, panel);
+  m_sim.press(RIDE_SENSOR_BELT_1 | RIDE_SENSOR_FOOT_FRONT);
+  openPage(TestMenu::ITEM_INPUT_TEST);
+  steps(10);
+  expectGolden("test_menu_input.txt", listing(screen()));
+  m_sim.release(RIDE_SENSOR_BELT_1 | RIDE_SENSOR_FOOT_FRONT);
+  panel.player[0][0] = 0;
+  m_bus.setPanel(0, panel);
+  g_pTestMenu->m_iState = TestMenu::STATE_ENTER;
+  steps(2);
+  openPage(TestMenu::ITEM_OUTPUT_TEST);
+  g_pTestMenu->m_iPageCursor = 2;
+  pressTest();
+  g_pTestMenu->m_iPageCursor = TestMenu::kOutputBillboard;
+  pressTest();
+  expectGolden("test_menu_output.txt", listing(screen()));
+  g_pTestMenu->m_iPageCursor = TestMenu::kOutputRows;
+  pressTest();
+  openPage(TestMenu::ITEM_GAME_ASSIGNMENTS);
+  pressService();
+  pressService();
+  expectGolden("test_menu_assignments.txt", listing(screen()));
+  g_pTestMenu->m_iState = TestMenu::STATE_ENTER;
+  steps(2);
+  openPage(TestMenu::ITEM_CONTROL_BD_INFORMATION);
+  expectGolden("test_menu_board.txt", listing(screen()));
 }
 
 TEST_F(TestMenuPagesTest, APageSwitchesTheOutputsOffAndStartsOnItsFirstLine) {
