@@ -35,8 +35,8 @@ constexpr MenuItem kItems[TestMenu::ITEM_COUNT] = {
     {"RIDE TURN TEST", 210, 3, false},
     {"GUN CALIBRATION SETTING", 240, 5, false},
     {"CONTROL BD INFORMATION", 270, 0, true},
-    {"BOOKKEEPING", 300, 0, false},
-    {"BACKUP DATA CLEAR", 330, 1, false},
+    {"BOOKKEEPING", 300, 0, true},
+    {"BACKUP DATA CLEAR", 330, 1, true},
     {"EXIT", 420, 0, true},
 };
 
@@ -137,6 +137,12 @@ void TestMenu::exec() {
       case ITEM_CONTROL_BD_INFORMATION:
         execBoardInformation();
         break;
+      case ITEM_BOOKKEEPING:
+        execBookkeeping();
+        break;
+      case ITEM_BACKUP_DATA_CLEAR:
+        execBackupClear();
+        break;
       default:
         m_iState = STATE_ENTER;  // no page behind it
         break;
@@ -158,6 +164,7 @@ void TestMenu::enterPage() {
   m_iState = STATE_PAGE;
   setJvsAllOff();
   m_iPageCursor = item.firstPageCursor;
+  m_iPageStep = m_iPageCounter = 0;
 }
 
 void TestMenu::draw() {
@@ -178,6 +185,12 @@ void TestMenu::draw() {
       break;
     case ITEM_CONTROL_BD_INFORMATION:
       drawBoardInformation();
+      break;
+    case ITEM_BOOKKEEPING:
+      drawBookkeeping();
+      break;
+    case ITEM_BACKUP_DATA_CLEAR:
+      drawBackupClear();
       break;
     default:
       break;

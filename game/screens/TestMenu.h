@@ -7,9 +7,9 @@
 // 0x4; pressed means newly on this frame, held means on.
 //
 // Pages built: INPUT TEST, OUTPUT TEST, GAME ASSIGNMENTS and CONTROL BD
-// INFORMATION (TestMenuPages.cpp). The test button on an item whose page is
-// not built yet (ride turn test, gun calibration, bookkeeping, backup data
-// clear) leaves the menu where it is.
+// INFORMATION (TestMenuPages.cpp), BOOKKEEPING and BACKUP DATA CLEAR
+// (TestMenuBooks.cpp). The test button on an item whose page is not built
+// yet (ride turn test, gun calibration) leaves the menu where it is.
 //
 // Main thread only.
 #pragma once
@@ -82,6 +82,12 @@ class TestMenu : public mtrLoop {
   static void putTestButtonMoji();
   static void putTestAndServiceButtonMoji();
 
+  // Whole days, hours, minutes and seconds of a count of seconds (a
+  // negative count, from a damaged image, as 0).
+  static void getTimeInfo(int total, int& days, int& hours, int& minutes, int& seconds);
+  // The label of a bucket of the game-length histogram.
+  static void histogramLabel(int bucket, char* out, int size);
+
   int m_iState = STATE_ENTER;
   int m_iCursor = ITEM_EXIT;
   int m_iPageCursor = 0;
@@ -114,6 +120,11 @@ class TestMenu : public mtrLoop {
   void drawBoardInformation() const;
   void execAssignments();
   void drawAssignments() const;
+  // TestMenuBooks.cpp.
+  void execBookkeeping();
+  void drawBookkeeping() const;
+  void execBackupClear();
+  void drawBackupClear() const;
 };
 
 extern TestMenu* g_pTestMenu;

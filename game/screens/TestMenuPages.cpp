@@ -18,8 +18,8 @@ using testmenu::putf;
 
 namespace {
 
-constexpr u32 kWhite = TestMenu::kWhite;
-constexpr u32 kGrey = TestMenu::kGrey;
+using testmenu::kGrey;
+using testmenu::kWhite;
 
 constexpr const char* onOff(bool on) { return on ? "ON" : "OFF"; }
 

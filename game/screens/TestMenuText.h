@@ -17,6 +17,8 @@ namespace testmenu {
 // alignment codes.
 enum Anchor : s32 { kLeft = 0, kCentre = 1, kRight = 2, kPoint = 4 };
 
+constexpr u32 kWhite = 0xFFFFFFFFu;
+constexpr u32 kGrey = 0xFF808080u;  // an item the hardware cannot serve
 constexpr int kTitleY = 60;
 constexpr int kFooterSelectY = 660;
 constexpr int kFooterPressY = 690;

@@ -503,6 +503,99 @@ TEST_F(TestMenuPagesTest, TheStartLoadsTheFrontCalibrationIntoBothPlayers) {
   EXPECT_EQ(g_pPlayer2->adjYCentre, 111);
 }
 
+TEST_F(TestMenuPagesTest, BookkeepingShowsTheCountsTimesAndHistogramOfTheImage) {
+  startMenu();
+  VrbStatsImage& image = g_pBackup->stats();
+  image.bookkeeping[0] = 100000;
+  image.bookkeeping[1] = 99998;
+  image.bookkeeping[4] = 99999;
+  image.bookkeeping[7] = 12;
+  image.gameCount = 0;
+  image.stopCount = 3;
+  image.operatingTime = 2 * 86400 + 3 * 3600 + 4 * 60 + 5;
+  image.totalPlayTime = 3725;
+  image.longestPlayTime = 3725;
+  image.shortestPlayTime = 86400 + 61;
+  for (s32& c : image.gameTimeHistogram) c = 0;
+  openPage(TestMenu::ITEM_BOOKKEEPING);
+  struct Row {
+    int x, y;
+    const char* text;
+  };
+  auto expectRows = [&](std::initializer_list<Row> rows) {
+    for (const Row& r : rows) EXPECT_EQ(at(r.x, r.y), r.text) << r.x << "," << r.y;
+  };
+  expectRows({{20, 60, "BOOKKEEPING    1/3"}, {-520, 180, "1"}, {-520, 210, "99998"}, {-520, 240, "0"},
+              {-520, 360, "12"}, {520, 330, "SERVICE CREDITS"}, {0, 690, "PRESS TEST BUTTON TO NEXT"}});
+  pressTest();
+  expectRows({{20, 60, "BOOKKEEPING    2/3"}, {-360, 180, "0"}, {-360, 210, "3"},
+              {-360, 240, "2 D  03 H  04 M  05 S"}, {-360, 270, "0 D  01 H  02 M  05 S"},
+              {-360, 300, "0 M  00 S"}, {-360, 330, "62 M  05 S"}, {-360, 360, "1 M  01 S"}});
+  // The average divides only by a count of games above 0.
+  image.gameCount = 2;
+  expectRows({{-360, 300, "31 M  02 S"}});
+  image.gameCount = -4;
+  expectRows({{-360, 300, "0 M  00 S"}});
+  pressTest();
+  expectRows({{20, 60, "BOOKKEEPING    3/3"}, {0, 120, "GAME HISTOGRAM"}, {-380, 180, "00M 00S - 00M 29S"},
+              {-380, 210, "00M 30S - 00M 59S"}, {120, 510, "11M 30S - 11M 59S"}, {120, 570, "OVER   12M 00S"},
+              {-140, 180, "0 (0.0%)"}, {360, 570, "0 (0.0%)"}, {0, 690, "PRESS TEST BUTTON TO EXIT"}});
+  image.gameTimeHistogram[0] = 1;
+  image.gameTimeHistogram[24] = 3;
+  expectRows({{-140, 180, "1 (25.0%)"}, {360, 570, "3 (75.0%)"}, {360, 180, "0 (0.0%)"}});
+  // Damaged counts: their sum does not overflow, and a sum of 0 or below
+  // shows no share.
+  for (s32& c : image.gameTimeHistogram) c = 0x7FFFFFFF;
+  expectRows({{-140, 180, "2147483647 (4.0%)"}});
+  for (s32& c : image.gameTimeHistogram) c = -1;
+  expectRows({{-140, 180, "-1 (0.0%)"}});
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+}
+
+TEST_F(TestMenuPagesTest, BackupClearKeepsTheDailyRecordsUnlessBothGunButtonsAreHeld) {
+  startMenu();
+  for (bool bothGuns : {false, true}) {
+    VrbStatsImage& image = g_pBackup->stats();
+    image.gameCount = 5;
+    image.daily[0].onePlayerGames = 7;
+    image.rank1P[0].score = 1;
+    openPage(TestMenu::ITEM_BACKUP_DATA_CLEAR);
+    // It opens on NO, which returns untouched.
+    EXPECT_EQ(at(520, 150), TestMenu::kCursor);
+    pressTest();
+    ASSERT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+    EXPECT_EQ(image.gameCount, 5);
+    openPage(TestMenu::ITEM_BACKUP_DATA_CLEAR);
+    pressService();
+    EXPECT_EQ(at(520, 120), TestMenu::kCursor);
+    amEmuJvsPanel panel = m_bus.panel(0);
+    panel.player[0][1] = panel.player[1][1] = bothGuns ? 0x80 : 0x00;
+    m_bus.setPanel(0, panel);
+    steps(2);
+    pressTest();
+    EXPECT_EQ(image.gameCount, 0) << bothGuns;
+    EXPECT_EQ(image.daily[0].onePlayerGames, bothGuns ? 0 : 7) << bothGuns;
+    EXPECT_EQ(image.rank1P[0].score, 10000) << bothGuns;
+    EXPECT_EQ(image.rankStamp[1], 5);  // today's month
+    // "COMPLETED" blinks every 16 frames until the menu returns.
+    std::string shown;
+    int frames = 0;
+    while (g_pTestMenu->m_iState == TestMenu::STATE_PAGE && frames < 200) {
+      shown += at(0, 120) == "COMPLETED" ? '#' : '.';
+      step();
+      ++frames;
+    }
+    step();
+    EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+    EXPECT_NEAR(frames, 116, 3) << shown;
+    EXPECT_NE(shown.find("################................"), std::string::npos) << shown;
+    panel.player[0][1] = panel.player[1][1] = 0;
+    m_bus.setPanel(0, panel);
+    steps(2);
+  }
+}
+
 }  // namespace
 
 }  // namespace test_menu_pages_test
