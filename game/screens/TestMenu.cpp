@@ -23,21 +23,20 @@ constexpr int kTestModeGame = 7;
 struct MenuItem {
   const char* label;
   int y;
-  // The page cursor a page starts on (its EXIT line where it has one), and
-  // whether the page is built (an item without one stays on the menu).
+  // The page cursor a page starts on (its EXIT line where it has one; NO on
+  // the backup clear).
   int firstPageCursor;
-  bool built;
 };
 constexpr MenuItem kItems[TestMenu::ITEM_COUNT] = {
-    {"INPUT TEST", 120, 0, true},
-    {"OUTPUT TEST", 150, TestMenu::kOutputRows, true},
-    {"GAME ASSIGNMENTS", 180, TestMenu::kAssignmentRows, true},
-    {"RIDE TURN TEST", 210, 3, false},
-    {"GUN CALIBRATION SETTING", 240, 5, false},
-    {"CONTROL BD INFORMATION", 270, 0, true},
-    {"BOOKKEEPING", 300, 0, true},
-    {"BACKUP DATA CLEAR", 330, 1, true},
-    {"EXIT", 420, 0, true},
+    {"INPUT TEST", 120, 0},
+    {"OUTPUT TEST", 150, TestMenu::kOutputRows},
+    {"GAME ASSIGNMENTS", 180, TestMenu::kAssignmentRows},
+    {"RIDE TURN TEST", 210, 3},
+    {"GUN CALIBRATION SETTING", 240, 5},
+    {"CONTROL BD INFORMATION", 270, 0},
+    {"BOOKKEEPING", 300, 0},
+    {"BACKUP DATA CLEAR", 330, 1},
+    {"EXIT", 420, 0},
 };
 
 }  // namespace
@@ -113,6 +112,12 @@ void TestMenu::exec() {
     m_iBaseLine = kBaseLine;
     m_iCursorColumn = 24;
     m_iPageStep = m_iPageCounter = 0;
+  if (m_iCursor == ITEM_RIDE_TURN_TEST) {
+    startRideTurnTest();
+    m_iCursorLine = 7;  // EXIT
+  } else if (m_iCursor == ITEM_GUN_CALIBRATION) {
+    m_iCursorLine = 13;  // EXIT
+  }
     m_iState = STATE_MENU;
     setPlayerInputBuffer(false);
   }
@@ -137,6 +142,12 @@ void TestMenu::exec() {
       case ITEM_CONTROL_BD_INFORMATION:
         execBoardInformation();
         break;
+      case ITEM_RIDE_TURN_TEST:
+        execRideTurnTest();
+        break;
+      case ITEM_GUN_CALIBRATION:
+        execGunCalibration();
+        break;
       case ITEM_BOOKKEEPING:
         execBookkeeping();
         break;
@@ -144,7 +155,6 @@ void TestMenu::exec() {
         execBackupClear();
         break;
       default:
-        m_iState = STATE_ENTER;  // no page behind it
         break;
     }
   }
@@ -160,11 +170,16 @@ void TestMenu::enterPage() {
   if (m_iCursor == ITEM_RIDE_TURN_TEST && !m_bRideControl) return;
   if (m_iCursor == ITEM_CONTROL_BD_INFORMATION && !m_bBoardInformation) return;
   const MenuItem& item = kItems[m_iCursor];
-  if (!item.built) return;
   m_iState = STATE_PAGE;
   setJvsAllOff();
   m_iPageCursor = item.firstPageCursor;
   m_iPageStep = m_iPageCounter = 0;
+  if (m_iCursor == ITEM_RIDE_TURN_TEST) {
+    startRideTurnTest();
+    m_iCursorLine = 7;  // EXIT
+  } else if (m_iCursor == ITEM_GUN_CALIBRATION) {
+    m_iCursorLine = 13;  // EXIT
+  }
 }
 
 void TestMenu::draw() {
@@ -185,6 +200,12 @@ void TestMenu::draw() {
       break;
     case ITEM_CONTROL_BD_INFORMATION:
       drawBoardInformation();
+      break;
+    case ITEM_RIDE_TURN_TEST:
+      drawRideTurnTest();
+      break;
+    case ITEM_GUN_CALIBRATION:
+      drawGunCalibration();
       break;
     case ITEM_BOOKKEEPING:
       drawBookkeeping();

@@ -6,10 +6,10 @@
 // Buttons, JVS port 1: test is switch bit 0x1 or 0x2, service 0x40000000 or
 // 0x4; pressed means newly on this frame, held means on.
 //
-// Pages built: INPUT TEST, OUTPUT TEST, GAME ASSIGNMENTS and CONTROL BD
+// The pages: INPUT TEST, OUTPUT TEST, GAME ASSIGNMENTS and CONTROL BD
 // INFORMATION (TestMenuPages.cpp), BOOKKEEPING and BACKUP DATA CLEAR
-// (TestMenuBooks.cpp). The test button on an item whose page is not built
-// yet (ride turn test, gun calibration) leaves the menu where it is.
+// (TestMenuBooks.cpp), RIDE TURN TEST and GUN CALIBRATION SETTING
+// (TestMenuRide.cpp).
 //
 // Main thread only.
 #pragma once
@@ -104,6 +104,28 @@ class TestMenu : public mtrLoop {
   bool m_bBoardInformation = false;
   bool m_bBodyKind = false;  // never set
 
+  // RIDE TURN TEST: the seat position 0-5 and the turn under way (0 idle,
+  // 1 clockwise, 2 counterclockwise).
+  int m_iSeatPosition = 1;
+  int m_iTurnDirection = 0;
+  // GUN CALIBRATION SETTING (the page step is its step 0-5): the
+  // adjustment's sub-step and counter, the readings taken (upper left,
+  // lower right, centre) and the three words saved for a cancel.
+  int m_iCalibStep = 0;
+  int m_iCalibCounter = 0;
+  u16 m_uShotX[3] = {};
+  u16 m_uShotY[3] = {};
+  u32 m_uSavedWords[3] = {};
+
+  // The 48 bytes of the settings image's gun adjustment as twelve 32-bit
+  // words, four sets of three (player 1 front, player 2 front, player 1
+  // rear, player 2 rear): word k's low half is 16-bit word 2k, its high
+  // half 16-bit word 2k + 1, the view the players read.
+  static u32 getGunWord(const u16* halves, int word);
+  static void setGunWord(u16* halves, int word, u32 value);
+  // The first word of a player's set (0 or 1) at the front or the rear.
+  static int gunSetWord(int player, bool front) { return (front ? 0 : 6) + 3 * player; }
+
  private:
   void updateBoardFlags();
   void moveCursor();
@@ -125,6 +147,21 @@ class TestMenu : public mtrLoop {
   void drawBookkeeping() const;
   void execBackupClear();
   void drawBackupClear() const;
+  // TestMenuRide.cpp.
+  void startRideTurnTest();
+  void execRideTurnTest();
+  void drawRideTurnTest() const;
+  void execGunCalibration();
+  void drawGunCalibration() const;
+  // The board's state as the ride pages read it.
+  bool seatProblem() const;
+  bool rideHalted() const;
+  // Sends the seat to a position 0-5.
+  void sendSeat(int position);
+  void execGunMenu();
+  void execGunTurn();
+  void execGunAdjustment(int player);
+  void drawGunAdjustment(int player) const;
 };
 
 extern TestMenu* g_pTestMenu;
