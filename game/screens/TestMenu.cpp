@@ -112,12 +112,6 @@ void TestMenu::exec() {
     m_iBaseLine = kBaseLine;
     m_iCursorColumn = 24;
     m_iPageStep = m_iPageCounter = 0;
-  if (m_iCursor == ITEM_RIDE_TURN_TEST) {
-    startRideTurnTest();
-    m_iCursorLine = 7;  // EXIT
-  } else if (m_iCursor == ITEM_GUN_CALIBRATION) {
-    m_iCursorLine = 13;  // EXIT
-  }
     m_iState = STATE_MENU;
     setPlayerInputBuffer(false);
   }

@@ -22,6 +22,8 @@
 #include "game/shell/GameLoop.h"
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/System.h"
+#include "platform/arcade/input/Interface.h"
+#include "game/presentation/Shader.h"
 #include "platform/arcade/serial/vrb_ride_sim.h"
 
 namespace test_menu_pages_test {
@@ -86,6 +88,7 @@ class TestMenuPagesTest : public maintest::MainRig {
  protected:
   void SetUp() override {
     MainRig::SetUp();
+    if (!m_useSim) return;
     ASSERT_TRUE(m_sim.open());
     ASSERT_TRUE(m_sim.publish(1));
   }
@@ -105,7 +108,7 @@ class TestMenuPagesTest : public maintest::MainRig {
   void step() {
     frame();
     VRBCbord* b = g_pCbord;
-    if (b == nullptr || !b->m_bSendOk) return;
+    if (!m_useSim || b == nullptr || !b->m_bSendOk) return;
     ASSERT_EQ(m_sim.pumpFor(1, 2000), 1);
     pollfd entry{b->m_pSci->descriptor(), POLLIN, 0};
     ASSERT_EQ(::poll(&entry, 1, 2000), 1);
@@ -177,6 +180,44 @@ class TestMenuPagesTest : public maintest::MainRig {
   // 12-byte header.
   static constexpr u32 kEepromSettings = 4096 + 12;
   vrbRideBoardSim m_sim;
+  // Without the simulated board the link stays closed: the board object
+  // takes its status fields, which the test writes, as each frame's packet.
+  bool m_useSim = true;
+};
+
+// The seat pages against a board whose status the test writes: its status
+// byte (19, not the halt 26 the simulated board answers in test mode), its
+// position byte and its sensors.
+class TestMenuRideTest : public TestMenuPagesTest {
+ protected:
+  void SetUp() override {
+    m_useSim = false;
+    TestMenuPagesTest::SetUp();
+  }
+  void startRide(int item) {
+    touchMarker();
+    startMenu();
+    ASSERT_TRUE(g_pTestMenu->m_bRideControl);
+    setBoard(CBORD_REQ_TEST, 3, 0);
+    openPage(item);
+  }
+  void setBoard(u8 status, u8 position, u32 sensors) {
+    vrbRideStatus& s = board().m_status;
+    s.status = status;
+    s.position = position;
+    s.sensor[0] = static_cast<u8>(sensors);
+    s.sensor[1] = static_cast<u8>(sensors >> 8);
+    s.sensor[2] = static_cast<u8>(sensors >> 16);
+  }
+  // The seat code the board object sends.
+  u8 seatSent() { return board().m_command.seat; }
+  // The operator key that ends a seat wait, pressed for one step of the
+  // menu.
+  void turnKey() {
+    _sInterface::getPortInfo(1)->trigger = 0x4000;
+    g_pTestMenu->exec();
+    _sInterface::getPortInfo(1)->trigger = 0;
+  }
 };
 
 TEST_F(TestMenuPagesTest, TheScreenTextsAreTheEucJpFormsOfTheirCharacters) {
@@ -594,6 +635,290 @@ TEST_F(TestMenuPagesTest, BackupClearKeepsTheDailyRecordsUnlessBothGunButtonsAre
     m_bus.setPanel(0, panel);
     steps(2);
   }
+}
+
+TEST_F(TestMenuPagesTest, TheEucJpArrowsOfThePromptsAndTheGunWordsBothViews) {
+  EXPECT_EQ(std::string("\xA2\xAB\xA2\xAA\xA2\xAC"), euc({0x2190, 0x2192, 0x2191}));
+  // Player 1's rear set is words 6 to 8: word 7's high half is 16-bit word 15.
+  u16 halves[VrbSettingsImage::kGunWords] = {};
+  halves[15] = 0xBEEF;
+  halves[14] = 0x1234;
+  EXPECT_EQ(TestMenu::gunSetWord(0, false), 6);
+  EXPECT_EQ(TestMenu::gunSetWord(1, true), 3);
+  EXPECT_EQ(TestMenu::getGunWord(halves, 7), 0xBEEF1234u);
+  TestMenu::setGunWord(halves, 11, 0xCAFE0001u);
+  EXPECT_EQ(halves[22], 0x0001);
+  EXPECT_EQ(halves[23], 0xCAFE);
+}
+
+TEST_F(TestMenuRideTest, TheRideTurnTestStepsTheSeatAndWaitsForEachPosition) {
+  startRide(TestMenu::ITEM_RIDE_TURN_TEST);
+  EXPECT_EQ(g_pTestMenu->m_iPageCursor, 3);
+  EXPECT_EQ(g_pTestMenu->m_iSeatPosition, 1);
+  EXPECT_EQ(at(480, 210), TestMenu::kCursor);
+  if (g_pShader != nullptr) {
+    EXPECT_TRUE(g_pShader->m_bFlipDraw);
+  }
+  pressService();
+  EXPECT_EQ(g_pTestMenu->m_iCursorLine, 4);
+  // Clockwise to position 5, each step waiting for its position byte.
+  std::vector<int> sent;
+  for (int p = 2; p <= 5; ++p) {
+    pressTest();
+    sent.push_back(seatSent());
+    EXPECT_EQ(g_pTestMenu->m_iTurnDirection, 1);
+    EXPECT_EQ(at(940, 120), "ON");
+    steps(3);
+    EXPECT_EQ(g_pTestMenu->m_iTurnDirection, 1) << "still turning";
+    setBoard(CBORD_REQ_TEST, static_cast<u8>(2 * p + 1), 0);
+    steps(2);
+    EXPECT_EQ(g_pTestMenu->m_iTurnDirection, 0) << p;
+  }
+  EXPECT_EQ(sent, std::vector<int>({0x31, 0x41, 0x51, 0x61}));
+  EXPECT_EQ(colourOf("CLOCKWISE"), TestMenu::kGrey);
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iSeatPosition, 5);
+  EXPECT_EQ(g_pTestMenu->m_iTurnDirection, 0);
+  // Counterclockwise down to 0.
+  pressService();
+  sent.clear();
+  for (int p = 4; p >= 0; --p) {
+    pressTest();
+    sent.push_back(seatSent());
+    setBoard(CBORD_REQ_TEST, static_cast<u8>(2 * p + 1), 0);
+    steps(2);
+  }
+  EXPECT_EQ(sent, std::vector<int>({0x51, 0x41, 0x31, 0x21, 0x11}));
+  EXPECT_EQ(g_pTestMenu->m_iSeatPosition, 0);
+  EXPECT_EQ(colourOf("COUNTERCLOCKWISE"), TestMenu::kGrey);
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iSeatPosition, 0);
+  // The triggers: player 2's clockwise, player 1's counterclockwise.
+  amEmuJvsPanel panel = m_bus.panel(0);
+  panel.player[1][0] = 0x02;
+  m_bus.setPanel(0, panel);
+  steps(2);
+  EXPECT_EQ(g_pTestMenu->m_iSeatPosition, 1);
+  EXPECT_EQ(seatSent(), 0x21);
+  panel.player[1][0] = 0;
+  m_bus.setPanel(0, panel);
+  setBoard(CBORD_REQ_TEST, 3, 0);
+  steps(3);
+  panel.player[0][0] = 0x02;
+  m_bus.setPanel(0, panel);
+  steps(2);
+  EXPECT_EQ(g_pTestMenu->m_iSeatPosition, 0);
+  panel.player[0][0] = 0;
+  m_bus.setPanel(0, panel);
+  // A board that never reports: the operator key ends the wait.
+  steps(5);
+  EXPECT_EQ(g_pTestMenu->m_iTurnDirection, 2);
+  turnKey();
+  EXPECT_EQ(g_pTestMenu->m_iTurnDirection, 0);
+  // EXIT is refused away from position 1 with ride control.
+  g_pTestMenu->m_iPageCursor = 3;
+  g_pTestMenu->m_iSeatPosition = 3;
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_PAGE);
+  EXPECT_EQ(colourOf("EXIT"), TestMenu::kGrey);
+  g_pTestMenu->m_iSeatPosition = 1;
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+  if (g_pShader != nullptr) {
+    EXPECT_FALSE(g_pShader->m_bFlipDraw);
+  }
+}
+
+TEST_F(TestMenuRideTest, SeatProblemsAndAHaltedRideStopTheTurns) {
+  startRide(TestMenu::ITEM_RIDE_TURN_TEST);
+  g_pTestMenu->m_iPageCursor = 1;
+  for (u32 problem : {u32{RIDE_SENSOR_FOOT_LEFT}, u32{RIDE_SENSOR_ARMREST}, u32{RIDE_SENSOR_BELT_2}}) {
+    setBoard(CBORD_REQ_TEST, 3, problem);
+    steps(2);
+    pressTest();
+    EXPECT_EQ(g_pTestMenu->m_iSeatPosition, 1) << problem;
+    EXPECT_EQ(seatSent(), 0) << problem;
+    EXPECT_EQ(at(940, 120), "RIDE STOP") << problem;
+    EXPECT_EQ(at(940, 150), "RIDE STOP") << problem;
+  }
+  // Halted: the turn is sent and ends at once.
+  setBoard(CBORD_REQ_TEST_STOPPED, 3, 0);
+  steps(2);
+  EXPECT_EQ(at(940, 120), "RIDE STOPPED");
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iSeatPosition, 2);
+  EXPECT_EQ(g_pTestMenu->m_iTurnDirection, 0);
+  // And EXIT is open anywhere.
+  EXPECT_EQ(colourOf("EXIT"), TestMenu::kWhite);
+  // The sensor rows.
+  struct Row {
+    int y;
+    u32 bit;
+  };
+  for (const Row& r : {Row{300, 1u << 14}, Row{330, 1u << 16}, Row{360, 1u << 19}, Row{390, 1u << 18},
+                       Row{420, 1u << 20}}) {
+    setBoard(CBORD_REQ_TEST_STOPPED, 3, r.bit);
+    steps(2);
+    std::string row;
+    for (int y : {300, 330, 360, 390, 420}) row += at(940, y) + " ";
+    std::string want;
+    for (int y : {300, 330, 360, 390, 420}) want += std::string(y == r.y ? "ON" : "OFF") + " ";
+    EXPECT_EQ(row, want) << r.y;
+  }
+}
+
+TEST_F(TestMenuRideTest, TheCalibrationTurnsBetweenFrontAndRear) {
+  startRide(TestMenu::ITEM_GUN_CALIBRATION);
+  EXPECT_EQ(g_pTestMenu->m_iPageCursor, 5);
+  EXPECT_EQ(at(480, 390), TestMenu::kCursor);
+  g_pTestMenu->m_iPageCursor = 4;
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iPageStep, 4);
+  EXPECT_EQ(seatSent(), 0x51);
+  EXPECT_EQ(at(940, 240), "ON");
+  steps(3);
+  EXPECT_EQ(g_pTestMenu->m_iPageStep, 4);
+  setBoard(CBORD_REQ_TEST, 9, 0);
+  steps(2);
+  EXPECT_EQ(g_pTestMenu->m_iPageStep, 0);
+  EXPECT_FALSE(board().m_bFront);
+  if (g_pShader != nullptr) {
+    EXPECT_EQ(g_pShader->m_fFrameOffsetTarget, 1.0f);
+  }
+  EXPECT_EQ(at(540, 240), "TURN TO FRONT POSITION");
+  // EXIT only at the front.
+  g_pTestMenu->m_iPageCursor = 5;
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_PAGE);
+  EXPECT_EQ(colourOf("EXIT"), TestMenu::kGrey);
+  g_pTestMenu->m_iPageCursor = 4;
+  pressTest();
+  EXPECT_EQ(seatSent(), 0x21);
+  setBoard(CBORD_REQ_TEST, 3, 0);
+  steps(2);
+  EXPECT_TRUE(board().m_bFront);
+  if (g_pShader != nullptr) {
+    EXPECT_EQ(g_pShader->m_fFrameOffsetTarget, 0.0f);
+  }
+  g_pTestMenu->m_iPageCursor = 5;
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU);
+}
+
+TEST_F(TestMenuRideTest, WithoutRideControlTheCalibrationMenuSkipsTheTurnAtTheFront) {
+  startMenu();
+  ASSERT_FALSE(g_pTestMenu->m_bRideControl);
+  openPage(TestMenu::ITEM_GUN_CALIBRATION);
+  std::vector<int> visited;
+  for (int i = 0; i < 4; ++i) {
+    pressService();
+    visited.push_back(g_pTestMenu->m_iPageCursor);
+  }
+  EXPECT_EQ(visited, std::vector<int>({1, 2, 3, 5}));
+  g_pTestMenu->m_iPageCursor = 4;
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iPageStep, 0) << "refused at the front";
+  EXPECT_EQ(colourOf("TURN TO REAR POSITION"), TestMenu::kGrey);
+}
+
+TEST_F(TestMenuRideTest, TheAdjustmentExtrapolatesClampsStoresAndCancels) {
+  startRide(TestMenu::ITEM_GUN_CALIBRATION);
+  const u16* halves = g_pBackup->getEEPROM_gun_adjust();
+  struct Case {
+    int player;
+    bool rear;
+    u16 ulX;  // upper-left x reading
+    u16 expectUlX;
+    bool memorize;
+  };
+  for (const Case& c : {Case{0, false, 100, 0, true}, Case{1, false, 500, 375, false}, Case{0, true, 500, 375, true},
+                        Case{1, true, 100, 0, true}}) {
+    if (c.rear != !board().m_bFront) {
+      g_pTestMenu->m_iPageCursor = 4;
+      pressTest();
+      setBoard(CBORD_REQ_TEST, c.rear ? 9 : 3, 0);
+      steps(2);
+      ASSERT_EQ(board().m_bFront, !c.rear);
+    }
+    const int first = TestMenu::gunSetWord(c.player, !c.rear);
+    u32 before[3];
+    for (int i = 0; i < 3; ++i) before[i] = TestMenu::getGunWord(halves, first + i);
+    g_pTestMenu->m_iPageCursor = 2 + c.player;
+    pressTest();
+    ASSERT_EQ(g_pTestMenu->m_iPageStep, 2 + c.player);
+    const std::string who = c.player == 0 ? "1" : "2";
+    EXPECT_EQ(at(0, 60), "PLAYER" + who + " GUN ADJUSTMENT");
+    EXPECT_EQ(at(-80, 120), "\xA2\xABPLEASE SHOOT GRID WITH PLAYER" + who + " GUN");
+    // Three shots: upper left, lower right (beyond the range), centre.
+    const u16 shots[3][2] = {{c.ulX, 200}, {60000, 65000}, {1000, 1000}};
+    for (int k = 0; k < 3; ++k) {
+      amEmuJvsPanel panel = m_bus.panel(0);
+      panel.analog[2 * c.player] = shots[k][0];
+      panel.analog[2 * c.player + 1] = shots[k][1];
+      panel.player[c.player][0] = 0x02;
+      m_bus.setPanel(0, panel);
+      steps(2);
+      panel.player[c.player][0] = 0;
+      m_bus.setPanel(0, panel);
+      steps(2);
+    }
+    EXPECT_EQ(at(0, 420), "NOW CALCULATIONG");
+    steps(100);
+    EXPECT_EQ(g_pTestMenu->m_iCalibStep, 4);
+    EXPECT_EQ(at(0, 90), "PLAYER" + who + " GUN MARK CHECKING");
+    EXPECT_EQ(TestMenu::getGunWord(halves, first), c.expectUlX | 65535u << 16) << c.player << c.rear;
+    EXPECT_EQ(TestMenu::getGunWord(halves, first + 1), 0u | 65535u << 16);
+    EXPECT_EQ(TestMenu::getGunWord(halves, first + 2), 1000u | 1000u << 16);
+    acpPlayer* pl = c.player == 0 ? g_pPlayer1 : g_pPlayer2;
+    EXPECT_EQ(pl->adjXCentre, 1000);
+    amEmuEeprom::instance().clearLog();
+    if (c.memorize) {
+      pressTest();
+      EXPECT_GT(eepromWrites(), 0);
+      const std::vector<u8> stored = eepromSettings();
+      EXPECT_EQ(stored[6 + 4 * (first + 2)] | stored[7 + 4 * (first + 2)] << 8, 1000);
+      EXPECT_EQ(at(0, 420), "COMPLETED");
+      steps(95);
+      EXPECT_EQ(g_pTestMenu->m_iPageStep, 0);
+    } else {
+      pressService();
+      EXPECT_EQ(g_pTestMenu->m_iPageStep, 0);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(TestMenu::getGunWord(halves, first + i), before[i]) << i;
+      EXPECT_EQ(eepromWrites(), 0);
+    }
+  }
+}
+
+TEST_F(TestMenuRideTest, TheMarkCheckShowsBothSightsAndTheOffScreenLines) {
+  startRide(TestMenu::ITEM_GUN_CALIBRATION);
+  g_pTestMenu->m_iPageCursor = 1;
+  pressTest();
+  ASSERT_EQ(g_pTestMenu->m_iPageStep, 1);
+  g_pPlayer1->gunX = 0.5f;
+  g_pPlayer1->gunY = 0.5f;
+  g_pPlayer2->gunX = -1.0f;
+  g_pPlayer2->gunY = -0.25f;
+  g_pPlayer1->offScreen = 0;
+  g_pPlayer2->offScreen = 1;
+  g_pVRBFont->exec();
+  g_pTestMenu->draw();
+  std::vector<Text> texts;
+  for (int i = 0; i < g_pVRBFont->getEntryNum(); ++i) {
+    vrbFont::Entry& e = g_pVRBFont->getEntry(i);
+    texts.push_back({e.text, e.x, e.y, e.colorTable[0][0], e.box.slAlign});
+    if (std::string(e.text) == TestMenu::kFullPlus) {
+      EXPECT_EQ(e.scaleX, 4.0f);
+    }
+  }
+  g_pVRBFont->exec();
+  const std::string plus = TestMenu::kFullPlus;
+  EXPECT_EQ(listing(texts), "0 60 1 FFFFFFFF GUN MARK CHECK\n"
+                            "256 -192 4 FF4040FF \\xA1\\xDC\n"
+                            "-512 96 4 FFFF4040 \\xA1\\xDC\n"
+                            "240 120 1 FFFFFFFF +OUT OF SCREEN P2+\n"
+                            "0 690 1 FFFFFFFF PRESS TEST BUTTON TO EXIT\n");
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iPageStep, 0);
 }
 
 }  // namespace
