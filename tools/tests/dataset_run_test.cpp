@@ -138,8 +138,16 @@ std::unique_ptr<vrtest::XvfbServer> DataSetRun::s_server;
 TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsReportedAsMissing) {
   fs::resize_file(m_dir.file("work/data/bank_stage1.xaf"), 100);
   // Late in the run the service button moves the cursor to INPUT TEST and
-  // the test button opens the page.
-  launch({"-t"}, "at 600 tap service1\nat 630 tap test\n");
+  // the test button opens the page; test with service held leaves it. Three
+  // service presses reach RIDE TURN TEST (the seat control is on), its EXIT
+  // returns, two more (the control board page is grey: no information from
+  // the board yet) reach BOOKKEEPING, whose test presses go to its page 3.
+  launch({"-t"},
+         "at 600 tap service1\nat 630 tap test\n"
+         "at 900 press service1\nat 906 tap test\nat 912 release service1\n"
+         "at 930 tap service1\nat 950 tap service1\nat 970 tap service1\nat 990 tap test\n"
+         "at 1300 tap test\nat 1320 tap service1\nat 1340 tap service1\n"
+         "at 1360 tap test\nat 1380 tap test\nat 1400 tap test\n");
   if (HasFatalFailure()) return;
   // The menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR"), the text screen
   // centred on the window, and a cell to their right where nothing is
@@ -156,6 +164,16 @@ TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsRepo
   const std::vector<uint8_t> page = grabUntil([&](const auto& p) { return inked(p, inputRows) > 100; }, 240);
   EXPECT_GT(inked(page, inputRows), 100) << m_program->errors();
   vrtest::writePng(std::string(VR_PICTURE_DIR) + "/test_menu_input.png", kWidth, kHeight, page);
+  // RIDE TURN TEST's sensor values, then the histogram's right-hand values
+  // on BOOKKEEPING's page 3: cells the menu and the input test leave empty.
+  const Rect rideValues{1270, 295, 1400, 445}, histogramValues{1380, 295, 1450, 515};
+  const std::vector<uint8_t> ride = grabUntil([&](const auto& p) { return inked(p, rideValues) > 50; }, 240);
+  EXPECT_GT(inked(ride, rideValues), 50) << m_program->errors();
+  vrtest::writePng(std::string(VR_PICTURE_DIR) + "/test_menu_ride.png", kWidth, kHeight, ride);
+  const std::vector<uint8_t> books =
+      grabUntil([&](const auto& p) { return inked(p, histogramValues) > 50; }, 240);
+  EXPECT_GT(inked(books, histogramValues), 50) << m_program->errors();
+  vrtest::writePng(std::string(VR_PICTURE_DIR) + "/test_menu_bookkeeping.png", kWidth, kHeight, books);
   EXPECT_EQ(closeAndWait(), 0) << m_program->errors();
   const std::string e = m_program->errors();
   EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open ./data/bank_stage1.xaf"), 1u) << e;

@@ -29,6 +29,7 @@
 #include "game/shell/Loop.h"
 #include "game/shell/ProgramCabinet.h"
 #include "platform/arcade/game/System.h"
+#include "platform/arcade/input/Interface.h"
 #include "platform/arcade/input/InterfaceJvs.h"
 #include "platform/arcade/lib/am_backend.h"
 #include "platform/arcade/lib/am_hardware.h"
@@ -216,6 +217,13 @@ class DesktopCabinet final : public vrbProgramCabinet {
   void frame() override {
     if (m_cabinet == nullptr) return;
     vrpanel::panelFrame(m_panel.get(), m_attendant.get(), *m_cabinet, m_frame++);
+    // The operator key that ends a seat-turn wait lives in the general input
+    // layer's keyboard record, which the program's own keyboard back-end
+    // leaves alone: written while the key is held and in the frame it lets
+    // go, so that the record's press and release words follow it.
+    const u32 word = m_cabinet->inputWord();
+    if (word != 0 || m_inputWord != 0) _sInterface::createButton(_sInterface::getDevInfo(0), word);
+    m_inputWord = word;
     if (m_attendant != nullptr && m_attendant->pressedStart()) m_stateLines.attendantPressedStart();
     m_stateLines.frame();
   }
@@ -245,6 +253,7 @@ class DesktopCabinet final : public vrbProgramCabinet {
   std::unique_ptr<vrpanel::Attendant> m_attendant;
   GameStateLines m_stateLines;
   u32 m_frame = 0;
+  u32 m_inputWord = 0;
 };
 
 DesktopCabinet g_desktopCabinet;

@@ -59,6 +59,10 @@ void Cabinet::apply(const PanelInput& input) {
   moveGuns(input);
   applyJvs(input, pressed);
   applyRide(input, pressed);
+  m_inputWord = 0;
+  for (const SignalInfo& s : kSignals) {
+    if (s.kind == SignalKind::InputWord && input.isDown(s.signal)) m_inputWord |= s.bits;
+  }
   if (m_pushSwitches != nullptr) {
     u8 bits = 0;
     for (const SignalInfo& s : kSignals) {

@@ -58,6 +58,10 @@ class Cabinet {
   f32 gunY(int player) const { return m_gun[player][1]; }
   // The analog value of a gun position.
   u16 analogOf(f32 fraction) const;
+  // The general input layer's port-1 bits the held signals ask for (the
+  // operator key that ends a seat-turn wait): the program writes them into
+  // that layer, which this library does not reach.
+  u32 inputWord() const { return m_inputWord; }
 
  private:
   void applyJvs(const PanelInput& input, const SignalSet& pressed);
@@ -74,6 +78,7 @@ class Cabinet {
   u32 m_riders = 0;
   u32 m_rideApplied = 0;  // board bits this cabinet holds down
   u8 m_pushApplied = 0;
+  u32 m_inputWord = 0;
   vrbRideMotion m_motion = RIDE_MOTION_NORMAL;
   f32 m_gun[2][2] = {{0.5f, 0.5f}, {0.5f, 0.5f}};
 };

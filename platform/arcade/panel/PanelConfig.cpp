@@ -38,6 +38,7 @@ constexpr Binding kDefaultBindings[] = {
     {InputKind::Key, XK_a, Signal::Armrest},
     {InputKind::Key, XK_k, Signal::Foot},
     {InputKind::Key, XK_m, Signal::Motion},
+    {InputKind::Key, XK_Prior, Signal::TurnEnd},
 };
 
 void bind(PanelConfig* config, InputKind kind, u32 code, bool none, Signal signal) {

@@ -22,6 +22,7 @@
 //   I, R, G            ride INITIALIZE, RESET, game stop (held)
 //   B, A, K            belts, armrest, foot sensor (each press turns over)
 //   M                  motion select: normal, mild, stop, normal
+//   Page Up            the operator key that ends a seat-turn wait (held)
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
 // The cabinet signals a panel drives, as one list: the players' switches on
 // the JVS node, the coin chutes, the test and push switches, the operator's
 // switches and the riders' sensors on the ride control board, the motion
-// select switch and the keys that move a gun's sight.
+// select switch, the keys that move a gun's sight, and the operator key that
+// ends a seat-turn wait of the test menu (a bit of the general input layer).
 //
 // A signal is "down" or "up" in each frame; what a down signal does depends
 // on its kind (see SignalKind). Names are what configuration files and
@@ -26,6 +27,7 @@ enum class SignalKind : u8 {
   MotionStep,  // each press steps the motion select: normal, mild, stop, normal
   Sight,       // held: moves player `player`'s sight along axis `index` (0 x, 1 y),
                // towards the low end when `bits` is 0, the high end when 1
+  InputWord,   // held: bits `bits` of the general input layer's port-1 word
 };
 
 // X(enumerator, name, kind, player, index, bits)
@@ -58,7 +60,8 @@ enum class SignalKind : u8 {
   X(Left2, "left2", Sight, 1, 0, 0)                                               \
   X(Right2, "right2", Sight, 1, 0, 1)                                             \
   X(Up2, "up2", Sight, 1, 1, 0)                                                   \
-  X(Down2, "down2", Sight, 1, 1, 1)
+  X(Down2, "down2", Sight, 1, 1, 1)                                               \
+  X(TurnEnd, "turn-end", InputWord, 0, 0, 0x4000)
 
 enum class Signal : u8 {
 #define VR_PANEL_SIGNAL_ENUM(e, name, kind, player, index, bits) e,

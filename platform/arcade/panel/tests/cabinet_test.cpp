@@ -150,6 +150,16 @@ TEST_F(CabinetTest, PushSwitchFollowsItsSignal) {
   EXPECT_EQ(hw.reg(level) & pin, pin);
 }
 
+TEST(CabinetWithoutParts, TheTurnEndKeyAsksForItsInputLayerBitWhileHeld) {
+  Cabinet bare(nullptr, 0, nullptr, nullptr);
+  PanelInput input{};
+  input.set(Signal::TurnEnd);
+  bare.apply(input);
+  EXPECT_EQ(bare.inputWord(), 0x4000u);
+  bare.apply(PanelInput{});
+  EXPECT_EQ(bare.inputWord(), 0u);
+}
+
 TEST(CabinetWithoutParts, NothingAttachedIsNoFault) {
   Cabinet bare(nullptr, 0, nullptr, nullptr);
   PanelInput input{};

@@ -43,6 +43,7 @@ TEST(PanelConfigFile, DefaultsFollowTheCabinetKeyTable) {
       {InputKind::Key, XK_6, Signal::Coin2},      {InputKind::Key, XK_9, Signal::Service1},
       {InputKind::Key, XK_F2, Signal::Test},      {InputKind::Key, XK_F3, Signal::Push1},
       {InputKind::Key, XK_g, Signal::GameStop},   {InputKind::Key, XK_m, Signal::Motion},
+      {InputKind::Key, XK_Prior, Signal::TurnEnd},
   };
   for (const Case& k : cases) {
     const Binding* b = c.find(k.kind, k.code);
