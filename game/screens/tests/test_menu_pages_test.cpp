@@ -262,6 +262,24 @@ TEST_F(TestMenuPagesTest, EachScreenDrawsItsGoldenRequests) {
   steps(2);
   openPage(TestMenu::ITEM_CONTROL_BD_INFORMATION);
   expectGolden("test_menu_board.txt", listing(screen()));
+  pressTest();
+  // The seat pages with the simulated board, which answers the test mode's
+  // request with the halt status.
+  openPage(TestMenu::ITEM_RIDE_TURN_TEST);
+  expectGolden("test_menu_ride.txt", listing(screen()));
+  pressTest();
+  openPage(TestMenu::ITEM_GUN_CALIBRATION);
+  expectGolden("test_menu_gun.txt", listing(screen()));
+  pressTest();
+  g_pBackup->stats().gameTimeHistogram[3] = 2;
+  g_pBackup->stats().gameTimeHistogram[20] = 6;
+  openPage(TestMenu::ITEM_BOOKKEEPING);
+  pressTest();
+  pressTest();
+  expectGolden("test_menu_bookkeeping3.txt", listing(screen()));
+  pressTest();
+  openPage(TestMenu::ITEM_BACKUP_DATA_CLEAR);
+  expectGolden("test_menu_clear.txt", listing(screen()));
 }
 
 TEST_F(TestMenuPagesTest, APageSwitchesTheOutputsOffAndStartsOnItsFirstLine) {
