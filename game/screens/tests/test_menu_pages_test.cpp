@@ -511,6 +511,14 @@ TEST_F(TestMenuPagesTest, GameAssignmentsStepTheSettingsAndExitStoresThemOnce) {
   amEmuEeprom::instance().clearLog();
   steps(10);
   EXPECT_EQ(eepromWrites(), 0);
+  // A restart reads them back.
+  stop();
+  resetGlobals();
+  start(true, 0);
+  steps(2);
+  EXPECT_EQ(g_pBackup->getEEPROM_difficulty(), 1);
+  EXPECT_EQ(g_pBackup->getEEPROM_add_life(), 3);
+  EXPECT_FALSE(g_pBackup->getEEPROM_advertise_sound());
 }
 
 TEST_F(TestMenuPagesTest, ThemeThreeIsChristmasInRegionOne) {
