@@ -915,6 +915,25 @@ TEST_F(TestMenuRideTest, TheAdjustmentExtrapolatesClampsStoresAndCancels) {
   }
 }
 
+TEST_F(TestMenuRideTest, TheAdjustmentPromptBlinksAndTheTestButtonCancels) {
+  startRide(TestMenu::ITEM_GUN_CALIBRATION);
+  g_pTestMenu->m_iPageCursor = 3;
+  pressTest();
+  ASSERT_EQ(g_pTestMenu->m_iPageStep, 3);
+  EXPECT_EQ(at(384, 284), "") << "the lower right's target comes later";
+  std::string shown;
+  for (int i = 0; i < 180; ++i) {
+    const int counter = g_pTestMenu->m_iCalibCounter;
+    const bool prompt = at(-80, 120) == "\xA2\xABPLEASE SHOOT GRID WITH PLAYER2 GUN";
+    EXPECT_EQ(prompt, counter % 90 <= 59) << counter;
+    shown += prompt ? '#' : '.';
+    step();
+  }
+  EXPECT_EQ(at(-384, -284), TestMenu::kFullPlus);
+  pressTest();
+  EXPECT_EQ(g_pTestMenu->m_iPageStep, 0);
+}
+
 TEST_F(TestMenuRideTest, TheMarkCheckShowsBothSightsAndTheOffScreenLines) {
   startRide(TestMenu::ITEM_GUN_CALIBRATION);
   g_pTestMenu->m_iPageCursor = 1;
