@@ -140,14 +140,14 @@ TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsRepo
   // Late in the run the service button moves the cursor to INPUT TEST and
   // the test button opens the page; test with service held leaves it. Three
   // service presses reach RIDE TURN TEST (the seat control is on), its EXIT
-  // returns, two more (the control board page is grey: no information from
-  // the board yet) reach BOOKKEEPING, whose test presses go to its page 3.
+  // returns, three more (past CONTROL BD INFORMATION, open by then) reach
+  // BOOKKEEPING, whose test presses go to its page 3.
   launch({"-t"},
          "at 600 tap service1\nat 630 tap test\n"
          "at 900 press service1\nat 906 tap test\nat 912 release service1\n"
          "at 930 tap service1\nat 950 tap service1\nat 970 tap service1\nat 990 tap test\n"
-         "at 1300 tap test\nat 1320 tap service1\nat 1340 tap service1\n"
-         "at 1360 tap test\nat 1380 tap test\nat 1400 tap test\n");
+         "at 1300 tap test\nat 1320 tap service1\nat 1340 tap service1\nat 1360 tap service1\n"
+         "at 1380 tap test\nat 1400 tap test\nat 1420 tap test\n");
   if (HasFatalFailure()) return;
   // The menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR"), the text screen
   // centred on the window, and a cell to their right where nothing is
