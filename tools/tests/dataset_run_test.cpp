@@ -141,13 +141,23 @@ TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsRepo
   // the test button opens the page; test with service held leaves it. Three
   // service presses reach RIDE TURN TEST (the seat control is on), its EXIT
   // returns, three more (past CONTROL BD INFORMATION, open by then) reach
-  // BOOKKEEPING, whose test presses go to its page 3.
+  // BOOKKEEPING, whose test presses go to its page 3 and back; seven more
+  // reach GUN CALIBRATION SETTING, where PLAYER1 GUN ADJUSTMENT starts.
   launch({"-t"},
          "at 600 tap service1\nat 630 tap test\n"
          "at 900 press service1\nat 906 tap test\nat 912 release service1\n"
          "at 930 tap service1\nat 950 tap service1\nat 970 tap service1\nat 990 tap test\n"
          "at 1300 tap test\nat 1320 tap service1\nat 1340 tap service1\nat 1360 tap service1\n"
-         "at 1380 tap test\nat 1400 tap test\nat 1420 tap test\n");
+         "at 1380 tap test\nat 1400 tap test\nat 1420 tap test\n"
+         "at 1700 tap test\n"
+         "at 1720 tap service1\n"
+         "at 1740 tap service1\n"
+         "at 1760 tap service1\n"
+         "at 1780 tap service1\n"
+         "at 1800 tap service1\n"
+         "at 1820 tap service1\n"
+         "at 1840 tap service1\n"
+         "at 1880 tap test\nat 1900 tap service1\nat 1920 tap service1\nat 1940 tap test\n");
   if (HasFatalFailure()) return;
   // The menu's lines ("INPUT TEST" to "BACKUP DATA CLEAR"), the text screen
   // centred on the window, and a cell to their right where nothing is
@@ -174,6 +184,21 @@ TEST_F(DataSetRun, TestModeDrawsItsMenuWithTheGeneratedFontAndADamagedBankIsRepo
       grabUntil([&](const auto& p) { return inked(p, histogramValues) > 50; }, 240);
   EXPECT_GT(inked(books, histogramValues), 50) << m_program->errors();
   vrtest::writePng(std::string(VR_PICTURE_DIR) + "/test_menu_bookkeeping.png", kWidth, kHeight, books);
+  // The adjustment's first target, the green mark at the upper left.
+  const Rect target{600, 70, 680, 130};
+  auto green = [&](const std::vector<uint8_t>& p) {
+    int n = 0;
+    for (unsigned y = target.y0; y < target.y1; ++y) {
+      for (unsigned x = target.x0; x < target.x1; ++x) {
+        const uint8_t* a = &p[(static_cast<size_t>(y) * kWidth + x) * 4];
+        n += a[1] > 128 && a[0] < 128 && a[2] < 128;
+      }
+    }
+    return n;
+  };
+  const std::vector<uint8_t> adjust = grabUntil([&](const auto& p) { return green(p) > 20; }, 240);
+  EXPECT_GT(green(adjust), 20) << m_program->errors();
+  vrtest::writePng(std::string(VR_PICTURE_DIR) + "/test_menu_adjustment.png", kWidth, kHeight, adjust);
   EXPECT_EQ(closeAndWait(), 0) << m_program->errors();
   const std::string e = m_program->errors();
   EXPECT_EQ(vrtest::occurrences(e, "BANK:cannot open ./data/bank_stage1.xaf"), 1u) << e;
