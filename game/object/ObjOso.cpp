@@ -22,8 +22,6 @@ void oso(const char* name, int type, const ov::_sSerial::_sMatrix34& m) {
   g_pOsoManager->setOso(type, m);
 }
 
-constexpr float kThrownLife = 30.0f;
-
 // Where the thrown props start: the game camera's position, or the origin
 // without one.
 ov::_sSerial::_sMatrix34 throwMatrix() {
@@ -47,26 +45,6 @@ TObjOsoGasbombe* new_ObjOsoGasbombe_BossFrog(int ownerId) {
   }
   g_standInLog.add(made, "new_ObjOsoGasbombe_BossFrog(%d)", ownerId);
   return made;
-}
-
-void new_ObjOsoSphere_BossFrog(int ownerId) {
-  TObjSphere* made = nullptr;
-  if (TObjBase::canCreate("new_ObjOsoSphere_BossFrog")) {
-    made = new TObjSphere("oso_ny_fruit_a.efo", 1.0f, TObjSphere::SHADE_CASTER_RECEIVER);
-    made->m_Core.m_matWorld = throwMatrix();
-    made->m_fAliveTime = kThrownLife;
-  }
-  g_standInLog.add(made, "new_ObjOsoSphere_BossFrog(%d)", ownerId);
-}
-
-void new_ObjOsoUpright_BossFrog(int ownerId) {
-  TObjUpright* made = nullptr;
-  if (TObjBase::canCreate("new_ObjOsoUpright_BossFrog")) {
-    made = new TObjUpright("ny_bottlecase_a.efo", 1.5f);
-    made->m_Core.m_matWorld = throwMatrix();
-    made->m_fAliveTime = kThrownLife;
-  }
-  g_standInLog.add(made, "new_ObjOsoUpright_BossFrog(%d)", ownerId);
 }
 
 TObjOsoMushroom::TObjOsoMushroom(const char* model) {
@@ -106,15 +84,6 @@ TObjOsoMushroom* new_ObjOsoMushroom(ov::_sSerial::_sMatrix34* matrix, int ownerI
     g_standInLog.add(made, "new_ObjOsoMushroom(null, %d)", ownerId);
   }
   return made;
-}
-
-void new_ObjOsoSphere_BossFrogGun(int ownerId) {
-  TObjSphere* made = nullptr;
-  if (TObjBase::canCreate("new_ObjOsoSphere_BossFrogGun")) {
-    made = new TObjSphere("ny_fal.efo", 4.0f, TObjSphere::SHADE_CASTER_RECEIVER);
-    if (ownerId != -1) made->m_Core.setAttach(static_cast<ov::_sSerial::_sMatrix34*>(nullptr), ownerId);
-  }
-  g_standInLog.add(made, "new_ObjOsoSphere_BossFrogGun(%d)", ownerId);
 }
 
 void new_OsoKanban() {

@@ -7,9 +7,10 @@
 // without one they say so on the game console and make nothing.
 //
 // The bosses' props: the frog boss's gas bottle (OsoSight.h), its thrown
-// spheres and crates (counted by TObjSphere::s_iCount and
-// TObjUpright::s_iCount), and the spider boss's mushrooms, which follow a
-// matrix of the boss while it lives.
+// spheres and crates and its stage's flying gun (real:
+// game/object/props/PropBossFrog.h, included here for the scripts), and
+// the spider boss's mushrooms, which follow a matrix of the boss while it
+// lives.
 //
 //   TObjOsoMushroom* m = new_ObjOsoMushroom(&chest, boss->getTaskID());
 //   m->m_Core.m_matAttachOffset.m[1][3] = 10;   // world = chest x offset
@@ -18,13 +19,9 @@
 // A factory with no game task manager to join makes nothing and says so.
 //
 // Stand-in: what it leaves out. No breakable is built (the manager only
-// counts what it was asked for) and the gun is a still sphere prop
-// ("ny_fal.efo", radius 4) depending on the owner: no launch or spin; no
-// dropped prop is built. The frog boss's thrown props are still bodies at
-// the game camera's position with a life of 30 s (no random row, launch,
-// tilt or death props); the gas bottle is not thrown. A mushroom neither
-// grows nor sways and has no shootable sphere: it dies only through
-// shotDead, then falls free for 5 s.
+// counts what it was asked for); no dropped prop is built; the gas bottle
+// is not thrown. A mushroom neither grows nor sways and has no shootable
+// sphere: it dies only through shotDead, then falls free for 5 s.
 //
 // Main thread only.
 #pragma once
@@ -33,17 +30,14 @@
 #include "game/object/ObjBase.h"
 #include "game/object/ObjModuleLife.h"
 #include "game/object/ObjPhysicsCore.h"
+#include "game/object/props/ObjOsoManager.h"
+#include "game/object/props/PropBossFrog.h"
 
 class TObjOsoGasbombe;
 
-// A flying gun prop depending on the owner task (-1: free).
-void new_ObjOsoSphere_BossFrogGun(int ownerId);
-// The frog boss's thrown props for the owner task (-1: none): a gas bottle
-// (returned; null when none could be made), a sphere prop and a crate.
-// Logged as "new_ObjOsoGasbombe_BossFrog(owner)" and the like.
+// The frog boss's gas bottle for the owner task (-1: none), returned (null
+// when none could be made). Logged as "new_ObjOsoGasbombe_BossFrog(owner)".
 TObjOsoGasbombe* new_ObjOsoGasbombe_BossFrog(int ownerId);
-void new_ObjOsoSphere_BossFrog(int ownerId);
-void new_ObjOsoUpright_BossFrog(int ownerId);
 
 class TObjOsoMushroom : public TObjBase, public TObjKindCount<TObjOsoMushroom> {
  public:
@@ -73,9 +67,6 @@ void new_OsoKanban();
 // translation).
 void new_OsoShounyuM(ov::_sSerial::_sMatrix34 matrix);
 void new_OsoDainyuM(ov::_sSerial::_sMatrix34 matrix);
-
-// The prop kinds newObjOso builds (1 to 12).
-enum eOBJOSOTYPE : int {};
 
 class TObjBase;
 // A prop of the type and variant (negative: random) at the matrix, attached

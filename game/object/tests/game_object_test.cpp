@@ -247,12 +247,15 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   TVrbObjModulePhysicsCoreTerminal::add(&cargo->m_Core, cargo->m_iID);
   ASSERT_NE(TVrbObjModulePhysicsCoreTerminal::s_pPhysicsCoreTerminal, nullptr);
   EXPECT_EQ(TVrbObjModulePhysicsCoreTerminal::s_pPhysicsCoreTerminal->m_pCellHead->m_pCore, &cargo->m_Core);
-  new_ObjOsoSphere_BossFrogGun(-1);
+  TObjSphere* other = new TObjSphere("ny_water.efo", 5.0f, TObjSphere::SHADE_NONE);
   EXPECT_EQ(TObjSphere::s_iCount, spheres + 2);
   EXPECT_EQ(cargo->m_Core.m_fMass, 0.1f);
   EXPECT_EQ(cargo->m_Core.m_fRestitution, 0.8f);
   frames(181);
   EXPECT_EQ(TObjSphere::s_iCount, spheres + 1);
+  other->setTerminate(true);
+  frames(1);
+  EXPECT_EQ(TObjSphere::s_iCount, spheres);
 
   // The stage body: one at a time; a second call and del end it.
   ASSERT_EQ(TObjStage::s_pTObjStage, nullptr);
@@ -332,22 +335,22 @@ TEST_F(GameObjects, TheStagePushIsLoggedWithTheBodyOrWithout) {
   frames(1);
 }
 
-TEST_F(GameObjects, TheFrogBossPropsAreCountedUntilTheyEnd) {
-  const int spheres = TObjSphere::s_iCount;
-  const int uprights = TObjUpright::s_iCount;
+// Without a game camera or a stage manager to throw from, the frog boss's
+// throws build nothing and say so, once each.
+TEST_F(GameObjects, TheFrogBossThrowsNothingWithoutACameraOrCourse) {
+  const int spheres = TObjSphere::s_iCountTotal;
+  const int uprights = TObjUpright::s_iCountTotal;
   new_ObjOsoSphere_BossFrog(-1);
+  new_ObjOsoSphere_BossFrogGun(-1);
   new_ObjOsoUpright_BossFrog(7);
-  new_ObjOsoUpright_BossFrog(7);
-  EXPECT_EQ(TObjSphere::s_iCount, spheres + 1);
-  EXPECT_EQ(TObjUpright::s_iCount, uprights + 2);
+  EXPECT_EQ(TObjSphere::s_iCountTotal, spheres);
+  EXPECT_EQ(TObjUpright::s_iCountTotal, uprights);
   EXPECT_EQ(g_standInLog.find("new_ObjOsoUpright_BossFrog")->text, "new_ObjOsoUpright_BossFrog(7)");
-  static_cast<TObjBase*>(const_cast<void*>(g_standInLog.find("new_ObjOsoUpright_BossFrog")->pObject))
-      ->setTerminate(true);
-  frames(1);
-  EXPECT_EQ(TObjUpright::s_iCount, uprights + 1);
-  frames(30 * 60);  // their life
-  EXPECT_EQ(TObjSphere::s_iCount, spheres);
-  EXPECT_EQ(TObjUpright::s_iCount, uprights);
+  EXPECT_EQ(g_standInLog.find("new_ObjOsoUpright_BossFrog")->pObject, nullptr);
+  int said = 0;
+  for (const std::string& line : m_console.lines()) said += line.find("to throw from") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(said, 3);
+  EXPECT_TRUE(m_console.contains("new_ObjOsoUpright_BossFrog: no game camera to throw from"));
 }
 
 TEST_F(GameObjects, AGasBottleBreaksOnceCallingItsCallbackWithItself) {

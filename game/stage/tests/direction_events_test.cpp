@@ -18,6 +18,7 @@
 #include "game/layout/FNScene.h"
 #include "game/object/ObjAiAM.h"
 #include "game/object/ObjDecoration.h"
+#include "game/object/props/PropBossFrog.h"
 #include "game/player/Player.h"
 #include "game/player/Vehicle.h"
 #include "game/screens/ScoreManager.h"
@@ -430,9 +431,18 @@ TEST_F(Events, TheFrogBossPropsHangFromTheStageObject) {
   new_ObjStage();
   TObjStage* stage = TObjStage::s_pTObjStage;
   ASSERT_NE(stage, nullptr);
+  // The five flying guns draw first (their launches); the props' turns
+  // follow. The guns of this dry run end at once.
   ov::_sRandom::initRandMT(77);
+  g_standInLog.clear();
+  for (int i = 0; i < 5; ++i) new_ObjOsoSphere_BossFrogGun(-1);
   std::vector<float> r;
   for (int i = 0; i < 4; ++i) r.push_back(ov::_sRandom::getRandMT_F32());
+  for (const SStandInCall& c : g_standInLog.calls()) {
+    if (c.pObject != nullptr && c.text.rfind("new_ObjOsoSphere_BossFrogGun", 0) == 0) {
+      static_cast<TObjBase*>(const_cast<void*>(c.pObject))->setTerminate(true);
+    }
+  }
   ov::_sRandom::initRandMT(77);
   g_standInLog.clear();
   new_DirectionStageEvent(78);
