@@ -4,7 +4,6 @@
 // the last-prop calls with and without a registry.
 #include <gtest/gtest.h>
 
-#include "engine/core/tests/ConsoleCapture.h"
 #include "game/object/props/ObjOsoManager.h"
 #include "game/object/props/ObjSphere.h"
 #include "game/object/tests/ObjectFixture.h"
@@ -20,13 +19,12 @@ eOBJOSOTYPE type(int t) { return static_cast<eOBJOSOTYPE>(t); }
 
 class PropRegistry : public objtest::ObjectSuite {
  protected:
-  // A plain object standing for a prop.
+  // A sphere without a model standing for a prop.
   TObjBase* prop(int t, int variant = 0) {
-    auto* object = new TObjBase;
-    Registry::s_add(object->m_iID, type(t), variant, nullptr, object);
+    auto* object = new TObjSphere("none.efo", 1.0f, TObjSphere::SHADE_NONE);
+    Registry::s_add(object->m_iID, type(t), variant, &object->m_Core, object);
     return object;
   }
-  vrtest::ConsoleCapture console;
 };
 
 TEST_F(PropRegistry, CountsLagAFrameAndTheRegistryEndsAfterTheLastProp) {
