@@ -14,6 +14,7 @@
 #include "game/object/props/ObjSphere.h"
 #include "game/object/props/ObjUpright.h"
 #include "game/object/props/PropSteps.h"
+#include "game/presentation/ShadowStates.h"
 #include "game/shell/tests/BankFixtures.h"
 
 namespace sphere_prop_test {
@@ -200,6 +201,37 @@ TEST_F(SphereProps, TheRadiusComesFromTheRNodeAndTheTiltRadiiKeepTheArgument) {
     EXPECT_EQ(s->m_fTiltRadiusMax, 10.0f);
     EXPECT_EQ(std::string(s->m_szName), std::to_string(s->m_iID));
     EXPECT_EQ(s->m_Tree.getRoot() != nullptr, std::string(row.model) != "none.efo");
+    s->setTerminate(true);
+    step();
+  }
+}
+
+// The shade type sets the shadow states of the model's scene database:
+// shared by every model of the file, so the later sphere wins.
+TEST_F(SphereProps, ShadeTypesSetTheSharedDatabaseTheLaterSphereWinning) {
+  objtest::ModelBank bank;
+  bank.add("system/model/si_ball.efo", objtest::skeletonModel("si_ball", {{"root"}}));
+  ASSERT_TRUE(bank.open());
+  ov::_sSerial::_sSceneDatabase* db = g_pBankManager->getSceneDatabase("si_ball.efo", 0);
+  ASSERT_NE(db, nullptr);
+  ASSERT_GT(db->getStateNumber(), 0);
+  const ov::_sSerial::_sState* state = db->getState(0);
+  struct Row {
+    int shade;
+    void (*callBack)(void*);  // what the state holds after the sphere
+  };
+  const Row rows[] = {
+      {0, nullptr},
+      {1, procCallBackSCSRLSG_NS},
+      {3, procCallBackSCSRLSG_NS},  // left as it was
+      {2, procCallBackSCSR_NS},
+      {1, procCallBackSCSRLSG_NS},
+      {4, procCallBackSCSR_NS},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.shade);
+    auto* s = new TObjSphere("si_ball.efo", 1.0f, TObjSphere::_eModelShadeType(row.shade));
+    EXPECT_EQ(state->fpCallBack, row.callBack);
     s->setTerminate(true);
     step();
   }
