@@ -98,10 +98,3 @@ void new_OsoKanban() {
 void new_OsoShounyuM(ov::_sSerial::_sMatrix34 matrix) { oso("new_OsoShounyuM", kTypeShounyu, matrix); }
 
 void new_OsoDainyuM(ov::_sSerial::_sMatrix34 matrix) { oso("new_OsoDainyuM", kTypeDainyu, matrix); }
-
-TObjBase* newObjOso(eOBJOSOTYPE type, int variant, ov::_sSerial::_sMatrix34 matrix, ov::_sSerial::_sMatrix34* attach,
-                    int ownerId) {
-  g_standInLog.add(nullptr, "newObjOso(%d, %d, %g, %g, %g, %s, %d)", static_cast<int>(type), variant, matrix.m[0][3],
-                   matrix.m[1][3], matrix.m[2][3], attach != nullptr ? "set" : "null", ownerId);
-  return nullptr;
-}

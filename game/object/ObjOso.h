@@ -1,6 +1,7 @@
 // The props and breakable scenery the direction script creates: the frog
 // boss stage's flying gun, the signboard and the stalactites; and the props
-// that shootable objects drop (newObjOso).
+// that shootable objects drop (newObjOso, real:
+// game/object/props/PropFactory.h, included here for its callers).
 //
 // Each records its call in the stand-in log (game/shell/util/StandInLog.h).
 // The breakables go through the breakable-scenery manager (g_pOsoManager):
@@ -19,8 +20,7 @@
 // A factory with no game task manager to join makes nothing and says so.
 //
 // Stand-in: what it leaves out. No breakable is built (the manager only
-// counts what it was asked for); no dropped prop is built; the gas bottle
-// is not thrown. A mushroom neither grows nor sways and has no shootable
+// counts what it was asked for); the gas bottle is not thrown. A mushroom neither grows nor sways and has no shootable
 // sphere: it dies only through shotDead, then falls free for 5 s.
 //
 // Main thread only.
@@ -32,6 +32,7 @@
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/props/ObjOsoManager.h"
 #include "game/object/props/PropBossFrog.h"
+#include "game/object/props/PropFactory.h"
 
 class TObjOsoGasbombe;
 
@@ -67,11 +68,3 @@ void new_OsoKanban();
 // translation).
 void new_OsoShounyuM(ov::_sSerial::_sMatrix34 matrix);
 void new_OsoDainyuM(ov::_sSerial::_sMatrix34 matrix);
-
-class TObjBase;
-// A prop of the type and variant (negative: random) at the matrix, attached
-// to `attach` for the owner when attach is not null. Logged as
-// "newObjOso(type, variant, x, y, z, attach, owner)" with the matrix's
-// translation and attach "null" or "set"; builds nothing and returns null.
-TObjBase* newObjOso(eOBJOSOTYPE type, int variant, ov::_sSerial::_sMatrix34 matrix,
-                    ov::_sSerial::_sMatrix34* attach, int ownerId);

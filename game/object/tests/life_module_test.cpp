@@ -140,7 +140,10 @@ TEST_F(LifeModule, ADeathPlaysAndDropsAtItsMatrixAndASoundFollowsTypeFourProps) 
   EXPECT_EQ(log.of("vrbAudio_request3d_add_base").size(), 1u);
   EXPECT_EQ(g_standInLog.count("newObjOso"), 7);
   EXPECT_EQ(g_standInLog.calls().front().text, "newObjOso(4, -1, 4, 5, 6, null, -1)");
-  EXPECT_EQ(g_standInLog.last().text, "newObjOso(1, 2, 4, 5, 6, null, -1)");
+  EXPECT_EQ(g_standInLog.find("newObjOso")->text, "newObjOso(1, 2, 4, 5, 6, null, -1)");
+  int fruit = 0;  // the props made: two of fruit c
+  for (const SStandInCall& c : g_standInLog.calls()) fruit += c.text.rfind("TObjSphere(oso_ny_fruit_c.efo", 0) == 0;
+  EXPECT_EQ(fruit, 2);
   ASSERT_EQ(TObjSound::s_iCountTotal, sounds + 1);
   ASSERT_EQ(TObjSound::s_iCount, 1);
 
