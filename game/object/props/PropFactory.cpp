@@ -2,6 +2,7 @@
 
 #include "engine/math/Random.h"
 #include "game/object/ObjBoneTurn.h"
+#include "game/object/props/ObjOsoCoin.h"
 #include "game/object/props/ObjSphere.h"
 #include "game/object/props/ObjUpright.h"
 #include "game/object/props/PropFactoryTable.h"
@@ -148,13 +149,28 @@ TObjBase* newObjOso(eOBJOSOTYPE type, int variant, _sMatrix34 matrix, _sMatrix34
   }
   if (!TObjBase::canCreate("newObjOso")) return nullptr;
   const int built = variant < 0 ? static_cast<int>(factoryLow16() % static_cast<u32>(kind.randomCount)) : variant;
-  if (kind.klass == OsoClass::kCoin || kind.klass == OsoClass::kRope || kind.klass == OsoClass::kEffect ||
+  if (kind.klass == OsoClass::kRope || kind.klass == OsoClass::kEffect ||
       kind.klass == OsoClass::kBurning) {
     g_dbgConsole.errPrintf("newObjOso: props of type %d are not built yet (variant %d)\n", t, variant);
     return nullptr;
   }
   Built b;
-  if (t == 5) {
+  if (kind.klass == OsoClass::kCoin) {
+    // Variants 0, 1, 2: gold, silver, bronze (and bronze beyond). Thrown
+    // up and scattered about the placement along its own axes.
+    auto* coin = new TObjOsoCoin(static_cast<TObjOsoCoin::_eCoinType>(built >= 0 && built < 2 ? built + 1 : 3));
+    const float vx = 20 * factoryRnd() - 10;
+    const float vy = 20 * factoryRnd() + 30;
+    const float vz = 20 * factoryRnd() - 10;
+    coin->m_Core.m_vVelocity = {vx, vy, vz};
+    const float dx = 6 * factoryRnd() - 3;
+    const float dy = 6 * factoryRnd() - 3;
+    const float dz = 6 * factoryRnd() - 3;
+    objbone::setPosition(&matrix, objbone::transform(matrix, {dx, dy, dz}));
+    b.object = coin;
+    b.core = &coin->m_Core;
+    b.life = &coin->m_Life;
+  } else if (t == 5) {
     b = buildJar(built);
   } else {
     const OsoRow& row = built < kind.rowCount ? kind.rows[built] : *kind.fallback;
@@ -168,12 +184,13 @@ TObjBase* newObjOso(eOBJOSOTYPE type, int variant, _sMatrix34 matrix, _sMatrix34
   VrbObjModulePhysicsCore& core = *b.core;
   core.m_matWorld = matrix;
   if (ownerId != -1) {
+    // An attached prop lives as long as its owner (the coin keeps its 5 s).
+    if (kind.klass != OsoClass::kCoin) b.object->m_fAliveTime = TObjBase::kEndless;
     core.setAttach(attachMatrix, ownerId);
     // The body centre sits the model offset above the model origin, which
     // lands at attachMatrix x matrix.
     const _sMatrix34 lift = objbone::translation(core.m_vModelOffset * -1.0f);
     core.m_matAttachOffset.setMul(matrix, lift);
-    b.object->m_fAliveTime = TObjBase::kEndless;
   }
   TObjOsoManager::s_add(b.object->m_iID, type, built, &core, b.object);
   return b.object;
