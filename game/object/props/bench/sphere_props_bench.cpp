@@ -2,8 +2,10 @@
 // data writer, N = 10, 30, 100 and 300: one frame of the game task system
 // (the body step with its stage queries, the grid relink, the roll step and
 // the model placed on a two-node tree), in microseconds per sphere per
-// frame; the prop registry's frame over N cells; beside a plain loop that
-// only integrates positions.
+// frame; the prop registry's frame over N cells; the prop factory (a
+// fruit, a crate per call) and a frame in which a crate breaks into 12
+// bottles or a coin jar into 4 coins; beside a plain loop that only
+// integrates positions.
 #include "game/object/tests/ObjectModels.h"
 #include "game/collision/tools/CollisionWriter.h"
 // (the test bank and the writer before the window headers, whose names
@@ -18,6 +20,8 @@
 #include "game/collision/CollisionManager.h"
 #include "game/object/props/ObjOsoManager.h"
 #include "game/object/props/ObjSphere.h"
+#include "game/object/props/ObjUpright.h"
+#include "game/object/props/PropFactory.h"
 #include "game/shell/TaskSystem.h"
 
 namespace {
@@ -112,6 +116,56 @@ void BM_RegistryFrame(benchmark::State& state) {
   perSphere(state, n);
 }
 BENCHMARK(BM_RegistryFrame)->Arg(10)->Arg(30)->Arg(100)->Arg(300);
+
+// One newObjOso call (range 0: the type, 1 fruit or 3 crate), in
+// microseconds; the props end in batches outside the timing.
+void BM_NewObjOso(benchmark::State& state) {
+  PropWorld world;
+  const auto type = static_cast<eOBJOSOTYPE>(state.range(0));
+  const ov::_sSerial::_sMatrix34 place = ov::_sSerial::_sMatrix34::unit;
+  std::vector<TObjBase*> made;
+  for (auto _ : state) {
+    made.push_back(newObjOso(type, 0, place, nullptr, -1));
+    if (made.size() == 256) {
+      state.PauseTiming();
+      for (TObjBase* p : made) p->setTerminate(true);
+      made.clear();
+      world.tasks->execute();
+      world.tasks->execute();
+      state.ResumeTiming();
+    }
+  }
+  perSphere(state, 1);
+}
+BENCHMARK(BM_NewObjOso)->Arg(1)->Arg(3);
+
+// The frame in which a crate (range 0: 3) breaks into 12 bottles or a coin
+// jar (5, variant 3) into 4 coins, in microseconds for that frame.
+void BM_BreakFrame(benchmark::State& state) {
+  PropWorld world;
+  const int type = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    TObjBase* prop = newObjOso(static_cast<eOBJOSOTYPE>(type), 3, ov::_sSerial::_sMatrix34::unit, nullptr, -1);
+    VrbObjModuleLife* life = type == 3 ? &static_cast<TObjUpright*>(prop)->m_Life : &static_cast<TObjSphere*>(prop)->m_Life;
+    VRBCollisionGridModule* hit = type == 3 ? static_cast<VRBCollisionGridModule*>(&static_cast<TObjUpright*>(prop)->m_Collision)
+                                            : &static_cast<TObjSphere*>(prop)->m_Collision;
+    life->m_fWait = 0.0f;
+    life->setHP(0.5f);
+    hit->m_bHit = true;
+    hit->m_fPower = 1.0f;
+    state.ResumeTiming();
+    world.tasks->execute();
+    state.PauseTiming();
+    TObjBase::s_bTerminateAll = true;
+    world.tasks->execute();
+    world.tasks->execute();
+    TObjBase::s_bTerminateAll = false;
+    state.ResumeTiming();
+  }
+  perSphere(state, 1);
+}
+BENCHMARK(BM_BreakFrame)->Arg(3)->Arg(5);
 
 // Anchor: gravity, a position step and a floor in plain floats.
 void BM_AnchorPlainIntegration(benchmark::State& state) {
