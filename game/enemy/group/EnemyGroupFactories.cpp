@@ -33,6 +33,12 @@ void command(const char* name, const int* ip, const float* fp) {
 bool TEnemySpiderWA::s_bDebug = false;
 float TEnemySpiderWA::s_fAttackDistanceNear = 80;
 float TEnemySpiderWA::s_fAttackDistanceFar = 100;
+float TEnemySpiderWA::s_fAttackDstDistance = 28.5f;
+float TEnemySpiderWA::s_fAttackBezier0Y = 15;
+float TEnemySpiderWA::s_fAttackBezier1Y = 0;
+float TEnemySpider360::s_fAttackDstDistance = 22;
+float TEnemySpider360::s_fAttackBezier0Y = 15;
+float TEnemySpider360::s_fAttackBezier1Y = 0;
 
 #define VRB_GROUP_FACTORY(name, kind)                                    \
   VRBEnemyBase* name(const _sMatrix34& m, const VRBEnemyOptionData* o) { \

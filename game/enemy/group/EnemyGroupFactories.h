@@ -27,7 +27,8 @@
 // and makes nothing (game/enemy/SpeciesStandIn.h). The family
 // resets and the commands only log their calls (the spider base, with its
 // start-up set-up, is game/enemy/group/EnemySpider.h). The water spider's debug
-// switch and attack band are its statics as the species will keep them.
+// switch, attack band and jump, and the 360-degree spiders' jump, are their
+// statics as the species will keep them.
 //
 // Main thread only.
 #pragma once
@@ -85,4 +86,17 @@ class TEnemySpiderWA {
   static bool s_bDebug;                // draw the attack band around the camera
   static float s_fAttackDistanceNear;  // 80
   static float s_fAttackDistanceFar;   // 100
+  // The attack jump: depth and hit range, curve offsets.
+  static float s_fAttackDstDistance;  // 28.5
+  static float s_fAttackBezier0Y;     // 15
+  static float s_fAttackBezier1Y;     // 0
+};
+
+// The 360-degree spiders' attack jump (types 3 to 6), as the variant will
+// keep them.
+class TEnemySpider360 {
+ public:
+  static float s_fAttackDstDistance;  // 22
+  static float s_fAttackBezier0Y;     // 15
+  static float s_fAttackBezier1Y;     // 0
 };

@@ -63,6 +63,31 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
 #undef VRB_SPIDER_AIMODE_ENUM
   static const char* const strAIModeName[AIMODE_NUM];
 
+  // The commands the sequences' option entries carry (f: the entry's
+  // frame, a: its argument): the attack jump at the screen (a: an attack
+  // region or null), catching, riding and leaving the ride vehicle, the
+  // hit, landing, holding an animation, the death tumble, turning,
+  // sounds, termination and life.
+  // clang-format off
+#define VRB_SPIDER_OPTION_CMDS(X)                                                                 \
+  X(OPT_NONE) X(OPT_ATTACK_JUMP) X(OPT_CATCH) X(OPT_RIDE) X(OPT_RELEASE) X(OPT_RELEASE_THROW)     \
+  X(OPT_WALK_TRANS) X(OPT_RUN_MARK) X(OPT_JUMP) X(OPT_DAMAGE_MARK) X(OPT_COLLIDE)               \
+  X(OPT_WAIT_ANIM_END) X(OPT_DAMAGE_SLIDE) X(OPT_DEATH) X(OPT_HIT) X(OPT_HIT_AT_FRAME)           \
+  X(OPT_FACE_PLAYER) X(OPT_FACE_CAMERA) X(OPT_ALIGN_VIEW) X(OPT_FORCE_ONGROUND) X(OPT_SIDEMOVE) \
+  X(OPT_SE) X(OPT_OMQ) X(OPT_WAIT_IN_SCREEN) X(OPT_MOVE) X(OPT_MOVE_LR) X(OPT_TERMINATE)         \
+  X(OPT_LIFE_MAX)
+  // clang-format on
+#define VRB_SPIDER_OPTION_ENUM(name) name,
+  enum OPTION_CMD : int { VRB_SPIDER_OPTION_CMDS(VRB_SPIDER_OPTION_ENUM) OPTION_CMD_NUM };
+#undef VRB_SPIDER_OPTION_ENUM
+
+  // An attack region: factors {x low, x high, y low, y high} of the attack
+  // rectangle, -1 its low edge, 0 the screen centre, 1 its high edge. The
+  // two named ones are the bottom-right and the top-left corner.
+  static constexpr float attackRegionR360[4] = {1, 1, 1, 1};
+  static constexpr float attackRegionL360[4] = {-1, -1, -1, -1};
+  static constexpr float attackRegionAll[4] = {-1, 1, -1, 1};
+
   // One entry of the command queue the script fills.
   struct SCommand {
     int type;  // 1 go to pos, 2 attack, 3 wait
@@ -100,6 +125,22 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   void ebProcessPrevFunc() override;
   void ebProcessMotionFunc() override;
   void ebAnimLoopFunc() override { esbAnimLoopFunc(); }
+  // One option entry of the current step (OPTION_CMD); a command outside
+  // the table does nothing.
+  void ebProcessAnimOptionDataFunc(const SAnimOptionData* entry) override;
+  // The attack jump's depth and hit range, and its curve offsets, of this
+  // spider's variant.
+  float attackDstDistance() const;
+  float attackBezier0Y() const;
+  float attackBezier1Y() const;
+  // The hit on the players (option commands 14 and 15): the attack type
+  // and the angle by variant and sequence, from the body's up axis seen as
+  // an angle (radians); type 0 at that angle for any other pair.
+  struct SHit {
+    int attack;
+    float angle;
+  };
+  static SHit hitOf(TYPE type, int sequence, float bodyAngle);
 
   // The variants' hooks.
   virtual void ebProcessTranslationPostFunc() {}
@@ -109,6 +150,8 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   virtual void esbProcessSequenceFunc(int sequence) = 0;
   virtual void esbAnimLoopFunc() = 0;
   virtual void esbProcessMotionFunc() {}
+  // The water spider B's walk of a frame (option command 6).
+  virtual void processWalkTranslation() {}
 
   // The attack rectangle on the screen: margins of 100 pixels of a
   // 1360 x 768 view, scaled to the view (called once at start-up).
@@ -242,6 +285,19 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   static float s_fDamageSeqChangeRatioWA;  // the water spider A's catch
   static float s_fDeathSpdLength;
   static float s_fDeathSpdY;
+  // The option commands' tunables: the jump's depth (types 0 and 2) and
+  // curve offsets, its length in game frames, the side move's share, the
+  // jump command's lift, the death flight's gravity times, the distances
+  // from the camera where the hit slide starts and is full.
+  static float s_fAttackDstDistance;
+  static float s_fAttackBezier0Y;
+  static float s_fAttackBezier1Y;
+  static int s_iAttackFrameNumber;
+  static float s_fSideMoveRatio;
+  static float s_fJumpSpeed;
+  static float s_fDeathGravTimes;
+  static float s_fHitSlideRatioNear;
+  static float s_fHitSlideRatioFar;
 
  protected:
   // The variants' constructors: the row of their type.
