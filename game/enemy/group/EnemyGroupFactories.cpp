@@ -44,7 +44,6 @@ float TEnemySpider360::s_fAttackBezier1Y = 0;
   VRBEnemyBase* name(const _sMatrix34& m, const VRBEnemyOptionData* o) { \
     return logged(#name, kind, m, o);                                    \
   }
-VRB_GROUP_FACTORY(new_Spider, 13)
 VRB_GROUP_FACTORY(new_Spider360, 14)
 VRB_GROUP_FACTORY(new_Spider360p, 15)
 VRB_GROUP_FACTORY(new_Spider360amenbo, 16)

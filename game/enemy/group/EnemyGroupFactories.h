@@ -5,7 +5,8 @@
 // and return the new enemy: frog (kind 6, its own species in
 // EnemyFrog.h), water strider (7, its own
 // species in EnemyGerris.h), horsefly (8, EnemyHorsefly.h),
-// giant water bug (9), the spiders (13 to 17; spider5 in its matrix form),
+// giant water bug (9), the spiders (13, its own species in
+// EnemySpiderGround.h; 14 to 17, spider5 in its matrix form),
 // the water spiders (18, 19) and the spider of kind 30. The flea manager
 // (kind 5) is a task of its own; no enemy comes back for it.
 //
@@ -51,7 +52,10 @@ class VRBEnemyBase;
 class VRBEnemyOptionData;
 
 VRBEnemyBase* new_EnemyLethocerus(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+// The ground spider (EnemySpiderGround.h); the position form faces the
+// ride vehicle.
 VRBEnemyBase* new_Spider(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+VRBEnemyBase* new_Spider(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider360(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider360p(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider360amenbo(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);

@@ -114,8 +114,8 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
   // option the log says null.
   vrbSetSpeciesMaker(nullptr);
   g_standInLog.clear();
-  EXPECT_EQ(gEnemyManager_createEnemy(13, at(0, 0, 0), nullptr), nullptr);
-  EXPECT_EQ(g_standInLog.last().text, "new_Spider(13, 0, 0, 0, null)");
+  EXPECT_EQ(gEnemyManager_createEnemy(14, at(0, 0, 0), nullptr), nullptr);
+  EXPECT_EQ(g_standInLog.last().text, "new_Spider360(14, 0, 0, 0, null)");
 
   // A kind outside the list: said with the name "unknown".
   EXPECT_EQ(gEnemyManager_createEnemy(31, at(0, 0, 0), nullptr), nullptr);
