@@ -49,7 +49,6 @@ VRB_GROUP_FACTORY(new_Spider360p, 15)
 VRB_GROUP_FACTORY(new_Spider360amenbo, 16)
 VRB_GROUP_FACTORY(new_Spider5, 17)
 VRB_GROUP_FACTORY(new_SpiderWaterA, 18)
-VRB_GROUP_FACTORY(new_SpiderWaterB, 19)
 #undef VRB_GROUP_FACTORY
 
 std::string TEnemySpiderWC::creationText() {

@@ -6,8 +6,9 @@
 // EnemyFrog.h), water strider (7, its own
 // species in EnemyGerris.h), horsefly (8, EnemyHorsefly.h),
 // giant water bug (9), the spiders (13, its own species in
-// EnemySpiderGround.h; 14 to 17, spider5 in its matrix form),
-// the water spiders (18, 19) and the spider of kind 30. The flea manager
+// EnemySpiderGround.h; 14 to 17, spider5 in its matrix form), the water
+// spiders (18; 19, its own species in EnemySpiderWB.h)
+// and the spider of kind 30. The flea manager
 // (kind 5) is a task of its own; no enemy comes back for it.
 //
 // The creation statics (the water strider's attack type, the giant water
@@ -61,7 +62,9 @@ VRBEnemyBase* new_Spider360p(const ov::_sSerial::_sMatrix34& matrix, const VRBEn
 VRBEnemyBase* new_Spider360amenbo(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider5(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_SpiderWaterA(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+// Water spider B (EnemySpiderWB.h).
 VRBEnemyBase* new_SpiderWaterB(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+VRBEnemyBase* new_SpiderWaterB(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemySpiderWC(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 
 // Script-set statics of the spider and horsefly families back to their

@@ -142,6 +142,20 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   };
   static SHit hitOf(TYPE type, int sequence, float bodyAngle);
 
+  // Where the spider stands seen from the camera: in front (or behind)
+  // within 45 degrees of the base direction, else at the side with the
+  // sign of its X axis against the line from the camera.
+  struct SSide {
+    bool front;
+    float sign;
+  };
+  SSide sideOf() const;
+  // A hit during a damage pose of [first, first + count): the pose stays,
+  // started again when its animation has reached
+  // s_fNextDamageStartFrameThreshold. -1 when none of them plays (the
+  // variant then draws one).
+  int keptDamagePose(int first, int count);
+
   // The variants' hooks.
   virtual void ebProcessTranslationPostFunc() {}
   virtual void drawFunc() {}
@@ -298,6 +312,11 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
   static float s_fDeathGravTimes;
   static float s_fHitSlideRatioNear;
   static float s_fHitSlideRatioFar;
+  // The chance that a spider at the side still starts its attack from the
+  // front (0.3), and the animation frame from which a repeated hit restarts
+  // a damage pose (8).
+  static float s_fRatioFrontAttackInSide;
+  static float s_fNextDamageStartFrameThreshold;
 
  protected:
   // The variants' constructors: the row of their type.

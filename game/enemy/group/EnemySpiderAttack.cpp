@@ -126,3 +126,26 @@ void TEnemySpiderBase::setAIModeMissile() {
                         s_fAttackPosSY + (s_fAttackPosEY - s_fAttackPosSY) * ry, kMissileDepth};
   getProject(&m_vecMissileStart, &m_Modules.m_MoveModule.m_vPos, -1, nullptr);
 }
+
+float TEnemySpiderBase::s_fRatioFrontAttackInSide = 0.3f;
+float TEnemySpiderBase::s_fNextDamageStartFrameThreshold = 8;
+
+TEnemySpiderBase::SSide TEnemySpiderBase::sideOf() const {
+  constexpr float kCos45 = 0.70710678f;
+  const _sVector3d* cam = gEnemyManager_getCamPos();
+  const _sVector3d* base = gEnemyManager_getBaseDirection();
+  _sVector3d d = m_Modules.m_MoveModule.m_vPos - (cam != nullptr ? *cam : _sVector3d::zero);
+  d.y = 0;
+  const float l2 = dot(d, d);
+  if (l2 > kTinyLength2) d = d / std::sqrt(l2);
+  const bool front = base != nullptr && std::fabs(dot(d, *base)) > kCos45;
+  return {front, dot(m_Modules.m_SOModule.getVecLeft(), d) < 0 ? -1.0f : 1.0f};
+}
+
+int TEnemySpiderBase::keptDamagePose(int first, int count) {
+  VRBEnemySOModule& so = m_Modules.m_SOModule;
+  const int current = so.getCurrentSequence();
+  if (current < first || current >= first + count) return -1;
+  if (so.getCurrentFrame() >= s_fNextDamageStartFrameThreshold) so.resetCurrentSequence();
+  return current;
+}

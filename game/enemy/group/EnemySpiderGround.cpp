@@ -14,12 +14,8 @@ using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
 float TEnemySpider::s_fBodyColliRadius = 12;
-float TEnemySpider::s_fRatioFrontAttackInSide = 0.3f;
-float TEnemySpider::s_fNextDamageStartFrameThreshold = 8;
 
 namespace {
-constexpr float kCos45 = 0.70710678f;
-constexpr float kTiny2 = 1.1920929e-7f;
 
 // Sequences of the ground spider's data set.
 enum : int {
@@ -68,17 +64,6 @@ TEnemySpider::TEnemySpider(const _sMatrix34& matrix, const VRBEnemyOptionData* o
   m_Modules.m_BodyModule.initSphere(s_fBodyColliRadius);
 }
 
-TEnemySpider::SSide TEnemySpider::sideOf() const {
-  const _sVector3d* cam = gEnemyManager_getCamPos();
-  const _sVector3d* base = gEnemyManager_getBaseDirection();
-  _sVector3d d = m_Modules.m_MoveModule.m_vPos - (cam != nullptr ? *cam : _sVector3d::zero);
-  d.y = 0;
-  const float l2 = dot(d, d);
-  if (l2 > kTiny2) d = d / std::sqrt(l2);
-  const bool front = base != nullptr && std::fabs(dot(d, *base)) > kCos45;
-  return {front, dot(m_Modules.m_SOModule.getVecLeft(), d) < 0 ? -1.0f : 1.0f};
-}
-
 int TEnemySpider::Act2Seq(int action) {
   for (const ActionRow& row : kFixed) {
     if (row.action == action) return row.sequence;
@@ -97,13 +82,8 @@ int TEnemySpider::Act2Seq(int action) {
     case 10:
       return kDirectedFirst + static_cast<int>(ov::_sRandom::getRandMT_U32() % kDirectedCount);
     case 11: {
-      // A pose already playing stays; a hit late enough in it starts it again.
-      const int current = so.getCurrentSequence();
-      if (current >= kPoseFirst && current < kPoseFirst + kPoseCount) {
-        if (so.getCurrentFrame() >= s_fNextDamageStartFrameThreshold) so.resetCurrentSequence();
-        return current;
-      }
-      return kPoseFirst + static_cast<int>(ov::_sRandom::getRandMT_U32() % kPoseCount);
+      const int kept = keptDamagePose(kPoseFirst, kPoseCount);
+      return kept >= 0 ? kept : kPoseFirst + static_cast<int>(ov::_sRandom::getRandMT_U32() % kPoseCount);
     }
     case 22:
       return kDeadS01 + static_cast<int>(ov::_sRandom::getRandMT_U32() & 1u);

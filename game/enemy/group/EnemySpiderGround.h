@@ -11,24 +11,10 @@
 class TEnemySpider : public TEnemySpiderBase {
  public:
   static float s_fBodyColliRadius;  // 12
-  // The chance that a spider at the side still starts its attack from the
-  // front (0.3), and the animation frame from which a repeated hit restarts
-  // a damage pose (8).
-  static float s_fRatioFrontAttackInSide;
-  static float s_fNextDamageStartFrameThreshold;
 
   TEnemySpider(const Mat34& matrix, const VRBEnemyOptionData* option);
 
   int Act2Seq(int action) override;
   void esbProcessSequenceFunc(int sequence) override;
   void esbAnimLoopFunc() override;
-
-  // Where the spider stands seen from the camera: in front (or behind)
-  // within 45 degrees of the base direction, else at the side with the
-  // sign of its X axis against the line from the camera.
-  struct SSide {
-    bool front;
-    float sign;
-  };
-  SSide sideOf() const;
 };
