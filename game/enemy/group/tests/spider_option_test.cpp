@@ -622,6 +622,24 @@ TEST_F(SpiderOption, CatchRideAndReleaseFollowTheCameraAndTheVehicle) {
     EXPECT_EQ(move.m_vMove, _sVector3d::zero);
   }
   s->end();
+
+  // A 360 spider first takes the camera's rotation, keeping its place; the
+  // push then follows the camera's axes.
+  rig->pose({-50, 20, 0}, {-10, 20, -30});
+  frame();
+  TOptionSpider* w = make(S::TYPE_360);
+  VRBEnemySOModule& wso = w->m_Modules.m_SOModule;
+  start(w, 30);
+  _sMatrix34& world = *wso.getWorldMatrix(0);
+  const _sVector3d place = columnOf(world, 3);
+  w->m_Modules.m_MoveModule.m_vMove = _sVector3d::zero;
+  run(w, entry(S::OPT_RELEASE_THROW));
+  const _sMatrix34& inv = *gEnemyManager_getViewMatrixInv();
+  for (int c = 0; c < 3; ++c) EXPECT_LT(length(columnOf(world, c) - columnOf(inv, c)), 1e-5f) << c;
+  EXPECT_EQ(columnOf(world, 3), place);
+  const _sVector3d push = columnOf(inv, 0) * -0.3f + columnOf(inv, 1) * 11.66f + columnOf(inv, 2) * 9.13f;
+  EXPECT_LT(length(w->m_Modules.m_MoveModule.m_vMove + push), 1e-4f);
+  w->end();
 }
 
 // The commands of moves, timing, sound and life, one case each.
