@@ -98,7 +98,7 @@ void VRBModelPtnChg::init(ov::_sSerial::_sSceneDatabase* db, u32 first, u32 n, c
     g_dbgConsole.printf("ModelPtnChg:no model\n");
     return;
   }
-  m_iNum = static_cast<int>(n);
+  m_iNum = m_iPages = static_cast<int>(n);
   m_iNow = static_cast<int>(ov::_sRandom::getRandMT_U32() % n);
   m_pModels = std::make_unique<ov::_sModel[]>(n);
   for (u32 i = 0; i < n; ++i) {
@@ -141,9 +141,9 @@ void VRBModelPtnChg::draw() {
 
 void VRBModelPtnChg::exit() {
   m_pModels.reset();
-  m_iNum = 0;
+  m_iNum = m_iPages = 0;
 }
 
 ov::_sModel* VRBModelPtnChg::getModel(int i) const {
-  return i >= 0 && i < m_iNum ? &m_pModels[i] : nullptr;
+  return i >= 0 && i < m_iPages ? &m_pModels[i] : nullptr;
 }

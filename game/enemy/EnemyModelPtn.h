@@ -98,6 +98,9 @@ class VRBModelPtnChg {
 
   int getIndex() const { return m_iNow; }
   int getModelNum() const { return m_iNum; }
+  // The pages the book cycles through: the first n of those made (at most
+  // all of them); the others stay drawable when set as the current page.
+  void setModelNum(int n) { m_iNum = n < 0 ? 0 : n > m_iPages ? m_iPages : n; }
   u32 getFirstModel() const { return m_ulFirst; }
   ov::_sSerial::_sSceneDatabase* getDatabase() const { return m_pDatabase; }
   ov::_sSerial::_sMatrix34& getMatrix() { return m_Matrix; }
@@ -114,6 +117,7 @@ class VRBModelPtnChg {
   ov::_sSerial::_sSceneDatabase* m_pDatabase = nullptr;
   u32 m_ulFirst = 0;
   int m_iNum = 0;
+  int m_iPages = 0;  // pages made
   int m_iStep = 1;
   PLAY_MODE m_eMode = PLAY_STOP;
 };
