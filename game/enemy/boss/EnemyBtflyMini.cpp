@@ -388,5 +388,7 @@ void TEnemyBtflyMini::calc() {
 void TEnemyBtflyMini::draw() { model->draw(); }
 
 VRBEnemyBase* new_EnemyBtflyMini(const _sVector3d& start, const _sVector3d& offset, BtflyMiniManager* manager) {
-  return new TEnemyBtflyMini(start, offset, manager);
+  auto* mini = new TEnemyBtflyMini(start, offset, manager);
+  if (manager != nullptr) manager->adopt(mini);
+  return mini;
 }

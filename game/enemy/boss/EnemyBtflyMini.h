@@ -71,6 +71,10 @@ class BtflyMiniManager : public _acpTask<BtflyMiniManager> {
   bool isAtkEnd() const { return attackState != STATE_ATTACK && attackingCount <= 0; }
   // Empties the mini's slot (nothing when it holds none).
   void destMember(TEnemyBtflyMini* mini);
+  // Takes a mini made outside the manager into the first empty slot; with
+  // none free the mini is let go (no manager: it removes itself), so that
+  // no mini ever holds a manager that does not hold it. False then.
+  bool adopt(TEnemyBtflyMini* mini);
 
   // Random places in the boss frame.
   static ov::_sSerial::_sVector3d getFormatioinPosA();
@@ -222,6 +226,7 @@ class TEnemyBtflyMini
   ov::_sSerial::_sVector3d pathEndWorld() const;
 };
 
-// A mini made alone (the manager makes its own directly).
+// A mini made outside the manager's own refills, taken into its first empty
+// slot (BtflyMiniManager::adopt); the manager makes its own directly.
 VRBEnemyBase* new_EnemyBtflyMini(const ov::_sSerial::_sVector3d& start, const ov::_sSerial::_sVector3d& offset,
                                  BtflyMiniManager* manager);

@@ -211,6 +211,18 @@ void BtflyMiniManager::bone(int n) {
   }
 }
 
+bool BtflyMiniManager::adopt(TEnemyBtflyMini* mini) {
+  if (mini == nullptr) return false;
+  const auto free = std::find(std::begin(slots), std::end(slots), nullptr);
+  if (free == std::end(slots)) {
+    mini->manager = nullptr;
+    return false;
+  }
+  *free = mini;
+  ++liveCount;
+  return true;
+}
+
 void BtflyMiniManager::destMember(TEnemyBtflyMini* mini) {
   if (mini == nullptr) return;
   for (TEnemyBtflyMini*& slot : slots) {
