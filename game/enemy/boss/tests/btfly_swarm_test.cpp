@@ -176,6 +176,14 @@ TEST_F(Swarm, BoneFillsSlotsOnFormationPlaces) {
   EXPECT_EQ(m.liveCount, 300) << "never above 300";
   settle();
   EXPECT_EQ(m.liveCount, liveSlots());
+  // The flip-book loops over models 0 to 4 away from the screen.
+  for (int f = 0; f < 12; ++f) {
+    frames(1);
+    for (const TEnemyBtflyMini* mini : minis()) {
+      ASSERT_EQ(mini->model->getModelNum(), 5);
+      ASSERT_LT(mini->model->m_iNow, TEnemyBtflyMini::kScreenModel);
+    }
+  }
 }
 
 TEST_F(Swarm, WavesOfAnArAttackWithBothPlayers) {
@@ -465,6 +473,7 @@ TEST_F(SwarmPath, APathOfTwoHundredSeventyFrames) {
   EXPECT_EQ(mini->state, TEnemyBtflyMini::STATE_SCREEN);
   EXPECT_TRUE(mini->m_Modules.m_AttackModule.m_bHitDone) << "on screen: the players are hit";
   EXPECT_EQ(mini->model->m_iNow, TEnemyBtflyMini::kScreenModel);
+  EXPECT_NE(mini->model->getModel(TEnemyBtflyMini::kScreenModel), nullptr) << "the sixth page is drawn";
   int f = 0;
   while (!mini->removeRequest && f < 20) {
     frames(1);
