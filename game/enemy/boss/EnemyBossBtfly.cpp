@@ -30,3 +30,8 @@ const _sMatrix34& TEnemyBossBtfly::rootWorldMatrix() const {
   const ov::_sTree* tree = m_Modules.m_SOModule.getTreeNum() > 0 ? m_Modules.m_SOModule.getTree(0) : nullptr;
   return tree != nullptr ? tree->mtxBase : m_mtxRoot;
 }
+
+_sMatrix34& TEnemyBossBtfly::rootWorldMatrix() {
+  ov::_sTree* tree = m_Modules.m_SOModule.getTreeNum() > 0 ? m_Modules.m_SOModule.getTree(0) : nullptr;
+  return tree != nullptr ? tree->mtxBase : m_mtxRoot;
+}

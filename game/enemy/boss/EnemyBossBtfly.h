@@ -1,5 +1,11 @@
-// The butterfly boss (kind 20), as far as its swarm reads it: its task,
-// its root world matrix, its flight velocity and its swarm manager.
+// The butterfly boss (kind 20): its task, its root world matrix, its
+// flight and its swarm manager.
+//
+// The flight (EnemyBossBtflyFlight.cpp) is the sequence hook: each frame it
+// picks the phase's target beside the ride vehicle, steers or puts the boss
+// there (movTargetFunc) and turns it (movRotateFunc); the move module's
+// transform applies the frame's move and rotation step. Without a vehicle
+// the vehicle's frame is the identity at the origin.
 //
 // The boss owns one BtflyMiniManager (EnemyBtflyMini.h), made after the
 // boss's task and linked right after it, so that in a frame the boss moves
@@ -40,11 +46,55 @@ class TEnemyBossBtfly : public _acpTask<TEnemyBossBtfly>, public VRBEnemyBossBas
   // The root world matrix of the boss's model (tree 0), or m_mtxRoot while
   // the boss has no model.
   const ov::_sSerial::_sMatrix34& rootWorldMatrix() const;
+  ov::_sSerial::_sMatrix34& rootWorldMatrix();
+
+  // Frames of a fly-attack loop, the timer at which its sights open (and
+  // their time-out), frames of a cutter dive, and frames from a dive's
+  // start to its hit.
+  static constexpr int s_iFlyAttackTime = 420;
+  static constexpr int s_iFlyAttackSightTime = 380;
+  static constexpr int s_iFlyAttackCutterTime = 180;
+  static constexpr int s_iFlyAttackCutterHitTime = 50;
+
+  // The flight: the phase's target, then the position and orientation
+  // steps; snapToTarget acts for this one step.
+  void ebProcessSequenceFunc() override;
+  void movTargetFunc();
+  void movRotateFunc();
+  // A point of a loop: radius vectors Ra, Rb, centre K and start S at the
+  // loop angle (radians).
+  static ov::_sSerial::_sVector3d getRadMoveTarget(const ov::_sSerial::_sVector3d& Ra,
+                                                  const ov::_sSerial::_sVector3d& Rb,
+                                                  const ov::_sSerial::_sVector3d& K,
+                                                  const ov::_sSerial::_sVector3d& S, float angle);
+  // The loop angle with the phase timer at t: 0 at 420, easing twice to
+  // 340 degrees at 0.
+  static float flyLoopAngle(int t);
+  // The fly attacks' blades: shown while the boss's own forward speed is at
+  // least 0.05, hidden otherwise.
+  void switchCutterBlurs();
+  int phase() const { return m_Modules.m_PhaseModule.getPhase(); }
 
   VRBEnemyCollisionModelModule m_Collision;
   VRBEnemyBossModules m_Modules;
 
-  ov::_sSerial::_sMatrix34 m_mtxRoot = ov::_sSerial::_sMatrix34::unit;
+  EffectBlur cutterBlur[2];  // the wing edges' trails, right and left
+  int rotateMode = 0;        // 0 toward the flight, 1 toward the vehicle
+  ov::_sSerial::_sVector3d target = ov::_sSerial::_sVector3d::zero;
   ov::_sSerial::_sVector3d velocity = ov::_sSerial::_sVector3d::zero;  // world units a frame
-  BtflyMiniManager* miniManager = nullptr;                               // owned as a task; null once gone
+  ov::_sSerial::_sVector3d accel = ov::_sSerial::_sVector3d::zero;
+  float loopAngle = 0;  // radians, 0 to 340 degrees
+  float steerGain = 0.001f;
+  float maxSpeed = 5.5555553f;
+  bool snapToTarget = true;
+  bool steerToTarget = true;
+  float arriveRadius = 20.0f;
+  float hoverPhase[3] = {};
+  int phaseTimer = 0;
+  // Loop offset, loop start (also the dive point), and in the finale the
+  // four curve points in the vehicle's frame.
+  ov::_sSerial::_sVector3d pathPoint[4] = {};
+  int flyAttackCount = 0;
+  BtflyMiniManager* miniManager = nullptr;  // owned as a task; null once gone
+  ov::_sSerial::_sMatrix34 m_mtxRoot = ov::_sSerial::_sMatrix34::unit;
 };

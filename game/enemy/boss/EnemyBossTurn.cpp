@@ -40,8 +40,10 @@ s32 vrbAngleDiff16(float current, float target) {
   return static_cast<s16>(static_cast<u16>(d));
 }
 
-float vrbTurnAngle(float current, float target, s32 limit) {
+float vrbTurnStep(float current, float target, s32 limit) {
   s32 d = vrbAngleDiff16(current, target);
   if (limit >= 0) d = std::clamp(d, -limit, limit);
-  return current + static_cast<float>(d) * kRadiansPerUnitTurn;
+  return static_cast<float>(d) * kRadiansPerUnitTurn;
 }
+
+float vrbTurnAngle(float current, float target, s32 limit) { return current + vrbTurnStep(current, target, limit); }

@@ -24,6 +24,9 @@ s32 vrbAngleUnits(float radians);
 // turn gives -32768).
 s32 vrbAngleDiff16(float current, float target);
 
-// current moved toward target by the wrapped difference clamped to
-// +-limit units; limit < 0 takes the difference unclamped.
+// The step, in radians, of the wrapped difference clamped to +-limit
+// units; limit < 0 takes the difference unclamped.
+float vrbTurnStep(float current, float target, s32 limit);
+
+// current + vrbTurnStep(current, target, limit).
 float vrbTurnAngle(float current, float target, s32 limit);
