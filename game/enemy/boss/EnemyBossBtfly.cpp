@@ -2,7 +2,9 @@
 // making and the destructor's hand-over to the manager.
 #include "game/enemy/boss/EnemyBossBtfly.h"
 
+#include "audio/frontend/vrb_audio.h"
 #include "game/enemy/boss/EnemyBtflyMini.h"
+#include "game/stage/EventModule.h"
 
 using ov::_sSerial::_sMatrix34;
 
@@ -13,11 +15,16 @@ TEnemyBossBtfly::TEnemyBossBtfly()
 }
 
 TEnemyBossBtfly::~TEnemyBossBtfly() {
+  vrbAudio_release3d_keep_add_base(wingSoundHandle, false);
+  wingSoundHandle = 0;
   if (miniManager != nullptr) {
     miniManager->boss = nullptr;
     miniManager->terminateRequest = true;
     miniManager = nullptr;
   }
+  // Its virtual destructor unlinks it from the stage's receivers.
+  delete eventModule;
+  eventModule = nullptr;
 }
 
 void TEnemyBossBtfly::makeSwarm() {

@@ -27,6 +27,7 @@
 #include "game/shell/TaskSystem.h"
 
 class BtflyMiniManager;
+class VRBEventModule;
 
 class TEnemyBossBtfly : public _acpTask<TEnemyBossBtfly>, public VRBEnemyBossBase {
  public:
@@ -75,6 +76,19 @@ class TEnemyBossBtfly : public _acpTask<TEnemyBossBtfly>, public VRBEnemyBossBas
   void switchCutterBlurs();
   int phase() const { return m_Modules.m_PhaseModule.getPhase(); }
 
+  // The phase flow (EnemyBossBtflyPhase.cpp): each frame of a phase lowers
+  // phaseTimer, runs the phase's events at their timer values and leaves
+  // the phase when the timer is 0 or below (phase 10 also earlier, once
+  // the swarm's attack is over). setNextPhase does what leaving the phase
+  // does and requests the next; nothing while the phase module runs an
+  // event (the phase then asks again every frame), nor for phases 11 and
+  // 24 on.
+  void calcPhaseFunc() override;
+  void setNextPhase();
+  // The phase setNextPhase would request from the current one now (-1:
+  // none).
+  int nextPhase() const;
+
   VRBEnemyCollisionModelModule m_Collision;
   VRBEnemyBossModules m_Modules;
 
@@ -95,6 +109,8 @@ class TEnemyBossBtfly : public _acpTask<TEnemyBossBtfly>, public VRBEnemyBossBas
   // four curve points in the vehicle's frame.
   ov::_sSerial::_sVector3d pathPoint[4] = {};
   int flyAttackCount = 0;
+  int wingSoundHandle = 0;              // the kept wing loop, 0 when none
+  VRBEventModule* eventModule = nullptr;  // the stage receiver; null until made
   BtflyMiniManager* miniManager = nullptr;  // owned as a task; null once gone
   ov::_sSerial::_sMatrix34 m_mtxRoot = ov::_sSerial::_sMatrix34::unit;
 };
