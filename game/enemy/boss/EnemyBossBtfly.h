@@ -89,6 +89,18 @@ class TEnemyBossBtfly : public _acpTask<TEnemyBossBtfly>, public VRBEnemyBossBas
   // none).
   int nextPhase() const;
 
+  // Damage (EnemyBossBtflyDamage.cpp): outside open sights a shot takes
+  // 0.3, in phases 22 to 24 nothing, and the life never falls below 5 % of
+  // its maximum through shots.
+  static constexpr float kTokenDamage = 0.3f;
+  static constexpr float kLifeFloor = 0.05f;
+  void decLifeFunc(float& damage) override;
+  // The sight set's index 0 to 7 by the dynamic difficulty level, the
+  // players in play and the fly-attack count.
+  int getSightTypeDifficulty() const;
+  // Item 5: 0xff4806; every other item is silent.
+  int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
+
   VRBEnemyCollisionModelModule m_Collision;
   VRBEnemyBossModules m_Modules;
 
