@@ -3,6 +3,7 @@
 #include "game/enemy/boss/EnemyBossBtfly.h"
 
 #include "audio/frontend/vrb_audio.h"
+#include "engine/runtime/scene/Tree.h"
 #include "game/enemy/boss/EnemyBtflyMini.h"
 #include "game/stage/EventModule.h"
 
