@@ -5,20 +5,25 @@
 // EnemyBossSpiderCommand is the spider boss's script command: ip points to
 // the set-up receiver's words 1-3, fp to words 4-7.
 //
-// Stand-in: what it leaves out. The bosses: each factory logs its call and
-// makes nothing (game/enemy/SpeciesStandIn.h); the command logs its call
-// with the seven words.
+// new_BossFrog's second form places the frog by the enemy manager's
+// creation matrix for the position.
+//
+// Stand-in: what it leaves out. The butterfly, spider and mantis bosses:
+// their factories log the call and make nothing (game/enemy/SpeciesStandIn.h);
+// the command logs its call with the seven words.
 //
 // Main thread only.
 #pragma once
 
 #include "engine/math/Matrix.h"
+#include "engine/math/Vector.h"
 
 class VRBEnemyBase;
 class VRBEnemyOptionData;
 
 VRBEnemyBase* new_EnemyBossBtfly(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_BossFrog(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+VRBEnemyBase* new_BossFrog(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_BossSpiderAuto(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyBossMantis(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 void EnemyBossSpiderCommand(int* ip, float* fp);

@@ -85,6 +85,7 @@ TEST(EnemyKinds, TheStaticResetsRunInOrder) {
   EXPECT_FLOAT_EQ(TEnemyHorsefly::s_fAttackRegionEX,
                   g_iScreenMode == 0 ? 1260.0f * VRBEnemyBase::getDrawSizeX() / 1360.0f : 590.0f);
 
+  TEnemyBossFrog::s_vecWaterLevel[0] = {5, 6, 7, 8};
   TEnemyBossFrog::s_vecWaterLevel[1] = {1, 2, 3, 4};
   VRBEnemyBase::s_ID[3] = 7;
   VRBEnemyBase::s_ID[30] = 2;
@@ -99,9 +100,13 @@ TEST(EnemyKinds, TheStaticResetsRunInOrder) {
   EXPECT_EQ(VRBEnemyBase::s_iMaxInAttackNumCurrent, 2);
   EXPECT_EQ(VRBEnemyBase::s_iMaxToAttackNumCurrent, 2);
   EXPECT_EQ(VRBEnemyBase::s_groupIDCurrent, 0);
-  EXPECT_EQ(lastCalls(9),
-            (std::vector<std::string>{"EnemySpider_resetStaticParam()", "TEnemyBossFrog::initWaterLevel()"}));
-  EXPECT_EQ(TEnemyBossFrog::s_vecWaterLevel[1].x, 0);
+  EXPECT_EQ(lastCalls(9), (std::vector<std::string>{"EnemySpider_resetStaticParam()"}));
+  for (const auto& level : TEnemyBossFrog::s_vecWaterLevel) {
+    EXPECT_EQ(level.x, 0);
+    EXPECT_EQ(level.y, 0);
+    EXPECT_EQ(level.z, 0);
+    EXPECT_EQ(level.w, 0);
+  }
 }
 
 TEST(EnemyKinds, OptionRecordStartsEmpty) {

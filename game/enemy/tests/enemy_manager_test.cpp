@@ -90,7 +90,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
     }
     // A species of its own, not a stand-in.
     if (kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 6 || kind == 7 || kind == 8 || kind == 9 ||
-        kind == 10 || kind == 12 || kind == 29) {
+        kind == 10 || kind == 12 || kind == 21 || kind == 29) {
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->getKind(), kind == 2 ? 1 : kind);  // the dango's variety picks white
       EXPECT_TRUE(g_standInLog.calls().empty());
@@ -337,7 +337,9 @@ TEST_F(EnemyManager, The33rdImpactDropsTheOldest) {
 TEST_F(EnemyManager, LifeWithItsCompanionsAndTheEndOfEveryEnemy) {
   delete_EnemyManager();
   g_standInLog.clear();
+  TEnemyBossFrog::s_vecWaterLevel[1] = {1, 2, 3, 4};
   new_EnemyManager();
+  EXPECT_EQ(TEnemyBossFrog::s_vecWaterLevel[1].w, 0) << "the frog boss's water levels are reset";
   TEnemyArrange* arrange = g_pEnemyArrange;
   ASSERT_NE(arrange, nullptr);
   EXPECT_NE(g_pEnemySetup, nullptr);
@@ -348,7 +350,7 @@ TEST_F(EnemyManager, LifeWithItsCompanionsAndTheEndOfEveryEnemy) {
   EXPECT_EQ(g_pEnemySetup, nullptr);
   EXPECT_EQ(g_pCourseChange, nullptr);
   arrange->terminate();
-  // The manager first (its init resets the frog boss last), then its
+  // The manager first, then its
   // companions (the set-up makes the swarms' group registry, the
   // arrangement tells the arranged objects of its empty list); the delete
   // in reverse.
@@ -356,8 +358,8 @@ TEST_F(EnemyManager, LifeWithItsCompanionsAndTheEndOfEveryEnemy) {
   for (const SStandInCall& c : g_standInLog.calls()) {
     if (c.text.find("Reset") == std::string::npos && c.text.find("reset") == std::string::npos) calls.push_back(c.text);
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"TEnemyBossFrog::initWaterLevel()", "VRBArrangeObjectManager_changeArea(2)",
-                                             "new_VRBArrangeObjectManager()", "delete_VRBArrangeObjectManager()"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"VRBArrangeObjectManager_changeArea(2)", "new_VRBArrangeObjectManager()",
+                                             "delete_VRBArrangeObjectManager()"}));
   EXPECT_EQ(group_root, nullptr) << "the registry ends with the set-up";
   EXPECT_EQ(g_pEnemyManager, nullptr);
   delete_EnemyManager();  // safe without one

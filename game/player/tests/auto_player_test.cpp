@@ -187,7 +187,7 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
     VRBEnemyBase* made = nullptr;
     VRBEnemySightModule* sights = nullptr;
     if (c.kind == 21) {
-      auto* frog = boss<TEnemyBossFrog>(centre, c.kind);
+      auto* frog = new TEnemyBossFrog(at(centre), nullptr);
       frog->m_pGasbombe = &bomb;
       made = frog;
       sights = &frog->m_pBossModules->m_SightModule;
