@@ -146,11 +146,7 @@ void TEnemyBossFrog::calc() {
 
 void TEnemyBossFrog::calcKeepSound() {
   if (m_bKeepSoundRequest) {
-    // A refused request (0) is asked again next frame.
-    if (m_iKeepSoundHandle == -1) {
-      const int handle = vrbAudio_request_keep_add_base(kKeepSoundCue, 0, false, false);
-      m_iKeepSoundHandle = handle != 0 ? handle : -1;
-    }
+    if (m_iKeepSoundHandle == -1) m_iKeepSoundHandle = vrbAudio_request_keep_add_base(kKeepSoundCue, 0, false, false);
     m_bKeepSoundRequest = false;
   } else if (m_iKeepSoundHandle != -1) {
     vrbAudio_release_keep_add_base(m_iKeepSoundHandle, false);
