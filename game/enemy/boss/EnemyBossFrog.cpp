@@ -61,8 +61,6 @@ TEnemyBossFrog::~TEnemyBossFrog() {
   s_vecWaterLevel[0] = s_vecWaterLevel[1] = {0, 0, 0, 0};
 }
 
-void TEnemyBossFrog::initWaterLevel() { s_vecWaterLevel[0] = s_vecWaterLevel[1] = {0, 0, 0, 0}; }
-
 void TEnemyBossFrog::init(const _sMatrix34& m, const VRBEnemyOptionData*) {
   attachProc(_acpTaskManager::LEVEL_CALC, &TEnemyBossFrog::calc);
   attachProc(_acpTaskManager::LEVEL_DRAW, &TEnemyBossFrog::draw);
@@ -106,6 +104,7 @@ void TEnemyBossFrog::init(const _sMatrix34& m, const VRBEnemyOptionData*) {
   m_bWaterCheck = true;
 
   initBasePoints();
+  initShipCorners();
   m_iTwoPlayerCounter = 1 + ((static_cast<int>(ov::_sRandom::getRandMT_U32()) % 10) & 1);
 }
 
@@ -157,8 +156,6 @@ void TEnemyBossFrog::calcKeepSound() {
 void TEnemyBossFrog::draw() { m_Modules.draw(); }
 
 void TEnemyBossFrog::calcRikMirel() {}
-void TEnemyBossFrog::calcShip() {}
-void TEnemyBossFrog::calcWaterLevel() {}
 
 VRBEnemyBase* new_BossFrog(const _sMatrix34& m, const VRBEnemyOptionData* option) {
   return new TEnemyBossFrog(m, option);

@@ -67,8 +67,22 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
   // Releases the kept struggle loop, zeroes s_vecWaterLevel.
   ~TEnemyBossFrog() override;
 
-  // Both water levels back to zero (each new enemy manager).
+  // Both water levels back to zero (each new enemy manager; the frog's
+  // end).
   static void initWaterLevel();
+  static void terminateWaterLevel() { initWaterLevel(); }
+
+  // A corner of the boat, placed on the current area: its local matrix,
+  // its world position this frame and its water state.
+  struct SShipCorner {
+    ov::_sSerial::_sMatrix34 local = ov::_sSerial::_sMatrix34::unit;
+    ov::_sSerial::_sVector3d world = ov::_sSerial::_sVector3d::zero;
+    bool under = false;
+    int wet = 0;   // A: +3 a frame under water, -1 above down to 0
+    int rise = 0;  // B: +5 while under water and not sinking, 0 when sinking, -1 above
+  };
+  static constexpr int kShipCornerNum = 4;
+  static constexpr int kSplashPointNum = 4;
 
   // The task's frame (calc level) and drawing (draw level).
   void calc();
@@ -89,8 +103,19 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
   // Filled by the water, boat and kidnap parts of the fight; called from
   // calc in this order.
   void calcRikMirel();
+  // While the boat rocks: props thrown, the deck pushed down 60 frames of
+  // every 120.
   void calcShip();
+  void createOSO();
+  // The corners against the area's water: s_vecWaterLevel, the splashes
+  // where the sides dip in and the spray along the water line.
   void calcWaterLevel();
+  // The point of the edge from the upper corner a to the lower corner b at
+  // height h (a itself when the two heights are within float precision).
+  static void calcWaterLevel_calcPoint(const ov::_sSerial::_sVector3d& a, const ov::_sSerial::_sVector3d& b,
+                                       ov::_sSerial::_sVector3d& out, float h);
+  // The jaw went under water (true) or came up: splash, cue and air.
+  void shiftDiveFunc(bool dive) override;
 
   VRBEnemySOModule& so() { return m_Modules.m_SOModule; }
   VRBEnemyPhaseModule& phases() { return m_Modules.m_PhaseModule; }
@@ -130,10 +155,13 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
   bool m_bGasEventAnnounced = false;
   int m_iGasSightTime = 120;
   TObjOsoGasbombe* m_pGasbombe = nullptr;
+  SShipCorner m_ShipCorner[kShipCornerNum];
+  bool m_bSplash[kSplashPointNum] = {};  // the splash points' water state
 
  private:
   void init(const ov::_sSerial::_sMatrix34& m, const VRBEnemyOptionData* option);
   void initBasePoints();
+  void initShipCorners();
   void calcKeepSound();
   // The sight set and time the phase opens at WAIT_BEGIN_EVENT.
   void openPhaseSights();
