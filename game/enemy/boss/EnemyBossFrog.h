@@ -22,6 +22,7 @@
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyCollision.h"
 #include "game/enemy/boss/EnemyBossBase.h"
+#include "game/enemy/boss/EnemyBossFrogTongueMath.h"
 #include "game/shell/TaskSystem.h"
 
 class TObjOsoGasbombe;
@@ -117,6 +118,18 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
   // The jaw went under water (true) or came up: splash, cue and air.
   void shiftDiveFunc(bool dive) override;
 
+  // The tongue: one pass of its chain over the joints' records, a joint's
+  // record from its node and back (joints outside the vector are ignored),
+  // both over every joint; and the attachment of the tongue's base to the
+  // mouth after each frame's transform (skipped for the one frame after
+  // m_bTongueAttach was cleared).
+  void calcTongue();
+  void updateParam(size_t joint);
+  void updateMatrix(size_t joint);
+  void calcInitTongue();
+  void updateTongue();
+  void ebProcessTransformPostFunc() override;
+
   VRBEnemySOModule& so() { return m_Modules.m_SOModule; }
   VRBEnemyPhaseModule& phases() { return m_Modules.m_PhaseModule; }
   VRBEnemySightModule& sights() { return m_Modules.m_SightModule; }
@@ -146,6 +159,7 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
   VRBEnemyCollisionModelModule m_Collision;
   VRBEnemyBossModules m_Modules;
   std::vector<ov::_sNode*> m_TongueJoints;  // j_tongue1 (the tip) on, as found
+  std::vector<frogboss::TongueBone> m_TongueBones;  // their records, in the same order
   bool m_bGroundAlign = true;
   bool m_bAlignSmoothing = true;
   float m_fProbeDistance = 10.0f;

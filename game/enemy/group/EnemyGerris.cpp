@@ -30,8 +30,8 @@ int TEnemyGerris::type_attack = 2;
 
 namespace {
 
-constexpr const char* kFinalArea = "parts02c";
-constexpr float kFinalFrame = 25.0f;
+constexpr const char* kGerrisFinalArea = "parts02c";
+constexpr float kGerrisFinalFrame = 25.0f;
 constexpr int kFinalFrames = 600;
 constexpr float kFinalDriftEnd = -300.0f;
 constexpr float kFinalDriftStep = 0.5f;
@@ -64,8 +64,8 @@ _sVector3d translation(const _sMatrix34& m) { return {m.m[0][3], m.m[1][3], m.m[
 
 bool TEnemyGerris::isFinalNear() {
   const float frame = g_pVehicle != nullptr ? g_pVehicle->m_fDistance : 0.0f;
-  return (std::strcmp(get_stage_part_name(1), kFinalArea) == 0 && frame > kFinalFrame) ||
-         std::strcmp(get_stage_part_name(0), kFinalArea) == 0;
+  return (std::strcmp(get_stage_part_name(1), kGerrisFinalArea) == 0 && frame > kGerrisFinalFrame) ||
+         std::strcmp(get_stage_part_name(0), kGerrisFinalArea) == 0;
 }
 
 TEnemyGerris::TEnemyGerris(const _sMatrix34& matrix, const VRBEnemyOptionData* option)
@@ -188,7 +188,7 @@ void TEnemyGerris::calc() {
     m_bFinalNear = true;
     camera.setPriority(0);
   }
-  if (!m_bFinalIn && std::strcmp(get_stage_part_name(0), kFinalArea) == 0) {
+  if (!m_bFinalIn && std::strcmp(get_stage_part_name(0), kGerrisFinalArea) == 0) {
     m_bFinalNear = m_bFinalIn = true;
     camera.setPriority(0);
   }
