@@ -13,6 +13,13 @@
 // frog lives. m_pGasbombe is the bottle it threw last (not owned; null when
 // none), whose sight the attract auto-player aims at.
 //
+// Stand-in: what it leaves out. The sequences' option commands and the
+// sequence hooks (a sequence that ends falls back to the wait; nothing moves an
+// attack on to WAIT_BEGIN_EVENT, jumps, throws the gas bottle or releases
+// the frog swarm); the swallowed characters' sub-models and the hair chain;
+// the reactions to sight hits, the damage filter, the death and the sound
+// items.
+//
 // Main thread only.
 #pragma once
 
