@@ -318,6 +318,10 @@ class acpPlayer {
   u8 offScreen = 0;
   s32 adjXPlus = 0, adjXMinus = 0, adjXCentre = 0, adjYPlus = 0, adjYMinus = 0, adjYCentre = 0;
   u8 inputBuffer = 0;
+  // Forced input, set by the attract loop's how-to-play sequence while it
+  // shows the guns at work. The sight is computed whatever the status
+  // already; the flag tells the sequence's steps apart.
+  u8 forceInput = 0;
   s16 bufStickX = 0, bufStickY = 0;
   u8 bufShot = 0;
   s32 shotCount = 0;

@@ -3,6 +3,7 @@
 #include "audio/frontend/vrb_audio.h"
 #include "audio/frontend/vrb_sound.h"
 #include "game/player/Player.h"
+#include "game/screens/AdvScreens.h"
 #include "game/presentation/Shader.h"
 #include "game/screens/ScoreManager.h"
 #include "game/shell/BankManager.h"
@@ -20,6 +21,9 @@
 
 bool bEvasin = false;
 int g_IDRating = -1;
+int g_IDTitle = -1;
+bool g_bNeedNotWarning = false;
+mtrLoopManager* pAdvLoopManager = nullptr;
 
 namespace {
 
@@ -87,8 +91,60 @@ void switchToAdv(bool evasion) {
 
 }  // namespace
 
+usrAdvLoop::usrAdvLoop() { g_bNeedNotWarning = acpBackup::isExistWarningFile(); }
+
+usrAdvLoop::~usrAdvLoop() {
+  destroyScreens();
+  if (pAdvLoopManager == m_pScreenManager.get()) pAdvLoopManager = nullptr;
+  m_HowToSeq.finish();
+}
+
+void usrAdvLoop::createScreens() {
+  if (m_pScreenManager == nullptr) m_pScreenManager = std::make_unique<mtrLoopManager>();
+  pAdvLoopManager = m_pScreenManager.get();
+  destroyScreens();
+  m_pScreens = std::make_unique<SAdvScreens>();
+  SAdvScreens& s = *m_pScreens;
+  mtrLoopManager* m = m_pScreenManager.get();
+  s.logo.set(m);
+  s.notice.set(m);
+  s.title.set(m);
+  s.title2.set(m);
+  s.ranking.set(m);
+  s.demoHarrok.set(m);
+  s.dummy.set(m);
+  s.warning.set(m);
+  if (acpSystem::getRegion() == 2) {
+    s.rating.set(m);
+    s.rating2.set2(m);
+  }
+}
+
+void usrAdvLoop::destroyScreens() {
+  // The screens free their layouts as they go; the manager forgets them.
+  m_pScreens.reset();
+  if (m_pScreenManager != nullptr) m_pScreenManager->init();
+}
+
+bool usrAdvLoop::isScreen(const char* mode) const {
+  const mtrLoopManager* m = m_pScreenManager.get();
+  return m != nullptr && m_pScreens != nullptr && (m->checkNextMode(mode) || (m->getPending() == nullptr && m->checkMode(mode)));
+}
+
+namespace {
+
+// The attract screens' manager on a mode, with message 0.
+void parkScreens(const char* mode) {
+  if (pAdvLoopManager != nullptr) pAdvLoopManager->setMode(mode);
+  if (g_pMessage != nullptr) g_pMessage->setMsg(0, 0, 0);
+}
+
+}  // namespace
+
 void usrAdvLoop::set(mtrLoopManager* manager) {
   _acpLoop::set(manager, "adv", 0);
+  if (m_pScreenManager == nullptr) m_pScreenManager = std::make_unique<mtrLoopManager>();
+  pAdvLoopManager = m_pScreenManager.get();
   m_iDemoRowBase = -1;
   m_iDemoCycle = -1;
   resetStartFlags();
@@ -136,11 +192,18 @@ void usrAdvLoop::init() {
   m_bTitleAfterCoinReq = false;
   m_iState = STATE_CYCLE;
   m_iSubState = 0;
+  createScreens();
+  // The warning only on the first run after power-on (no demo row yet).
+  const char* first = m_iDemoKind == -1 ? "adv warning" : acpSystem::getRegion() == 2 ? "adv rating2" : "adv logo";
+  parkScreens(first);
 }
 
 void usrAdvLoop::finish() {
   delete g_pScoreManager;
   g_pScoreManager = nullptr;
+  destroyScreens();
+  TitleHarrokFinish();
+  FreeRating();
   _acpLoop::finish();
 }
 
@@ -170,6 +233,10 @@ void usrAdvLoop::toCloseInit() {
 
 int usrAdvLoop::toCloseExec() {
   if (!loadsStopped()) return 1;
+  TitleHarrokFinish();
+  FreeRating();
+  m_HowToSeq.finish();
+  parkScreens("adv dummy");
   playersOut();
   setPlayerInputBuffer(false);
   frameClear();
@@ -182,6 +249,10 @@ void usrAdvLoop::exec() {
     const bool loads = loadsStopped();
     const bool sheets = vrbAudio_delete_csb_data() == 1;
     if (!loads || !sheets) return;
+    TitleHarrokFinish();
+    m_HowToSeq.finish();
+    parkScreens("adv dummy");
+    if (pAdvLoopManager != nullptr) pAdvLoopManager->exec();
     playersOut();
     g_iSystemShutdown = 2;
     m_iStateCounter = kShutdownFrames;
@@ -213,6 +284,7 @@ void usrAdvLoop::exec() {
     g_pCoin->setDispCoinOnly();
     m_iVoiceDisplayCountdown = 0;
   }
+  if (pAdvLoopManager != nullptr && m_pScreens != nullptr) pAdvLoopManager->exec();
   _acpLoop::exec();
 }
 
@@ -224,6 +296,9 @@ bool usrAdvLoop::step() {
       CheckToPreparation();
       if (m_bToPreparationReq) {
         if (m_bDemoDataEntered && !loadsStopped()) return false;
+        TitleHarrokFinish();
+        FreeRating();
+        parkScreens("adv dummy");
         playersOut();
         stopSounds();
         frameClear();
@@ -235,13 +310,29 @@ bool usrAdvLoop::step() {
         m_bCreditDisplay = true;
         bEvasin = false;
       } else if (m_bTitleAfterCoinReq) {
-        // No title screen to show: the request only drops the stage data.
+        if (isScreen("adv title2") || isScreen("adv warning")) {
+          m_bTitleAfterCoinReq = false;
+          break;
+        }
         if (m_bDemoDataEntered) {
           if (!loadsStopped()) return false;
+          TitleHarrokFinish();
+          FreeRating();
+          stopSounds();
           m_bDemoDataEntered = false;
         }
         m_bTitleAfterCoinReq = false;
         m_bStartDemoReq = false;
+        if (pAdvLoopManager != nullptr) pAdvLoopManager->setMode("adv title2");
+        if (g_pMessage != nullptr) g_pMessage->setMsg(bEvasin ? 4 : 0, 0, 0);
+      } else if (m_bStartDemoReq) {
+        // No demo play yet: the title and the rating go, the cycle starts
+        // again at the logo.
+        m_bStartDemoReq = false;
+        TitleHarrokFinish();
+        advFreeLayout(&g_IDRating);
+        if (g_pShader != nullptr) g_pShader->setFrameClear(true);
+        parkScreens("adv logo");
       }
       break;
     case STATE_PREPARATION_START:

@@ -31,17 +31,25 @@
 // The coin handling runs every frame. Stops raised while a shutdown runs
 // are left to the shutdown.
 //
-// Stand-in: what it leaves out. The attract screens and their sub-loops,
-// the demo play (states 1 and 2), the story scenes and the how-to-play
-// sequence of the preparation (its sub-states), the title, rating and
-// preparation layouts, voices and music, stand-by avoidance on board
+// The attract screens (AdvScreens.h) run on the loop's own loop manager:
+// state 0 steps it every frame, starting at the warning after power-on and
+// at the maker logo later; a start-demo request sends it back to the logo,
+// and the preparation parks it on "adv dummy".
+//
+// Stand-in: what it leaves out. The demo play (states 1 and 2), the story
+// scenes and the how-to-play sequence of the preparation (its sub-states),
+// the preparation layouts, voices and music, stand-by avoidance on board
 // status 7 (status 7 only answers request 8), the voice chord, and freeing
 // the stage data the preparation requested (the mark is kept and cleared).
 //
 // Main thread only.
 #pragma once
 
+#include <memory>
+
 #include "game/shell/TaskLoop.h"
+
+struct SAdvScreens;
 
 class usrAdvLoop : public _acpLoop {
  public:
@@ -65,8 +73,10 @@ class usrAdvLoop : public _acpLoop {
   // Preparation frames before a start tap may move the story on.
   static constexpr int kSkipFrames = 1400;
 
-  // Demo kind -1, both layout slots -1, everything else 0.
-  usrAdvLoop() = default;
+  // Demo kind -1, both layout slots -1, everything else 0; whether the
+  // warning is needed (the marker file).
+  usrAdvLoop();
+  ~usrAdvLoop() override;
 
   // Registers the loop as "adv"; demo row base and cycle index -1; the flag
   // reset of gotoAdvLoop on the loop; bEvasin false.
@@ -127,14 +137,43 @@ class usrAdvLoop : public _acpLoop {
   int m_iVoiceOff = 0;
   int m_iVoiceDisplayCountdown = 0;
   int m_iActionButtonState = 0;
-  // The how-to-play sequence that the demo play of kind 2 runs (stand-in:
-  // only its done flag, which its init clears when the sequence starts).
+  // The how-to-play sequence that the demo play of kind 2 runs over the
+  // instruction layout (AdvScreens.cpp). init loads the layout once, hides
+  // it and starts branch 1; exec runs steps 0 to 8, one call a frame;
+  // finish ends the forced input, the gauges and the pause, frees the
+  // layout and unloads it. Freed slots are -1 at once, so finish may run
+  // any number of times.
   struct HowToSeq {
+    static constexpr int kLayouts = 4;
+    HowToSeq() = default;
+    ~HowToSeq() { finish(); }
+    HowToSeq(const HowToSeq&) = delete;
+    HowToSeq& operator=(const HowToSeq&) = delete;
+    void init();
+    void exec();
+    void finish();
     bool bDone = true;
+    bool bLoaded = false;
+    int iStep = 0;
+    int iCount = 0;
+    int iLayout[kLayouts] = {-1, -1, -1, -1};
   };
   HowToSeq m_HowToSeq;
 
+  // The age-rating files (region 2 only): loaded once, marked loaded;
+  // FreeRating frees g_IDRating and the files and clears the mark.
+  void EntryRating();
+  void FreeRating();
+  // The attract screens' own loop manager and the screens on it, made by
+  // init and destroyed by finish (see AdvScreens.h).
+  void createScreens();
+  void destroyScreens();
+  // The mode the sub-loop manager shows or is about to show.
+  bool isScreen(const char* mode) const;
+
  private:
+  std::unique_ptr<mtrLoopManager> m_pScreenManager;
+  std::unique_ptr<SAdvScreens> m_pScreens;
   // The state's step; false when the frame ends there (a shutdown's frames,
   // a wait for the loads).
   bool step();
@@ -148,3 +187,32 @@ class usrAdvLoop : public _acpLoop {
 extern bool bEvasin;
 // The layout slot of the age-rating screen, -1 when none is shown.
 extern int g_IDRating;
+// The layout slot of the title, -1 when none is shown.
+extern int g_IDTitle;
+// True once the warning screen was shown or was not needed (the marker file
+// existed at power-on).
+extern bool g_bNeedNotWarning;
+// The attract screens' loop manager, null while the attract loop has none.
+extern mtrLoopManager* pAdvLoopManager;
+
+// The demo rows the maker logo steps through: demo kind (1 a story-scene
+// finale on stage 2, 2 the how-to-play sequence, 3 a fixed number of
+// frames), stage, start area, frames.
+struct SAdvGameStage {
+  int iKind;
+  int iStage;
+  int iArea;
+  int iFrames;
+};
+inline constexpr int kAdvGameStageRows = 3;
+extern SAdvGameStage ADV_GAME_STAGE_TBL[kAdvGameStageRows];
+
+// Deletes the title layout and ends the story scene unless it has finished.
+void TitleHarrokFinish();
+// Two entries on the game font's queue: the EUC-JP text at (x, y), layout
+// code 4, priority 255, in the colour of its type (1 red, 2 white, 3 grey,
+// else orange), and a black copy at (x + 2, y + 2), priority 253. The text
+// is cut to the entry's size.
+void PrintJapanese(int x, int y, const char* text, int type);
+// The same in green at priority 250 with the black copy at 249.
+void advPrint(int x, int y, const char* text);
