@@ -327,8 +327,10 @@ void usrAdvLoopWarning::finish() {
 
 // "adv rating" and "adv rating2".
 
+// The files are the attract loop's (its finish frees them); the slot goes
+// here, so no rating stays on screen without its screen.
 usrAdvLoopRating::~usrAdvLoopRating() {
-  if (m_bSecond && pAdvLoop != nullptr) pAdvLoop->FreeRating();
+  if (m_bSecond) advFreeLayout(&g_IDRating);
 }
 
 void usrAdvLoopRating::set(mtrLoopManager* manager) {
@@ -415,9 +417,11 @@ void usrAdvLoopLogo::exec() {
       const char* base = g_pBackup != nullptr ? g_pBackup->getBaseBDSerialID() : "";
       if (g_pVRBFont != nullptr) {
         char line[vrbFont::kTextSize];
-        std::snprintf(line, sizeof line, "MAIN BD ID %s", main);
+        // The ids are fixed fields of the system records (16 and 17 bytes)
+        // that need not be terminated.
+        std::snprintf(line, sizeof line, "MAIN BD ID %.16s", main);
         g_pVRBFont->puts(500, 630, 0xFF000000, line);
-        std::snprintf(line, sizeof line, "BASE BD ID %s", base);
+        std::snprintf(line, sizeof line, "BASE BD ID %.17s", base);
         g_pVRBFont->puts(500, 660, 0xFF000000, line);
       }
       if (m_iTimer <= 1) {
