@@ -3,6 +3,9 @@
 // hand-over to "game", the stop take-overs and the shutdown.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "game/screens/ScoreManager.h"
 #include "platform/arcade/game/tests/RideLoopTest.h"
 
@@ -226,6 +229,48 @@ TEST_F(AdvLoopTest, AShutdownTakesFourFramesAndNoStopInterruptsIt) {
   EXPECT_EQ(g_pScoreManager, nullptr);
   frame();
   EXPECT_EQ(advState(), usrAdvLoop::STATE_ENDED);
+}
+
+// Attract mode's screens on the stand-in loop: from the warning of the first
+// entry through logo, notice and title (and the rating in region 2) to the
+// start-demo request, which brings the logo back with the next demo row.
+TEST_F(AdvLoopTest, TheScreensCycleFromTheWarningBackToTheLogo) {
+  struct Row {
+    int region;
+    std::vector<std::string> modes;
+  };
+  const Row rows[] = {
+      {1, {"adv warning", "adv logo", "adv notice", "adv title", "adv logo"}},
+      {2, {"adv warning", "adv logo", "adv notice", "adv title", "adv rating", "adv logo"}},
+  };
+  const u8 savedRegion = g_VrbRegion;
+  start();
+  g_VrbRegion = static_cast<u8>(rows[0].region);
+  initialiseRide();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.region);
+    if (r.region != rows[0].region) {
+      // Power-on again in the other region: the warning comes first again.
+      g_VrbRegion = static_cast<u8>(r.region);
+      m_advLoop.m_iDemoKind = -1;
+      m_advLoop.m_iDemoCycle = -1;
+      m_manager.setMode("adv");
+      frame();
+    }
+    ASSERT_TRUE(m_manager.checkMode("adv"));
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3000 && seen.size() < r.modes.size(); ++i) {
+      frame();
+      const mtrLoop* current = pAdvLoopManager->getCurrent();
+      const std::string mode = current != nullptr ? current->getName() : "";
+      if (seen.empty() || seen.back() != mode) seen.push_back(mode);
+    }
+    EXPECT_EQ(seen, r.modes);
+    EXPECT_EQ(m_advLoop.m_iDemoCycle, 1);
+    EXPECT_EQ(m_advLoop.m_iState, usrAdvLoop::STATE_CYCLE);
+    EXPECT_EQ(g_IDTitle, -1);
+  }
+  g_VrbRegion = savedRegion;
 }
 
 }  // namespace
