@@ -21,6 +21,9 @@ export VUD_DIR="$PWD/build/release/data"
 # the user's home: a second start skips the few seconds of compiles.
 export MESA_SHADER_CACHE_DIR="$PWD/build/release/shader_cache" MESA_SHADER_CACHE_DISABLE=false
 cd "$VUD_DIR"
+# English texts with the age-rating screens unless a region is asked for
+# (docs/cabinet.md): the game font holds the English texts whole.
+export VR_REGION="${VR_REGION:-2}"
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$program" "$@"

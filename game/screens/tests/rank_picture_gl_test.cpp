@@ -1,7 +1,8 @@
 // The ranking screen under Xvfb, its rows drawn with the ranking font of
 // the data set the build writes, over a test SRAM image's 1P table at the
 // top of the roll: the place fields in their yellow, glyph pixels in every
-// full row. The frame is kept as a picture for a person to look at.
+// full row. And the attract notice in Japanese and English on the data
+// set's game font. The frames are kept as pictures for a person to look at.
 #include <gtest/gtest.h>
 
 // The suite first: its scene database headers must come before the window
@@ -15,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "base/files/File.h"
+#include "game/screens/AdvLoop.h"
+#include "game/screens/AdvScreens.h"
 #include "game/screens/Rank.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameFont.h"
@@ -109,6 +113,55 @@ TEST_F(RankPicture, TheTopTenOfATestImageInTheRankingFont) {
   queue.reset();
   g_pBackup = nullptr;
   g_pBankManager = nullptr;
+}
+
+// The notice's three lines, centred on the screen's middle column at 120,
+// 60 and 0 pixels above its centre line, in the game font; the Japanese
+// lines need the kanji the data set's game font takes for them.
+TEST_F(RankPicture, TheNoticeInBothLanguagesOnTheGameFont) {
+  const u8 savedRegion = g_VrbRegion;
+  for (int region : {1, 3}) {
+    SCOPED_TRACE(region);
+    vrtest::PresentationStack stack;
+    stack.main.m_pSceneManager1 = stack.layer(1);
+    g_iScreenMode = 0;
+    g_VrbRegion = static_cast<u8>(region);
+    auto banks = std::make_unique<vrbBankManager>();
+    g_pBankManager = banks.get();
+    const std::string archive = std::string(VR_DATA_DIR) + "/data/bank_system.xaf";
+    ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM, archive.c_str())) << archive;
+    // The game font as the bank manager's start-up takes it.
+    brevo::File* file = banks->getFileHandle();
+    ASSERT_TRUE(file != nullptr && file->loadAuto("system:system/other/font/vrbFont_0000.mfo"));
+    ASSERT_NE(banks->getFontDatabase(1)->createFromMemory(file->getBuffer(), static_cast<u32>(file->getRealSize()), 0),
+              0);
+    file->freeAutoBuffer();
+    auto queue = std::make_unique<vrbFont>();
+    g_pVRBFont = queue.get();
+    mtrLoopManager screens;
+    usrAdvLoopNotice notice;
+    notice.set(&screens);
+    screens.setMode("adv notice");
+
+    frameOffset(0.5f);
+    frame(stack, [&] {
+      screens.exec();
+      queue->exec();
+    });
+    const std::string name = region == 1 ? "/notice_japanese.png" : "/notice_english.png";
+    const std::vector<u8> shown = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + name);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+    // Each line lights the pixels of its glyphs around its centre line; the
+    // screen stays dark above the first and below the last.
+    for (int y : {384 - 120, 384 - 60, 384}) EXPECT_GT(lit(shown, y - 12, y + 12), 300) << "line at " << y;
+    EXPECT_EQ(lit(shown, 0, 384 - 150), 0);
+    EXPECT_EQ(lit(shown, 384 + 30, kHeight), 0);
+
+    g_pVRBFont = nullptr;
+    queue.reset();
+    g_pBankManager = nullptr;
+  }
+  g_VrbRegion = savedRegion;
 }
 
 }  // namespace

@@ -154,6 +154,11 @@ extern const AM_BACKUP_RECORD amUserDataRecord_Backup[2];
 // The default images; each sets the CRC slot to 0x5555AAAA and does nothing
 // for a null image.
 void amSysData_InitStatic(AM_SYSDATA_STATIC* image);
+// The region byte the default static image carries (0 until set): the
+// emulated cabinet has no factory record, so its run configuration chooses
+// the region here. Set before the boards open.
+void amSysData_SetDefaultRegion(u8 region);
+u8 amSysData_GetDefaultRegion();
 void amSysData_InitNetworkType(AM_SYSDATA_NETWORK_TYPE* image);
 void amSysData_InitNetwork(AM_SYSDATA_NETWORK* image);
 void amSysData_InitNetwork0(AM_SYSDATA_NETWORK* image);

@@ -54,9 +54,18 @@ const AM_BACKUP_RECORD amUserDataRecord_Backup[2] = {
     amSysDataRecord(&amBackupDevInfo_BbBuSram, 0x3FF00, 96),
     amSysDataRecord(&amBackupDevInfo_BbBuSram, 0x3FF60, 96)};
 
+namespace {
+u8 g_defaultRegion = 0;
+}  // namespace
+
+void amSysData_SetDefaultRegion(u8 region) { g_defaultRegion = region; }
+
+u8 amSysData_GetDefaultRegion() { return g_defaultRegion; }
+
 void amSysData_InitStatic(AM_SYSDATA_STATIC* image) {
   if (image == nullptr) return;
   amSysDataClear(image);
+  image->region = g_defaultRegion;
   std::memcpy(image->serialId, "AAAA000000000000", sizeof image->serialId);
 }
 

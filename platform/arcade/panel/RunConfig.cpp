@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/arcade/lib/am_backup.h"
+
 namespace vrpanel {
 
 namespace {
@@ -121,6 +123,14 @@ bool runConfigFrom(const Environment& env, RunConfig* out, std::string* error) {
     c.jvsNodes = nodes[0] - '0';
   }
 
+  if (const char* region = value(env, "VR_REGION")) {
+    if (!emulated) return failRunConfig(error, "VR_REGION sets the emulated cabinet; the real back-end has its own");
+    if (std::strcmp(region, "1") != 0 && std::strcmp(region, "2") != 0 && std::strcmp(region, "3") != 0) {
+      return failRunConfig(error, std::string("VR_REGION is 1, 2 or 3, not \"") + region + "\"");
+    }
+    c.region = region[0] - '0';
+  }
+
   c.attendant = emulated;
   if (const char* attendant = value(env, "VR_ATTENDANT")) {
     if (std::strcmp(attendant, "on") == 0) {
@@ -145,6 +155,8 @@ bool applyRunConfig(const RunConfig& config, std::string* error) {
   amBackendSet(config.backend);
   amBackendSetRootPrefix(config.rootPrefix.c_str());
   amBackendSetNvramDir(config.nvramDir.empty() ? nullptr : config.nvramDir.c_str());
+  // Game regions 1 to 3 are the record's region bytes 0 to 2.
+  amSysData_SetDefaultRegion(static_cast<u8>(config.region > 0 ? config.region - 1 : 0));
   return true;
 }
 

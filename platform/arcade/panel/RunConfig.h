@@ -26,6 +26,10 @@
 //   VR_ATTENDANT=off|on    the automatic attendant (Attendant.h)
 //   VR_JVS_NODES=0|1|2     simulated JVS nodes on the base board (1; 0 is a
 //                          cabinet whose I/O board is missing)
+//   VR_REGION=1|2|3        the game region of the emulated cabinet's system
+//                          record (1 Japanese, 2 English with the age
+//                          ratings, 3 English; by default the platform's
+//                          record: 1)
 //
 // Thread rules: at start-up, before any board opens.
 #pragma once
@@ -46,6 +50,7 @@ struct RunConfig {
   bool desktopPanel = true;
   bool attendant = true;
   int jvsNodes = 1;
+  int region = 0;  // 1 to 3 from VR_REGION; 0 the platform's default record
 };
 
 // An environment variable's value, or null when it is not set.

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/arcade/lib/am_backup.h"
 #include "platform/arcade/panel/RunConfig.h"
 #include "testkit/TempDir.h"
 
@@ -113,6 +114,10 @@ TEST_F(RunConfigTest, UnusableSettingsAreRefused) {
       {{{"HOME", "/h"}, {"VR_JVS_NODES", "3"}}, "VR_JVS_NODES is 0, 1 or 2, not \"3\""},
       {{{"VR_BACKEND", "real"}, {"VR_JVS_NODES", "1"}},
        "VR_JVS_NODES sets the simulated cabinet; the real back-end has its own"},
+      {{{"HOME", "/h"}, {"VR_REGION", "4"}}, "VR_REGION is 1, 2 or 3, not \"4\""},
+      {{{"HOME", "/h"}, {"VR_REGION", "2x"}}, "VR_REGION is 1, 2 or 3, not \"2x\""},
+      {{{"VR_BACKEND", "real"}, {"VR_REGION", "2"}},
+       "VR_REGION sets the emulated cabinet; the real back-end has its own"},
   };
   for (const Case& k : cases) {
     m_env = k.env;
@@ -143,6 +148,33 @@ TEST_F(RunConfigTest, ApplyingMakesPrivateDirectoriesAndInstallsThem) {
   blocked.nvramDir = at("blocked/nvram");
   EXPECT_FALSE(vrpanel::applyRunConfig(blocked, &error));
   EXPECT_NE(error.find(at("blocked")), std::string::npos) << error;
+  amBackendSetRootPrefix(nullptr);
+  amBackendSetNvramDir(nullptr);
+}
+
+// VR_REGION chooses the region byte of the emulated cabinet's default system
+// record: game regions 1 to 3 are bytes 0 to 2; unset, the byte stays 0.
+TEST_F(RunConfigTest, TheRegionFillsTheDefaultSystemRecord) {
+  struct Row {
+    const char* setting;  // null: not set
+    int region;
+    u8 byte;
+  };
+  const Row rows[] = {{"1", 1, 0}, {"2", 2, 1}, {"3", 3, 2}, {nullptr, 0, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.setting != nullptr ? r.setting : "unset");
+    m_env = {{"XDG_STATE_HOME", at("state")}, {"XDG_RUNTIME_DIR", at("run")}};
+    if (r.setting != nullptr) m_env["VR_REGION"] = r.setting;
+    const RunConfig c = read();
+    EXPECT_EQ(c.region, r.region);
+    amSysData_SetDefaultRegion(9);
+    std::string error;
+    ASSERT_TRUE(vrpanel::applyRunConfig(c, &error)) << error;
+    AM_SYSDATA_STATIC image{};
+    amSysData_InitStatic(&image);
+    EXPECT_EQ(image.region, r.byte);
+  }
+  amSysData_SetDefaultRegion(0);
   amBackendSetRootPrefix(nullptr);
   amBackendSetNvramDir(nullptr);
 }
