@@ -151,6 +151,25 @@ const std::vector<Uses>& uses() {
       {"/ok_RANKING.fnr", {{1, 1}}, {}, {}},
       {"/ok_43_RANKING.fnr", {{0, 0}}, {0, 1}, {}},
       {"/ok_43_RANKING.fnr", {{1, 1}}, {}, {}},
+      // The attract screens: the warning, the rating and the logos on
+      // trunk 0; the title on trunk 1 (branch 0 started at its exit) and on
+      // trunk 0 after a coin (branches 1 to 4 asleep, one started by the
+      // theme); the instructions' branches 1 to 11.
+      {"ok_adv_warning.fnr", {{0, 0}}, {0}, {}},
+      {"ok_43_adv_warnig.fnr", {{0, 0}}, {0}, {}},
+      {"ok_adv_allage.fnr", {{0, 0}}, {0}, {}},
+      {"ok_43_adv_allage.fnr", {{0, 0}}, {0}, {}},
+      {"ok_adv_vexatitle.fnr", {{0, 0}}, {0}, {}},
+      {"ok_43_adv_vexatitle.fnr", {{0, 0}}, {0}, {}},
+      {"ok_ENGLISH_adv_vexatitle.fnr", {{0, 0}}, {0}, {}},
+      {"ok_43_ENGLISH_adv_vexatitle.fnr", {{0, 0}}, {0}, {}},
+      {"ok_sp_adv_osq.fnr", {{0, 0}}, {0}, {}},
+      {"ok_sp_title.fnr", {{0, 1}}, {0, 1, 2, 3, 4}, {}},
+      {"ok_sp_English_title.fnr", {{0, 1}}, {0, 1, 2, 3, 4}, {}},
+      {"extra:extra/other/fenwirth/extra/ok_adv_inst.fnr", {{0, 0}}, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11}, {}},
+      {"extra:extra/other/fenwirth/extra/ok_43_adv_inst.fnr", {{0, 0}}, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11}, {}},
+      {"extra:extra/other/fenwirth/extra/ok_ENGLISH_adv_inst.fnr", {{0, 0}}, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11}, {}},
+      {"extra:extra/other/fenwirth/extra/ok_43_ENGLISH_adv_inst.fnr", {{0, 0}}, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11}, {}},
   };
   return rows;
 }
