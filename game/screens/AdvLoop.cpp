@@ -2,9 +2,11 @@
 
 #include "audio/frontend/vrb_audio.h"
 #include "audio/frontend/vrb_sound.h"
+#include "game/layout/FNScene.h"
+#include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
-#include "game/screens/AdvScreens.h"
 #include "game/presentation/Shader.h"
+#include "game/screens/AdvScreens.h"
 #include "game/screens/ScoreManager.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameLoop.h"
@@ -18,6 +20,14 @@
 #include "platform/arcade/game/Message.h"
 #include "platform/arcade/game/System.h"
 #include "platform/arcade/input/Interface.h"
+#include "platform/arcade/input/InterfaceJvs.h"
+
+const SPreparationBgm ListBGM_Preparation[4] = {
+    {"sp_s01_bgm_ride.osq", -150},
+    {"sp_s01_bgm_ride_vd.osq", -150},
+    {"sp_s01_bgm_ride_hw.osq", -150},
+    {"sp_s01_bgm_ride_xmas.osq", -150},
+};
 
 bool bEvasin = false;
 int g_IDRating = -1;
@@ -62,6 +72,44 @@ void playersOut() {
 
 // The bank manager has wound down every load (true without one).
 bool loadsStopped() { return g_pBankManager == nullptr || g_pBankManager->stopLoad(); }
+
+constexpr u8 kLedModeStory = 48;
+// The start button as the story reads it, on the players' ports 1 and 2.
+constexpr unsigned long kActionButton = 0x400000UL;
+constexpr int kVoiceOffVolume = -960;
+constexpr int kVoiceDisplayFrames = 120;
+constexpr int kVoiceCountdown = 30;
+constexpr u32 kVoiceCue30 = 0x02023708, kVoiceCue20 = 0x02023705, kVoiceCue10 = 0x02023700;
+
+// Ends the story scene unless it has finished.
+void endScene() {
+  if (g_pFNScene != nullptr && !g_pFNScene->m_bIdle) g_pFNScene->del();
+}
+
+// The scene player has nothing left to play (no player: nothing plays).
+bool sceneFinished() { return g_pFNScene == nullptr || g_pFNScene->m_bIdle; }
+
+// The stream, the channels and the cues of a story part.
+void stopStoryStreams() {
+  test_request_omq("", 0);
+  test_stop_osq_all();
+  vrbAudio_stop_all();
+}
+
+// The intro layout of the region at the trunk given, move type 1.
+int showIntro(int trunk) {
+  if (g_pFenwirth == nullptr) return -1;
+  const int data = g_pFenwirth->getDataNo(acpSystem::getRegion() == 1 ? "ok_sp_intro_a.fnr" : "ok_sp_English_intro_a.fnr", 0);
+  if (data < 0) return -1;
+  const int slot = g_pFenwirth->set(data, vrbFenwirth::MOVE_POS_DIR, trunk);
+  return slot >= 0 && slot < vrbFenwirth::kSlotNum ? slot : -1;
+}
+
+// The operator's theme setting as a row of the preparation's music.
+int themeRow() {
+  const int theme = getDispDeco();
+  return theme >= 0 && theme < 4 ? theme : 0;
+}
 
 void switchToAdv(bool evasion) {
   frameClear();
@@ -271,15 +319,28 @@ void usrAdvLoop::exec() {
     (error ? g_iSystemErrorStop : g_iSystemEmergency) = 2;
   }
   if (!step()) return;
+  // The start voices, forced past a story scene.
+  if (m_iVoiceCountdown == 30) vrbAudio_request_add_base(kVoiceCue30, 0, true);
+  if (m_iVoiceCountdown == 20) vrbAudio_request_add_base(kVoiceCue20, 0, true);
+  if (m_iVoiceCountdown == 10) vrbAudio_request_add_base(kVoiceCue10, 0, true);
+  if (m_iVoiceCountdown > 0) m_iVoiceCountdown -= 1;
   if (!g_ctxDebug.isUpdatePaused() && g_pCoin != nullptr) g_pCoin->exec();
   // A start accepted while boarding: the countdown to the game.
   if (m_iState == STATE_BOARDING && g_pCoin != nullptr && g_pCoin->GameStartReq() != 0) {
     if (g_pCbord != nullptr) g_pCbord->m_bStartLamp = g_pCbord->m_bStartLampBlink = false;
+    if (!(m_iSubState == 2 && m_bAdvanceAllowed)) {
+      advFreeLayout(&m_iIntroLayout);
+      if (m_iPreparationLayout < 0) {
+        m_iPreparationLayout = showIntro(2);
+        m_iVoiceCountdown = kVoiceCountdown;
+      }
+    }
     m_iStateCounter = kCountdownFrames;
     m_iState = STATE_COUNTDOWN;
     stopSounds();
     request_system_sound_start();
     set_game_start_time();
+    endScene();
     m_bCreditDisplay = false;
     g_pCoin->setDispCoinOnly();
     m_iVoiceDisplayCountdown = 0;
@@ -367,8 +428,12 @@ bool usrAdvLoop::step() {
       break;
     case STATE_COUNTDOWN:
       if (m_iStateCounter >= 0) {
+        advSleepBranch(m_iPreparationLayout, 1);
+        advSleepBranch(m_iIntroLayout, 1);
         m_iStateCounter -= 1;
       } else {
+        advFreeLayout(&m_iPreparationLayout);
+        advFreeLayout(&m_iIntroLayout);
         m_iStateCounter = 1;
         m_iState = STATE_HANDOVER_WAIT;
         m_bPreparing = false;
@@ -438,11 +503,132 @@ void usrAdvLoop::boarding() {
     if (b != nullptr) b->m_bStartLamp = b->m_bStartLampBlink = false;
     if (g_pCoin != nullptr) g_pCoin->setStartCheckOFF();
   }
-  // The riders' stand-by (status 7) is answered by asking for boarding again.
-  if (status == 7) setRequest(CBORD_REQ_PREPARATION);
-  if (m_iPreparationCount > kSkipFrames) m_iSkipLatch = 1;
-  m_bAdvanceAllowed = m_iSkipLatch != 0;
+  const bool inFirstScene = g_pFNScene == nullptr || g_pFNScene->m_iSceneNo == 0;
+  if (m_bAdvanceAllowed && m_iSubState != 2 && inFirstScene && m_iPreparationCount <= kSkipFrames + 4) {
+    advStartBranch(g_pFNScene != nullptr ? g_pFNScene->m_iSlot : -1, acpSystem::getRegion() == 1 ? 1 : 2);
+  }
+  if (!story()) return;
+  if (m_iVoiceDisplayCountdown > 0) {
+    PrintJapanese(0, -336, m_iVoiceOff == 1 ? "Voice/OFF" : "Voice/ON", 2);
+    m_iVoiceDisplayCountdown -= 1;
+  }
   m_iPreparationCount += 1;
+}
+
+bool usrAdvLoop::story() {
+  VRBCbord* b = g_pCbord;
+  const int status = boardStatus();
+  vrbFNScene* scene = g_pFNScene;
+  switch (m_iSubState) {
+    case 0:
+      advFreeLayout(&m_iPreparationLayout);
+      if (status == 7) {
+        if (m_bAdvanceAllowed) {
+          // The riders stood up after the story's first part: attract mode
+          // again, under stand-by avoidance, with the title on branch 4.
+          setRequest(7);
+          if (b != nullptr) b->m_bStartLamp = b->m_bStartLampBlink = false;
+          if (g_pCoin != nullptr) g_pCoin->setStartCheckOFF();
+          m_bBoardingReady = false;
+          m_iPreparationLayout = advShowLayout(AdvLayout::kTitle, 1, 0);
+          for (int branch : {1, 2, 3}) advSleepBranch(m_iPreparationLayout, branch);
+          advStartBranch(m_iPreparationLayout, 4);
+          endScene();
+          if (g_topLoopSwitches.adv != nullptr) g_topLoopSwitches.adv(true);
+          return false;
+        }
+        setRequest(CBORD_REQ_PREPARATION);
+      }
+      if (m_iPreparationCount > kSkipFrames) m_iSkipLatch = 1;
+      m_bAdvanceAllowed = m_iPreparationCount > kSkipFrames || m_iSkipLatch != 0;
+      // The story's first part repeats until the riders move on.
+      if (scene != nullptr && scene->m_iQueue[1] == -1) scene->add(0);
+      if (checkActionButton() && m_bAdvanceAllowed) {
+        if (b != nullptr) b->m_uLedMode = kLedModeStory;
+        m_iSubState = 1;
+        m_bAdvanceAllowed = false;
+        stopStoryStreams();
+        endScene();
+        if (scene != nullptr) scene->start(1, 1);
+        advFreeLayout(&m_iIntroLayout);
+        m_iIntroLayout = showIntro(0);
+        const SPreparationBgm& bgm = ListBGM_Preparation[themeRow()];
+        test_request_bgm(bgm.file, -1, 0, bgm.volume);
+      }
+      break;
+    case 1:
+      if (status == 7) setRequest(CBORD_REQ_PREPARATION);
+      if (!m_bAdvanceAllowed) {
+        checkActionButton();
+        if (sceneFinished()) m_bAdvanceAllowed = true;
+      } else if (checkActionButton()) {
+        m_iSubState = 2;
+        m_bAdvanceAllowed = false;
+        stopStoryStreams();
+        advFreeLayout(&m_iPreparationLayout);
+        if (scene != nullptr) scene->start(2, 1);
+        advFreeLayout(&m_iIntroLayout);
+        m_iIntroLayout = showIntro(1);
+      }
+      break;
+    case 2:
+      if (status == 7) setRequest(CBORD_REQ_PREPARATION);
+      checkActionButton();
+      if (!m_bAdvanceAllowed && sceneFinished()) {
+        advFreeLayout(&m_iIntroLayout);
+        if (m_iPreparationLayout < 0) {
+          m_iPreparationLayout = showIntro(2);
+          m_iVoiceCountdown = kVoiceCountdown;
+        }
+        m_bAdvanceAllowed = true;
+        test_request_bgm("", -1, 0, 0);
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool usrAdvLoop::checkActionButton() {
+  const bool held1 = _sInterfaceJvs::checkStsOn(1, kActionButton), held2 = _sInterfaceJvs::checkStsOn(2, kActionButton);
+  const bool tap1 = _sInterfaceJvs::checkTrgOn(1, kActionButton), tap2 = _sInterfaceJvs::checkTrgOn(2, kActionButton);
+  const bool up1 = _sInterfaceJvs::checkRelOn(1, kActionButton), up2 = _sInterfaceJvs::checkRelOn(2, kActionButton);
+  switch (m_iActionButtonState) {
+    case 0:
+      if (held2 && tap1) {
+        m_iActionButtonState = 1;
+      } else if (held1 && tap2) {
+        m_iActionButtonState = 2;
+      } else if ((up1 && !held2) || (up2 && !held1)) {
+        return true;
+      }
+      break;
+    case 1:
+      // Player 2 holds, player 1 taps: the voice on or off.
+      if (up1) {
+        setVolumeId(-1);
+        test_set_volume_omq(m_iVoiceOff == 1 ? kVoiceOffVolume : 0);
+      } else if (up2) {
+        m_iActionButtonState = held1 ? 2 : 0;
+      }
+      break;
+    case 2:
+      if (up1) m_iActionButtonState = held2 ? 1 : 0;
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void usrAdvLoop::setVolumeId(int n) {
+  if (n < 0) {
+    m_iVoiceOff = m_iVoiceOff == 1 ? 0 : 1;
+    m_iVoiceDisplayCountdown = kVoiceDisplayFrames;
+  } else {
+    m_iVoiceOff = n;
+  }
 }
 
 void usrAdvLoop::handOver() {

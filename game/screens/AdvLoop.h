@@ -170,6 +170,15 @@ class usrAdvLoop : public _acpLoop {
   void destroyScreens();
   // The mode the sub-loop manager shows or is about to show.
   bool isScreen(const char* mode) const;
+  // The start buttons of ports 1 and 2 as the preparation story reads
+  // them: true for a tap (a release while the other button is up). Player
+  // 2 holding and player 1 tapping switches the voice instead
+  // (setVolumeId(-1) and the stream's volume); the reverse chord does
+  // nothing.
+  bool checkActionButton();
+  // n < 0 switches the voice on or off and shows "Voice/..." for 120
+  // frames; otherwise voice off = n.
+  void setVolumeId(int n);
 
  private:
   std::unique_ptr<mtrLoopManager> m_pScreenManager;
@@ -180,8 +189,20 @@ class usrAdvLoop : public _acpLoop {
   // resetStartFlags without the credit display.
   void clearStartFlags();
   void boarding();
+  // The preparation story's sub-state (0 the first part, repeating; 1 the
+  // game's explanation; 2 the buttons and sensors); false when the loop
+  // went back to attract mode under stand-by avoidance.
+  bool story();
   void handOver();
 };
+
+// The preparation's music by the operator's theme setting (0 none, 1 to 3
+// the seasons): file and volume (0.1 dB).
+struct SPreparationBgm {
+  const char* file;
+  int volume;
+};
+extern const SPreparationBgm ListBGM_Preparation[4];
 
 // The stand-by avoidance state.
 extern bool bEvasin;

@@ -95,13 +95,6 @@ FnkTrunk* advTrunkOf(int slot) {
   return s != nullptr ? s->pTrunk : nullptr;
 }
 
-void startBranch(int slot, int branch) {
-  if (FnkTrunk* t = advTrunkOf(slot)) t->StartBranch(branch, 1);
-}
-
-void sleepBranch(int slot, int branch) {
-  if (FnkTrunk* t = advTrunkOf(slot)) t->SleepBranch(branch);
-}
 
 void setFrameClear(bool on) {
   if (g_pShader != nullptr) g_pShader->setFrameClear(on);
@@ -249,6 +242,14 @@ int advShowLayout(AdvLayout layout, int moveType, int branch) {
   if (data < 0) return -1;
   const int slot = g_pFenwirth->set(data, static_cast<vrbFenwirth::MOVE_TYPE>(moveType), branch);
   return slot >= 0 && slot < vrbFenwirth::kSlotNum ? slot : -1;
+}
+
+void advStartBranch(int slot, int branch) {
+  if (FnkTrunk* t = advTrunkOf(slot)) t->StartBranch(branch, 1);
+}
+
+void advSleepBranch(int slot, int branch) {
+  if (FnkTrunk* t = advTrunkOf(slot)) t->SleepBranch(branch);
 }
 
 void advFreeLayout(int* slot) {
@@ -519,7 +520,7 @@ void usrAdvLoopTitle::exec() {
   if (m_iTitleTimer <= kTitleFrames) return;
   if (g_pBankManager != nullptr && (g_pBankManager->isLoading() || g_pBankManager->isSetInitData())) return;
   if (m_iExitTimer == 0) {
-    startBranch(g_IDTitle, 0);
+    advStartBranch(g_IDTitle, 0);
     test_stop_omq(kFadeFrames);
   }
   m_iExitTimer += 1;
@@ -559,9 +560,9 @@ void usrAdvLoopTitle2::init() {
   advFreeLayout(&m_iLayout);
   m_iLayout = advShowLayout(AdvLayout::kTitle, 0, 0);
   if (m_iLayout >= 0) {
-    for (int branch = 1; branch <= 4; ++branch) sleepBranch(m_iLayout, branch);
+    for (int branch = 1; branch <= 4; ++branch) advSleepBranch(m_iLayout, branch);
     const int theme = themeBranch(getDispDeco());
-    if (theme >= 0) startBranch(m_iLayout, theme);
+    if (theme >= 0) advStartBranch(m_iLayout, theme);
   }
   m_iTimer = 0;
   if (g_pBackup != nullptr) g_pBackup->updateBackup_sram_data();
@@ -656,8 +657,8 @@ void usrAdvLoop::HowToSeq::init() {
   if (vrbFenwirth::SSlot* slot = advSlotOf(iLayout[0])) {
     slot->bVisible = false;
     slot->bPausable = false;
-    for (int branch : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11}) sleepBranch(iLayout[0], branch);
-    startBranch(iLayout[0], 1);
+    for (int branch : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11}) advSleepBranch(iLayout[0], branch);
+    advStartBranch(iLayout[0], 1);
   }
   iStep = 0;
   iCount = 0;
@@ -733,17 +734,17 @@ void usrAdvLoop::HowToSeq::exec() {
     case 0:
       pauseRequest();
       cue(kCueHowToPause, false);
-      for (int branch : {2, 4, 11}) startBranch(layout, branch);
+      for (int branch : {2, 4, 11}) advStartBranch(layout, branch);
       break;
     case 1:
       pauseEnd();
-      for (int branch : {2, 4, 11}) sleepBranch(layout, branch);
+      for (int branch : {2, 4, 11}) advSleepBranch(layout, branch);
       break;
     case 2:
       pauseEnd();
       break;
     case 3:
-      for (int branch : {5, 11, 10}) startBranch(layout, branch);
+      for (int branch : {5, 11, 10}) advStartBranch(layout, branch);
       break;
     case 4: {
       pauseEnd();
@@ -751,19 +752,19 @@ void usrAdvLoop::HowToSeq::exec() {
       int ints[3] = {1, 600, 0};
       float floats[4] = {0.0f, 0.0f, 0.01f, 0.0f};
       EnemySpiderCommand(ints, floats);
-      for (int branch : {5, 11, 10}) sleepBranch(layout, branch);
+      for (int branch : {5, 11, 10}) advSleepBranch(layout, branch);
       break;
     }
     case 5:
       pauseRequest();
       cue(kCueHowToPause, false);
-      for (int branch : {3, 7, 11}) startBranch(layout, branch);
+      for (int branch : {3, 7, 11}) advStartBranch(layout, branch);
       break;
     case 6:
       pauseEnd();
-      for (int branch : {3, 7}) sleepBranch(layout, branch);
-      startBranch(layout, 8);
-      sleepBranch(layout, 11);
+      for (int branch : {3, 7}) advSleepBranch(layout, branch);
+      advStartBranch(layout, 8);
+      advSleepBranch(layout, 11);
       break;
     case 7:
       pauseEnd();

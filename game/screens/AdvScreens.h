@@ -60,6 +60,9 @@ void advDeleteLayout(AdvLayout layout);
 int advShowLayout(AdvLayout layout, int moveType, int branch);
 // Frees a layout slot and sets it to -1.
 void advFreeLayout(int* slot);
+// Starts / puts to sleep a branch of a slot's trunk; nothing for -1.
+void advStartBranch(int slot, int branch);
+void advSleepBranch(int slot, int branch);
 
 class usrAdvLoopWarning : public mtrLoop {
  public:

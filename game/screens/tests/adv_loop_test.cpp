@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/frontend/tests/RequestLog.h"
 #include "game/screens/ScoreManager.h"
+#include "game/shell/GameFont.h"
 #include "platform/arcade/game/tests/RideLoopTest.h"
 
 namespace adv_loop_test {
@@ -271,6 +273,86 @@ TEST_F(AdvLoopTest, TheScreensCycleFromTheWarningBackToTheLogo) {
     EXPECT_EQ(g_IDTitle, -1);
   }
   g_VrbRegion = savedRegion;
+}
+
+// The story's start buttons (bit 0x400000 of ports 1 and 2) on one frame.
+void storyButtons(bool held1, bool tap1, bool up1, bool held2, bool tap2, bool up2) {
+  constexpr u32 kButton = 0x400000U;
+  for (int port : {1, 2}) {
+    const bool held = port == 1 ? held1 : held2, tap = port == 1 ? tap1 : tap2, up = port == 1 ? up1 : up2;
+    auto* info = _sInterfaceJvs::getPortInfo(static_cast<unsigned long>(port));
+    info->status = held || tap ? kButton : 0;
+    info->trigger = tap ? kButton : 0;
+    info->release = up ? kButton : 0;
+  }
+}
+
+// The preparation's story on the ride: the voice chord switches the voice
+// without moving the story on; a tap moves it on only after 1400 frames of
+// the first part, later ones once the part has played; when the last part
+// has played, the three start voices sound 10 frames apart.
+TEST_F(AdvLoopTest, TheVoiceChordAndTheStorysTaps) {
+  start();
+  initialiseRide();
+  board();
+  ASSERT_EQ(m_advLoop.m_iSubState, 0);
+  vrbFont queue;
+  g_pVRBFont = &queue;
+  // Player 2 holds, player 1 taps: the voice goes off, "Voice/OFF" shows.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    storyButtons(true, true, false, true, false, false);
+    frame();
+    storyButtons(false, false, true, true, false, false);
+    queue.init();
+    frame();
+    EXPECT_EQ(m_advLoop.getVolume(), round == 0 ? -960 : 0);
+    EXPECT_EQ(m_advLoop.m_iVoiceDisplayCountdown, 119);
+    ASSERT_EQ(queue.getEntryNum(), 2);
+    EXPECT_STREQ(queue.getEntry(0).text, round == 0 ? "Voice/OFF" : "Voice/ON");
+    storyButtons(false, false, false, false, false, true);
+    frame();
+    storyButtons(false, false, false, false, false, false);
+    EXPECT_EQ(m_advLoop.m_iSubState, 0);
+  }
+  for (int i = 0; i < 119; ++i) frame();
+  EXPECT_EQ(m_advLoop.m_iVoiceDisplayCountdown, 0);
+  g_pVRBFont = nullptr;
+  // A tap before the first part's 1400 frames does nothing.
+  auto tap = [&] {
+    storyButtons(true, true, false, false, false, false);
+    frame();
+    storyButtons(false, false, true, false, false, false);
+    frame();
+    storyButtons(false, false, false, false, false, false);
+  };
+  ASSERT_LT(m_advLoop.m_iPreparationCount, usrAdvLoop::kSkipFrames);
+  tap();
+  EXPECT_EQ(m_advLoop.m_iSubState, 0);
+  EXPECT_FALSE(m_advLoop.m_bAdvanceAllowed);
+  ASSERT_TRUE(runUntil([&] { return m_advLoop.m_bAdvanceAllowed; }, usrAdvLoop::kSkipFrames));
+  EXPECT_EQ(m_advLoop.m_iPreparationCount, usrAdvLoop::kSkipFrames + 2);
+  tap();
+  EXPECT_EQ(m_advLoop.m_iSubState, 1);
+  EXPECT_EQ(g_pCbord->m_uLedMode, 48);
+  // No scene plays here: each later part has played at once.
+  frame();
+  EXPECT_TRUE(m_advLoop.m_bAdvanceAllowed);
+  tap();
+  EXPECT_EQ(m_advLoop.m_iSubState, 2);
+  audiotest::RequestLogScope log;
+  std::vector<std::pair<int, u32>> voices;
+  for (int f = 0; f < 40; ++f) {
+    const size_t before = log.of("vrbAudio_request_add_base").size();
+    frame();
+    const std::vector<vrbRequestLogEntry> now = log.of("vrbAudio_request_add_base");
+    for (size_t i = before; i < now.size(); ++i) voices.emplace_back(f, now[i].id);
+  }
+  const std::vector<std::pair<int, u32>> want = {{0, 0x02023708u}, {10, 0x02023705u}, {20, 0x02023700u}};
+  EXPECT_EQ(voices, want);
+  EXPECT_TRUE(m_advLoop.m_bAdvanceAllowed);
+  // START now: the countdown, with no second round of voices.
+  startAndHandOver();
 }
 
 }  // namespace
