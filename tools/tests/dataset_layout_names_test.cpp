@@ -170,6 +170,9 @@ const std::vector<Uses>& uses() {
       {"extra:extra/other/fenwirth/extra/ok_43_adv_inst.fnr", {{0, 0}}, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11}, {}},
       {"extra:extra/other/fenwirth/extra/ok_ENGLISH_adv_inst.fnr", {{0, 0}}, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11}, {}},
       {"extra:extra/other/fenwirth/extra/ok_43_ENGLISH_adv_inst.fnr", {{0, 0}}, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11}, {}},
+      // The preparation's intro: a trunk for each part of the story.
+      {"ok_sp_intro_a.fnr", {{0, 2}}, {0, 1}, {}},
+      {"ok_sp_English_intro_a.fnr", {{0, 2}}, {0, 1}, {}},
   };
   return rows;
 }

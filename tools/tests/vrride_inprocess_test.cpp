@@ -400,6 +400,9 @@ TEST_F(ProgramInProcess, OnTheDataSetACoinInAttractModeSoundsTheCoinTone) {
 // are kept as "credit_display_N.png" in the build folder.
 TEST_F(ProgramInProcess, OnTheDataSetAttractModeWritesTheCreditDisplaysText) {
   m_dir.write("root/var/tmp/seatini", {});
+  // The warning seen before: attract mode opens on the maker's logo, with
+  // the credit display (the warning screen hides it).
+  m_dir.write("root/var/tmp/warning", {});
   copyDataSet();
   constexpr unsigned kWidth = 2048, kHeight = 768;
   constexpr int kLooks = 4;
