@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
 #include "game/screens/AdvLoop.h"
 #include "game/screens/AdvScreens.h"
@@ -83,6 +84,9 @@ TEST_F(AdvScreensLayout, TheTitleWaitsOnTrunkOneAndStartsBranchZeroAtItsExit) {
   EXPECT_EQ(title.eMoveType, vrbFenwirth::MOVE_POS_DIR);
   EXPECT_EQ(title.iTrunkNo, 1);
   EXPECT_EQ(fileState("ok_sp_English_title.fnr"), vrbBankManager::FILE_LOADED);
+  // The demo stage's story scene behind it (stage 1 without a game loop).
+  ASSERT_NE(g_pFNScene, nullptr);
+  EXPECT_EQ(g_pFNScene->m_iQueue[0], usrAdvLoopTitle::sceneOf(1));
   const int id = g_IDTitle;
   for (int i = 1; i < 780 + 120; ++i) frame();
   EXPECT_TRUE(awake(title.pTrunk, 0));
