@@ -11,9 +11,6 @@ VRBEnemyBase* new_EnemyBossBtfly(const _sMatrix34& m, const VRBEnemyOptionData* 
 VRBEnemyBase* new_BossSpiderAuto(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   return vrbSpeciesStandIn("new_BossSpiderAuto", 22, m, o);
 }
-VRBEnemyBase* new_EnemyBossMantis(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  return vrbSpeciesStandIn("new_EnemyBossMantis", 23, m, o);
-}
 void EnemyBossSpiderCommand(int* ip, float* fp) {
   g_standInLog.add(nullptr, "EnemyBossSpiderCommand(%d, %d, %d, %g, %g, %g, %g)", ip[0], ip[1], ip[2], fp[0], fp[1],
                    fp[2], fp[3]);

@@ -8,8 +8,11 @@
 // new_BossFrog's second form places the frog by the enemy manager's
 // creation matrix for the position.
 //
-// Stand-in: what it leaves out. The butterfly, spider and mantis bosses:
-// their factories log the call and make nothing (game/enemy/SpeciesStandIn.h);
+// The mantis boss (EnemyBossMantisLocal.h) is built; its factory returns
+// the boss's enemy part.
+//
+// Stand-in: what it leaves out. The butterfly and spider bosses: each
+// factory logs its call and makes nothing (game/enemy/SpeciesStandIn.h);
 // the command logs its call with the seven words.
 //
 // Main thread only.

@@ -1,8 +1,10 @@
-// The mantis boss's geometry that other enemies and subsystems share.
+// The mantis boss's geometry that other enemies and subsystems share. The
+// boss itself is EnemyBossMantisLocal.h; its factory is in
+// EnemyBossFactories.h.
 //
-// Stand-in: what it leaves out. The mantis boss itself (its movement, ground
-// probes and root motion); only the Euler-angle decomposition and the area
-// names exist.
+// Stand-in: what it leaves out. The boss's movement, ground probes and root
+// motion, its AI and phases, its sequences, sights, life and cabinet
+// feedback: it stands where it was placed and runs its default sequence.
 //
 // calc_max2ang, get_angle_ppos_opos_Y: plain functions, any thread. get_stage_part_name: main
 // thread only.
