@@ -57,6 +57,15 @@ void calc_max2ang(_sMatrix34& m, _sVector3d& out) {
   out = angles;
 }
 
+float get_angle_ppos_opos_YX(const _sVector3d& p, const _sVector3d& o, _sVector3d& out) {
+  const _sVector3d d = {p.x - o.x, p.y - o.y, p.z - o.z};
+  _sVector3d angles = {out.x, out.y, out.z};
+  pitchYaw(d, angles);
+  out.x = angles.x;
+  out.y = angles.y;
+  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
 float get_angle_ppos_opos_Y(const _sVector3d& p, const _sVector3d& o, _sVector3d& out) {
   const float dx = p.x - o.x, dz = p.z - o.z;
   if (dz != 0.0f) {

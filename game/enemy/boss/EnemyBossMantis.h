@@ -2,9 +2,9 @@
 // boss itself is EnemyBossMantisLocal.h; its factory is in
 // EnemyBossFactories.h.
 //
-// Stand-in: what it leaves out. The boss's movement, ground probes and root
-// motion, its AI and phases, its sequences, sights, life and cabinet
-// feedback: it stands where it was placed and runs its default sequence.
+// Stand-in: what it leaves out. The boss's sequence function, sights, life
+// floors and cabinet feedback: its AI and movement run, but no attack
+// sequence, sight set or frame event follows from them.
 //
 // calc_max2ang, get_angle_ppos_opos_Y: plain functions, any thread. get_stage_part_name: main
 // thread only.
@@ -26,6 +26,12 @@ void calc_max2ang(ov::_sSerial::_sMatrix34& m, ov::_sSerial::_sVector3d& out);
 // left alone. With d.z = 0 the yaw is pi/2, -pi/2 or 0 by the sign of d.x.
 float get_angle_ppos_opos_Y(const ov::_sSerial::_sVector3d& p, const ov::_sSerial::_sVector3d& o,
                             ov::_sSerial::_sVector3d& out);
+
+// The pitch from o toward p into out.x (positive down) and the yaw into
+// out.y, the 3D distance as the result; out.z is left alone. Straight above
+// gives pitch -pi/2, p = o pitch pi/2, both with yaw 0.
+float get_angle_ppos_opos_YX(const ov::_sSerial::_sVector3d& p, const ov::_sSerial::_sVector3d& o,
+                             ov::_sSerial::_sVector3d& out);
 
 // The name of the course area n places from the current one (-3 to 3,
 // through the stage manager); "" without a stage manager or such an area.

@@ -8,6 +8,9 @@
 //                             pairs, life floors, seat rows)
 //   EnemyBossMantisLife.cpp   construction, init, the frame, draw, the
 //                             kidnap slots, destruction, the factory
+//   EnemyBossMantisMove.cpp   keep-distance, ground probes, root motion and
+//                             the orientation the model takes each frame
+//   EnemyBossMantisAI.cpp     the start step and the phase machine
 //
 // Sequence ids follow fixed arithmetic that the behaviour relies on: a
 // left-hand sequence is its right-hand one + 1, and the kidnap sequence of
@@ -207,7 +210,8 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   static constexpr int stage3_boss_wait_add = 34;
   static constexpr int stage3_boss_catch = 20;
   static constexpr float fff[3] = {10.0f, -15.0f, 65.0f};  // index 1 back probe, 2 front probe
-  static constexpr float BossMantisFlyTurnData[2] = {0.0f, 0.7f * 3.14159265358979f};
+  // The turn of phase-5 legs 0, 1 and 2 (later legs turn at random).
+  static constexpr float BossMantisFlyTurnData[4] = {0.0f, 0.7f * 3.14159265358979f, 0.0f, 0.0f};
 
   // One kidnap slot: a player character's model the boss carries.
   struct SKidnapChara {
@@ -229,6 +233,29 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   // Camera interest: kind 4 (the catch) priority 3 and no mode word, any
   // other kind priority 5 with mode word 1; bone "j_pelvis", range 2000.
   void set_camera(int kind);
+
+  // Movement: the keep-distance step (sideways across the target line),
+  // the two ground probes, a flight step no code calls.
+  void calc_move_distance(float sideways);
+  void attach_ground(float yaw);
+  void calc_move_flying();
+  void ebProcessTransformPreFunc() override;
+  void ebProcessMotion_postUpdateLocalMatrixFunc() override;
+
+  // The AI: the start step, then the phase machine.
+  void ebProcessAIFunc() override;
+  void ebProcessStartFunc();
+  void ebAnimLoopFunc() override;
+  // The side test of the ground walk; restarts the turn timer.
+  bool set_action_phase4();
+  // Small queries.
+  bool check_frame_step_over(int seq, float frame) const;
+  static float get_difficulty_system(float value, bool invert);
+  static int get_action_move_next(int action, bool anyOfThree);
+  static int get_action_move_next2(int action, bool random);
+  // Whether frame f of the current sequence was reached this frame:
+  // previous < f <= current, previous -1 on the first frame of a sequence.
+  bool frameReached(float f) const { return m_fFramePrev < f && f <= m_fFrame; }
 
   VRBEnemyBossModules& modules() { return m_Modules; }
   VRBEnemySOModule& so() { return m_Modules.m_SOModule; }
@@ -318,6 +345,24 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   bool refreshAntennae();
   void initHairChain();
   void releaseSounds();
+  // The AI's pieces.
+  bool isFree() const;
+  bool lifeBelowPhaseThreshold() const;
+  bool areaIs(const char* name) const;
+  bool attackStart();
+  void startJumpSounds(bool onlyMissing);
+  void takeOff(int action);
+  void phase1();
+  void phase2();
+  void phase3();
+  void flight();
+  void legEnd();
+  void legTurn();
+  void legLook(bool forced);
+  bool legOnScreen() const;
+  float sideAngle() const;
+  Mat34 arenaFrame() const;
+  float m_fCoursePos = 0;  // the vehicle's course position, read once a frame
 
   Mat34 m_mtxAntenna[2] = {Mat34::unit, Mat34::unit};  // left, right
   bool m_bAntennaJoint[2] = {false, false};
