@@ -465,12 +465,7 @@ void TEnemyBossMantis::flight() {
       break;
     default: break;
   }
-  if (m_iFinishCount > 0 && --m_iFinishCount == 0) {
-    for (int* h : {&m_hJumpSound0, &m_hJumpSound1}) {
-      if (*h != 0) vrbAudio_release3d_keep_add_base(*h, false);
-      *h = 0;
-    }
-  }
+  if (m_iFinishCount > 0 && --m_iFinishCount == 0) releaseJumpSounds();
 }
 
 // --- the loop hook and the small queries ---------------------------------------------

@@ -11,6 +11,9 @@
 //   EnemyBossMantisMove.cpp   keep-distance, ground probes, root motion and
 //                             the orientation the model takes each frame
 //   EnemyBossMantisAI.cpp     the start step and the phase machine
+//   EnemyBossMantisSequence.cpp  attack steps, frame events, the carried
+//                             character and the flight displacement
+//   EnemyBossMantisFeedback.cpp  seat vibration
 //
 // Sequence ids follow fixed arithmetic that the behaviour relies on: a
 // left-hand sequence is its right-hand one + 1, and the kidnap sequence of
@@ -248,6 +251,12 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   void ebAnimLoopFunc() override;
   // The side test of the ground walk; restarts the turn timer.
   bool set_action_phase4();
+  // The sequence function: attack steps, frame events, displacement.
+  void ebProcessSequenceFunc() override;
+  // Seat row 0 to 9 (above 9 nothing; below 0 stops the boss's own endless
+  // vibration, if it started one); direct: a base vibration.
+  void set_seat_vibration(int row, bool direct);
+
   // Small queries.
   bool check_frame_step_over(int seq, float frame) const;
   static float get_difficulty_system(float value, bool invert);
@@ -362,6 +371,19 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   bool legOnScreen() const;
   float sideAngle() const;
   Mat34 arenaFrame() const;
+  void sequencePhase1();
+  void sequencePhase2();
+  void sequencePhase3();
+  void sequencePhase4();
+  void sequenceFlight();
+  void battleFlight();
+  void attackFrameEvents();
+  // Ends the attack step (and the attack module's attack); with frames >= 0
+  // the keep-distance eases back to distance over them.
+  void closeAttack(int frames, float distance);
+  // Requested, or queued behind a running damage sequence.
+  void startOrQueue(int seq);
+  void releaseJumpSounds();
   float m_fCoursePos = 0;  // the vehicle's course position, read once a frame
 
   Mat34 m_mtxAntenna[2] = {Mat34::unit, Mat34::unit};  // left, right

@@ -1,0 +1,264 @@
+// The mantis boss's sequence function: the frame-event rule over a looping
+// sequence and a change of sequence, the attack-step cycle by phase (the
+// attack requested or queued behind a damage, its follow-up, the steps and
+// the hit frames, the close), the variants, the phase-1 jump chain, the
+// kidnap slot by sequence, phase 4 without distance movement, and the
+// seat rows the boss may and may not stop.
+#include "game/enemy/tests/MantisFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/arcade/game/SeatManager.h"
+
+namespace enemytest {
+
+namespace mantis_sequence_test {
+namespace {
+
+class MantisSequence : public MantisRig {
+ protected:
+  void SetUp() override {
+    MantisRig::SetUp();
+    areaAt({-50, 0, -50});
+    m = mantis();
+  }
+  void TearDown() override {
+    static_cast<ov::_sTask*>(m)->terminate();
+    frame();
+    MantisRig::TearDown();
+  }
+  // What plays after the current sequence, in order.
+  std::vector<int> queue() const {
+    std::vector<int> out;
+    const auto& stack = m->so().m_stack;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) out.push_back(it->first);
+    return out;
+  }
+  // One call as the frame makes it, sequence `seq` at frame `f` having come
+  // from `prev` (-1: the sequence began this frame).
+  void callAt(int seq, float prev, float f) {
+    m->m_iSeqId = seq;
+    m->m_fFramePrev = prev;
+    m->m_fFrame = f;
+    m->ebProcessSequenceFunc();
+  }
+  TEnemyBossMantis* m = nullptr;
+};
+
+TEST_F(MantisSequence, FrameZeroFiresOncePerSequenceAndLaterFramesOnEveryLoop) {
+  m->m_iPhase = 7;  // no phase: the AI and the sequence function stand aside
+  m->so().setSequenceForce(SEQ_WAIT01R, -1, 0);
+  int zero = 0, twentyFive = 0;
+  for (int f = 0; f < 2 * mantis::kAnimationFrames + 30; ++f) {
+    step();
+    zero += m->frameReached(0.0f) ? 1 : 0;
+    twentyFive += m->frameReached(25.0f) ? 1 : 0;
+  }
+  EXPECT_EQ(zero, 1) << "frame 0 only on the sequence's first frame";
+  EXPECT_EQ(twentyFive, 3) << "frame 25 on each of three loops";
+
+  // A change of sequence fires frame 0 on its first frame, whatever frame
+  // that is; the same id again does not.
+  m->so().setSequenceForce(SEQ_WAIT02R, -1, 0);
+  step();
+  EXPECT_TRUE(m->frameReached(0.0f));
+  m->so().setSequenceForce(SEQ_WAIT02R, -1, 0);
+  step();
+  EXPECT_FALSE(m->frameReached(0.0f));
+}
+
+TEST_F(MantisSequence, TheAttackStepCycleByPhase) {
+  struct Case {
+    const char* what;
+    int phase, side, variant, variant1;
+    bool damageRunning;
+    int requested;           // -1: queued instead
+    std::vector<int> queue;  // what follows
+    int closeFrames;         // keep-distance frames once the step reaches 3 (-1 untouched)
+  };
+  const Case cases[] = {
+      {"phase 2, variant right", 2, 0, 1, 0, false, SEQ_ATTACK04R, {SEQ_ATTACK02}, 20},
+      {"phase 2 behind a damage", 2, 0, 2, 0, true, -1, {SEQ_ATTACK04L, SEQ_ATTACK02}, 20},
+      {"phase 3, left side", 3, 1, 0, 0, false, SEQ_ATTACK5L, {SEQ_WALK01L}, 30},
+      {"phase 3, right side, centre", 3, 0, 0, 1, false, SEQ_ATTACK5RC, {SEQ_WALK01R}, 30},
+      {"flight", 5, 0, 0, 0, false, SEQ_ATTACK9C, {SEQ_ATTACK9B}, -1},
+      {"flight behind a damage", 6, 0, 0, 0, true, -1, {SEQ_ATTACK9C, SEQ_ATTACK9B}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->m_iPhase = c.phase;
+    m->m_iAction = c.phase == 3 ? 8 : 16;
+    m->m_iSide = c.side;
+    m->m_iAttackVariant = c.variant;
+    m->m_iAttackVariant1 = c.variant1;
+    m->so().clearStack();
+    m->so().clearSequenceRequest();
+    m->so().setSequenceForce(c.damageRunning ? SEQ_DAMAGE01 : SEQ_WAIT01R, -1, 0);
+    m->m_iDistanceFrames = 0;
+    m->m_iAttackStep = 1;
+    m->m_bAttackStep = true;
+    callAt(m->so().getCurrentSequence(), 3, 4);
+    EXPECT_FALSE(m->m_bAttackStep);
+    EXPECT_EQ(m->so().getRequestedSequence(), c.requested);
+    EXPECT_EQ(queue(), c.queue);
+    // The step closes: the attack ends, the neutral keep-distance returns.
+    m->modules().m_AttackModule.beginAttack();
+    m->m_iAttackStep = 3;
+    m->m_bAttackStep = true;
+    m->m_iDistanceFrames = 7;
+    callAt(SEQ_WAIT01R, 3, 4);
+    EXPECT_EQ(m->m_iAttackStep, 0);
+    EXPECT_FALSE(m->modules().m_AttackModule.isAttack());
+    if (c.closeFrames >= 0) {
+      EXPECT_EQ(m->m_iDistanceFrames, c.closeFrames - 1) << "restored, then one frame of keep-distance";
+    }
+  }
+}
+
+TEST_F(MantisSequence, PhaseOneVariantsNeverRepeatAndPhaseThreeAlternates) {
+  m->m_iPhase = 1;
+  int last = m->m_iAttackVariant1;
+  for (int n = 0; n < 12; ++n) {
+    m->m_iAttackStep = 1;
+    m->m_bAttackStep = true;
+    callAt(SEQ_RUN01C, 3, 4);
+    EXPECT_NE(m->m_iAttackVariant1, last);
+    EXPECT_EQ(m->so().getRequestedSequence(), SEQ_ATTACK1C + m->m_iAttackVariant1);
+    EXPECT_EQ(queue(), std::vector<int>{SEQ_RUN01C});
+    last = m->m_iAttackVariant1;
+  }
+  m->m_iPhase = 3;
+  m->m_iAttackVariant1 = 1;
+  std::vector<int> seen;
+  for (int n = 0; n < 4; ++n) {
+    m->m_iAttackStep = 1;
+    m->m_bAttackStep = true;
+    callAt(SEQ_WALK01R, 3, 4);
+    seen.push_back(m->m_iAttackVariant1);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 0, 1}));
+}
+
+// The attack's two step frames and its hit, by sequence; a hit only while
+// a player plays.
+TEST_F(MantisSequence, AttackStepsAndHitsComeAtTheirFrames) {
+  struct Case {
+    int phase, seq;
+    float step1, step2, hit;
+  };
+  const Case cases[] = {
+      {1, SEQ_ATTACK1C, 25, 40, 23}, {1, SEQ_ATTACK1R, 25, 40, 24}, {2, SEQ_ATTACK04C, 25, 40, 16},
+      {2, SEQ_ATTACK04L, 25, 40, 15}, {3, SEQ_ATTACK5R, 25, 40, 38}, {3, SEQ_ATTACK5LC, 25, 40, 39},
+      {5, SEQ_ATTACK9C, 10, 20, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Sequence_BossMantis_NameTbl[c.seq]);
+    for (bool playing : {true, false}) {
+      one.status = two.status = playing ? acpPlayer::STATUS_PLAY : acpPlayer::STATUS_OUT;
+      m->m_iPhase = c.phase;
+      m->m_iAction = 0;
+      m->m_iAttackStep = 1;
+      m->m_bAttackStep = false;
+      std::vector<float> steps;
+      int hits = 0;
+      float hitAt = -1;
+      for (int f = 0; f <= 45; ++f) {
+        m->modules().m_AttackModule.beginAttack();
+        const bool before = m->modules().m_AttackModule.m_bHitDone;
+        const int stepBefore = m->m_iAttackStep;
+        m->m_bAttackStep = false;
+        callAt(c.seq, f == 0 ? -1.0f : static_cast<float>(f - 1), static_cast<float>(f));
+        if (m->m_iAttackStep != stepBefore) steps.push_back(static_cast<float>(f));
+        if (!before && m->modules().m_AttackModule.m_bHitDone) {
+          ++hits;
+          hitAt = static_cast<float>(f);
+        }
+        m->modules().m_AttackModule.endAttack();
+        m->m_iAttackStep = stepBefore + (m->m_iAttackStep != stepBefore ? 1 : 0);
+      }
+      EXPECT_EQ(steps, (std::vector<float>{c.step1, c.step2}));
+      EXPECT_EQ(hits, playing ? 1 : 0);
+      if (playing) {
+        EXPECT_EQ(hitAt, c.hit);
+      }
+    }
+  }
+  one.status = two.status = acpPlayer::STATUS_PLAY;
+}
+
+TEST_F(MantisSequence, TheJumpChainAndItsSounds) {
+  m->m_iPhase = 1;
+  m->m_bJumpRequest = true;
+  callAt(SEQ_RUN01C, 3, 4);
+  EXPECT_FALSE(m->m_bJumpRequest);
+  EXPECT_EQ(m->so().getRequestedSequence(), SEQ_JUMP01A);
+  EXPECT_EQ(queue(), (std::vector<int>{SEQ_JUMP01B, SEQ_JUMP01B, SEQ_JUMP01B, SEQ_JUMP01C, SEQ_ATTACK02}));
+  callAt(SEQ_JUMP01A, -1, 0);
+  EXPECT_EQ(m->m_iDistanceFrames, 120 - 1);
+  EXPECT_EQ(m->m_fDistanceTarget, TEnemyBossMantis::fDistanceNeutralPhase2);
+  m->m_hJumpSound0 = m->m_hJumpSound1 = 0;
+  callAt(SEQ_JUMP01C, -1, 0);
+  EXPECT_EQ(m->m_hJumpSound0, 0);
+  EXPECT_EQ(m->m_hJumpSound1, 0);
+  // ATTACK02 to ATTACK03L play at 1.25 from their first frame.
+  for (int seq = SEQ_ATTACK02; seq <= SEQ_ATTACK03L; ++seq) {
+    m->so().setFrameSpeed(1.0f);
+    callAt(seq, -1, 0);
+    EXPECT_EQ(m->so().getFrameSpeed(), 1.25f) << seq;
+  }
+  m->so().setFrameSpeed(1.0f);
+  callAt(SEQ_ATTACK02, 3, 4);
+  EXPECT_EQ(m->so().getFrameSpeed(), 1.0f) << "only on the first frame";
+}
+
+TEST_F(MantisSequence, TheCarriedCharacterFollowsTheKidnapSequencesAndPhaseFourStandsStill) {
+  struct Case {
+    int seq;
+    int target;
+    int row;  // the slot's row; -1 the slot inactive
+  };
+  const Case cases[] = {
+      {SEQ_ATTACK6A_RIK, 0, 0},   {SEQ_ATTACK6B_RIK, 0, 1}, {SEQ_ATTACK6CL_RIK, 0, 6},
+      {SEQ_ATTACK6AL_MIR, 1, 4},  {SEQ_DAMAGE13B_MIR, 1, 3}, {SEQ_ATTACK9A, 1, -1},
+  };
+  m->m_iPhase = 4;
+  m->m_iAction = 10;
+  m->m_iKidnapCount = 1;
+  m->m_mtxWorld.m[0][3] = 77.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Sequence_BossMantis_NameTbl[c.seq]);
+    m->m_iKidnapTarget = c.target;
+    m->m_iDistanceFrames = 5;
+    m->m_fDistance = 500.0f;
+    callAt(c.seq, -1, 0);
+    const auto& slot = m->m_aKidnapChara[c.target];
+    EXPECT_EQ(slot.active, c.row >= 0);
+    EXPECT_FALSE(m->m_aKidnapChara[1 - c.target].active);
+    if (c.row >= 0) {
+      EXPECT_EQ(slot.model.getAnimationTableIndex(), c.row);
+      EXPECT_EQ(m->m_mtxKidnap.m[0][3], 77.0f) << "taken from the boss when the slot showed";
+    }
+    EXPECT_EQ(m->m_vMove, ov::_sSerial::_sVector3d::zero) << "no distance movement";
+    EXPECT_EQ(m->m_iDistanceFrames, 4) << "only the countdown";
+  }
+}
+
+TEST_F(MantisSequence, SeatRowsAndTheStopOfTheBossesOwnVibration) {
+  m->m_iSeatSwing = -1;
+  g_pSeatManager->m_iVibFrames = 5;
+  m->set_seat_vibration(-1, false);
+  EXPECT_EQ(g_pSeatManager->m_iVibFrames, 5) << "a stored -1 stops nothing";
+  m->set_seat_vibration(10, false);
+  m->set_seat_vibration(7, false);  // air only: no seat
+  EXPECT_EQ(g_pSeatManager->m_iVibFrames, 5);
+  m->set_seat_vibration(0, false);
+  EXPECT_EQ(g_pSeatManager->m_iVibFrames, 70);
+}
+
+}  // namespace
+}  // namespace mantis_sequence_test
+
+}  // namespace enemytest
