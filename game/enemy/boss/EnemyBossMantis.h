@@ -2,10 +2,10 @@
 // boss itself is EnemyBossMantisLocal.h; its factory is in
 // EnemyBossFactories.h.
 //
-// Stand-in: what it leaves out. The boss's sight sets and their hits, its
-// life floors, death, sound items, camera-interest steps of the sights, air
-// and the per-frame feedback (trails, footstep effects, seat and air by
-// sequence): its AI, movement and sequences run, but no sight set starts.
+// Stand-in: what it leaves out. The boss's air blows (set_air) and its
+// per-frame feedback by sequence (leg-trail requests, footstep effects,
+// seat and air rows of the kidnap): its AI, movement, sequences, sights,
+// life floors, death and sound items run.
 //
 // calc_max2ang, get_angle_ppos_opos_Y: plain functions, any thread. get_stage_part_name: main
 // thread only.

@@ -62,12 +62,7 @@ bool TEnemyBossMantis::isFree() const {
   return so.getSequenceCategory(so.getCurrentSequence()) == VRB_SEQ_CATEGORY_NORMAL;
 }
 
-bool TEnemyBossMantis::lifeBelowPhaseThreshold() const {
-  const float threshold = life_table[m_iPhase < 0 || m_iPhase > 7 ? 7 : m_iPhase].threshold;
-  const VRBEnemyLifeModule& life = m_Modules.m_LifeModule;
-  if (threshold <= 0.0f || life.m_fLifeMax <= 0.0f) return false;
-  return threshold > life.m_fLife / life.m_fLifeMax;
-}
+bool TEnemyBossMantis::lifeBelowPhaseThreshold() const { return check_life_(-1); }
 
 bool TEnemyBossMantis::areaIs(const char* name) const { return std::strcmp(get_stage_part_name(0), name) == 0; }
 

@@ -14,6 +14,8 @@
 //   EnemyBossMantisSequence.cpp  attack steps, frame events, the carried
 //                             character and the flight displacement
 //   EnemyBossMantisFeedback.cpp  seat vibration
+//   EnemyBossMantisSights.cpp the sight sets, their hits and time-ups, the
+//                             life floors, the death and the sound items
 //
 // Sequence ids follow fixed arithmetic that the behaviour relies on: a
 // left-hand sequence is its right-hand one + 1, and the kidnap sequence of
@@ -257,6 +259,20 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   // vibration, if it started one); direct: a base vibration.
   void set_seat_vibration(int row, bool direct);
 
+  // Sights and life.
+  void set_sights(int count, const VRBEnemySightModule::SSightData* rows, int time);
+  static int get_sight_time(int base);
+  void hitSightFunc() override;
+  void beginSightTimeUpFunc() override;
+  void decLifeFunc(float& damage) override;
+  void beginDeathFunc() override;
+  int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
+  // Whether the life is below the phase's end threshold (-1: this phase).
+  bool check_life_(int phase) const;
+  // Cuts the damage so that the life stays at the phase's floor at least
+  // (never below 0); the phase's row.
+  const SMantisLifeRow* check_life(float& damage, int phase) const;
+
   // Small queries.
   bool check_frame_step_over(int seq, float frame) const;
   static float get_difficulty_system(float value, bool invert);
@@ -384,6 +400,11 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   // Requested, or queued behind a running damage sequence.
   void startOrQueue(int seq);
   void releaseJumpSounds();
+  bool sightReady() const;
+  // The sight-set start of the phase, from the sequence function.
+  void startSights();
+  // After the catch's set: the other character next, or the take-off.
+  void grabOtherOrLeave();
   float m_fCoursePos = 0;  // the vehicle's course position, read once a frame
 
   Mat34 m_mtxAntenna[2] = {Mat34::unit, Mat34::unit};  // left, right

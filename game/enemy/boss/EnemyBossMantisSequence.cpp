@@ -168,6 +168,7 @@ void TEnemyBossMantis::sequencePhase1() {
       break;
     default: break;
   }
+  startSights();
   calc_move_distance(0.0f);
 }
 
@@ -197,6 +198,7 @@ void TEnemyBossMantis::sequencePhase2() {
       if (g_pFenwirth != nullptr) g_pFenwirth->beginMoveEffectP(this, 2, m_vPos);
     }
   }
+  startSights();
   calc_move_distance(0.0f);
 }
 
@@ -222,6 +224,7 @@ void TEnemyBossMantis::sequencePhase3() {
     if (frameReached(0.0f)) vrbAudio_request3d_add_base(kDamageCue, 0, m_vPos, false, false);
     if (frameReached(60.0f)) vrbAudio_request3d_add_base(kStepCueAgain, 0, m_vPos, false, false);
   }
+  startSights();
   if (m_bFlying) return;
   const bool walking = m_iSeqId == SEQ_WALK01R || m_iSeqId == SEQ_WALK01L;
   if (m_iAction == 8 && m_iAttackStep == 0 && walking) {
@@ -285,8 +288,12 @@ void TEnemyBossMantis::sequencePhase4() {
       slot.active = false;
     }
   }
-  if (m_bSightTimeUp && so.getSequenceCategory(so.getCurrentSequence()) != VRB_SEQ_CATEGORY_ATTACK) {
+  // A time-up waits while the hold (an attack) plays; otherwise it is
+  // dropped and the next set may start.
+  const bool holdWaits = m_bSightTimeUp && so.getSequenceCategory(so.getCurrentSequence()) == VRB_SEQ_CATEGORY_ATTACK;
+  if (!holdWaits) {
     m_bSightTimeUp = false;
+    startSights();
   }
   if (!m_bFlying && m_iDistanceFrames > 0) --m_iDistanceFrames;
 }
@@ -326,6 +333,7 @@ void TEnemyBossMantis::sequenceFlight() {
     case 16: battleFlight(); break;
     default: break;
   }
+  startSights();
 }
 
 void TEnemyBossMantis::battleFlight() {
