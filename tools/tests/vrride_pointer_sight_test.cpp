@@ -83,7 +83,11 @@ class PointerSight : public ProgramInProcess {
   void play(const Setting& run) {
     m_dir.write("root/var/tmp/seatini", {});
     copyDataSet();
-    const std::string keyMap = run.gun == 0 ? "pointer = gun1\n" : "pointer = gun2\n";
+    // With the pointer on player 2's gun, player 1's sight gets a key of its
+    // own (KP_6) that sends it to the right edge: left at the centre, the two
+    // sights would overlap there and which one draws on top is the packet
+    // sort's order of equal keys, which any other HUD leaf can change.
+    const std::string keyMap = run.gun == 0 ? "pointer = gun1\n" : "pointer = gun2\nkey KP_6 = right1\n";
     m_dir.write("panel.conf", std::vector<unsigned char>(keyMap.begin(), keyMap.end()));
     const int w = run.width, h = run.height;
     struct Aim {
@@ -151,6 +155,7 @@ class PointerSight : public ProgramInProcess {
         // 1's gun, goes to the left edge, out of the aims' way (at the centre
         // it would hide player 1's).
         if (run.gun == 0 && playFrame > 0 && f.frames == playFrame + 1) hold(XK_Left, playFrame + 58);
+        if (run.gun == 1 && playFrame > 0 && f.frames == playFrame + 1) hold(XK_KP_6, playFrame + 58);
         // A second for the arms to come up, then the aims.
         if (playFrame > 0 && aimFrom < 0 && f.frames == playFrame + 60) aimFrom = f.frames;
         if (aimFrom > 0) {
