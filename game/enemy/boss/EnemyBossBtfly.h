@@ -7,6 +7,13 @@
 // transform applies the frame's move and rotation step. Without a vehicle
 // the vehicle's frame is the identity at the origin.
 //
+// new_EnemyBossBtfly makes the boss of a fight: construction, then init,
+// which places it beside the ride vehicle (the factory's matrix is not
+// used), loads its model, tables, camera interest, receiver, blurs,
+// antennae and swarm, and attaches calc and draw. Without a ride vehicle
+// the factory says so and makes nothing. A model without a wing-edge or
+// head joint gives no blur or antenna there, said once.
+//
 // The boss owns one BtflyMiniManager (EnemyBtflyMini.h), made after the
 // boss's task and linked right after it, so that in a frame the boss moves
 // first, then the manager, then the minis. Destroying the boss asks the
@@ -43,6 +50,20 @@ class TEnemyBossBtfly : public _acpTask<TEnemyBossBtfly>, public VRBEnemyBossBas
 
   // The manager made after this task, then bone(kFirstSwarm).
   void makeSwarm();
+
+  static constexpr const char* kModel = "su_butterfly.efo";
+  static constexpr const char* kBlurLayout = "mn_boss_cutter01.fnr";
+  static constexpr const char* kBlurJoint[2] = {"j_buhane_a2_R", "j_buhane_a2_L"};
+  static constexpr const char* kHeadJoint = "j_buhead";
+  static constexpr int kMoveEffectGround = 1;
+  // The whole set-up of a fight (once, after construction): see above.
+  void init();
+  // The task's frame: the modules' frame (phases, flight, sights), the wing
+  // loop's position, the move effect every 20 frames in phases 8 to 10 and
+  // every 6 otherwise, and the stage ratio (30 while at least half the
+  // life is left, else 70).
+  void calc();
+  void draw();
 
   // The root world matrix of the boss's model (tree 0), or m_mtxRoot while
   // the boss has no model.
@@ -122,6 +143,7 @@ class TEnemyBossBtfly : public _acpTask<TEnemyBossBtfly>, public VRBEnemyBossBas
   ov::_sSerial::_sVector3d pathPoint[4] = {};
   int flyAttackCount = 0;
   int wingSoundHandle = 0;              // the kept wing loop, 0 when none
+  int antennaId[2] = {};                // the antenna chains' task ids, 0 when none
   VRBEventModule* eventModule = nullptr;  // the stage receiver; null until made
   BtflyMiniManager* miniManager = nullptr;  // owned as a task; null once gone
   ov::_sSerial::_sMatrix34 m_mtxRoot = ov::_sSerial::_sMatrix34::unit;

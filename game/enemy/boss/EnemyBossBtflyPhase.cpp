@@ -35,6 +35,11 @@ void homeAngle(float x, float y) {
   if (g_pAutoCamera != nullptr) g_pAutoCamera->setHomeAngle(x, y);
 }
 
+// The riders' seat pose on the vehicle: 1 left, 2 right, 3 low.
+void vehiclePose(int pose) {
+  if (g_pVehicle != nullptr) g_pVehicle->m_iSubMode = pose;
+}
+
 _sVector3d vehiclePosition() { return g_pVehicle != nullptr ? g_pVehicle->m_vPos : _sVector3d::zero; }
 
 }  // namespace
@@ -146,7 +151,10 @@ void TEnemyBossBtfly::setNextPhase() {
     steerToTarget = true;
   };
   switch (ph) {
-    case 0: case 1: case 2: phaseTimer = 60; break;
+    case 0: case 1: case 2:
+      phaseTimer = 60;
+      vehiclePose(ph == 2 ? 1 : 2);
+      break;
     case 3:
       phaseTimer = 840;
       if (miniManager != nullptr) miniManager->setAttack(BtflyMiniManager::ATTACK_AL, 540, 0);
@@ -226,10 +234,12 @@ void TEnemyBossBtfly::setNextPhase() {
       so.setSequenceForce(2, -1, 0);
       so.setDefaultSequence(0, 1);
       wingLoop(false);
+      vehiclePose(1);
       steerToTarget = true;
       break;
     case 23:
       so.setSequenceForce(1, -1, 0);
+      vehiclePose(3);
       homeAngle(0, 180);
       camera.setPriority(0);
       snapToTarget = true;

@@ -5,9 +5,6 @@
 
 using ov::_sSerial::_sMatrix34;
 
-VRBEnemyBase* new_EnemyBossBtfly(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  return vrbSpeciesStandIn("new_EnemyBossBtfly", 20, m, o);
-}
 VRBEnemyBase* new_BossSpiderAuto(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   return vrbSpeciesStandIn("new_BossSpiderAuto", 22, m, o);
 }

@@ -9,10 +9,11 @@
 // creation matrix for the position.
 //
 // The mantis boss (EnemyBossMantisLocal.h) is built; its factory returns
-// the boss's enemy part.
+// the boss's enemy part. The butterfly boss's factory is in
+// EnemyBossBtfly.cpp: it refuses without a ride vehicle (said; null).
 //
-// Stand-in: what it leaves out. The butterfly and spider bosses: each
-// factory logs its call and makes nothing (game/enemy/SpeciesStandIn.h);
+// Stand-in: what it leaves out. The spider boss: its factory logs the call
+// and makes nothing (game/enemy/SpeciesStandIn.h);
 // the command logs its call with the seven words.
 //
 // Main thread only.

@@ -80,6 +80,16 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
     SCOPED_TRACE(kind);
     g_standInLog.clear();
     console.clear();
+    if (kind == 20) {
+      // The set-up tests keep kind 20 as their test kind through the maker;
+      // its real factory here, which wants a ride vehicle and has none.
+      vrbSetSpeciesMaker(nullptr);
+      EXPECT_EQ(gEnemyManager_createEnemy(kind, at(1, 2, 3), &option), nullptr);
+      vrbSetSpeciesMaker(TTestEnemy::make);
+      EXPECT_EQ(said("new_EnemyBossBtfly: no ride vehicle: no boss"), 1);
+      EXPECT_TRUE(g_standInLog.calls().empty());
+      continue;
+    }
     VRBEnemyBase* e = gEnemyManager_createEnemy(kind, at(1, 2, 3), &option);
     if (factories[kind] == nullptr) {
       EXPECT_EQ(e, nullptr);
