@@ -164,6 +164,21 @@ TEST_F(Phases, TheSwingReleasesTheStage) {
   EXPECT_EQ(b->phaseTimer, timer) << "phase 24 stays";
 }
 
+TEST_F(Phases, TheRidersSeatPoseOnLeaving) {
+  struct Row {
+    int phase, next, pose;
+  };
+  // -1: left as it was.
+  for (const Row& row : {Row{0, 3, 2}, Row{1, 4, 2}, Row{2, 5, 1}, Row{22, 23, 1}, Row{23, 24, 3}, Row{3, 8, -1}}) {
+    SCOPED_TRACE(row.phase);
+    boss(row.phase, 1);
+    vehicle->m_iSubMode = -1;
+    EXPECT_EQ(step(), row.next);
+    EXPECT_EQ(vehicle->m_iSubMode, row.pose);
+    killAll();
+  }
+}
+
 TEST_F(Phases, AnEventHoldsThePhase) {
   boss(2, 3);
   b->m_Modules.m_PhaseModule.beginEvent(1);
