@@ -193,6 +193,29 @@ TEST_F(Life, TheFrameWithTheVehicleRiding) {
   EXPECT_EQ(ratio->getStageRatio(), 70.0f);
 }
 
+TEST_F(Life, TheMoveEffectsCadenceByPhase) {
+  make();
+  const u32 saved = ov::_sSystem::ulCount;
+  // Frames 1 to 120 of the engine's count: every 6th in the hover, every
+  // 20th in the swarm attacks.
+  struct Row {
+    int phase, timer, effects;
+  };
+  for (const Row& row : {Row{0, 500, 20}, Row{8, 840, 6}, Row{10, 1080, 6}, Row{12, 420, 20}}) {
+    SCOPED_TRACE(row.phase);
+    b->m_Modules.m_PhaseModule.setPhase(row.phase);
+    b->phaseTimer = row.timer;
+    b->miniManager->attackingCount = 1;
+    console.clear();
+    for (u32 f = 1; f <= 120; ++f) {
+      ov::_sSystem::ulCount = f;
+      ride(1);
+    }
+    EXPECT_EQ(said("mn_bossbutterflymove01"), row.effects);
+  }
+  ov::_sSystem::ulCount = saved;
+}
+
 TEST_F(Life, DestroyingTheBossEndsItsAntennaeAndSwarm) {
   make();
   ride(2);
