@@ -254,6 +254,7 @@ int test_request_omq(const char* name, int volume) {
 }
 
 int test_stop_omq(int frames) {
+  vrbRequestLog_args("test_stop_omq", 0, nullptr, static_cast<float>(frames));
   if (g_pSound == nullptr) return 0;
   SoundOMQ* player = omq();
   if (player == nullptr) return 1;

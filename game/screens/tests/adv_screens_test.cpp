@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "game/player/Player.h"
+#include "game/presentation/CameraManager.h"
+#include "game/presentation/LightManager.h"
 #include "game/presentation/Shader.h"
 #include "game/screens/AdvLoop.h"
 #include "game/screens/AdvScreens.h"
@@ -19,7 +23,10 @@
 #include "game/shell/GameFont.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
+#include "game/shell/Main.h"
 #include "game/shell/util/StandInLog.h"
+#include "game/stage/StageManager.h"
+#include "platform/arcade/manager/ArcadeManager.h"
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/System.h"
 #include "platform/arcade/game/tests/CoinTest.h"
@@ -44,6 +51,14 @@ std::string eucJp(const std::string& utf8) {
   iconv_close(cd);
   if (done == static_cast<size_t>(-1)) return "";
   return std::string(out.data(), dst);
+}
+
+// The foreground bursts of page collection (the background thread asks
+// for fewer pages a call).
+std::atomic<int> g_burstCalls{0};
+int countBurst(long pages) {
+  if (pages > collect_page) g_burstCalls += 1;
+  return 0;
 }
 
 class AdvScreensTest : public CoinTest {
@@ -216,10 +231,20 @@ TEST_F(AdvScreensTest, TheRatingsLastAndHandOn) {
 
 TEST_F(AdvScreensTest, TheLogoStepsTheDemoRowsAndShowsTheBoardsIds) {
   m_adv.m_iDemoCycle = -1;
+  arcade::_sArcadeManager::g_pfn_pswap_collect = &countBurst;
   const int rows[] = {0, 1, 2, 0};
-  for (int row : rows) {
+  for (int n = 0; n < 4; ++n) {
+    const int row = rows[n];
+    SCOPED_TRACE(n);
+    g_burstCalls = 0;
+    advanceSeconds(100);
+    ASSERT_NE(g_pBackup->get_update_last(), 0u);
     start(1, "adv logo");
     frame();
+    // The SRAM image is written at every logo; the memory is collected when
+    // the demo rows wrap, on the fourth.
+    EXPECT_EQ(g_pBackup->get_update_last(), 0u);
+    EXPECT_EQ(g_burstCalls > 0, n == 3);
     EXPECT_EQ(m_adv.m_iDemoCycle, row);
     EXPECT_EQ(m_adv.m_iDemoRowBase, 0);
     EXPECT_EQ(m_gameLoop.m_iStage, ADV_GAME_STAGE_TBL[row].iStage);
@@ -229,6 +254,7 @@ TEST_F(AdvScreensTest, TheLogoStepsTheDemoRowsAndShowsTheBoardsIds) {
     EXPECT_TRUE(m_adv.m_bDemoDataEntered);
     m_adv.destroyScreens();
   }
+  arcade::_sArcadeManager::g_pfn_pswap_collect = nullptr;
   start(1, "adv logo");
   frame();
   emptyQueue();
@@ -295,13 +321,46 @@ TEST_F(AdvScreensTest, TheTitleWaitsThenExitsToTheRatingOrTheDemo) {
   EXPECT_EQ(usrAdvLoopTitle::sceneOf(2), 23);
   EXPECT_EQ(usrAdvLoopTitle::sceneOf(3), 39);
   EXPECT_EQ(usrAdvLoopTitle::sceneOf(1), 3);
+  // The main object's cameras and lights, which the title sets up for the
+  // demo stage: the scene camera, and the stage's and area's lights.
+  acpMain main;
+  main.m_pCameraManager = new acpCameraManager;
+  main.m_pCameraManager->init();
+  main.m_pLightManager = new acpLightManager;
+  main.m_pLightManager->init();
+  g_pAcpMain = &main;
+  acpLightManager expected;
+  expected.init();
+  expected.setStageDefault(3, 2);
+  // The check would hold without the title if the stage's set were the
+  // start-up one.
+  ASSERT_NE(main.m_pLightManager->m_color[0].x, expected.m_color[0].x);
+  m_gameLoop.m_iStage = 3;
+  m_gameLoop.m_iArea = 2;
+  audiotest::RequestLogScope log;
   m_adv.m_iDemoKind = 3;
   start(1, "adv title");
   frame();
   EXPECT_FALSE(g_pShader->m_bFrameClear);
+  EXPECT_EQ(main.m_pCameraManager->m_iRequestIndex, acpCameraManager::CAMERA_SCENE);
+  for (int i = 0; i < acpLightManager::COLOR_NUM; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ((&main.m_pLightManager->m_color[i].x)[c], (&expected.m_color[i].x)[c]) << i << "," << c;
+    }
+  }
   // 780 frames of title, then 120 of exit; the demo is asked for on the
-  // exit's 121st frame.
-  for (int i = 1; i < 780 + 120; ++i) frame();
+  // exit's 121st frame. The music fades over 115 frames from the exit's
+  // first.
+  for (int i = 1; i < 780; ++i) frame();
+  EXPECT_TRUE(log.of("test_stop_omq").empty());
+  frame();
+  const std::vector<vrbRequestLogEntry> stops = log.of("test_stop_omq");
+  EXPECT_EQ(stops.size(), 1u);
+  if (!stops.empty()) {
+    EXPECT_EQ(stops[0].args[0], 115.0f);
+  }
+  for (int i = 781; i < 780 + 120; ++i) frame();
+  EXPECT_EQ(log.of("test_stop_omq").size(), 1u);
   EXPECT_FALSE(m_adv.m_bStartDemoReq);
   frame();
   EXPECT_TRUE(m_adv.m_bStartDemoReq);
@@ -312,6 +371,12 @@ TEST_F(AdvScreensTest, TheTitleWaitsThenExitsToTheRatingOrTheDemo) {
   EXPECT_EQ(pending(), "adv rating");
   EXPECT_FALSE(m_adv.m_bStartDemoReq);
   EXPECT_TRUE(g_pShader->m_bFrameClear);
+  m_adv.destroyScreens();
+  g_pAcpMain = nullptr;
+  delete main.m_pLightManager;
+  main.m_pLightManager = nullptr;
+  delete main.m_pCameraManager;
+  main.m_pCameraManager = nullptr;
 }
 
 TEST_F(AdvScreensTest, TheTitleAfterACoinRestartsOnARequest) {
@@ -349,6 +414,7 @@ TEST_F(AdvScreensTest, TheRankingModeFollowsTheCycleIndexAndTheDemoHarrokLasts18
 TEST_F(AdvScreensTest, TheHowToPlaySequenceRunsItsStepsFrameByFrame) {
   audiotest::RequestLogScope log;
   g_standInLog.clear();
+  VRBStageManager stage;
   usrAdvLoop::HowToSeq& seq = m_adv.m_HowToSeq;
   seq.init();
   EXPECT_FALSE(seq.bDone);
@@ -361,6 +427,7 @@ TEST_F(AdvScreensTest, TheHowToPlaySequenceRunsItsStepsFrameByFrame) {
     for (int f = 0; f <= lasts[step]; ++f) {
       ASSERT_EQ(seq.iStep, step);
       g_bContinuePauseReq = false;
+      g_bContinuePause = true;
       const size_t cues = log.of("vrbAudio_request_add_base").size();
       seq.exec();
       ++frameNo;
@@ -385,6 +452,8 @@ TEST_F(AdvScreensTest, TheHowToPlaySequenceRunsItsStepsFrameByFrame) {
       }
       const bool pauseAsked = (ended && (step == 0 || step == 5)) || (step == 4 && f == 2);
       EXPECT_EQ(g_bContinuePauseReq, pauseAsked) << f;
+      const bool pauseEnded = ended && (step == 1 || step == 2 || step == 4 || step == 6 || step == 7);
+      EXPECT_EQ(g_bContinuePause, !pauseEnded) << f;
       if (ended && step == 4) {
         ASSERT_NE(g_standInLog.find("EnemySpiderCommand"), nullptr);
         EXPECT_EQ(g_standInLog.find("EnemySpiderCommand")->text, "EnemySpiderCommand(1, 600, 0, 0, 0, 0.01, 0)");
@@ -399,6 +468,17 @@ TEST_F(AdvScreensTest, TheHowToPlaySequenceRunsItsStepsFrameByFrame) {
   EXPECT_TRUE(seq.bDone);
   EXPECT_EQ(seq.iStep, 8);
   EXPECT_EQ(frameNo, 120 + 120 + 120 + 240 + 120 + 180 + 120 + 120 + 8);
+  // After the last step the stage's areas, far models and sky are hidden
+  // every frame once 60 have passed.
+  for (int f = 1; f <= 62; ++f) {
+    std::fill(std::begin(stage.m_bDisp), std::end(stage.m_bDisp), true);
+    stage.m_bFarDisp = stage.m_bSkyDisp = true;
+    seq.exec();
+    const bool shown = f <= 60;
+    for (bool area : stage.m_bDisp) EXPECT_EQ(area, shown) << f;
+    EXPECT_EQ(stage.m_bFarDisp, shown) << f;
+    EXPECT_EQ(stage.m_bSkyDisp, shown) << f;
+  }
   seq.finish();
   EXPECT_FALSE(seq.bLoaded);
   EXPECT_EQ(g_pPlayer1->forceInput, 0);
