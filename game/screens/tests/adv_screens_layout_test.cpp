@@ -16,8 +16,10 @@
 #include "game/shell/tests/BankFixtures.h"
 #include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "engine/runtime/System.h"
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/System.h"
+#include "testkit/Wait.h"
 
 namespace adv_screens_layout_test {
 
@@ -205,6 +207,51 @@ TEST_F(AdvScreensLayout, TheHowToPlaySequenceStepsTheInstructionsBranches) {
   seq.finish();
   EXPECT_NE(fileState("ok_ENGLISH_adv_inst.fnr"), vrbBankManager::FILE_LOADED);
   EXPECT_FALSE(seq.bLoaded);
+}
+
+// The layouts with the engine's pool, which makes the loaded files' scene
+// databases in the background.
+class AdvScreensBackground : public AdvScreensLayout {
+ protected:
+  static void SetUpTestSuite() {
+    AdvScreensLayout::SetUpTestSuite();
+    ASSERT_TRUE(ov::_sSystem::createThreadPool());
+  }
+  static void TearDownTestSuite() {
+    ov::_sSystem::destroyThreadPool();
+    AdvScreensLayout::TearDownTestSuite();
+  }
+};
+
+// The notice hands on to the title only with the loaded files ready to
+// draw: a model made in the background is finished at the change, not
+// before.
+TEST_F(AdvScreensBackground, TheNoticeFinishesTheBackgroundLoadsAtItsChange) {
+  ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_SYSTEM,
+                                 banktest::pack(dir, "system.xaf", banktest::systemFiles(dir)).c_str()));
+  const auto model = [&] { return stateOf(vrbBankManager::BANK_SYSTEM, "system:system/model/box.efo"); };
+  banks->loadRequest("model/box.efo", false);
+  const vrtest::Deadline deadline(60);
+  while (!(banks->getRequestCount() == 0 && model() == vrbBankManager::FILE_DESERIALIZING) && !deadline.passed()) {
+    banks->calc();
+    vrtest::pause(100);
+  }
+  ASSERT_EQ(model(), vrbBankManager::FILE_DESERIALIZING);
+  // The manager counts as loading for a few more asks after its last read.
+  for (int i = 0; i < 10 && banks->isLoading(); ++i) {
+  }
+  ASSERT_FALSE(banks->isLoading());
+  pAdvLoopManager->setMode("adv notice");
+  int n = 1;
+  for (; n <= 300; ++n) {
+    frame();
+    if (pAdvLoopManager->getPending() != nullptr) break;
+    ASSERT_EQ(model(), vrbBankManager::FILE_DESERIALIZING) << n;
+  }
+  // Past its 180 frames.
+  EXPECT_TRUE(n > 180 && n < 190) << n;
+  EXPECT_TRUE(pAdvLoopManager->checkNextMode("adv title"));
+  EXPECT_EQ(model(), vrbBankManager::FILE_LOADED);
 }
 
 }  // namespace
