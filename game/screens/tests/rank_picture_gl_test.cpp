@@ -2,7 +2,8 @@
 // the data set the build writes, over a test SRAM image's 1P table at the
 // top of the roll: the place fields in their yellow, glyph pixels in every
 // full row. And the attract notice in Japanese and English on the data
-// set's game font. The frames are kept as pictures for a person to look at.
+// set's game font, and the maker's logo and the title on their layouts. The
+// frames are kept as pictures for a person to look at.
 #include <gtest/gtest.h>
 
 // The suite first: its scene database headers must come before the window
@@ -17,9 +18,14 @@
 #include <vector>
 
 #include "base/files/File.h"
+#include "engine/database/SceneDatabase.h"
 #include "game/screens/AdvLoop.h"
 #include "game/screens/AdvScreens.h"
+#include "game/layout/FNScene.h"
+#include "game/layout/Fenwirth.h"
 #include "game/screens/Rank.h"
+#include "layout/Vud/VudFenwirthSystem.h"
+#include "layout/render/QvContainer.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameFont.h"
 #include "platform/arcade/game/Backup.h"
@@ -161,6 +167,85 @@ TEST_F(RankPicture, TheNoticeInBothLanguagesOnTheGameFont) {
     queue.reset();
     g_pBankManager = nullptr;
   }
+  g_VrbRegion = savedRegion;
+}
+
+// The maker's logo and the title on the data set's layouts: each a band of
+// its colour across the screen's middle with its word over it, drawn on the
+// HUD layer; above and below the band the screen stays dark.
+TEST_F(RankPicture, TheLogoAndTheTitleOnTheirLayouts) {
+  const u8 savedRegion = g_VrbRegion;
+  g_VrbRegion = 2;
+  vrtest::PresentationStack stack;
+  stack.main.m_pSceneManager1 = stack.layer(1);
+  stack.main.m_pSceneManager8 = stack.layer(8);
+  g_iScreenMode = 0;
+  auto banks = std::make_unique<vrbBankManager>();
+  g_pBankManager = banks.get();
+  for (auto [bank, file] : {std::pair{vrbBankManager::BANK_SYSTEM, "/data/bank_system.xaf"},
+                            std::pair{vrbBankManager::BANK_EXTRA, "/data/bank_extra.xaf"}}) {
+    const std::string archive = std::string(VR_DATA_DIR) + file;
+    ASSERT_TRUE(banks->openFileXaf(bank, archive.c_str())) << archive;
+  }
+  banks->initFenwirthSystem();
+  ASSERT_NE(VudFenwirthSystem::_pInstance, nullptr);
+  auto table = std::make_unique<vrbFenwirth>();
+  g_pFenwirth = table.get();
+  auto queue = std::make_unique<vrbFont>();
+  g_pVRBFont = queue.get();
+  acpBackup backup;
+  g_pBackup = &backup;
+  auto adv = std::make_unique<usrAdvLoop>();
+  pAdvLoop = adv.get();
+  adv->createScreens();
+
+  struct Shot {
+    const char* mode;
+    int frames;
+    const char* picture;
+    unsigned rgb;
+  };
+  // The title's band is E0 opaque over the black clear colour.
+  const Shot shots[] = {{"adv logo", 10, "/attract_logo.png", 0xE0E0E0},
+                        {"adv title", 790, "/attract_title.png", 0xA8701C}};
+  frameOffset(0.5f);
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.mode);
+    pAdvLoopManager->setMode(shot.mode);
+    for (int i = 0; i < shot.frames; ++i) {
+      frame(stack, [&] {
+        pAdvLoopManager->exec();
+        g_pFenwirth->exec();
+        g_pFenwirth->draw();
+        queue->exec();
+      });
+    }
+    const std::vector<u8> shown = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + shot.picture);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+    // The band: 800 by 120 pixels about the centre, one layout unit a pixel.
+    EXPECT_GT(pixelsNear(shown, 384 - 55, 384 + 55, shot.rgb, 8), 780 * 100);
+    EXPECT_LT(pixelsNear(shown, 384 - 55, 384 + 55, shot.rgb, 8), 800 * 110);
+    EXPECT_EQ(lit(shown, 0, 384 - 64), 0);
+    EXPECT_EQ(lit(shown, 384 + 64, kHeight), 0);
+  }
+
+  adv->destroyScreens();
+  pAdvLoop = nullptr;
+  adv.reset();
+  g_IDTitle = g_IDRating = -1;
+  g_pBackup = nullptr;
+  g_pVRBFont = nullptr;
+  queue.reset();
+  g_pFenwirth = nullptr;
+  table.reset();
+  // The manager before the layout runtime, as the bank tests release them;
+  // then what the layouts' files left.
+  g_pBankManager = nullptr;
+  banks.reset();
+  delete VudFenwirthSystem::_pInstance;
+  VudFenwirthSystem::_pInstance = nullptr;
+  QvContainer::DeleteAll();
+  ov::_sSerial::_sSceneDatabase::killOccupants();
   g_VrbRegion = savedRegion;
 }
 
