@@ -23,6 +23,7 @@
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/System.h"
 #include "platform/arcade/input/Interface.h"
+#include "platform/arcade/lib/am_credit.h"
 #include "game/presentation/Shader.h"
 #include "platform/arcade/serial/vrb_ride_sim.h"
 
@@ -570,20 +571,42 @@ TEST_F(TestMenuPagesTest, TheStartLoadsTheFrontCalibrationIntoBothPlayers) {
   EXPECT_EQ(g_pPlayer2->adjYCentre, 111);
 }
 
-TEST_F(TestMenuPagesTest, BookkeepingShowsTheCountsTimesAndHistogramOfTheImage) {
-  startMenu();
+// The books read from image files an earlier start prepared: no ride board
+// link, which the earlier start would have closed.
+class TestMenuBooksTest : public TestMenuPagesTest {
+ protected:
+  void SetUp() override {
+    m_useSim = false;
+    TestMenuPagesTest::SetUp();
+  }
+};
+
+TEST_F(TestMenuBooksTest, BookkeepingShowsTheCountsTimesAndHistogramOfTheImage) {
+  // The SRAM image file prepared with known words by an earlier start; the
+  // test mode reads them from the file.
+  addNodes(1);
+  boot();
+  {
+    VrbStatsImage& prepared = g_pBackup->stats();
+    prepared.bookkeeping[0] = 100000;
+    prepared.bookkeeping[1] = 99998;
+    prepared.bookkeeping[4] = 99999;
+    prepared.bookkeeping[7] = 12;
+    prepared.gameCount = 0;
+    prepared.stopCount = 3;
+    prepared.operatingTime = 2 * 86400 + 3 * 3600 + 4 * 60 + 5;
+    prepared.totalPlayTime = 3725;
+    prepared.longestPlayTime = 3725;
+    prepared.shortestPlayTime = 86400 + 61;
+    for (s32& c : prepared.gameTimeHistogram) c = 0;
+    ASSERT_EQ(g_pBackup->updateBackup_sram_data(), 0);
+  }
+  shutdown();
+  resetGlobals();
+  start(true, 0);
+  steps(2);
+  ASSERT_EQ(g_pTestMenu->m_iState, TestMenu::STATE_MENU) << acpSystem::slError_;
   VrbStatsImage& image = g_pBackup->stats();
-  image.bookkeeping[0] = 100000;
-  image.bookkeeping[1] = 99998;
-  image.bookkeeping[4] = 99999;
-  image.bookkeeping[7] = 12;
-  image.gameCount = 0;
-  image.stopCount = 3;
-  image.operatingTime = 2 * 86400 + 3 * 3600 + 4 * 60 + 5;
-  image.totalPlayTime = 3725;
-  image.longestPlayTime = 3725;
-  image.shortestPlayTime = 86400 + 61;
-  for (s32& c : image.gameTimeHistogram) c = 0;
   openPage(TestMenu::ITEM_BOOKKEEPING);
   struct Row {
     int x, y;
@@ -640,7 +663,15 @@ TEST_F(TestMenuPagesTest, BackupClearKeepsTheDailyRecordsUnlessBothGunButtonsAre
     panel.player[0][1] = panel.player[1][1] = bothGuns ? 0x80 : 0x00;
     m_bus.setPanel(0, panel);
     steps(2);
+    // Credits bought and served before the clear: YES clears the credit
+    // records and their bookkeeping too.
+    amCreditAddService(0, 2);
+    amCreditBookAddCoin(0, 1, 1);
+    ASSERT_EQ(amCreditInfo.records[0].credit, 2);
     pressTest();
+    EXPECT_EQ(amCreditInfo.records[0].credit, 0) << bothGuns;
+    EXPECT_EQ(amCreditInfo.records[0].serviceCount, 0) << bothGuns;
+    for (u32 word : amCreditInfo.bookkeeping) EXPECT_EQ(word, 0u) << bothGuns;
     EXPECT_EQ(image.gameCount, 0) << bothGuns;
     EXPECT_EQ(image.daily[0].onePlayerGames, bothGuns ? 0 : 7) << bothGuns;
     EXPECT_EQ(image.rank1P[0].score, 10000) << bothGuns;
