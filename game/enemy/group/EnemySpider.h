@@ -321,6 +321,17 @@ class TEnemySpiderBase : public VRBEnemySpecies<TEnemySpiderBase, VRBEnemyCollis
  protected:
   // The variants' constructors: the row of their type.
   TEnemySpiderBase(TYPE type, const SSpiderData& row, const Mat34& matrix, const VRBEnemyOptionData* option);
+  // The approach's destination from m_fDstDistPlus and m_fToAttackParam:
+  // that far from the camera toward the spider, turned by the angle about
+  // the camera's up axis; then the approach mode and its camera priority.
+  void aimApproach();
+  // The death start with the flight's speed along the damage direction
+  // and upward.
+  void beginDeathWith(float speedLength, float speedY);
+
+  // The frames the life module gives the spider once it is set up; a
+  // variant's constructor may shorten it.
+  int m_iLifetimeLimit = kLifetime;
 
  private:
   void init(TYPE type, const Mat34& matrix, const VRBEnemyOptionData* option);

@@ -73,6 +73,16 @@ void TEnemySpiderBase::beginToAttackFunc() {
   const float m = std::min(1.0f, std::fabs(dot(dir, *gEnemyManager_getBaseDirection())));
   m_fDstDistPlus = s_fToAttackDistBase * m + s_fToAttackDistBaseLR * (1.0f - m);
   m_fToAttackParam = (ov::_sRandom::getRandMT_F32() - 0.5f) * s_fToAttackRotBase;
+  aimApproach();
+}
+
+void TEnemySpiderBase::aimApproach() {
+  const _sMatrix34& view = *gEnemyManager_getViewMatrixInv();
+  const _sVector3d camera = {view.m[0][3], view.m[1][3], view.m[2][3]};
+  const _sVector3d& pos = m_Modules.m_MoveModule.m_vPos;
+  _sVector3d dir = {camera.x - pos.x, 0.0f, camera.z - pos.z};
+  const bool degenerate = dot(dir, dir) <= kTinyLength2;
+  if (!degenerate) dir = spiderNormalised(dir);
 
   // A frame at the camera whose -z looks at the spider, upright on the
   // camera's up axis (the world's when the camera has none).

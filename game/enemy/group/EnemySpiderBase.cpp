@@ -165,7 +165,7 @@ void TEnemySpiderBase::initPhase2() {
   attachProc(_acpTaskManager::LEVEL_DRAW, &TEnemySpiderBase::draw);
   VRBEnemyLifeModule& life = m_Modules.m_LifeModule;
   life.m_bLifetime = true;
-  life.m_iLifetime = kLifetime;
+  life.m_iLifetime = m_iLifetimeLimit;
 }
 
 void TEnemySpiderBase::calc() {

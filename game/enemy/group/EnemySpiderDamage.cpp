@@ -109,7 +109,9 @@ void TEnemySpiderBase::beginDamageFunc() {
   endApproachAndAttack();
 }
 
-void TEnemySpiderBase::beginDeathFunc() {
+void TEnemySpiderBase::beginDeathFunc() { beginDeathWith(s_fDeathSpdLength, s_fDeathSpdY); }
+
+void TEnemySpiderBase::beginDeathWith(float speedLength, float speedY) {
   VRBEnemySOModule& so = m_Modules.m_SOModule;
   VRBEnemyMoveModule& move = m_Modules.m_MoveModule;
   endApproachAndAttack();
@@ -126,12 +128,12 @@ void TEnemySpiderBase::beginDeathFunc() {
   const _sVector3d dir = m_Modules.m_LifeModule.m_vDamageDir;
   const float len2 = dot(dir, dir);
   if (len2 > kTinyLength2) {
-    m_vecDeathVel = dir * (s_fDeathSpdLength / std::sqrt(len2));
+    m_vecDeathVel = dir * (speedLength / std::sqrt(len2));
     move.m_vMove += m_vecDeathVel;
   } else {
     m_vecDeathVel = _sVector3d::zero;
   }
-  m_vecDeathVel.y += s_fDeathSpdY;
+  m_vecDeathVel.y += speedY;
   move.m_bFree = false;
   m_vecDeathRot = _sVector3d::zero;
 }
