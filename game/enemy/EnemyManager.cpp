@@ -14,6 +14,7 @@
 #include "game/enemy/ai/EnemyAiFactories.h"
 #include "game/enemy/boss/EnemyBossFactories.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
+#include "game/enemy/group/EnemySpiderWA.h"
 #include "game/enemy/plant/EnemyPlantFactories.h"
 #include "game/object/ArrangeObject.h"
 #include "game/player/Vehicle.h"

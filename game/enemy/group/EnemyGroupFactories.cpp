@@ -30,12 +30,6 @@ void command(const char* name, const int* ip, const float* fp) {
 }
 }  // namespace
 
-bool TEnemySpiderWA::s_bDebug = false;
-float TEnemySpiderWA::s_fAttackDistanceNear = 80;
-float TEnemySpiderWA::s_fAttackDistanceFar = 100;
-float TEnemySpiderWA::s_fAttackDstDistance = 28.5f;
-float TEnemySpiderWA::s_fAttackBezier0Y = 15;
-float TEnemySpiderWA::s_fAttackBezier1Y = 0;
 float TEnemySpider360::s_fAttackDstDistance = 22;
 float TEnemySpider360::s_fAttackBezier0Y = 15;
 float TEnemySpider360::s_fAttackBezier1Y = 0;
@@ -48,7 +42,6 @@ VRB_GROUP_FACTORY(new_Spider360, 14)
 VRB_GROUP_FACTORY(new_Spider360p, 15)
 VRB_GROUP_FACTORY(new_Spider360amenbo, 16)
 VRB_GROUP_FACTORY(new_Spider5, 17)
-VRB_GROUP_FACTORY(new_SpiderWaterA, 18)
 #undef VRB_GROUP_FACTORY
 
 std::string TEnemySpiderWC::creationText() {

@@ -61,7 +61,10 @@ VRBEnemyBase* new_Spider360(const ov::_sSerial::_sMatrix34& matrix, const VRBEne
 VRBEnemyBase* new_Spider360p(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider360amenbo(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider5(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+// Water spider A (EnemySpiderWA.h); the position form faces the ride
+// vehicle.
 VRBEnemyBase* new_SpiderWaterA(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+VRBEnemyBase* new_SpiderWaterA(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
 // Water spider B (EnemySpiderWB.h).
 VRBEnemyBase* new_SpiderWaterB(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_SpiderWaterB(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
@@ -87,17 +90,6 @@ void EnemyHorseflyCommand(int* ip, float* fp);
 void EnemySpiderCommand(int* ip, float* fp);
 // True while at least one horsefly group exists.
 bool EnemyHorseflyIsGroupExist();
-
-class TEnemySpiderWA {
- public:
-  static bool s_bDebug;                // draw the attack band around the camera
-  static float s_fAttackDistanceNear;  // 80
-  static float s_fAttackDistanceFar;   // 100
-  // The attack jump: depth and hit range, curve offsets.
-  static float s_fAttackDstDistance;  // 28.5
-  static float s_fAttackBezier0Y;     // 15
-  static float s_fAttackBezier1Y;     // 0
-};
 
 // The 360-degree spiders' attack jump (types 3 to 6), as the variant will
 // keep them.

@@ -13,6 +13,7 @@
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/EnemyOptionCommand.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
+#include "game/enemy/group/EnemySpiderWA.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/debug/Console.h"

@@ -11,6 +11,7 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
+#include "game/enemy/group/EnemySpiderWA.h"
 #include "game/shell/util/DebugDraw.h"
 #include "game/shell/util/tests/LayerPacketTest.h"
 
