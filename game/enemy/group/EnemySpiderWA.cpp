@@ -215,11 +215,16 @@ void TEnemySpiderWA::shiftDiveFunc(bool underwater) {
   const _sVector3d above = {pos.x, pos.y + kSplashProbeHeight, pos.z};
   if (vrbGetCollisionV(above, kWaterSurface) == 0) return;  // no water under it
   const _sVector3d surface = *vrbGetColliPosRef();
-  const int current = m_Modules.m_SOModule.getCurrentSequence();
-  const bool deadBody = underwater && !m_Modules.m_LifeModule.isAlive();
-  const bool surfacingCatch = !underwater && current >= kWaCatch && current <= kWaCatchLast;
-  if (g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(deadBody || surfacingCatch ? kSplashBig : kSplashSmall, surface);
+  const int piece =
+      splashPiece(underwater, m_Modules.m_LifeModule.isAlive(), m_Modules.m_SOModule.getCurrentSequence());
+  if (g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(piece, surface);
   vrbAudio_request3d_add_base(kSplashCue, 0, pos, false, false);
+}
+
+int TEnemySpiderWA::splashPiece(bool underwater, bool alive, int sequence) {
+  const bool deadBody = underwater && !alive;
+  const bool surfacingCatch = !underwater && sequence >= kWaCatch && sequence <= kWaCatchLast;
+  return deadBody || surfacingCatch ? kSplashBig : kSplashSmall;
 }
 
 int TEnemySpiderWA::getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) { return getSoundCodeForWA(item); }

@@ -44,6 +44,9 @@ class TEnemySpiderWA : public TEnemySpiderBase {
   // The splash where the spider crosses the water surface (none without
   // water under it; the set piece only while the effects exist).
   void shiftDiveFunc(bool underwater) override;
+  // The set piece of a crossing: the big splash for a dead body going
+  // under or a catch (sequences 34 to 37) surfacing, else the small one.
+  static int splashPiece(bool underwater, bool alive, int sequence);
   int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
   static int getSoundCodeForWA(VRBEnemySoundModule::ITEM_SE item);
   void attachModelFunc() override;

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "audio/frontend/tests/RequestLog.h"
 #include "engine/math/Random.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/group/EnemySpiderWA.h"
@@ -32,6 +33,13 @@ class WaterSpiderA : public SpiderFight {
   WA* make(float x = -50, float z = -50) {
     return static_cast<WA*>(new_SpiderWaterA(at(x, 0, z), nullptr));
   }
+  // The cues of the code asked for since the test began.
+  int cues(u32 code) const {
+    int n = 0;
+    for (const vrbRequestLogEntry& e : log.all()) n += e.id == code ? 1 : 0;
+    return n;
+  }
+  audiotest::RequestLogScope log;
   static void end(WA* s) { static_cast<ov::_sTask*>(static_cast<_acpTask<TEnemySpiderBase>*>(s))->terminate(); }
 };
 
@@ -148,7 +156,26 @@ TEST_F(WaterSpiderA, TheApproachStandsNinetyFromTheCameraAndDeathIsSlower) {
   s->m_Modules.m_LifeModule.m_fLife = 0;
   s->shiftDiveFunc(true);
   s->shiftDiveFunc(false);
+  EXPECT_EQ(cues(WA::kSplashCue), 0);
+  // Over the arena's water, each crossing asks for the cue.
+  s->m_Modules.m_MoveModule.m_vPos = {50, -5, 10};
+  s->shiftDiveFunc(true);
+  s->m_Modules.m_MoveModule.m_vPos = {50, 5, 10};
+  s->shiftDiveFunc(false);
+  EXPECT_EQ(cues(WA::kSplashCue), 2);
   end(s);
+}
+
+TEST(WaterSpiderASplash, TheBigSplashForADeadBodyGoingUnderOrACatchSurfacing) {
+  const struct {
+    bool underwater, alive;
+    int sequence, piece;
+  } cases[] = {{true, false, 0, 4},  {true, true, 0, 2},   {true, true, 34, 2}, {false, true, 34, 4},
+               {false, true, 37, 4}, {false, true, 33, 2}, {false, true, 38, 2}, {false, false, 35, 4}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(WA::splashPiece(c.underwater, c.alive, c.sequence), c.piece)
+        << c.underwater << " " << c.alive << " " << c.sequence;
+  }
 }
 
 // In the band 80 to 100 and on the ground, a refused attack waits in
