@@ -126,6 +126,14 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
   g_standInLog.clear();
   EXPECT_EQ(gEnemyManager_createEnemy(14, at(0, 0, 0), nullptr), nullptr);
   EXPECT_EQ(g_standInLog.last().text, "new_Spider360(14, 0, 0, 0, null)");
+  // The ground spider and water spiders A and B are species of their own.
+  for (int kind : {13, 18, 19}) {
+    g_standInLog.clear();
+    VRBEnemyBase* e = gEnemyManager_createEnemy(kind, at(0, 0, 0), nullptr);
+    ASSERT_NE(e, nullptr) << kind;
+    EXPECT_EQ(e->getKind(), kind);
+    EXPECT_TRUE(g_standInLog.calls().empty()) << kind;
+  }
 
   // A kind outside the list: said with the name "unknown".
   EXPECT_EQ(gEnemyManager_createEnemy(31, at(0, 0, 0), nullptr), nullptr);
