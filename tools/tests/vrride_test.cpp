@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,92 @@ TEST_F(ProgramRun, AKilledCabinetKeepsItsBookkeepingAndSettings) {
     EXPECT_EQ(settingsOf(records), settings);
   }
   EXPECT_GT(lastRead, 0);
+}
+
+// The operator's round through the test menu, as the scripted panel plays
+// it with seat control on, after a run in attract mode took three coins and
+// its test switch ended it: GAME ASSIGNMENTS raises the
+// difficulty by one, GUN CALIBRATION SETTING adjusts player 1's gun at the
+// front, turns the simulated seat to the rear, adjusts it there and turns
+// back, BACKUP DATA CLEAR runs with both gun buttons held, and EXIT ends
+// the process with the exit marker. A second "-t" run raises the difficulty
+// once more: it starts from the first run's setting. The NVRAM tool reads
+// what both runs left.
+TEST_F(ProgramRun, TheTestMenusSettingsCalibrationAndBackupClearLastIntoTheNextRun) {
+  m_dir.write("root/var/tmp/seatini", {});
+  auto inspect = [&] {
+    vrtest::ChildProcess nvram(VRNVRAM_PATH, {m_dir.file("nvram")}, {}, {});
+    EXPECT_EQ(nvram.waitExit(kExitAttempts), 0) << nvram.errors();
+    return nvram.output();
+  };
+  auto lineOf = [](const std::string& records, const std::string& key) {
+    const size_t at = records.find("\n" + key + " = ");
+    return at == std::string::npos ? std::string() : records.substr(at + 1, records.find('\n', at + 1) - at - 1);
+  };
+  // The menu opens on EXIT; with seat control and the board's information
+  // every item is reachable, so service steps 0, 1, 2 ... 8 in order.
+  const std::string assignments =
+      "at 60 tap service1\nat 70 tap service1\nat 80 tap service1\nat 90 tap test\n"  // GAME ASSIGNMENTS
+      "at 100 tap service1\nat 110 tap service1\nat 120 tap test\n"                    // DIFFICULTY + 1
+      "at 130 tap service1\nat 140 tap service1\nat 150 tap service1\nat 160 tap service1\n"
+      "at 170 tap test\n";  // EXIT stores the settings
+  // Three shots per adjustment: upper left, lower right, centre; then the
+  // calculation's 90 frames, memorize, "COMPLETED" for 90 frames.
+  auto adjustment = [](int at, const char* shots) {
+    std::string s = "at " + std::to_string(at) + " tap test\n";
+    const char* aims[3] = {shots, std::strchr(shots, ';') + 1, std::strrchr(shots, ';') + 1};
+    for (int i = 0; i < 3; ++i) {
+      const std::string aim(aims[i], std::strcspn(aims[i], ";"));
+      s += "at " + std::to_string(at + 10 + 20 * i) + " aim 1 " + aim + "\n";
+      s += "at " + std::to_string(at + 20 + 20 * i) + " tap trigger1\n";
+    }
+    return s + "at " + std::to_string(at + 170) + " tap test\n";
+  };
+  ASSERT_EQ(run({}, "at 20 tap coin1\nat 30 tap coin1\nat 40 tap coin1\nat 100 tap test\n"), 0) << errors();
+  EXPECT_EQ(valueOf(inspect(), "backup.bookkeeping.total_coin_pulses"), 3);
+  // A turn at the slowest speed takes the simulated seat 100 frames.
+  const std::string first =
+      assignments +
+      "at 180 tap service1\nat 190 tap service1\nat 200 tap test\n"  // GUN CALIBRATION SETTING, on EXIT
+      "at 210 tap service1\nat 220 tap service1\n" +                 // PLAYER1 GUN ADJUSTMENT
+      adjustment(230, "0.2 0.3;0.7 0.8;0.45 0.55") +
+      "at 510 tap service1\nat 520 tap service1\nat 530 tap test\n"  // the turn to the rear
+      "at 700 tap service1\nat 710 tap service1\nat 720 tap service1\n" +
+      adjustment(730, "0.25 0.2;0.75 0.7;0.5 0.45") +
+      "at 1010 tap service1\nat 1020 tap service1\nat 1030 tap test\n"  // and back to the front
+      "at 1200 tap service1\nat 1210 tap test\n"                       // EXIT
+      "at 1220 tap service1\nat 1230 tap service1\nat 1240 tap service1\nat 1250 tap test\n"  // BACKUP DATA CLEAR
+      "at 1260 tap service1\nat 1270 press gunbutton1 gunbutton2\nat 1280 tap test\n"  // YES, both buttons held
+      "at 1290 release gunbutton1 gunbutton2\n"
+      "at 1420 tap service1\nat 1430 tap test\n";  // "COMPLETED" for 120 frames, then EXIT
+  EXPECT_EQ(run({"-t"}, first), 0) << errors();
+  EXPECT_TRUE(exists(root("/tmp/vexaboot/test")));
+  std::string records = inspect();
+  const long difficulty = valueOf(records, "settings.difficulty");
+  EXPECT_EQ(difficulty, 1) << records;
+  // The words each adjustment extrapolated to the screen's corners from its
+  // shots (the gun's range 0x1800 to 0xE800 across the screen), stored at
+  // the front and at the rear; player 2's are the defaults.
+  EXPECT_EQ(lineOf(records, "settings.gun.p1_front"), "settings.gun.p1_front = 349A B69A 4966 CB66 759A 8A66");
+  EXPECT_EQ(lineOf(records, "settings.gun.p1_turned"), "settings.gun.p1_turned = 3F00 C100 349A B69A 8000 759A");
+  EXPECT_EQ(lineOf(records, "settings.gun.p2_front"), "settings.gun.p2_front = 1800 E800 1800 E800 8000 8000");
+  // The clear with both gun buttons held: the bookkeeping, the statistics
+  // and the daily records are gone, the records are sound.
+  EXPECT_EQ(valueOf(records, "backup.bookkeeping.total_coin_pulses"), 0) << records;
+  EXPECT_EQ(valueOf(records, "statistics.games"), 0) << records;
+  EXPECT_EQ(lineOf(records, "daily.record.00"), "daily.record.00 = unused");
+  EXPECT_EQ(vrtest::occurrences(records, "= broken"), 0u) << records;
+  expectCleanStderr();
+
+  // The second run starts from the first one's settings.
+  ASSERT_EQ(run({"-t"}, assignments + "at 180 tap service1\nat 190 tap service1\nat 200 tap service1\n"
+                                      "at 210 tap service1\nat 220 tap service1\nat 230 tap service1\n"
+                                      "at 240 tap test\n"),
+            0)
+      << errors();
+  records = inspect();
+  EXPECT_EQ(valueOf(records, "settings.difficulty"), difficulty + 1) << records;
+  EXPECT_EQ(lineOf(records, "settings.gun.p1_turned"), "settings.gun.p1_turned = 3F00 C100 349A B69A 8000 759A");
 }
 
 }  // namespace

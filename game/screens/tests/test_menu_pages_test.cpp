@@ -187,8 +187,8 @@ class TestMenuPagesTest : public maintest::MainRig {
 };
 
 // The seat pages against a board whose status the test writes: its status
-// byte (19, not the halt 26 the simulated board answers in test mode), its
-// position byte and its sensors.
+// byte (19 in test mode, 26 when the ride is halted), its position byte and
+// its sensors.
 class TestMenuRideTest : public TestMenuPagesTest {
  protected:
   void SetUp() override {

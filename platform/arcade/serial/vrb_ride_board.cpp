@@ -19,6 +19,7 @@ constexpr u8 kRearPosition = 4;
 bool isBoarding(u8 status) { return status >= 7 && status <= 11; }
 bool isAttract(u8 status) { return status == 5 || status == 6; }
 bool isGame(u8 status) { return status == 12 || status == 13; }
+bool isTest(u8 status) { return status == 19 || status == 26; }
 
 }  // namespace
 
@@ -41,7 +42,7 @@ void vrbRideBoard::reset() {
   m_switches = RIDE_SENSOR_MOTION_NORMAL;
   m_errorNumber = 0;
   m_firmware = false;
-  std::memset(&m_report, 0, sizeof m_report);
+  m_report = kRideInstalledPrograms;
   m_position = 1;
   m_targetPosition = 1;
   m_angle = kRideSeatAngles[1];
@@ -68,11 +69,7 @@ void vrbRideBoard::setMotion(vrbRideMotion motion) {
 
 void vrbRideBoard::setFirmwareReport(const vrbRideFirmwareReport* report) {
   m_firmware = report != nullptr;
-  if (report != nullptr) {
-    m_report = *report;
-  } else {
-    std::memset(&m_report, 0, sizeof m_report);
-  }
+  m_report = report != nullptr ? *report : kRideInstalledPrograms;
 }
 
 vrbRideStatus vrbRideBoard::answer(const vrbRideCommand& command) {
@@ -81,7 +78,7 @@ vrbRideStatus vrbRideBoard::answer(const vrbRideCommand& command) {
   takeRequest(command.request);
   if (command.seat != m_lastSeatCode) {
     m_lastSeatCode = command.seat;
-    if (isGame(m_status) || m_status == 26) takeSeatCode(command.seat);
+    if (isGame(m_status) || isTest(m_status)) takeSeatCode(command.seat);
   }
   watchPanel();
   moveSeat();
@@ -135,7 +132,7 @@ void vrbRideBoard::takeRequest(u8 request) {
       if (m_homing) {
         m_homeStatus = ready;
       } else if (m_status == 1 || m_status == 3 || isAttract(m_status) || isGame(m_status) ||
-                 m_status == 26) {
+                 isTest(m_status)) {
         m_status = ready;
         if (m_position != 1 || seatTurning()) {
           returnHome(ready, 0);
@@ -182,7 +179,9 @@ void vrbRideBoard::takeRequest(u8 request) {
       break;
     case 19:
     case 26:
-      m_status = 26;
+      // Test mode keeps the ride under the test menu's seat commands (19);
+      // a halted test (26) is reported as the stopped ride.
+      m_status = request;
       m_homing = false;
       m_vibration = VIB_NONE;
       break;

@@ -46,6 +46,12 @@ struct vrbRideFirmwareReport {
   u8 version[kRideLoaderCount][2];
 };
 
+// The programs the simulated board has installed: every status packet
+// carries them, so the test menu's board page has something to show.
+// A firmware report replaces them while the board is in update mode.
+constexpr vrbRideFirmwareReport kRideInstalledPrograms = {
+    {1, 1, 1}, {0x3C, 0x5A, 0xE7}, {{0x01, 0x00}, {0x01, 0x02}, {0x02, 0x10}}};
+
 // Seat angle byte of each seat position 1-6 at rest (index 0 unused).
 constexpr u8 kRideSeatAngles[7] = {0, 50, 75, 100, 125, 150, 175};
 // Ticks a vibration of type 2 (seat codes 0x81-0x8F, 0xC0-0xFF) lasts.

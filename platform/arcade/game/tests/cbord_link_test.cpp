@@ -116,7 +116,7 @@ TEST_F(CbordLinkTest, SeatAirAndLampsReachTheBoardInTestMode) {
   c.setSeatParam(0x35);
   frame();
   frame();
-  EXPECT_EQ(c.m_status.status, 26);
+  EXPECT_EQ(c.m_status.status, 19);
   const vrbRideCommand last = m_sim.board().lastCommand();
   EXPECT_EQ(bytesOf(last), bytesOf(c.m_command));
   EXPECT_EQ(last.seat, 0x35);

@@ -199,7 +199,9 @@ TEST_F(RideDialogueTest, AReturnAskedForAfterAHaltedTestWaitsForInitialize) {
   const Case cases[] = {
       {"powered up", {{.request = 0, .status = 1}}},
       {"halted in test mode",
-       {{.request = 19, .status = 26}, {.request = 19, .seat = 0x35, .status = 26, .position = 5, .until = true}}},
+       {{.request = 19, .status = 19},
+        {.request = 19, .seat = 0x35, .status = 19, .position = 5, .until = true},
+        {.request = 26, .status = 26}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -226,9 +228,9 @@ TEST_F(RideDialogueTest, GameOverReturnsTheSeatAndTestModeStopsIt) {
         {.request = 17, .position = 13},
         {.request = 17, .status = 5, .position = 1, .until = true},
         {.request = 24, .status = 5},
-        {.request = 19, .status = 26},
+        {.request = 19, .status = 19},
         {.request = 26, .status = 26},
-        {.request = 19, .seat = 0x35, .status = 26, .position = 13},
+        {.request = 19, .seat = 0x35, .status = 19, .position = 13},
         {.request = 1, .status = 1}});
 }
 
@@ -280,6 +282,10 @@ TEST_F(RideFaultTest, ErrorNumberAndFirmwareReport) {
   m_sim.setErrorNumber(0);
   EXPECT_EQ(frame(1), 1);
   EXPECT_EQ(m_status.error, 0);
+  // Back in normal frames the board reports its installed programs again.
+  EXPECT_EQ(Bytes(m_status.loaderState, m_status.loaderState + 3), (Bytes{1, 1, 1}));
+  EXPECT_EQ(m_status.loaderVersion[2][0], kRideInstalledPrograms.version[2][0]);
+  EXPECT_EQ(m_status.loaderVersion[2][1], kRideInstalledPrograms.version[2][1]);
 }
 
 TEST_F(RideFaultTest, SilenceAnswersNothingButLogs) {
