@@ -2,6 +2,8 @@
 
 #include "engine/math/Random.h"
 #include "game/object/ObjBoneTurn.h"
+#include "game/object/ObjEffect.h"
+#include "game/object/ObjMsdRope.h"
 #include "game/object/props/ObjOsoCoin.h"
 #include "game/object/props/ObjSphere.h"
 #include "game/object/props/ObjUpright.h"
@@ -130,6 +132,55 @@ Built buildJar(int variant) {
   return b;
 }
 
+// Type 9: a hanging string, its masses moved to the placement (the attach
+// matrix's, when one is given, even for a free rope).
+Built buildRope(int built, int type, int variant, const _sMatrix34& matrix, const _sMatrix34* attachMatrix) {
+  const bool own = built >= 0 && built < static_cast<int>(kRopes.size());
+  if (!own) noOso(type, variant);
+  const OsoRope& row = own ? kRopes[static_cast<size_t>(built)] : kRopeFallback;
+  auto* rope = new TObjMsdRope(row.model, row.root);
+  setHangingRopeSettings(rope);
+  rope->m_msd.preTranslateAllMass(attachMatrix != nullptr ? *attachMatrix * matrix : matrix);
+  VrbObjModuleMass* first = rope->firstMass();
+  if (first != nullptr && !own) first->m_iHoldCount = kRopeFallbackHold;
+  rope->m_fAliveTime = kFreeLife;
+  Built b;
+  b.object = rope;
+  b.core = first;  // null for a rope without masses: nothing to place
+  return b;
+}
+
+// Type 10: a looping effect on its carrier.
+Built buildEffect(int built, int type, int variant) {
+  const char* file = built >= 0 && built < static_cast<int>(kEffects.size()) ? kEffects[static_cast<size_t>(built)]
+                                                                             : nullptr;
+  if (file == nullptr) {
+    noOso(type, variant);
+    file = kEffectFallback;
+  }
+  auto* effect = new TObjEffect(file, kEffectRadius);
+  effect->m_fAliveTime = TObjBase::kEndless;
+  Built b;
+  b.object = effect;
+  b.core = &effect->m_Core;
+  return b;
+}
+
+// Type 11: the burning sphere and the fire riding at its model origin,
+// shown while the sphere shows (run mode 2, the owner's draw flag).
+Built buildBurning(int built) {
+  const OsoBurning& kind = kBurning[static_cast<size_t>(built)];
+  OsoRow row = kBurningSphere;
+  row.model = kind.model;
+  Built b = buildRow(OsoClass::kSphere, row);
+  b.object->m_fAliveTime = kFreeLife;
+  auto* fire = new TObjEffect(kind.fire, kEffectRadius);
+  fire->m_Core.setAttach(&b.core->m_matWorld, b.object->m_iID);
+  fire->m_Core.m_matAttachOffset = objbone::translation(b.core->m_vModelOffset);
+  fire->m_iRunMode = 2;
+  return b;
+}
+
 }  // namespace
 
 TObjBase* newObjOso(eOBJOSOTYPE type, int variant, _sMatrix34 matrix, _sMatrix34* attachMatrix, int ownerId) {
@@ -147,15 +198,21 @@ TObjBase* newObjOso(eOBJOSOTYPE type, int variant, _sMatrix34 matrix, _sMatrix34
     noCreate(t, variant);
     return nullptr;
   }
-  if (!TObjBase::canCreate("newObjOso")) return nullptr;
-  const int built = variant < 0 ? static_cast<int>(factoryLow16() % static_cast<u32>(kind.randomCount)) : variant;
-  if (kind.klass == OsoClass::kRope || kind.klass == OsoClass::kEffect ||
-      kind.klass == OsoClass::kBurning) {
-    g_dbgConsole.errPrintf("newObjOso: props of type %d are not built yet (variant %d)\n", t, variant);
+  if (kind.klass == OsoClass::kBurning && variant >= static_cast<int>(kBurning.size())) {
+    noOso(t, variant);
+    noCreate(t, variant);
     return nullptr;
   }
+  if (!TObjBase::canCreate("newObjOso")) return nullptr;
+  const int built = variant < 0 ? static_cast<int>(factoryLow16() % static_cast<u32>(kind.randomCount)) : variant;
   Built b;
-  if (kind.klass == OsoClass::kCoin) {
+  if (kind.klass == OsoClass::kRope) {
+    b = buildRope(built, t, variant, matrix, attachMatrix);
+  } else if (kind.klass == OsoClass::kEffect) {
+    b = buildEffect(built, t, variant);
+  } else if (kind.klass == OsoClass::kBurning) {
+    b = buildBurning(built);
+  } else if (kind.klass == OsoClass::kCoin) {
     // Variants 0, 1, 2: gold, silver, bronze (and bronze beyond). Thrown
     // up and scattered about the placement along its own axes.
     auto* coin = new TObjOsoCoin(static_cast<TObjOsoCoin::_eCoinType>(built >= 0 && built < 2 ? built + 1 : 3));
@@ -181,11 +238,20 @@ TObjBase* newObjOso(eOBJOSOTYPE type, int variant, _sMatrix34 matrix, _sMatrix34
   }
   applyProfile(b, kind.profile);
 
-  VrbObjModulePhysicsCore& core = *b.core;
-  core.m_matWorld = matrix;
   if (ownerId != -1) {
     // An attached prop lives as long as its owner (the coin keeps its 5 s).
     if (kind.klass != OsoClass::kCoin) b.object->m_fAliveTime = TObjBase::kEndless;
+    // A rope ignores its anchor's loss by default; an owned one must end
+    // with its owner like every other prop, or it would hang for ever.
+    if (kind.klass == OsoClass::kRope) b.object->m_eAttachMode = TObjBase::ATTACHMODE_END;
+  }
+  if (b.core == nullptr) {
+    TObjOsoManager::s_add(b.object->m_iID, type, built, nullptr, b.object);
+    return b.object;
+  }
+  VrbObjModulePhysicsCore& core = *b.core;
+  core.m_matWorld = matrix;
+  if (ownerId != -1) {
     core.setAttach(attachMatrix, ownerId);
     // The body centre sits the model offset above the model origin, which
     // lands at attachMatrix x matrix.

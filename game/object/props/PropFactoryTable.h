@@ -170,6 +170,45 @@ inline constexpr std::array<OsoRow, 6> kPillar = {{
     {"oso_ny_pedestal_before_p04.efo", 5, 0, OsoShade::kNormal, "", kOsoCrashSound, -1},
 }};
 
+// Type 9, hanging strings: the rope's model and root bone; the fallback,
+// said first, holds its first mass still for two frames.
+struct OsoRope {
+  const char* model;
+  const char* root;
+};
+inline constexpr std::array<OsoRope, 3> kRopes = {{
+    {"oso_ny_garlic.efo", "j_garlic5"},
+    {"oso_ny_sausage01.efo", "j_sausage5"},
+    {"oso_ny_sausage02.efo", "j_sausage5"},
+}};
+inline constexpr OsoRope kRopeFallback = {"ny_gerlic.efo", "j_garlic5"};
+inline constexpr int kRopeFallbackHold = 2;
+
+// Type 10, looping effects on a carrier of ground radius 1, by variant
+// (null: no row of its own, the fallback after the message).
+inline constexpr std::array<const char*, 21> kEffects = {{
+    "mn_waterdrop02.fnr", "mn_sand_fall01.fnr", "mn_firesmoke01.fnr", "mn_hall_taki01.fnr", "mn_firesmoke02.fnr",
+    "mn_firesmoke03.fnr", "mn_splashwave01.fnr", "mn_st6_loop01.fnr", "mn_st6_02.fnr", nullptr,
+    "mn_st6_04.fnr", nullptr, nullptr, "mn_st6_07.fnr", "mn_st6_08.fnr",
+    nullptr, nullptr, "mn_st6_11.fnr", nullptr, nullptr,
+    "mn_waterdrop02.fnr",
+}};
+inline constexpr const char* kEffectFallback = "mn_firesmoke01.fnr";
+inline constexpr float kEffectRadius = 1.0f;
+
+// Type 11, burning objects: a sphere of the row below with its model, and
+// the fire that rides on it at the model origin (no fallback).
+struct OsoBurning {
+  const char* model;
+  const char* fire;
+};
+inline constexpr std::array<OsoBurning, 3> kBurning = {{
+    {"oso_ny_firedrum.efo", "ny_firedrum.fnr"},
+    {"oso_ny_18lcan.efo", "ny_18lcan.fnr"},
+    {"oso_ny_firewood.efo", "ny_firewood01.fnr"},
+}};
+inline constexpr OsoRow kBurningSphere = {nullptr, 4.25f, kOffsetRadius, OsoShade::kNormal, "ny_crash_woodenbox.fnr"};
+
 // The types, 0 to 12: the class, the launch, the random variants and the
 // rows (the fallback the last row unless given).
 //   class, profile, random variants, rows, row count, fallback
@@ -197,6 +236,7 @@ inline constexpr std::array<OsoType, 13> kTypes = {{
     {OsoClass::kSphere, OsoProfile::kTossed, 3, kPillar.data(), 6, &kPillar[5]},
 }};
 static_assert(kFurniture.size() == 29 && kDrum.size() == 6 && kPillar.size() == 6);
+static_assert(kRopes.size() == 3 && kEffects.size() == 21 && kBurning.size() == 3);
 
 // The launch profiles: mass, damping, angular damping, restitution r x
 // scale + base, whether the prop is thrown (velocity and spin), the probe

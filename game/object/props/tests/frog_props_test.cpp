@@ -15,6 +15,7 @@
 #include "game/object/props/PropBossFrog.h"
 #include "game/presentation/CameraManager.h"
 #include "game/shell/util/StandInLog.h"
+#include "game/stage/StageManager.h"
 
 namespace frog_props_test {
 
@@ -190,6 +191,46 @@ TEST_F(FrogProps, TheCrateMatchesAHandRunAndEndsWithItsOwner) {
   ov::_sIdManager::destroy(owner);
   steps(3);  // the body lets go, the object sees the loss, then ends
   EXPECT_FALSE(alive(id));
+}
+
+
+// With a course, the other launch starts in the current area: its offset
+// matrix takes the far offset, the velocity and the spin as from the camera.
+TEST_F(FrogProps, FromTheCourseTheThrowStartsInTheCurrentArea) {
+  VRBStageManager stage;
+  M area = tilted(30, 200, 0, -100);
+  stage.m_areaSlot[stage.m_iNowSlot].mtxOffset = area;
+  g_pStageManager = &stage;
+  int fromArea = 0;
+  for (u32 seed = 1; seed <= 12; ++seed) {
+    for (const bool gun : {false, true}) {
+      SCOPED_TRACE(std::to_string(seed) + (gun ? " gun" : ""));
+      ov::_sRandom::initRandMT(seed);
+      const SphereDraws d = handRun(gun);
+      if (d.fromCamera) continue;
+      ov::_sRandom::initRandMT(seed);
+      g_standInLog.clear();
+      if (gun) new_ObjOsoSphere_BossFrogGun(9);
+      else new_ObjOsoSphere_BossFrog(9);
+      auto* s = last<TObjSphere>(gun ? "new_ObjOsoSphere_BossFrogGun" : "new_ObjOsoSphere_BossFrog");
+      ASSERT_NE(s, nullptr);
+      ++fromArea;
+      const V at = objbone::transform(area, d.offset);
+      EXPECT_NEAR(positionOf(s->m_Core.m_matWorld).x, at.x, 1e-3f);
+      EXPECT_NEAR(positionOf(s->m_Core.m_matWorld).y, at.y, 1e-3f);
+      EXPECT_NEAR(positionOf(s->m_Core.m_matWorld).z, at.z, 1e-3f);
+      const V v = objbone::rotate(area, {0, 15, gun ? -15.0f : -30.0f});
+      EXPECT_NEAR(s->m_Core.m_vVelocity.x, v.x, 1e-4f);
+      EXPECT_NEAR(s->m_Core.m_vVelocity.y, v.y, 1e-4f);
+      EXPECT_NEAR(s->m_Core.m_vVelocity.z, v.z, 1e-4f);
+      EXPECT_EQ(s->m_Core.m_vAngVelocity, d.spin);
+      EXPECT_EQ(s->m_fAliveTime, d.life);
+      s->setTerminate(true);
+      step();
+    }
+  }
+  g_pStageManager = nullptr;
+  EXPECT_GT(fromArea, 2);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "engine/math/Random.h"
 #include "game/object/ObjBoneTurn.h"
+#include "game/object/ObjEffect.h"
+#include "game/object/ObjMsdRope.h"
 #include "game/object/props/ObjOsoManager.h"
 #include "game/object/props/ObjSphere.h"
 #include "game/object/props/ObjUpright.h"
@@ -200,6 +202,158 @@ TEST_F(PropFactory, ABrokenFruitBunchBurstsIntoThreeFruit) {
   int fruit = 0;
   for (const SStandInCall& c : g_standInLog.calls()) fruit += c.text.rfind("TObjSphere(oso_ny_fruit_e.efo", 0) == 0;
   EXPECT_EQ(fruit, 3);
+}
+
+
+// Hanging strings on skeleton models of the test bank: the row's model and
+// root bone (or the fallback after its message), the hanging settings, the
+// masses moved to the placement (the attach matrix's even when free), the
+// first mass as the placed and registered body.
+TEST_F(PropFactory, HangingStringsTakeTheirRowsModelAndHangAtThePlacement) {
+  objtest::ModelBank bank;
+  const auto strand = [](const std::string& root) {
+    std::vector<objtest::ModelNode> nodes{{"j_top"}, {root, "j_top", {0, -1, 0}}};
+    nodes.push_back({"j_x1", root, {0, -2, 0}});
+    nodes.push_back({"j_x2", "j_x1", {0, -2, 0}});
+    return nodes;
+  };
+  bank.add("system/model/oso_ny_garlic.efo", objtest::skeletonModel("oso_ny_garlic", strand("j_garlic5")));
+  bank.add("system/model/oso_ny_sausage01.efo", objtest::skeletonModel("oso_ny_sausage01", strand("j_sausage5")));
+  bank.add("system/model/ny_gerlic.efo", objtest::skeletonModel("ny_gerlic", strand("j_garlic5")));
+  ASSERT_TRUE(bank.open());
+  struct Row {
+    int variant;
+    bool fallback;
+  };
+  const M place = tilted(90, 5, 20, 0);
+  for (const Row r : {Row{0, false}, Row{1, false}, Row{3, true}}) {
+    SCOPED_TRACE(r.variant);
+    console.clear();
+    auto* rope = dynamic_cast<TObjMsdRope*>(newObjOso(type(9), r.variant, place, nullptr, -1));
+    ASSERT_NE(rope, nullptr);
+    EXPECT_EQ(console.contains("EM:NO OSO Number 9, 3"), r.fallback);
+    ASSERT_EQ(rope->m_msd.m_iMassNum, 3);
+    const VrbObjModuleMass& first = *rope->m_msd.m_pMass[0];
+    const VrbObjModuleMass& second = *rope->m_msd.m_pMass[1];
+    // The root bone at (0, 9, 0) of the raised model, through the placement.
+    EXPECT_EQ(first.m_vPos, objbone::transform(place, {0, 9, 0}));
+    EXPECT_EQ(first.m_matWorld, place);
+    EXPECT_EQ(first.m_iHoldCount, r.fallback ? 2 : -1);
+    EXPECT_EQ(std::vector<float>({second.m_fMass, second.m_fDamping, second.m_fRestitution, second.m_fFriction,
+                                  rope->m_msd.m_pSpring[0]->m_fK, rope->m_msd.m_pSpring[0]->m_fC, second.m_fCollisionR,
+                                  second.m_fCollisionStartLength}),
+              std::vector<float>({0.1f, 0.2f, 0.8f, 0.2f, 8, 32, 2.5f, 50}));
+    EXPECT_EQ(second.m_iCollisionMode, 10);
+    EXPECT_TRUE(second.m_check.m_bGrid);
+    EXPECT_TRUE(second.m_bSlopeSlip);
+    EXPECT_EQ(rope->m_lineTree.m_iJointMode, 3);
+    EXPECT_EQ(rope->m_lineTree.m_iTwistMode, 1);
+    EXPECT_EQ(rope->m_fAliveTime, 30.0f);
+    EXPECT_EQ(TObjOsoManager::s_pOsoManager->m_pHead->m_pCore, &first);
+    EXPECT_EQ(TObjOsoManager::s_pOsoManager->m_pHead->m_iVariant, r.variant);
+    rope->setTerminate(true);
+  }
+
+  // Free, the attach matrix still places the masses; owned, the anchor
+  // follows attachMatrix x matrix and the rope ends with its owner.
+  M hanger = objtest::at(100, 50, 0);
+  const M local = objtest::at(0, -3, 0);
+  auto* free = dynamic_cast<TObjMsdRope*>(newObjOso(type(9), 0, local, &hanger, -1));
+  EXPECT_EQ(free->m_msd.m_pMass[0]->m_vPos, (V{100, 56, 0}));
+  EXPECT_EQ(free->m_msd.m_pMass[0]->m_pAttachMatrix, nullptr);
+  EXPECT_EQ(free->m_fAliveTime, 30.0f);
+  TObjBase* owner = new_ObjBase(nullptr);
+  auto* owned = dynamic_cast<TObjMsdRope*>(newObjOso(type(9), 0, local, &hanger, owner->m_iID));
+  EXPECT_EQ(owned->m_fAliveTime, TObjBase::kEndless);
+  EXPECT_EQ(owned->m_eAttachMode, TObjBase::ATTACHMODE_END);
+  step();
+  EXPECT_EQ(owned->m_msd.m_pMass[0]->m_vPos, (V{100, 47, 0}));
+  const int id = owned->m_iID;
+  owner->terminate();
+  steps(3);
+  EXPECT_FALSE(alive(id));
+
+  // A string whose model the banks lack lives on without masses.
+  auto* bare = dynamic_cast<TObjMsdRope*>(newObjOso(type(9), 2, place, nullptr, -1));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_FALSE(bare->hasRope());
+  EXPECT_EQ(TObjOsoManager::s_pOsoManager->m_pHead->m_pCore, nullptr);
+  steps(2);
+}
+
+// Without layouts in the banks each effect says which file it wanted.
+TEST_F(PropFactory, LoopingEffectsTakeTheirRowsFileOrTheFallback) {
+  struct Row {
+    int variant;
+    const char* file;
+    bool said;
+  };
+  const Row rows[] = {
+      {0, "mn_waterdrop02.fnr", false}, {3, "mn_hall_taki01.fnr", false}, {10, "mn_st6_04.fnr", false},
+      {17, "mn_st6_11.fnr", false},     {20, "mn_waterdrop02.fnr", false}, {9, "mn_firesmoke01.fnr", true},
+      {21, "mn_firesmoke01.fnr", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.variant);
+    console.clear();
+    auto* effect = dynamic_cast<TObjEffect*>(newObjOso(type(10), r.variant, objtest::at(0, 5, 0), nullptr, -1));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(console.contains(std::string("EM:NO FENWIRTH ") + r.file));
+    EXPECT_EQ(console.contains("EM:NO OSO Number 10, " + std::to_string(r.variant)), r.said);
+    EXPECT_EQ(effect->m_Core.m_fCollisionR, 1.0f);
+    EXPECT_EQ(effect->m_Core.m_iCollisionMode, 10);
+    EXPECT_EQ(effect->m_Core.m_iCollisionType, 0x500);
+    EXPECT_EQ(effect->m_Core.m_fCollisionStartLength, 50.0f);
+    EXPECT_GE(effect->m_Core.m_fRestitution, 0.3f);
+    EXPECT_LE(effect->m_Core.m_fRestitution, 0.7f);
+    EXPECT_EQ(effect->m_Core.m_vVelocity, V::zero);
+    EXPECT_EQ(effect->m_fAliveTime, 30.0f);
+    EXPECT_EQ(TObjOsoManager::s_pOsoManager->m_pHead->m_pObject, effect);
+    effect->setTerminate(true);
+  }
+}
+
+TEST_F(PropFactory, ABurningDrumCarriesItsFireAtItsModelOrigin) {
+  const int effects = TObjEffect::s_iCount;
+  console.clear();
+  TObjSphere* drum = sphere(11, 1);
+  ASSERT_NE(drum, nullptr);
+  EXPECT_EQ(lastModel().rfind("TObjSphere(oso_ny_18lcan.efo", 0), 0u) << lastModel();
+  EXPECT_TRUE(console.contains("EM:NO FENWIRTH ny_18lcan.fnr"));
+  EXPECT_EQ(drum->m_Core.m_fCollisionR, 4.25f);
+  EXPECT_EQ(drum->m_Core.m_vModelOffset, (V{0, -4.25f, 0}));
+  EXPECT_EQ(drum->m_Life.m_fHP, 1.0f);
+  EXPECT_STREQ(drum->m_Life.m_szDeathEffect, "ny_crash_woodenbox.fnr");
+  EXPECT_EQ(drum->m_Life.m_iDeathSound, 0xFF4802);
+  EXPECT_EQ(drum->m_fAliveTime, 30.0f);
+  EXPECT_EQ(drum->m_Core.m_iCollisionMode, 0) << "no launch";
+  EXPECT_EQ(drum->m_Core.m_vVelocity, V::zero);
+  ASSERT_EQ(TObjEffect::s_iCount, effects + 1);
+  EXPECT_EQ(TObjOsoManager::s_pOsoManager->m_pHead->m_pObject, drum);
+  EXPECT_EQ(TObjOsoManager::s_iCount, 1) << "only the drum is registered";
+  // The fire: the newest object after the drum.
+  TObjEffect* fire = nullptr;
+  for (int id = drum->m_iID + 1; fire == nullptr && id < drum->m_iID + 16; ++id) {
+    fire = dynamic_cast<TObjEffect*>(static_cast<ov::_sTask*>(ov::_sIdManager::get(static_cast<u32>(id))));
+  }
+  ASSERT_NE(fire, nullptr);
+  EXPECT_EQ(fire->m_Core.m_pAttachMatrix, &drum->m_Core.m_matWorld);
+  EXPECT_EQ(fire->m_Core.m_iAttachOwnerID, drum->m_iID);
+  EXPECT_EQ(fire->m_Core.m_matAttachOffset, objtest::at(0, -4.25f, 0));
+  EXPECT_EQ(fire->m_iRunMode, 2);
+  step();
+  EXPECT_EQ(positionOf(fire->m_Core.m_matWorld), (positionOf(drum->m_Core.m_matWorld) + V{0, -4.25f, 0}));
+  const int fireId = fire->m_iID;
+  drum->setTerminate(true);
+  steps(4);
+  EXPECT_FALSE(alive(fireId)) << "the fire ends with its drum";
+
+  // Variants past 2 are refused whole.
+  console.clear();
+  EXPECT_EQ(newObjOso(type(11), 3, objtest::at(0, 0, 0), nullptr, -1), nullptr);
+  EXPECT_TRUE(console.contains("EM:NO OSO Number 11, 3"));
+  EXPECT_TRUE(console.contains("EM:NO CREATE OSO Number 11, 3"));
+  EXPECT_EQ(TObjEffect::s_iCount, effects);
 }
 
 }  // namespace

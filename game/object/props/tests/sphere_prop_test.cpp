@@ -392,6 +392,40 @@ TEST_F(SphereProps, ACrateOnItsSideRightsItselfATenthPerFrame) {
   EXPECT_NEAR(held->m_Core.m_fSqueezeR, 3.75f, 1e-4f);
 }
 
+
+// A crate is drawn whatever its own draw flag says; only the global switch
+// hides it. A sphere heeds both.
+TEST_F(SphereProps, ACrateIgnoresItsDrawFlagAndASphereHeedsIt) {
+  objtest::ModelBank bank;
+  bank.add("system/model/si_crate.efo", objtest::skeletonModel("si_crate", {{"root"}}));
+  ASSERT_TRUE(bank.open());
+  pose(2, {0, 0, 30}, {0, 0, 0}, 1.5707964f, 4.0f / 3.0f, 1, 1001);
+  latch(2);
+  ov::_sSceneManager& view = *TObjBase::getSceneManager();
+  view.beginPacketList();
+  auto* crate = new TObjUpright("si_crate.efo", 1.5f);
+  auto* ball = new TObjSphere("si_crate.efo", 1.5f, TObjSphere::SHADE_NONE);
+  crate->m_Core.m_vGravity = ball->m_Core.m_vGravity = V::zero;
+  crate->m_Core.setCollisionMode(1);
+  ball->m_Core.setCollisionMode(1);
+  step();
+  struct Row {
+    bool all, own;
+    bool crateDrawn, ballDrawn;
+  };
+  for (const Row& r : {Row{true, true, true, true}, Row{true, false, true, false}, Row{false, true, false, false}}) {
+    TObjBase::s_bDrawAll = r.all;
+    crate->m_bDrawOn = ball->m_bDrawOn = r.own;
+    u32 before = view.getQueuedPacketNumber();
+    crate->draw();
+    EXPECT_EQ(view.getQueuedPacketNumber() > before, r.crateDrawn) << r.all << r.own;
+    before = view.getQueuedPacketNumber();
+    ball->draw();
+    EXPECT_EQ(view.getQueuedPacketNumber() > before, r.ballDrawn) << r.all << r.own;
+  }
+  TObjBase::s_bDrawAll = true;
+}
+
 }  // namespace
 
 }  // namespace sphere_prop_test
