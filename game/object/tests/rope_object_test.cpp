@@ -39,6 +39,8 @@ class Rope : public objtest::ModelTreeSuite {
     ModelTreeSuite::SetUp();
     bank.add("system/model/oso_ny_garlic.efo", objtest::skeletonModel("oso_ny_garlic", garlicNodes()));
     bank.add("system/model/si_one.efo", objtest::skeletonModel("si_one", {{"j_one"}}));
+    bank.add("system/model/si_twice.efo",
+             objtest::skeletonModel("si_twice", {{"j_top"}, {"j_r", "j_top", {0, -1, 0}}, {"j_r", "j_top", {1, -1, 0}}}));
     bank.add("system/model/si_long.efo", objtest::skeletonModel("si_long", objtest::boneRun("j_l", 40, "", {0, -1, 0})));
     for (const objtest::ChainModel& m : objtest::kChainModels) {
       if (std::string(m.file) == "ny_strap.efo") bank.add("system/model/ny_strap.efo", objtest::chainModel(m));
@@ -92,6 +94,7 @@ TEST_F(Rope, SetUpGivesOneMassPerBoneAlongTheFirstChildren) {
       {"si_long.efo", "j_l1", 32, "no room for a mass past 32"},
       {"si_missing.efo", "j_one", 0, "TObjMsdRope: no model \"si_missing.efo\""},
       {"oso_ny_garlic.efo", "j_nothing", 0, "no single node \"j_nothing\""},
+      {"si_twice.efo", "j_r", 0, "no single node \"j_r\""},
   };
   for (const Row& r : rows) {
     console.clear();
