@@ -12,6 +12,7 @@
 // they use)
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "base/reflection/System.h"
@@ -37,6 +38,12 @@ struct PropWorld {
     objtest::ModelBank::SetUpTestSuite();
     bank = std::make_unique<objtest::ModelBank>();
     bank->add("system/model/si_ball.efo", objtest::skeletonModel("si_ball", {{"root"}, {"R", "root", {0, 1, 0}}}));
+    // The garlic string of type 9: six bones down from "j_garlic5".
+    std::vector<objtest::ModelNode> garlic{{"j_top"}, {"j_garlic5", "j_top", {0, -1, 0}}};
+    for (int i = 1; i <= 5; ++i) {
+      garlic.push_back({"j_g" + std::to_string(i), i == 1 ? "j_garlic5" : "j_g" + std::to_string(i - 1), {0, -2, 0}});
+    }
+    bank->add("system/model/oso_ny_garlic.efo", objtest::skeletonModel("oso_ny_garlic", garlic));
     bank->open();
     ov::_sIdManager::initialize();
     tasks = new _acpTaskManager;
@@ -117,7 +124,8 @@ void BM_RegistryFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RegistryFrame)->Arg(10)->Arg(30)->Arg(100)->Arg(300);
 
-// One newObjOso call (range 0: the type, 1 fruit or 3 crate), in
+// One newObjOso call (range 0: the type, 1 fruit, 3 crate or 9 garlic
+// string), in
 // microseconds; the props end in batches outside the timing.
 void BM_NewObjOso(benchmark::State& state) {
   PropWorld world;
@@ -137,7 +145,7 @@ void BM_NewObjOso(benchmark::State& state) {
   }
   perSphere(state, 1);
 }
-BENCHMARK(BM_NewObjOso)->Arg(1)->Arg(3);
+BENCHMARK(BM_NewObjOso)->Arg(1)->Arg(3)->Arg(9);
 
 // The frame in which a crate (range 0: 3) breaks into 12 bottles or a coin
 // jar (5, variant 3) into 4 coins, in microseconds for that frame.
