@@ -1,7 +1,7 @@
 #include "game/object/ObjMsdRope.h"
 
-#include "engine/math/Random.h"
 #include "engine/math/Math2.h"
+#include "engine/math/Random.h"
 #include "engine/runtime/scene/Node.h"
 #include "game/object/ObjBoneTurn.h"
 #include "game/player/Player.h"
@@ -23,7 +23,9 @@ constexpr float kFriction2 = 0.8f;
 // the anchor's matrix itself keep changing (it never does in a frame).
 constexpr int kMaxSettles = 8;
 
-float distance(const _sMatrix34& a, const _sMatrix34& b) { return getVecLength(objbone::positionOf(a) - objbone::positionOf(b)); }
+float distance(const _sMatrix34& a, const _sMatrix34& b) {
+  return getVecLength(objbone::positionOf(a) - objbone::positionOf(b));
+}
 
 }  // namespace
 
@@ -56,7 +58,9 @@ void TObjMsdRopeCore::initRope(const char* model, const char* rootNode, bool cas
 
   const ov::_sNode* node = m_lineTree.m_pNode;
   if (node != nullptr) {
-    const auto worldOf = [&](const ov::_sNode* n) { return objbone::positionOf(*m_tree.getNodeWorldMatrix(n->ulNodeIndex)); };
+    const auto worldOf = [&](const ov::_sNode* n) {
+      return objbone::positionOf(*m_tree.getNodeWorldMatrix(n->ulNodeIndex));
+    };
     VrbObjModuleMass* previous =
         m_msd.addMass(worldOf(node), m_fMass, m_fDamping, m_fRestitution, m_fFriction, kFriction2, 0.0f);
     m_lineTree.initRoot(&previous->m_vPos);
@@ -105,8 +109,8 @@ bool TObjMsdRopeCore::gunHidden() const {
 
 void TObjMsdRopeCore::settle(float limit) {
   const VrbObjModuleMass& first = *firstMass();
-  for (int i = 0; i < kMaxSettles && first.m_pAttachMatrix != nullptr &&
-                  distance(first.m_matWorld, first.m_matWorldPrev) > limit;
+  for (int i = 0;
+       i < kMaxSettles && first.m_pAttachMatrix != nullptr && distance(first.m_matWorld, first.m_matWorldPrev) > limit;
        ++i) {
     m_msd.idleSec(1.0f);
   }

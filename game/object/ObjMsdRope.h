@@ -51,8 +51,7 @@ class TObjMsdRopeCore : public TObjBase {
   ~TObjMsdRopeCore() override { finish(); }
 
   // Stores the six values and applies them to every mass and spring.
-  void setPramAll(float mass, float damping, float restitution, float friction, float stiffness,
-                  float springDamping);
+  void setPramAll(float mass, float damping, float restitution, float friction, float stiffness, float springDamping);
   // The first mass follows m while the owner lives (-1: for ever);
   // returns m_iID.
   int setAttach(Mat34* m, int ownerId, ATTACHMODE mode);
@@ -115,7 +114,7 @@ class TObjMsdRopePlayer : public TObjMsdRopeCore, public TObjKindCount<TObjMsdRo
   void funcCameraAttach(float);
 
   Mat34 m_matStrap = Mat34::unit;  // the gun matrix without its translation
-  Mat34* m_pGunMatrix = nullptr;    // the gun bone's world matrix, not owned
+  Mat34* m_pGunMatrix = nullptr;   // the gun bone's world matrix, not owned
   Mat34 m_matCameraPrev = Mat34::unit;
 };
 

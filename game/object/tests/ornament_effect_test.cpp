@@ -21,8 +21,8 @@ namespace ornament_effect_test {
 
 namespace {
 
-using objtest::at;
 using objbone::positionOf;
+using objtest::at;
 using V = ov::_sSerial::_sVector3d;
 using M = ov::_sSerial::_sMatrix34;
 
@@ -183,7 +183,7 @@ TEST_F(Ornament, AnOwnedEarringEndsTheFrameAfterItsBodyLostTheOwner) {
   const int id = o->m_iID;
   step();
   owner->terminate();  // gone now
-  step();  // the body lets go
+  step();              // the body lets go
   EXPECT_TRUE(o->m_body.m_bAttachLost);
   EXPECT_FALSE(o->m_bAttachLost);
   step();  // copied
@@ -302,7 +302,7 @@ TEST_F(Effect, AnAttachLossReachesTheAliveCheckOfTheFrameAfterNext) {
   const int slot = gas->m_iSlot;
   step();
   owner->terminate();  // gone now
-  step();  // the body finds it gone
+  step();              // the body finds it gone
   EXPECT_TRUE(gas->m_Core.m_bAttachLost);
   EXPECT_FALSE(gas->m_bAttachLost);
   step();  // the object copies the flag

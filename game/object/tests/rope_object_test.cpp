@@ -39,9 +39,11 @@ class Rope : public objtest::ModelTreeSuite {
     ModelTreeSuite::SetUp();
     bank.add("system/model/oso_ny_garlic.efo", objtest::skeletonModel("oso_ny_garlic", garlicNodes()));
     bank.add("system/model/si_one.efo", objtest::skeletonModel("si_one", {{"j_one"}}));
-    bank.add("system/model/si_twice.efo",
-             objtest::skeletonModel("si_twice", {{"j_top"}, {"j_r", "j_top", {0, -1, 0}}, {"j_r", "j_top", {1, -1, 0}}}));
-    bank.add("system/model/si_long.efo", objtest::skeletonModel("si_long", objtest::boneRun("j_l", 40, "", {0, -1, 0})));
+    bank.add(
+        "system/model/si_twice.efo",
+        objtest::skeletonModel("si_twice", {{"j_top"}, {"j_r", "j_top", {0, -1, 0}}, {"j_r", "j_top", {1, -1, 0}}}));
+    bank.add("system/model/si_long.efo",
+             objtest::skeletonModel("si_long", objtest::boneRun("j_l", 40, "", {0, -1, 0})));
     for (const objtest::ChainModel& m : objtest::kChainModels) {
       if (std::string(m.file) == "ny_strap.efo") bank.add("system/model/ny_strap.efo", objtest::chainModel(m));
     }
@@ -120,9 +122,9 @@ TEST_F(Rope, SetUpGivesOneMassPerBoneAlongTheFirstChildren) {
   for (int i = 0; i < 6; ++i) {
     const VrbObjModuleMass& m = *set.m_pMass[i];
     EXPECT_EQ(m.m_vPos, (V{0, 9.0f - 2.0f * static_cast<float>(i), 0})) << i;
-    EXPECT_EQ(std::vector<float>({m.m_fMass, m.m_fDamping, m.m_fRestitution, m.m_fFriction, m.m_fFriction2,
-                                  m.m_fCollisionR}),
-              std::vector<float>({0.1f, 0.1f, 0.5f, 0.8f, 0.8f, 0.0f}));
+    EXPECT_EQ(
+        std::vector<float>({m.m_fMass, m.m_fDamping, m.m_fRestitution, m.m_fFriction, m.m_fFriction2, m.m_fCollisionR}),
+        std::vector<float>({0.1f, 0.1f, 0.5f, 0.8f, 0.8f, 0.0f}));
   }
   for (int i = 0; i < 5; ++i) {
     const VrbObjModuleSpring& s = *set.m_pSpring[i];
@@ -236,8 +238,10 @@ class Strap : public Rope {
     return m;
   }
   TObjMsdRopePlayer* strapOf(int player, M* gun) {
-    const int id = player == 1 ? new_ObjRopePlayer_ArmsGunDecoration01(gun) : new_ObjRopePlayer_ArmsGunDecoration02(gun);
-    auto* strap = dynamic_cast<TObjMsdRopePlayer*>(static_cast<ov::_sTask*>(ov::_sIdManager::get(static_cast<u32>(id))));
+    const int id =
+        player == 1 ? new_ObjRopePlayer_ArmsGunDecoration01(gun) : new_ObjRopePlayer_ArmsGunDecoration02(gun);
+    auto* strap =
+        dynamic_cast<TObjMsdRopePlayer*>(static_cast<ov::_sTask*>(ov::_sIdManager::get(static_cast<u32>(id))));
     EXPECT_NE(strap, nullptr);
     return strap;
   }
