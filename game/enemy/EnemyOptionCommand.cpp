@@ -32,6 +32,10 @@ void vrbOptionCueAt(VRBEnemyBase& enemy, const SAnimOptionData& entry) {
                               false, false);
 }
 
+void vrbOptionCueFlatAt(VRBEnemyBase&, const SAnimOptionData& entry) {
+  vrbAudio_request_add_base(static_cast<vud::ULong>(entry.argument.i), 0, false);
+}
+
 void vrbOptionStreamAt(VRBEnemyBase&, const SAnimOptionData& entry) {
   test_request_omq(vrbSoundGetOMQFileName(entry.argument.i), 0);
 }

@@ -60,12 +60,18 @@ void vrbRunOptionCommand(Owner& owner, const VRBOptionCommandRow<Owner> (&table)
 
 // A one-shot positional cue (argument.i) at the enemy's position.
 void vrbOptionCueAt(VRBEnemyBase& enemy, const SAnimOptionData& entry);
+// A one-shot cue (argument.i) that is not placed in the world.
+void vrbOptionCueFlatAt(VRBEnemyBase& enemy, const SAnimOptionData& entry);
 // The multi-track stream of the sound table's index argument.i.
 void vrbOptionStreamAt(VRBEnemyBase& enemy, const SAnimOptionData& entry);
 
 template <class Owner>
 void vrbOptionCue(Owner& owner, const SAnimOptionData& entry) {
   vrbOptionCueAt(owner, entry);
+}
+template <class Owner>
+void vrbOptionCueFlat(Owner& owner, const SAnimOptionData& entry) {
+  vrbOptionCueFlatAt(owner, entry);
 }
 template <class Owner>
 void vrbOptionStream(Owner& owner, const SAnimOptionData& entry) {

@@ -122,6 +122,32 @@ class TEnemyBossBtfly : public _acpTask<TEnemyBossBtfly>, public VRBEnemyBossBas
   // Item 5: 0xff4806; every other item is silent.
   int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
 
+  // Sights, hits and the cutter (EnemyBossBtflySights.cpp).
+  // The sequences' option rows, each once as the animation passes its
+  // frame: 1 a cue, 2 a cue at the boss, 3 a multi-track stream.
+  void ebProcessAnimOptionDataFunc(const SAnimOptionData* entry) override;
+  // The loop's sights, 40 frames in: the set of the difficulty's index from
+  // the left table in phase 12 and the right one in 14 and 18, timing out
+  // with the loop; the head (the last sight) lives 480 + 15 x level with
+  // both players in play, 360 + 10 x level with one, plus the module's
+  // extra sight life.
+  void openSights();
+  // A sight hit in a loop: a hit reaction while sights remain; with the
+  // last one gone the boss drops out of its loop (phase 20 from 12, 21 from
+  // 14 and 18) without a dive. Nothing outside the loops.
+  void hitSightFunc() override;
+  // Where and how a dive's blades cut the players: a screen point (pixels
+  // of the window) and the cut's angle (radians), by dive phase.
+  struct CutterHit {
+    ov::_sSerial::_sVector3d point;
+    float angle;
+  };
+  static CutterHit cutterHitOf(int phase);
+  // The dive's hit, 50 frames in: an attack of type 2 at the dive's point
+  // (the kind's attack damage), its cues, then no camera interest.
+  void cutterHit();
+  static constexpr int kCutterAttack = 2;
+
   VRBEnemyCollisionModelModule m_Collision;
   VRBEnemyBossModules m_Modules;
 

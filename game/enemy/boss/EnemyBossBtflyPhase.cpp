@@ -73,9 +73,12 @@ void TEnemyBossBtfly::calcPhaseFunc() {
       if (t == 40) camera.setPriority(0);
       if (t == 10) vrbAudio_request3d_add_base(kWindUpEndCue, 0, at, false, false);
       break;
-    case 12: case 14: case 18: loopAngle = flyLoopAngle(t); break;
+    case 12: case 14: case 18:
+      loopAngle = flyLoopAngle(t);
+      if (t == s_iFlyAttackSightTime) openSights();
+      break;
     case 13: case 15: case 19:
-      if (t == s_iFlyAttackCutterTime - s_iFlyAttackCutterHitTime) camera.setPriority(0);
+      if (t == s_iFlyAttackCutterTime - s_iFlyAttackCutterHitTime) cutterHit();
       break;
     case 20: case 21:
       for (EffectBlur& blur : cutterBlur) {

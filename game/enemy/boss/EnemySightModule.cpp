@@ -73,6 +73,7 @@ void VRBEnemySightModule::initSight(int n, const SSightData* rows, int timeUpCou
     s.on = true;
     s.type = s_TypeTable[type].storedType;
     s.life = s.lifeMax = s.lifeShown = s_TypeTable[type].life;
+    if (m_fExtraSightLife != 0) s.life = s.lifeShown = s.life + m_fExtraSightLife;
     j.row = &row;
     if (so != nullptr && m_pOwner->m_bModel && row.joint != nullptr) {
       so->getNodeID(row.joint, &j.tree, &j.node);

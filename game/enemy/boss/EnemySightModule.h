@@ -115,8 +115,9 @@ class VRBEnemySightModule : public VRBSightBase {
   // Ends remaining sights.
   ~VRBEnemySightModule() override;
 
-  // n sights from the rows, timing out after timeUpCount frames. Sights
-  // still set up are ended first. A joint the model lacks is said on the
+  // n sights from the rows, timing out after timeUpCount frames. Each
+  // sight's life is its type's, plus m_fExtraSightLife when that is set
+  // (its maximum stays the type's). Sights still set up are ended first. A joint the model lacks is said on the
   // console; that sight stays where it is and its sphere is never linked.
   void initSight(int n, const SSightData* rows, int timeUpCount);
   // Frees every sight's HUD slots, spheres and records; no sights.
@@ -181,6 +182,7 @@ class VRBEnemySightModule : public VRBSightBase {
   int m_iBrokenFrames = 0;    // frames since every sight broke
   int m_iHitSight = -1;
   int m_iLastDamageFrame = -1;
+  f32 m_fExtraSightLife = 0;  // added to each new sight's life; 0: none
 
  private:
   // The owner's shot-collision module; null without one.

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/frontend/tests/cue_rig.h"
 #include "engine/runtime/System.h"
 #include "game/enemy/boss/EnemyBossFactories.h"
 #include "game/object/ObjChain.h"
 #include "game/stage/EventModule.h"
+#include "game/stage/StageManager.h"
 #include "game/stage/StageRatio.h"
 
 namespace enemytest {
@@ -236,6 +238,66 @@ TEST_F(Life, DestroyingTheBossEndsItsAntennaeAndSwarm) {
   frames(3);
   EXPECT_EQ(chain(second), nullptr);
   EXPECT_FALSE(alive(managerId));
+}
+
+// The wing loop's kept handle through the cue front end (an empty one
+// stands for the loop, whose sheet the rig does not load here): moved to
+// the boss's position in every frame, given up when the boss is destroyed
+// and then freed by the sound's frame pass, so no kept handle is left.
+TEST_F(Life, TheWingLoopFollowsTheBossAndIsReleasedAtItsEnd) {
+  acpMain* cameras = g_pAcpMain;
+  {
+    cuetest::Rig sound;
+    g_pAcpMain = cameras;  // the boss keeps the rig's cameras
+    make();
+    b->m_Modules.m_PhaseModule.setPhase(6);
+    b->phaseTimer = 90;
+    const int handle = vrbAudio_get3d_keep_add_base();
+    ASSERT_GT(handle, 0);
+    b->wingSoundHandle = handle;
+    int moved = 0;
+    _sVector3d last = test_sound->find_handle(handle)->m_pPlayer[0].m_vPos;
+    for (int i = 0; i < 60; ++i) {
+      ride(1);
+      cuetest::Rig::frame();
+      const _sVector3d now = test_sound->find_handle(handle)->m_pPlayer[0].m_vPos;
+      EXPECT_EQ(now, b->m_Modules.m_MoveModule.m_vPos) << i;
+      moved += now == last ? 0 : 1;
+      last = now;
+    }
+    EXPECT_GT(moved, 50) << "it flies, so its wings' sound moves";
+    killAll();
+    const AudioHandle* released = test_sound->find_handle(handle);
+    if (released != nullptr) {
+      EXPECT_NE(released->m_iFlags & AU_HANDLE_RELEASED, 0);
+      EXPECT_EQ(released->m_iFlags & AU_HANDLE_KEEP, 0);
+    }
+    cuetest::Rig::frame();
+    EXPECT_EQ(test_sound->find_handle(handle), nullptr) << "no kept handle is left";
+    EXPECT_EQ(cuetest::Rig::handleCount(), 0);
+  }
+  g_pAcpMain = cameras;
+}
+
+// The receiver is one of the stage's while the boss lives and leaves the
+// stage's list with it.
+TEST_F(Life, TheReceiverJoinsTheStageAndLeavesWithTheBoss) {
+  VRBStageManager stage;
+  const auto linked = [&](const VRBEventModule* m) {
+    for (acpLinkList* l = stage.head; l != nullptr; l = l->next) {
+      if (l == m) return true;
+    }
+    return false;
+  };
+  make();
+  const VRBEventModule* receiver = b->eventModule;
+  ASSERT_TRUE(linked(receiver));
+  const s32 before = stage.count;
+  ride(2);
+  static_cast<ov::_sTask*>(b)->terminate();
+  b = nullptr;
+  EXPECT_EQ(stage.count, before - 1);
+  EXPECT_FALSE(linked(receiver));
 }
 
 }  // namespace
