@@ -160,6 +160,9 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
     e.push_back(words(kOnce, wave.at, nullptr, SM_EVENT_DATA_TBL::CONTROL_HOLD, {}));
     e.push_back(at(wave.at, "vrbEnemyWatch", kFire, kWatchNoneExist, 0));
     e.push_back(words(kHeld, wave.at, "vrbVehicle", kFire, {0, 0, 0, 0, word(kSpeed), word(0.0f), 0, 0}));
+    // The boss never ends by itself: its release lets the ride go on, and
+    // the stage ends it there (the watch lets go of a boss ended sooner).
+    if (row(wave.row).words[0] == kBossKind) e.push_back(words(kHeld, wave.at, "vrbEnemySetupCom0", kFire, {-1}));
     if (isRoll(wave)) {
       e.push_back(words(kHeld, wave.at, "vrbAutoCamera", kFire, {0, 0, 0, 0, word(kHomePitch), word(kHomeYaw), 0, 0}));
     }

@@ -65,7 +65,7 @@ inline constexpr f32 kWaveAhead = 90.0f;
 inline constexpr f32 kWaveX[kWave] = {-35.0f, -15.0f, 5.0f};
 
 // The fixture waves of the later areas.
-inline constexpr int kWaveAreas = 7;
+inline constexpr int kWaveAreas = 8;
 inline constexpr f32 kLandAt = 120.0f;   // a wave on the ground, the fence behind
 inline constexpr f32 kWaterAt = 290.0f;  // a wave on or over the water ahead
 inline constexpr f32 kCrawl = 30.0f;
@@ -114,7 +114,12 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"leeches",               6,    kWaterAt,  false},
     {"rock balls",            7,    kRollAt,   false, kRollLead},
     {"horseflies",            8,    kLandAt,   false},
+    {"butterfly boss",        9,    kLandAt,   false},
 };
+// The butterfly boss's wave holds the ride until the boss's finale lets it
+// go (its receiver's release); the stage then ends the boss, so that it is
+// gone before the ride goes on.
+inline constexpr int kBossKind = 20;
 
 // A ramp of an area's ground (vrbStageTools::GroundRamp): up and down
 // again between the fence and the water, so that the wave stops kLandAt

@@ -8,6 +8,7 @@
 #include "game/enemy/ai/EnemyDango.h"
 #include "game/enemy/ai/EnemyDragonfly.h"
 #include "game/enemy/ai/EnemyLeech.h"
+#include "game/enemy/boss/EnemyBossBtflyData.h"
 #include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyLethocerus.h"
@@ -89,6 +90,7 @@ constexpr SpeciesMotions kSpeciesMotions[] = {
     {"tt_leech", tblAnimation_Leech, Sequence_Leech_Size, "offset"},
     {"su_dango", tblAnimation_Dango, Sequence_Dango_Size, "offset"},
     {"tt_kid_frog", Animation_Frog, Animation_Frog_Size, "offset"},
+    {"su_butterfly", Animation_BossBtfly, Animation_BossBtfly_Size, "offset"},
 };
 
 const SpeciesMotions* speciesRow(const std::string& species) {

@@ -440,11 +440,12 @@ TEST_F(DataSet, ThePreloadListsNameOneFileOfTheBanksEach) {
 }  // namespace
 
 // The fixture course's later areas carry a spawn event of every set-up kind
-// but 11 (the spiders' and bosses' kinds are not among the fixture waves),
-// each from a fixture wave's row, with the horseflies' group command and a
-// fly-away of each flying swarm, the horseflies' ended by the stage's kill
-// at their stop; every wave stops the vehicle and holds the script until a
-// watch sees none of it left.
+// but 11 (the spiders' and the other bosses' kinds are not among the fixture
+// waves) and of the butterfly boss, each from a fixture wave's row, with the
+// horseflies' group command and a fly-away of each flying swarm, the
+// horseflies' ended by the stage's kill at their stop and the boss by one
+// held until its release; every wave stops the vehicle and holds the script
+// until a watch sees none of it left.
 TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
   std::set<int> kinds;
   int holds = 0, watches = 0, horseflyCommands = 0, flyAways = 0, kills = 0;
@@ -461,12 +462,12 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
       watches += name == "vrbEnemyWatch" && e->p[0] == 3 && e->p[1] == 0;
     }
   }
-  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}));
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 20}));
   EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
   EXPECT_EQ(watches, holds);
   EXPECT_EQ(horseflyCommands, 4);  // the group of 25 of both horsefly waves, the fly-away and the timers
   EXPECT_EQ(flyAways, 2);
-  EXPECT_EQ(kills, 1);  // the horseflies flown out of sight
+  EXPECT_EQ(kills, 2);  // the horseflies flown out of sight, the butterfly boss let go
   for (const dataset::fixture::CourseWave& wave : dataset::fixture::kCourseWaves) {
     bool named = false;
     for (const enemytest::FixtureWave& row : enemytest::kFixtureWaves) named = named || std::string(row.name) == wave.row;

@@ -5,7 +5,8 @@
 // approach or attack at once than the manager's limits allow and every one
 // stands at a finite position; then it leaves, dies, or is ended by the
 // stage's kill command, and the registry is empty before the next event.
-// The camera is the Game camera of the species tests' rig.
+// The camera is the Game camera of the species tests' rig. The butterfly
+// boss comes with its swarm of minis and is ended by the stage.
 // The flea and frog events place their enemies at the course's arrangement
 // points, which this course has not: each is said missing and makes none.
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemySetup.h"
+#include "game/enemy/boss/EnemyBossBtfly.h"
+#include "game/enemy/boss/EnemyBtflyMini.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/enemy/tests/GameCameraRig.h"
@@ -84,10 +87,18 @@ class EnemyWavesTest : public testing::Test {
     tasks->execute();
   }
   // One frame, and what must hold in every frame.
+  // The butterfly boss's minis strike on their manager's order, without
+  // asking the enemy manager: the limits bind the others.
   void frame() {
     tasks->execute();
-    EXPECT_LE(VRBEnemyAttackModule::s_iInAttackNum, g_pEnemyManager->getMaxInAttackNum());
-    EXPECT_LE(VRBEnemyAttackModule::s_iToAttackNum, g_pEnemyManager->getMaxToAttackNum());
+    int in = VRBEnemyAttackModule::s_iInAttackNum, to = VRBEnemyAttackModule::s_iToAttackNum;
+    for (const VRBEnemyBase* enemy : *gEnemyManager_getEnemyBasePtr()) {
+      if (dynamic_cast<const TEnemyBtflyMini*>(enemy) == nullptr || enemy->m_pModules == nullptr) continue;
+      in -= enemy->m_pModules->m_AttackModule.isAttack();
+      to -= enemy->m_pModules->m_AttackModule.isToAttack();
+    }
+    EXPECT_LE(in, g_pEnemyManager->getMaxInAttackNum());
+    EXPECT_LE(to, g_pEnemyManager->getMaxToAttackNum());
     for (const VRBEnemyBase* enemy : *gEnemyManager_getEnemyBasePtr()) {
       const ov::_sSerial::_sVector3d p = enemy->getCenterPos();
       ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << enemy->getKind();
@@ -124,8 +135,10 @@ TEST_F(EnemyWavesTest, EachWaveAppearsAtItsEventPlaysWithinTheLimitsAndEnds) {
       EXPECT_EQ(said("cannot found createEnemy(type:" + std::to_string(kind)), size);
       continue;
     }
-    EXPECT_EQ(gEnemyManager_getTotalEnemyNumCreate() - made, managerOnly ? 0 : size);
-    EXPECT_EQ(gEnemyManager_getEnemyNumAll(), managerOnly ? 0 : size);
+    // The butterfly boss brings its swarm.
+    const int swarm = kind == TEnemyBossBtfly::kKind ? TEnemyBossBtfly::kFirstSwarm : 0;
+    EXPECT_EQ(gEnemyManager_getTotalEnemyNumCreate() - made, managerOnly ? 0 : size + swarm);
+    EXPECT_EQ(gEnemyManager_getEnemyNumAll(), managerOnly ? 0 : size + swarm);
     // The script rows that steer the wave come with it.
     const FixtureWave* next = &row + 1;
     while (next != std::end(kFixtureWaves) && next->receiver != WaveReceiver::Spawn) post(*next++);
