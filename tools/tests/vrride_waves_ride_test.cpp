@@ -20,9 +20,13 @@
 // stage ends them). The attack limits bind the enemies that ask the enemy
 // manager: fleas, horseflies and rock balls strike unasked. A wave that
 // outlives its time is ended by the stage's kill command, and fails. The
-// swarms' all-dead effects are counted. After the last wave the riders'
-// life runs out and the game ends; the set-up, the group registry and the
-// horsefly manager end with it.
+// swarms' all-dead effects are counted. The last wave is the butterfly
+// boss with its swarm: it must open its sights and be gone before the ride
+// goes on, brought to its finale (which lets the ride go on, and the stage
+// ends it) or, where the auto-player does not manage, ended by the
+// watcher after its first dive. After the last wave the riders' life runs
+// out and the game ends; the set-up, the group registry and the horsefly
+// manager end with it.
 // The species driven by AI modes first: the harness brings the X headers,
 // whose macros (None) clash with their names.
 #include "game/enemy/ai/EnemyDango.h"
@@ -48,6 +52,8 @@
 #include "game/enemy/EnemyModules.h"
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/group/EnemyGroup.h"
+#include "game/enemy/boss/EnemyBossBtfly.h"
+#include "game/enemy/boss/EnemyBtflyMini.h"
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/layout/Fenwirth.h"
@@ -73,6 +79,11 @@ constexpr int kLongLimit = 700;   // and a wave the panel script shoots at, or o
 // its stop, about 1,420 game frames at the vehicle's two speeds.
 constexpr int kRollLimit = 1700;
 constexpr float kFlyAwayRise = 40.0f;  // the climb that tells horseflies sent away from ones that stay
+// The butterfly boss opens its first sights 1,530 frames after it came (its
+// opening hover, call, swarm attack and wind-up, 40 frames into its loop)
+// and dives 380 frames later; where the auto-player has not brought it to
+// its finale by then, the watcher ends it after that dive.
+constexpr int kBossLimit = 2300;
 
 // One wave of the ride, and what the watcher saw of it.
 struct Wave {
@@ -102,6 +113,8 @@ struct Wave {
   std::string limitSeen;
   int allDeadEffects = 0;  // swarms' all-dead effects started
   bool flownAway = false;  // every one of it climbed away after a fly-away
+  bool sightsOpened = false;  // a boss's weak-point sights showed
+  bool released = false;      // a boss's finale let the ride go on
 };
 
 // The waves whose species do not yet reach the riders on the fixture
@@ -208,7 +221,15 @@ std::vector<Wave> plannedWaves() {
 // and rock balls jump at the vehicle once near it, without asking the enemy
 // manager, so the attack limits bind the others: the attacking
 // (approaching) enemies that strike by the manager's leave.
-bool strikesUnasked(const VRBEnemyBase* e) { return e->getKind() == 5 || e->getKind() == 8 || e->getKind() == 12; }
+bool strikesUnasked(const VRBEnemyBase* e) {
+  return e->getKind() == 5 || e->getKind() == 8 || e->getKind() == 12 || dynamic_cast<const TEnemyBtflyMini*>(e) != nullptr;
+}
+// The butterfly boss's swarm comes and goes with it: its minis count with
+// the boss's wave, not as other enemies.
+bool ofWave(const VRBEnemyBase* e, int kind) {
+  return e->getKind() == kind ||
+         (kind == TEnemyBossBtfly::kKind && dynamic_cast<const TEnemyBtflyMini*>(e) != nullptr);
+}
 struct Attacking {
   int in = 0, to = 0;
 };
@@ -377,7 +398,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       if (next < static_cast<int>(waves.size()) && all != nullptr) {
         Wave& n = waves[next];
         int mine = 0, others = 0;
-        for (const VRBEnemyBase* e : existing) (e->getKind() == n.kind ? mine : others) += 1;
+        for (const VRBEnemyBase* e : existing) (ofWave(e, n.kind) ? mine : others) += 1;
         if (mine > 0) {
           latest = next;
           n.appearFrame = w.frames;
@@ -477,9 +498,18 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       }
       // A wave that outlives its time is ended by the stage's kill
       // command, and counts as not shot.
-      const int limit = cur.scripted || cur.leaves               ? kLongLimit
-                        : cur.kind == TEnemySphere::kKind ? kRollLimit
-                                                          : kWaveLimit;
+      const int limit = cur.scripted || cur.leaves                ? kLongLimit
+                        : cur.kind == TEnemySphere::kKind  ? kRollLimit
+                        : cur.kind == TEnemyBossBtfly::kKind ? kBossLimit
+                                                           : kWaveLimit;
+      // The boss's sights, and its release of the ride (the stage then
+      // ends it).
+      for (const VRBEnemyBase* e : existing) {
+        const auto* boss = dynamic_cast<const TEnemyBossBtfly*>(e);
+        if (boss == nullptr || cur.kind != TEnemyBossBtfly::kKind) continue;
+        cur.sightsOpened = cur.sightsOpened || const_cast<TEnemyBossBtfly*>(boss)->m_Modules.m_SightModule.isValid();
+        cur.released = cur.released || boss->phase() >= 23;
+      }
       if (live && w.frames == cur.appearFrame + limit && g_pEnemySetup != nullptr) {
         cur.endedByWatcher = true;
         VRBEventModule* com0 = g_pEnemySetup->m_pEventCom0;
@@ -539,7 +569,13 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       const std::string shotOrLeft = name + "shot or gone by itself: " + std::to_string(wave.died) + " died, " +
                                      std::to_string(wave.left) + " left" +
                                      (wave.endedByWatcher ? ", ended by the watcher" : "");
-      if (kEndedOpen.count(wave.name) == 0) {
+      if (wave.kind == TEnemyBossBtfly::kKind) {
+        // The boss never dies: its finale lets the ride go on and the stage
+        // ends it, or the watcher does where the auto-player could not
+        // break its sights.
+        expect(wave.sightsOpened, name + "opened no sights");
+        std::printf("%s%s\n", name.c_str(), wave.released ? "brought to its finale" : "ended by the watcher");
+      } else if (kEndedOpen.count(wave.name) == 0) {
         expect(!wave.endedByWatcher && wave.died + wave.left > 0, shotOrLeft);
       } else if (wave.endedByWatcher) {
         std::printf("open fault, ended by the watcher: %s\n", shotOrLeft.c_str());
