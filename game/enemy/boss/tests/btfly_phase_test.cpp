@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "audio/frontend/tests/RequestLog.h"
 #include "game/stage/EventModule.h"
 
 namespace enemytest {
@@ -74,6 +75,58 @@ TEST_F(Phases, TheCourseOfAFight) {
   EXPECT_EQ(homeFrame, 410) << "camera interest on at timer 90 of phase 0";
   EXPECT_EQ(patterns, (std::vector<int>{0, 1}));
   EXPECT_EQ(b->flyAttackCount, 2);
+}
+
+// The frame events of the calls and wind-ups, by the frame of the phase
+// (its timer counting down from its length), and the swarm's attack each
+// call starts on leaving.
+TEST_F(Phases, TheCallsAndWindUpsEventsByFrame) {
+  struct Row {
+    int phase, length;
+    int count;          // flyAttackCount as the phase runs
+    u32 cueAt30;        // a cue on the frame the timer reaches 30 (0: none)
+    bool windUp;        // cues at 80 and 10, camera interest off at 40
+    int type, frames, pattern;  // the swarm's attack started on leaving
+    float offsetY;      // the camera interest's offset y afterwards
+  } rows[] = {
+      {3, 60, 0, 0x705506, false, BtflyMiniManager::ATTACK_AL, 540, 0, 0},
+      {4, 60, 0, 0x705506, false, BtflyMiniManager::ATTACK_B, 780, 0, 0},
+      {5, 60, 0, 0x705506, false, BtflyMiniManager::ATTACK_AR, 540, 0, -120},
+      {5, 60, 1, 0x705506, false, BtflyMiniManager::ATTACK_AR, 540, 1, 80},
+      {5, 60, 2, 0x705506, false, BtflyMiniManager::ATTACK_AR, 540, 2, 0},
+      {6, 90, 0, 0, true, -1, 0, 0, 0},
+      {7, 90, 1, 0, true, -1, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.phase * 10 + r.count);
+    boss(r.phase, r.length);
+    b->flyAttackCount = r.count;
+    b->m_Modules.m_CameraModule.resetPriority();
+    audiotest::RequestLogScope log;
+    std::vector<std::pair<int, u32>> cues;  // frame of the phase, cue
+    int cameraOff = -1;
+    for (int f = 1; f <= r.length; ++f) {
+      vrbRequestLog_clear();
+      step();
+      for (const vrbRequestLogEntry& e : log.of("vrbAudio_request3d_add_base")) cues.push_back({f, e.id});
+      if (cameraOff < 0 && b->m_Modules.m_CameraModule.m_iPriority == 0) cameraOff = f;
+    }
+    if (r.windUp) {
+      const std::vector<std::pair<int, u32>> expect = {{10, 0x46f1f08u}, {80, 0x70550cu}};
+      EXPECT_EQ(cues, expect);
+      EXPECT_EQ(cameraOff, 50) << "timer 40";
+      EXPECT_EQ(b->m_Modules.m_CameraModule.m_iPriority, 3) << "on again as the loop starts";
+    } else {
+      EXPECT_EQ(cues, (std::vector<std::pair<int, u32>>{{r.length - 30, r.cueAt30}}));
+      EXPECT_EQ(mgr().attackType, r.type);
+      EXPECT_EQ(mgr().attackFrames, r.frames);
+      EXPECT_EQ(mgr().attackPattern, r.pattern);
+      if (r.phase == 5) {
+        EXPECT_EQ(b->m_Modules.m_CameraModule.m_vOffset.y, r.offsetY);
+      }
+    }
+    killAll();
+  }
 }
 
 TEST_F(Phases, TheFirstLoopsAndPatternsByCount) {
