@@ -194,6 +194,7 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(48) \
   X(49) \
   X(50) \
+  X(150) \
   X(200) \
   X(201) \
   X(202) \
@@ -206,6 +207,7 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(253) \
   X(254) \
   X(255) \
+  X(300) \
   X(301) \
   X(302) \
   X(303) \

@@ -16,8 +16,18 @@
 //                         without a sender asks for a field of view of 0,
 //                         which the engine camera refuses, keeping its
 //                         projection
+//  150 TurnCamera         the leaf matrix turned towards the camera's eye:
+//                         mode 0 the shortest turn taking the leaf's +Z
+//                         onto the eye's direction (a half turn about Y
+//                         when it points exactly away), 1 the rotation
+//                         columns set to side, the camera's up and the
+//                         direction to the eye (scale dropped), 2 a turn
+//                         about one axis of the leaf; then, with a non-zero
+//                         approach, the leaf moved that far towards the eye
 //
-// Blocks of 450, 451 and 452: the relative word; 550 has none. Main thread only.
+// Blocks of 450, 451 and 452: the relative word; 550 has none; 150 mode,
+// approach (float), axis of mode 2 (0 X, 1 Y, 2 Z). A leaf standing on the
+// eye has no direction to it and is left as it is. Main thread only.
 #pragma once
 
 #include "layout/kernel/FnkMomKinds.h"
@@ -85,4 +95,28 @@ class _fnmScreenPerspective : public _fnmApplyingBase {
 
  private:
   FnmReceived<1> m_received;
+};
+
+class _fnmTurnCamera : public _fnmApplyingBase {
+ public:
+  _fnmTurnCamera(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l);
+  static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) {
+    return FnkMomMake<_fnmTurnCamera>(t, b, l);
+  }
+  static u32 GetId() { return 150; }
+  void ExecCallingNow(ZvMatrix* m, float) override;
+
+  // out = the rotation taking the unit vector `from` onto the unit vector
+  // `to`, no translation: 1, or 0 with the identity when they are (nearly)
+  // opposite and no single arc is defined.
+  static s32 _RotationArc(ZvMatrix* out, const KfVector* from, const KfVector* to);
+
+ private:
+  void _TurnRotateOnly(ZvMatrix* m, const KfVector& d);
+  void _TurnSameUpVec(ZvMatrix* m, const KfVector& d);
+  void _TurnFixAxis(ZvMatrix* m, const KfVector& d);
+
+  s32 m_mode = 0;
+  f32 m_approach = 0.0f;
+  s32 m_axis = 0;
 };

@@ -183,24 +183,27 @@ void _fnmTexScreen::refresh(bool scroll, const ZvMatrix* leaf) {
   }
 }
 
-void _fnmTexScreen::DrawCallingNow(ZvMatrix*, float) {
-  QvEnv* env = g_pEnv;
-  if ((flags & FLAG_FAILED) != 0 || m_texture == nullptr || env == nullptr) return;
-  env->PushAttribute();
-  QvAttribute* a = env->GetAttribute();
+void _fnmTexScreen::setAttribute(QvAttribute* a) const {
   a->flags |= kScreenQuad;
   a->blendMode = static_cast<u8>(m_blend);
-  env->_stackAttribute();
   if (m_cut) {
     a->_scale = 0.5f;  // the cut value
     a->flags = kCutFlags;
   }
+  static constexpr u8 kModeBits[3] = {0, 1, 3};
+  if (m_drawMode >= 0 && m_drawMode <= 2) a->modeBits = static_cast<u8>((a->modeBits & ~0x1Fu) | kModeBits[m_drawMode]);
+}
+
+void _fnmTexScreen::DrawCallingNow(ZvMatrix*, float) {
+  QvEnv* env = g_pEnv;
+  if ((flags & FLAG_FAILED) != 0 || m_texture == nullptr || env == nullptr) return;
+  env->PushAttribute();
+  setAttribute(env->GetAttribute());
+  env->_stackAttribute();
   // The offset counts for this draw only: kept, it would add up frame by
   // frame.
   const u16 sortGroup = env->_sortGroup;
   env->SetSortGroup(static_cast<u16>(std::clamp<s32>(sortGroup + m_sortOffset, 0, 0xFFFF)));
-  static constexpr u8 kModeBits[3] = {0, 1, 3};
-  if (m_drawMode >= 0 && m_drawMode <= 2) a->modeBits = static_cast<u8>((a->modeBits & ~0x1Fu) | kModeBits[m_drawMode]);
   s32 index = 0;
   if (_pLeafStatus->_pObject != nullptr) {
     const s32 s = _pLeafStatus->_pObject->GetTextureSurfaceNumber();

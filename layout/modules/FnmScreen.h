@@ -28,6 +28,7 @@
 #include "layout/render/QvPrimLow.h"
 
 class QvTexture;
+struct QvAttribute;
 
 class _fnmTexScreen : public _fnkMomBase {
  public:
@@ -50,6 +51,11 @@ class _fnmTexScreen : public _fnkMomBase {
   void DrawCallingNow(ZvMatrix*, float) override;
 
   const std::array<QvTextureVertex, 4>& vertices() const { return m_vertices; }
+  // The draw's settings on the attribute of its level: flag 0x800, the
+  // blend mode's low byte, with the cut the cut value 0.5 and the flag word
+  // exactly 0x2000000, and a draw mode of 0, 1 or 2 as the mode bits 0, 1
+  // or 3 (the three bits above cleared; other draw modes leave them).
+  void setAttribute(QvAttribute* a) const;
   const Track& position(u32 corner) const { return m_position[corner]; }
   const Track& colour(u32 corner) const { return m_colour[corner]; }
 

@@ -4,6 +4,13 @@
 // leaf sets the rectangle and layer 0 back every frame, so an offset counts
 // for its frame; layer 1 is never set back, so offsets given to it add up.
 //
+//  300 ScrollByCameraDirection  from the yaw (U) and pitch (V) of a
+//                    direction given in the layout camera's axes, through a
+//                    list of angle ranges per axis: a running sum of
+//                    (to − from) × UV per degree over the ranges passed, plus
+//                    (|angle| − from) × UV per degree in the range holding
+//                    |angle|, negated for a negative angle and wrapped once
+//                    into 0 to 1; an angle in no range gives 0
 //  301 ScrollNormal  the remainder by 1 of speed × counter, per axis (within
 //                    −1 to 1, with the sign of the speed)
 //  302 ScrollSin     a sine per axis between two extremes, on layer 0
@@ -12,11 +19,14 @@
 //             and V ends of a texture leaf's rectangle, used when the far
 //             corner flag is set; else the ends move by channels 0 and 1)
 //
-// Blocks: 301 U speed, V speed, model UV layer, counter; 302 period, U
+// Blocks: 300 direction x, y, z, model UV layer, the U list and the V list
+// of angle ranges (from, to in degrees, UV per degree; ascending and
+// contiguous from 0), an empty list disabling; 301 U speed, V speed, model UV layer, counter; 302 period, U
 // extremes A and B, V extremes A and B, phase, counter; 303 the model UV
 // layer, the far-corner flag. A model UV layer other than 0 and 1 moves
 // nothing; a counter word outside 0 to 3, a sine period of 0 or a short
-// block disable the module. 301 and 302 apply while applying (so with keep
+// block disable the module. 300 computes nothing in a frame without a
+// current camera, keeping its last offset. 300, 301 and 302 apply while applying (so with keep
 // calling and keep affection their last offset after the window). Main
 // thread only.
 #pragma once
@@ -61,6 +71,28 @@ class _fnmUvScrollNormal : public _fnmAnimator<FnmUvFamily> {
 
  private:
   Value m_speed{};
+};
+
+class _fnmUvScrollByCameraDirection : public _fnmAnimator<FnmUvFamily> {
+ public:
+  _fnmUvScrollByCameraDirection(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l);
+  static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) {
+    return FnkMomMake<_fnmUvScrollByCameraDirection>(t, b, l);
+  }
+  static u32 GetId() { return 300; }
+  void ExecCalling1st(ZvMatrix* m, float s) override;
+  void ExecCallingNow(ZvMatrix*, float) override;
+
+  // An angle range of the lists: from, to (degrees), UV per degree.
+  struct Range {
+    f32 from, to, perDegree;
+  };
+  // The offset of `degrees` through the ranges (wrapped once into 0 to 1).
+  static f32 offsetOf(const std::vector<Range>& ranges, f32 degrees);
+
+ private:
+  KfVector m_direction{};
+  std::vector<Range> m_ranges[2];  // U (yaw), V (pitch)
 };
 
 FNM_FAMILY_KIND(_fnmUvScrollSin, _fnmSin, FnmUvFamily, FnmUvRows::kPlain, 302)

@@ -6,10 +6,12 @@
 // tool blend modes 3 and 4 over the clear colour, a model leaf, particles, a
 // quad that a module moves, a sleeping branch as the negative control,
 // white quads a colour module turns red, and a screen quad with a colour a
-// corner);
-// each test checks its
-// region, with the expected values computed here. The frame is kept as
-// "layout_frame.png" in the build folder for a person to look at.
+// corner); each test checks its region, with the expected values computed
+// here. The frame is kept as "layout_frame.png" in the build folder for a
+// person to look at. Two more trunks play only in their own tests: senders
+// rolling the layout camera and scrolling a texture (two frames kept as
+// "layout_roll_1.png" and "layout_roll_3.png"), and a text box over a
+// coloured quad ("layout_text.png").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +30,10 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/runtime/scene/tests/LitBox.h"
 #include "engine/runtime/tools/DdsWriter.h"
+#include "engine/text/FontDatabase.h"
+#include "engine/text/FontManager.h"
+#include "engine/text/tests/TextFixtures.h"
+#include "layout/Vud/TesmirTextTable.h"
 #include "layout/Vud/FenwirthCameraResource.h"
 #include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkDataInst.h"
@@ -62,6 +68,18 @@ struct Box {
 
 // Where each picture stands; the trunks of the layout, in this order.
 enum Trunk { PLAIN, TEXTURED, BLEND3, BLEND4, MODEL, ASLEEP, MOVING, RED, RED_VERTICES, SCREEN, kTrunks };
+// The trunks that only their own tests start, after the others.
+enum ExtraTrunk { MOTION = kTrunks, TEXT };
+// MOTION: a quad of the halves texture a scroll sender moves by 0.25 a
+// frame, and a leaf whose sine sender rolls the layout camera by 180° in
+// the second frame (0 in the first, 0 again in the third).
+constexpr Box kScroll = {500, -300, 700, -100};
+// TEXT: a quad a colour module colours, and a text box of the table's text
+// "SCORE $[0]" whose marker takes the table's default value "7": solid
+// glyphs of 8 x 12 units advancing 10, white, their line top at kTextTop
+// from kTextLeft on.
+constexpr Box kTextBack = {-300, 320, 100, 375};
+constexpr float kTextLeft = -280, kTextTop = 365;
 constexpr Box kQuad[kTrunks] = {
     {-900, 100, -700, 300},  // PLAIN
     {-600, 100, -400, 300},  // TEXTURED
@@ -120,6 +138,20 @@ std::string layoutText() {
           corner(q.x0, q.y0, "255.0:0.0:255.0:0.0", "255.0:0.0:255.0:0.0") + "," +
           corner(q.x1, q.y1, "255.0:0.0:0.0:255.0", "255.0:0.0:0.0:255.0") + "," +
           corner(q.x1, q.y0, "255.0:255.0:255.0:255.0", "255.0:255.0:255.0:255.0") + ",0\n";
+
+  text += "trunk\n  branch id=1\n" + quadLeaf(kScroll);
+  text.replace(text.rfind("slot=0"), 6, "slot=1");
+  text +=
+      "      momentumList\n        momentum moduleId=701 param=L(0),0.25,0,2,0.0,1.0\n"
+      "        momentum moduleId=303 param=0,0\n"
+      "    leaf kind=7 probability=100\n      momentumList\n"
+      "        momentum moduleId=703 param=L(0),4.0,180.0,-180.0,0.0,0\n        momentum moduleId=452 param=0\n";
+
+  text += "trunk\n  branch id=1\n" + quadLeaf(kTextBack) +
+          "      momentumList\n        momentum moduleId=200 param=0.1,0.2,0.6,1.0,0,0\n";
+  text += "    leaf kind=4 probability=100\n      resource list=1 slot=4\n      momentumList\n"
+          "        momentum moduleId=1001 param=0,0,0," + std::to_string(static_cast<int>(kTextLeft)) + "," +
+          std::to_string(static_cast<int>(kTextTop)) + ",360,40,1.0,1.0,1.0,1.0,0,0,0,0,0,0,0,0\n";
   return text;
 }
 
@@ -148,6 +180,25 @@ std::vector<u8> modelChunk(const char* name) {
   auto* header = b.addShapeHeader("quad", {{b.addQuad("q", {.size = {200, 200, 1}}), material}});
   b.addBone(b.addSkeleton(name), "root", {.shapeHeader = header});
   return fnkwriter::sceneChunk(b);
+}
+
+// The text table of the TEXT trunk: text 0 "SCORE $[0]", default value "7".
+std::vector<u8> textTableChunk() {
+  using tesmir_text_table_palvoren::TesmirTextTable;
+  auto* t = static_cast<TesmirTextTable*>(TesmirTextTable::getClassObject()->_create());
+  t->setName("texts");
+  t->setVectorSize(1);
+  tesmir_text_table_palvoren::TesmirText entry;
+  entry.text.set("SCORE $[0]");
+  t->setTesmirText(0, entry);
+  t->setDefaultDataVectorSize(1);
+  tesmir_text_table_palvoren::DefaultData value;
+  value.value.typeID = ov::_sFontDef::kTYPE_STRING;
+  value.value.pString = "7";
+  t->setDefaultData(0, value);
+  std::vector<u8> chunk = fnkwriter::textTableChunk(t, "texts");
+  t->unlink();
+  return chunk;
 }
 
 std::vector<u8> orthographicCamera(const char* name) {
@@ -180,13 +231,19 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
     layer.attachCamera(&layerCamera);
     VudFenwirthSystem::initialize(1, &main, nullptr, 512);
     ASSERT_NE(VudFenwirthSystem::_pInstance, nullptr);
-    VudFenwirthSystem::_pInstance->addSceneManager(&layer, nullptr, false, kLayoutCamera);
+    const std::vector<u8> fontFile = texttest::fontBytes();
+    ASSERT_EQ(font.createFromMemory(fontFile.data(), static_cast<u32>(fontFile.size()), 0), 1);
+    ASSERT_TRUE(fonts.initialize(2, 512));
+    fonts.ulRenderMode = 0;  // the layout camera's units, y up
+    fonts.setDatabase(0, &font, &layer);
+    VudFenwirthSystem::_pInstance->addSceneManager(&layer, &fonts, false, kLayoutCamera);
 
     fnkwriter::FnrDescription r;
     r.slots.push_back({true, 0, textureChunk("white", {{0xFF, 0xFF, 0xFF}})});
     r.slots.push_back({true, 1, textureChunk("halves", {{0xFF, 0, 0}, {0, 0xFF, 0}})});
     r.slots.push_back({true, 2, modelChunk("board")});
     r.slots.push_back({true, 3, orthographicCamera("layout_camera")});
+    r.slots.push_back({true, 4, textTableChunk()});
     data = datatest::fnd(layoutText());
     res = datatest::fnr(r);
     instance = std::make_unique<FnkDataInst>(data.chunk(), data.size, false);
@@ -225,6 +282,9 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
       instance.reset();
       delete VudFenwirthSystem::_pInstance;
       VudFenwirthSystem::_pInstance = nullptr;
+      fonts.unsetDatabase(0);
+      fonts.terminate();
+      font.destroy();
       QvContainer::DeleteAll();
       layer.terminate();
       main.terminate();
@@ -233,6 +293,14 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
       ov::_sPrimitive::resetCurrentState();
     }
     SceneDatabaseSuite::TearDown();
+  }
+
+  // Starts one of the trunks only their own tests play.
+  void startExtra(ExtraTrunk which) {
+    trunks.push_back(std::make_unique<FnkTrunk>(1.0f));
+    FnkTrunk& t = *trunks.back();
+    ASSERT_EQ(t.Start(instance.get(), which, nullptr, &server), 1) << which;
+    t._status._cameraId = kLayoutCamera;
   }
 
   KfParticleBillboard* block() { return reinterpret_cast<KfParticleBillboard*>(particles.data()); }
@@ -248,7 +316,7 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
   // A frame of the game (the layout's trunks stepped and drawn, the
   // particles evaluated and drawn on the layout's environment) and the
   // engine's draw of what it queued; the window's pixels after it.
-  void frame(bool read = true) {
+  void frame(bool read = true, const char* picture = "layout_frame") {
     VudFenwirthSystem* system = VudFenwirthSystem::_pInstance;
     system->preTrunkDraw();
     for (auto& t : trunks) {
@@ -265,7 +333,7 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
     system->postTrunkDraw();
     _sScene::execute();
     if (!read) return;
-    pixels = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/layout_frame.png");
+    pixels = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/" + picture + ".png");
   }
 
   // The pixel at layout unit (x, y): the centre of the window is (0, 0).
@@ -326,6 +394,8 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
   }
 
   FnkMomServer server;
+  ov::_sFontDatabase font;
+  ov::_sFontManager fonts;
   _sSceneManager main, layer;
   ov::_sCamera mainCamera, layerCamera;
   datatest::Image data, res;
@@ -455,6 +525,49 @@ TEST_F(LayoutPictures, AScreenQuadShowsItsCornerColoursAndFadesOneAsItsTrackSays
   const u8* faded = near(q.x0 + 3, q.y1 - 4);
   EXPECT_LT(faded[0], 60);
   EXPECT_LT(faded[1], 60);
+}
+
+TEST_F(LayoutPictures, SendersRollTheLayoutCameraAndScrollATexture) {
+  startExtra(MOTION);
+  const int red[3] = {255, 0, 0}, green[3] = {0, 255, 0};
+  const float middle = (kScroll.x0 + kScroll.x1) / 2;
+  // The first frame: no roll, no scroll.
+  frame(true, "layout_roll_1");
+  EXPECT_TRUE(everywhere(Box{kScroll.x0, kScroll.y0, middle, kScroll.y1}.inset(2), red, 1));
+  EXPECT_TRUE(everywhere(Box{middle, kScroll.y0, kScroll.x1, kScroll.y1}.inset(2), green, 1));
+  EXPECT_TRUE(everywhere(kQuad[RED].inset(2), red, 1));
+  // The engine takes the camera as each frame begins, so the roll of the
+  // second frame (counter 1: 180°) shows in the third: the picture turned
+  // half a turn about the window's centre, (x, y) showing what stood at
+  // (-x, -y); the texture by then moved half along the quad, whose first
+  // half (now the right one) is green.
+  frame(false);
+  frame(true, "layout_roll_3");
+  const Box turned{-kScroll.x1, -kScroll.y1, -kScroll.x0, -kScroll.y0};
+  const float half = (turned.x0 + turned.x1) / 2;
+  EXPECT_TRUE(everywhere(Box{half, turned.y0, turned.x1, turned.y1}.inset(3), green, 1));
+  EXPECT_TRUE(everywhere(Box{turned.x0, turned.y0, half, turned.y1}.inset(3), red, 1));
+  const Box& q = kQuad[RED];
+  EXPECT_TRUE(everywhere(Box{-q.x1, -q.y1, -q.x0, -q.y0}.inset(3), red, 1)) << "the red quad turned";
+}
+
+TEST_F(LayoutPictures, ATextBoxPrintsItsTextWithTheValueOverAColouredQuad) {
+  startExtra(TEXT);
+  frame(true, "layout_text");
+  // The quad's colour: white times (0.1, 0.2, 0.6).
+  const int back[3] = {25, 51, 153}, white[3] = {255, 255, 255};
+  // The middle of the k-th character's cell (the glyph's bearing and the
+  // pixel grid move its edges by a unit or two).
+  const auto cell = [](int k) {
+    const float x = kTextLeft + 10.0f * static_cast<float>(k);
+    return Box{x + 3, kTextTop - 10, x + 7, kTextTop - 2};
+  };
+  // "SCORE 7": glyphs in cells 0 to 4 and 6, the space and what follows the
+  // value showing the quad.
+  for (int k : {0, 1, 2, 3, 4, 6}) EXPECT_TRUE(everywhere(cell(k), white, 2)) << "cell " << k;
+  for (int k : {5, 7, 8, 9}) EXPECT_TRUE(everywhere(cell(k), back, 2)) << "cell " << k;
+  EXPECT_TRUE(everywhere(Box{kTextBack.x0, kTextBack.y0, kTextBack.x1, kTextTop - 14}.inset(2), back, 2))
+      << "below the line";
 }
 
 TEST_F(LayoutPictures, TheRendererIsMesasSoftwareRenderer) {

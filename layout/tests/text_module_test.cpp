@@ -4,6 +4,7 @@
 // in the 3D mode the game's layouts use (y up).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -13,6 +14,8 @@
 // that the font headers bring.
 #include "layout/tests/LeafFixtures.h"
 // clang-format off
+#include "engine/runtime/ScenePacket.h"
+#include "engine/runtime/scene/Primitive.h"
 #include "engine/text/FontDatabase.h"
 #include "engine/text/tests/TextFixtures.h"
 #include "engine/text/FontManager.h"
@@ -30,13 +33,16 @@ namespace {
 
 using tesmir_text_table_palvoren::TesmirTextTable;
 
-// Texts 0 "HELLO", 1 "CREDIT $[0]", 2 "$c1AB"; one default value "7".
+// Texts 0 "HELLO", 1 "CREDIT $[0]", 2 "$c1AB", 3 the bytes C3 A9 (one
+// character in UTF-8, two half-width katakana in Shift-JIS, which the
+// engine widens); one
+// default value "7".
 std::vector<u8> tableChunk() {
   auto* t = static_cast<TesmirTextTable*>(TesmirTextTable::getClassObject()->_create());
   t->setName("texts");
-  t->setVectorSize(3);
-  const char* texts[] = {"HELLO", "CREDIT $[0]", "$c1AB"};
-  for (u32 i = 0; i < 3; ++i) {
+  t->setVectorSize(4);
+  const char* texts[] = {"HELLO", "CREDIT $[0]", "$c1AB", "\xC3\xA9"};
+  for (u32 i = 0; i < 4; ++i) {
     tesmir_text_table_palvoren::TesmirText entry;
     entry.text.set(texts[i]);
     t->setTesmirText(i, entry);
@@ -152,8 +158,55 @@ TEST_F(TextModules, AFontSetWritesItsTextAtTheLeafPlusItsOffsetInItsColoursAndAl
   EXPECT_EQ(g[0].colour, 0x7F0A141Eu) << std::hex << g[0].colour;
 }
 
+TEST_F(TextModules, AFontSetConvertsByTheFontsEncodingAndWritesInTheManagersMode) {
+  // render mode | encoding | text | the units converted | the first glyph's top
+  // above (3D) or below (screen) the pen at y 50
+  struct Row {
+    const char* name;
+    u32 renderMode;
+    s32 encoding;
+    int text;
+    std::vector<u16> units;
+    bool screen;
+  };
+  const std::vector<Row> rows = {
+      {"3D, UTF-8", 0, ov::_sFont::ENCODING_UTF8, 0, {'H', 'E', 'L', 'L', 'O'}, false},
+      {"screen, UTF-8", 1, ov::_sFont::ENCODING_UTF8, 0, {'H', 'E', 'L', 'L', 'O'}, true},
+      {"UTF-8 of C3 A9", 0, ov::_sFont::ENCODING_UTF8, 3, {0x00E9}, false},
+      {"Shift-JIS of C3 A9: two katakana", 0, ov::_sFont::ENCODING_SJIS, 3, {0x30C6, 0x30A5}, false},
+  };
+  const s32 savedEncoding = ov::_sFont::_idEncoding;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    leaves.clear();
+    fonts.ulRenderMode = r.renderMode;
+    ov::_sFont::_idEncoding = r.encoding;
+    load(layout({"moduleId=1000 param=" + std::to_string(r.text) +
+                 ",0,0,0.0,1.0,1.0,1.0,0,L(255:255:255),L(255:255:255),L(255:255:255),L(255:255:255)"}),
+         &resources);
+    frame(leaf(0), at(100, 50, 0));
+    const std::vector<u16> converted(fonts.pwstrBuffer, fonts.pwstrBuffer + r.units.size() + 1);
+    std::vector<u16> want = r.units;
+    want.push_back(0);
+    EXPECT_EQ(converted, want);
+    if (r.text == 0) {
+      const std::vector<Glyph> g = glyphs();
+      ASSERT_EQ(text(g), "HELLO");
+      // A screen manager's y grows downward from the pen; 3D's upward.
+      if (r.screen) {
+        EXPECT_GE(g[0].bottom, 49.0f);
+      } else {
+        EXPECT_LE(g[0].top, 51.0f);
+      }
+    } else {
+      glyphs();
+    }
+  }
+  ov::_sFont::_idEncoding = savedEncoding;
+}
+
 TEST_F(TextModules, ATextIndexOutsideTheTableDrawsNothingAlsoAfterAReset) {
-  load(layout({"moduleId=1000 param=3,0,0,0.0,1.0,1.0,1.0,0,0,0,0,0", textBox(-1, 0, 0, 0)}), &resources);
+  load(layout({"moduleId=1000 param=4,0,0,0.0,1.0,1.0,1.0,0,0,0,0,0", textBox(-1, 0, 0, 0)}), &resources);
   _fnkLeaf* a = leaf(0);
   _fnkLeaf* b = leaf(1);
   for (int reset = 0; reset < 2; ++reset) {
@@ -279,6 +332,66 @@ TEST_F(TextModules, AnEasyBoxOfFewerThanTwentySixWordsDrawsNoFrameAndSetsNoFitFl
   EXPECT_EQ(shortOne->box().ulLayoutFlags, u32{ov::_sFontTextBox::LAYOUT_KINSOKU});
   EXPECT_EQ(full->frameForm(), _fnmTextBoxEasy::FRAME_OUTLINE);
   EXPECT_EQ(full->box().ulLayoutFlags, 15u);
+}
+
+TEST_F(TextModules, AnEasyBoxsFrameIsAStripBehindTheTextInItsSortGroup) {
+  ov::_sPrimitive::initializeWorkBuffer(1 << 20, 256);
+  ov::_sScene::initializePacket();
+  main->createPacketList(256);
+  main->beginPacketList();
+  ov::_sPrimitive::pSceneManagerCurrent = main;
+  env->_sortGroup = 7;
+  // Box (10, 20) of 200 x 40 anchored top left, z 2; frame colour (10, 20,
+  // 30): its corners from x 10 to 210 and y -20 to 20.
+  const auto easy = [](int form, int alpha, const std::string& sortGroup) {
+    return "moduleId=1002 param=0,0,0,10,20,200,40,2.0,1.0,1.0,1.0,0,0,0,0,0,0,0,0,0,0," + std::to_string(form) +
+           ",10,20,30," + std::to_string(alpha) + sortGroup;
+  };
+  struct Row {
+    const char* name;
+    std::string momentum;
+    u16 type, count;
+    bool blended;
+    u16 sortGroup;
+  };
+  const std::vector<Row> rows = {
+      {"form 1 filled, opaque, the environment's group", easy(1, 255, ""), 4, 4, false, 7},
+      {"form 2 outlined, blended below 255, group 3", easy(2, 128, ",3"), 2, 5, true, 3},
+      {"group -1: the environment's", easy(1, 0, ",-1"), 4, 4, true, 7},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    leaves.clear();
+    load(layout({r.momentum}), &resources);
+    const u32 before = main->getQueuedPacketNumber();
+    frame(leaf(0), at(0, 0, 5));
+    glyphs();
+    ASSERT_EQ(main->getQueuedPacketNumber(), before + 1);
+    const ov::scenePacket& p = *main->getPacket(main->getPacketNumber() - 1);
+    EXPECT_EQ(p.primitive.type, r.type);
+    EXPECT_EQ(p.primitive.count, r.count);
+    EXPECT_EQ(p.primitive.attribute->bAlphaBlend, r.blended);
+    EXPECT_EQ(p.primitive.attribute->usSortGroup, r.sortGroup);
+    struct Vertex {
+      f32 x, y, z;
+      u32 colour;
+    };
+    const auto* v = static_cast<const Vertex*>(p.primitive.vertices);
+    float left = v[0].x, right = v[0].x, bottom = v[0].y, top = v[0].y;
+    for (u16 i = 0; i < r.count; ++i) {
+      EXPECT_FLOAT_EQ(v[i].z, 2.0f + 5.0f - 0.5f) << "z + m23 - 0.5";
+      EXPECT_EQ(v[i].colour & 0xFFFFFFu, 0x0A141Eu);
+      left = std::min(left, v[i].x), right = std::max(right, v[i].x);
+      bottom = std::min(bottom, v[i].y), top = std::max(top, v[i].y);
+    }
+    EXPECT_EQ(left, 10.0f);
+    EXPECT_EQ(right, 210.0f);
+    EXPECT_EQ(bottom, -20.0f);
+    EXPECT_EQ(top, 20.0f);
+  }
+  leaves.clear();
+  ov::_sPrimitive::pSceneManagerCurrent = nullptr;
+  ov::_sPrimitive::terminateWorkBuffer();
 }
 
 TEST(TextModuleColours, TheLeafColourBlendsAsItsModeSays) {

@@ -12,7 +12,11 @@
 
 #include "layout/modules/FnmScreen.h"
 #include "layout/modules/FnmTexture.h"
+#include "layout/render/QvBlendMode.h"
+#include "layout/render/QvEnv.h"
 #include "layout/render/QvObject3D.h"
+#include "layout/render/QvResource.h"
+#include "layout/render/QvScreen.h"
 #include "layout/tests/DataInstanceFixtures.h"
 #include "layout/tests/ModuleFixtures.h"
 
@@ -355,6 +359,84 @@ TEST_F(ScreenQuad, ItDrawsOneStripAndLeavesTheEnvironmentAsItFoundIt) {
     FnkTrunk& bare = another(0);
     frames(bare, 2);
     EXPECT_TRUE(moduleOf(leafOf(bare))->isFailed());
+  }
+}
+
+TEST_F(ScreenQuad, TheDrawSetsItsAttributeAndTheLeafsTexture) {
+  const auto still = corner({0, 0}, {0, 0}, 0, 0);
+  // blend | cut | draw mode | flags, blend byte, cut value, mode bits on an
+  // attribute of flags 0x10 and mode bits 0xE6
+  struct Row {
+    int blend, cut, drawMode;
+    u32 flags;
+    u8 blendByte;
+    float scale;
+    u8 modeBits;
+  };
+  const Row rows[] = {
+      {3, 0, 0, 0x810, 3, 1.0f, 0xE0},
+      {0x1FF, 1, 1, 0x2000000, 0xFF, 0.5f, 0xE1},
+      {2, 0, 2, 0x810, 2, 1.0f, 0xE3},
+      {4, 0, 5, 0x810, 4, 1.0f, 0xE6},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.blend << " " << r.cut << " " << r.drawMode);
+    Mom m = Mom{611}.i(2).i(0).i(r.blend).i(r.cut).i(r.drawMode).f(0).f(0).i(0).i(0).f(0.5f).f(0).f(0).f(1).f(1);
+    for (int c = 0; c < 4; ++c) m.list({still});
+    trunks.clear();
+    FnkTrunk& t = playOn(m.i(0));
+    const u32 before = main->getPacketNumber();
+    frame(t);
+    const ov::scenePacket* strip = nullptr;
+    for (u32 i = before; i < main->getPacketNumber() && strip == nullptr; ++i) {
+      if (main->getPacket(i)->kind == ov::scenePacket::kPrimitive) strip = main->getPacket(i);
+    }
+    ASSERT_NE(strip, nullptr);
+    QvAttribute a;
+    a.flags = 0x10;
+    a.modeBits = 0xE6;
+    module(t).setAttribute(&a);
+    EXPECT_EQ(a.flags, r.flags);
+    EXPECT_EQ(a.blendMode, r.blendByte);
+    EXPECT_EQ(a._scale, r.scale);
+    EXPECT_EQ(a.modeBits, r.modeBits);
+    // The strip is the frame's first primitive (the leaf's own quad follows),
+    // with the leaf's texture and the blend class of the mode; the texture
+    // stays set on the environment.
+    const QvTexture* leafTexture = leafOf(t)->_status._pTexture;
+    ASSERT_NE(leafTexture, nullptr);
+    EXPECT_EQ(strip->primitive.count, 4u);
+    EXPECT_EQ(strip->primitive.attribute->pTexture, leafTexture->GetSurface(0));
+    EXPECT_EQ(strip->primitive.attribute->ulBlendMode, QvBlendClassOf(r.blendByte));
+    EXPECT_EQ(env->_pTexture, leafTexture);
+    EXPECT_EQ(env->_textureIndex, 0);
+  }
+}
+
+TEST_F(ScreenQuad, AFrameBufferTextureScalesTheUvsByTheWindowOverTheTexture) {
+  const auto still = corner({0, 0}, {0, 0}, 0, 0);
+  FnkTrunk& t = playOn(screen(0, 0, 0, {still, still, still, still}));
+  frame(t);
+  _fnkLeaf* leaf = leafOf(t);
+  const QvTexture* texture = leaf->_status._pTexture;
+  ASSERT_NE(texture, nullptr);
+  const ov::_sSerial::_sTexture* surface = texture->GetSurface(0);
+  ASSERT_NE(surface, nullptr);
+  f32 ax = 1.0f, ay = 1.0f;
+  QvScreen::GetAspect2D(&ax, &ay);
+  const float su = QvScreen::GetWidth() / static_cast<float>(surface->width) * ax;
+  const float sv = QvScreen::GetHeight() / static_cast<float>(surface->height) * ay;
+  ASSERT_NE(su, 1.0f) << "the window is not the texture's size";
+  // The flag as the leaf carries it when its texture is the frame buffer's;
+  // the corners take their coordinates as the window opens.
+  leaf->_status._flags |= 0x0008;
+  ZvMatrix m = leaf->_matrix;
+  moduleOf(leaf)->ExecCalling1st(&m, 1.0f);
+  const auto& v = module(t).vertices();
+  const float us[4] = {0, 0, su, su}, vs[4] = {0, sv, 0, sv};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_FLOAT_EQ(v[c].u, us[c]) << c;
+    EXPECT_FLOAT_EQ(v[c].v, vs[c]) << c;
   }
 }
 
