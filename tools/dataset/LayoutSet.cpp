@@ -38,6 +38,10 @@ struct ColourRecipe {
   s64 columns = 4, rows = 4;
 };
 
+// A gradient slot's image: wide enough to be filtered as a plain colour
+// across, tall enough that the blend from top to bottom shows no steps.
+constexpr s64 kGradientWidth = 4, kGradientHeight = 64;
+
 // A camera slot: an orthographic camera on the z axis looking at the origin.
 struct CameraRecipe {
   size_t slot = 0;
@@ -158,7 +162,8 @@ bool expandRepeats(const std::string& recipe, std::vector<RecipeLine>* lines, st
       std::istringstream words(line);
       std::string key;
       words >> key;
-      if (key == "repeat" || key == "textTable" || key == "colour" || key == "cells" || key == "camera" ||
+      if (key == "repeat" || key == "textTable" || key == "colour" || key == "cells" || key == "gradient" ||
+          key == "camera" ||
           key == "model" || key == "slot" || key == "noSlot") {
         return fail(error, number, "'" + key + "' does not belong in a repeated block");
       }
@@ -304,6 +309,18 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
         return fail(error, number, "cells takes a name, COLUMNS and ROWS (1 to 64) and two RRGGBBAA");
       }
       colours.push_back(cells);
+      described << "noSlot id=-1\n";
+      continue;
+    }
+    if (!blank && key == "gradient") {
+      if (indent != 0) return fail(error, number, "gradient is not indented");
+      ColourRecipe gradient{slots++, {}, {}, {}, kGradientWidth, kGradientHeight};
+      std::string extra;
+      words >> gradient.name >> gradient.colour >> gradient.bottom;
+      if (gradient.colour.size() != 8 || gradient.bottom.size() != 8 || (words >> extra)) {
+        return fail(error, number, "gradient takes a name and two RRGGBBAA");
+      }
+      colours.push_back(gradient);
       described << "noSlot id=-1\n";
       continue;
     }

@@ -15,6 +15,12 @@
 //
 //   cells NAME COLUMNS ROWS RRGGBBAA RRGGBBAA
 //
+// a texture of two colours, the first in its top row and the second in its
+// last, blended evenly between (the image writer's gradient, as the skies'
+// images), for a scrolling band:
+//
+//   gradient NAME RRGGBBAA RRGGBBAA
+//
 // a camera, orthographic, WIDTH by HEIGHT units around the origin, for the
 // layout id ID (0 to 47: the render environment a trunk whose camera leaf
 // names it draws in), registered under NAME:

@@ -316,8 +316,13 @@ std::vector<std::vector<float>> goalKeys(const _fndMomentum* m) {
 TEST_F(DataSetLayouts, AFlashStartsAtHalfItsSizeGrowsToItOverItsFramesAndTurnsAndFadesAsItGoes) {
   write("flash.layout", {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}, {"HALF", "3"}, {"RATE", "0.333333"}});
   const _fndLeafControl* leaf = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[0].get();
-  const std::vector<const _fndMomentum*> records = momenta(leaf);
-  ASSERT_EQ(records.size(), 3u);
+  std::vector<const _fndMomentum*> records = momenta(leaf);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0]->moduleId, 150u) << "turned to face the camera";
+  EXPECT_EQ((std::vector<u32>(records[0]->param.get()->words, records[0]->param.get()->words + 3)),
+            (std::vector<u32>{0, 0, 0}))
+      << "mode 0, not pulled towards the eye";
+  records.erase(records.begin());
   EXPECT_EQ(records[0]->moduleId, 41u) << "a growing scale";
   EXPECT_EQ(records[1]->moduleId, 21u) << "a turning rotate";
   EXPECT_EQ(records[2]->moduleId, 204u) << "a fading colour";
@@ -365,6 +370,16 @@ TEST(DataSetLayoutKeys, ACellsLineOutsideItsRangesIsRefusedWithItsLine) {
 TEST_F(DataSetLayouts, AFlowScreensBandIsAScreenQuadFadingInOverScrollingCells) {
   write("screen.layout", {{"COLOUR", "400000E0"}, {"TEXT", "GAMEOVER"}});
   EXPECT_EQ(modulesOf(0, 0, 1), std::vector<u32>{611});
+  // The trim under the band: the two-tone gradient (slot 3) scrolled in v.
+  EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 4u) << "the table, the cells, the camera and the gradient";
+  EXPECT_EQ(modulesOf(0, 0, 3), std::vector<u32>{301});
+  const _fndLeafControl* trim = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[3].get();
+  ASSERT_EQ(trim->resources[0].count, 1u);
+  EXPECT_EQ(trim->resources[0].refs.get()[0].get()->slot, 3);
+  float trimScroll[2];
+  std::memcpy(trimScroll, momenta(trim)[0]->param.get()->words, sizeof trimScroll);
+  EXPECT_EQ(trimScroll[0], 0.0f);
+  EXPECT_EQ(trimScroll[1], 0.02f);
   const _fndLeafControl* leaf = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[1].get();
   const _fndMomentum* band = momenta(leaf)[0];
   ASSERT_EQ(band->wordCount, 19u);
@@ -393,6 +408,20 @@ TEST_F(DataSetLayouts, TheSceneRecipePlacesItsAnchorsAndWalksItsCharactersToThei
   for (u32 t = 0; t < 2; ++t) {
     const _fndTrunkControl* trunk = FnkGetTrunkData(m_fndHeader, t);
     ASSERT_NE(trunk, nullptr);
+    // Beside the camera leaf, the eye gliding from left to right over the
+    // scene's frames and the target it looks at, between the two rows.
+    EXPECT_EQ(modulesOf(t, 0, 1), (std::vector<u32>{8, 450}));
+    EXPECT_EQ(modulesOf(t, 0, 2), (std::vector<u32>{8, 451}));
+    const _fndBranchControl* cameraBranch = trunk->branches.get()[0].get();
+    const std::vector<std::vector<float>> eye = goalKeys(momenta(cameraBranch->leaves.get()[1].get())[0]);
+    ASSERT_EQ(eye.size(), 2u);
+    EXPECT_EQ(eye[0][0], -3.0f);
+    EXPECT_EQ(eye[1][0], 3.0f);
+    EXPECT_EQ(eye[1][4], 120.0f) << "over the whole scene";
+    const std::vector<std::vector<float>> target = goalKeys(momenta(cameraBranch->leaves.get()[2].get())[0]);
+    ASSERT_EQ(target.size(), 1u);
+    EXPECT_LT(target[0][2], -8.0f);
+    EXPECT_GT(target[0][2], -14.0f);
     for (u32 b = 1; b <= 4; ++b) {
       const _fndBranchControl* branch = trunk->branches.get()[b].get();
       for (u32 l = 0; l < branch->leafCount; ++l) {
@@ -451,6 +480,9 @@ TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
       {"textTable t\n  value int x\n", "line 2: 'x' is no int"},
       {"textTable\n", "line 1: textTable takes one name"},
       {"colour c FFF\n", "line 1: colour takes a name and RRGGBBAA"},
+      {"gradient g FFFFFFFF\n", "line 1: gradient takes a name and two RRGGBBAA"},
+      {"gradient g FFFFFFFF 000000FF 1\n", "line 1: gradient takes a name and two RRGGBBAA"},
+      {"repeat 2\n  gradient g FFFFFFFF 000000FF\n", "line 2: 'gradient' does not belong in a repeated block"},
       {"camera c 48 1024 768\n", "line 1: camera takes a name, an id (0 to 47), a width and a height"},
       {"camera c 1 1024\n", "line 1: camera takes a name, an id (0 to 47), a width and a height"},
       {"trunk\n  leaf kind=4\n", "line 2: leaf does not belong under trunk"},
