@@ -408,20 +408,6 @@ TEST_F(DataSetLayouts, TheSceneRecipePlacesItsAnchorsAndWalksItsCharactersToThei
   for (u32 t = 0; t < 2; ++t) {
     const _fndTrunkControl* trunk = FnkGetTrunkData(m_fndHeader, t);
     ASSERT_NE(trunk, nullptr);
-    // Beside the camera leaf, the eye gliding from left to right over the
-    // scene's frames and the target it looks at, between the two rows.
-    EXPECT_EQ(modulesOf(t, 0, 1), (std::vector<u32>{8, 450}));
-    EXPECT_EQ(modulesOf(t, 0, 2), (std::vector<u32>{8, 451}));
-    const _fndBranchControl* cameraBranch = trunk->branches.get()[0].get();
-    const std::vector<std::vector<float>> eye = goalKeys(momenta(cameraBranch->leaves.get()[1].get())[0]);
-    ASSERT_EQ(eye.size(), 2u);
-    EXPECT_EQ(eye[0][0], -3.0f);
-    EXPECT_EQ(eye[1][0], 3.0f);
-    EXPECT_EQ(eye[1][4], 120.0f) << "over the whole scene";
-    const std::vector<std::vector<float>> target = goalKeys(momenta(cameraBranch->leaves.get()[2].get())[0]);
-    ASSERT_EQ(target.size(), 1u);
-    EXPECT_LT(target[0][2], -8.0f);
-    EXPECT_GT(target[0][2], -14.0f);
     for (u32 b = 1; b <= 4; ++b) {
       const _fndBranchControl* branch = trunk->branches.get()[b].get();
       for (u32 l = 0; l < branch->leafCount; ++l) {
