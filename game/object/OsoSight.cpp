@@ -1,5 +1,6 @@
 #include "game/object/OsoSight.h"
 
+#include "game/enemy/EnemyManager.h"
 #include "game/object/ArrangeObject.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
@@ -68,5 +69,11 @@ void TObjOsoGasbombe::shotDead(int player) {
   m_iBreakPlayerID = player;
   m_Life.m_bDeath = true;
   if (m_pfnDeath != nullptr) m_pfnDeath(this);
+  // The blast reaches the enemies around the bottle, as the life module's
+  // death does.
+  if (m_Life.m_fEnemyPow != 0.0f) {
+    const ov::_sSerial::_sVector3d at = {m_mtxGas.m[0][3], m_mtxGas.m[1][3], m_mtxGas.m[2][3]};
+    gEnemyManager_damageEnemy(m_Life.m_fEnemyPow, &at, m_Life.m_fEnemyPowRadius);
+  }
   setTerminate(true);
 }

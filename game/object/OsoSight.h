@@ -64,7 +64,8 @@ class TObjOsoGasbombe : public TObjBase, public TObjKindCount<TObjOsoGasbombe> {
   // s_vGather: `out` away from the point and `up` upward.
   static void setGatherPosImpact(float out, float up, float radius);
   // The bottle shot dead by player 0 or 1: the player is kept, the death
-  // callback called, the bottle ends at its next frame. Once only.
+  // callback called, the blast's power dealt to the enemies within its
+  // radius, the bottle ends at its next frame. Once only.
   void shotDead(int player);
 
   VRBOsoSightModule m_Sight;

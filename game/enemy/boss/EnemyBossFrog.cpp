@@ -59,6 +59,7 @@ TEnemyBossFrog::~TEnemyBossFrog() {
   if (m_iKeepSoundHandle != -1) vrbAudio_release_keep_add_base(m_iKeepSoundHandle, false);
   m_iKeepSoundHandle = -1;
   s_vecWaterLevel[0] = s_vecWaterLevel[1] = {0, 0, 0, 0};
+  m_Kidnap.terminateHairChain();
 }
 
 void TEnemyBossFrog::init(const _sMatrix34& m, const VRBEnemyOptionData*) {
@@ -104,8 +105,8 @@ void TEnemyBossFrog::init(const _sMatrix34& m, const VRBEnemyOptionData*) {
   m_bWaterCheck = true;
 
   initBasePoints();
+  initKidnap();
   initShipCorners();
-  m_iTwoPlayerCounter = 1 + ((static_cast<int>(ov::_sRandom::getRandMT_U32()) % 10) & 1);
 }
 
 void TEnemyBossFrog::initBasePoints() {
@@ -153,9 +154,10 @@ void TEnemyBossFrog::calcKeepSound() {
   }
 }
 
-void TEnemyBossFrog::draw() { m_Modules.draw(); }
-
-void TEnemyBossFrog::calcRikMirel() {}
+void TEnemyBossFrog::draw() {
+  m_Modules.draw();
+  drawRikMirel();
+}
 
 VRBEnemyBase* new_BossFrog(const _sMatrix34& m, const VRBEnemyOptionData* option) {
   return new TEnemyBossFrog(m, option);

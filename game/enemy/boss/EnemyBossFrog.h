@@ -13,13 +13,6 @@
 // frog lives. m_pGasbombe is the bottle it threw last (not owned; null when
 // none), whose sight the attract auto-player aims at.
 //
-// Stand-in: what it leaves out. The sequences' option commands and the
-// sequence hooks (a sequence that ends falls back to the wait; nothing moves an
-// attack on to WAIT_BEGIN_EVENT, jumps, throws the gas bottle or releases
-// the frog swarm); the swallowed characters' sub-models and the hair chain;
-// the reactions to sight hits, the damage filter, the death and the sound
-// items.
-//
 // Main thread only.
 #pragma once
 
@@ -30,6 +23,7 @@
 #include "game/enemy/EnemyCollision.h"
 #include "game/enemy/boss/EnemyBossBase.h"
 #include "game/enemy/boss/EnemyBossFrogTongueMath.h"
+#include "game/enemy/boss/EnemyKidnapPair.h"
 #include "game/shell/TaskSystem.h"
 
 class TObjOsoGasbombe;
@@ -72,7 +66,8 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
 
   // Built at m on the current game task manager; option may be null.
   TEnemyBossFrog(const ov::_sSerial::_sMatrix34& m, const VRBEnemyOptionData* option);
-  // Releases the kept struggle loop, zeroes s_vecWaterLevel.
+  // Releases the kept struggle loop, zeroes s_vecWaterLevel, ends a live
+  // hair chain.
   ~TEnemyBossFrog() override;
 
   // Both water levels back to zero (each new enemy manager; the frog's
@@ -108,9 +103,20 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
   void beginEventFunc() override;
   void endEventFunc() override;
 
-  // Filled by the water, boat and kidnap parts of the fight; called from
-  // calc in this order.
+  // The swallowed characters each frame (models, head target, hair chain)
+  // and their drawing; calc calls calcRikMirel before calcShip.
   void calcRikMirel();
+  void drawRikMirel();
+  // The kidnap commands: the character of the two-player counter's parity
+  // (even: the first player's) shown with a row (20, 22, 28) or a hit
+  // reaction pushed over its struggle (23 to 27); the swallow (36) and the
+  // release (37) of that player; the struggle (21) each frame.
+  int kidnapIndex() const { return m_iTwoPlayerCounter & 1; }
+  void kidnapShow(int row);
+  void kidnapReaction(int row);
+  void kidnapSwallow();
+  void kidnapRelease();
+  void kidnapStruggle();
   // While the boat rocks: props thrown, the deck pushed down 60 frames of
   // every 120.
   void calcShip();
@@ -136,6 +142,28 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
   void calcInitTongue();
   void updateTongue();
   void ebProcessTransformPostFunc() override;
+
+  // The sequence hooks: the turn toward the riders, a finished sequence
+  // held on its last frame, the deck alignment and the option commands
+  // (EnemyBossFrogOption.cpp).
+  void ebProcessSequenceFunc() override;
+  void ebSetSequenceFunc(int& sequence, int& step) override;
+  void ebProcessMotionFunc() override;
+  void ebProcessAnimOptionDataFunc(const SAnimOptionData* record) override;
+
+  // The sights and the damage (EnemyBossFrogDamage.cpp): the reactions to
+  // a hit sight, the time-up, the damage filter with the phase's life
+  // floor, the death and the sound items. bossFrogBombeCallback is the gas
+  // bottle's death callback: it keeps the bottle's breaking player in
+  // s_iBombeBreakPlayerID (a null bottle is ignored), whom the death
+  // credits.
+  void hitSightFunc() override;
+  void beginSightTimeUpFunc() override;
+  void decLifeFunc(float& damage) override;
+  void beginDeathFunc() override;
+  int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
+  static void bossFrogBombeCallback(void* bottle);
+  static int s_iBombeBreakPlayerID;
 
   VRBEnemySOModule& so() { return m_Modules.m_SOModule; }
   VRBEnemyPhaseModule& phases() { return m_Modules.m_PhaseModule; }
@@ -163,6 +191,7 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
   int m_iHoldTimer = 0;
   bool m_bSequenceFinished = false;  // a sequence ended without a follow-up
   int m_iTwoPlayerCounter = 1;       // its parity picks the character swallowed next
+  VRBKidnapPair m_Kidnap;            // the two characters (index 0 the first player's)
   VRBEnemyCollisionModelModule m_Collision;
   VRBEnemyBossModules m_Modules;
   std::vector<ov::_sNode*> m_TongueJoints;  // j_tongue1 (the tip) on, as found
@@ -183,6 +212,7 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
   void init(const ov::_sSerial::_sMatrix34& m, const VRBEnemyOptionData* option);
   void initBasePoints();
   void initShipCorners();
+  void initKidnap();
   void calcKeepSound();
   // The sight set and time the phase opens at WAIT_BEGIN_EVENT.
   void openPhaseSights();

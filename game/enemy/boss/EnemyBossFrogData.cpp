@@ -773,5 +773,25 @@ const char* Sequence_BossFrog_NameTbl[Sequence_BossFrog_Size] = {
     "DEAD",
 };
 
+// The swallowed characters' motions: {file, mirrored}. The second
+// character's rows mostly play her motions mirrored.
+const VRBEnemyAnimationTable BossFrog_Anim_Rik[kKidnapRowNum] = {
+    {"kw_rik_frog01a.ixo", {0}}, {"kw_rik_frog01b.ixo", {0}}, {"kw_rik_frog01c.ixo", {0}},
+    {"kw_rik_frog02a.ixo", {0}}, {"kw_rik_frog02a.ixo", {1}}, {"kw_rik_frog02b.ixo", {0}},
+    {"kw_rik_frog02c.ixo", {0}}, {"kw_rik_frog02c.ixo", {1}}, {"kw_rik_frog03.ixo", {0}},
+};
+const VRBEnemyAnimationTable BossFrog_Anim_Mirel[kKidnapRowNum] = {
+    {"kw_mire_frog01a.ixo", {1}}, {"kw_mire_frog01b.ixo", {1}}, {"kw_mire_frog01c.ixo", {1}},
+    {"kw_mire_frog02a.ixo", {0}}, {"kw_mire_frog02a.ixo", {1}}, {"kw_mire_frog02b.ixo", {1}},
+    {"kw_mire_frog02c.ixo", {0}}, {"kw_mire_frog02c.ixo", {1}}, {"kw_mire_frog03.ixo", {1}},
+};
+// {animation, speed, mode 1 once / 2 loop, chain}: the swallow runs on into
+// the struggle loop; every other row plays once and ends.
+#define VRB_FROG_KIDNAP_ROWS                                                                   \
+  {{0, 1.0f, 1, 1}, {1, 0.7f, 2, 0}, {2, 1.0f, 1, 0}, {3, 1.0f, 1, 0}, {4, 1.0f, 1, 0}, \
+   {5, 1.0f, 1, 0}, {6, 1.0f, 1, 0}, {7, 1.0f, 1, 0}, {8, 1.0f, 1, 0}}
+const VRBSOModule::SSimpleAnimationTable BossFrog_AnimTable_Rik[kKidnapRowNum] = VRB_FROG_KIDNAP_ROWS;
+const VRBSOModule::SSimpleAnimationTable BossFrog_AnimTable_Mirel[kKidnapRowNum] = VRB_FROG_KIDNAP_ROWS;
+#undef VRB_FROG_KIDNAP_ROWS
 
 }  // namespace frogboss

@@ -2,10 +2,13 @@
 // numbers, the option commands, and the tables of EnemyBossFrogData.cpp.
 #pragma once
 
+#include <vector>
+
 #include "base/platform/Types.h"
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyCollision.h"
 #include "game/enemy/EnemySequence.h"
+#include "game/enemy/EnemySubModel.h"
 #include "game/enemy/boss/EnemySightModule.h"
 
 namespace frogboss {
@@ -184,12 +187,35 @@ extern const char* Sequence_BossFrog_NameTbl[Sequence_BossFrog_Size];
 extern const char* BossFrog_PhaseNameTbl[11];
 extern const char* BossFrog_SubPhaseNameTbl[6];
 
+// The swallowed characters' rows: the swallow (0, running on into the
+// struggle loop 1), the release (2), the hit reactions (3 to 7) and the
+// release when every sight was shot (8).
+inline constexpr int kKidnapRowNum = 9;
+inline constexpr int kKidnapRowSwallow = 0;
+inline constexpr int kKidnapRowRelease = 2;
+inline constexpr int kKidnapRowReactionFirst = 3;
+inline constexpr int kKidnapRowReactionLast = 7;
+inline constexpr int kKidnapRowFreed = 8;
+extern const VRBEnemyAnimationTable BossFrog_Anim_Rik[kKidnapRowNum];
+extern const VRBEnemyAnimationTable BossFrog_Anim_Mirel[kKidnapRowNum];
+extern const VRBSOModule::SSimpleAnimationTable BossFrog_AnimTable_Rik[kKidnapRowNum];
+extern const VRBSOModule::SSimpleAnimationTable BossFrog_AnimTable_Mirel[kKidnapRowNum];
+
 extern const float fAttackFrog_CameraOffset[5];
 extern const float fAttackFrog_CameraOffset2P[5];
 extern const int dead01_ctrlair_param[2];
 extern const int damage_ldam04_ctrlair_param[2];
 extern const int damage_ldam04_ctrlseat_param[4];
 extern const ov::_sSerial::_sVector3d BossFrog_AttackJump_vecOffset;
+
+// The spray along the water line from p0 to p1: 21 points k / 20 of the
+// way, each kept when its draw of the engine's generator, taken as signed,
+// is divisible by 10.
+std::vector<ov::_sSerial::_sVector3d> sprayPoints(const ov::_sSerial::_sVector3d& p0,
+                                                  const ov::_sSerial::_sVector3d& p1);
+
+// The lowest life each phase allows.
+extern const float BossFrogLifeMin[11];
 
 // A sight set: its rows.
 struct SightSet {

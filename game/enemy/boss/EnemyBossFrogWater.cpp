@@ -2,6 +2,7 @@
 // boat's corners give the shaders, the splashes along the boat's sides and
 // the rocking that throws the loose props about.
 #include <cmath>
+#include <vector>
 
 #include "audio/frontend/vrb_audio.h"
 #include "audio/frontend/vrb_sound.h"
@@ -61,6 +62,15 @@ const _sMatrix34& areaMatrix() {
 }
 
 _sVector3d translation(const _sMatrix34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
+
+std::vector<_sVector3d> sprayPoints(const _sVector3d& p0, const _sVector3d& p1) {
+  std::vector<_sVector3d> out;
+  for (int k = 0; k <= kSprayPoints; ++k) {
+    const int draw = static_cast<int>(ov::_sRandom::getRandMT_U32());
+    if (draw % 10 == 0) out.push_back(p0 + (p1 - p0) * (static_cast<float>(k) / kSprayPoints));
+  }
+  return out;
+}
 
 void effectAt(int piece, const _sVector3d& p) {
   if (g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(piece, p);
@@ -191,11 +201,7 @@ void TEnemyBossFrog::calcWaterLevel() {
   }
 
   if (!line) return;
-  for (int k = 0; k <= frogboss::kSprayPoints; ++k) {
-    const int draw = static_cast<int>(ov::_sRandom::getRandMT_U32());
-    if (draw % 10 != 0) continue;
-    frogboss::effectAt(frogboss::kSplashPiece, p0 + (p1 - p0) * (static_cast<float>(k) / frogboss::kSprayPoints));
-  }
+  for (const _sVector3d& p : frogboss::sprayPoints(p0, p1)) frogboss::effectAt(frogboss::kSplashPiece, p);
 }
 
 void TEnemyBossFrog::calcShip() {

@@ -252,7 +252,7 @@ void TEnemyBossMantis::takeOff(int action) {
   set_camera(5);
   startJumpSounds(true);
   m_bAttachGround = false;
-  for (SKidnapChara& slot : m_aKidnapChara) slot.active = false;
+  for (VRBKidnapPair::SSlot& slot : m_Kidnap.m_Slot) slot.visible = false;
 }
 
 void TEnemyBossMantis::phase3() {

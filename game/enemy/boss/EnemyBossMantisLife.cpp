@@ -25,11 +25,7 @@ namespace {
 
 constexpr const char* kAntennaJoint[2] = {"j_antena_a1_L", "j_antena_a1_R"};
 constexpr float kAntennaSign[2] = {-1.0f, 1.0f};
-constexpr const char* kKidnapModel[2] = {"si_calder.efo", "si_pessa.efo"};
 constexpr const char* kBlurJoint[2] = {"j_leg_a1_R", "j_leg_a1_L"};
-constexpr const char* kHeadJoint = "j_head";
-constexpr float kKidnapCameraWeight = 10.0f;
-constexpr int kKidnapCameraKind = 5;  // a priority target
 constexpr int kGrabQuietFrames = 120;  // a grab row shows no camera target before this frame
 constexpr int kFinishCameraEnd = 80;   // finish and hit rows show none after this frame
 
@@ -38,20 +34,10 @@ _sMatrix34 mantisRotY(float a) {
   return {{{c, 0, s, 0}, {0, 1, 0, 0}, {-s, 0, c, 0}}};
 }
 
-// The world matrix of a node of a sub-model's first tree; null when the
-// model, the node or its scene-node part is missing.
-_sMatrix34* subModelNodeMatrix(const VRBSOModule& sub, const char* name) {
-  ixo::SceneObject* object = sub.getSceneObject();
-  if (object == nullptr || object->_treeNumber == 0 || object->_pTreeArray[0] == nullptr) return nullptr;
-  ov::_sNode* node = object->_pTreeArray[0]->getNodeByName(name);
-  if (node == nullptr || !node->hasType(ov::_sNode::TYPE_SCENE_NODE)) return nullptr;
-  return &static_cast<ov::_sSceneNode*>(node)->mtxW;
-}
-
 // Whether a kidnap row shows the carried character's head to the camera at
 // this frame: the hold loops always, the grabs only from frame 120, the
 // finishes and hits only up to frame 80.
-bool kidnapHeadShown(int row, float frame) {
+bool kidnapHeadShown(int row, const VRBSOModule::SSimpleAnimationTable&, float frame) {
   switch (row % 4) {
     case 0: return frame >= static_cast<float>(kGrabQuietFrames);
     case 1: return true;
@@ -114,15 +100,10 @@ void TEnemyBossMantis::init(const Mat34& matrix, const VRBEnemyOptionData* optio
 
   m_hStepSound = vrbAudio_get3d_keep_with_cue_add_base(kStepLength, kStepCue);
 
-  const VRBEnemyAnimationTable* animations[2] = {BossMantis_Anim_Rik, BossMantis_Anim_Mirel};
-  const VRBSOModule::SSimpleAnimationTable* rows[2] = {BossMantis_AnimTable_Rik, BossMantis_AnimTable_Mirel};
-  for (int i = 0; i < 2; ++i) {
-    m_aKidnapChara[i].active = false;
-    m_aKidnapChara[i].model.initAnimation(kKidnapModel[i], animations[i], kMantisKidnapRows);
-    m_aKidnapChara[i].model.initAnimationTable(rows[i], kMantisKidnapRows);
-  }
-
-  initHairChain();
+  const VRBEnemyAnimationTable* const animations[2] = {BossMantis_Anim_Rik, BossMantis_Anim_Mirel};
+  const VRBSOModule::SSimpleAnimationTable* const rows[2] = {BossMantis_AnimTable_Rik, BossMantis_AnimTable_Mirel};
+  m_Kidnap.init(animations, rows, kMantisKidnapRows, &kidnapHeadShown);
+  m_Kidnap.initHairChain(static_cast<int>(getTaskID()), "mantis");
   m_iKidnapTarget = 0;
 
   for (int i = 0; i < 2; ++i) m_aBlur[i].set(so.getNodeWorldMatrix(kBlurJoint[i]), kBlurLayout);
@@ -169,19 +150,6 @@ bool TEnemyBossMantis::refreshAntennae() {
   return all;
 }
 
-void TEnemyBossMantis::initHairChain() {
-  _sMatrix34* head = subModelNodeMatrix(m_aKidnapChara[1].model, kHeadJoint);
-  if (head == nullptr) {
-    g_dbgConsole.errPrintf("mantis: no node[%s] in %s: no hair chain\n", kHeadJoint, kKidnapModel[1]);
-    return;
-  }
-  const int id = new_ObjChain_MireHair(head, static_cast<int>(getTaskID()));
-  if (id == 0) return;
-  m_hHairChain = static_cast<u32>(id);
-  m_pHairChain = static_cast<TObjChain*>(static_cast<TObjBase*>(ov::_sIdManager::get(m_hHairChain)));
-  if (m_pHairChain != nullptr) m_pHairChain->m_iRunMode = 1;
-}
-
 void TEnemyBossMantis::set_camera(int kind) {
   VRBEnemyCameraModule& camera = m_Modules.m_CameraModule;
   camera.resetPriority();
@@ -208,28 +176,9 @@ void TEnemyBossMantis::draw() {
   drawRikMirel();
 }
 
-void TEnemyBossMantis::calcRikMirel() {
-  for (SKidnapChara& slot : m_aKidnapChara) {
-    if (!slot.active) continue;
-    VRBSOModule& sub = slot.model;
-    sub.calc(&m_mtxKidnap);
-    const ixo::Animation* anim = sub.getCurrentAnimation();
-    if (!sub.isPlaying() || anim == nullptr) continue;
-    if (!kidnapHeadShown(sub.getAnimationTableIndex(), anim->_currentFrame)) continue;
-    const _sMatrix34* head = subModelNodeMatrix(sub, kHeadJoint);
-    if (head == nullptr) continue;
-    vrbSetAutoCamTarget({head->m[0][3], head->m[1][3], head->m[2][3]}, kKidnapCameraWeight, 1, kKidnapCameraKind);
-  }
-  if (m_hHairChain != 0 && m_pHairChain != nullptr && ov::_sIdManager::get(m_hHairChain) != nullptr) {
-    m_pHairChain->m_bCalcOn = m_pHairChain->m_bDrawOn = m_aKidnapChara[1].active;
-  }
-}
+void TEnemyBossMantis::calcRikMirel() { m_Kidnap.calc(&m_mtxKidnap); }
 
-void TEnemyBossMantis::drawRikMirel() {
-  for (SKidnapChara& slot : m_aKidnapChara) {
-    if (slot.active) slot.model.draw();
-  }
-}
+void TEnemyBossMantis::drawRikMirel() { m_Kidnap.draw(); }
 
 void TEnemyBossMantis::addMenu(const char* path) {
   // The debug menu's entries are named and dropped: this build registers
@@ -250,10 +199,7 @@ void TEnemyBossMantis::releaseSounds() {
 
 TEnemyBossMantis::~TEnemyBossMantis() {
   releaseSounds();
-  if (m_hHairChain != 0 && ov::_sIdManager::get(m_hHairChain) != nullptr && m_pHairChain != nullptr) {
-    m_pHairChain->setTerminate(true);
-  }
-  m_pHairChain = nullptr;
+  m_Kidnap.terminateHairChain();
 }
 
 VRBEnemyBase* new_EnemyBossMantis(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option) {

@@ -33,6 +33,7 @@
 #include "game/enemy/EnemySubModel.h"
 #include "game/enemy/boss/EnemyBossBase.h"
 #include "game/enemy/boss/EnemyBossFactories.h"
+#include "game/enemy/boss/EnemyKidnapPair.h"
 #include "game/shell/TaskSystem.h"
 
 class TObjChain;
@@ -218,12 +219,6 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   // The turn of phase-5 legs 0, 1 and 2 (later legs turn at random).
   static constexpr float BossMantisFlyTurnData[4] = {0.0f, 0.7f * 3.14159265358979f, 0.0f, 0.0f};
 
-  // One kidnap slot: a player character's model the boss carries.
-  struct SKidnapChara {
-    bool active = false;
-    VRBSOModule model;
-  };
-
   TEnemyBossMantis(const Mat34& matrix, const VRBEnemyOptionData* option);
   ~TEnemyBossMantis() override;
 
@@ -348,11 +343,9 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   int m_iSightSet = 0;
   int m_hStepSound = 0;
   bool m_bFinished = false;
-  SKidnapChara m_aKidnapChara[2];
+  VRBKidnapPair m_Kidnap;  // the carried characters and the second one's hair chain
   Mat34 m_mtxKidnap = Mat34::unit;
   int m_iKidnapTarget = 0;
-  u32 m_hHairChain = 0;
-  TObjChain* m_pHairChain = nullptr;  // not owned; ended with the boss
   EffectBlur m_aBlur[2];              // [0] on "j_leg_a1_R", [1] on "j_leg_a1_L"
   int m_iSeatSwing = -1;
 
@@ -368,7 +361,6 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   // The antennae's matrices from their joints, turned outward; false for a
   // joint the model lacks (that matrix keeps its last value).
   bool refreshAntennae();
-  void initHairChain();
   void releaseSounds();
   // The AI's pieces.
   bool isFree() const;

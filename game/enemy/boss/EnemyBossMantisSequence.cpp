@@ -277,15 +277,15 @@ void TEnemyBossMantis::sequencePhase4() {
     }
   }
   if (frameReached(0.0f)) {
-    SKidnapChara& slot = m_aKidnapChara[t];
+    VRBKidnapPair::SSlot& slot = m_Kidnap.m_Slot[t];
     if (kidnap) {
-      if (!slot.active) m_mtxKidnap = m_mtxWorld;
-      slot.active = true;
-      m_aKidnapChara[1 - t].active = false;
+      if (!slot.visible) m_mtxKidnap = m_mtxWorld;
+      slot.visible = true;
+      m_Kidnap.m_Slot[1 - t].visible = false;
       const int row = m_iSeqId - (m_iSeqId < SEQ_ATTACK6A_MIR ? SEQ_ATTACK6A_RIK : SEQ_ATTACK6A_MIR);
       slot.model.setAnimationTableIndex(row, false);
     } else {
-      slot.active = false;
+      slot.visible = false;
     }
   }
   // A time-up waits while the hold (an attack) plays; otherwise it is

@@ -27,6 +27,7 @@
 #include "game/enemy/tests/BossFixture.h"
 #include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/SpeciesModels.h"
+#include "game/enemy/tests/SpeciesTables.h"
 #include "game/stage/StageRatio.h"
 
 namespace enemytest {
@@ -64,7 +65,27 @@ class FrogRig : public BossRig {
     return {frogboss::kModel, {body, tongue}};
   }
 
+  static constexpr int kKidnapMotionFrames = 120;
+  // A swallowed character's model and motions.
+  static SpeciesTables kidnapTables(int chara, bool head = true) {
+    SpeciesTables t;
+    t.model = VRBKidnapPair::kModel[chara];
+    t.joints = {head ? "j_head" : "j_spine"};
+    for (const auto& row : chara == 0 ? frogboss::BossFrog_Anim_Rik : frogboss::BossFrog_Anim_Mirel) {
+      t.animations.emplace_back(row.file, kKidnapMotionFrames);
+    }
+    return t;
+  }
+  virtual bool kidnapHeads() const { return true; }
+
   void addSpeciesFiles() override {
+    for (int chara = 0; chara < 2; ++chara) {
+      const SpeciesTables t = kidnapTables(chara, kidnapHeads());
+      bank->add("system/model/" + t.model, fixtureModelBytes(speciesModel(t)));
+      for (const FixtureAnimation& row : speciesAnimations(t)) {
+        bank->add("system/anim/" + row.file, fixtureAnimationBytes(row));
+      }
+    }
     bank->add(std::string("system/model/") + frogboss::kModel, fixtureModelBytes(model()));
     for (const VRBEnemyAnimationTable& row : frogboss::Animation_BossFrog) {
       bank->add(std::string("system/anim/") + row.file, fixtureAnimationBytes({row.file, kMotionFrames, "j_pelvis", 0}));
@@ -91,22 +112,42 @@ class FrogRig : public BossRig {
     ov::_sRandom::initRandMT(kSeed);
   }
   void TearDown() override {
+    boat.reset();
     water.reset();
     BossRig::TearDown();
+  }
+
+  // The boat over a sea floor: land 30 below the water all over and a deck
+  // 3 above the water from x -70 to 70, z -80 to -10 (where the frog lands,
+  // 50 or 65 from the camera toward a base point).
+  static constexpr float kDeckY = -2.0f;
+  void addBoat() {
+    vrbColliTools::DivisionBuilder rows(-200, -200, 200, 200, 4, 4);
+    for (float x = -200; x < 200; x += 100) {
+      for (float z = -200; z < 200; z += 100) rows.plane(vrbColliTools::kColourGround, kWaterY - 30, x, z, x + 100, z + 100);
+    }
+    rows.plane(vrbColliTools::kColourGround, kDeckY, -70, -80, 0, -10);
+    rows.plane(vrbColliTools::kColourGround, kDeckY, 0, -80, 70, -10);
+    boat = std::make_unique<FixtureGround>(rows, "frog_boat");
   }
 
   TEnemyBossFrog* frog() { return new TEnemyBossFrog(at(0, 0, -50), nullptr); }
   static void end(TEnemyBossFrog* f) { static_cast<ov::_sTask*>(f)->terminate(); }
 
-  // What the attack's sight command does while no option command runs:
-  // PREPARE_EVENT moves on to WAIT_BEGIN_EVENT once no sight is open.
-  static void waitForSights(TEnemyBossFrog* f) {
-    if (f->subPhase() == TEnemyBossFrog::SUBPHASE_PREPARE_EVENT && f->sights().getValidNumber() == 0) {
-      f->phases().setSubPhase(TEnemyBossFrog::SUBPHASE_WAIT_BEGIN_EVENT);
-    }
+  // One option record through the frog's hook, as its step would run it.
+  static void command(TEnemyBossFrog* f, int number, float frame = 0, s32 argument = 0) {
+    SAnimOptionData record{};
+    record.frame = frame;
+    record.command = number;
+    record.argument.i = argument;
+    f->ebProcessAnimOptionDataFunc(&record);
   }
+  // The attack's sight command (10): PREPARE_EVENT moves on to
+  // WAIT_BEGIN_EVENT once no sight is open.
+  static void waitForSights(TEnemyBossFrog* f) { command(f, frogboss::CMD_WAIT_SIGHTS); }
 
   std::unique_ptr<FixtureGround> water;
+  std::unique_ptr<FixtureGround> boat;
   VRBStageRatio* ratio = nullptr;
 };
 

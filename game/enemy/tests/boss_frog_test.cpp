@@ -423,7 +423,7 @@ TEST_F(Frog, PrepareEventStartsThePhasesAttack) {
       {"last", F::PHASE_LAST, 0, -1, -1, -1, fb::SEQ_ATTACK_LAST, 0},
       {"last over itself restarts", F::PHASE_LAST, 0, fb::SEQ_ATTACK_LAST, 1, -1, fb::SEQ_ATTACK_LAST, 0},
       {"appear starts nothing", F::PHASE_APPEAR, 0, -1, -1, -1, fb::SEQ_SHOW01, 0},
-      {"jump starts nothing", F::PHASE_JUMP, 0, fb::SEQ_WAIT_ON_LAND, 0, -1, fb::SEQ_WAIT_ON_LAND, 0},
+      {"jump starts nothing", F::PHASE_JUMP, 0, fb::SEQ_ATTACK_JUMP, 2, -1, fb::SEQ_ATTACK_JUMP, 2},
   };
   u32 seed = 100;
   for (const Case& c : cases) {
@@ -447,7 +447,11 @@ TEST_F(Frog, TwoPlayerAttacksAlternateTheSwallowedCharacter) {
   F* f = frog();
   f->m_iTwoPlayerCounter = 1;
   f->phases().setPhase(F::PHASE_2P);
+  // The frog itself never falls back to its wait; a model just set up
+  // (no sequence yet) takes it.
+  f->so().m_current.sequence = -1;
   f->so().setSequenceForce(fb::SEQ_WAIT_ON_LAND, -1, 0);
+  ASSERT_EQ(f->so().getCurrentSequence(), fb::SEQ_WAIT_ON_LAND);
   f->phases().setSubPhase(F::SUBPHASE_PREPARE_EVENT);
   EXPECT_EQ(f->m_iTwoPlayerCounter, 2);
   EXPECT_EQ(f->so().getCurrentSequence(), fb::SEQ_ATTACK_BOTH_RIK) << "even: the first character, at once";

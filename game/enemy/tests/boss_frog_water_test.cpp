@@ -148,6 +148,41 @@ TEST(FrogWaterLine, TheEdgePointAtTheWater) {
   }
 }
 
+TEST(FrogWaterLine, TheSprayTakesThePointsWhoseSignedDrawIsDivisibleByTen) {
+  const _sVector3d p0{0, 0, 0}, p1{20, 0, -40};
+  for (u32 seed : {1u, 7u, 4711u, 90210u}) {
+    SCOPED_TRACE(seed);
+    ov::_sRandom::initRandMT(seed);
+    std::vector<_sVector3d> want;
+    for (int k = 0; k <= 20; ++k) {
+      const int draw = static_cast<int>(ov::_sRandom::getRandMT_U32());
+      if (draw % 10 == 0) want.push_back(p0 + (p1 - p0) * (static_cast<float>(k) / 20.0f));
+    }
+    ov::_sRandom::initRandMT(seed);
+    EXPECT_EQ(fb::sprayPoints(p0, p1), want);
+  }
+}
+
+TEST_F(FrogWater, TheSprayDrawsOnlyAlongAWaterLine) {
+  F* f = frog();
+  for (bool line : {false, true}) {
+    SCOPED_TRACE(line);
+    // One corner under water gives a line; none under gives none.
+    if (line) {
+      heights(f, {-10, 10, 10, 10});
+    } else {
+      heights(f, {10, 10, 10, 10});
+    }
+    ov::_sRandom::initRandMT(33);
+    f->calcWaterLevel();
+    const u32 next = ov::_sRandom::getRandMT_U32();
+    ov::_sRandom::initRandMT(33);
+    for (int k = 0; k < (line ? 21 : 0); ++k) ov::_sRandom::getRandMT_U32();
+    EXPECT_EQ(next, ov::_sRandom::getRandMT_U32()) << "21 draws with a line, none without";
+  }
+  end(f);
+}
+
 TEST_F(FrogWater, SplashPointsSoundWhileTheFrogLives) {
   F* f = frog();
   heights(f, {10, 10, 10, 10});

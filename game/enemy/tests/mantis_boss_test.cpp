@@ -112,17 +112,17 @@ TEST_F(Mantis, InitSetsUpMaskCameraChainsSlotsAndTrails) {
     TObjChain* chain = chainOf(m->antennaChain(i));
     ASSERT_NE(chain, nullptr) << "an antenna chain";
     EXPECT_EQ(chain->m_body.m_pAttachMatrix, &m->antennaMatrix(i));
-    EXPECT_FALSE(m->m_aKidnapChara[i].active);
-    EXPECT_NE(m->m_aKidnapChara[i].model.getSceneObject(), nullptr) << "its model";
-    EXPECT_NE(m->m_aKidnapChara[i].model.getAnimation(7), nullptr) << "its eighth animation";
+    EXPECT_FALSE(m->m_Kidnap.m_Slot[i].visible);
+    EXPECT_NE(m->m_Kidnap.m_Slot[i].model.getSceneObject(), nullptr) << "its model";
+    EXPECT_NE(m->m_Kidnap.m_Slot[i].model.getAnimation(7), nullptr) << "its eighth animation";
     EXPECT_TRUE(m->m_aBlur[i].m_bSetUp) << "a leg trail";
   }
   EXPECT_EQ(m->m_aBlur[0].m_iSlot >= 0 && m->m_aBlur[1].m_iSlot >= 0, true);
 
-  ASSERT_NE(m->m_pHairChain, nullptr);
-  EXPECT_EQ(chainOf(static_cast<int>(m->m_hHairChain)), m->m_pHairChain);
-  EXPECT_EQ(m->m_pHairChain->m_iRunMode, 1);
-  EXPECT_EQ(m->m_pHairChain->m_body.m_pAttachMatrix, subHead(m->m_aKidnapChara[1].model));
+  ASSERT_NE(m->m_Kidnap.m_pHairChain, nullptr);
+  EXPECT_EQ(chainOf(static_cast<int>(m->m_Kidnap.m_hHairChain)), m->m_Kidnap.m_pHairChain);
+  EXPECT_EQ(m->m_Kidnap.m_pHairChain->m_iRunMode, 1);
+  EXPECT_EQ(m->m_Kidnap.m_pHairChain->m_body.m_pAttachMatrix, subHead(m->m_Kidnap.m_Slot[1].model));
   EXPECT_EQ(m->m_iKidnapTarget, 0);
 
   // The antennae hang from their joints turned outward, and follow them.
@@ -159,9 +159,9 @@ TEST_F(Mantis, KidnapSlotsFollowTheBossAndOfferTheHeadInTheirWindows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "slot " << c.slot << " row " << c.row);
-    for (auto& slot : m->m_aKidnapChara) slot.active = false;
-    TEnemyBossMantis::SKidnapChara& slot = m->m_aKidnapChara[c.slot];
-    slot.active = true;
+    for (auto& slot : m->m_Kidnap.m_Slot) slot.visible = false;
+    VRBKidnapPair::SSlot& slot = m->m_Kidnap.m_Slot[c.slot];
+    slot.visible = true;
     slot.model.setAnimationTableIndex(c.row, true);
     m->m_mtxKidnap = turnY(0.5f);
     m->m_mtxKidnap.m[0][3] = 300.0f;  // apart from the boss's own camera point
@@ -192,12 +192,12 @@ TEST_F(Mantis, KidnapSlotsFollowTheBossAndOfferTheHeadInTheirWindows) {
 TEST_F(Mantis, TheHairChainWorksExactlyWhileTheSecondSlotShows) {
   areaAt({-50, 0, -50});
   TEnemyBossMantis* m = mantis();
-  TObjChain* hair = m->m_pHairChain;
+  TObjChain* hair = m->m_Kidnap.m_pHairChain;
   ASSERT_NE(hair, nullptr);
   const bool pattern[] = {false, true, true, false, true, false};
   for (bool on : pattern) {
-    m->m_aKidnapChara[1].active = on;
-    m->m_aKidnapChara[0].active = !on;
+    m->m_Kidnap.m_Slot[1].visible = on;
+    m->m_Kidnap.m_Slot[0].visible = !on;
     step();
     EXPECT_EQ(hair->m_bCalcOnNow, on);
     EXPECT_EQ(hair->m_bDrawOnNow, on);
@@ -213,7 +213,7 @@ TEST_F(Mantis, ItsEndLeavesNoChainSoundOrSlotBehind) {
   EXPECT_EQ(said("PhaseLife"), 0) << "the menu registers nothing";
   step();
   const u32 id = m->getTaskID();
-  const u32 hair = m->m_hHairChain;
+  const u32 hair = m->m_Kidnap.m_hHairChain;
   const int antenna[2] = {m->antennaChain(0), m->antennaChain(1)};
   std::vector<int> held = {m->m_aBlur[0].m_iSlot, m->m_aBlur[1].m_iSlot};
   static_cast<ov::_sTask*>(m)->terminate();

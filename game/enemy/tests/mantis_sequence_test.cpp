@@ -234,9 +234,9 @@ TEST_F(MantisSequence, TheCarriedCharacterFollowsTheKidnapSequencesAndPhaseFourS
     m->m_iDistanceFrames = 5;
     m->m_fDistance = 500.0f;
     callAt(c.seq, -1, 0);
-    const auto& slot = m->m_aKidnapChara[c.target];
-    EXPECT_EQ(slot.active, c.row >= 0);
-    EXPECT_FALSE(m->m_aKidnapChara[1 - c.target].active);
+    const auto& slot = m->m_Kidnap.m_Slot[c.target];
+    EXPECT_EQ(slot.visible, c.row >= 0);
+    EXPECT_FALSE(m->m_Kidnap.m_Slot[1 - c.target].visible);
     if (c.row >= 0) {
       EXPECT_EQ(slot.model.getAnimationTableIndex(), c.row);
       EXPECT_EQ(m->m_mtxKidnap.m[0][3], 77.0f) << "taken from the boss when the slot showed";

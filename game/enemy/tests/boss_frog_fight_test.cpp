@@ -1,0 +1,194 @@
+// The whole frog fight over the fixture water: a shooter that breaks every
+// sight set as it opens (and in the last phase the gas bottle) takes the
+// frog from its appearance to its end; every frame the life stays at the
+// phase's floor or above and the phases change only along the fight's
+// table; with one player the two-player phase never comes; a shooter that
+// never shoots takes the blows and the fight keeps cycling; the frog's end
+// leaves none of what it held.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/frontend/vrb_request_log.h"
+#include "engine/task/IdManager.h"
+#include "game/enemy/EnemyManager.h"
+#include "game/enemy/group/EnemyFrogManager.h"
+#include "game/enemy/tests/FrogFixture.h"
+#include "game/object/ObjChain.h"
+#include "game/object/ObjDecoration.h"
+#include "game/object/OsoSight.h"
+
+namespace enemytest {
+namespace frog_fight_test {
+namespace {
+
+using F = TEnemyBossFrog;
+namespace fb = frogboss;
+
+// The phases each phase may hand over to.
+const std::set<int> kNext[F::PHASE_NUM] = {
+    {F::PHASE_OAR},                                          // APPEAR
+    {F::PHASE_OAR2},                                         // OAR
+    {F::PHASE_TONGUE, F::PHASE_BITE},                        // OAR2
+    {F::PHASE_FROG},                                         // TONGUE
+    {F::PHASE_FROG},                                         // BITE
+    {F::PHASE_JUMP},                                         // FROG
+    {F::PHASE_2P, F::PHASE_TONGUE_2},                        // JUMP
+    {F::PHASE_TONGUE_2, F::PHASE_LAST},                      // 2P
+    {F::PHASE_TONGUE, F::PHASE_BITE, F::PHASE_LAST},         // TONGUE_2
+    {F::PHASE_END},                                          // LAST
+    {},                                                      // END
+};
+
+class FrogFight : public FrogRig {
+ protected:
+  // A gun's shot: below the 30 the last phase asks for.
+  static constexpr float kShotPower = 10.0f;
+  void SetUp() override {
+    FrogRig::SetUp();
+    addBoat();
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      std::printf("frame phase sub seq step frame life sights\n");
+      for (const std::string& row : trace) std::printf("%s\n", row.c_str());
+      const std::vector<std::string> lines = console.lines();
+      for (size_t i = size_t{0}; i < lines.size(); ++i) {
+        std::printf("console: %s\n", lines[i].c_str());
+      }
+    }
+    FrogRig::TearDown();
+  }
+
+  // Whether sight i shows and has life.
+  bool open(F* f, int i) {
+    const VRBSightBase::SSight* s = f->sights().getSight(i);
+    return s != nullptr && s->on && s->life > 0 && s->reticleSlot >= 0 && g_pFenwirth->m_slot[s->reticleSlot].bVisible;
+  }
+  // One shot through the first open sight; the bottle, once its sight
+  // shows, broken by player 1.
+  void shooterTurn(F* f) {
+    for (int i = 0; i < f->sights().getNumber(); ++i) {
+      if (!open(f, i)) continue;
+      const ov::_sSerial::_sVector3d p = f->sights().getSight(i)->pos;
+      shootLine(p * 2.0f, {0, 0, 0}, kShotPower, 0);
+      return;
+    }
+    if (TObjOsoGasbombe::s_bSightOn && f->m_ulGasbombeHandle != 0) {
+      auto* gas = static_cast<TObjOsoGasbombe*>(static_cast<TObjBase*>(ov::_sIdManager::get(f->m_ulGasbombeHandle)));
+      if (gas != nullptr && !gas->m_bBroken) gas->shotDead(1);
+    }
+  }
+
+  // Frames until the frog's phase is END (at most maxFrames), checking the
+  // floor and the phase table every frame; the phases met, in order.
+  // The frog's task may end within (its death); the phases then end with
+  // the last one met.
+  std::vector<int> fight(F* f, bool shooting, int maxFrames) {
+    const u32 id = f->getTaskID();
+    std::vector<int> phases = {f->phase()};
+    for (int n = 0; n < maxFrames && f->phase() != F::PHASE_END; ++n) {
+      // The frog swarm's frogs are shot as they come.
+      gEnemyManager_killEnemyAllByCharaID(6);
+      if (shooting && (n & 1) == 0) shooterTurn(f);
+      frame();
+      if (ov::_sIdManager::get(id) == nullptr) {
+        gone = true;
+        break;
+      }
+
+      const int p = f->phase();
+      const float life = f->m_Modules.m_LifeModule.m_fLife;
+      char row[256];
+      const ov::_sSerial::_sVector3d pos = f->move().m_vPos;
+      const VRBSightBase::SSight* s0 = f->sights().getSight(0);
+      std::snprintf(row, sizeof row, "%5d %5d %3d %3d %4d %6.1f %7.1f %d pos %.1f %.1f %.1f s0 %d %.1f %.1f %.1f open %d",
+                    n, p, f->subPhase(), f->so().getCurrentSequence(), f->so().getCurrentSequenceAnimation(),
+                    f->so().getCurrentFrame(), life, f->sights().getValidNumber(), pos.x, pos.y, pos.z,
+                    s0 != nullptr && s0->on, s0 ? s0->pos.x : 0.f, s0 ? s0->pos.y : 0.f, s0 ? s0->pos.z : 0.f,
+                    open(f, 0) + 2 * open(f, 1));
+      trace.emplace_back(row);
+      if (trace.size() > 30) trace.erase(trace.begin());
+      if (p != phases.back()) {
+        EXPECT_EQ(kNext[phases.back()].count(p), 1u) << "from " << phases.back() << " to " << p << " at frame " << n;
+        phases.push_back(p);
+      }
+      if (p < F::PHASE_LAST) {
+        EXPECT_GE(life, fb::BossFrogLifeMin[p]) << "frame " << n;
+      }
+      if (HasFailure()) break;
+    }
+    return phases;
+  }
+
+  std::vector<std::string> trace;
+  bool gone = false;  // the frog's task ended within the fight
+
+};
+
+bool has(const std::vector<int>& phases, int p) {
+  for (int q : phases) {
+    if (q == p) return true;
+  }
+  return false;
+}
+
+TEST_F(FrogFight, TwoPlayersFightItToTheEnd) {
+  F* f = frog();
+  const u32 id = f->getTaskID();
+  const u32 hair = f->m_Kidnap.m_hHairChain;
+  const std::vector<int> phases = fight(f, true, 30000);
+  ASSERT_TRUE(gone || f->phase() == F::PHASE_END) << "the fight ends";
+  for (int p : {F::PHASE_APPEAR, F::PHASE_OAR, F::PHASE_OAR2, F::PHASE_FROG, F::PHASE_JUMP, F::PHASE_2P,
+                F::PHASE_LAST}) {
+    EXPECT_TRUE(has(phases, p)) << p;
+  }
+  EXPECT_TRUE(has(phases, F::PHASE_TONGUE) || has(phases, F::PHASE_BITE));
+  EXPECT_EQ(F::s_iBombeBreakPlayerID, 1) << "the bottle's breaker credited";
+  // The frog's end leaves nothing it held.
+  for (int n = 0; n < 600 && ov::_sIdManager::get(id) != nullptr; ++n) frame();
+  frames(3);
+  EXPECT_EQ(ov::_sIdManager::get(id), nullptr) << "the frog's task ended";
+  EXPECT_EQ(ov::_sIdManager::get(hair), nullptr) << "the hair chain ended";
+  EXPECT_EQ(F::s_vecWaterLevel[0].x + F::s_vecWaterLevel[1].y, 0.0f);
+  F::s_iBombeBreakPlayerID = 0;
+}
+
+TEST_F(FrogFight, OnePlayerNeverMeetsTheTwoPlayerPhase) {
+  two.status = acpPlayer::STATUS_OUT;
+  F* f = frog();
+  const std::vector<int> phases = fight(f, true, 30000);
+  EXPECT_TRUE(gone || f->phase() == F::PHASE_END);
+  EXPECT_TRUE(has(phases, F::PHASE_LAST));
+  EXPECT_FALSE(has(phases, F::PHASE_2P));
+  EXPECT_TRUE(has(phases, F::PHASE_TONGUE_2));
+  two.status = acpPlayer::STATUS_PLAY;
+  F::s_iBombeBreakPlayerID = 0;
+}
+
+TEST_F(FrogFight, ANeverShootingPlayerTakesTheBlowsAndTheFightCycles) {
+  vrbRequestLog_enable(true);
+  vrbRequestLog_clear();
+  F* f = frog();
+  const std::vector<int> phases = fight(f, false, 6000);
+  ASSERT_FALSE(gone);
+  // The strike's blow comes with its cue at the strike's frame 40.
+  int blows = 0;
+  for (const vrbRequestLogEntry& e : vrbRequestLog_entries()) {
+    blows += std::string(e.call) == "vrbAudio_request_add_base" && e.id == 0x9511700 ? 1 : 0;
+  }
+  vrbRequestLog_enable(false);
+  EXPECT_NE(f->phase(), F::PHASE_END);
+  EXPECT_GT(f->phases().getEventCount(), 2) << "events keep coming";
+  EXPECT_GE(blows, f->phases().getEventCount() - 1) << "a blow after every time-up";
+  EXPECT_EQ(f->phases().getEventSuccessCount(), 0);
+  end(f);
+  frame();
+}
+
+}  // namespace
+}  // namespace frog_fight_test
+}  // namespace enemytest
