@@ -7,6 +7,7 @@
 // leaves none of what it held.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -99,6 +100,7 @@ class FrogFight : public FrogRig {
         gone = true;
         break;
       }
+      for (int k = 0; k < 2; ++k) swallowed[k] = swallowed[k] || (k == 0 ? one : two).isKidnap();
 
       const int p = f->phase();
       const float life = f->m_Modules.m_LifeModule.m_fLife;
@@ -126,6 +128,7 @@ class FrogFight : public FrogRig {
 
   std::vector<std::string> trace;
   bool gone = false;  // the frog's task ended within the fight
+  bool swallowed[2] = {false, false};  // each player held by the frog at some frame
 
 };
 
@@ -148,6 +151,8 @@ TEST_F(FrogFight, TwoPlayersFightItToTheEnd) {
   }
   EXPECT_TRUE(has(phases, F::PHASE_TONGUE) || has(phases, F::PHASE_BITE));
   EXPECT_EQ(F::s_iBombeBreakPlayerID, 1) << "the bottle's breaker credited";
+  EXPECT_TRUE(swallowed[0] || swallowed[1]) << "a character swallowed in the two-player phase";
+  EXPECT_FALSE(one.isKidnap() || two.isKidnap()) << "and released";
   // The frog's end leaves nothing it held.
   for (int n = 0; n < 600 && ov::_sIdManager::get(id) != nullptr; ++n) frame();
   frames(3);
@@ -185,6 +190,34 @@ TEST_F(FrogFight, ANeverShootingPlayerTakesTheBlowsAndTheFightCycles) {
   EXPECT_GT(f->phases().getEventCount(), 2) << "events keep coming";
   EXPECT_GE(blows, f->phases().getEventCount() - 1) << "a blow after every time-up";
   EXPECT_EQ(f->phases().getEventSuccessCount(), 0);
+  end(f);
+  frame();
+}
+
+TEST_F(FrogFight, TheSwarmPhaseReleasesTwentyFrogsAndEndsAfterItsHold) {
+  F* f = frog();
+  // Shot through to the swarm phase.
+  for (int n = 0; n < 20000 && f->phase() != F::PHASE_FROG; ++n) {
+    if ((n & 1) == 0) shooterTurn(f);
+    frame();
+  }
+  ASSERT_EQ(f->phase(), F::PHASE_FROG);
+  int released = 0, lastStepAt = -1, endAt = -1;
+  for (int n = 0; n < 6000 && endAt < 0; ++n) {
+    gEnemyManager_killEnemyAllByCharaID(6);
+    frame();
+    if (FrogManager::my != nullptr) released = std::max(released, FrogManager::my->m_iCount);
+    if (lastStepAt < 0 && f->so().getCurrentSequence() == fb::SEQ_ATTACK_FROG && f->so().getCurrentSequenceAnimation() == 2) {
+      lastStepAt = n;
+    }
+    if (f->phase() == F::PHASE_JUMP) endAt = n;
+  }
+  EXPECT_EQ(released, 20);
+  EXPECT_EQ(FrogManager::my, nullptr) << "the spawner deleted";
+  ASSERT_GE(lastStepAt, 0);
+  ASSERT_GE(endAt, 0) << "the phase ended";
+  EXPECT_GE(endAt - lastStepAt, 180);
+  EXPECT_LE(endAt - lastStepAt, 184);
   end(f);
   frame();
 }

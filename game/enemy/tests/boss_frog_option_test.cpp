@@ -263,6 +263,7 @@ TEST_F(FrogOptions, TheJumpOntoTheBoatLandsAndStartsTheRocking) {
     int phase;
     float distance;
   };
+  addBoat();
   for (const Case& c : {Case{F::PHASE_APPEAR, 50}, Case{F::PHASE_TONGUE, 65}}) {
     SCOPED_TRACE(c.phase);
     f->phases().m_iPhase = c.phase;
@@ -275,10 +276,10 @@ TEST_F(FrogOptions, TheJumpOntoTheBoatLandsAndStartsTheRocking) {
     EXPECT_FALSE(f->m_bShipRocking) << "the next jump stops the rocking";
     EXPECT_EQ(f->m_iShipCounter, 0);
     EXPECT_EQ(f->m_vJumpStart.y, f->m_vBasePoint[0].y - 50.0f);
-    // No deck in the fixture: the landing point keeps its height.
-    const _sVector3d want = f->m_vInitialCamera + f->m_vBaseDir[0] * c.distance + _sVector3d{0, 100, 0};
+    // Raised 100 and dropped onto the deck.
+    const _sVector3d want = f->m_vInitialCamera + f->m_vBaseDir[0] * c.distance;
     EXPECT_NEAR(f->m_vLandingPoint.x, want.x, 1e-3f);
-    EXPECT_NEAR(f->m_vLandingPoint.y, want.y, 1e-3f);
+    EXPECT_NEAR(f->m_vLandingPoint.y, kDeckY, 1e-3f);
     EXPECT_NEAR(f->m_vLandingPoint.z, want.z, 1e-3f);
     EXPECT_EQ(f->move().m_vPos, f->m_vLandingPoint);
     EXPECT_FALSE(f->move().m_bGroundCollision);
