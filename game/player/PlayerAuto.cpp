@@ -78,8 +78,10 @@ bool bossPoint(VRBEnemyBase* e, int kind, _sVector3d* point) {
     }
     if (kind == kFrogBoss) {
       const auto* frog = dynamic_cast<TEnemyBossFrog*>(boss);
-      if (frog != nullptr && frog->m_pGasbombe != nullptr && frog->m_pGasbombe->m_Sight.isFirstShown()) {
-        *point = frog->m_pGasbombe->m_Sight.sights[0].pos;
+      // Through the handle: a bottle ended since the frog's last frame is not read.
+      const TObjOsoGasbombe* gas = frog != nullptr ? frog->gasbombe() : nullptr;
+      if (gas != nullptr && gas->m_Sight.isFirstShown()) {
+        *point = gas->m_Sight.sights[0].pos;
         found = true;
       }
     } else if (kind == kPlantBoss && !found) {

@@ -138,6 +138,8 @@ void TEnemyBossFrog::calc() {
     m_bCheckPointOnce = true;
   }
   m_Modules.calc();
+  // The bottle the auto-player aims at: none once it has ended.
+  m_pGasbombe = gasbombe();
   calcRikMirel();
   calcShip();
   calcWaterLevel();

@@ -204,7 +204,9 @@ class TEnemyBossFrog : public _acpTask<TEnemyBossFrog>, public VRBEnemyBossBase 
   bool m_bGasSightOn = false;
   bool m_bGasEventAnnounced = false;
   int m_iGasSightTime = 120;
-  TObjOsoGasbombe* m_pGasbombe = nullptr;
+  TObjOsoGasbombe* m_pGasbombe = nullptr;  // refreshed from the handle every frame
+  // The bottle of m_ulGasbombeHandle while its task lives; null otherwise.
+  TObjOsoGasbombe* gasbombe() const;
   SShipCorner m_ShipCorner[kShipCornerNum];
   bool m_bSplash[kSplashPointNum] = {};  // the splash points' water state
 

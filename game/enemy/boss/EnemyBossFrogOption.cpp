@@ -545,6 +545,8 @@ constexpr SSurfaceAlignRow kDeckAlign = {10, 4, 3, 13, SSurfaceAlignRow::SUM_AVE
 
 namespace fo = frogboss::option;
 
+TObjOsoGasbombe* TEnemyBossFrog::gasbombe() const { return fo::bottle(m_ulGasbombeHandle); }
+
 void TEnemyBossFrog::ebProcessAnimOptionDataFunc(const SAnimOptionData* record) {
   vrbRunOptionCommand(*this, fo::kFrogCommands, record);
 }

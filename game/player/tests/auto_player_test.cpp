@@ -188,7 +188,7 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
     VRBEnemySightModule* sights = nullptr;
     if (c.kind == 21) {
       auto* frog = new TEnemyBossFrog(at(centre), nullptr);
-      frog->m_pGasbombe = &bomb;
+      frog->m_ulGasbombeHandle = static_cast<u32>(bomb.m_iID);
       made = frog;
       sights = &frog->m_pBossModules->m_SightModule;
     } else if (c.kind == 24) {
