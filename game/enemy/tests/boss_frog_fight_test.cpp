@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "game/object/ObjChain.h"
 #include "game/object/ObjDecoration.h"
 #include "game/object/OsoSight.h"
+#include "game/player/Vehicle.h"
 
 namespace enemytest {
 namespace frog_fight_test {
@@ -61,6 +63,7 @@ class FrogFight : public FrogRig {
         std::printf("console: %s\n", lines[i].c_str());
       }
     }
+    g_pVehicle = nullptr;
     FrogRig::TearDown();
   }
 
@@ -127,6 +130,7 @@ class FrogFight : public FrogRig {
   }
 
   std::vector<std::string> trace;
+  acpVehicle vehicle;
   bool gone = false;  // the frog's task ended within the fight
   bool swallowed[2] = {false, false};  // each player held by the frog at some frame
 
@@ -195,6 +199,7 @@ TEST_F(FrogFight, ANeverShootingPlayerTakesTheBlowsAndTheFightCycles) {
 }
 
 TEST_F(FrogFight, TheSwarmPhaseReleasesTwentyFrogsAndEndsAfterItsHold) {
+  g_pVehicle = &vehicle;  // the ride the phase moves the view of
   F* f = frog();
   // Shot through to the swarm phase.
   for (int n = 0; n < 20000 && f->phase() != F::PHASE_FROG; ++n) {
@@ -203,16 +208,23 @@ TEST_F(FrogFight, TheSwarmPhaseReleasesTwentyFrogsAndEndsAfterItsHold) {
   }
   ASSERT_EQ(f->phase(), F::PHASE_FROG);
   int released = 0, lastStepAt = -1, endAt = -1;
+  bool viewOut = false, viewBack = false;
   for (int n = 0; n < 6000 && endAt < 0; ++n) {
     gEnemyManager_killEnemyAllByCharaID(6);
     frame();
     if (FrogManager::my != nullptr) released = std::max(released, FrogManager::my->m_iCount);
+    // The view goes out over the water and comes back before the phase ends.
+    const float out = std::sqrt(ov::_sSerial::dot(vehicle.m_vOffsetTarget, vehicle.m_vOffsetTarget));
+    viewOut = viewOut || (out > 40.0f && vehicle.m_fOffsetRate > 0.0f);
+    viewBack = viewBack || (viewOut && out == 0.0f && vehicle.m_fOffsetRate < 0.0f);
     if (lastStepAt < 0 && f->so().getCurrentSequence() == fb::SEQ_ATTACK_FROG && f->so().getCurrentSequenceAnimation() == 2) {
       lastStepAt = n;
     }
     if (f->phase() == F::PHASE_JUMP) endAt = n;
   }
   EXPECT_EQ(released, 20);
+  EXPECT_TRUE(viewOut) << "the view moved toward the base";
+  EXPECT_TRUE(viewBack) << "and back";
   EXPECT_EQ(FrogManager::my, nullptr) << "the spawner deleted";
   ASSERT_GE(lastStepAt, 0);
   ASSERT_GE(endAt, 0) << "the phase ended";

@@ -13,13 +13,19 @@
 
 #include "anim/Animation.h"
 #include "audio/frontend/vrb_request_log.h"
+#include "engine/math/Math2.h"
 #include "engine/runtime/scene/Tree.h"
 #include "engine/task/IdManager.h"
+#include "game/enemy/EnemyManager.h"
 #include "game/enemy/group/EnemyFrogManager.h"
 #include "game/enemy/tests/FrogFixture.h"
 #include "game/object/ObjOso.h"
 #include "game/object/OsoSight.h"
+#include "game/player/Vehicle.h"
+#include "game/presentation/CameraGame.h"
+#include "game/shell/TaskSystem.h"
 #include "game/shell/util/StandInLog.h"
+#include "game/stage/Direction.h"
 #include "platform/arcade/game/SeatManager.h"
 
 namespace enemytest {
@@ -39,6 +45,21 @@ int cues(u32 id) {
 }
 
 float length(const _sVector3d& v) { return std::sqrt(ov::_sSerial::dot(v, v)); }
+
+// The directions a stage event chained.
+int directions() {
+  int n = 0;
+  for (const TDirection* d = TDirection::s_pLast; d != nullptr; d = d->m_pNext) ++n;
+  return n;
+}
+
+// What a call leaves on a fresh seat manager and the board: the seat's
+// target pose, its vibration and the code sent.
+struct Seat {
+  int target, state, frames, pendType;
+  unsigned pendCode;
+  bool operator==(const Seat&) const = default;
+};
 
 class FrogOptions : public FrogRig {
  protected:
@@ -70,6 +91,19 @@ class FrogOptions : public FrogRig {
     record.command = number;
     record.argument.p = argument;
     f->ebProcessAnimOptionDataFunc(&record);
+  }
+  template <class Call>
+  Seat seatAfter(const Call& call) {
+    delete g_pSeatManager;
+    g_pSeatManager = new vrbSeatManager;
+    g_pSeatManager->exec();
+    m_cbord->resetSendParam();
+    call();
+    return Seat{g_pSeatManager->m_iTarget, g_pSeatManager->m_iVibState, g_pSeatManager->m_iVibFrames,
+                m_cbord->m_iPendType, m_cbord->m_uPendCode};
+  }
+  acpCameraGame& ride() {
+    return *static_cast<acpCameraGame*>(rig->cameras().getCamera(acpCameraManager::CAMERA_GAME));
   }
   F* f = nullptr;
 };
@@ -158,6 +192,53 @@ TEST_F(FrogOptions, BlowsStrikeAtTheirFrameWhateverTheRecordSays) {
     command(f, c.command, 77);  // the record's frame is not used
     EXPECT_EQ(attack.m_bHitDone, c.hits);
     EXPECT_FALSE(attack.isAttack()) << "the attack ended";
+  }
+}
+
+TEST_F(FrogOptions, TheHalfBlowsHitTheirHalfsPlayerAsHeavyBlows) {
+  // The players' loss and the seat's code a blow leaves.
+  struct Hit {
+    float one, two;
+    Seat seat;
+  };
+  const auto hit = [this](const auto& call) {
+    one.hp = two.hp = 100.0f;
+    acpPlayer::s_fLife = 100.0f;
+    one.damagePause = two.damagePause = 0;
+    one.sightOn = two.sightOn = 1;
+    g_pEnemyManager->m_iDamageWindow = TEnemyManager::kImmunityFrames;
+    Hit h{};
+    h.seat = seatAfter(call);
+    h.one = 100.0f - one.hp;
+    h.two = 100.0f - two.hp;
+    return h;
+  };
+  // The seat's answer to the frog's heavy blow (type 4) and its plain one.
+  const Seat heavy = seatAfter([] { g_pSeatManager->setType(5); });
+  const Seat plain = seatAfter([] { g_pSeatManager->setType(3); });
+  ASSERT_FALSE(heavy == plain);
+  struct Case {
+    const char* what;
+    int sequence, command;
+    int side;  // 1 or 2: that player alone loses life; 0 not checked
+    bool heavy;
+  };
+  const Case cases[] = {
+      {"6: the left half", fb::SEQ_ATTACK_BOTH_RIK, 6, 1, true},
+      {"7: the right half", fb::SEQ_ATTACK_BOTH_MIREL, 7, 2, true},
+      {"5: the plain blow", fb::SEQ_ATTACK_JUMP, 5, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f->so().setSequenceForce(c.sequence, -1, 0);
+    f->m_Modules.m_AttackModule.m_bHitDone = false;
+    clock(c.command == 5 ? -0.5f : 33.5f, c.command == 5 ? 0.5f : 34.5f, 10);
+    const Hit h = hit([&] { command(f, c.command); });
+    EXPECT_EQ(h.seat, c.heavy ? heavy : plain);
+    if (c.side != 0) {
+      EXPECT_EQ(h.one > 0, c.side == 1) << h.one;
+      EXPECT_EQ(h.two > 0, c.side == 2) << h.two;
+    }
   }
 }
 
@@ -258,6 +339,29 @@ TEST_F(FrogOptions, TheMoveToTheWaterHeadsForTheBaseOneUnitAFrame) {
   EXPECT_EQ(f->move().m_vMove, (_sVector3d{-0.5f, 0, 0}));
 }
 
+TEST_F(FrogOptions, TheViewOffsetsMoveTheRideOnlyWithAVehicle) {
+  f->m_iBaseIndex = 1;
+  const float offset[5] = {50, 0, 10, 0, 60};  // along the base direction, x, y, z, frames
+  clock(-0.5f, 0.5f, 0);
+  pointer(fb::CMD_VIEW_OFFSET, offset);  // no vehicle: nothing to move
+  command(f, fb::CMD_VIEW_OFFSET_RESET, 0, 50);
+  acpVehicle vehicle;
+  g_pVehicle = &vehicle;
+  pointer(fb::CMD_VIEW_OFFSET, nullptr);  // a record without its numbers
+  EXPECT_EQ(vehicle.m_vOffsetTarget, _sVector3d::zero);
+  EXPECT_EQ(vehicle.m_fOffsetRate, 0.0f);
+  pointer(fb::CMD_VIEW_OFFSET, offset);
+  const _sVector3d want = f->m_vBaseDir[1] * 50.0f + _sVector3d{0, 10, 0};
+  EXPECT_NEAR(vehicle.m_vOffsetTarget.x, want.x, 1e-4f);
+  EXPECT_NEAR(vehicle.m_vOffsetTarget.y, want.y, 1e-4f);
+  EXPECT_NEAR(vehicle.m_vOffsetTarget.z, want.z, 1e-4f);
+  EXPECT_FLOAT_EQ(vehicle.m_fOffsetRate, 1.0f / 60.0f);
+  command(f, fb::CMD_VIEW_OFFSET_RESET, 0, 50);
+  EXPECT_EQ(vehicle.m_vOffsetTarget, _sVector3d::zero);
+  EXPECT_FLOAT_EQ(vehicle.m_fOffsetRate, -1.0f / 50.0f);
+  g_pVehicle = nullptr;
+}
+
 TEST_F(FrogOptions, TheJumpOntoTheBoatLandsAndStartsTheRocking) {
   struct Case {
     int phase;
@@ -293,9 +397,19 @@ TEST_F(FrogOptions, TheJumpOntoTheBoatLandsAndStartsTheRocking) {
     command(f, fb::CMD_JUMP_ONTO_BOAT);
     EXPECT_TRUE(f->move().m_bGroundCollision);
     EXPECT_FALSE(f->m_bShipRocking);
+    ride().m_shakeWave = CCameraShakeWave{};
     clock(44, 45, 52);
-    command(f, fb::CMD_JUMP_ONTO_BOAT);
+    const Seat rocked = seatAfter([&] { command(f, fb::CMD_JUMP_ONTO_BOAT); });
     EXPECT_TRUE(f->m_bShipRocking);
+    EXPECT_EQ(rocked, seatAfter([] { VRBEnemyBase::SpecialCtrlSetSeatSwing(8, 1, 2, 2); })) << "seat swing (8, 1, 2, 2)";
+    EXPECT_EQ(ride().m_shakeWave.m_iTotal, 30) << "the wave shake (30, 15, (1, 4, 1))";
+    EXPECT_FLOAT_EQ(ride().m_shakeWave.m_fStep, ov::_sMath::PI / 4);
+    EXPECT_EQ(ride().m_shakeWave.m_vAmplitude, (_sVector3d{1, 4, 1}));
+    // Once rocking, later frames start nothing more.
+    ride().m_shakeWave = CCameraShakeWave{};
+    clock(45, 46, 53);
+    command(f, fb::CMD_JUMP_ONTO_BOAT);
+    EXPECT_EQ(ride().m_shakeWave.m_iTotal, 0);
   }
 }
 
@@ -306,15 +420,29 @@ TEST_F(FrogOptions, TheSwarmReleasesTwentyFrogsAndEndsWithTheSpawner) {
   EXPECT_TRUE(FrogManager::my->isStartAttack());
   EXPECT_EQ(FrogManager::my->m_iAttackNum, 20);
   EXPECT_EQ(FrogManager::my->m_vPos, f->move().m_vPos);
+  // Set piece 12 (the splash of frogs jumping in) on the water the frog
+  // stands over; the test bank has no layout for it, so the ask shows as
+  // the bank's miss.
+  const std::string splash = "cannot find [ mn_frogjump01.fnr ]";
   EXPECT_EQ(cues(0x48520f), 1) << "frame 0";
-  for (int n : {60, 119}) {
+  EXPECT_EQ(said(splash), 1) << "frame 0";
+  for (int n : {60, 119, 199}) {
     clock(0, 0, n);
     command(f, fb::CMD_SWARM);
   }
   EXPECT_EQ(cues(0x48520f), 1);
+  EXPECT_EQ(said(splash), 1);
   clock(0, 0, 240);
   command(f, fb::CMD_SWARM);
   EXPECT_EQ(cues(0x48520f), 2);
+  clock(0, 0, 400);
+  command(f, fb::CMD_SWARM);
+  EXPECT_EQ(said(splash), 2) << "frame 400";
+  // Without water under the frog, no splash.
+  f->move().m_vPos.x = kWaterEdgeX + 50;
+  clock(0, 0, 600);
+  command(f, fb::CMD_SWARM);
+  EXPECT_EQ(said(splash), 2);
   EXPECT_FALSE(f->so().m_bAdvanceAtEnd);
   FrogManager::my->m_bFinish = true;
   clock(0, 0, 241);
@@ -426,6 +554,67 @@ TEST_F(FrogOptions, TheGasBottleIsThrownOnceAnnouncedAndTimed) {
   command(f, fb::CMD_GAS_BLAST, 40);
   EXPECT_FALSE(TObjOsoGasbombe::s_bGather) << "the props pushed away";
   two.status = acpPlayer::STATUS_PLAY;
+}
+
+TEST_F(FrogOptions, TheBottleTurnsTheSeatToItsSideAndOnlyTheFirstIsAnnounced) {
+  // The bottle starts at the ride camera; the view is taken from the scene
+  // camera set beside it, looking down -z.
+  acpCameraManager& cameras = rig->cameras();
+  const s32 selected = cameras.m_iCurrentIndex;
+  cameras.m_iCurrentIndex = acpCameraManager::CAMERA_SCENE;
+  acpCamera* view = cameras.getCamera(acpCameraManager::CAMERA_SCENE);
+  ASSERT_NE(view, nullptr);
+  TDirection::AllClear();
+  frame();
+  struct Case {
+    float viewX;
+    int seat;
+  };
+  int announced = -1;
+  for (const Case& c : {Case{10, 3}, Case{-10, 5}, Case{10, 3}}) {
+    SCOPED_TRACE(c.viewX);
+    view->vPosition = {c.viewX, 0, 0};
+    view->m_mtxViewInv = ov::_sSerial::_sMatrix34::unit;
+    view->m_mtxViewInv.m[0][3] = c.viewX;
+    clock(-0.5f, 0.5f, 1);
+    const Seat got = seatAfter([&] { command(f, fb::CMD_GAS_THROW); });
+    EXPECT_EQ(got, seatAfter([&] { VRBEnemyBase::SpecialCtrlSetSeatPos(c.seat, 1); }));
+    if (announced < 0) {
+      announced = directions();
+      EXPECT_GT(announced, 0) << "direction event 80";
+    } else {
+      EXPECT_EQ(directions(), announced) << "event 80 only for the first bottle";
+    }
+  }
+  cameras.m_iCurrentIndex = selected;
+
+  // Without a task manager to join the bottle is not made: said once, and
+  // the rest of the throw is done.
+  const u32 previous = f->m_ulGasbombeHandle;
+  ASSERT_NE(previous, 0u);
+  const int system = _acpTaskManager::getSystem();
+  const int spare = 1 - system;
+  _acpTaskManager::setCurrentSystem(spare);
+  ASSERT_EQ(_acpTaskManager::getCurrentTaskManagerPtr(), nullptr);
+  f->m_iGasSightTime = 0;
+  f->m_bGasSightOn = true;
+  TObjOsoGasbombe::s_bSightOn = true;
+  clock(-0.5f, 0.5f, 1);
+  command(f, fb::CMD_GAS_THROW);
+  _acpTaskManager::setCurrentSystem(system);
+  EXPECT_EQ(said("cannot create gasbombe.."), 1);
+  EXPECT_GE(f->m_iGasSightTime, 260) << "the gas sight time set";
+  EXPECT_FALSE(f->m_bGasSightOn);
+  EXPECT_FALSE(TObjOsoGasbombe::s_bSightOn);
+  EXPECT_EQ(f->m_ulGasbombeHandle, previous) << "no handle to a bottle never made";
+  // 39 with no bottle left: the sights and the event open, nothing read.
+  frame();
+  f->phases().setPhase(F::PHASE_LAST);
+  clock(-0.5f, 0.5f, 1);
+  command(f, fb::CMD_GAS_SIGHTS);
+  EXPECT_TRUE(f->m_bGasSightOn);
+  TDirection::AllClear();
+  frame();
 }
 
 TEST_F(FrogOptions, AFinishedSequenceHoldsItsLastFrame) {
