@@ -9,6 +9,7 @@
 #include "game/enemy/ai/EnemyDragonfly.h"
 #include "game/enemy/ai/EnemyLeech.h"
 #include "game/enemy/boss/EnemyBossBtflyData.h"
+#include "game/enemy/boss/EnemyBossFrogLocal.h"
 #include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyLethocerus.h"
@@ -91,6 +92,9 @@ constexpr SpeciesMotions kSpeciesMotions[] = {
     {"su_dango", tblAnimation_Dango, Sequence_Dango_Size, "offset"},
     {"tt_kid_frog", Animation_Frog, Animation_Frog_Size, "offset"},
     {"su_butterfly", Animation_BossBtfly, Animation_BossBtfly_Size, "offset"},
+    {"tt_asia_frog", frogboss::Animation_BossFrog, frogboss::Animation_BossFrog_Size, "j_pelvis"},
+    {"si_calder", frogboss::BossFrog_Anim_Rik, frogboss::kKidnapRowNum, "root"},
+    {"si_pessa", frogboss::BossFrog_Anim_Mirel, frogboss::kKidnapRowNum, "root"},
 };
 
 const SpeciesMotions* speciesRow(const std::string& species) {

@@ -187,6 +187,9 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
       {"common", "common/", "tt_leech", "common/anim/enemy/leech/tt_leech_wait.ixo"},
       {"stage3", "stage3/", "su_dango", "stage3/anim/enemy/dango/kw_dan_pose01.ixo"},
       {"stage5", "stage5/", "su_dango", "stage5/anim/enemy/dango/kw_dan_pose04.ixo"},
+      {"stage2", "stage2/anim/enemy/tt_asia_frog/", "tt_asia_frog", "stage2/anim/enemy/tt_asia_frog/kw_bfrog_attack01a.ixo"},
+      {"stage2", "stage2/anim/char/kidnap/", "si_calder", "stage2/anim/char/kidnap/kw_rik_frog03.ixo"},
+      {"stage2", "stage2/anim/char/kidnap/", "si_pessa", "stage2/anim/char/kidnap/kw_mire_frog03.ixo"},
   };
   for (const SpeciesCase& c : speciesCases) {
     const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + c.bank + ".xaf"));
@@ -199,6 +202,16 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     if (c.oneFile != nullptr) {
       EXPECT_NE(std::find(names.begin(), names.end(), c.oneFile), names.end()) << c.oneFile;
     }
+  }
+  // The frog boss, the characters it swallows and the hair chain, and its
+  // shot collision boxes under the names its table looks up.
+  const std::vector<std::string> stage2 = archiveList(m_dir.file("a/data/bank_stage2.xaf"));
+  for (const char* file : {"stage2/model/enemy/tt_asia_frog/tt_asia_frog.efo", "stage2/model/char/si_calder/si_calder.efo",
+                           "stage2/model/char/si_pessa/si_pessa.efo", "stage2/model/char/si_nhair/si_nhair.efo",
+                           "stage2/collision/enemy/tt_asia_frog/col_colli_j_pelvis.pvo",
+                           "stage2/collision/enemy/tt_asia_frog/col_colli_j_neck.pvo",
+                           "stage2/collision/enemy/tt_asia_frog/col_colli_j_ankle_L.pvo"}) {
+    EXPECT_NE(std::find(stage2.begin(), stage2.end(), file), stage2.end()) << file;
   }
   // The allied jeep's body collision, under the name the game looks up.
   EXPECT_NE(std::find(stage1.begin(), stage1.end(), "stage1/collision/col_colli_jeep1.pvo"), stage1.end());
