@@ -7,8 +7,8 @@
 // species in EnemyGerris.h), horsefly (8, EnemyHorsefly.h),
 // giant water bug (9), the spiders (13, its own species in
 // EnemySpiderGround.h; 14 to 17, spider5 in its matrix form), the water
-// spiders (18; 19, its own species in EnemySpiderWB.h)
-// and the spider of kind 30. The flea manager
+// spiders (18 and 19, their own species in EnemySpiderWA.h and
+// EnemySpiderWB.h) and the spider of kind 30. The flea manager
 // (kind 5) is a task of its own; no enemy comes back for it.
 //
 // The creation statics (the water strider's attack type, the giant water
@@ -21,11 +21,11 @@
 //
 // The flea manager (kind 5) lives in game/enemy/group/EnemyFlea.h.
 //
-// Stand-in: what it leaves out. The other species and the script
-// commands (but the horsefly's): each factory logs its call with its
-// species' creation statics and its option record's own fields after the
-// option, as
-//   "new_EnemyLethocerus(9, x, y, z, null, reset 1 vpos (0, 0, 0) ...)"
+// Stand-in: what it leaves out. The 360-degree spiders (kinds 14 to 17),
+// the spider of kind 30 and the spiders' script commands: each factory
+// logs its call with its species' creation statics and its option record's
+// own fields after the option, as
+//   "new_EnemySpiderWC(30, x, y, z, null, index 2 group 7)"
 // and makes nothing (game/enemy/SpeciesStandIn.h). The family
 // resets and the commands only log their calls (the spider base, with its
 // start-up set-up, is game/enemy/group/EnemySpider.h). The water spider's debug

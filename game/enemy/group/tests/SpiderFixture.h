@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/math/Vector.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/group/EnemySpider.h"
+#include "game/enemy/group/EnemySpiderData.h"
 #include "game/enemy/tests/ArenaFixture.h"
 #include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/TestEnemy.h"
@@ -85,6 +87,35 @@ inline SpeciesTables tables(const char* model, std::vector<std::string> joints) 
   t.joints = std::move(joints);
   t.animations = {{kAnimations[0].file, 60}, {kAnimations[1].file, 30}};
   return t;
+}
+
+// The ground spider's and water spiders A and B's own files: their models
+// with the joints the tables and the code name, a motion of 60 frames for
+// every file of their animation tables (the walks and the run carry the
+// body ahead 1 a frame on "offset"; the rest stand still) and a box of 5
+// each way for each shared collision row.
+inline void addSpiderSetFiles(banktest::MountedBank& bank, const vrtest::TempDir& dir) {
+  const struct {
+    const char* model;
+    const VRBEnemyAnimationTable* table;
+    int size;
+  } sets[] = {{"tt_spider_a.efo", Animation_Spider.data(), Animation_Spider_Size},
+              {"tt_water_spider_a.efo", Animation_SpiderWA.data(), Animation_SpiderWA_Size},
+              {"tt_water_spider_b.efo", Animation_SpiderWB.data(), Animation_SpiderWB_Size}};
+  std::set<std::string> files;
+  for (const auto& set : sets) {
+    SpeciesTables t = tables(set.model, {"j_pelvis", "j_chest", "j_belly2"});
+    bank.add("system/model/" + t.model, fixtureModelBytes(speciesModel(t)));
+    for (int i = 0; i < set.size; ++i) files.insert(set.table[i].file);
+  }
+  for (const std::string& file : files) {
+    const bool walks = file.find("walk") != std::string::npos || file.find("run") != std::string::npos;
+    bank.add("system/anim/" + file, fixtureAnimationBytes({file, 60, walks ? "offset" : "j_pelvis", walks ? 1.0f : 0.0f}));
+  }
+  for (const SpiderCollisionRow& row : Collision_Spider) {
+    bank.add(std::string("collision/") + row.m_pFileName,
+             fixtureCollisionBytes({std::string(row.m_pJointName) + ".pvo", row.m_pJointName, 5.0f}, dir));
+  }
 }
 
 // A variant with stub hooks: counts its motion hook.

@@ -1,7 +1,8 @@
 // Water spider A on its own tables (the fixture model under its name): its
 // set-up, action table and sounds; the attack chains of its starts; the
 // approach 90 from the camera; the slower death flight with the water check;
-// a crossing without water under it; the wait when the manager refuses.
+// a crossing without water under it; the wait when the manager refuses, the
+// attack only in the screen and in the clear.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -179,28 +180,48 @@ TEST(WaterSpiderASplash, TheBigSplashForADeadBodyGoingUnderOrACatchSurfacing) {
 }
 
 // In the band 80 to 100 and on the ground, a refused attack waits in
-// ATTACK_WAIT; allowed, in the screen with a clear line, it attacks.
-TEST_F(WaterSpiderA, InTheBandItWaitsWhenRefusedAndAttacksWhenAllowed) {
+// ATTACK_WAIT; allowed, in the screen with a clear line, it attacks; with
+// the slope between it and the camera it holds its approach; off the
+// screen it begins a new approach toward a new stand-off.
+TEST_F(WaterSpiderA, InTheBandItWaitsWhenRefusedAndAttacksOnlyInTheScreenInTheClear) {
   one.sightOn = 1;
   g_pEnemyManager->setMinIntInAttack(-1);
   g_pEnemyManager->setMinIntToAttack(-1);
-  rig->pose({-50, 20, 40}, {-50, 0, -50});
-  for (bool allowed : {false, true}) {
-    SCOPED_TRACE(allowed);
-    WA* s = make(-50, -50);
+  struct Case {
+    const char* what;
+    _sVector3d eye, look;
+    float x;  // where the spider stands, at z = -50
+    bool allowed;
+    S::AIMODE mode;
+    bool newStandOff;
+  };
+  const Case cases[] = {
+      {"refused", {-50, 20, 40}, {-50, 0, -50}, -50, false, S::ATTACK_WAIT, false},
+      {"allowed", {-50, 20, 40}, {-50, 0, -50}, -50, true, S::ATTACK, false},
+      {"the slope between", {60, 20, -50}, {-20, 0, -50}, -20, true, S::TO_ATTACK, false},
+      {"off the screen", {-50, 20, 40}, {-50, 20, 200}, -50, true, S::TO_ATTACK, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig->pose(c.eye, c.look);
+    WA* s = make(c.x, -50);
     s->m_eAIMode = S::WAIT;
     frames(2);
     VRBEnemyMoveModule& move = s->m_Modules.m_MoveModule;
     const _sVector3d pos = move.m_vPos;
+    ov::_sRandom::initRandMT(5);
     s->m_Modules.m_AttackModule.beginToAttack();
     ASSERT_EQ(s->m_eAIMode, S::TO_ATTACK);
-    s->setMaxInAttackNum(allowed ? 5 : 0);
+    const _sVector3d standOff = s->m_vecDstOffset;
+    s->setMaxInAttackNum(c.allowed ? 5 : 0);
     for (int n = 0; n < 3 && s->m_eAIMode == S::TO_ATTACK; ++n) {
       move.m_vPos = pos;
       move.m_bOnGround = true;
       s->ebProcessAIFunc();
     }
-    EXPECT_EQ(s->m_eAIMode, allowed ? S::ATTACK : S::ATTACK_WAIT);
+    EXPECT_EQ(s->m_eAIMode, c.mode);
+    EXPECT_EQ(s->m_Modules.m_AttackModule.isAttack(), c.mode == S::ATTACK);
+    EXPECT_EQ(length(s->m_vecDstOffset - standOff) > 1e-3f, c.newStandOff);
     s->m_Modules.m_AttackModule.destruct();
     end(s);
   }
