@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Random.h"
 #include "engine/task/IdManager.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/group/EnemySpiderGround.h"
@@ -101,6 +102,7 @@ class SpiderArena : public SpiderBase {
 };
 
 TEST_F(SpiderArena, AGroundSpiderWalksAttacksCatchesHitsLetsGoAndDiesShot) {
+  ov::_sRandom::initRandMT(11);
   auto* s = static_cast<TEnemySpider*>(new_Spider(at(0, 0, -150), nullptr));
   id = s->getTaskID();
   // Up to the hit: the walk to its position, the approach, the jump at the
@@ -144,14 +146,15 @@ TEST_F(SpiderArena, AGroundSpiderWalksAttacksCatchesHitsLetsGoAndDiesShot) {
   EXPECT_TRUE(released);
   EXPECT_TRUE(walking);
 
-  // Shot at the chest until it dies.
+  // Shot at the chest until it dies: the fixture's shot box is a square
+  // facing the spider's front, so the shots come from there.
   bool dead = false;
   for (int n = 0; n < 300 && !dead; ++n) {
     if (n % 2 == 0) {
       const _sMatrix34* chest = s->m_Modules.m_SOModule.getNodeWorldMatrix("j_chest");
       ASSERT_NE(chest, nullptr);
-      const _sVector3d eye = columnOf(*gEnemyManager_getViewMatrixInv(), 3);
-      shootLine(eye + (columnOf(*chest, 3) - eye) * 2.0f, eye, 200.0f);
+      const _sVector3d c = columnOf(*chest, 3), front = columnOf(*chest, 2) * 40.0f;
+      shootLine(c - front, c + front, 200.0f);
     }
     watch(s);
     dead = s->m_eAIMode == S::DEATH;
