@@ -2,11 +2,6 @@
 // boss itself is EnemyBossMantisLocal.h; its factory is in
 // EnemyBossFactories.h.
 //
-// Stand-in: what it leaves out. The boss's air blows (set_air) and its
-// per-frame feedback by sequence (leg-trail requests, footstep effects,
-// seat and air rows of the kidnap): its AI, movement, sequences, sights,
-// life floors, death and sound items run.
-//
 // calc_max2ang, get_angle_ppos_opos_Y: plain functions, any thread. get_stage_part_name: main
 // thread only.
 #pragma once

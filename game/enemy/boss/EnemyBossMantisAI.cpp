@@ -32,6 +32,10 @@ constexpr float kSpeedUpFrames = 120.0f;
 constexpr float kStoppedReading = 1.0f;  // a speed reading below it: the vehicle stands
 constexpr int kLongPauseCode = 12;       // the ride board's game-start code that lengthens the landing pause
 constexpr float kLegSide = 190.0f;       // a phase-6 leg's end point beside the arena axis
+// The look back's on-screen window in pixels of a kLegViewWidth x
+// kLegViewHeight view.
+constexpr float kLegViewWidth = 1024.0f, kLegViewHeight = 768.0f;
+constexpr float kLegWindowX0 = 384.0f, kLegWindowX1 = 640.0f, kLegWindowY1 = 1024.0f;
 
 _sMatrix34 aiRotY(float a) {
   const float c = std::cos(a), s = std::sin(a);
@@ -381,7 +385,12 @@ void TEnemyBossMantis::legLook(bool forced) {
 bool TEnemyBossMantis::legOnScreen() const {
   _sVector3d p;
   getProjectXYZ(&p, &m_Modules.m_MoveModule.m_vPos, -1, nullptr);
-  return p.z > 0.0f && p.x >= 384.0f && p.x < 640.0f && p.y >= 0.0f && p.y < 1024.0f;
+  // The window is x 384 to 640 and y 0 to 1024 of a 1024 x 768 view: the
+  // middle quarter across, the whole height and below. It is taken as those
+  // shares of the game view, so that a wider view (the two riders' views
+  // side by side) still finds the boss the camera turns to in its middle.
+  const float w = getDrawSizeX() / kLegViewWidth, h = getDrawSizeY() / kLegViewHeight;
+  return p.z > 0.0f && p.x >= kLegWindowX0 * w && p.x < kLegWindowX1 * w && p.y >= 0.0f && p.y < kLegWindowY1 * h;
 }
 
 void TEnemyBossMantis::flight() {

@@ -166,6 +166,7 @@ void TEnemyBossMantis::calc() {
   for (int h : {m_hJumpSound0, m_hJumpSound1}) {
     if (h != 0) vrbAudio_update3d_keep_add_base(h, m_vPos);
   }
+  frameFeedback();
   for (EffectBlur& blur : m_aBlur) blur.calc(m_iSeqId, m_fFrame);
   refreshAntennae();
   ++m_iFrameCount;
@@ -199,6 +200,9 @@ void TEnemyBossMantis::releaseSounds() {
 
 TEnemyBossMantis::~TEnemyBossMantis() {
   releaseSounds();
+  // A seat vibration that runs until stopped ends with the boss, not with
+  // the ride.
+  set_seat_vibration(-1, false);
   m_Kidnap.terminateHairChain();
 }
 

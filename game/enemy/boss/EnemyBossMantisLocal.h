@@ -13,7 +13,8 @@
 //   EnemyBossMantisAI.cpp     the start step and the phase machine
 //   EnemyBossMantisSequence.cpp  attack steps, frame events, the carried
 //                             character and the flight displacement
-//   EnemyBossMantisFeedback.cpp  seat vibration
+//   EnemyBossMantisFeedback.cpp  seat vibration, air and the frame's
+//                             feedback by sequence
 //   EnemyBossMantisSights.cpp the sight sets, their hits and time-ups, the
 //                             life floors, the death and the sound items
 //
@@ -253,6 +254,14 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   // Seat row 0 to 9 (above 9 nothing; below 0 stops the boss's own endless
   // vibration, if it started one); direct: a base vibration.
   void set_seat_vibration(int row, bool direct);
+  // The air of seat row 0 to 9 (any other row, or a row without air,
+  // nothing): its air-time row's length, and the blow type of target 0 to 2
+  // from that row's set A (seat row 4) or set B (the others); any other
+  // target blows the seat row's own air kind.
+  void set_air(int row, int target);
+  // The frame's feedback of the current sequence, calc's step after the
+  // jump sounds: leg trails, footsteps, the kidnap's cues, seat and air.
+  void frameFeedback();
 
   // Sights and life.
   void set_sights(int count, const VRBEnemySightModule::SSightData* rows, int time);
@@ -386,6 +395,8 @@ class TEnemyBossMantis : public VRBEnemyBossBase, public _acpTask<TEnemyBossMant
   void sequenceFlight();
   void battleFlight();
   void attackFrameEvents();
+  // A front leg's step: its dust and its sound at the foot.
+  void footstep(bool right);
   // Ends the attack step (and the attack module's attack); with frames >= 0
   // the keep-distance eases back to distance over them.
   void closeAttack(int frames, float distance);

@@ -2,6 +2,7 @@
 // destroyed sight or a timed-out set does, the life floors, the death and
 // the sound items.
 #include "engine/math/Random.h"
+#include "game/enemy/boss/EnemyBossDamage.h"
 #include "game/enemy/boss/EnemyBossMantis.h"
 #include "game/enemy/boss/EnemyBossMantisLocal.h"
 #include "game/player/Vehicle.h"
@@ -199,7 +200,7 @@ void TEnemyBossMantis::hitSightFunc() {
         m_iFinishCount = Phase6_finish_time;
         m_bFinished = true;
         m_fAngleX = 0.0f;
-        SpecialCtrlSetAir(11, 60);
+        set_air(9, -1);
         if (g_pStageManager != nullptr && g_pStageManager->m_pEventStageManager != nullptr) {
           g_pStageManager->m_pEventStageManager->reply = VRBEventModule::REPLY_RELEASE;
         }
@@ -238,18 +239,15 @@ bool TEnemyBossMantis::check_life_(int phase) const {
 const SMantisLifeRow* TEnemyBossMantis::check_life(float& damage, int phase) const {
   const int p = phase < 0 ? m_iPhase : phase;
   const SMantisLifeRow* row = &life_table[p < 0 || p > 7 ? 7 : p];
+  // Never a negative damage: a life already under the floor stays.
   const VRBEnemyLifeModule& life = m_Modules.m_LifeModule;
-  if (life.m_fLifeMax > 0.0f && row->floor > (life.m_fLife - damage) / life.m_fLifeMax) {
-    // Never a negative damage: a life already under the floor stays.
-    const float allowed = life.m_fLife - row->floor * life.m_fLifeMax;
-    damage = allowed > 0.0f ? allowed : 0.0f;
-  }
+  damage = vrbBossFloorDamage(damage, life.m_fLife, life.m_fLifeMax, row->floor);
   return row;
 }
 
 void TEnemyBossMantis::decLifeFunc(float& damage) {
   VRBEnemySightModule& sights = m_Modules.m_SightModule;
-  if (!(sights.isValid() && sights.isLastDamageInSight()) && damage > 0.0f) damage = kShotToken;
+  if (damage > 0.0f) damage = vrbBossTokenDamage(damage, sights.isValid() && sights.isLastDamageInSight(), kShotToken);
   check_life(damage, -1);
 }
 

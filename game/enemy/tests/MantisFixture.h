@@ -66,6 +66,9 @@ class MantisRig : public ArenaRig {
   void addSpeciesFiles() override {
     ArenaRig::addSpeciesFiles();
     std::vector<SpeciesTables> all = {mantis::tables(), mantis::kidnapTables(0), mantis::kidnapTables(1)};
+    for (SpeciesTables& t : all) {
+      for (const std::string& gone : missingJoints()) std::erase(t.joints, gone);
+    }
     for (const SpeciesTables& t : all) {
       bank->add("system/model/" + t.model, fixtureModelBytes(speciesModel(t)));
       for (const FixtureAnimation& row : speciesAnimations(t)) {
@@ -92,6 +95,10 @@ class MantisRig : public ArenaRig {
     ground.reset();
     ArenaRig::TearDown();
   }
+
+  // Joints a suite's models leave out (of the boss's and the kidnap
+  // models alike).
+  virtual std::vector<std::string> missingJoints() const { return {}; }
 
   // The current area's origin.
   void areaAt(const ov::_sSerial::_sVector3d& p) {

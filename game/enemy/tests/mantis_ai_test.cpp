@@ -535,15 +535,27 @@ TEST_F(MantisAi, ThePhaseSixLookBackTurnsItsForcedWayAndTheApproachWaits) {
 }
 
 TEST_F(MantisAi, TheOnScreenWindowAndTheSightDelayByDifficulty) {
-  // The camera at the origin looking down -z: straight ahead is the middle
-  // of the 2048 x 768 view, out of the window; the window is x 384..639.
+  // The camera at the origin looking down -z. The window is x 384 to 640
+  // and y from 0 of a 1024 x 768 view, taken as shares of the 2048 x 768
+  // game view: x 768 to 1280, straight ahead in it.
   struct Case {
     _sVector3d at;
     bool passes;
   };
   m->m_iPhase = 5;
-  const Case cases[] = {{{0, 0, -100}, false}, {{0, 0, 100}, false}};
+  // Points at given pixels, 100 in front of the camera.
+  auto pixel = [](float x, float y) {
+    _sVector3d p;
+    VRBEnemyBase::getUnProjectXYZ(&p, x, y, 100.0f, -1, nullptr);
+    return p;
+  };
+  const Case cases[] = {
+      {{0, 0, -100}, true},       {{0, 0, 100}, false},       {pixel(768.5f, 384), true},
+      {pixel(1279.5f, 384), true}, {pixel(767.5f, 384), false}, {pixel(1280.5f, 384), false},
+      {pixel(1000, 767.5f), true}, {pixel(1000, 0.5f), true},   {pixel(512, 384), false},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y << ", " << c.at.z);
     m->m_iAction = 14;
     m->m_iTurnFrames = 10;
     m->modules().m_MoveModule.m_vPos = c.at;

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/frontend/tests/cue_rig.h"
 #include "engine/task/IdManager.h"
 #include "game/enemy/group/EnemySpiderWC.h"
 #include "game/object/ObjChain.h"
 #include "game/player/tests/CamTargets.h"
+#include "platform/arcade/game/AirManager.h"
 
 #include "anim/SceneObject.h"
 
@@ -222,6 +224,95 @@ TEST_F(Mantis, ItsEndLeavesNoChainSoundOrSlotBehind) {
   for (int a : antenna) EXPECT_EQ(ov::_sIdManager::get(u32(a)), nullptr) << "an antenna chain ended";
   EXPECT_EQ(g_pEnemyManager->getEnemyNum(23, false, -1), 0);
   expectNothingLeft(id, held);
+}
+
+// The frame's order, traced frame by frame by what each step leaves: the
+// kept jump sounds stand where this frame's start step put the boss (the
+// modules come first), the carried character's model takes the matrix the
+// sequence function chose in the same frame (the slots after the modules),
+// the hold's blow reads the frame count before it grows (the count last).
+// The end releases all three kept sounds.
+TEST_F(Mantis, TheFrameKeepsItsOrderAndTheEndReleasesTheKeptSounds) {
+  acpMain* game = g_pAcpMain;
+  {
+    cuetest::Rig sound;
+    g_pAcpMain = game;  // the boss keeps the rig's camera
+    areaAt({-50, 0, -50});
+    TEnemyBossMantis* m = mantis();
+    // The footstep handle needs its cue's sheet, which the bank's files do
+    // not hold here; the boss keeps a stand-in handle in its place.
+    ASSERT_EQ(m->m_hStepSound, 0);
+    const int handles[3] = {vrbAudio_get3d_keep_add_base(), vrbAudio_get3d_keep_add_base(),
+                            vrbAudio_get3d_keep_add_base()};
+    for (int h : handles) ASSERT_GT(h, 0);
+    m->m_hStepSound = handles[0];
+    m->m_hJumpSound0 = handles[1];
+    m->m_hJumpSound1 = handles[2];
+
+    // Phase 0 eases the boss back from the target: it moves every frame.
+    step();
+    _sVector3d last = m->m_vPos;
+    for (int f = 0; f < 5; ++f) {
+      step();
+      SCOPED_TRACE(f);
+      EXPECT_NE(m->m_vPos, last);
+      for (int h : {handles[1], handles[2]}) EXPECT_EQ(test_sound->find_handle(h)->m_pPlayer[0].m_vPos, m->m_vPos);
+      last = m->m_vPos;
+    }
+
+    m->m_iPhase = 4;
+    m->m_iAction = 99;  // no action of the AI's
+    m->m_iKidnapTarget = 0;
+    const _sMatrix34 before = m->m_mtxWorld;
+    m->so().setSequenceForce(SEQ_ATTACK6B_RIK, -1, 0);
+    vrbRideCallLog air;
+    g_pAirManager->m_pCallLog = &air;
+    m->m_iFrameCount = 126;
+    std::vector<int> blows;
+    for (int f = 0; f < 4; ++f) {
+      step();
+      if (f == 0) {
+        ASSERT_TRUE(m->m_aKidnapChara[0].active);
+        expectMatrixNear(m->m_mtxKidnap, before, "the carried character starts at the boss");
+        expectMatrixNear(*m->m_aKidnapChara[0].model.getWorldMatrix(), m->m_mtxKidnap, "in the same frame");
+      }
+      if (!air.empty()) blows.push_back(f);
+      air.clear();
+    }
+    g_pAirManager->m_pCallLog = nullptr;
+    EXPECT_EQ(blows, std::vector<int>{2}) << "on the frame counted 128";
+    EXPECT_EQ(m->m_iFrameCount, 130);
+
+    static_cast<ov::_sTask*>(m)->terminate();
+    frame();
+    for (int h : handles) {
+      const AudioHandle* gone = test_sound->find_handle(h);
+      EXPECT_TRUE(gone == nullptr || (gone->m_iFlags & AU_HANDLE_RELEASED) != 0) << h;
+    }
+  }
+  g_pAcpMain = game;
+}
+
+// Without the antenna joints and the second character's head the boss
+// makes no chain there, says so once per chain, and its frames run.
+class MantisWithoutJoints : public MantisRig {
+ protected:
+  std::vector<std::string> missingJoints() const override { return {"j_antena_a1_L", "j_antena_a1_R", "j_head"}; }
+};
+
+TEST_F(MantisWithoutJoints, NoChainWhereItsJointIsMissingSaidOnce) {
+  areaAt({-50, 0, -50});
+  TEnemyBossMantis* m = mantis();
+  EXPECT_EQ(m->antennaChain(0), 0);
+  EXPECT_EQ(m->antennaChain(1), 0);
+  EXPECT_EQ(m->m_pHairChain, nullptr);
+  EXPECT_EQ(m->m_hHairChain, 0u);
+  m->m_aKidnapChara[1].active = true;
+  run(3);
+  EXPECT_EQ(said("no antenna chain"), 2);
+  EXPECT_EQ(said("no hair chain"), 1);
+  endTask(m);
+  frame();
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/frontend/tests/RequestLog.h"
+#include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/SeatManager.h"
 
 namespace enemytest {
@@ -203,6 +205,35 @@ TEST_F(MantisSequence, TheJumpChainAndItsSounds) {
   callAt(SEQ_JUMP01C, -1, 0);
   EXPECT_EQ(m->m_hJumpSound0, 0);
   EXPECT_EQ(m->m_hJumpSound1, 0);
+  // The landings: the cue at the boss, the first a seat row, the second
+  // its row as the base vibration, after its jump sounds went at frame 10.
+  vrbRideCallLog seat;
+  g_pSeatManager->m_pCallLog = &seat;
+  {
+    audiotest::RequestLogScope log;
+    callAt(SEQ_JUMP01C, 17, 18);
+    const auto cue = log.of("vrbAudio_request3d_add_base");
+    ASSERT_EQ(cue.size(), 1u);
+    EXPECT_EQ(cue[0].id, 0x563b01u);
+    EXPECT_EQ(cue[0].position, m->m_vPos);
+    EXPECT_EQ(seat, std::vector<std::string>{"setVib0(0, 1, 70, 2)"});
+  }
+  m->m_iPhase = 2;
+  m->m_iAction = 0;
+  m->m_hJumpSound0 = m->m_hJumpSound1 = 7;
+  callAt(SEQ_JUMP02, 9, 10);
+  EXPECT_EQ(m->m_hJumpSound0, 0);
+  EXPECT_EQ(m->m_hJumpSound1, 0);
+  seat.clear();
+  {
+    audiotest::RequestLogScope log;
+    callAt(SEQ_JUMP02, 27, 28);
+    ASSERT_EQ(log.of("vrbAudio_request3d_add_base").size(), 1u);
+    EXPECT_TRUE(seat.empty()) << "not a plain seat vibration";
+    EXPECT_EQ(g_pSeatManager->m_iBaseVibFrames, 90) << "the base vibration of row 1";
+  }
+  g_pSeatManager->m_pCallLog = nullptr;
+  m->m_iPhase = 1;
   // ATTACK02 to ATTACK03L play at 1.25 from their first frame.
   for (int seq = SEQ_ATTACK02; seq <= SEQ_ATTACK03L; ++seq) {
     m->so().setFrameSpeed(1.0f);
@@ -256,6 +287,119 @@ TEST_F(MantisSequence, SeatRowsAndTheStopOfTheBossesOwnVibration) {
   EXPECT_EQ(g_pSeatManager->m_iVibFrames, 5);
   m->set_seat_vibration(0, false);
   EXPECT_EQ(g_pSeatManager->m_iVibFrames, 70);
+}
+
+// The frame's feedback by sequence: the front legs' steps with their cue
+// at the foot, the leg trails of the attacks, the kidnap's cues, seat rows
+// and blows (set A at the grab, set B after it; the carry-off blows its
+// row's own kind), calls as the seat and air managers log them.
+TEST_F(MantisSequence, TheFrameFeedbackBySequence) {
+  struct Case {
+    const char* what;
+    int seq;
+    float prev, frame;
+    int frameCount;
+    std::vector<std::string> air, seat;
+    std::vector<u32> cues;  // non-positional
+    int footCue;            // 1 right, 2 left, 0 none
+    bool trailRight, trailLeft;
+    float trailEnd;
+  };
+  const Case cases[] = {
+      {"run, right step", SEQ_RUN01C, 22, 23, 1, {}, {}, {}, 1, false, false, 0},
+      {"run, left step", SEQ_RUN01R, 85, 86.5f, 1, {}, {}, {}, 2, false, false, 0},
+      {"run, no step", SEQ_RUN01L, 30, 31, 1, {}, {}, {}, 0, false, false, 0},
+      {"ATTACK1C", SEQ_ATTACK1C, -1, 0.5f, 1, {}, {}, {}, 0, true, true, 40},
+      {"ATTACK04R", SEQ_ATTACK04R, -1, 0, 1, {}, {}, {}, 0, true, false, 36},
+      {"ATTACK5L", SEQ_ATTACK5L, -1, 0, 1, {}, {}, {}, 0, false, true, 46},
+      {"ATTACK9C", SEQ_ATTACK9C, -1, 0, 1, {}, {}, {}, 0, true, true, 44},
+      {"first grab at 60", SEQ_ATTACK6A_RIK, 59, 60, 1, {"set(6, 15)"}, {"setVib2(3, 60, 2)"}, {0xe0901}, 0, false,
+       false, 0},
+      {"second grab at 60", SEQ_ATTACK6AL_MIR, 59, 60, 1, {"set(7, 15)"}, {"setVib2(3, 60, 2)"}, {0xf1500}, 0, false,
+       false, 0},
+      {"first grab at 148", SEQ_ATTACK6AL_RIK, 147, 148, 1, {}, {}, {0xff0802}, 0, false, false, 0},
+      {"second grab at 148", SEQ_ATTACK6A_MIR, 147, 148, 1, {}, {}, {0xff1502}, 0, false, false, 0},
+      {"grab at 120: the hold's seat row", SEQ_ATTACK6A_RIK, 119, 120, 1, {}, {"setVib1(1, 3, 0, 2)"}, {}, 0, false,
+       false, 0},
+      {"grab before 120 on a beat", SEQ_ATTACK6A_RIK, 100, 101, 128, {}, {}, {}, 0, false, false, 0},
+      {"grab after 120 on a beat", SEQ_ATTACK6A_MIR, 130, 131, 128, {"set(16, 15)"}, {}, {}, 0, false, false, 0},
+      {"grab after 120 off the beat", SEQ_ATTACK6A_RIK, 130, 131, 129, {}, {}, {}, 0, false, false, 0},
+      {"first hold on a beat", SEQ_ATTACK6BL_RIK, 5, 6, 64, {"set(15, 15)"}, {}, {}, 0, false, false, 0},
+      {"second hold on a beat", SEQ_ATTACK6B_MIR, 5, 6, 192, {"set(16, 15)"}, {}, {}, 0, false, false, 0},
+      {"hold off the beat", SEQ_ATTACK6B_MIR, 5, 6, 65, {}, {}, {}, 0, false, false, 0},
+      {"hit holding the first", SEQ_DAMAGE13B_RIK, -1, 0, 1, {"set(18, 30)"}, {"setVib1(1, 1, 1, 2)"}, {}, 0, false,
+       false, 0},
+      {"hit holding the second", SEQ_DAMAGE13BL_MIR, -1, 0, 1, {"set(19, 30)"}, {"setVib1(1, 1, 1, 2)"}, {}, 0, false,
+       false, 0},
+      {"the carry-off", SEQ_ATTACK9A_, 9, 10, 1, {"set(4, 30)"}, {}, {}, 0, false, false, 0},
+  };
+  vrbRideCallLog air, seat;
+  g_pAirManager->m_pCallLog = &air;
+  g_pSeatManager->m_pCallLog = &seat;
+  step();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    air.clear();
+    seat.clear();
+    for (EffectBlur& b : m->m_aBlur) b.dispOFF();
+    audiotest::RequestLogScope log;
+    m->m_iSeqId = c.seq;
+    m->m_fFramePrev = c.prev;
+    m->m_fFrame = c.frame;
+    m->m_iFrameCount = c.frameCount;
+    m->frameFeedback();
+    EXPECT_EQ(air, c.air);
+    EXPECT_EQ(seat, c.seat);
+    std::vector<u32> cues;
+    for (const auto& e : log.of("vrbAudio_request_add_base")) cues.push_back(e.id);
+    EXPECT_EQ(cues, c.cues);
+    const auto foot = log.of("vrbAudio_request3d_add_base");
+    ASSERT_EQ(foot.size(), c.footCue != 0 ? 1u : 0u);
+    if (c.footCue != 0) {
+      EXPECT_EQ(foot[0].id, 0xff3b0bu);
+      const auto* leg = m->so().getNodeWorldMatrix(c.footCue == 1 ? "j_leg_a1_R" : "j_leg_a1_L");
+      ASSERT_NE(leg, nullptr);
+      EXPECT_NEAR(foot[0].position.x, leg->m[0][0] * 21 - leg->m[0][1] * 10 + leg->m[0][3], 1e-3f);
+      EXPECT_NEAR(foot[0].position.y, leg->m[1][0] * 21 - leg->m[1][1] * 10 + leg->m[1][3], 1e-3f);
+      EXPECT_NEAR(foot[0].position.z, leg->m[2][0] * 21 - leg->m[2][1] * 10 + leg->m[2][3], 1e-3f);
+    }
+    EXPECT_EQ(m->m_aBlur[0].m_bShown, c.trailRight) << "the right leg's trail";
+    EXPECT_EQ(m->m_aBlur[1].m_bShown, c.trailLeft) << "the left leg's trail";
+    for (const EffectBlur& b : m->m_aBlur) {
+      if (b.m_bShown) {
+        EXPECT_EQ(b.m_fEndFrame, c.trailEnd);
+      }
+    }
+  }
+  g_pAirManager->m_pCallLog = nullptr;
+  g_pSeatManager->m_pCallLog = nullptr;
+}
+
+// set_air takes its row unsigned; a row without air blows nothing; the
+// last sight's row blows its own kind for its air-time row's 60 frames.
+TEST_F(MantisSequence, AirRowsAndTheBossesEndlessVibrationEndingWithIt) {
+  vrbRideCallLog air;
+  g_pAirManager->m_pCallLog = &air;
+  for (int row : {-1, 10, 0, 1, 8}) m->set_air(row, 0);
+  EXPECT_TRUE(air.empty()) << "rows outside 0 to 9 and rows without air";
+  m->set_air(9, -1);
+  m->set_air(4, 2);
+  m->set_air(5, 7);
+  EXPECT_EQ(air, (std::vector<std::string>{"set(11, 60)", "set(5, 15)", "set(11, 15)"}));
+  g_pAirManager->m_pCallLog = nullptr;
+
+  // A vibration that runs until stopped is the boss's to stop, at its end
+  // at the latest; a timed one replaces it and leaves nothing to stop.
+  m->set_seat_vibration(8, false);
+  EXPECT_EQ(g_pSeatManager->m_iVibFrames, -1);
+  EXPECT_GE(m->m_iSeatSwing, 0);
+  m->set_seat_vibration(0, false);
+  EXPECT_EQ(m->m_iSeatSwing, -1);
+  m->set_seat_vibration(5, false);
+  static_cast<ov::_sTask*>(m)->terminate();
+  frame();
+  EXPECT_NE(g_pSeatManager->m_iVibFrames, -1) << "the endless vibration ended with the boss";
+  m = mantis();
 }
 
 }  // namespace
