@@ -130,6 +130,7 @@ int vrbAudio_get3d_keep_add_base() {
 }
 
 int vrbAudio_get3d_keep_with_cue_add_base(float step, vud::ULong id) {
+  vrbRequestLog_args("vrbAudio_get3d_keep_with_cue_add_base", static_cast<u32>(id), nullptr, step);
   if (test_sound == nullptr || !IsAdvertise_Sound()) return 0;
   return test_sound->get3d_keep_with_cue(step, static_cast<u32>(id));
 }

@@ -49,7 +49,12 @@ class Flight : public enemytest::MantisRig {
     m = nullptr;
     frame();
   }
-  void stepFrame() { frame(); }
+  // The riders turn to the boss (the game camera rides with the vehicle),
+  // so that its look back finds it on screen.
+  void stepFrame() {
+    if (m != nullptr) faceRidersTo(vehicle, m->m_vPos);
+    frame();
+  }
 
   TEnemyBossMantis* m = nullptr;
   acpVehicle vehicle;
@@ -72,8 +77,6 @@ void BM_MantisFlightFrame(benchmark::State& state) {
     phase6 += rig.m->m_iPhase == 6 ? 1 : 0;
     attacking += rig.m->m_iAttackStep != 0 ? 1 : 0;
   }
-  state.counters["us_per_frame"] = benchmark::Counter(1e6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                benchmark::Counter::kInvert);
   // How the frames were spread: in phase 6 and with an attack under way.
   state.counters["phase6_share"] = static_cast<double>(phase6) / static_cast<double>(state.iterations());
   state.counters["attack_share"] = static_cast<double>(attacking) / static_cast<double>(state.iterations());
@@ -85,8 +88,6 @@ BENCHMARK(BM_MantisFlightFrame)->Unit(benchmark::kMicrosecond);
 void BM_RigFrameEmpty(benchmark::State& state) {
   Flight rig;
   for (auto _ : state) rig.stepFrame();
-  state.counters["us_per_frame"] = benchmark::Counter(1e6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RigFrameEmpty)->Unit(benchmark::kMicrosecond);
 

@@ -45,7 +45,7 @@ constexpr TrailRow kTrails[] = {
 constexpr u32 kGrabCue[2] = {0xe0901, 0xf1500};
 constexpr u32 kGrabLateCue[2] = {0xff0802, 0xff1502};
 
-_sVector3d apply(const ov::_sSerial::_sMatrix34& m, const _sVector3d& p) {
+_sVector3d legPoint(const ov::_sSerial::_sMatrix34& m, const _sVector3d& p) {
   return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
           m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
           m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
@@ -86,7 +86,7 @@ void TEnemyBossMantis::set_air(int row, int target) {
 void TEnemyBossMantis::footstep(bool right) {
   const auto* leg = so().getNodeWorldMatrix(right ? "j_leg_a1_R" : "j_leg_a1_L");
   if (leg == nullptr) return;
-  const _sVector3d foot = apply(*leg, kFootOffset);
+  const _sVector3d foot = legPoint(*leg, kFootOffset);
   if (g_pFenwirth != nullptr) g_pFenwirth->beginMoveEffectPV(this, kFootEffect, foot, _sVector3d::zero);
   vrbAudio_request3d_add_base(kFootCue, 0, foot, false, false);
 }

@@ -12,6 +12,7 @@
 // "j_head". Header only.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +22,9 @@
 #include "game/enemy/tests/ArenaFixture.h"
 #include "game/enemy/tests/GroundFixture.h"
 #include "game/enemy/tests/SpeciesTables.h"
+#include "game/player/Vehicle.h"
+#include "game/presentation/CameraManager.h"
+#include "game/shell/Main.h"
 #include "game/stage/StageManager.h"
 
 namespace enemytest {
@@ -107,6 +111,15 @@ class MantisRig : public ArenaRig {
     m.m[0][3] = p.x;
     m.m[1][3] = p.y;
     m.m[2][3] = p.z;
+  }
+  // The riders turn to a point: the vehicle, which the game camera rides
+  // with, is turned to face it (yaw, then pitch) and the camera takes the
+  // turn (it eases toward the vehicle's matrix).
+  static void faceRidersTo(acpVehicle& vehicle, const ov::_sSerial::_sVector3d& p) {
+    const float yaw = std::atan2(-p.x, -p.z), pitch = std::atan2(p.y, std::hypot(p.x, p.z));
+    const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+    vehicle.m_mtxWorld = {{{cy, sy * sp, sy * cp, 0}, {0, cp, -sp, 0}, {-sy, cy * sp, cy * cp, 0}}};
+    g_pAcpMain->m_pCameraManager->exec();
   }
   TEnemyBossMantis* mantis() {
     VRBEnemyBase* e = new_EnemyBossMantis(at(0, 0, -50), nullptr);

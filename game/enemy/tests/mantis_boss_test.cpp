@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/frontend/tests/RequestLog.h"
 #include "audio/frontend/tests/cue_rig.h"
 #include "engine/task/IdManager.h"
 #include "game/enemy/group/EnemySpiderWC.h"
@@ -231,16 +232,23 @@ TEST_F(Mantis, ItsEndLeavesNoChainSoundOrSlotBehind) {
 // modules come first), the carried character's model takes the matrix the
 // sequence function chose in the same frame (the slots after the modules),
 // the hold's blow reads the frame count before it grows (the count last).
-// The end releases all three kept sounds.
+// The footstep handle is asked for its cue with a step of 10; the end
+// releases all three kept sounds.
 TEST_F(Mantis, TheFrameKeepsItsOrderAndTheEndReleasesTheKeptSounds) {
   acpMain* game = g_pAcpMain;
   {
     cuetest::Rig sound;
     g_pAcpMain = game;  // the boss keeps the rig's camera
     areaAt({-50, 0, -50});
+    audiotest::RequestLogScope asked;
     TEnemyBossMantis* m = mantis();
-    // The footstep handle needs its cue's sheet, which the bank's files do
-    // not hold here; the boss keeps a stand-in handle in its place.
+    // The footstep handle for its cue with a step of 10. It needs the cue's
+    // sheet, which the bank's files do not hold here: the boss keeps a
+    // stand-in handle in its place.
+    const auto foot = asked.of("vrbAudio_get3d_keep_with_cue_add_base");
+    ASSERT_EQ(foot.size(), 1u);
+    EXPECT_EQ(foot[0].id, 0xff3b02u);
+    EXPECT_EQ(foot[0].args[0], 10.0f);
     ASSERT_EQ(m->m_hStepSound, 0);
     const int handles[3] = {vrbAudio_get3d_keep_add_base(), vrbAudio_get3d_keep_add_base(),
                             vrbAudio_get3d_keep_add_base()};

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,10 +120,7 @@ class MantisFight : public MantisRig {
     drive(m);
     // The riders turn to the boss: the vehicle, which the game camera rides
     // with, faces it.
-    const float yaw = std::atan2(-m->m_vPos.x, -m->m_vPos.z);
-    const float c = std::cos(yaw), s = std::sin(yaw);
-    vehicle.m_mtxWorld = {{{c, 0, s, 0}, {0, 1, 0, 0}, {-s, 0, c, 0}}};
-    g_pAcpMain->m_pCameraManager->exec();
+    faceRidersTo(vehicle, m->m_vPos);
     if (f % 2 == 0) shoot(m);
     const int actionBefore = m->m_iAction;
     frame();
