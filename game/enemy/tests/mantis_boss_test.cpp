@@ -280,9 +280,9 @@ TEST_F(Mantis, TheFrameKeepsItsOrderAndTheEndReleasesTheKeptSounds) {
     for (int f = 0; f < 4; ++f) {
       step();
       if (f == 0) {
-        ASSERT_TRUE(m->m_aKidnapChara[0].active);
+        ASSERT_TRUE(m->m_Kidnap.m_Slot[0].visible);
         expectMatrixNear(m->m_mtxKidnap, before, "the carried character starts at the boss");
-        expectMatrixNear(*m->m_aKidnapChara[0].model.getWorldMatrix(), m->m_mtxKidnap, "in the same frame");
+        expectMatrixNear(*m->m_Kidnap.m_Slot[0].model.getWorldMatrix(), m->m_mtxKidnap, "in the same frame");
       }
       if (!air.empty()) blows.push_back(f);
       air.clear();
@@ -313,9 +313,9 @@ TEST_F(MantisWithoutJoints, NoChainWhereItsJointIsMissingSaidOnce) {
   TEnemyBossMantis* m = mantis();
   EXPECT_EQ(m->antennaChain(0), 0);
   EXPECT_EQ(m->antennaChain(1), 0);
-  EXPECT_EQ(m->m_pHairChain, nullptr);
-  EXPECT_EQ(m->m_hHairChain, 0u);
-  m->m_aKidnapChara[1].active = true;
+  EXPECT_EQ(m->m_Kidnap.m_pHairChain, nullptr);
+  EXPECT_EQ(m->m_Kidnap.m_hHairChain, 0u);
+  m->m_Kidnap.m_Slot[1].visible = true;
   run(3);
   EXPECT_EQ(said("no antenna chain"), 2);
   EXPECT_EQ(said("no hair chain"), 1);

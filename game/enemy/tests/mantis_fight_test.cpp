@@ -153,7 +153,7 @@ class MantisFight : public MantisRig {
 TEST_F(MantisFight, TwoPlayersFightItThroughEveryPhase) {
   TEnemyBossMantis* m = start();
   const u32 id = m->getTaskID();
-  const u32 hair = m->m_hHairChain;
+  const u32 hair = m->m_Kidnap.m_hHairChain;
   int f = 0;
   for (; f < kFrameBound && !(log.finished && m->m_iAction == 13); ++f) fightFrame(m, f);
   SCOPED_TRACE(testing::Message() << "frame " << f << " phase " << m->m_iPhase << " action " << m->m_iAction);
