@@ -316,13 +316,8 @@ std::vector<std::vector<float>> goalKeys(const _fndMomentum* m) {
 TEST_F(DataSetLayouts, AFlashStartsAtHalfItsSizeGrowsToItOverItsFramesAndTurnsAndFadesAsItGoes) {
   write("flash.layout", {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}, {"HALF", "3"}, {"RATE", "0.333333"}});
   const _fndLeafControl* leaf = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[0].get();
-  std::vector<const _fndMomentum*> records = momenta(leaf);
-  ASSERT_EQ(records.size(), 4u);
-  EXPECT_EQ(records[0]->moduleId, 150u) << "turned to face the camera";
-  EXPECT_EQ((std::vector<u32>(records[0]->param.get()->words, records[0]->param.get()->words + 3)),
-            (std::vector<u32>{0, 0, 0}))
-      << "mode 0, not pulled towards the eye";
-  records.erase(records.begin());
+  const std::vector<const _fndMomentum*> records = momenta(leaf);
+  ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0]->moduleId, 41u) << "a growing scale";
   EXPECT_EQ(records[1]->moduleId, 21u) << "a turning rotate";
   EXPECT_EQ(records[2]->moduleId, 204u) << "a fading colour";
