@@ -51,14 +51,14 @@ TEST_F(ProgramInProcess, TestModeRunsTheMenuAndItsExitEndsTheEngine) {
   EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
 }
 
-// A test left by EXIT with the ride stopped leaves "/var/tmp/testhalt";
+// A test left with the ride stopped (the game stop pressed under the menu) leaves "/var/tmp/testhalt";
 // the next start runs the ride's return, which the attendant's INITIALIZE
 // and RESET carry through to attract mode, and the marker is gone.
 TEST_F(ProgramInProcess, AfterATestRunTheNextStartReturnsTheRideAndReachesAttractMode) {
   m_dir.write("root/var/tmp/seatini", {});
   auto testRun = [this] {
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
-    runProgram({"-t"}, "at 80 tap test\n", watcher, {kNoPixels});
+    runProgram({"-t"}, "at 60 tap game-stop\nat 80 tap test\n", watcher, {kNoPixels});
     expectOrderlyEnd();
     finish();
   };

@@ -78,7 +78,7 @@ vrbRideStatus vrbRideBoard::answer(const vrbRideCommand& command) {
   takeRequest(command.request);
   if (command.seat != m_lastSeatCode) {
     m_lastSeatCode = command.seat;
-    if (isGame(m_status) || isTest(m_status)) takeSeatCode(command.seat);
+    if (isGame(m_status) || m_status == 19) takeSeatCode(command.seat);
   }
   watchPanel();
   moveSeat();
@@ -180,8 +180,9 @@ void vrbRideBoard::takeRequest(u8 request) {
     case 19:
     case 26:
       // Test mode keeps the ride under the test menu's seat commands (19);
-      // a halted test (26) is reported as the stopped ride.
-      m_status = request;
+      // a halted test (26) is reported as the stopped ride and stays so
+      // under the test menu until the game asks for the return.
+      if (m_status != 26) m_status = request;
       m_homing = false;
       m_vibration = VIB_NONE;
       break;
@@ -215,7 +216,9 @@ void vrbRideBoard::watchPanel() {
   // counts as running.
   bool running = m_status != 1 && m_status != 16 && m_status != 26 && !(m_status == 3 && !m_homing);
   if (stopCause && running) {
-    m_status = 16;
+    // Stopped under the test menu the ride is halted (26): the menu ends its
+    // turns and, left with the ride so, marks the next start for the return.
+    m_status = m_status == 19 ? 26 : 16;
     m_emergencyAcked = false;
     m_returnOnInit = false;
     m_homing = false;

@@ -229,8 +229,12 @@ TEST_F(RideDialogueTest, GameOverReturnsTheSeatAndTestModeStopsIt) {
         {.request = 17, .status = 5, .position = 1, .until = true},
         {.request = 24, .status = 5},
         {.request = 19, .status = 19},
-        {.request = 26, .status = 26},
         {.request = 19, .seat = 0x35, .status = 19, .position = 13},
+        // The game stop pressed under the test menu halts the ride there,
+        // and halted it stays, whatever the menu asks, until a new start.
+        {.press = RIDE_SENSOR_TOWER_STOP, .request = 19, .status = 26},
+        {.release = RIDE_SENSOR_TOWER_STOP, .request = 19, .status = 26},
+        {.request = 26, .seat = 0x45, .status = 26, .position = 13},
         {.request = 1, .status = 1}});
 }
 
