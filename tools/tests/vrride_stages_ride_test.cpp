@@ -1,0 +1,170 @@
+// A game on the data set the build wrote, played through three stages from
+// two banks in the program's main loop (see InProcessHarness.h): each
+// stage's opening scenes, its sky and far hills, the HUD over the first.
+// A test program of its own: the longest of the program's runs, it goes
+// beside the others rather than after them.
+#include "tools/tests/InProcessHarness.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vrride_stages_ride_test {
+
+namespace {
+
+using namespace vrridetest;
+// The mean colour of a rectangle of a grabbed picture (RGBA rows of `width`).
+struct Mean {
+  double r = 0, g = 0, b = 0;
+};
+Mean meanColour(const std::vector<uint8_t>& p, unsigned width, unsigned x0, unsigned y0, unsigned x1, unsigned y1) {
+  Mean m;
+  double n = 0;
+  for (unsigned y = y0; y < y1; ++y) {
+    for (unsigned x = x0; x < x1; ++x) {
+      const uint8_t* a = &p[(static_cast<size_t>(y) * width + x) * 4];
+      m.r += a[0], m.g += a[1], m.b += a[2], n += 1;
+    }
+  }
+  if (n > 0) m.r /= n, m.g /= n, m.b /= n;
+  return m;
+}
+
+std::string said(const Mean& m) {
+  char text[64];
+  std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f)", m.r, m.g, m.b);
+  return text;
+}
+
+// On the data set the build wrote, a game bought with a coin shows each
+// stage's sky over the window once the stage has loaded:
+// stage 1's, then (its end forced, the route set to stage 6) stage 6's from
+// another bank, then stage 7's night sky and its far model, a nearer ring of
+// hills, from the common bank. Each stage first plays its opening scenes
+// (a frame of stage 1's is kept as a picture); the pictures are taken after
+// them and show the ride's own view. Over the first the HUD layout's life
+// gauge (that frame is kept as a picture). Its end forced too, the game ends
+// and the ride goes back to attract mode.
+// The sky shader is one of the game's extra shaders, found beside the data
+// in VUD_DIR.
+TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
+  m_dir.write("root/var/tmp/seatini", {});
+  copyDataSet();
+  constexpr unsigned kWidth = 2048, kHeight = 768;
+  constexpr size_t kSize = static_cast<size_t>(kWidth) * kHeight * 4;
+  constexpr int kStages[] = {1, 6, 7};
+  constexpr size_t kLooks = std::size(kStages);
+  auto scenario = [&] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    int gameFrame = -1, shownAt = -1, backFrame = -1;
+    size_t next = 0;
+    std::vector<uint8_t> pictures[kLooks];
+    int scenes = 0, lastScene = -1, sceneFrames = 0;  // opening scenes played
+    bool opened = false;                                // the shown stage's scenes began
+    std::vector<uint8_t> scenePicture;  // stage 1's, a second into it
+    bool stage7FarHills = false;
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) {
+        g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+        StageSelect::s_iRoute = 6;
+      }
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      // Each stage opens with its story scenes: the ride goes on beneath
+      // them, and the stage's own view comes back when the last one ends.
+      if (g_pFNScene != nullptr && g_pFNScene->m_iState == vrbFNScene::kStatePlaying) {
+        if (g_pFNScene->m_iSceneNo != lastScene) ++scenes;
+        lastScene = g_pFNScene->m_iSceneNo;
+        if (next < kLooks && pGameLoop != nullptr && pGameLoop->m_iStage == kStages[next]) opened = true;
+        if (scenePicture.empty() && pGameLoop != nullptr && pGameLoop->m_iStage == 1 && ++sceneFrames == 60) {
+          vrtest::WindowManager wm(s_server->display());
+          scenePicture = wm.grab(ov::g_hWin, kWidth, kHeight);
+        }
+      }
+      // A stage is shown from its first frame of play after its opening
+      // scenes; 150 frames later the picture is taken and the stage ends.
+      if (next < kLooks && gameFrame > 0 && pGameLoop != nullptr && pGameLoop->m_iStage == kStages[next] &&
+          g_GameMode == 7 && shownAt < 0 && opened && g_pFNScene != nullptr && g_pFNScene->m_bIdle) {
+        shownAt = w.frames;
+      }
+      if (shownAt > 0 && w.frames == shownAt + 150) {
+        vrtest::WindowManager wm(s_server->display());
+        pictures[next++] = wm.grab(ov::g_hWin, kWidth, kHeight);
+        if (kStages[next - 1] == 7) stage7FarHills = g_pStage != nullptr && g_pStage->m_bFarModelActive;
+        shownAt = -1;
+        opened = false;
+        pGameLoop->m_bStageEnd = true;
+      }
+      // After the last stage the game ends and the ride goes back to attract
+      // mode.
+      if (next == kLooks && backFrame < 0 && pLoopManager->checkMode("adv")) backFrame = w.frames;
+      if (backFrame > 0 && w.frames == backFrame + 30) w.closeWindow();
+      if (w.frames == 20000) w.closeWindow();  // fail-safe
+    };
+    std::string script = "at 100 tap coin2\n";
+    for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
+    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
+    expect(gameFrame > 0, "the game started");
+    expect(next == kLooks, "stages 1, 6 and 7 shown; " + std::to_string(next) + " of them");
+    expect(stage7FarHills, "stage 7's far model loaded");
+    expect(scenes >= 3, "the stages played their opening scenes; " + std::to_string(scenes) + " of them");
+    expect(scenePicture.size() == kSize, "a frame of stage 1's opening scene grabbed");
+    if (scenePicture.size() == kSize) {
+      vrtest::writePng(std::string(VR_PICTURE_DIR) + "/scene_stage1.png", kWidth, kHeight, scenePicture);
+    }
+    expect(backFrame > 0, "back in attract mode after the last stage");
+    // Left of the view's centre: overhead the dome's colour; at the horizon
+    // the far hills, darker than the sky above them. Without the sky the
+    // window stays the cleared black; without the hills the dome's gradient
+    // grows paler there.
+    for (size_t i = 0; i < next; ++i) {
+      const std::vector<uint8_t>& picture = pictures[i];
+      const std::string stage = "stage " + std::to_string(kStages[i]) + ": ";
+      expect(picture.size() == kSize, stage + "the window grabbed");
+      if (picture.size() != kSize) continue;
+      // Overhead, below the HUD's life gauge and the boss's life meter.
+      const Mean top = meanColour(picture, kWidth, 300, 120, 700, 180);
+      const Mean above = meanColour(picture, kWidth, 300, 260, 700, 290);
+      const Mean hills = meanColour(picture, kWidth, 300, 340, 700, 400);
+      // Over the first stage's sky the HUD layout's shared life gauge: its
+      // full yellow bar across the top of the window's middle (the stages
+      // after a forced end start with the gauge hidden).
+      const Mean gauge = meanColour(picture, kWidth, 812, 34, 1212, 42);
+      if (kStages[i] == 1) {
+        expect(gauge.r > 200 && gauge.g > 150 && gauge.b < 80, stage + "the life gauge's bar: " + said(gauge));
+        vrtest::writePng(std::string(VR_PICTURE_DIR) + "/hud_stage1.png", kWidth, kHeight, picture);
+      }
+      switch (kStages[i]) {
+        case 1: {
+          expect(top.b > 50 && top.b > top.r + 20 && top.b > top.g + 10, stage + "blue overhead: " + said(top));
+          // Below the hills the dome's side reaches the paler end of its
+          // gradient.
+          const Mean low = meanColour(picture, kWidth, 300, 480, 700, 560);
+          expect(low.b > low.r && low.r > top.r + 10 && low.g > top.g + 10,
+                 stage + "paler towards the horizon: " + said(low) + " below " + said(top));
+          break;
+        }
+        case 6:
+          expect(top.g > top.r + 12 && top.g > top.b + 12, stage + "green overhead: " + said(top));
+          break;
+        case 7:
+          expect(top.b > top.g + 15 && top.r > top.g + 10, stage + "night purple overhead: " + said(top));
+          break;
+      }
+      expect(hills.r + hills.g + hills.b + 30 < above.r + above.g + above.b,
+             stage + "hills " + said(hills) + " darker than the sky above them " + said(above));
+    }
+    expectOrderlyEnd();
+    finish();
+  };
+  // On the data set, as on an empty folder, standard error follows the coin,
+  // the credit, START, each stage, the game's end and attract mode.
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
+              "vrride: coin \\(1 in all\\).*vrride: credits 1.*vrride: START 1.*vrride: game start.*"
+              "vrride: stage 1.*vrride: stage 6.*vrride: stage 7.*vrride: game over.*vrride: attract mode")
+      << "see CHECK FAILED above";
+}
+
+}  // namespace
+
+}  // namespace vrride_stages_ride_test
