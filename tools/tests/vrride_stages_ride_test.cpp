@@ -44,8 +44,10 @@ std::string said(const Mean& m) {
 // hills, from the common bank. Each stage first plays its opening scenes
 // (a frame of stage 1's is kept as a picture); the pictures are taken after
 // them and show the ride's own view. Over the first the HUD layout's life
-// gauge (that frame is kept as a picture). Its end forced too, the game ends
-// and the ride goes back to attract mode.
+// gauge (that frame is kept as a picture). Its end forced too, the game ends:
+// the run stops at the game over screen (the way back to attract mode on the
+// data set is the waves ride's, and a game over's whole flow of screens
+// would double this run's time).
 // The sky shader is one of the game's extra shaders, found beside the data
 // in VUD_DIR.
 TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
@@ -57,7 +59,7 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
   constexpr size_t kLooks = std::size(kStages);
   auto scenario = [&] {
     Watcher watcher(vrbGetProgramCabinet(), s_server->display());
-    int gameFrame = -1, shownAt = -1, backFrame = -1;
+    int gameFrame = -1, shownAt = -1, overFrame = -1;
     size_t next = 0;
     std::vector<uint8_t> pictures[kLooks];
     int scenes = 0, lastScene = -1, sceneFrames = 0;  // opening scenes played
@@ -95,10 +97,9 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
         opened = false;
         pGameLoop->m_bStageEnd = true;
       }
-      // After the last stage the game ends and the ride goes back to attract
-      // mode.
-      if (next == kLooks && backFrame < 0 && pLoopManager->checkMode("adv")) backFrame = w.frames;
-      if (backFrame > 0 && w.frames == backFrame + 30) w.closeWindow();
+      // After the last stage the game ends: its game over screen.
+      if (next == kLooks && overFrame < 0 && g_GameMode == 17) overFrame = w.frames;
+      if (overFrame > 0 && w.frames == overFrame + 30) w.closeWindow();
       if (w.frames == 20000) w.closeWindow();  // fail-safe
     };
     std::string script = "at 100 tap coin2\n";
@@ -112,7 +113,7 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     if (scenePicture.size() == kSize) {
       vrtest::writePng(std::string(VR_PICTURE_DIR) + "/scene_stage1.png", kWidth, kHeight, scenePicture);
     }
-    expect(backFrame > 0, "back in attract mode after the last stage");
+    expect(overFrame > 0, "the game over screen after the last stage");
     // Left of the view's centre: overhead the dome's colour; at the horizon
     // the far hills, darker than the sky above them. Without the sky the
     // window stays the cleared black; without the hills the dome's gradient
@@ -158,10 +159,10 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     finish();
   };
   // On the data set, as on an empty folder, standard error follows the coin,
-  // the credit, START, each stage, the game's end and attract mode.
+  // the credit, START and each stage.
   EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
               "vrride: coin \\(1 in all\\).*vrride: credits 1.*vrride: START 1.*vrride: game start.*"
-              "vrride: stage 1.*vrride: stage 6.*vrride: stage 7.*vrride: game over.*vrride: attract mode")
+              "vrride: stage 1.*vrride: stage 6.*vrride: stage 7")
       << "see CHECK FAILED above";
 }
 
