@@ -21,16 +21,19 @@
 //
 // The flea manager (kind 5) lives in game/enemy/group/EnemyFlea.h.
 //
-// Stand-in: what it leaves out. The 360-degree spiders (kinds 14 to 17),
-// the spider of kind 30 and the spiders' script commands: each factory
-// logs its call with its species' creation statics and its option record's
-// own fields after the option, as
+// The 360-degree spiders (kinds 14 to 17, EnemySpider360.h) each have a
+// matrix and a position form; the position form faces the ride vehicle.
+//
+// EnemySpiderCommand is the spiders' script command (ip[0] the command,
+// then its words; fp its floats): it steers the spiders present, by kind
+// and group, and sets the statics later spiders take;
+// EnemySpider_resetStaticParam puts those statics back.
+//
+// Stand-in: what it leaves out. The spider of kind 30: its factory logs
+// its call with its creation statics and its option record's own fields
+// after the option, as
 //   "new_EnemySpiderWC(30, x, y, z, null, index 2 group 7)"
-// and makes nothing (game/enemy/SpeciesStandIn.h). The family
-// resets and the commands only log their calls (the spider base, with its
-// start-up set-up, is game/enemy/group/EnemySpider.h). The water spider's debug
-// switch, attack band and jump, and the 360-degree spiders' jump, are their
-// statics as the species will keep them.
+// and makes nothing (game/enemy/SpeciesStandIn.h).
 //
 // Main thread only.
 #pragma once
@@ -47,6 +50,7 @@
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/group/EnemyLethocerus.h"
 #include "game/enemy/group/EnemySpider.h"
+#include "game/enemy/group/EnemySpider360.h"
 #include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
@@ -58,9 +62,13 @@ VRBEnemyBase* new_EnemyLethocerus(const ov::_sSerial::_sMatrix34& matrix, const 
 VRBEnemyBase* new_Spider(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider360(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+VRBEnemyBase* new_Spider360(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider360p(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+VRBEnemyBase* new_Spider360p(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider360amenbo(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+VRBEnemyBase* new_Spider360amenbo(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_Spider5(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+VRBEnemyBase* new_Spider5(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
 // Water spider A (EnemySpiderWA.h); the position form faces the ride
 // vehicle.
 VRBEnemyBase* new_SpiderWaterA(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
@@ -88,14 +96,13 @@ class TEnemySpiderWC {
 
 void EnemyHorseflyCommand(int* ip, float* fp);
 void EnemySpiderCommand(int* ip, float* fp);
+// Commands 2 to 4 as queue entries of type 1 to 3 for the living spiders
+// of kinds 14 to 17 of group ip[0]; ip and fp start at the command's
+// words (ip[1] the arrangement entry, fp[0] its kind, fp[1] the range).
+void EnemySpider_setSpiderCommand(int type, int* ip, float* fp);
+// Commands 5, 9 and 10 with their word in ip[0] or fp[0].
+void EnemySpider_setInitAtOnce(int* ip);
+void EnemySpider_setAttackCenter(int* ip);
+void EnemySpider_setDispScale(int* ip, float* fp);
 // True while at least one horsefly group exists.
 bool EnemyHorseflyIsGroupExist();
-
-// The 360-degree spiders' attack jump (types 3 to 6), as the variant will
-// keep them.
-class TEnemySpider360 {
- public:
-  static float s_fAttackDstDistance;  // 22
-  static float s_fAttackBezier0Y;     // 15
-  static float s_fAttackBezier1Y;     // 0
-};

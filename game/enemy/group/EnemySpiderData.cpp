@@ -29,8 +29,10 @@ const SSpiderData SpiderData[TEnemySpiderBase::TYPE_NUM] = {
     VRB_SPIDER_ROW(13, "tt_spider_a.efo", Spider),
     VRB_SPIDER_ROW(18, "tt_water_spider_a.efo", SpiderWA),
     VRB_SPIDER_ROW(19, "tt_water_spider_b.efo", SpiderWB),
-    // The 360-degree spiders' rows come with them.
-    {}, {}, {}, {},
+    VRB_SPIDER_ROW(14, "su_camel_spider.efo", Spider360),
+    VRB_SPIDER_ROW(15, "su_camel_spider.efo", Spider360),
+    VRB_SPIDER_ROW(16, "su_cave_spider.efo", Spider360amenbo),
+    VRB_SPIDER_ROW(17, "tt_spider_a.efo", Spider360),
 };
 // clang-format on
 #undef VRB_SPIDER_ROW

@@ -3,10 +3,8 @@
 // sequence table with its names, an animation table and a collision table
 // (constant program data; the variants' Act2Seq and hooks use the sequence
 // numbers). Every row has Action_Spider_NameTbl as its action names.
-//
-// The rows of the ground spider and the water spiders A and B are built;
-// rows 3 to 6 (the 360-degree spiders) are empty (kind 0, no model) until
-// those variants are.
+// The 360 and 360p rows differ only in the kind; spider5 plays the 360
+// set on the ground spider's model.
 #pragma once
 
 #include <array>
@@ -36,4 +34,6 @@ extern const std::array<SpiderCollisionRow, kSpiderCollisionNum> Collision_Spide
 VRB_SPIDER_DATA_SET(Spider, 66, 67)
 VRB_SPIDER_DATA_SET(SpiderWA, 62, 70)
 VRB_SPIDER_DATA_SET(SpiderWB, 44, 47)
+VRB_SPIDER_DATA_SET(Spider360, 67, 69)
+VRB_SPIDER_DATA_SET(Spider360amenbo, 67, 69)
 #undef VRB_SPIDER_DATA_SET

@@ -25,14 +25,6 @@ using enemytest::EnemyFixture;
 using enemytest::TTestEnemy;
 using ov::_sSerial::_sVector3d;
 
-// The newest n lines of the stand-in log, oldest first.
-std::vector<std::string> lastCalls(size_t n) {
-  const auto& calls = g_standInLog.calls();
-  std::vector<std::string> out;
-  for (size_t i = calls.size() >= n ? calls.size() - n : 0; i < calls.size(); ++i) out.push_back(calls[i].text);
-  return out;
-}
-
 TEST(EnemyKinds, TablesHoldTheTypedRows) {
   const char* const names[] = {
       "btfly_mini",     "dango",          "dango_white", "dragonfly",      "fish_micro",      "flea",
@@ -93,6 +85,10 @@ TEST(EnemyKinds, TheStaticResetsRunInOrder) {
   VRBEnemyBase::beginMaxToAttackNum(6);
   VRBEnemyBase::beginGroupID(9);
   TEnemyHorsefly::s_fPosTgtZ = 5;
+  TEnemySpiderBase::s_CollisionSideMode = VRBEnemyMoveModule::COLLISION_CIRCLE;
+  TEnemySpiderBase::s_bAttackCenter = true;
+  TEnemySpiderBase::s_fDispScale = 3;
+  TEnemySpiderBase::s_bInitAtOnce = true;
   g_standInLog.clear();
   VRBEnemyInit();
   EXPECT_EQ(TEnemyHorsefly::s_fPosTgtZ, 80.0f);
@@ -100,7 +96,11 @@ TEST(EnemyKinds, TheStaticResetsRunInOrder) {
   EXPECT_EQ(VRBEnemyBase::s_iMaxInAttackNumCurrent, 2);
   EXPECT_EQ(VRBEnemyBase::s_iMaxToAttackNumCurrent, 2);
   EXPECT_EQ(VRBEnemyBase::s_groupIDCurrent, 0);
-  EXPECT_EQ(lastCalls(9), (std::vector<std::string>{"EnemySpider_resetStaticParam()"}));
+  EXPECT_EQ(TEnemySpiderBase::s_CollisionSideMode, VRBEnemyMoveModule::COLLISION_SEGMENT);
+  EXPECT_FALSE(TEnemySpiderBase::s_bAttackCenter);
+  EXPECT_EQ(TEnemySpiderBase::s_fDispScale, 1.0f);
+  EXPECT_FALSE(TEnemySpiderBase::s_bInitAtOnce);
+  EXPECT_TRUE(g_standInLog.calls().empty());
   for (const auto& level : TEnemyBossFrog::s_vecWaterLevel) {
     EXPECT_EQ(level.x, 0);
     EXPECT_EQ(level.y, 0);

@@ -123,11 +123,8 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
   // Without an installed maker the factories give nothing; without an
   // option the log says null.
   vrbSetSpeciesMaker(nullptr);
-  g_standInLog.clear();
-  EXPECT_EQ(gEnemyManager_createEnemy(14, at(0, 0, 0), nullptr), nullptr);
-  EXPECT_EQ(g_standInLog.last().text, "new_Spider360(14, 0, 0, 0, null)");
-  // The ground spider and water spiders A and B are species of their own.
-  for (int kind : {13, 18, 19}) {
+  // The spiders are species of their own.
+  for (int kind : {13, 14, 15, 16, 17, 18, 19}) {
     g_standInLog.clear();
     VRBEnemyBase* e = gEnemyManager_createEnemy(kind, at(0, 0, 0), nullptr);
     ASSERT_NE(e, nullptr) << kind;

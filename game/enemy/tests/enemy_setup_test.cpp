@@ -453,8 +453,8 @@ TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
   const auto logged = [](const char* line) { return [line] { return g_standInLog.last().text == line; }; };
   const Row rows[] = {
       {"horsefly", {8, 1, 2, 3, f(4), f(5), f(6), f(7)}, [] { return TEnemyHorseflyGroup::s_iMemberNum == 2; }},
-      {"spider 13", {13, 1, 2, 3, f(4), f(5), f(6), f(7)}, logged("EnemySpiderCommand(1, 2, 3, 4, 5, 6, 7)")},
-      {"spider 17", {17, 9, 0, 0, 0, 0, 0, 0}, logged("EnemySpiderCommand(9, 0, 0, 0, 0, 0, 0)")},
+      {"spider 13", {13, 9, 1, 0, 0, 0, 0, 0}, [] { return TEnemySpiderBase::s_bAttackCenter; }},
+      {"spider 17", {17, 10, 0, 0, f(2), f(5), 0, 0}, [] { return TEnemySpiderBase::s_fDispScale == 2.0f; }},
       {"spider boss", {22, 1, 0, 0, f(2), 0, 0, 0}, logged("EnemyBossSpiderCommand(1, 0, 0, 2, 0, 0, 0)")},
       {"plant boss", {24, 3, 0, 0, 0, 0, 0, 0}, logged("EnemyBossPlantCommand(3, 0, 0, 0, 0, 0, 0)")},
       {"force camera off", {-3, 0}, [] { return !g_pEnemyManager->m_AttackPoint.m_bForceCamera; }},
@@ -492,6 +492,7 @@ TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
     EXPECT_TRUE(row.holds()) << row.name;
     EXPECT_EQ(setup->m_pEventCom0->command, VRBEventModule::IDLE) << row.name;
   }
+  EnemySpider_resetStaticParam();
 
   // Camera targets out and in.
   manager.addCamTarget({1, 2, 3}, 0, 1, 0, 0, 4);

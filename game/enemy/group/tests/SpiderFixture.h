@@ -89,7 +89,8 @@ inline SpeciesTables tables(const char* model, std::vector<std::string> joints) 
   return t;
 }
 
-// The ground spider's and water spiders A and B's own files: their models
+// The spiders' own files (the ground spider, water spiders A and B, the
+// 360-degree spiders and their eyes): their models
 // with the joints the tables and the code name, a motion of 60 frames for
 // every file of their animation tables (the walks and the run carry the
 // body ahead 1 a frame on "offset"; the rest stand still) and a box of 5
@@ -101,7 +102,9 @@ inline void addSpiderSetFiles(banktest::MountedBank& bank, const vrtest::TempDir
     int size;
   } sets[] = {{"tt_spider_a.efo", Animation_Spider.data(), Animation_Spider_Size},
               {"tt_water_spider_a.efo", Animation_SpiderWA.data(), Animation_SpiderWA_Size},
-              {"tt_water_spider_b.efo", Animation_SpiderWB.data(), Animation_SpiderWB_Size}};
+              {"tt_water_spider_b.efo", Animation_SpiderWB.data(), Animation_SpiderWB_Size},
+              {"su_camel_spider.efo", Animation_Spider360.data(), Animation_Spider360_Size},
+              {"su_cave_spider.efo", Animation_Spider360amenbo.data(), Animation_Spider360amenbo_Size}};
   std::set<std::string> files;
   for (const auto& set : sets) {
     SpeciesTables t = tables(set.model, {"j_pelvis", "j_chest", "j_belly2"});
@@ -112,6 +115,8 @@ inline void addSpiderSetFiles(banktest::MountedBank& bank, const vrtest::TempDir
     const bool walks = file.find("walk") != std::string::npos || file.find("run") != std::string::npos;
     bank.add("system/anim/" + file, fixtureAnimationBytes({file, 60, walks ? "offset" : "j_pelvis", walks ? 1.0f : 0.0f}));
   }
+  const SpeciesTables eyes = tables("su_camel_spider_eye.efo", {"j_eye"});
+  bank.add("system/model/" + eyes.model, fixtureModelBytes(speciesModel(eyes)));
   for (const SpiderCollisionRow& row : Collision_Spider) {
     bank.add(std::string("collision/") + row.m_pFileName,
              fixtureCollisionBytes({std::string(row.m_pJointName) + ".pvo", row.m_pJointName, 5.0f}, dir));

@@ -30,6 +30,8 @@ const SetView kSets[] = {
     {"Spider", SpiderData[S::TYPE_SPIDER], 66, 67},
     {"SpiderWA", SpiderData[S::TYPE_WA], 62, 70},
     {"SpiderWB", SpiderData[S::TYPE_WB], 44, 47},
+    {"Spider360", SpiderData[S::TYPE_360], 67, 69},
+    {"Spider360amenbo", SpiderData[S::TYPE_360AMENBO], 67, 69},
 };
 
 // The option entries of step n as "frame:command" words.
@@ -52,7 +54,11 @@ TEST(SpiderData, TheSpeciesRowsCountsAndSharedRows) {
     const char* model;
   } rows[] = {{S::TYPE_SPIDER, 13, "tt_spider_a.efo"},
               {S::TYPE_WA, 18, "tt_water_spider_a.efo"},
-              {S::TYPE_WB, 19, "tt_water_spider_b.efo"}};
+              {S::TYPE_WB, 19, "tt_water_spider_b.efo"},
+              {S::TYPE_360, 14, "su_camel_spider.efo"},
+              {S::TYPE_360P, 15, "su_camel_spider.efo"},
+              {S::TYPE_360AMENBO, 16, "su_cave_spider.efo"},
+              {S::TYPE_SPIDER5, 17, "tt_spider_a.efo"}};
   for (const auto& r : rows) {
     EXPECT_EQ(SpiderData[r.type].kind, r.kind);
     EXPECT_STREQ(SpiderData[r.type].model, r.model);
@@ -79,7 +85,12 @@ TEST(SpiderData, TheSpeciesRowsCountsAndSharedRows) {
   EXPECT_STREQ(Action_Spider_NameTbl[0], "NOTHING");
   EXPECT_STREQ(Action_Spider_NameTbl[12], "DAMAGE_JC01");
   EXPECT_STREQ(Action_Spider_NameTbl[22], "DEATH");
-  EXPECT_EQ(SpiderData[S::TYPE_360].model, nullptr) << "not built yet";
+  // 360p and spider5 play the 360 set.
+  for (S::TYPE t : {S::TYPE_360P, S::TYPE_SPIDER5}) {
+    EXPECT_EQ(SpiderData[t].sequences, SpiderData[S::TYPE_360].sequences);
+    EXPECT_EQ(SpiderData[t].animations, SpiderData[S::TYPE_360].animations);
+  }
+  EXPECT_NE(SpiderData[S::TYPE_360AMENBO].sequences, SpiderData[S::TYPE_360].sequences);
 }
 
 // Names and categories by range; the priority of each category, "RUN"
@@ -107,6 +118,15 @@ TEST(SpiderData, NamesAndCategoriesByRange) {
        {{0, 4, 0}, {5, 10, 1}, {11, 31, 3}, {32, 39, 4}, {40, 43, 5}},
        {{4, "JUMP"}, {10, "APPEAR_SHOW05"}, {24, "ATTACK_CATCHHIT04_R"}, {43, "DEAD03"}},
        -1},
+      {3,
+       {{0, 13, 0}, {14, 21, 1}, {22, 28, 2}, {29, 52, 3}, {53, 57, 4}, {58, 66, 5}},
+       {{9, "MOVE"}, {14, "APPEAR_WAIT"}, {25, "APPEAR_SHATTACK03_TERMINATE_L"}, {41, "ATTACK_CATCH01_L"},
+        {57, "DAMAGE_JC01"}, {66, "DEAD_MS01_R"}},
+       8},
+      {4,
+       {{0, 13, 0}, {14, 21, 1}, {22, 28, 2}, {29, 52, 3}, {53, 57, 4}, {58, 66, 5}},
+       {{11, "MOVE_R"}, {26, "APPEAR_SHATTACK03_TERMINATE_R"}, {52, "ATTACK_RELEASE02_Rt"}},
+       8},
   };
   for (const auto& c : cases) {
     const SetView& v = kSets[c.set];
@@ -181,6 +201,37 @@ TEST(SpiderData, SpotRowsWithTheirExceptionsAndOptionSets) {
       {2, 28, 1, {{8, 0, false, {"0:4"}}}},
       {2, 33, 1, {{21, 5, false, {}}}},
       {2, 41, 1, {{29, 0, false, {"0:13"}}}},
+      // The 360 set, then the amenbo's four differences.
+      {3, 4, 1, {{4, -1, true, {"0:19"}}}},
+      {3, 6, 1, {{40, 5, true, {}}}},  // DAMAGE_P04_L loops
+      {3, 9, 1, {{8, -1, true, {"0:24"}}}},
+      {3, 10, 1, {{9, -1, true, {"0:24"}}}},
+      {3, 14, 1, {{7, -1, true, {}}}},  // APPEAR_WAIT loops
+      {3, 15, 1, {{4, -1, true, {}}}},
+      {3, 16, 1, {{51, -1, false, {}}}},
+      {3, 24, 1, {{59, 0, false, {"0:17", "0:1", "10:23"}}, {60, 0, false, {"0:14", "0:2"}}, {61, 0, false, {"0:5"}}}},
+      {3, 25, 1,
+       {{59, 0, false, {"0:17", "0:1", "10:23", "20:27"}}, {60, 0, false, {"0:14", "0:2"}},
+        {61, 0, false, {"0:5", "0:26"}}}},
+      {3, 28, 1,
+       {{65, 0, false, {}}, {66, 0, false, {"0:17", "0:1"}}, {67, 0, false, {"0:14", "0:2"}}, {68, 0, false, {"0:5"}}}},
+      {3, 29, 1, {{9, 0, false, {"0:20", "0:17"}}}},
+      {3, 36, 1, {{22, 0, false, {"0:20", "0:17"}}}},
+      {3, 40, 1, {{32, 0, false, {"0:19"}}}},
+      {3, 43, 1, {{13, 0, false, {"0:17", "0:1"}}}},
+      {3, 48, 1, {{16, 0, false, {"0:14", "0:2"}}}},
+      {3, 51, 1, {{27, 0, false, {"0:5"}}}},
+      {3, 56, 1, {{39, 5, false, {}}}},
+      {3, 57, 1, {{33, 5, false, {}}, {34, 5, true, {"0:10"}}, {35, -1, false, {}}}},
+      {3, 61, 1, {{46, 0, false, {"0:13"}}}},
+      {4, 6, 1, {{40, 5, false, {}}}},  // plays once
+      {4, 9, 1, {{8, -1, true, {"0:24"}}}},
+      {4, 10, 1, {{9, -1, true, {"0:25"}}}},
+      {4, 11, 1, {{10, -1, true, {"0:25"}}}},
+      {4, 24, 1, {{59, 0, false, {"0:17", "0:1"}}, {60, 0, false, {"0:14", "0:2"}}, {61, 0, false, {"0:5"}}}},
+      {4, 26, 1,
+       {{59, 0, false, {"0:17", "0:1", "10:23", "20:27"}}, {60, 0, false, {"0:14", "0:2"}},
+        {61, 0, false, {"0:5", "0:26"}}}},
   };
   for (const auto& c : cases) {
     const SetView& v = kSets[c.set];
@@ -200,6 +251,16 @@ TEST(SpiderData, SpotRowsWithTheirExceptionsAndOptionSets) {
   EXPECT_FLOAT_EQ(SpiderData[S::TYPE_WB].sequences[11]->steps[0].options->entries[2].frame, -1.57079633f);
   EXPECT_FLOAT_EQ(SpiderData[S::TYPE_WB].sequences[14]->steps[0].options->entries[2].frame, 1.57079633f);
   EXPECT_EQ(SpiderData[S::TYPE_WA].sequences[12]->steps[0].options->entries[0].argument.i, 0xff2201);
+  // The terminating jumps' regions: the 360 set's fixed corners, the
+  // amenbo's whole rectangle.
+  const auto region = [](S::TYPE t, int sequence) {
+    return SpiderData[t].sequences[sequence]->steps[0].options->entries[1].argument.p;
+  };
+  EXPECT_EQ(region(S::TYPE_360, 25), S::attackRegionL360);
+  EXPECT_EQ(region(S::TYPE_360, 26), S::attackRegionR360);
+  EXPECT_EQ(region(S::TYPE_360AMENBO, 25), nullptr);
+  EXPECT_EQ(region(S::TYPE_360AMENBO, 26), nullptr);
+  EXPECT_EQ(region(S::TYPE_360, 24), nullptr);
 }
 
 TEST(SpiderData, AnimationFilesAndMirrorFlags) {
@@ -212,7 +273,9 @@ TEST(SpiderData, AnimationFilesAndMirrorFlags) {
       {0, 29, "kw_spi_damage_p04_r.ixo", false}, {0, 63, "kw_wspa_show01.ixo", false},
       {0, 66, "kw_spi_turn01.ixo", false},     {1, 2, "kw_wspa_atwait02.ixo", true},
       {1, 69, "kw_wspa_shattack05d.ixo", false}, {2, 3, "kw_wspb_attack01a.ixo", true},
-      {2, 46, "kw_wspb_jump01.ixo", false},
+      {2, 46, "kw_wspb_jump01.ixo", false},  {3, 8, "kw_360_wait00.ixo", false},
+      {3, 30, "kw_spi_attack_90a.ixo", true},  {3, 68, "kw_wspa_shattack05d.ixo", false},
+      {4, 41, "kw_wspa_damage_p04.ixo", true},
   };
   for (const auto& c : cases) {
     const VRBEnemyAnimationTable& a = kSets[c.set].row.animations[c.row];
