@@ -13,6 +13,8 @@
 #include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyLethocerus.h"
+#include "game/enemy/group/EnemySpiderData.h"
+#include "game/enemy/EnemySample.h"
 #include "game/player/UdeAnimMod.h"
 #include "game/stage/tools/StageData.h"
 
@@ -77,12 +79,15 @@ bool writeStillMotions(const std::filesystem::path& directory, const std::set<st
 }
 
 // Columns: the species' model name, its animation table, the table's size
-// and the root bone the still motions hold.
+// and the root bone the still motions hold; then a table whose files the
+// bank holds already (written by another writer), which are left out.
 struct SpeciesMotions {
   const char* species;
   const VRBEnemyAnimationTable* table;
   int size;
   const char* bone;
+  const VRBEnemyAnimationTable* held = nullptr;
+  int heldSize = 0;
 };
 constexpr SpeciesMotions kSpeciesMotions[] = {
     {"tt_water_spider_b", Animation_Gerris, Animation_Gerris_Size, "offset"},
@@ -95,6 +100,10 @@ constexpr SpeciesMotions kSpeciesMotions[] = {
     {"tt_asia_frog", frogboss::Animation_BossFrog, frogboss::Animation_BossFrog_Size, "j_pelvis"},
     {"si_calder", frogboss::BossFrog_Anim_Rik, frogboss::kKidnapRowNum, "root"},
     {"si_pessa", frogboss::BossFrog_Anim_Mirel, frogboss::kKidnapRowNum, "root"},
+    // The 360-degree spiders' set (the amenbo's plays the same files) beside
+    // the reference species' motions of the same bank.
+    {"su_camel_spider", Animation_Spider360.data(), Animation_Spider360_Size, "offset", Animation_Sample,
+     Animation_Sample_Size},
 };
 
 const SpeciesMotions* speciesRow(const std::string& species) {
@@ -115,6 +124,7 @@ std::set<std::string> speciesMotionNames(const std::string& species) {
   std::set<std::string> names;
   if (const SpeciesMotions* row = speciesRow(species)) {
     for (int i = 0; i < row->size; ++i) names.insert(row->table[i].file);
+    for (int i = 0; i < row->heldSize; ++i) names.erase(row->held[i].file);
   }
   return names;
 }

@@ -7,7 +7,8 @@
 // spider's modules, model, ground rays and option commands), in
 // microseconds per spider-frame; every 200 frames the spiders go back to
 // their start, off the clock, before they crowd at the attack positions.
-// Beside it a plain loop steering as many points toward their targets with
+// Then 32 360-degree spiders crawling on a wall near and beyond the eye
+// distance (BM_Spider360Crawl). Beside them a plain loop steering as many points toward their targets with
 // a limited turn.
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "engine/runtime/System.h"
+#include "engine/task/IdManager.h"
 #include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/bench/ModelPlay.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/group/EnemySpider.h"
+#include "game/enemy/group/EnemySpider360.h"
 #include "game/enemy/group/tests/SpiderFixture.h"
 #include "game/enemy/tests/GameCameraRig.h"
 #include "game/enemy/tests/GroundFixture.h"
@@ -135,6 +138,99 @@ void BM_SpiderCrowdFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SpiderCrowdFrame)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
+// 32 spiders of kind 14 crawling in the all-direction transform over the
+// land ahead of the ride camera (its ground probe finds land; the arena's
+// pass-through enemy wall it does not), four rows of eight, each walking
+// to the far end of its row from the script's queue: near (the first row
+// 150 from the camera, the whole model) or far (300: only the eyes drawn).
+// Every 200 frames they go back, off the clock.
+struct Crawl : enemybench::ModelPlay {
+  explicit Crawl(float distance) {
+    rig = std::make_unique<enemytest::GameCameraRig>();
+    rig->main().m_iFrameCount = 1000;
+    rig->pose({0, 40, 0}, {0, 40, -100});
+    acpPlayer::s_bNoPlayer = true;
+    TEnemyManager::s_bNoDamage = true;
+    VRBCollisionManagerBase::s_vecCenter = {0, 0, 0};
+    new_CollisionManager();
+    vrbColliTools::DivisionBuilder cells(-kHalf, -kHalf, kHalf, kHalf, 2, 2);
+    for (float z : {-kHalf, 0.0f}) {
+      cells.plane(vrbColliTools::kColourGround, 0, -kHalf, z, 0, z + kHalf)
+          .plane(vrbColliTools::kColourGround, 0, 0, z, kHalf, z + kHalf);
+    }
+    world = std::make_unique<enemytest::FixtureGround>(cells, "spider360_bench");
+    enemytest::spiderfixture::addSpiderSetFiles(spiderBank, dir);
+    spiderBank.open();
+    TEnemySpiderBase::s_bInitAtOnce = true;
+    for (int i = 0; i < 32; ++i) {
+      const float x = -120.0f + static_cast<float>(i % 8) * 30.0f;
+      const float z = -distance - static_cast<float>(i / 8) * 15.0f;  // rows to 45 beyond the first
+      _sMatrix34 m = _sMatrix34::unit;
+      m.m[0][3] = x;
+      m.m[1][3] = 0;
+      m.m[2][3] = z;
+      auto* s = static_cast<TEnemySpider360*>(new_Spider360(m, nullptr));
+      s->m_Modules.m_LifeModule.m_bLifetime = false;
+      spiders.push_back(s);
+      ids.push_back(s->getTaskID());
+      starts.push_back({x, 0, z});
+      targets.push_back({-x, 0, z});
+    }
+    TEnemySpiderBase::s_bInitAtOnce = false;
+    reset();
+    for (int f = 0; f < 3; ++f) tasks->execute();
+  }
+  ~Crawl() override {
+    delete_EnemyManager();
+    tasks->execute();
+    world.reset();
+    delete_CollisionManager();
+    TEnemyManager::s_bNoDamage = false;
+    acpPlayer::s_bNoPlayer = false;
+  }
+  // A spider that fell off the land has ended; the others go back.
+  bool alive(size_t i) const { return ov::_sIdManager::get(ids[i]) != nullptr; }
+  void reset() {
+    for (size_t i = 0; i < spiders.size(); ++i) {
+      if (!alive(i)) continue;
+      spiders[i]->m_Modules.m_MoveModule.m_vPos = starts[i];
+      spiders[i]->m_listCommand = {{1, targets[i]}};
+    }
+  }
+  std::unique_ptr<enemytest::GameCameraRig> rig;
+  std::unique_ptr<enemytest::FixtureGround> world;
+  vrtest::TempDir dir{"spider360_bench"};
+  banktest::MountedBank spiderBank{"spider360_bench"};
+  std::vector<TEnemySpider360*> spiders;
+  std::vector<u32> ids;
+  std::vector<_sVector3d> starts, targets;
+};
+
+void BM_Spider360Crawl(benchmark::State& state) {
+  Crawl crawl(static_cast<float>(state.range(0)));
+  int frame = 0;
+  for (auto _ : state) {
+    if (++frame % kResetEvery == 0) {
+      state.PauseTiming();
+      crawl.reset();
+      state.ResumeTiming();
+    }
+    crawl.tasks->execute();
+    ++crawl.rig->main().m_iFrameCount;
+  }
+  int eyes = 0, alive = 0;
+  for (size_t i = 0; i < crawl.spiders.size(); ++i) {
+    if (!crawl.alive(i)) continue;
+    ++alive;
+    eyes += crawl.spiders[i]->drewEyes() ? 1 : 0;
+  }
+  state.counters["alive"] = alive;
+  state.counters["eyes_only"] = eyes;
+  state.counters["per_spider"] = benchmark::Counter(32, benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Spider360Crawl)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond);
+
 // The anchor: N points steering toward their targets, the heading turned
 // by at most 0.05 radian a frame, moving 1 a frame and picking a new
 // target on arrival.
@@ -163,7 +259,7 @@ void BM_PlainSteeredPoints(benchmark::State& state) {
   state.counters["per_spider"] = benchmark::Counter(
       static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlainSteeredPoints)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSteeredPoints)->Arg(16)->Arg(32)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
