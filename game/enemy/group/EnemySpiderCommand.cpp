@@ -2,6 +2,7 @@
 // number, the queue entries the 360-degree spiders work through, and the
 // family statics the script sets for spiders still to come.
 #include <cfloat>
+#include <climits>
 #include <vector>
 
 #include "engine/math/Random.h"
@@ -60,16 +61,25 @@ bool arrangedTarget(int kind, int n, _sVector3d* out) {
   return true;
 }
 
+// A script float as an int; a value no int holds (NaN among them) gives 0.
+int wordOf(float f) {
+  return f > -2147483648.0f && f < 2147483648.0f ? static_cast<int>(f) : 0;
+}
+
 // The arrangement entry of one spider: a negative entry -n draws one of n
-// to n + range - 1. A range of 0 or below would divide by zero: said, and
-// the entry -n taken.
+// to n + range - 1 (kept within an int; the arrangement folds an entry past
+// its row). A range of 0 or below would divide by zero: said, and the entry
+// -n taken.
 int drawnEntry(int entry, int range) {
   if (entry >= 0) return entry;
+  const long long first = -static_cast<long long>(entry);
+  long long n = first;
   if (range <= 0) {
-    g_dbgConsole.errPrintf("spider(360):range %d for entry %d, entry %d taken\n", range, entry, -entry);
-    return -entry;
+    g_dbgConsole.errPrintf("spider(360):range %d for entry %d, entry %lld taken\n", range, entry, first);
+  } else {
+    n += ov::_sRandom::getRandMT_U32() % static_cast<u32>(range);
   }
-  return -entry + static_cast<int>(ov::_sRandom::getRandMT_U32() % static_cast<u32>(range));
+  return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
 void setWalkAway(const int* ip, const float* fp) {
@@ -123,8 +133,8 @@ void EnemySpider_setSpiderCommand(int type, int* ip, float* fp) {
     if (!s.m_Modules.m_LifeModule.isAlive()) return;
     TEnemySpiderBase::SCommand command = {type, _sVector3d::zero};
     if (type == 1) {
-      const int n = drawnEntry(ip[1], static_cast<int>(fp[1]));
-      if (!arrangedTarget(static_cast<int>(fp[0]), n, &command.pos)) return;
+      const int n = drawnEntry(ip[1], wordOf(fp[1]));
+      if (!arrangedTarget(wordOf(fp[0]), n, &command.pos)) return;
     }
     s.m_listCommand.push_back(command);
   });

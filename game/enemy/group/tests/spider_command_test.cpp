@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
+#include <cmath>
 #include <list>
 #include <memory>
 #include <random>
@@ -252,6 +254,14 @@ TEST_F(SpiderCommand, TargetPositionsFromTheArrangement) {
   ASSERT_EQ(p->m_listCommand.size(), 2u);
   EXPECT_EQ(p->m_listCommand.back().pos, (_sVector3d{-50, 5, 50}));
   EXPECT_EQ(ov::_sRandom::getRandMT_U32(), static_cast<u32>(std::mt19937(seed)()));
+  // Hostile words: a range no int holds is a range of 0; the lowest entry
+  // and a kind no int holds are folded by the arrangement, and said.
+  console.clear();
+  command({2, 2, -5}, {14, std::nanf("")});
+  EXPECT_EQ(said("spider(360):range 0"), 2);
+  command({2, 2, INT_MIN}, {1e30f, 4});
+  command({2, 2, 3}, {-1e30f, 0});
+  EXPECT_GE(said("Illegal Index"), 1);
   g_pEnemyArrange->activeList().clear();
   delete_VRBEnemyArrange();
 }
