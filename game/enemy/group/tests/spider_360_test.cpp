@@ -208,6 +208,7 @@ TEST_F(Spider360NoEyes, AMissingEyeModelIsSaidAndTheFarSpiderDrawsNothing) {
 TEST_F(Spider360, TheCommandQueueInOrder) {
   const _sVector3d p1 = {-60, 0, -60}, p2 = {-20, 0, -70};
   S360* s = make(S::TYPE_360, -50, 0, -50);
+  s->setMaxInAttackNum(0);  // no attack slot: it waits for one
   s->m_listCommand = {{1, p1}, {1, p2}, {2, _sVector3d::zero}};
   s->ebProcessAIFunc();
   EXPECT_EQ(s->m_eAIMode, S::MOVE_TO_TARGET);
@@ -225,7 +226,7 @@ TEST_F(Spider360, TheCommandQueueInOrder) {
   s->ebProcessAIFunc();  // P2 done, the attack entry taken in the same frame
   EXPECT_TRUE(s->m_listCommand.empty());
   EXPECT_EQ(s->m_iCommandCnt, 0);
-  EXPECT_TRUE(s->m_eAIMode == S::ATTACK_WAIT || s->m_eAIMode == S::ATTACK) << S::strAIModeName[s->m_eAIMode];
+  EXPECT_EQ(s->m_eAIMode, S::ATTACK_WAIT) << S::strAIModeName[s->m_eAIMode];
 
   // [wait, P]: it waits; P is never the target.
   S360* w = make(S::TYPE_360, -40, 0, -40);
