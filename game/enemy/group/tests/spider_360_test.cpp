@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/math/Random.h"
+#include "engine/task/IdManager.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/group/EnemySpider360.h"
 #include "game/enemy/group/tests/SpiderFixture.h"
@@ -201,6 +202,30 @@ TEST_F(Spider360NoEyes, AMissingEyeModelIsSaidAndTheFarSpiderDrawsNothing) {
   s->draw();
   EXPECT_FALSE(s->drewEyes());
   EXPECT_EQ(s->m_treeEye.getRoot(), nullptr);
+  end(s);
+}
+
+// The terminating appearing attack from an option record: life 20 once
+// its catch step runs, the end asked for as its release step starts.
+TEST_F(Spider360, TheTerminatingAppearAttackTakesLifeTwentyAndEndsAtItsRelease) {
+  VRBEnemyOptionData option;
+  option.setSequenceSetType(VRBEnemyOptionData::SEQSET_SEQ);
+  option.setSequenceParam(25);  // APPEAR_SHATTACK03_TERMINATE_L
+  S360* s = new TCounting360(at(-20, 0, -60), &option, S::TYPE_360);
+  const u32 id = s->getTaskID();
+  VRBEnemySOModule& so = s->m_Modules.m_SOModule;
+  const VRBEnemyLifeModule& life = s->m_Modules.m_LifeModule;
+  bool twenty = false;
+  int endStep = -1;
+  for (int n = 0; n < 600 && endStep < 0; ++n) {
+    frame();
+    ASSERT_NE(ov::_sIdManager::get(id), nullptr) << "ended without asking at frame " << n;
+    ASSERT_EQ(so.getCurrentSequence(), 25) << "frame " << n;
+    if (so.getCurrentSequenceAnimation() == 0) twenty = twenty || (life.m_fLife == 20 && life.m_fLifeMax == 20);
+    if (s->getTerminate()) endStep = so.getCurrentSequenceAnimation();
+  }
+  EXPECT_TRUE(twenty);
+  EXPECT_EQ(endStep, 2);
   end(s);
 }
 
