@@ -26,6 +26,7 @@ s32 debug_limit_same_cue = 4;
 s32 counter_limit_request = 0;
 OrvAuPlyOutputParameter_Obj wet_test = {};
 s32 wet_type = 3;
+s32 debug_cue_id = 0;
 
 namespace {
 

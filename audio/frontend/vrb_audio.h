@@ -239,6 +239,9 @@ extern OrvAuPlyOutputParameter_Obj wet_test;
 extern s32 wet_type;
 // The seat angle of this frame in radians, added to every cue pan.
 extern f32 seat_rotate_buf;
+// The sound test's current cue id, for the objects that play it on demand
+// (0 at start).
+extern s32 debug_cue_id;
 
 // Creates the front end (nothing when it exists).
 void vrbAudioInit();

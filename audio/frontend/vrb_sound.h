@@ -282,6 +282,10 @@ int test_request_osq_check_voice(const char* name, int tag, int spType, int volu
 int test_request3d_osq(const char* name, int tag, int volume, bool force,
                        const ov::_sSerial::_sVector3d& position);
 
+// The sound test's current OSQ file name (at most 63 characters, "" at
+// start), for the objects that play it on demand.
+extern char debug_osq_file_name[64];
+
 // Reserves the highest free channel: its index, or -1.
 int test_get_osq_handle();
 // Stops a reserved channel (0-10) and gives it back: 1, or 0 when it is not

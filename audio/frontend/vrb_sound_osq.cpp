@@ -237,6 +237,8 @@ int test_request3d_osq(const char* name, int tag, int volume, bool force, const 
   return requestOnLowest(name, tag, OSQ_SP_3D, volume, &position);
 }
 
+char debug_osq_file_name[64] = "";
+
 int test_get_osq_handle() {
   if (g_pSound == nullptr) return -1;
   const int index = g_pSound->highest_free();

@@ -15,6 +15,7 @@
 #include "game/enemy/group/EnemyLethocerus.h"
 #include "game/enemy/group/EnemySpiderData.h"
 #include "game/enemy/EnemySample.h"
+#include "game/enemy/group/EnemySpiderWC.h"
 #include "game/player/UdeAnimMod.h"
 #include "game/stage/tools/StageData.h"
 
@@ -104,6 +105,7 @@ constexpr SpeciesMotions kSpeciesMotions[] = {
     // the reference species' motions of the same bank.
     {"su_camel_spider", Animation_Spider360.data(), Animation_Spider360_Size, "offset", Animation_Sample,
      Animation_Sample_Size},
+    {"spiderwc", Animation_SpiderWC, Animation_SpiderWC_Size, "offset"},
 };
 
 const SpeciesMotions* speciesRow(const std::string& species) {

@@ -35,7 +35,8 @@ bool writeShotCollision(const std::string& path, float hx, float hy, float hz, s
 // Species, by model: "tt_water_spider_b" (the water strider),
 // "ny_lethocerus" (the giant water bug), "ny_snakefeeder" (the dragonfly),
 // "tt_leech" (both leeches' table), "su_dango" (every dango's table) and
-// "tt_kid_frog" (the frog). False with the reason in *error for another
+// "tt_kid_frog" (the frog), "spiderwc" (the sound-test water spider's
+// table, on "tt_water_spider_a"). False with the reason in *error for another
 // species or a file that cannot be written.
 bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& folder, const std::string& species,
                          std::string* error);

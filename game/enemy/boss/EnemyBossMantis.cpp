@@ -80,3 +80,25 @@ const char* get_stage_part_name(int n) {
   const char* name = g_pStageManager != nullptr ? g_pStageManager->get_area_name(n) : nullptr;
   return name != nullptr ? name : "";
 }
+
+namespace {
+constexpr unsigned long kFlyTurnButton = 1ul << 25;
+
+// A stick value as 0 to 2047, then scaled to the coarse and fine ranges.
+float flyStickSteps(s16 raw) { return static_cast<float>((raw >> 5) + 1024); }
+float flyCoarse(s16 raw) { return flyStickSteps(raw) * 0.0009770396f - 1.0f; }
+float flyFine(s16 raw) { return flyStickSteps(raw) * 0.000061064973f - 0.0625f; }
+}  // namespace
+
+void debug_enemy_drive_fly(_sVector3d& move, _sVector3d& rot, _sInterface::PORT_NUMBER port) {
+  move = rot = _sVector3d::zero;
+  const s16 x = _sInterface::getStickBX(port);
+  const s16 y = _sInterface::getStickBY(port);
+  if (_sInterface::checkStsOn(port, kFlyTurnButton)) {
+    rot.x = flyFine(y);
+    rot.y = -flyFine(x);
+  } else {
+    move.x = -flyCoarse(x);
+  }
+  move.z = flyCoarse(y);
+}

@@ -2,12 +2,14 @@
 // boss itself is EnemyBossMantisLocal.h; its factory is in
 // EnemyBossFactories.h.
 //
-// calc_max2ang, get_angle_ppos_opos_Y: plain functions, any thread. get_stage_part_name: main
+// calc_max2ang, get_angle_ppos_opos_Y, get_angle_ppos_opos_YX: plain
+// functions, any thread. get_stage_part_name, debug_enemy_drive_fly: main
 // thread only.
 #pragma once
 
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
+#include "platform/arcade/input/Interface.h"
 
 // The angles (x pitch, y yaw, z roll, radians) whose orientation
 // Ry(y) * Rx(x) * Rz(z) equals the rotation part of m; the translation is
@@ -32,3 +34,11 @@ float get_angle_ppos_opos_YX(const ov::_sSerial::_sVector3d& p, const ov::_sSeri
 // The name of the course area n places from the current one (-3 to 3,
 // through the stage manager); "" without a stage manager or such an area.
 const char* get_stage_part_name(int n);
+
+// A steering reader for debugging a flying enemy from stick B of the port
+// (16-bit values): move and rot are zeroed; with bit 25 of the port's
+// switches held rot.x = fine(stick Y) and rot.y = -fine(stick X), otherwise
+// move.x = -coarse(stick X); always move.z = coarse(stick Y). coarse spans
+// about -1 to 1 and fine about -0.0625 to 0.0625 over the stick's range.
+void debug_enemy_drive_fly(ov::_sSerial::_sVector3d& move, ov::_sSerial::_sVector3d& rot,
+                           _sInterface::PORT_NUMBER port);

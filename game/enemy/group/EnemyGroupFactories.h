@@ -8,7 +8,8 @@
 // giant water bug (9), the spiders (13, its own species in
 // EnemySpiderGround.h; 14 to 17, spider5 in its matrix form), the water
 // spiders (18 and 19, their own species in EnemySpiderWA.h and
-// EnemySpiderWB.h) and the spider of kind 30. The flea manager
+// EnemySpiderWB.h) and the spider of kind 30 (its own species in
+// EnemySpiderWC.h). The flea manager
 // (kind 5) is a task of its own; no enemy comes back for it.
 //
 // The creation statics (the water strider's attack type, the giant water
@@ -27,13 +28,8 @@
 // EnemySpiderCommand is the spiders' script command (ip[0] the command,
 // then its words; fp its floats): it steers the spiders present, by kind
 // and group, and sets the statics later spiders take;
-// EnemySpider_resetStaticParam puts those statics back.
-//
-// Stand-in: what it leaves out. The spider of kind 30: its factory logs
-// its call with its creation statics and its option record's own fields
-// after the option, as
-//   "new_EnemySpiderWC(30, x, y, z, null, index 2 group 7)"
-// and makes nothing (game/enemy/SpeciesStandIn.h).
+// EnemySpider_resetStaticParam puts those statics back. The sound-test
+// water spider (kind 30) is game/enemy/group/EnemySpiderWC.h.
 //
 // Main thread only.
 #pragma once
@@ -51,6 +47,7 @@
 #include "game/enemy/group/EnemyLethocerus.h"
 #include "game/enemy/group/EnemySpider.h"
 #include "game/enemy/group/EnemySpider360.h"
+#include "game/enemy/group/EnemySpiderWC.h"
 #include "game/shell/TaskSystem.h"
 
 class VRBEnemyBase;
@@ -76,7 +73,6 @@ VRBEnemyBase* new_SpiderWaterA(const ov::_sSerial::_sVector3d& position, const V
 // Water spider B (EnemySpiderWB.h).
 VRBEnemyBase* new_SpiderWaterB(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_SpiderWaterB(const ov::_sSerial::_sVector3d& position, const VRBEnemyOptionData* option);
-VRBEnemyBase* new_EnemySpiderWC(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
 
 // Script-set statics of the spider and horsefly families back to their
 // start.
@@ -84,15 +80,6 @@ void EnemySpider_resetStaticParam();
 void EnemyHorsefly_resetStaticParam();  // the same as script command 6
 
 
-
-class TEnemySpiderWC {
- public:
-  static inline int EnemySpiderWC_Index = 0;
-  static inline int EnemySpiderWC_Group = 0;
-  // ", index I group G": the statics the next creation takes, as its log
-  // line shows them.
-  static std::string creationText();
-};
 
 void EnemyHorseflyCommand(int* ip, float* fp);
 void EnemySpiderCommand(int* ip, float* fp);

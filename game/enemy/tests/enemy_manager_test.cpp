@@ -124,7 +124,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
   // option the log says null.
   vrbSetSpeciesMaker(nullptr);
   // The spiders are species of their own.
-  for (int kind : {13, 14, 15, 16, 17, 18, 19}) {
+  for (int kind : {13, 14, 15, 16, 17, 18, 19, 30}) {
     g_standInLog.clear();
     VRBEnemyBase* e = gEnemyManager_createEnemy(kind, at(0, 0, 0), nullptr);
     ASSERT_NE(e, nullptr) << kind;
@@ -182,7 +182,7 @@ TEST_F(EnemyManager, TheSpeciesMakerIsAskedFirstAndAnswersOnlyForItsKinds) {
   TEnemySpiderWC::EnemySpiderWC_Group = 7;
   EXPECT_NE(dynamic_cast<TTestEnemy*>(gEnemyManager_createEnemy(30, at(0, 0, 0), nullptr)), nullptr);
   EXPECT_EQ(g_standInLog.last().text, "new_EnemySpiderWC(30, 0, 0, 0, null, index 2 group 7)");
-  TEnemySpiderWC::EnemySpiderWC_Index = TEnemySpiderWC::EnemySpiderWC_Group = 0;
+  TEnemySpiderWC::EnemySpiderWC_Index = TEnemySpiderWC::EnemySpiderWC_Group = -1;
 }
 
 TEST_F(EnemyManager, TheAnglesFormBuildsRyRxRz) {

@@ -340,10 +340,25 @@ TEST_F(EnemySetupTest, GiantWaterBugsTakeTheirStaticsAndGroup) {
   L::hit_count_reset = false;
 }
 
+// The spiders themselves (no maker): each took its number and the entry's
+// group, and each constructor left both statics at -1 behind it.
 TEST_F(EnemySetupTest, SpidersOfKindThirtyAreNumberedInTheirGroup) {
-  wave({30, 3, 0, 5, 0, 0, 0, 0});
-  EXPECT_EQ(staticsOf("new_EnemySpiderWC"),
-            (std::vector<std::string>{"index 0 group 5", "index 1 group 5", "index 2 group 5"}));
+  vrbSetSpeciesMaker(nullptr);
+  TEnemySpiderWC::EnemySpiderWC_Index = 7;
+  wave({30, 3, 0, 1, 0, 0, 0, 0});
+  vrbSetSpeciesMaker(TTestEnemy::make);
+  std::vector<TEnemySpiderWC*> spiders;
+  for (VRBEnemyBase* e : *gEnemyManager_getEnemyBasePtr()) {
+    if (auto* s = dynamic_cast<TEnemySpiderWC*>(e)) spiders.push_back(s);
+  }
+  ASSERT_EQ(spiders.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(spiders[static_cast<size_t>(i)]->tableIndex, i);
+    EXPECT_EQ(spiders[static_cast<size_t>(i)]->tableGroup, 1);
+  }
+  EXPECT_EQ(TEnemySpiderWC::EnemySpiderWC_Index, -1);
+  EXPECT_EQ(TEnemySpiderWC::EnemySpiderWC_Group, -1);
+  EXPECT_TRUE(logOf("new_EnemySpiderWC").empty());
 }
 
 TEST_F(EnemySetupTest, AWaveIsToppedUpAtTheVehiclesPlaceThenEnds) {
