@@ -53,6 +53,7 @@ TEST_F(SpeciesDataSet, EverySpeciesFindsItsModelWithTheBonesItReads) {
        {"offset", "j_pelvis", "j_body", "j_head2", "j_forearm1_L", "j_forearm2_L", "j_forearm3_L", "j_forearm1_R",
         "j_forearm2_R", "j_forearm3_R"}},
       {B::BANK_STAGE2, "bank_stage2.xaf", "tt_kid_frog.efo",         1, {"offset", "j_chest"}},
+      {B::BANK_STAGE2, "bank_stage2.xaf", "tt_water_spider_a.efo",   1, {"offset", "j_chest"}},
       {B::BANK_STAGE3, "bank_stage3.xaf", "su_flea.efo",             4, {}},
       {B::BANK_STAGE3, "bank_stage3.xaf", "su_dango.efo",            1, {"offset", "i_pelvis_mass_01", "i_spine_7_mass_02"}},
       {B::BANK_STAGE5, "bank_stage5.xaf", "su_flea_5.efo",           4, {}},

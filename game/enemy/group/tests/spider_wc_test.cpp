@@ -164,6 +164,7 @@ TEST_F(WaterSpiderC, ItsTablesAndSounds) {
 TEST_F(WaterSpiderC, ItFacesAlongTheWorldAxesAndStandsStill) {
   WC* s = make(yawAt(0.7f, {-50, 0, -40}));
   EXPECT_EQ(s->getKind(), 30);
+  EXPECT_EQ(s->m_Modules.m_LifeModule.m_fLife, 60.0f);
   EXPECT_EQ(s->position, (_sVector3d{-50, 0, -40}));
   EXPECT_EQ(s->rotation, _sMatrix34::unit);
   EXPECT_NE(s->m_Collision.m_CheckModule.m_iType & WC::kWaterSurface, 0);
