@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/frontend/tests/RequestLog.h"
+#include "audio/frontend/tests/cue_rig.h"
 #include "game/enemy/boss/tests/SpiderPropsFixture.h"
 #include "game/object/ObjBase.h"
 #include "game/presentation/ShadowStates.h"
@@ -370,6 +371,44 @@ TEST_F(SpiderProps, AnAttackingSetCountsItselfDownOnceHoweverItEnds) {
   frame();
   EXPECT_FALSE(alive(shotHandle));
   EXPECT_EQ(TFlyingObject::s_iNumber, 0) << "never below 0";
+}
+
+// Each attacking piece's kept sound follows its node; a piece gone gives
+// its sound up at once, and the set's end gives up the rest: no kept handle
+// is left.
+TEST_F(SpiderProps, KeptSoundsFollowThePiecesAndGoWithThem) {
+  acpMain* cameras = g_pAcpMain;
+  {
+    cuetest::Rig sound;
+    g_pAcpMain = cameras;  // the debris keeps the rig's cameras
+    TFlyingObject* d = debris();
+    // The cue's sheet is not in this bank: the pieces get empty kept
+    // handles in place of theirs.
+    int handles[6];
+    for (int i = 0; i < 6; ++i) {
+      ASSERT_EQ(piece(d, i).sound, 0);
+      handles[i] = piece(d, i).sound = vrbAudio_get3d_keep_add_base();
+      ASSERT_GT(handles[i], 0);
+    }
+    frames(2);
+    // The sound takes the node's place before the frame moves it.
+    const _sVector3d before = piecePos(d, 1);
+    frame();
+    EXPECT_EQ(test_sound->find_handle(handles[1])->m_pPlayer[0].m_vPos, before);
+    EXPECT_NE(piecePos(d, 1), before);
+    piece(d, 1).alive = false;  // as if shot
+    frame();
+    EXPECT_EQ(piece(d, 1).sound, 0);
+    const AudioHandle* released = test_sound->find_handle(handles[1]);
+    if (released != nullptr) {
+      EXPECT_NE(released->m_iFlags & AU_HANDLE_RELEASED, 0);
+    }
+    static_cast<ov::_sTask*>(d)->terminate();
+    cuetest::Rig::frame();
+    for (int h : handles) EXPECT_EQ(test_sound->find_handle(h), nullptr) << h;
+    EXPECT_EQ(cuetest::Rig::handleCount(), 0);
+  }
+  g_pAcpMain = cameras;
 }
 
 // A tree without a piece's node skips that piece: no body, no sight.
