@@ -231,7 +231,9 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(712) \
   X(1000) \
   X(1001) \
-  X(1002)
+  X(1002) \
+  X(120) \
+  X(122)
 
 #define FNK_BUILT_MOMENTUM_BINDING(id)                                               \
   template <>                                                                        \
