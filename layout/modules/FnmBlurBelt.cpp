@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr u32 kBlurWords = 35;
+constexpr u32 kBlurWords = 36;
 constexpr f32 kPause = 0.0001f;
 
 _fnmBlurBelt::Edge readEdge(const FnkMomParam& p, u32 w) {
