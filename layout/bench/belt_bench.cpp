@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/reflection/System.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/scene/Node.h"
 #include "engine/runtime/scene/Tree.h"
@@ -89,13 +90,16 @@ struct Belt {
 };
 
 void BM_BlurBeltFrame(benchmark::State& state) {
+  static const bool started = (palvoren::System::initializeSystem(0, nullptr), true);  // the record classes
+  (void)started;
   world();
   Belt belt;
   for (int f = 0; f < 40; ++f) belt.frame();  // past the filling: the history is full
+  QvPrimitiveTakeCounts();
   for (auto _ : state) belt.frame();
-  state.counters["us_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate |
-                                                                           benchmark::Counter::kInvert);
+  // 62 a frame: the strip of 32 pairs is drawn.
+  state.counters["triangles_per_frame"] =
+      static_cast<double>(QvPrimitiveTakeCounts().polygons) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BlurBeltFrame)->Unit(benchmark::kMicrosecond);
 
