@@ -490,6 +490,26 @@ TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
   }
 }
 
+TEST_F(DataSetLayouts, TheBladeBlurIsABeltBetweenTheBladesTwoNodes) {
+  write("blur.layout", {});
+  ASSERT_EQ(FnkGetTrunkNum(m_fndHeader), 1u);
+  const _fndBranchControl* branch = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get();
+  EXPECT_EQ(branch->coordinateMode, 1u) << "the trunk's coordinate object, taken every frame";
+  const _fndLeafControl* leaf = branch->leaves.get()[0].get();
+  EXPECT_EQ(leaf->kind, 8u) << "a texture leaf: the belt draws with its texture";
+  const std::vector<const _fndMomentum*> records = momenta(leaf);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]->moduleId, 120u);
+  ASSERT_EQ(records[0]->wordCount, 36u);
+  const u32* words = records[0]->param.get()->words;
+  EXPECT_EQ(words[9], 14u) << "edge A on node 14";
+  EXPECT_EQ(words[20], 17u) << "edge B on node 17";
+  float fade;
+  std::memcpy(&fade, &words[3], sizeof fade);
+  EXPECT_GT(fade, 0.0f);
+  EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 1u) << "the belt's texture";
+}
+
 }  // namespace
 
 }  // namespace dataset_layout_test
