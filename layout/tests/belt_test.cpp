@@ -182,6 +182,29 @@ TEST_F(Belts, APausedBeltFollowsItsNodesOneUnitAheadWithoutGrowing) {
   EXPECT_TRUE(h.filled(3)) << "moving again fills the slot";
 }
 
+TEST_F(Belts, StepsAboveOneFillTheSkippedSlotsFromTheSlotBefore) {
+  BeltBlock block;
+  block.history = 8;
+  FnkTrunk& t = playOne(block.mom(), false, true);
+  for (int f = 0; f < 4; ++f) {
+    place(0, static_cast<float>(f), 0, 0);
+    frame(t, 2.5f);
+  }
+  const FnmBeltHistory& h = belt<_fnmBlurBelt>(t)->history();
+  ASSERT_GE(h.slot, 3u);
+  for (u32 i = 1; i <= h.slot; ++i) {
+    EXPECT_TRUE(h.filled(i)) << i;
+    EXPECT_GT(h.keyTime(i), h.keyTime(i - 1)) << "the key times keep rising: " << i;
+  }
+  // Frame 1 skipped slot 1 (its time 5 chose slot 5, and the highest empty
+  // slot below it, 4): slots 1 to 3 took slot 0's hilt.
+  EXPECT_EQ(h.point(0, 1).x, 0.0f);
+  EXPECT_EQ(h.point(0, 3).x, 0.0f);
+  for (u32 i = 0; i < 2 * belt<_fnmBlurBelt>(t)->pairs(); ++i) {
+    EXPECT_TRUE(std::isfinite(belt<_fnmBlurBelt>(t)->vertices()[i].x)) << i;
+  }
+}
+
 TEST_F(Belts, AlphasFallPerPairAndColoursClamp) {
   BeltBlock block;
   block.decrease = 0.3f;
