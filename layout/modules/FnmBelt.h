@@ -1,7 +1,8 @@
 // The history ribbons: kind 120 _fnmBlurBelt, a textured belt between two
 // points riding on nodes of the branch's coordinate object (the two ends of
 // a swinging blade), and kind 122 _fnmBillboardTail, a camera-facing ribbon
-// behind one point. Both record where their points were into history slots
+// behind one point; and kind 121 _fnmNodeBelt (below), a ribbon along a
+// chain of nodes, which shares their vertices and draw. Both record where their points were into history slots
 // on a belt clock and rebuild a triangle strip from that history every
 // frame; FnmBeltHistory is that record, shared with its timing, fade and
 // texture-coordinate steps.
@@ -33,6 +34,7 @@
 #include "layout/render/QvPrimLow.h"
 
 class QvTexture;
+class QvObject3D;
 class FnkMomParam;
 
 // The most slots or vertex pairs a block may ask for.
@@ -205,4 +207,67 @@ class _fnmBillboardTail : public _fnmBeltBase {
   f32 m_rect[4] = {};
   f32 m_halfWidth = 0, m_decrement = 0;
   std::unique_ptr<KfVector[]> m_samples;
+};
+
+// Kind 121 _fnmNodeBelt: a camera-facing ribbon along a chain of nodes of
+// the branch's coordinate object. A head travels from node key to node key,
+// key duration ÷ step frames a key; the n entries of the history follow it
+// one frame apart; at the last key the head waits n frames while the body
+// catches up, and the run starts again from key 0. The whole ribbon takes
+// one colour, the keys' colours blended where the head is.
+//
+// Block: pair count n, key duration, approach distance, pre-run frames,
+// blend mode, the node keys (a layout list; each key: node, full width,
+// offset x, y, z, alpha, red, green, blue). Fewer than 2 keys, a pair count
+// below 1 or above kFnmBeltMaxSlots, or no leaf texture leave it inert. A
+// step of exactly 0 freezes it; a frame without a current camera keeps the
+// last vertices.
+class _fnmNodeBelt : public _fnmBeltBase {
+ public:
+  struct Key {
+    s32 node = 0;
+    KfVector offset{};
+    f32 halfWidth = 0;
+    f32 alpha = 0, r = 0, g = 0, b = 0;
+  };
+  struct Entry {
+    s32 key = 0;
+    f32 fraction = 0;
+  };
+
+  _fnmNodeBelt(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l);
+  static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) {
+    return FnkMomMake<_fnmNodeBelt>(t, b, l);
+  }
+  static u32 GetId() { return 121; }
+  void ExecCalling1st(ZvMatrix* m, float step) override;
+  void ExecCallingNow(ZvMatrix* m, float step) override;
+  void DrawCallingNow(ZvMatrix* m, float step) override;
+
+  // out = the translation of M + M's 3×3 part × offset, M the node's matrix
+  // on the base (the base alone for a node the object lacks);
+  // GetNodeWorldPos the translation alone.
+  static void GetNodeWorldOffPos(const QvObject3D* object, const ZvMatrix* base, s32 node, const KfVector* offset,
+                                 KfVector* out);
+  static void GetNodeWorldPos(const QvObject3D* object, const ZvMatrix* base, s32 node, KfVector* out);
+
+  const Entry& entry(u32 i) const { return m_entries[i]; }
+  s32 currentKey() const { return m_key; }
+  bool finished() const { return m_finished; }
+  s32 waiting() const { return m_wait; }
+  // The frames per key at a step: trunc(duration ÷ step), at least 1.
+  s32 framesPerKey(f32 step) const;
+
+ private:
+  void _addFrame(const ZvMatrix* leaf, f32 step);
+  void _execPolygonMode(const ZvMatrix* leaf);
+  void restart();
+
+  s32 m_duration = 0, m_preRun = 0;
+  f32 m_approach = 0;
+  std::unique_ptr<Key[]> m_keys;
+  u32 m_keyCount = 0;
+  std::unique_ptr<Entry[]> m_entries;
+  s32 m_key = 0, m_counter = 0, m_wait = 0;
+  bool m_finished = false;
 };

@@ -1,6 +1,7 @@
 // The history ribbons played through the runtime on the module test kit:
-// the blur belt (120) on two nodes of a fixture blade the test moves, and
-// the billboard tail (122) behind a leaf the trunk moves. Slots, the belt
+// the blur belt (120) on two nodes of a fixture blade the test moves, the
+// billboard tail (122) behind a leaf the trunk moves, and the node belt
+// (121) along the blade's chain of three nodes. Slots, the belt
 // clock, the pause, alphas and the fade, the revision shapes, the widths and
 // the twist, and the blocks that leave a module inert.
 #include <gtest/gtest.h>
@@ -71,6 +72,16 @@ struct TailBlock {
   }
 };
 
+// A node key: node, full width, offset, alpha, red, green, blue.
+std::vector<std::string> nodeKey(int node, float width, float alpha = 1, float red = 1) {
+  return {std::to_string(node), Mom::real(width), "0.0", "0.0", "0.0", Mom::real(alpha), Mom::real(red), "1.0", "1.0"};
+}
+Mom nodeBelt(int pairs, int duration, int preRun, const std::vector<std::vector<std::string>>& keys) {
+  return Mom{121}.i(pairs).i(duration).f(0).i(preRun).i(3).list(keys);
+}
+const std::vector<std::vector<std::string>> kChain = {nodeKey(0, 2, 1, 1), nodeKey(1, 6, 0.5f, 0),
+                                                      nodeKey(2, 2, 1, 1)};
+
 class Belts : public modtest::ModuleSuite {
  protected:
   void SetUp() override {
@@ -80,6 +91,7 @@ class Belts : public modtest::ModuleSuite {
     auto* skeleton = blade.addSkeleton("blade");
     blade.addBone(skeleton, "hilt", {.shapeHeader = header});
     blade.addBone(skeleton, "tip", {.parent = "hilt", .translation = {0, 10, 0}});
+    blade.addBone(skeleton, "point", {.parent = "tip", .translation = {0, 10, 0}});
     model = std::make_unique<QvModel>(blade.database(), false);
     object = std::make_unique<QvObject3D>(model.get(), nullptr);
   }
@@ -498,6 +510,132 @@ TEST_F(Belts, FrameBufferUvsAndTheNodeOfTheTail) {
     env->_pCurrentCamera = savedCamera;
     trunks.clear();
   }
+}
+
+TEST_F(Belts, TheNodeBeltsHeadTakesAKeyDurationPerKeyWaitsAtTheLastAndStartsAgain) {
+  FnkTrunk& t = playOne(nodeBelt(4, 10, 0, kChain), true, true);
+  struct Seen {
+    s32 key;
+    bool finished;
+    s32 headKey;
+    float headFraction;
+  };
+  std::vector<Seen> seen;
+  for (int f = 0; f < 34; ++f) {
+    frame(t);
+    const auto* m = belt<_fnmNodeBelt>(t);
+    seen.push_back({m->currentKey(), m->finished(), m->entry(0).key, m->entry(0).fraction});
+  }
+  // Frame f (from 1) has stepped the history f times.
+  EXPECT_EQ(seen[8].key, 0);
+  EXPECT_FLOAT_EQ(seen[8].headFraction, 0.9f);
+  EXPECT_EQ(seen[9].key, 1) << "ten frames a key";
+  EXPECT_EQ(seen[9].headKey, 1);
+  EXPECT_EQ(seen[9].headFraction, 0.0f);
+  EXPECT_TRUE(seen[19].finished) << "the last key reached";
+  for (int f = 19; f < 22; ++f) {
+    EXPECT_EQ(seen[f].headKey, 1) << f;
+    EXPECT_EQ(seen[f].headFraction, 1.0f) << "the head rests on the last key: " << f;
+  }
+  EXPECT_FALSE(seen[22].finished) << "after n frames the run starts again";
+  EXPECT_EQ(seen[22].key, 0);
+  EXPECT_EQ(seen[22].headKey, 0);
+  EXPECT_EQ(seen[22].headFraction, 0.0f);
+  EXPECT_EQ(seen[32].key, 1) << "and goes on as before";
+  // The body follows a frame an entry behind.
+  const auto* m = belt<_fnmNodeBelt>(t);
+  EXPECT_FLOAT_EQ(m->entry(1).fraction, 0.0f);
+  EXPECT_EQ(m->entry(1).key, 1);
+  EXPECT_FLOAT_EQ(m->entry(2).fraction, 0.9f);
+  EXPECT_EQ(m->entry(2).key, 0);
+}
+
+TEST_F(Belts, APreRunStartsTheNodeBeltItsFramesIntoItsRunAndAStepOfZeroFreezesIt) {
+  FnkTrunk& ahead = playOne(nodeBelt(5, 4, 7, kChain), true, true);
+  frame(ahead);
+  std::vector<std::pair<s32, float>> pre;
+  for (u32 i = 0; i < 5; ++i) pre.emplace_back(belt<_fnmNodeBelt>(ahead)->entry(i).key, belt<_fnmNodeBelt>(ahead)->entry(i).fraction);
+  trunks.clear();
+  FnkTrunk& t = playOne(nodeBelt(5, 4, 0, kChain), true, true);
+  frames(t, 8);
+  const auto* m = belt<_fnmNodeBelt>(t);
+  for (u32 i = 0; i < 5; ++i) {
+    EXPECT_EQ(m->entry(i).key, pre[i].first) << i;
+    EXPECT_FLOAT_EQ(m->entry(i).fraction, pre[i].second) << i;
+  }
+  std::vector<QvTextureVertex> before(m->vertices(), m->vertices() + 10);
+  const s32 key = m->currentKey();
+  const float head = m->entry(0).fraction;
+  place(0, 30, 0, 0);
+  frames(t, 3, 0.0f);
+  EXPECT_EQ(m->currentKey(), key);
+  EXPECT_EQ(m->entry(0).fraction, head) << "no history step";
+  for (u32 v = 0; v < 10; ++v) EXPECT_EQ(m->vertices()[v].x, before[v].x) << "no rebuild: " << v;
+}
+
+TEST_F(Belts, TheNodeBeltsWidthFollowsTheKeysAndItsOneColourTheHead) {
+  FnkTrunk& t = playOne(nodeBelt(6, 4, 0, kChain), true, true);
+  std::vector<u32> heads;
+  for (int f = 0; f < 7; ++f) {
+    frame(t);
+    const auto* m = belt<_fnmNodeBelt>(t);
+    const u32 c = m->vertices()[0].color.argb();
+    for (u32 v = 0; v < 12; ++v) EXPECT_EQ(m->vertices()[v].color.argb(), c) << "one colour: " << f << " " << v;
+    heads.push_back(c);
+  }
+  EXPECT_NE(heads[1], heads[3]) << "the colour moves with the head: red 0.5, then 0";
+  // The head between keys 1 and 2: red from 0 towards 1, alpha from 0.5.
+  const auto* m = belt<_fnmNodeBelt>(t);
+  ASSERT_EQ(m->entry(0).key, 1);
+  const float f = m->entry(0).fraction;
+  EXPECT_EQ(m->vertices()[0].color.r, static_cast<int>((0.0f + (1.0f - 0.0f) * f) * 255.0f) & 0xFF);
+  EXPECT_EQ(m->vertices()[0].color.a, static_cast<int>((0.5f + (1.0f - 0.5f) * f) * 255.0f) & 0xFF);
+  // Each pair's width: the keys' widths blended at its entry.
+  for (u32 i = 0; i < 6; ++i) {
+    const auto& e = m->entry(i);
+    const float w0 = e.key == 0 ? 2.0f : 6.0f, w1 = e.key == 0 ? 6.0f : 2.0f;
+    const KfVector a = at(m->vertices()[2 * i]), b = at(m->vertices()[2 * i + 1]);
+    const float width = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    EXPECT_NEAR(width, w0 + (w1 - w0) * e.fraction, 1e-4f) << i;
+    EXPECT_NEAR((a.y + b.y) / 2, 10.0f * static_cast<float>(e.key) + 10.0f * e.fraction, 1e-4f) << "along the chain: " << i;
+  }
+}
+
+TEST_F(Belts, WithoutACoordinateObjectTheNodeBeltCollapsesToTheOrigin) {
+  FnkTrunk& t = playOne(nodeBelt(4, 4, 0, kChain), true, false);
+  frames(t, 5);
+  const auto* m = belt<_fnmNodeBelt>(t);
+  for (u32 i = 0; i < 4; ++i) {
+    const KfVector a = at(m->vertices()[2 * i]), b = at(m->vertices()[2 * i + 1]);
+    EXPECT_EQ(a.x + b.x, 0.0f) << i;
+    EXPECT_EQ(a.y + b.y, 0.0f) << i;
+    EXPECT_EQ(a.z + b.z, 0.0f) << i;
+  }
+}
+
+TEST_F(Belts, NodeBeltsThatCannotRunAreInertAndAShortKeyTakesOneFrame) {
+  const struct {
+    const char* name;
+    Mom mom;
+    bool textured;
+  } rows[] = {
+      {"one key", nodeBelt(4, 4, 0, {nodeKey(0, 1)}), true},
+      {"no pairs", nodeBelt(0, 4, 0, kChain), true},
+      {"too many pairs", nodeBelt(1 << 20, 4, 0, kChain), true},
+      {"no texture", nodeBelt(4, 4, 0, kChain), false},
+      {"a short block", Mom{121}.i(4).i(4), true},
+  };
+  for (const auto& r : rows) {
+    FnkTrunk& t = playOne(r.mom, r.textured, true);
+    frames(t, 2);
+    EXPECT_TRUE(moduleOf(leafOf(t))->isFailed()) << r.name;
+    trunks.clear();
+  }
+  // A key duration below the step: one frame a key, never 0.
+  FnkTrunk& t = playOne(nodeBelt(4, 1, 0, kChain), true, true);
+  frame(t, 2.0f);
+  EXPECT_EQ(belt<_fnmNodeBelt>(t)->framesPerKey(2.0f), 1);
+  EXPECT_EQ(belt<_fnmNodeBelt>(t)->currentKey(), 1);
 }
 
 }  // namespace
