@@ -50,6 +50,9 @@ constexpr int kClear[3] = {0x20, 0x40, 0x80};
 // The blade: hilt at (-500, 0), 200 long; it swings 0.1 rad a frame from
 // straight up towards -x, so its tip sweeps an arc to the left.
 constexpr float kHiltX = -500, kBlade = 200, kSwing = 0.1f;
+// The node belt's chain: hilt, tip and a point kPoint beyond the tip, the
+// whole blade placed kChainY lower by its trunk.
+constexpr float kPoint = 100, kChainY = -300;
 // The tail's leaf runs round a circle of 150 about (500, 0), 0.1 rad a
 // frame counter-clockwise from its right-hand point.
 constexpr float kCircleX = 500, kRadius = 150, kTurn = 0.1f;
@@ -103,6 +106,12 @@ const char* kTail =
     "momentum moduleId=122 param=0,0.0,-1.0,1.0,8,11,0.08,0,3,-1,24.0,4.0,0,0,0.0,0.0,0.0,1.0,1.0,1.0,1.0,0.0,"
     "0.0,2048.0,0.0,768.0";
 
+// A node belt of 8 pairs along hilt, tip and point, 30 wide, white, four
+// frames a key.
+const char* kNodeBelt =
+    "momentum moduleId=121 param=8,4,0.0,0,3,L(0:30.0:0.0:0.0:0.0:1.0:1.0:1.0:1.0;1:30.0:0.0:0.0:0.0:1.0:1.0:1.0:1.0;"
+    "2:30.0:0.0:0.0:0.0:1.0:1.0:1.0:1.0)";
+
 class BeltPictures : public vrtest::SceneDatabaseSuite {
  protected:
   void SetUp() override {
@@ -122,6 +131,7 @@ class BeltPictures : public vrtest::SceneDatabaseSuite {
     auto* skeleton = blade.addSkeleton("blade");
     blade.addBone(skeleton, "hilt", {.shapeHeader = header});
     blade.addBone(skeleton, "tip", {.parent = "hilt", .translation = {0, kBlade, 0}});
+    blade.addBone(skeleton, "point", {.parent = "tip", .translation = {0, kPoint, 0}});
     model = std::make_unique<QvModel>(blade.database(), false);
     object = std::make_unique<QvObject3D>(model.get(), nullptr);
 
@@ -130,7 +140,8 @@ class BeltPictures : public vrtest::SceneDatabaseSuite {
     r.slots.push_back({true, 1, orthographicCamera("layout_camera")});
     const std::string text = "trunk\n  branch id=0 coordinateMode=1 node=-1\n" + leafWith(beltMomentum(0)) +
                              "trunk\n  branch id=0\n" + leafWith(kTail) +
-                             "trunk\n  branch id=0 coordinateMode=1 node=-1\n" + leafWith(beltMomentum(2));
+                             "trunk\n  branch id=0 coordinateMode=1 node=-1\n" + leafWith(beltMomentum(2)) +
+                             "trunk\n  branch id=0 coordinateMode=1 node=-1\n" + leafWith(kNodeBelt);
     data = datatest::fnd(text);
     res = datatest::fnr(r);
     instance = std::make_unique<FnkDataInst>(data.chunk(), data.size, false);
@@ -246,6 +257,22 @@ TEST_F(BeltPictures, TheBeltAndTheTailShowAlongTheirRecentPathsAndFadeTowardsThe
   EXPECT_GT(whiteness(cx, cy), 0.05) << "the tail along its path";
   EXPECT_LT(whiteness(cx, cy), whiteness((tx + bx) / 2, (ty + by) / 2) - 0.1) << "fading towards the old end";
   EXPECT_LT(whiteness(kCircleX, 0), 0.02) << "the circle's centre stays clear";
+}
+
+TEST_F(BeltPictures, ANodeBeltLiesAlongTheMovingChain) {
+  FnkTrunk& chain = start(3);
+  ZvMatrixTranslateXYZ(&chain._status._coordinate, 0, kChainY, 0);
+  for (int f = 0; f < kFrames; ++f) frame(f, f + 1 == kFrames, "belt_node_frame");
+  // Eight frames after its start the head waits on the point while the
+  // body runs along the chain behind it, on the blade's pose of this frame.
+  const float a = swing(kFrames - 1);
+  auto along = [&](float d) {
+    return std::pair<float, float>{kHiltX - std::sin(a) * d, kChainY + std::cos(a) * d};
+  };
+  const auto [mx, my] = along(kBlade + kPoint / 2);
+  EXPECT_GT(whiteness(mx, my), 0.7) << "between the tip and the point";
+  const auto [sx, sy] = along(kBlade + kPoint / 2);
+  EXPECT_LT(whiteness(sx + 60 * std::cos(a), sy + 60 * std::sin(a)), 0.02) << "beside the chain, past its width";
 }
 
 TEST_F(BeltPictures, ABeltWithFrameBufferUvsDraws) {
