@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "anim/SceneObject.h"
 #include "base/reflection/System.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "engine/runtime/scene/Node.h"
 #include "engine/runtime/scene/Tree.h"
-#include "anim/SceneObject.h"
 #include "layout/bench/LayoutBenchWorld.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkTrunk.h"
@@ -58,8 +58,8 @@ struct Belt {
     const std::string edge = "0.0,1.0,1.0,1.0,0.8,1.0,2,1.0,0.0,";
     const std::string text =
         "trunk\n  branch coordinateMode=1 node=-1\n    leaf kind=7 probability=100\n      momentumList\n"
-        "        momentum moduleId=120 param=0,0.0,-1.0,4.0,32,31,0.02,0,3,0,0.0," + edge + "1,0.0," + edge +
-        "0.0,0.0,1280.0,0.0,720.0\n";
+        "        momentum moduleId=120 param=0,0.0,-1.0,4.0,32,31,0.02,0,3,0,0.0," +
+        edge + "1,0.0," + edge + "0.0,0.0,1280.0,0.0,720.0\n";
     fnkwriter::FndDescription fnd;
     fnkwriter::FnrDescription fnr;
     std::string error;
@@ -67,8 +67,8 @@ struct Belt {
     const std::vector<u8> bytes = fnkwriter::writeFnd(fnd, &error);
     image.assign(bytes.size() / 4 + 1, 0);
     std::memcpy(image.data(), bytes.data(), bytes.size());
-    instance = std::make_unique<FnkDataInst>(reinterpret_cast<ZvChunk*>(image.data()), static_cast<u32>(bytes.size()),
-                                             false);
+    instance =
+        std::make_unique<FnkDataInst>(reinterpret_cast<ZvChunk*>(image.data()), static_cast<u32>(bytes.size()), false);
     trunk = std::make_unique<FnkTrunk>(1.0f);
     trunk->Start(instance.get(), 0, nullptr, &world().server);
     trunk->SetCoordinateObject(blade.object.get());

@@ -64,8 +64,8 @@ class FnmBeltHistory {
   const KfVector& point(u32 edge, u32 i) const { return m_points[edge][i]; }
   f32 keyTime(u32 i) const { return m_times[i]; }
 
-  u32 slot = 0;       // the current slot
-  f32 clock = 0.0f;   // the belt clock
+  u32 slot = 0;      // the current slot
+  f32 clock = 0.0f;  // the belt clock
 
  private:
   u32 m_slots = 0, m_edges = 0;

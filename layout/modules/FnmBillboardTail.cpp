@@ -53,8 +53,8 @@ void _fnmBillboardTail::ExecCalling1st(ZvMatrix*, float) {
   if (isDisabled()) return;
   // A segment word below 1 leaves the last pair without a neighbour and
   // divides the UV and width steps by 0.
-  const bool usable = m_historyLength >= 1 && m_historyLength < kFnmBeltMaxSlots && m_segments >= 1 &&
-                      m_segments < kFnmBeltMaxSlots;
+  const bool usable =
+      m_historyLength >= 1 && m_historyLength < kFnmBeltMaxSlots && m_segments >= 1 && m_segments < kFnmBeltMaxSlots;
   m_texture = _pLeafStatus->GetTexturePtr();
   if (!usable || m_texture == nullptr) {
     disable();
@@ -177,8 +177,8 @@ void _fnmBillboardTail::rebuild(f32 t, f32 samplingStep) {
     const KfVector& p = m_samples[k];
     if (k == 0 || m_twist == 1) {
       const KfVector& o = k + 1 < n ? m_samples[k + 1] : m_samples[k - 1];
-      const KfVector tangent = k + 1 < n ? KfVector{p.x - o.x, p.y - o.y, p.z - o.z, 0.0f}
-                                         : KfVector{o.x - p.x, o.y - p.y, o.z - p.z, 0.0f};
+      const KfVector tangent =
+          k + 1 < n ? KfVector{p.x - o.x, p.y - o.y, p.z - o.z, 0.0f} : KfVector{o.x - p.x, o.y - p.y, o.z - p.z, 0.0f};
       // tangent × (p − E): the view vector second.
       direction = _fnmRibbonSide({p.x - eye.x, p.y - eye.y, p.z - eye.z, 0.0f}, tangent, 1.0f, false);
     }

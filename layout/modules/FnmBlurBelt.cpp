@@ -55,8 +55,8 @@ _fnmBlurBelt::_fnmBlurBelt(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStat
 void _fnmBlurBelt::ExecCalling1st(ZvMatrix*, float) {
   if (isDisabled()) return;
   // A fade of 0 or below would make the alpha-step search endless.
-  const bool usable = m_fade > 0.0f && m_historyLength >= 1 && m_historyLength < kFnmBeltMaxSlots &&
-                      m_segments >= 0 && m_segments < kFnmBeltMaxSlots;
+  const bool usable = m_fade > 0.0f && m_historyLength >= 1 && m_historyLength < kFnmBeltMaxSlots && m_segments >= 0 &&
+                      m_segments < kFnmBeltMaxSlots;
   m_texture = _pLeafStatus->GetTexturePtr();
   // Frame-buffer UVs scale by the leaf texture's size.
   if (!usable || (m_uvMode == UV_FRAME_BUFFER && m_texture == nullptr)) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/runtime/Camera.h"
 #include "layout/kernel/FnkDataInst.h"
@@ -130,8 +131,8 @@ void _fnmNodeBelt::ExecCallingNow(ZvMatrix* m, float step) {
   _execPolygonMode(m);
 }
 
-void _fnmNodeBelt::GetNodeWorldOffPos(const QvObject3D* object, const ZvMatrix* base, s32 node,
-                                      const KfVector* offset, KfVector* out) {
+void _fnmNodeBelt::GetNodeWorldOffPos(const QvObject3D* object, const ZvMatrix* base, s32 node, const KfVector* offset,
+                                      KfVector* out) {
   ZvMatrix m = *base;
   if (object != nullptr) object->GetNodeConverted(&m, base, node);
   ZvMatrixCalcPoint(out, &m, offset);

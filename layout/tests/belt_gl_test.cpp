@@ -97,8 +97,8 @@ std::string beltMomentum(int uvMode) {
   // Edge A on the hilt, edge B on the tip; white, alpha 1 at the head and
   // falling 0.08 a pair over 12 pairs; a history of 8.
   const std::string edge = "1.0,1.0,1.0,1.0,0,0.0,0.0,";
-  return "momentum moduleId=120 param=0,0.0,-1.0,4.0,8,11,0.08," + std::to_string(uvMode) + ",3,0,0.0,0.0,0.0," +
-         edge + "1,0.0,0.0,0.0," + edge + "0.0,0.0,2048.0,0.0,768.0";
+  return "momentum moduleId=120 param=0,0.0,-1.0,4.0,8,11,0.08," + std::to_string(uvMode) + ",3,0,0.0,0.0,0.0," + edge +
+         "1,0.0,0.0,0.0," + edge + "0.0,0.0,2048.0,0.0,768.0";
 }
 
 // White, 24 wide at the head and 4 at the tail, alpha falling 0.08 a pair.
@@ -204,7 +204,8 @@ class BeltPictures : public vrtest::SceneDatabaseSuite {
     if (read) pixels = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/" + picture + ".png");
   }
   const u8* at(float x, float y) const {
-    const int column = kWidth / 2 + static_cast<int>(std::floor(x)), row = kHeight / 2 - 1 - static_cast<int>(std::floor(y));
+    const int column = kWidth / 2 + static_cast<int>(std::floor(x)),
+              row = kHeight / 2 - 1 - static_cast<int>(std::floor(y));
     return &pixels[(static_cast<size_t>(row) * kWidth + column) * 4];
   }
   // How far the pixel is from the clear colour towards white: 0 clear, 1
@@ -266,9 +267,7 @@ TEST_F(BeltPictures, ANodeBeltLiesAlongTheMovingChain) {
   // Eight frames after its start the head waits on the point while the
   // body runs along the chain behind it, on the blade's pose of this frame.
   const float a = swing(kFrames - 1);
-  auto along = [&](float d) {
-    return std::pair<float, float>{kHiltX - std::sin(a) * d, kChainY + std::cos(a) * d};
-  };
+  auto along = [&](float d) { return std::pair<float, float>{kHiltX - std::sin(a) * d, kChainY + std::cos(a) * d}; };
   const auto [mx, my] = along(kBlade + kPoint / 2);
   EXPECT_GT(whiteness(mx, my), 0.7) << "between the tip and the point";
   const auto [sx, sy] = along(kBlade + kPoint / 2);

@@ -79,8 +79,7 @@ std::vector<std::string> nodeKey(int node, float width, float alpha = 1, float r
 Mom nodeBelt(int pairs, int duration, int preRun, const std::vector<std::vector<std::string>>& keys) {
   return Mom{121}.i(pairs).i(duration).f(0).i(preRun).i(3).list(keys);
 }
-const std::vector<std::vector<std::string>> kChain = {nodeKey(0, 2, 1, 1), nodeKey(1, 6, 0.5f, 0),
-                                                      nodeKey(2, 2, 1, 1)};
+const std::vector<std::vector<std::string>> kChain = {nodeKey(0, 2, 1, 1), nodeKey(1, 6, 0.5f, 0), nodeKey(2, 2, 1, 1)};
 
 class Belts : public modtest::ModuleSuite {
  protected:
@@ -447,7 +446,8 @@ TEST_F(Belts, WithoutTwistEveryPairTakesTheHeadsSide) {
     bool same = true;
     for (u32 k = 1; k < m.pairs(); ++k) {
       const KfVector s = side(k);
-      same = same && std::fabs(s.x - head.x) < 1e-4f && std::fabs(s.y - head.y) < 1e-4f && std::fabs(s.z - head.z) < 1e-4f;
+      same =
+          same && std::fabs(s.x - head.x) < 1e-4f && std::fabs(s.y - head.y) < 1e-4f && std::fabs(s.z - head.z) < 1e-4f;
     }
     EXPECT_EQ(same, twist != 1) << "twist " << twist;
     if (twist == 1) {
@@ -554,7 +554,8 @@ TEST_F(Belts, APreRunStartsTheNodeBeltItsFramesIntoItsRunAndAStepOfZeroFreezesIt
   FnkTrunk& ahead = playOne(nodeBelt(5, 4, 7, kChain), true, true);
   frame(ahead);
   std::vector<std::pair<s32, float>> pre;
-  for (u32 i = 0; i < 5; ++i) pre.emplace_back(belt<_fnmNodeBelt>(ahead)->entry(i).key, belt<_fnmNodeBelt>(ahead)->entry(i).fraction);
+  for (u32 i = 0; i < 5; ++i)
+    pre.emplace_back(belt<_fnmNodeBelt>(ahead)->entry(i).key, belt<_fnmNodeBelt>(ahead)->entry(i).fraction);
   trunks.clear();
   FnkTrunk& t = playOne(nodeBelt(5, 4, 0, kChain), true, true);
   frames(t, 8);
@@ -571,6 +572,13 @@ TEST_F(Belts, APreRunStartsTheNodeBeltItsFramesIntoItsRunAndAStepOfZeroFreezesIt
   EXPECT_EQ(m->currentKey(), key);
   EXPECT_EQ(m->entry(0).fraction, head) << "no history step";
   for (u32 v = 0; v < 10; ++v) EXPECT_EQ(m->vertices()[v].x, before[v].x) << "no rebuild: " << v;
+  // Without a camera the history steps and the vertices stay.
+  withoutCamera();
+  const s32 waiting = m->waiting();
+  ASSERT_GT(waiting, 0) << "eight frames in, the head waits on the last key";
+  frame(t);
+  EXPECT_EQ(m->waiting(), waiting - 1);
+  for (u32 v = 0; v < 10; ++v) EXPECT_EQ(m->vertices()[v].x, before[v].x) << "no camera: " << v;
 }
 
 TEST_F(Belts, TheNodeBeltsWidthFollowsTheKeysAndItsOneColourTheHead) {
@@ -597,7 +605,8 @@ TEST_F(Belts, TheNodeBeltsWidthFollowsTheKeysAndItsOneColourTheHead) {
     const KfVector a = at(m->vertices()[2 * i]), b = at(m->vertices()[2 * i + 1]);
     const float width = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
     EXPECT_NEAR(width, w0 + (w1 - w0) * e.fraction, 1e-4f) << i;
-    EXPECT_NEAR((a.y + b.y) / 2, 10.0f * static_cast<float>(e.key) + 10.0f * e.fraction, 1e-4f) << "along the chain: " << i;
+    EXPECT_NEAR((a.y + b.y) / 2, 10.0f * static_cast<float>(e.key) + 10.0f * e.fraction, 1e-4f)
+        << "along the chain: " << i;
   }
 }
 
