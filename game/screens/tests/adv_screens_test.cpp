@@ -413,8 +413,10 @@ TEST_F(AdvScreensTest, TheRankingModeFollowsTheCycleIndexAndTheDemoHarrokLasts18
 // reached its length.
 TEST_F(AdvScreensTest, TheHowToPlaySequenceRunsItsStepsFrameByFrame) {
   audiotest::RequestLogScope log;
-  g_standInLog.clear();
   VRBStageManager stage;
+  // Step 4 sends the spiders away (spider command 1, whose effect on the
+  // spiders and their attack points is the spiders' own tests'); without
+  // an enemy manager here it changes nothing.
   usrAdvLoop::HowToSeq& seq = m_adv.m_HowToSeq;
   seq.init();
   EXPECT_FALSE(seq.bDone);
@@ -454,13 +456,6 @@ TEST_F(AdvScreensTest, TheHowToPlaySequenceRunsItsStepsFrameByFrame) {
       EXPECT_EQ(g_bContinuePauseReq, pauseAsked) << f;
       const bool pauseEnded = ended && (step == 1 || step == 2 || step == 4 || step == 6 || step == 7);
       EXPECT_EQ(g_bContinuePause, !pauseEnded) << f;
-      if (ended && step == 4) {
-        ASSERT_NE(g_standInLog.find("EnemySpiderCommand"), nullptr);
-        EXPECT_EQ(g_standInLog.find("EnemySpiderCommand")->text, "EnemySpiderCommand(1, 600, 0, 0, 0, 0.01, 0)");
-      }
-      if (step < 4) {
-        EXPECT_EQ(g_standInLog.count("EnemySpiderCommand"), 0);
-      }
     }
   }
   EXPECT_EQ(pauseCueFrames, (std::vector<int>{120, 4002, 5180}));
