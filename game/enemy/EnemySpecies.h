@@ -72,10 +72,15 @@ class VRBSpeciesEnemyPart : public VRBEnemyBase {
   }
 };
 
-template <class T, class Collision, VRBSpeciesBaseOrder Order = VRBSpeciesBaseOrder::EnemyFirst>
+// EnemyPart is VRBSpeciesEnemyPart or a class between it and a family of
+// species (their common base, which others reach them through).
+template <class T, class Collision, VRBSpeciesBaseOrder Order = VRBSpeciesBaseOrder::EnemyFirst,
+          class EnemyPart = VRBSpeciesEnemyPart>
 class VRBEnemySpecies
-    : public std::conditional_t<Order == VRBSpeciesBaseOrder::EnemyFirst, VRBSpeciesEnemyPart, _acpTask<T>>,
-      public std::conditional_t<Order == VRBSpeciesBaseOrder::EnemyFirst, _acpTask<T>, VRBSpeciesEnemyPart> {
+    : public std::conditional_t<Order == VRBSpeciesBaseOrder::EnemyFirst, EnemyPart, _acpTask<T>>,
+      public std::conditional_t<Order == VRBSpeciesBaseOrder::EnemyFirst, _acpTask<T>, EnemyPart> {
+  static_assert(std::is_base_of_v<VRBSpeciesEnemyPart, EnemyPart>);
+
  public:
   using Data = VRBEnemySpeciesData<Collision>;
 
@@ -93,10 +98,9 @@ class VRBEnemySpecies
     m_Modules.init();
   }
   // The same with the task part linked by method next to ref; for species
-  // that put the task first and place their task themselves.
+  // that place their task themselves.
   VRBEnemySpecies(const Data& data, ov::_sTask::TASK_LINK_METHOD method, ov::_sTask* ref)
       : _acpTask<T>(method, ref), m_Collision(enemy()), m_Modules(enemy()), m_rData(data) {
-    static_assert(Order == VRBSpeciesBaseOrder::TaskFirst, "the task part must be built first");
     m_Modules.init();
   }
 
@@ -139,7 +143,7 @@ class VRBEnemySpecies
   }
 
  private:
-  VRBEnemyBase* enemy() { return static_cast<VRBSpeciesEnemyPart*>(this); }
+  VRBEnemyBase* enemy() { return static_cast<EnemyPart*>(this); }
 
   const Data& m_rData;
 };

@@ -1,42 +1,55 @@
 #include "game/enemy/plant/EnemyPlantFactories.h"
 
-#include <cstdio>
-
 #include "game/enemy/SpeciesStandIn.h"
+#include "game/enemy/plant/EnemyPlantParts.h"
+#include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
 
 using ov::_sSerial::_sMatrix34;
+using ov::_sSerial::_sVector3d;
 
-namespace {
-VRBEnemyBase* part(const char* factory, int kind, const _sMatrix34& m, const VRBEnemyOptionData* o,
-                   const _sMatrix34* parent, int parentTaskID, int slot, const char* scale) {
-  char extra[96];
-  std::snprintf(extra, sizeof extra, ", %s, %d, %d%s", parent != nullptr ? "parent" : "null", parentTaskID, slot,
-                scale);
-  return vrbSpeciesStandIn(factory, kind, m, o, extra);
+namespace plant_factories {
+VRBEnemyBase* cannotCreate(const char* name) {
+  g_dbgConsole.errPrintf("Can't Create. Sorry (%s)\n", name);
+  return nullptr;
 }
-}  // namespace
+}  // namespace plant_factories
 
 VRBEnemyBase* new_EnemyBossPlant(const _sMatrix34& m, const VRBEnemyOptionData* o) {
   return vrbSpeciesStandIn("new_EnemyBossPlant", 24, m, o);
 }
-VRBEnemyBase* new_EnemyPlantArmA(const _sMatrix34& m, const VRBEnemyOptionData* o, const _sMatrix34* parent,
-                                 int parentTaskID, int slot) {
-  return part("new_EnemyPlantArmA", 25, m, o, parent, parentTaskID, slot, "");
+VRBEnemyBase* new_EnemyPlantArmA(const _sMatrix34&, const VRBEnemyOptionData* o, const _sMatrix34* placement,
+                                 int parentTaskId, int slot) {
+  return new TEnemyPlantArmA(placement, parentTaskId, slot, o);
 }
-VRBEnemyBase* new_EnemyPlantArmB(const _sMatrix34& m, const VRBEnemyOptionData* o, const _sMatrix34* parent,
-                                 int parentTaskID, int slot, float scale) {
-  char text[32];
-  std::snprintf(text, sizeof text, ", %g", scale);
-  return part("new_EnemyPlantArmB", 26, m, o, parent, parentTaskID, slot, text);
+VRBEnemyBase* new_EnemyPlantArmB(const _sMatrix34&, const VRBEnemyOptionData* o, const _sMatrix34* placement,
+                                 int parentTaskId, int slot, float modelScale) {
+  // The scale divides the sight's collision scale: none of 0 or less.
+  if (!(modelScale > 0.0f)) {
+    g_dbgConsole.errPrintf("new_EnemyPlantArmB: model scale %g: 1.0 taken\n", static_cast<double>(modelScale));
+    modelScale = 1.0f;
+  }
+  return new TEnemyPlantArmB(placement, parentTaskId, slot, modelScale, o);
 }
-VRBEnemyBase* new_EnemyPlantFlowerL(const _sMatrix34& m, const VRBEnemyOptionData* o, const _sMatrix34* parent,
-                                    int parentTaskID, int slot) {
-  return part("new_EnemyPlantFlowerL", 27, m, o, parent, parentTaskID, slot, "");
+VRBEnemyBase* new_EnemyPlantFlowerL(const _sMatrix34&, const VRBEnemyOptionData* o, const _sMatrix34* placement,
+                                    int parentTaskId, int slot) {
+  return new TEnemyPlantFlowerL(placement, parentTaskId, slot, o);
 }
-VRBEnemyBase* new_EnemyPlantFlowerS(const _sMatrix34& m, const VRBEnemyOptionData* o, const _sMatrix34* parent,
-                                    int parentTaskID, int slot) {
-  return part("new_EnemyPlantFlowerS", 28, m, o, parent, parentTaskID, slot, "");
+VRBEnemyBase* new_EnemyPlantFlowerS(const _sMatrix34&, const VRBEnemyOptionData* o, const _sMatrix34* placement,
+                                    int parentTaskId, int slot) {
+  return new TEnemyPlantFlowerS(placement, parentTaskId, slot, o);
+}
+VRBEnemyBase* new_EnemyPlantArmA(const _sVector3d&, const VRBEnemyOptionData*) {
+  return plant_factories::cannotCreate(TEnemyPlantArmA::kTraits.name);
+}
+VRBEnemyBase* new_EnemyPlantArmB(const _sVector3d&, const VRBEnemyOptionData*) {
+  return plant_factories::cannotCreate(TEnemyPlantArmB::kTraits.name);
+}
+VRBEnemyBase* new_EnemyPlantFlowerL(const _sVector3d&, const VRBEnemyOptionData*) {
+  return plant_factories::cannotCreate(TEnemyPlantFlowerL::kTraits.name);
+}
+VRBEnemyBase* new_EnemyPlantFlowerS(const _sVector3d&, const VRBEnemyOptionData*) {
+  return plant_factories::cannotCreate(TEnemyPlantFlowerS::kTraits.name);
 }
 void EnemyBossPlantCommand(int* ip, float* fp) {
   g_standInLog.add(nullptr, "EnemyBossPlantCommand(%d, %d, %d, %g, %g, %g, %g)", ip[0], ip[1], ip[2], fp[0], fp[1],

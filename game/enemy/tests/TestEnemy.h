@@ -39,9 +39,9 @@ class TTestEnemy : public VRBEnemyBase, public _acpTask<TTestEnemy> {
   }
 
   // The kinds the tests' species maker takes: the spiders and the bosses
-  // (13 to 28 and 30) but the frog boss (21) and the mantis boss (23); the
-  // others get their own species.
-  static bool takes(int kind) { return ((kind >= 13 && kind <= 28) || kind == 30) && kind != 21 && kind != 23; }
+  // (13 to 24 and 30) but the frog boss (21) and the mantis boss (23); the
+  // others, the plant's parts among them, get their own species.
+  static bool takes(int kind) { return ((kind >= 13 && kind <= 24) || kind == 30) && kind != 21 && kind != 23; }
   // The species maker asked first by the enemy manager's creation by kind
   // (SpeciesStandIn.h): a test enemy of the kinds it takes, null for others.
   static VRBEnemyBase* make(int kind, const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option) {

@@ -100,7 +100,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
     }
     // A species of its own, not a stand-in.
     if (kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 6 || kind == 7 || kind == 8 || kind == 9 ||
-        kind == 10 || kind == 12 || kind == 21 || kind == 23 || kind == 29) {
+        kind == 10 || kind == 12 || kind == 21 || kind == 23 || (kind >= 25 && kind <= 28) || kind == 29) {
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->getKind(), kind == 2 ? 1 : kind);  // the dango's variety picks white
       EXPECT_TRUE(g_standInLog.calls().empty()) << (g_standInLog.calls().empty() ? "" : g_standInLog.calls().front().text);
@@ -116,9 +116,6 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
     EXPECT_NE(line.find("1, 2, 3, type 1 param 2 str key"), std::string::npos) << line;
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->getKind(), kind == 2 ? 1 : kind);  // the dango's variety picks white
-    if (kind >= 25 && kind <= 28) {
-      EXPECT_NE(line.find(kind == 26 ? ", null, -1, -1, 1)" : ", null, -1, -1)"), std::string::npos) << line;
-    }
   }
   // Without an installed maker the factories give nothing; without an
   // option the log says null.

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "game/enemy/boss/EnemyBossFrog.h"
-#include "game/enemy/plant/EnemyPlant.h"
+#include "game/enemy/plant/EnemyPlantChild.h"
+#include "game/enemy/plant/EnemyPlantFactories.h"
+#include "game/enemy/plant/EnemyPlantParts.h"
+#include "game/player/SightBase.h"
 #include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/ActionSequence.h"
 #include "game/object/ArrangeObject.h"
@@ -31,11 +34,15 @@ using ov::_sSerial::_sVector3d;
 
 constexpr float kPi = 3.14159265358979f;
 
-// A test species on a boss or boss-part base: the module container of the
-// test enemies (a boss's on a boss base), placed at the matrix's
-// translation.
+// No task part of its own: the base is a task already.
+struct NoTask {};
+
+// A test species on a boss base: the module container of the test enemies
+// (a boss's on a boss base), placed at the matrix's translation; its own
+// task part unless the base has one.
 template <class Base>
-class Species : public Base, public _acpTask<Species<Base>> {
+class Species : public Base,
+                public std::conditional_t<std::is_base_of_v<ov::_sTask, Base>, NoTask, _acpTask<Species<Base>>> {
   using Modules =
       std::conditional_t<std::is_base_of_v<VRBEnemyBossBase, Base>, VRBEnemyBossModules, VRBEnemyModules>;
 
@@ -113,6 +120,31 @@ class AutoPlayer : public playertest::PlayerRig {
   template <class Base>
   Species<Base>* boss(const _sVector3d& p, int kind) {
     return new Species<Base>(kind, at(p));
+  }
+  // A plant part of the kind, woken at p with no boss (its task never runs
+  // here).
+  static VRBEnemyBase* plantPart(int kind, const _sVector3d& p) {
+    const _sMatrix34 m = at(p);
+    switch (kind) {
+      case 25: {
+        auto* arm = static_cast<TEnemyPlantArmA*>(new_EnemyPlantArmA(m, nullptr, nullptr, -1, 0));
+        arm->world_matrix = m;
+        set_wakeup_child_arm_a(arm, -1);
+        return arm;
+      }
+      case 27: {
+        auto* flower = static_cast<TEnemyPlantFlowerL*>(new_EnemyPlantFlowerL(m, nullptr, nullptr, -1, 0));
+        flower->world_matrix = m;
+        set_wakeup_child_flower_l(flower, 0);
+        return flower;
+      }
+      default: {
+        auto* flower = static_cast<TEnemyPlantFlowerS*>(new_EnemyPlantFlowerS(m, nullptr, nullptr, -1, 0));
+        flower->world_matrix = m;
+        set_wakeup_child_flower_s(flower, 0);
+        return flower;
+      }
+    }
   }
   // Ends an enemy's task at once.
   static void end(VRBEnemyBase* e) { dynamic_cast<ov::_sTask*>(e)->terminate(); }
@@ -197,10 +229,13 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
       made = plant;
       sights = &plant->m_pBossModules->m_SightModule;
     } else if (c.kind >= 25) {
-      auto* part = boss<TEnemyPlantArmA>(centre, c.kind);
-      part->m_bSight = c.partPoint;
-      part->m_vSight = propAt;
-      made = part;
+      made = plantPart(c.kind, centre);
+      if (c.partPoint) {
+        auto* part = dynamic_cast<TEnemyPlantPart*>(made);
+        part->sight = new VRBSightTimeModule;
+        part->sight->init(&prop, 600, 300, 1, true, 1);
+        part->sight->setON();
+      }
     } else {
       auto* b = boss<VRBEnemyBossBase>(centre, c.kind);
       made = b;

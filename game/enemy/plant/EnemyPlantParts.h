@@ -1,0 +1,188 @@
+// The plant boss's four part species: tentacle arm A (kind 25, six slots
+// R1, R2, R3, L1, L2, L3), tentacle arm B (26, eight slots, its own model
+// scale), the large flower (27) and the small flower (28).
+//
+// TEnemyPlantPartT carries what the four share over a per-kind traits row:
+// the task linked right after the boss's task (at the tail of group 0 when
+// no task has the parent ID), the boss looked up every frame, sleeping and
+// active, the frame bookkeeping, the sight matrices and the protocol
+// fields of TEnemyPlantPart.
+//
+// Every frame (calc, level 1): without a boss the part ends its own task
+// (at the end of the walk when the walk runs it) and does nothing more.
+// Otherwise it takes the boss's joint matrix for its kind and slot; awake,
+// it runs the enemy frame, whose transform hook places the model (arm A:
+// the joint matrix times the offset matrix; arm B: its placement matrix
+// times the offset matrix, scaled by its model scale; the flowers: the
+// joint matrix times the local matrix), and counts its timers down; then
+// it clears its next request. Sleeping, it runs no module and draws
+// nothing.
+//
+// A part whose model does not load, or lacks a joint, has no matrix for
+// that joint: its sight and seed points answer false.
+//
+// Main thread only; construct while a game task manager is current.
+#pragma once
+
+#include "engine/math/Matrix.h"
+#include "engine/math/Vector.h"
+#include "game/enemy/EnemyCollision.h"
+#include "game/enemy/EnemySpecies.h"
+#include "game/enemy/plant/EnemyPlant.h"
+#include "game/enemy/plant/EnemyPlantData.h"
+
+// What a kind differs in: kind, species record, the joint kind the boss's
+// get_joint_matrix_world takes, whether the status reports sight_on, the
+// sight row it starts with, the name its position factory prints.
+struct VRBPlantPartTraits {
+  int kind;
+  const VRBEnemySpeciesData<VRBEnemyCollisionModelModule>* data;
+  int jointKind;
+  bool reportsSightOn;
+  bool sightQuery;
+  const SPlantSightHeader* sightRow;
+  int sightMatrices;  // the largest sight row
+  const char* name;
+};
+
+template <class T>
+class TEnemyPlantPartT : public VRBEnemySpecies<T, VRBEnemyCollisionModelModule, VRBSpeciesBaseOrder::EnemyFirst,
+                                                TEnemyPlantPart> {
+  using Species =
+      VRBEnemySpecies<T, VRBEnemyCollisionModelModule, VRBSpeciesBaseOrder::EnemyFirst, TEnemyPlantPart>;
+
+ public:
+  using Mat34 = ov::_sSerial::_sMatrix34;
+  using Vec3 = ov::_sSerial::_sVector3d;
+
+  ~TEnemyPlantPartT() override = default;
+
+  void calc();
+  void draw();
+  void ebProcessTransformPreFunc() override;
+  void addMenu(const char* title) override;
+  // Ends the part's own task.
+  void TerminateNow();
+
+  // The matrix its model is placed at (see the file comment).
+  Mat34 modelMatrix() const;
+  // Places the model at m: world matrix, position and the move module's.
+  void placeModel(const Mat34& m);
+  // Previous and current sequence -1, previous and current frame -1.
+  void resetFrames();
+
+  Mat34 world_matrix = Mat34::unit;      // the boss's joint matrix (arm B: only drawn in debug)
+  Mat34 placement_matrix = Mat34::unit;  // the factory's, relative to the boss (arm B: its world placement)
+  Mat34 offset_matrix = Mat34::unit;     // the flowers' local matrix
+  Vec3 position = Vec3::zero;
+  int prev_seq = -1;
+  float prev_frame = -1.0f;
+  int cur_seq = -1;
+  float cur_frame = -1.0f;
+  int timer = 0;
+  int second_timer = 0;
+  int frame_counter = 0;
+  int hold_counter = 0;
+  bool damaged = false;
+  float model_scale = 1.0f;
+
+ protected:
+  // The constructor steps: the task linked after the parent's task (or at
+  // the group's tail), the task ID recorded, the placement stored (identity
+  // for null), the model scale (arm B), then init.
+  TEnemyPlantPartT(const Mat34* placement, int parentTaskId, int slot, float scale,
+                   const VRBEnemyOptionData* option);
+
+  static const VRBPlantPartTraits& traits() { return T::kTraits; }
+
+ private:
+  void init(const VRBEnemyOptionData* option);
+};
+
+class TEnemyPlantArmA : public TEnemyPlantPartT<TEnemyPlantArmA> {
+ public:
+  static const VRBPlantPartTraits kTraits;
+  static inline int wait_catch = 30;
+  static inline int wait_attack = 30;
+  static inline float wait_speed = 0.8f;
+  static inline int sight_warning = 240;
+  static inline float sight_radius[6] = {14, 8, 8, 8, 14, 8};
+  static inline bool bInfo = false;
+  static inline int j_part_no = 0;
+  static inline Vec3 sight_offset = Vec3::zero;
+
+  TEnemyPlantArmA(const Mat34* placement, int parentTaskId, int slot, const VRBEnemyOptionData* option)
+      : TEnemyPlantPartT(placement, parentTaskId, slot, 1.0f, option) {}
+  // A wake-up in a mode (type -1 to 7): the model at the joint matrix, the
+  // offset matrix identity, the sight row of the type (row 0 for -1), the
+  // frame bookkeeping and counters cleared.
+  void reinit(int type);
+
+  int wait_variant = 0;
+};
+
+class TEnemyPlantArmB : public TEnemyPlantPartT<TEnemyPlantArmB> {
+ public:
+  static const VRBPlantPartTraits kTraits;
+  static inline int wait_dead = 30;
+  static inline int wait_appear_sub = 20;
+  static inline int wait_appear = 75;
+  static inline float dead_frame_speed = 1.5f;
+  static inline int wait_attack = 30;
+  static inline int sight_warning = 240;
+  static inline float sight_radius = 6.0f;
+  static inline bool bInfo = false;
+  static inline Vec3 sight_offset = Vec3::zero;
+
+  // A scale of 0 or less (it divides the sight's collision scale) is taken
+  // as 1.0, said on the console.
+  TEnemyPlantArmB(const Mat34* placement, int parentTaskId, int slot, float scale, const VRBEnemyOptionData* option)
+      : TEnemyPlantPartT(placement, parentTaskId, slot, scale, option) {}
+  // The model at the placement, full opacity, the offset matrix identity,
+  // the frame bookkeeping cleared.
+  void reinit(int type, int subtype);
+
+  int attack_variant = 0;
+  float alpha = 1.0f;
+};
+
+class TEnemyPlantFlowerL : public TEnemyPlantPartT<TEnemyPlantFlowerL> {
+ public:
+  static const VRBPlantPartTraits kTraits;
+  static inline int sight_warning = 240;
+  static inline int sight_time = 480;  // shared by every large flower
+  static inline float sight_radius = 25.0f;
+  static inline float sight_life = 100.0f;
+  static inline bool bInfo = false;
+  static inline Vec3 sight_offset = Vec3::zero;
+  static inline int j_part_no = 0;
+
+  TEnemyPlantFlowerL(const Mat34* placement, int parentTaskId, int slot, const VRBEnemyOptionData* option)
+      : TEnemyPlantPartT(placement, parentTaskId, slot, 1.0f, option) {}
+  // The model at the joint matrix, the local matrix identity, the counters,
+  // requests and frame bookkeeping cleared.
+  void reinit(int mode);
+
+  float stored_damage = 0.0f;
+};
+
+class TEnemyPlantFlowerS : public TEnemyPlantPartT<TEnemyPlantFlowerS> {
+ public:
+  static const VRBPlantPartTraits kTraits;
+  static inline int sight_warning = 240;
+  static inline int sight_time = 480;
+  static inline float sight_radius = 10.0f;
+  static inline float sight_life = 100.0f;
+  static inline bool bInfo = false;
+  static inline Vec3 sight_offset = Vec3::zero;
+  static inline int j_part_no = 0;
+
+  TEnemyPlantFlowerS(const Mat34* placement, int parentTaskId, int slot, const VRBEnemyOptionData* option)
+      : TEnemyPlantPartT(placement, parentTaskId, slot, 1.0f, option) {}
+  void reinit(int mode);
+};
+
+extern template class TEnemyPlantPartT<TEnemyPlantArmA>;
+extern template class TEnemyPlantPartT<TEnemyPlantArmB>;
+extern template class TEnemyPlantPartT<TEnemyPlantFlowerL>;
+extern template class TEnemyPlantPartT<TEnemyPlantFlowerS>;
