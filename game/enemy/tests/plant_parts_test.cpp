@@ -257,6 +257,8 @@ TEST_F(PlantParts, WakeUpsByKind) {
   EXPECT_EQ(a->sight_row, &SightData_PlantArmA_HeaderTable[2]);
   EXPECT_FALSE(set_wakeup_child_arm_a(a, -1));
   EXPECT_EQ(a->sight_row, &SightData_PlantArmA_HeaderTable[0]);
+  EXPECT_FALSE(set_wakeup_child_arm_a(a, 8)) << "past the eight rows";
+  EXPECT_EQ(a->sight_row, &SightData_PlantArmA_HeaderTable[0]);
   EXPECT_TRUE(set_next_child_arm_a(a, 99));
   EXPECT_TRUE(a->next_request);
 
