@@ -234,7 +234,8 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(1002) \
   X(120) \
   X(122) \
-  X(121)
+  X(121) \
+  X(101)
 
 #define FNK_BUILT_MOMENTUM_BINDING(id)                                               \
   template <>                                                                        \
