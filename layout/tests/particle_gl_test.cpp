@@ -1,0 +1,207 @@
+// The particle kinds drawn through the engine's frame on the software
+// renderer under Xvfb: a writer-made layout with an orthographic layout
+// camera (one layout unit a pixel, the origin at the window centre, y up)
+// whose leaf runs a fountain of the extended billboard kind (101). The
+// frame is kept as "particle_fountain.png" in the build folder for a person
+// to look at.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/database/tests/SceneDatabaseFixtures.h"
+#include "engine/math/Random.h"
+#include "engine/runtime/Camera.h"
+#include "engine/runtime/scene/Primitive.h"
+#include "engine/runtime/scene/SceneManager.h"
+#include "engine/runtime/scene/tests/LitBox.h"
+#include "engine/runtime/tools/DdsWriter.h"
+#include "layout/Vud/FenwirthCameraResource.h"
+#include "layout/Vud/VudFenwirthSystem.h"
+#include "layout/kernel/FnkDataInst.h"
+#include "layout/kernel/FnkMomServer.h"
+#include "layout/kernel/FnkTrunk.h"
+#include "layout/modules/FnmParticleEx.h"
+#include "layout/render/QvContainer.h"
+#include "layout/render/QvEnv.h"
+#include "layout/render/QvPrimLow.h"
+#include "layout/tests/DataInstanceFixtures.h"
+
+namespace particle_gl_test {
+
+namespace {
+
+constexpr int kWidth = 2048, kHeight = 768;
+[[maybe_unused]] const bool kWindowAsked = (vrtest::requestSceneGraphicsWindow(kWidth, kHeight), true);
+
+constexpr u32 kLayoutManager = 2;
+constexpr u8 kLayoutCamera = 3;
+constexpr int kClear[3] = {0x20, 0x40, 0x80};
+
+// The fountain: born in a sphere of radius 20 around (0, -200), rising at 8
+// to 12 units a frame with x between −3 and 3, falling back by 0.5 a frame
+// each frame, 6 units wide, living 20 frames.
+constexpr float kBaseY = -200, kRadius = 20, kHalf = 3, kLife = 20;
+constexpr float kRiseMin = 8, kRiseMax = 12, kSide = 3, kFall = 0.5f;
+
+std::string real(float v) { return std::to_string(v); }
+
+// Kind 101's block: facing 0, a sphere volume, white keys.
+std::string fountain() {
+  std::vector<std::string> w(_fnmParticleBillboardEx::kWords, "0");
+  w[7] = "0";
+  w[10] = real(kBaseY);
+  w[13] = real(kRadius);
+  w[17] = w[18] = w[19] = w[20] = real(2 * kHalf);
+  w[26] = "3";
+  w[27] = "256";
+  w[28] = "1.0";
+  w[29] = "6";
+  w[36] = real(-kSide);
+  w[37] = real(kSide);
+  w[38] = real(kRiseMin);
+  w[39] = real(kRiseMax);
+  w[46] = w[47] = real(-kFall);
+  w[51] = real(kLife);
+  w[53] = "L(0.0:1.0:1.0:1.0:1.0)";
+  w[58] = "1.0";
+  w[60] = "1";
+  std::string text;
+  for (size_t i = 0; i < w.size(); ++i) text += (i != 0 ? "," : "") + w[i];
+  return "trunk\n  branch id=1\n    leaf kind=8 flags=2 probability=100\n      resource list=1 slot=0\n"
+         "      momentumList\n        momentum moduleId=101 flags=1 param=" +
+         text + "\n";
+}
+
+std::vector<u8> whiteTexture() {
+  const ov::dds::Header header = ov::dds::pixelHeader(7, 1, 1, 1);
+  std::vector<u8> image = ov::dds::writeImage(header, {.solid = true, .rgba = {0xFF, 0xFF, 0xFF, 0xFF}});
+  ov::sdb::SceneBuilder b("white");
+  b.addTexture("t", b.addImage("t", image), {.minFilter = 0, .magFilter = 0, .mipFilter = 3});
+  return fnkwriter::sceneChunk(b);
+}
+
+std::vector<u8> orthographicCamera(const char* name) {
+  auto* r = static_cast<fenwirth_vud::FenwirthCameraResource*>(
+      fenwirth_vud::FenwirthCameraResource::getClassObject()->_create());
+  r->_cameraID = kLayoutCamera;
+  r->_position = {0, 0, 100};
+  r->_target = {0, 0, 0};
+  r->_upVector = {0, 1, 0};
+  r->_fNear = 1;
+  r->_fFar = 1000;
+  r->_bPerspective = false;
+  r->_width = kWidth;
+  r->_height = kHeight;
+  std::vector<u8> chunk = fnkwriter::cameraChunk(r, name);
+  r->unlink();
+  return chunk;
+}
+
+class ParticlePictures : public vrtest::SceneDatabaseSuite {
+ protected:
+  void SetUp() override {
+    SceneDatabaseSuite::SetUp();
+    if (IsSkipped()) return;
+    ov::_sPrimitive::initializeWorkBuffer(4 << 20, 4096);
+    QvContainer::Init(512);
+    main.initialize(8);
+    main.attachCamera(&mainCamera);
+    layer.initialize(kLayoutManager);
+    layer.attachCamera(&layerCamera);
+    VudFenwirthSystem::initialize(1, &main, nullptr, 512);
+    ASSERT_NE(VudFenwirthSystem::_pInstance, nullptr);
+    VudFenwirthSystem::_pInstance->addSceneManager(&layer, nullptr, false, kLayoutCamera);
+
+    fnkwriter::FnrDescription r;
+    r.slots.push_back({true, 0, whiteTexture()});
+    r.slots.push_back({true, 1, orthographicCamera("layout_camera")});
+    data = datatest::fnd(fountain());
+    res = datatest::fnr(r);
+    instance = std::make_unique<FnkDataInst>(data.chunk(), data.size, false);
+    instance->AttachResource(res.chunk(), res.size, 0);
+    FnkAttachAllMomentums(&server);
+    ov::_sRandom::initRandMT(5489);
+    trunk = std::make_unique<FnkTrunk>(1.0f);
+    ASSERT_EQ(trunk->Start(instance.get(), 0, nullptr, &server), 1);
+    trunk->_status._cameraId = kLayoutCamera;
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      trunk.reset();
+      instance.reset();
+      delete VudFenwirthSystem::_pInstance;
+      VudFenwirthSystem::_pInstance = nullptr;
+      QvContainer::DeleteAll();
+      layer.terminate();
+      main.terminate();
+      QvPrimitiveSetType(QV_PRIMITIVE_LIST, 1);
+      ov::_sPrimitive::terminateWorkBuffer();
+      ov::_sPrimitive::resetCurrentState();
+    }
+    SceneDatabaseSuite::TearDown();
+  }
+
+  void frame(bool read, const char* picture) {
+    VudFenwirthSystem* system = VudFenwirthSystem::_pInstance;
+    system->preTrunkDraw();
+    trunk->ServerExec(1.0f);
+    trunk->ServerDraw();
+    trunk->ServerPostExec();
+    system->postTrunkDraw();
+    ov::_sScene::execute();
+    if (read) pixels = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/" + picture + ".png");
+  }
+  const u8* at(int x, int y) const {
+    const int column = kWidth / 2 + x, row = kHeight / 2 - 1 - y;
+    return &pixels[(static_cast<size_t>(row) * kWidth + column) * 4];
+  }
+  bool isClear(const u8* p) const {
+    return std::abs(p[0] - kClear[0]) <= 1 && std::abs(p[1] - kClear[1]) <= 1 && std::abs(p[2] - kClear[2]) <= 1;
+  }
+
+  FnkMomServer server;
+  ov::_sSceneManager main, layer;
+  ov::_sCamera mainCamera, layerCamera;
+  datatest::Image data, res;
+  std::unique_ptr<FnkDataInst> instance;
+  std::unique_ptr<FnkTrunk> trunk;
+  std::vector<u8> pixels;
+};
+
+TEST_F(ParticlePictures, AFountainOfExtendedBillboardsStaysInsideItsFlightBox) {
+  for (int f = 0; f < 29; ++f) frame(false, "");
+  frame(true, "particle_fountain");
+  // The highest a particle climbs in its life (v_k = rise − k·fall, summed
+  // over k = 1 to 20), the farthest it drifts, its quad's half and a pixel.
+  float climb = 0;
+  for (int k = 1; k <= static_cast<int>(kLife); ++k) climb += kRiseMax - kFall * static_cast<float>(k);
+  const float reach = kRadius + kSide * kLife + kHalf + 1;
+  const float bottom = kBaseY - kRadius - kHalf - 1, top = kBaseY + kRadius + climb + kHalf + 1;
+  size_t lit = 0, outside = 0, high = 0;
+  for (int y = -kHeight / 2; y < kHeight / 2; ++y) {
+    for (int x = -300; x < 300; ++x) {
+      if (isClear(at(x, y))) continue;
+      const bool inside = std::fabs(static_cast<float>(x)) <= reach && y >= bottom && y <= top;
+      lit += inside ? 1 : 0;
+      outside += inside ? 0 : 1;
+      high += y > kBaseY + 60 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(lit, 500u) << "the fountain shows";
+  EXPECT_EQ(outside, 0u);
+  EXPECT_GT(high, 0u) << "particles rose well above the base";
+  // The base itself is busy with fresh particles.
+  size_t base = 0;
+  for (int y = static_cast<int>(kBaseY) - 10; y < static_cast<int>(kBaseY) + 10; ++y) {
+    for (int x = -10; x < 10; ++x) base += isClear(at(x, y)) ? 0 : 1;
+  }
+  EXPECT_GT(base, 0u);
+}
+
+}  // namespace
+
+}  // namespace particle_gl_test
