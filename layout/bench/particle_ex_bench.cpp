@@ -1,0 +1,136 @@
+// The extended billboard particle kind (101): pools of 512 and 4096
+// particles, all alive (one burst fills the pool and nothing dies), for
+// facings 0, 1 and 2, in microseconds per frame for the exec pass (emission
+// tests, camera steps, removal) and the draw pass (motion, colour and four
+// vertices a particle into the environment's store; 4096 particles take two
+// batches), timed by hand around the pass; beside a plain loop writing as
+// many 24-byte vertices (four a particle) with memcpy.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/reflection/System.h"
+#include "engine/database/tools/SceneBuilder.h"
+#include "engine/runtime/tools/DdsWriter.h"
+#include "layout/bench/LayoutBenchWorld.h"
+#include "layout/kernel/FnkBranch.h"
+#include "layout/kernel/FnkDataInst.h"
+#include "layout/kernel/FnkLeaf.h"
+#include "layout/kernel/FnkTrunk.h"
+#include "layout/modules/FnmParticleEx.h"
+#include "layout/render/QvPrimLow.h"
+#include "layout/tools/FnkLayoutText.h"
+#include "layout/tools/FnkLayoutWriter.h"
+
+namespace {
+
+using layoutbench::world;
+
+std::vector<u32> words(const std::vector<u8>& bytes) {
+  std::vector<u32> out(bytes.size() / 4 + 1, 0);
+  std::memcpy(out.data(), bytes.data(), bytes.size());
+  return out;
+}
+
+// A texture leaf whose one module is kind 101 with a pool of `pool`, all
+// emitted in the first frame, living for ever, with two colour keys.
+struct Particles {
+  Particles(int pool, int facing) {
+    // The scene builder's record classes.
+    static const bool started = (palvoren::System::initializeSystem(0, nullptr), true);
+    (void)started;
+    std::vector<std::string> w(_fnmParticleBillboardEx::kWords, "0");
+    w[0] = std::to_string(facing);
+    w[1] = w[2] = "0.3";
+    w[3] = w[4] = "1.0";
+    w[13] = "5.0";
+    w[17] = w[18] = w[19] = w[20] = "1.0";
+    w[26] = "3";
+    w[27] = w[29] = std::to_string(pool);
+    w[28] = "1.0";
+    w[34] = "3";
+    w[36] = "-0.1", w[37] = "0.1", w[38] = "0.2", w[39] = "0.4", w[40] = "-0.1", w[41] = "0.1";
+    w[46] = w[47] = "-0.001";
+    w[50] = "3";
+    w[53] = "L(0.0:1.0:1.0:1.0:1.0;100.0:1.0:0.5:0.0:0.5)";
+    w[54] = "1";
+    w[58] = "1.0";
+    w[60] = "1";
+    std::string block;
+    for (size_t i = 0; i < w.size(); ++i) block += (i != 0 ? "," : "") + w[i];
+    fnkwriter::FndDescription fnd;
+    fnkwriter::FnrDescription fnr;
+    std::string error;
+    fnkwriter::parseDescription(
+        "trunk\n  branch\n    leaf kind=8 flags=2 probability=100\n      resource list=1 slot=0\n"
+        "      momentumList\n        momentum moduleId=101 flags=1 param=" +
+            block + "\n",
+        &fnd, &fnr, &error);
+    ov::sdb::SceneBuilder b("speck");
+    b.addTexture("t", b.addImage("t", ov::dds::dxtHeader('1', 8, 8, 1)));
+    fnr.slots.push_back({true, 0, fnkwriter::sceneChunk(b)});
+    const std::vector<u8> fndBytes = fnkwriter::writeFnd(fnd, &error);
+    const std::vector<u8> fnrBytes = fnkwriter::writeFnr(fnr, &error);
+    layout = words(fndBytes);
+    resources = words(fnrBytes);
+    instance = std::make_unique<FnkDataInst>(reinterpret_cast<ZvChunk*>(layout.data()),
+                                             static_cast<u32>(fndBytes.size()), false);
+    instance->AttachResource(reinterpret_cast<ZvChunk*>(resources.data()), static_cast<u32>(fnrBytes.size()), 0);
+    trunk = std::make_unique<FnkTrunk>(1.0f);
+    trunk->Start(instance.get(), 0, nullptr, &world().server);
+    step(-1);
+    step(-1);
+  }
+  // One frame; the seconds of pass `timed` (0 exec, 1 draw).
+  double step(int timed) {
+    world().begin();
+    double seconds = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+      const auto start = std::chrono::steady_clock::now();
+      if (pass == 0) trunk->ServerExec(1.0f);
+      if (pass == 1) trunk->ServerDraw();
+      if (pass == 2) trunk->ServerPostExec();
+      if (pass == timed) seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return seconds;
+  }
+  u32 live() const {
+    const _fnkBranch* branch = trunk->getBranch(0);
+    const _fnkLeaf* leaf = branch != nullptr ? branch->leafList(0) : nullptr;
+    return leaf != nullptr ? static_cast<const _fnmParticleBillboardEx*>(leaf->_pMomentum)->liveCount() : 0;
+  }
+
+  std::vector<u32> layout, resources;
+  std::unique_ptr<FnkDataInst> instance;
+  std::unique_ptr<FnkTrunk> trunk;
+};
+
+// Args: pool, facing, pass (0 exec, 1 draw).
+void BM_ParticleExPass(benchmark::State& state) {
+  world();
+  Particles p(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const int pass = static_cast<int>(state.range(2));
+  for (auto _ : state) state.SetIterationTime(p.step(pass));
+  state.counters["live"] = static_cast<double>(p.live());
+}
+
+void BM_VertexWriteAnchor(benchmark::State& state) {
+  std::vector<QvTextureVertex> vertices(static_cast<size_t>(state.range(0)) * 4);
+  const QvTextureVertex one = {1, 2, 3, 0, 1, ov::_sSerial::_sColor8(255, 255, 255, 255)};
+  for (auto _ : state) {
+    for (QvTextureVertex& v : vertices) std::memcpy(&v, &one, sizeof one);
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_ParticleExPass)
+    ->ArgsProduct({{512, 4096}, {0, 1, 2}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VertexWriteAnchor)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
