@@ -235,7 +235,9 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(120) \
   X(122) \
   X(121) \
-  X(101)
+  X(101) \
+  X(103) \
+  X(105)
 
 #define FNK_BUILT_MOMENTUM_BINDING(id)                                               \
   template <>                                                                        \

@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr f32 kShortestTime = 0.0001f;
-// The pre-roll's steps are bounded: a pre-roll far longer than the
-// interval (or one whose running sum stops growing in single precision)
-// would never end, and the pool has long been in its steady state.
-constexpr u32 kMostPrerollSteps = 100000;
 // The environment's store holds this many textured vertices between
 // submissions.
 constexpr s32 kStoreVertices = static_cast<s32>(QvEnv::kStoreBytes / sizeof(QvTextureVertex));
@@ -68,18 +63,6 @@ static_assert(W_RANDOM_START + 1 == _fnmParticleBillboardEx::kWords);
 
 enum FACING : s32 { FACING_CAMERA = 0, FACING_UPRIGHT = 1, FACING_OWN = 2 };
 enum ROTATION : s32 { ROTATION_MATRIX = 0, ROTATION_CORNERS = 1, ROTATION_VELOCITY_EXACT = 2 };
-
-KfVector tableVector(const f32 range[3][2]) {
-  KfVector v{};
-  v.x = _fnmTableBetween(range[0][0], range[0][1]);
-  v.y = _fnmTableBetween(range[1][0], range[1][1]);
-  v.z = _fnmTableBetween(range[2][0], range[2][1]);
-  return v;
-}
-
-ov::_sSerial::_sColor8 colour8(u32 argb) {
-  return {static_cast<u8>(argb >> 16), static_cast<u8>(argb >> 8), static_cast<u8>(argb), static_cast<u8>(argb >> 24)};
-}
 
 }  // namespace
 
@@ -181,9 +164,9 @@ void _fnmParticleBillboardEx::ExecCalling1st(ZvMatrix*, float) {
 }
 
 void _fnmParticleBillboardEx::preroll() {
-  if (!(m_interval > kShortestTime) || !(m_preroll > kShortestTime)) return;
+  if (!(m_interval > kFnmShortestTime) || !(m_preroll > kFnmShortestTime)) return;
   f32 t = 0.0f;
-  for (u32 steps = 0; t < m_preroll && steps < kMostPrerollSteps; ++steps) {
+  for (u32 steps = 0; t < m_preroll && steps < kFnmMostPrerollSteps; ++steps) {
     emit(nullptr, true);
     for (_stParticle* q = m_pool.live(); q != nullptr; q = q->next) _ParticlePreExec(q, m_interval);
     m_pool.removeDead();
@@ -225,9 +208,8 @@ void _fnmParticleBillboardEx::ExecCallingNow(ZvMatrix* leaf, float step) {
 
 s32 _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, const ZvMatrix* leaf) {
   if (p == nullptr) return 0;
-  constexpr KfVector kUp = {0.0f, 1.0f, 0.0f, 0.0f};
-  if (m_facing == FACING_OWN) {
-    const KfVector direction = _fnmUnitOr(tableVector(m_direction), kUp);
+    if (m_facing == FACING_OWN) {
+    const KfVector direction = _fnmUnitOr(_fnmTableVector(m_direction), kFnmUp);
     ZvQuaternion q;
     _fnmCreateQuaternion(&q, {0.0f, 0.0f, 1.0f, 0.0f}, direction);
     _fnmQuaternionMatrix(&m_orientations[p->poolIndex], q);
@@ -241,15 +223,15 @@ s32 _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, const ZvMatrix* lea
   }
   if (m_velocityMode == 1) {
     const KfVector from = {p->position.x - base.x, p->position.y - base.y, p->position.z - base.z, 0.0f};
-    const KfVector d = _fnmUnitOr(from, kUp);
+    const KfVector d = _fnmUnitOr(from, kFnmUp);
     const f32 speed = _fnmBetween(m_radialSpeed[0], m_radialSpeed[1]);
     p->velocity = {d.x * speed, d.y * speed, d.z * speed, 0.0f};
   } else if (m_velocityMode == 0) {
-    p->velocity = tableVector(m_velocity);
+    p->velocity = _fnmTableVector(m_velocity);
   } else {
     p->velocity = {};
   }
-  p->acceleration = tableVector(m_acceleration);
+  p->acceleration = _fnmTableVector(m_acceleration);
   const f32 w = _fnmTableBetween(m_width[0], m_width[1]);
   const f32 h = m_keepAspect ? w / m_width[0] * m_height[0] : _fnmTableBetween(m_height[0], m_height[1]);
   p->angle = _fnmAngleOfDegrees(_fnmTableBetween(m_angle[0], m_angle[1]));
@@ -351,7 +333,7 @@ void _fnmParticleBillboardEx::_ParticleMainExec(_stParticle* p, f32 step) {
   }
   if (_fnmParticleDies(m_lifeMode, &p->life, p->velocity, step)) p->dead = 1;
   m_colours.advance(&p->colorTime, step, m_colourLoop);
-  const ov::_sSerial::_sColor8 colour = colour8(p->dead != 0 ? 0u : _GetParticleColor(p->colorTime));
+  const ov::_sSerial::_sColor8 colour = _fnmColour8(p->dead != 0 ? 0u : _GetParticleColor(p->colorTime));
   QvPrimitiveStoreTextureVertex(local[0].x, local[0].y, local[0].z, uv[0], uv[1], colour, &m);
   QvPrimitiveStoreTextureVertex(local[1].x, local[1].y, local[1].z, uv[0], uv[3], colour, &m);
   QvPrimitiveStoreTextureVertex(local[2].x, local[2].y, local[2].z, uv[2], uv[1], colour, &m);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr KfVector kUp = {0.0f, 1.0f, 0.0f, 0.0f};
-constexpr f32 kShortestCycle = 0.0001f;
 
 f32 wordF(const u32* w, u32 i) {
   f32 v;
@@ -42,6 +40,18 @@ f32 _fnmBetween(f32 a, f32 b) {
 
 f32 _fnmSignRandom() { return 2.0f * ov::_sRandom::getRandMT_F32() - 1.0f; }
 
+KfVector _fnmTableVector(const f32 range[3][2]) {
+  KfVector v{};
+  v.x = _fnmTableBetween(range[0][0], range[0][1]);
+  v.y = _fnmTableBetween(range[1][0], range[1][1]);
+  v.z = _fnmTableBetween(range[2][0], range[2][1]);
+  return v;
+}
+
+ov::_sSerial::_sColor8 _fnmColour8(u32 argb) {
+  return {static_cast<u8>(argb >> 16), static_cast<u8>(argb >> 8), static_cast<u8>(argb), static_cast<u8>(argb >> 24)};
+}
+
 KfVector _fnmUnitOr(const KfVector& v, const KfVector& fallback) {
   const f32 d = _fnmDot(v, v);
   if (!(d > kFnmParticleEpsilon)) return fallback;
@@ -63,8 +73,8 @@ bool _fnmCameraEyeTarget(KfVector* eye, KfVector* target) {
 KfVector FnmEmitter::basePoint() const {
   KfVector eye, target;
   if (!cameraRelative || !_fnmCameraEyeTarget(&eye, &target)) return {base.x, base.y, base.z, 0.0f};
-  const KfVector d = _fnmUnitOr({target.x - eye.x, target.y - eye.y, target.z - eye.z, 0.0f}, kUp);
-  const KfVector r = _fnmUnitOr(_fnmCross(d, kUp), kUp);
+  const KfVector d = _fnmUnitOr({target.x - eye.x, target.y - eye.y, target.z - eye.z, 0.0f}, kFnmUp);
+  const KfVector r = _fnmUnitOr(_fnmCross(d, kFnmUp), kFnmUp);
   return {eye.x + r.x * base.x - d.x * base.z, eye.y + r.y * base.x + base.y - d.y * base.z,
           eye.z + r.z * base.x - d.z * base.z, 0.0f};
 }
@@ -103,7 +113,7 @@ KfVector FnmEmitter::sample(const KfVector& at) const {
       d.y = _fnmSignRandom();
       d.z = _fnmSignRandom();
       d.w = 0.0f;
-      return add(at, scaled(_fnmUnitOr(d, kUp), distance));
+      return add(at, scaled(_fnmUnitOr(d, kFnmUp), distance));
     }
   }
 }
@@ -152,7 +162,7 @@ u32 FnmColorKeys::pack(f32 r, f32 g, f32 b, f32 a) const {
 }
 
 u32 FnmColorKeys::at(f32 t) const {
-  if (m_keys.size() < 2 || m_cycle < kShortestCycle) return m_first;
+  if (m_keys.size() < 2 || m_cycle < kFnmShortestTime) return m_first;
   for (size_t i = 0; i + 1 < m_keys.size(); ++i) {
     const Key& a = m_keys[i];
     const Key& b = m_keys[i + 1];
@@ -168,7 +178,7 @@ u32 FnmColorKeys::at(f32 t) const {
 
 void FnmColorKeys::advance(f32* time, f32 step, bool loop) const {
   *time += step;
-  if (loop && m_cycle > kShortestCycle) {
+  if (loop && m_cycle > kFnmShortestTime) {
     // A step of many cycles takes one fmod instead of a subtraction per
     // cycle, so it cannot keep the loop running.
     for (int i = 0; i < 8 && !(*time < m_cycle); ++i) *time -= m_cycle;
@@ -301,8 +311,8 @@ bool _fnmCameraPlaneAxes(KfVector* u, KfVector* v) {
   KfVector eye, target;
   if (!_fnmCameraEyeTarget(&eye, &target)) return false;
   const KfVector d = {target.x - eye.x, target.y - eye.y, target.z - eye.z, 0.0f};
-  *u = _fnmUnitOr(_fnmCross(d, kUp), kUp);
-  *v = _fnmUnitOr(_fnmCross(*u, d), kUp);
+  *u = _fnmUnitOr(_fnmCross(d, kFnmUp), kFnmUp);
+  *v = _fnmUnitOr(_fnmCross(*u, d), kFnmUp);
   return true;
 }
 
@@ -328,8 +338,8 @@ void _fnmCreateQuaternion(ZvQuaternion* out, const KfVector& from, const KfVecto
     // perpendicular to `from` (its cross with X, or with Y when from lies
     // along X).
     KfVector p = _fnmCross(from, {1.0f, 0.0f, 0.0f, 0.0f});
-    if (!(_fnmDot(p, p) > kFnmParticleEpsilon)) p = _fnmCross(from, kUp);
-    p = _fnmUnitOr(p, kUp);
+    if (!(_fnmDot(p, p) > kFnmParticleEpsilon)) p = _fnmCross(from, kFnmUp);
+    p = _fnmUnitOr(p, kFnmUp);
     *out = {p.x, p.y, p.z, 0.0f};
     return;
   }

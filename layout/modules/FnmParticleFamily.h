@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/platform/Types.h"
+#include "engine/math/Vector.h"
 #include "layout/kernel/FnkMomParam.h"
 #include "layout/math/ZvInterpolation.h"
 #include "layout/math/ZvMatrix.h"
@@ -29,11 +30,22 @@ struct ZvQuaternion {
 };
 
 inline constexpr f32 kFnmParticleEpsilon = 1.1920929e-7f;
+// Times below this count as none (intervals, pre-roll, cycles, pauses).
+inline constexpr f32 kFnmShortestTime = 0.0001f;
+// The pre-roll's steps are bounded: a pre-roll far longer than the interval
+// (or one whose running sum stops growing in single precision) would never
+// end, and the pool has long been in its steady state.
+inline constexpr u32 kFnmMostPrerollSteps = 100000;
+inline constexpr KfVector kFnmUp = {0.0f, 1.0f, 0.0f, 0.0f};
 
 // table-between and between (see above); sign-random is 2 × MT − 1.
 f32 _fnmTableBetween(f32 a, f32 b);
 f32 _fnmBetween(f32 a, f32 b);
 f32 _fnmSignRandom();
+// (table-between of x, then y, then z) over ranges of (min, max).
+KfVector _fnmTableVector(const f32 range[3][2]);
+// A packed 0xAARRGGBB colour as a vertex colour.
+ov::_sSerial::_sColor8 _fnmColour8(u32 argb);
 
 // v / |v|, or `fallback` when the squared length is not above the float
 // epsilon.
@@ -44,13 +56,13 @@ inline f32 _fnmDot(const KfVector& a, const KfVector& b) { return a.x * b.x + a.
 // The pool of particle records R. R has the members prev, next (R*),
 // poolIndex (s32) and dead (s32). Records live in one array allocated at
 // set-up and zeroed, so a field a kind leaves unset reads 0; emission and
-// removal only relink them. The live list is newest first.
-template <class R>
+// removal only relink them. The live list is newest first. LayoutBytes is
+// the record size the layout data counts a pool in: a pool whose byte size
+// does not fit a signed 32-bit count is refused.
+template <class R, s32 LayoutBytes = 120>
 class FnmParticlePool {
  public:
-  // The record size the layout data counts a pool in: a pool whose byte
-  // size does not fit a signed 32-bit count is refused.
-  static constexpr s32 kLayoutRecordBytes = 120;
+  static constexpr s32 kLayoutRecordBytes = LayoutBytes;
 
   // Sizes of 0 or below, or too large, are unusable.
   static bool usableSize(s32 size) { return size > 0 && size <= 0x7FFFFFFF / kLayoutRecordBytes; }

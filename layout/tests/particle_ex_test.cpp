@@ -14,7 +14,7 @@
 #include "layout/modules/FnmParticleFamily.h"
 #include "layout/render/QvEnv.h"
 #include "layout/render/QvPrimLow.h"
-#include "layout/tests/ModuleFixtures.h"
+#include "layout/tests/ParticleFixtures.h"
 
 namespace particle_ex_test {
 
@@ -24,72 +24,26 @@ using modtest::Mom;
 using Particle = _fnmParticleBillboardEx::_stParticle;
 using Vertex = rendertest::EngineVertex;
 
-// Kind 101's block by word, with the settings of a still, single, white
-// particle: a box area of size 0 at the origin, quads 1 × 1, a pool of 8,
-// one particle every frame that lives 100, one white key.
-struct Block {
-  Block() {
-    words.assign(_fnmParticleBillboardEx::kWords, "0");
+// Kind 101's block with the settings of a still, single, white particle: a
+// box area of size 0 at the origin, quads 1 × 1, a pool of 8, one particle
+// every frame that lives 100, one white key.
+struct Block : particletest::Block {
+  Block() : particletest::Block(101, _fnmParticleBillboardEx::kWords, 53, 22) {
     for (u32 w : {17u, 18u, 19u, 20u}) f(w, 1.0f);  // width, height
     i(7, 2).i(26, 3).i(27, 8).f(28, 1.0f).i(29, 1).f(51, 100.0f).f(58, 1.0f).i(60, 1);
     colours({{0, 1, 1, 1, 1}});
   }
-  Block& f(u32 w, float v) { return words[w] = Mom::real(v), *this; }
-  Block& i(u32 w, s64 v) { return words[w] = std::to_string(v), *this; }
-  Block& velocity(float x, float y, float z) { return f(36, x).f(37, x).f(38, y).f(39, y).f(40, z).f(41, z); }
-  Block& acceleration(float x, float y, float z) { return f(44, x).f(45, x).f(46, y).f(47, y).f(48, z).f(49, z); }
-  // Keys of (duration, red, green, blue, alpha).
-  Block& colours(const std::vector<std::vector<float>>& keys) { return words[53] = list(keys), *this; }
-  // Keys of (duration, width scale, height scale) with a plain spline shape.
-  Block& sizes(const std::vector<std::vector<float>>& keys) {
-    std::vector<std::vector<float>> full;
-    for (auto k : keys) {
-      k.resize(10, 0.0f);
-      full.push_back(k);
-    }
-    words[22] = "1";
-    return words[23] = list(full), *this;
-  }
-  static std::string list(const std::vector<std::vector<float>>& keys) {
-    std::string s = "L(";
-    for (size_t e = 0; e < keys.size(); ++e) {
-      if (e != 0) s += ';';
-      for (size_t w = 0; w < keys[e].size(); ++w) s += (w != 0 ? ":" : "") + Mom::real(keys[e][w]);
-    }
-    return s + ")";
-  }
-  Mom mom() const {
-    Mom m{101};
-    m.words = words;
-    return m.keepCalling();
-  }
-  std::vector<std::string> words;
+  Block& f(u32 w, float v) { return particletest::Block::f(w, v), *this; }
+  Block& i(u32 w, s64 v) { return particletest::Block::i(w, v), *this; }
+  Block& velocity(float x, float y, float z) { return vector(36, x, y, z), *this; }
+  Block& acceleration(float x, float y, float z) { return vector(44, x, y, z), *this; }
+  Block& colours(const std::vector<std::vector<float>>& keys) { return particletest::Block::colours(keys), *this; }
+  Block& sizes(const std::vector<std::vector<float>>& keys) { return particletest::Block::sizes(keys), *this; }
 };
 
-class ParticleEx : public modtest::ModuleSuite {
+class ParticleEx : public particletest::ParticleSuite {
  protected:
-  void SetUp() override {
-    ModuleSuite::SetUp();
-    ov::_sRandom::initRandMT(5489);
-    camera()->vPosition = {0, 0, 10};
-    camera()->vTarget = {0, 0, 0};
-    camera()->mtxView = ov::_sSerial::_sMatrix34::unit;
-  }
-  ov::_sCamera* camera() const { return savedCamera->_pCamera; }
-
-  // A texture leaf (two resources of a texture of one surface) running the
-  // chain.
-  FnkTrunk& playOn(const std::vector<Mom>& chain) {
-    fnkwriter::FnrDescription r;
-    r.slots.push_back({true, 0, datatest::texturesChunk("a", 1)});
-    r.slots.push_back({true, 1, datatest::texturesChunk("b", 1)});
-    std::string text =
-        "trunk\n  branch id=0\n    leaf kind=8 flags=2 probability=100\n      resource list=1 slot=0\n"
-        "      resource list=1 slot=1\n      momentumList\n";
-    for (const Mom& m : chain) text += "        " + m.line() + "\n";
-    load(text, &r);
-    return another(0);
-  }
+  using ParticleSuite::playOn;
   FnkTrunk& playOn(const Block& b) { return playOn(std::vector<Mom>{b.mom()}); }
   _fnmParticleBillboardEx& ex(const FnkTrunk& t, u32 i = 0) const {
     return *moduleOf<_fnmParticleBillboardEx>(leafOf(t), i);
