@@ -1,4 +1,4 @@
-// The extended billboard particle kind (101): pools of 512 and 4096
+// The particle kinds. The extended billboard (101): pools of 512 and 4096
 // particles, all alive (one burst fills the pool and nothing dies), for
 // facings 0, 1 and 2, in microseconds per frame for the exec pass (emission
 // tests, camera steps, removal) and the draw pass (motion, colour and four
@@ -22,6 +22,7 @@
 #include "layout/kernel/FnkLeaf.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "layout/modules/FnmParticleEx.h"
+#include "layout/modules/FnmParticleVertex.h"
 #include "layout/render/QvPrimLow.h"
 #include "layout/tools/FnkLayoutText.h"
 #include "layout/tools/FnkLayoutWriter.h"
@@ -36,13 +37,15 @@ std::vector<u32> words(const std::vector<u8>& bytes) {
   return out;
 }
 
-// A texture leaf whose one module is kind 101 with a pool of `pool`, all
-// emitted in the first frame, living for ever, with two colour keys.
-struct Particles {
-  Particles(int pool, int facing) {
-    // The scene builder's record classes.
-    static const bool started = (palvoren::System::initializeSystem(0, nullptr), true);
-    (void)started;
+std::string joined(const std::vector<std::string>& w) {
+  std::string block;
+  for (size_t i = 0; i < w.size(); ++i) block += (i != 0 ? "," : "") + w[i];
+  return block;
+}
+
+// Kind 101 with a pool of `pool`, all emitted in the first frame, living
+// for ever, with two colour keys.
+std::string billboards(int pool, int facing) {
     std::vector<std::string> w(_fnmParticleBillboardEx::kWords, "0");
     w[0] = std::to_string(facing);
     w[1] = w[2] = "0.3";
@@ -60,15 +63,60 @@ struct Particles {
     w[54] = "1";
     w[58] = "1.0";
     w[60] = "1";
-    std::string block;
-    for (size_t i = 0; i < w.size(); ++i) block += (i != 0 ? "," : "") + w[i];
+    return "momentum moduleId=101 flags=1 param=" + joined(w);
+}
+
+// Kind 103 likewise: a pool of `pool` filled by its first burst.
+std::string sprites(int pool) {
+  std::vector<std::string> w(_fnmParticleBillboardPV::kWords, "0");
+  w[6] = "5.0";
+  w[10] = w[11] = w[12] = w[13] = "1.0";
+  w[19] = "3";
+  w[20] = w[22] = std::to_string(pool);
+  w[21] = "1.0";
+  w[27] = "2";
+  w[29] = "-0.1", w[30] = "0.1", w[31] = "0.2", w[32] = "0.4", w[33] = "-0.1", w[34] = "0.1";
+  w[39] = w[40] = "-0.001";
+  w[43] = "3";
+  w[46] = "L(0.0:1.0:1.0:1.0:1.0;100.0:1.0:0.5:0.0:0.5)";
+  w[47] = "1";
+  w[51] = "1.0";
+  w[53] = "1";
+  return "momentum moduleId=103 flags=1 param=" + joined(w);
+}
+
+// Kind 105 behind a leaf moving 2 units a frame along x (kind 1), 32 to 64
+// sparks a frame along a spline, living 60 frames, in a pool of 4096.
+std::string sparks() {
+  std::vector<std::string> w(_fnmSparklingTail::kWords, "0");
+  w[0] = "2";
+  w[2] = "32", w[3] = "64";
+  w[4] = "-1";
+  w[8] = w[9] = w[10] = w[11] = "1.0";
+  w[17] = "3";
+  w[18] = "4096";
+  w[23] = "2";
+  w[25] = "-0.1", w[26] = "0.1", w[27] = "0.2", w[28] = "0.4", w[29] = "-0.1", w[30] = "0.1";
+  w[40] = "60.0";
+  w[41] = "L(0.0:1.0:1.0:1.0:1.0;60.0:1.0:0.5:0.0:0.0)";
+  w[46] = "1.0";
+  w[48] = "1";
+  return "momentum moduleId=1 flags=1 param=2.0,0.0,0.0,0,1,0\n        momentum moduleId=105 flags=1 param=" + joined(w);
+}
+
+// A texture leaf running the module line(s).
+struct Particles {
+  explicit Particles(const std::string& modules, u32 index = 0) : index(index) {
+    // The scene builder's record classes.
+    static const bool started = (palvoren::System::initializeSystem(0, nullptr), true);
+    (void)started;
     fnkwriter::FndDescription fnd;
     fnkwriter::FnrDescription fnr;
     std::string error;
     fnkwriter::parseDescription(
         "trunk\n  branch\n    leaf kind=8 flags=2 probability=100\n      resource list=1 slot=0\n"
-        "      momentumList\n        momentum moduleId=101 flags=1 param=" +
-            block + "\n",
+        "      momentumList\n        " +
+            modules + "\n",
         &fnd, &fnr, &error);
     ov::sdb::SceneBuilder b("speck");
     b.addTexture("t", b.addImage("t", ov::dds::dxtHeader('1', 8, 8, 1)));
@@ -85,24 +133,35 @@ struct Particles {
     step(-1);
     step(-1);
   }
-  // One frame; the seconds of pass `timed` (0 exec, 1 draw).
+  // One frame; the seconds of pass `timed` (0 exec, 1 draw, 3 both).
   double step(int timed) {
     world().begin();
     double seconds = 0;
+    const auto frameStart = std::chrono::steady_clock::now();
     for (int pass = 0; pass < 3; ++pass) {
       const auto start = std::chrono::steady_clock::now();
       if (pass == 0) trunk->ServerExec(1.0f);
       if (pass == 1) trunk->ServerDraw();
       if (pass == 2) trunk->ServerPostExec();
       if (pass == timed) seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (pass == 1 && timed == 3) {
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+      }
     }
     return seconds;
   }
   u32 live() const {
     const _fnkBranch* branch = trunk->getBranch(0);
     const _fnkLeaf* leaf = branch != nullptr ? branch->leafList(0) : nullptr;
-    return leaf != nullptr ? static_cast<const _fnmParticleBillboardEx*>(leaf->_pMomentum)->liveCount() : 0;
+    const _fnkMomBase* m = leaf != nullptr ? leaf->_pMomentum : nullptr;
+    for (u32 i = 0; m != nullptr && i < index; ++i) m = m->_pNext;
+    if (m == nullptr) return 0;
+    if (const auto* ex = dynamic_cast<const _fnmParticleBillboardEx*>(m)) return ex->liveCount();
+    const auto* pv = dynamic_cast<const _fnmParticleVertexBase*>(m);
+    return pv != nullptr ? pv->liveCount() : 0;
   }
+
+  u32 index;
 
   std::vector<u32> layout, resources;
   std::unique_ptr<FnkDataInst> instance;
@@ -112,8 +171,29 @@ struct Particles {
 // Args: pool, facing, pass (0 exec, 1 draw).
 void BM_ParticleExPass(benchmark::State& state) {
   world();
-  Particles p(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Particles p(billboards(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
   const int pass = static_cast<int>(state.range(2));
+  for (auto _ : state) state.SetIterationTime(p.step(pass));
+  state.counters["live"] = static_cast<double>(p.live());
+}
+
+// Kind 103 with 4096 live sprites, exec and draw together: one particle
+// vertex a particle.
+void BM_ParticleVertexFrame(benchmark::State& state) {
+  world();
+  Particles p(sprites(4096));
+  for (auto _ : state) state.SetIterationTime(p.step(3));
+  state.counters["live"] = static_cast<double>(p.live());
+}
+
+// Kind 105, 32 to 64 new sparks a frame on a spline through its five
+// positions, a pool of 4096: the exec pass (the path rebuilt and the sparks
+// placed) and the draw pass.
+void BM_SparklingTailPass(benchmark::State& state) {
+  world();
+  Particles p(sparks(), 1);
+  for (int f = 0; f < 80; ++f) p.step(-1);
+  const int pass = static_cast<int>(state.range(0));
   for (auto _ : state) state.SetIterationTime(p.step(pass));
   state.counters["live"] = static_cast<double>(p.live());
 }
@@ -131,6 +211,8 @@ BENCHMARK(BM_ParticleExPass)
     ->ArgsProduct({{512, 4096}, {0, 1, 2}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticleVertexFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SparklingTailPass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VertexWriteAnchor)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
