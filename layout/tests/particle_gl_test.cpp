@@ -1,9 +1,10 @@
 // The particle kinds drawn through the engine's frame on the software
 // renderer under Xvfb: a writer-made layout with an orthographic layout
 // camera (one layout unit a pixel, the origin at the window centre, y up)
-// whose leaf runs a fountain of the extended billboard kind (101). The
-// frame is kept as "particle_fountain.png" in the build folder for a person
-// to look at.
+// whose leaves run a fountain of the extended billboard kind (101) and a
+// sparkling tail (105) behind a leaf that two sine translates move on a
+// circle. The frames are kept as "particle_fountain.png" and
+// "particle_tail.png" in the build folder for a person to look at.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,7 +25,10 @@
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkMomServer.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "layout/kernel/FnkBranch.h"
+#include "layout/kernel/FnkLeaf.h"
 #include "layout/modules/FnmParticleEx.h"
+#include "layout/modules/FnmParticleVertex.h"
 #include "layout/render/QvContainer.h"
 #include "layout/render/QvEnv.h"
 #include "layout/render/QvPrimLow.h"
@@ -76,6 +80,34 @@ std::string fountain() {
          text + "\n";
 }
 
+// The tail: a leaf on a circle of radius 150 about the origin, a turn in 60
+// frames, (R sin φ, R cos φ) with φ = 6° a frame; sparks 6 units wide, 4 to
+// 6 a frame on a spline through its five last positions, still, living 12
+// frames.
+constexpr float kCircle = 150, kDegreesPerFrame = 6;
+
+std::string sparklingTail() {
+  std::vector<std::string> w(_fnmSparklingTail::kWords, "0");
+  w[0] = "2";
+  w[2] = "4", w[3] = "6";
+  w[4] = "-1";
+  w[8] = w[9] = w[10] = w[11] = "6.0";
+  w[17] = "3";
+  w[18] = "256";
+  w[40] = "12.0";
+  w[41] = "L(0.0:1.0:1.0:1.0:1.0)";
+  w[46] = "1.0";
+  w[48] = "1";
+  std::string text;
+  for (size_t i = 0; i < w.size(); ++i) text += (i != 0 ? "," : "") + w[i];
+  const std::string r = real(kCircle), period = real(360.0f / kDegreesPerFrame);
+  return "trunk\n  branch id=1\n    leaf kind=8 flags=2 probability=100\n      resource list=1 slot=0\n"
+         "      momentumList\n"
+         "        momentum moduleId=6 flags=1 param=" + period + ",-" + r + "," + r + ",0.0,0.0,0.0,0.0,0.0,0,1,0\n"
+         "        momentum moduleId=6 flags=1 param=" + period + ",0.0,0.0,-" + r + "," + r + ",0.0,0.0,90.0,0,1,0\n"
+         "        momentum moduleId=105 flags=1 param=" + text + "\n";
+}
+
 std::vector<u8> whiteTexture() {
   const ov::dds::Header header = ov::dds::pixelHeader(7, 1, 1, 1);
   std::vector<u8> image = ov::dds::writeImage(header, {.solid = true, .rgba = {0xFF, 0xFF, 0xFF, 0xFF}});
@@ -119,14 +151,17 @@ class ParticlePictures : public vrtest::SceneDatabaseSuite {
     fnkwriter::FnrDescription r;
     r.slots.push_back({true, 0, whiteTexture()});
     r.slots.push_back({true, 1, orthographicCamera("layout_camera")});
-    data = datatest::fnd(fountain());
+    data = datatest::fnd(fountain() + sparklingTail());
     res = datatest::fnr(r);
     instance = std::make_unique<FnkDataInst>(data.chunk(), data.size, false);
     instance->AttachResource(res.chunk(), res.size, 0);
     FnkAttachAllMomentums(&server);
     ov::_sRandom::initRandMT(5489);
+  }
+  // Starts trunk 0 (the fountain) or 1 (the tail).
+  void start(u32 index) {
     trunk = std::make_unique<FnkTrunk>(1.0f);
-    ASSERT_EQ(trunk->Start(instance.get(), 0, nullptr, &server), 1);
+    ASSERT_EQ(trunk->Start(instance.get(), index, nullptr, &server), 1);
     trunk->_status._cameraId = kLayoutCamera;
   }
   void TearDown() override {
@@ -173,6 +208,7 @@ class ParticlePictures : public vrtest::SceneDatabaseSuite {
 };
 
 TEST_F(ParticlePictures, AFountainOfExtendedBillboardsStaysInsideItsFlightBox) {
+  start(0);
   for (int f = 0; f < 29; ++f) frame(false, "");
   frame(true, "particle_fountain");
   // The highest a particle climbs in its life (v_k = rise − k·fall, summed
@@ -200,6 +236,32 @@ TEST_F(ParticlePictures, AFountainOfExtendedBillboardsStaysInsideItsFlightBox) {
     for (int x = -10; x < 10; ++x) base += isClear(at(x, y)) ? 0 : 1;
   }
   EXPECT_GT(base, 0u);
+}
+
+TEST_F(ParticlePictures, ASparklingTailLiesAlongTheCirclesRecentArcAndNotAhead) {
+  start(1);
+  for (int f = 0; f < 39; ++f) frame(false, "");
+  frame(true, "particle_tail");
+  const _fnkLeaf* leaf = trunk->getBranch(0) != nullptr ? trunk->getBranch(0)->leafList(0) : nullptr;
+  ASSERT_NE(leaf, nullptr);
+  const auto* tail = static_cast<const _fnmSparklingTail*>(leaf->_pMomentum->_pNext->_pNext);
+  const KfVector now = tail->history()[0];
+  ASSERT_NEAR(std::sqrt(now.x * now.x + now.y * now.y), kCircle, 1.0f) << "the leaf runs on the circle";
+  const float phi = std::atan2(now.x, now.y) * 57.29578f;
+  // Lit pixels within 4 units of the circle at an angle from the leaf.
+  const auto litAt = [&](float degrees) {
+    const float a = (phi + degrees) / 57.29578f;
+    const int cx = static_cast<int>(std::lround(kCircle * std::sin(a))), cy = static_cast<int>(std::lround(kCircle * std::cos(a)));
+    size_t n = 0;
+    for (int y = cy - 4; y <= cy + 4; ++y) {
+      for (int x = cx - 4; x <= cx + 4; ++x) n += isClear(at(x, y)) ? 0 : 1;
+    }
+    return n;
+  };
+  // Behind: the last ten frames' arc. Ahead: a third of the circle clear.
+  for (int k = 1; k <= 10; ++k) EXPECT_GT(litAt(-kDegreesPerFrame * static_cast<float>(k)), 0u) << k << " frames back";
+  for (float d = 20; d <= 120; d += 10) EXPECT_EQ(litAt(d), 0u) << d << "° ahead";
+  EXPECT_EQ(litAt(180), 0u) << "across the circle";
 }
 
 }  // namespace
