@@ -176,14 +176,6 @@ void _fnmParticleBillboardEx::preroll() {
   }
 }
 
-bool _fnmParticleBillboardEx::limitReached(bool preroll) const {
-  if (m_limitMode == 1) {
-    return preroll ? m_limitValue <= static_cast<f32>(m_emitted)
-                   : static_cast<s64>(_fnmTruncS32(m_limitValue)) <= static_cast<s64>(m_emitted);
-  }
-  return m_limitMode == 2 && !preroll && !(m_limitValue > m_running);
-}
-
 bool _fnmParticleBillboardEx::emit(const ZvMatrix* leaf, bool preroll) {
   bool attempted = false;
   for (s32 i = 0; i < m_perEmission; ++i) {
@@ -221,16 +213,8 @@ s32 _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, const ZvMatrix* lea
     p->position.y += leaf->m[7];
     p->position.z += leaf->m[11];
   }
-  if (m_velocityMode == 1) {
-    const KfVector from = {p->position.x - base.x, p->position.y - base.y, p->position.z - base.z, 0.0f};
-    const KfVector d = _fnmUnitOr(from, kFnmUp);
-    const f32 speed = _fnmBetween(m_radialSpeed[0], m_radialSpeed[1]);
-    p->velocity = {d.x * speed, d.y * speed, d.z * speed, 0.0f};
-  } else if (m_velocityMode == 0) {
-    p->velocity = _fnmTableVector(m_velocity);
-  } else {
-    p->velocity = {};
-  }
+  const KfVector from = {p->position.x - base.x, p->position.y - base.y, p->position.z - base.z, 0.0f};
+  p->velocity = _fnmParticleVelocity(m_velocityMode, from, true, m_radialSpeed, m_velocity);
   p->acceleration = _fnmTableVector(m_acceleration);
   const f32 w = _fnmTableBetween(m_width[0], m_width[1]);
   const f32 h = m_keepAspect ? w / m_width[0] * m_height[0] : _fnmTableBetween(m_height[0], m_height[1]);
@@ -282,34 +266,19 @@ void _fnmParticleBillboardEx::DrawCallingNow(ZvMatrix* leaf, float) {
       m_side = _fnmUnitOr(_fnmCross(d, {0.0f, 1.0f, 0.0f, 0.0f}), {0.0f, 1.0f, 0.0f, 0.0f});
     }
   }
-  beginBatch();
-  for (_stParticle* p = m_pool.live(); p != nullptr; p = p->next) {
-    // A full store is submitted and a new batch begun, so every particle
-    // is drawn and nothing is written past the store.
-    if (g_pEnv != nullptr && g_pEnv->_storeCount + 4 > kStoreVertices) {
-      QvPrimitiveEndTextureVertex();
-      QvPrimitiveEnd();
-      beginBatch();
-    }
-    _ParticleMainExec(p, m_keptStep);
-  }
-  QvPrimitiveEndTextureVertex();
-  QvPrimitiveEnd();
+  _fnmDrawBatched(
+      m_pool.live(), 4, kStoreVertices, [this] { beginBatch(); },
+      [] {
+        QvPrimitiveEndTextureVertex();
+        QvPrimitiveEnd();
+      },
+      [this](_stParticle* p) { _ParticleMainExec(p, m_keptStep); });
   m_keptStep = 0.0f;
 }
 
 void _fnmParticleBillboardEx::_ParticleMainExec(_stParticle* p, f32 step) {
-  f32 uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // left, top, right, bottom
-  if (m_patternAnimation) {
-    m_patterns.advance(&p->pattern, &p->patternTimer, step);
-    m_patterns.uv(p->pattern, uv);
-  }
-  f32 sx = 1.0f, sy = 1.0f;
-  if (m_sizeAnimation == 1) {
-    p->sizeTime += step;
-    if (p->sizeTime > m_sizes.cycle()) p->sizeTime = m_sizeLoop ? 0.0f : m_sizes.cycle();
-    m_sizes.scale(p->sizeTime, &sx, &sy);
-  }
+  f32 uv[4], sx, sy;  // left, top, right, bottom
+  look().step(p, step, uv, &sx, &sy);
   KfVector local[4];
   for (int k = 0; k < 4; ++k) {
     if (m_facing == FACING_UPRIGHT) {
@@ -340,17 +309,7 @@ void _fnmParticleBillboardEx::_ParticleMainExec(_stParticle* p, f32 step) {
   QvPrimitiveStoreTextureVertex(local[3].x, local[3].y, local[3].z, uv[2], uv[3], colour, &m);
 }
 
-void _fnmParticleBillboardEx::_ParticlePreExec(_stParticle* p, f32 step) {
-  if (_fnmParticleDies(m_lifeMode, &p->life, p->velocity, step)) {
-    p->dead = 1;
-    return;
-  }
-  p->sizeTime += step;
-  p->colorTime += step;
-  const f32 cycle = m_sizes.cycle();
-  if (!(p->sizeTime < cycle)) p->sizeTime = m_sizeLoop ? p->sizeTime - cycle : cycle;
-  _fnmParticleMove(&p->position, &p->velocity, p->acceleration, step);
-}
+void _fnmParticleBillboardEx::_ParticlePreExec(_stParticle* p, f32 step) { look().preStep(p, m_lifeMode, step); }
 
 u32 _fnmParticleBillboardEx::_GetParticleColor(f32 colorTime) const {
   if (m_leafColour) return _fnkPackLeafColor(_pLeafStatus);

@@ -34,16 +34,9 @@ class _fnmParticleBillboardEx : public _fnkMomBase {
   // The parameter block's word count.
   static constexpr u32 kWords = 65;
 
-  struct _stParticle {
+  struct _stParticle : FnmParticleCore {
     f32 corner[4][2];  // (−w/2, +h/2), (−w/2, −h/2), (+w/2, +h/2), (+w/2, −h/2), maybe turned
-    KfVector acceleration, velocity, position;
-    f32 sizeTime, colorTime;
-    f32 life;  // remaining life time, or the speed limit
-    f32 patternTimer;
     s32 poolIndex;
-    s32 pattern;  // row × n + column
-    s32 angle;    // 1/65536 turn
-    s32 dead;
     _stParticle* prev;
     _stParticle* next;
   };
@@ -78,7 +71,10 @@ class _fnmParticleBillboardEx : public _fnkMomBase {
  private:
   // One burst; true when at least one attempt was made.
   bool emit(const ZvMatrix* leaf, bool preroll);
-  bool limitReached(bool preroll) const;
+  bool limitReached(bool preroll) const {
+    return _fnmEmissionLimitReached(m_limitMode, m_limitValue, m_emitted, m_running, preroll);
+  }
+  FnmParticleLook look() const { return {&m_patterns, m_patternAnimation, &m_sizes, m_sizeAnimation == 1, m_sizeLoop}; }
   void preroll();
   // Begins a batch of quads in the environment's store.
   void beginBatch();

@@ -388,3 +388,53 @@ s32 _fnmVector2Angle(const KfVector& velocity, const KfVector& u, const KfVector
   }
   return _fnmTruncS32((1.0f - c) * 16384.0f);
 }
+
+s32 _fnmStoreCount() { return g_pEnv != nullptr ? g_pEnv->_storeCount : 0; }
+
+bool _fnmEmissionLimitReached(s32 mode, f32 value, u32 emitted, f32 running, bool preroll) {
+  if (mode == 1) {
+    return preroll ? value <= static_cast<f32>(emitted) : static_cast<s64>(_fnmTruncS32(value)) <= static_cast<s64>(emitted);
+  }
+  return mode == 2 && !preroll && !(value > running);
+}
+
+KfVector _fnmParticleVelocity(s32 mode, const KfVector& from, bool radial, const f32 speed[2], const f32 ranges[3][2]) {
+  if (mode == 0) return _fnmTableVector(ranges);
+  if (mode != 1) return {};
+  KfVector d = from;
+  if (!radial) {
+    d.x = _fnmSignRandom();
+    d.y = _fnmSignRandom();
+    d.z = _fnmSignRandom();
+  }
+  d = _fnmUnitOr(d, kFnmUp);
+  const f32 s = _fnmBetween(speed[0], speed[1]);
+  return {d.x * s, d.y * s, d.z * s, 0.0f};
+}
+
+void FnmParticleLook::step(FnmParticleCore* p, f32 dt, f32 uv[4], f32* sx, f32* sy) const {
+  uv[0] = uv[1] = 0.0f;
+  uv[2] = uv[3] = 1.0f;
+  if (patternAnimation) {
+    patterns->advance(&p->pattern, &p->patternTimer, dt);
+    patterns->uv(p->pattern, uv);
+  }
+  *sx = *sy = 1.0f;
+  if (sizeOn) {
+    p->sizeTime += dt;
+    if (p->sizeTime > sizes->cycle()) p->sizeTime = sizeLoop ? 0.0f : sizes->cycle();
+    sizes->scale(p->sizeTime, sx, sy);
+  }
+}
+
+void FnmParticleLook::preStep(FnmParticleCore* p, s32 lifeMode, f32 dt) const {
+  if (_fnmParticleDies(lifeMode, &p->life, p->velocity, dt)) {
+    p->dead = 1;
+    return;
+  }
+  p->sizeTime += dt;
+  p->colorTime += dt;
+  const f32 cycle = sizes->cycle();
+  if (!(p->sizeTime < cycle)) p->sizeTime = sizeLoop ? p->sizeTime - cycle : cycle;
+  _fnmParticleMove(&p->position, &p->velocity, p->acceleration, dt);
+}

@@ -53,6 +53,18 @@ KfVector _fnmUnitOr(const KfVector& v, const KfVector& fallback);
 KfVector _fnmCross(const KfVector& a, const KfVector& b);
 inline f32 _fnmDot(const KfVector& a, const KfVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// What every particle of the family keeps; a kind's record adds its own
+// fields and the list links of the pool.
+struct FnmParticleCore {
+  KfVector acceleration, velocity, position;
+  f32 sizeTime, colorTime;
+  f32 life;  // remaining life time, or the speed limit
+  f32 patternTimer;
+  s32 pattern;  // row × n + column
+  s32 angle;    // 1/65536 turn
+  s32 dead;
+};
+
 // The pool of particle records R. R has the members prev, next (R*),
 // poolIndex (s32) and dead (s32). Records live in one array allocated at
 // set-up and zeroed, so a field a kind leaves unset reads 0; emission and
@@ -171,6 +183,16 @@ enum FNM_LIFE_MODE : s32 {
 // The life test: true when the particle dies this step (other modes never).
 bool _fnmParticleDies(s32 mode, f32* life, const KfVector& velocity, f32 step);
 
+// The emission limit: 1 by count (the limit value truncated, or as a float
+// in the pre-roll), 2 by running time (not in the pre-roll); other modes
+// none.
+bool _fnmEmissionLimitReached(s32 mode, f32 value, u32 emitted, f32 running, bool preroll);
+
+// A new particle's velocity: mode 1 the unit vector from the base point
+// (or `radial` false: a random direction) times between(speed); mode 0 the
+// table ranges; other modes none (0).
+KfVector _fnmParticleVelocity(s32 mode, const KfVector& from, bool radial, const f32 speed[2], const f32 ranges[3][2]);
+
 enum class FnmColorPacking { Wrap, Clamp };
 
 // A colour-key list: key 0's duration counts only in the cycle; the colour
@@ -245,6 +267,32 @@ struct FnmPatternWalk {
   void uv(s32 pattern, f32 out[4]) const;
 };
 
+// How a kind's particles look as they age: the pattern walk and the size
+// keys (`sizeOn`, with the size loop).
+struct FnmParticleLook {
+  const FnmPatternWalk* patterns;
+  bool patternAnimation;
+  const FnmSizeKeys* sizes;
+  bool sizeOn, sizeLoop;
+
+  // Advances the pattern and the size time by the step; the four UVs (left,
+  // top, right, bottom) and the scale of this frame. Past the size cycle
+  // the size time restarts at 0 (loop) or holds the cycle's end.
+  void step(FnmParticleCore* p, f32 step, f32 uv[4], f32* sx, f32* sy) const;
+  // The pre-roll's step: the life test first (a dead particle is not
+  // moved); the ages grow, the size time keeping its remainder past the
+  // cycle (loop); then the motion.
+  void preStep(FnmParticleCore* p, s32 lifeMode, f32 step) const;
+};
+
+// Draws the live particles (newest first) in batches that fit the
+// environment's store of `capacity` records, `perParticle` records a
+// particle: `begin` starts a batch, `end` submits it, `draw` stores one
+// particle. So every particle is drawn and nothing is written past the
+// store.
+template <class R, class Begin, class End, class Draw>
+void _fnmDrawBatched(R* live, s32 perParticle, s32 capacity, Begin begin, End end, Draw draw);
+
 // The camera-plane axes from the current camera's view direction D: U =
 // normalise(D × Y), V = normalise(U × D), each (0, 1, 0) when degenerate.
 // False (the axes kept) without a current camera.
@@ -264,3 +312,19 @@ void _fnmQuaternionMatrix(ZvMatrix* out, const ZvQuaternion& q);
 // The screen angle (1/65536 turn) of a velocity on the camera plane: exact
 // (mode 2) or the table approximation (modes above 2).
 s32 _fnmVector2Angle(const KfVector& velocity, const KfVector& u, const KfVector& v, s32 mode);
+
+// The store's record count now; 0 without an environment.
+s32 _fnmStoreCount();
+
+template <class R, class Begin, class End, class Draw>
+void _fnmDrawBatched(R* live, s32 perParticle, s32 capacity, Begin begin, End end, Draw draw) {
+  begin();
+  for (R* p = live; p != nullptr; p = p->next) {
+    if (_fnmStoreCount() + perParticle > capacity) {
+      end();
+      begin();
+    }
+    draw(p);
+  }
+  end();
+}

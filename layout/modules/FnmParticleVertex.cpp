@@ -125,14 +125,6 @@ bool _fnmParticleVertexBase::startParticles() {
   return true;
 }
 
-bool _fnmParticleVertexBase::limitReached(bool preroll) const {
-  if (m_limitMode == 1) {
-    return preroll ? m_limitValue <= static_cast<f32>(m_emitted)
-                   : static_cast<s64>(_fnmTruncS32(m_limitValue)) <= static_cast<s64>(m_emitted);
-  }
-  return m_limitMode == 2 && !preroll && !(m_limitValue > m_running);
-}
-
 void _fnmParticleVertexBase::refreshAxes() {
   if (m_rotationMode > 0) m_axes = _fnmCameraPlaneAxes(&m_u, &m_v);
 }
@@ -169,34 +161,19 @@ void _fnmParticleVertexBase::DrawCallingNow(ZvMatrix* leaf, float) {
     QvPrimitiveSetBlendMode(static_cast<u32>(m_blendMode));
     QvPrimitiveBeginParticleVertex();
   };
-  begin();
-  for (_stParticlePV* p = m_pool.live(); p != nullptr; p = p->next) {
-    // A full store is submitted and a new batch begun, so every particle is
-    // drawn and nothing is written past the store.
-    if (g_pEnv != nullptr && g_pEnv->_storeCount + 1 > kStoreRecords) {
-      QvPrimitiveEndParticleVertex();
-      QvPrimitiveEnd();
-      begin();
-    }
-    _ParticleMainExec(p, m_keptStep);
-  }
-  QvPrimitiveEndParticleVertex();
-  QvPrimitiveEnd();
+  _fnmDrawBatched(
+      m_pool.live(), 1, kStoreRecords, begin,
+      [] {
+        QvPrimitiveEndParticleVertex();
+        QvPrimitiveEnd();
+      },
+      [this](_stParticlePV* p) { _ParticleMainExec(p, m_keptStep); });
   m_keptStep = 0.0f;
 }
 
 void _fnmParticleVertexBase::_ParticleMainExec(_stParticlePV* p, f32 step) {
-  f32 uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // left, top, right, bottom
-  if (m_patternAnimation) {
-    m_patterns.advance(&p->pattern, &p->patternTimer, step);
-    m_patterns.uv(p->pattern, uv);
-  }
-  f32 sx = 1.0f, sy = 1.0f;
-  if (m_sizeAnimation != 0) {
-    p->sizeTime += step;
-    if (p->sizeTime > m_sizes.cycle()) p->sizeTime = m_sizeLoop ? 0.0f : m_sizes.cycle();
-    m_sizes.scale(p->sizeTime, &sx, &sy);
-  }
+  f32 uv[4], sx, sy;  // left, top, right, bottom
+  look().step(p, step, uv, &sx, &sy);
   _fnmParticleMove(&p->position, &p->velocity, p->acceleration, step);
   // Without a camera this frame the particle keeps its last angle.
   if (m_rotationMode > 0 && m_axes) p->angle = _fnmVector2Angle(p->velocity, m_u, m_v, m_rotationMode == 1 ? 2 : 3);
@@ -214,17 +191,7 @@ void _fnmParticleVertexBase::_ParticleMainExec(_stParticlePV* p, f32 step) {
                                  uv[1], uv[2], uv[3], _fnmColour8(colour), p->angle, m_textureIndex);
 }
 
-void _fnmParticleVertexBase::_ParticlePreExec(_stParticlePV* p, f32 step) {
-  if (_fnmParticleDies(m_lifeMode, &p->life, p->velocity, step)) {
-    p->dead = 1;
-    return;
-  }
-  p->sizeTime += step;
-  p->colorTime += step;
-  const f32 cycle = m_sizes.cycle();
-  if (!(p->sizeTime < cycle)) p->sizeTime = m_sizeLoop ? p->sizeTime - cycle : cycle;
-  _fnmParticleMove(&p->position, &p->velocity, p->acceleration, step);
-}
+void _fnmParticleVertexBase::_ParticlePreExec(_stParticlePV* p, f32 step) { look().preStep(p, m_lifeMode, step); }
 
 // 103.
 
@@ -291,16 +258,8 @@ s32 _fnmParticleBillboardPV::_CreateParticle(_stParticlePV* p, const ZvMatrix* l
     p->position.y += leaf->m[7];
     p->position.z += leaf->m[11];
   }
-  if (m_velocityMode == 1) {
-    const KfVector from = {p->position.x - base.x, p->position.y - base.y, p->position.z - base.z, 0.0f};
-    const KfVector d = _fnmUnitOr(from, kFnmUp);
-    const f32 speed = _fnmBetween(m_speed[0], m_speed[1]);
-    p->velocity = {d.x * speed, d.y * speed, d.z * speed, 0.0f};
-  } else if (m_velocityMode == 0) {
-    p->velocity = _fnmTableVector(m_velocity);
-  } else {
-    p->velocity = {};
-  }
+  const KfVector from = {p->position.x - base.x, p->position.y - base.y, p->position.z - base.z, 0.0f};
+  p->velocity = _fnmParticleVelocity(m_velocityMode, from, true, m_speed, m_velocity);
   finishParticle(p);
   return 1;
 }
@@ -428,20 +387,7 @@ s32 _fnmSparklingTail::_CreateParticle(_stParticlePV* p, const KfVector* positio
   if (p == nullptr) return 0;
   p->dead = 0;
   p->position = *position;
-  if (m_velocityMode == 1) {
-    KfVector d;
-    d.x = _fnmSignRandom();
-    d.y = _fnmSignRandom();
-    d.z = _fnmSignRandom();
-    d.w = 0.0f;
-    d = _fnmUnitOr(d, kFnmUp);
-    const f32 speed = _fnmBetween(m_speed[0], m_speed[1]);
-    p->velocity = {d.x * speed, d.y * speed, d.z * speed, 0.0f};
-  } else if (m_velocityMode == 0) {
-    p->velocity = _fnmTableVector(m_velocity);
-  } else {
-    p->velocity = {};
-  }
+  p->velocity = _fnmParticleVelocity(m_velocityMode, {}, false, m_speed, m_velocity);
   finishParticle(p);
   return 1;
 }

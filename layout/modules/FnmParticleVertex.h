@@ -42,11 +42,8 @@ struct FnmParticleVertexWords {
 
 class _fnmParticleVertexBase : public _fnkMomBase {
  public:
-  struct _stParticlePV {
-    KfVector acceleration, velocity, position;
-    f32 sizeTime, colorTime, life, patternTimer;
+  struct _stParticlePV : FnmParticleCore {
     f32 width, height;
-    s32 pattern, angle, dead;
     s32 poolIndex;  // the pool's own bookkeeping
     _stParticlePV* prev;
     _stParticlePV* next;
@@ -73,7 +70,10 @@ class _fnmParticleVertexBase : public _fnkMomBase {
   // Acceleration, size, angle, pattern and its timer of a new particle, then
   // its ages and life; links it.
   void finishParticle(_stParticlePV* p);
-  bool limitReached(bool preroll) const;
+  bool limitReached(bool preroll) const {
+    return _fnmEmissionLimitReached(m_limitMode, m_limitValue, m_emitted, m_running, preroll);
+  }
+  FnmParticleLook look() const { return {&m_patterns, m_patternAnimation, &m_sizes, m_sizeAnimation != 0, m_sizeLoop}; }
   // The camera-plane axes for the velocity angle (rotation above 0).
   void refreshAxes();
   void disable() { flags |= FLAG_FAILED; }
