@@ -164,16 +164,9 @@ void _fnmParticleBillboardEx::ExecCalling1st(ZvMatrix*, float) {
 }
 
 void _fnmParticleBillboardEx::preroll() {
-  if (!(m_interval > kFnmShortestTime) || !(m_preroll > kFnmShortestTime)) return;
-  f32 t = 0.0f;
-  for (u32 steps = 0; t < m_preroll && steps < kFnmMostPrerollSteps; ++steps) {
-    emit(nullptr, true);
-    for (_stParticle* q = m_pool.live(); q != nullptr; q = q->next) _ParticlePreExec(q, m_interval);
-    m_pool.removeDead();
-    const f32 next = t + m_interval;
-    if (!(next > t)) break;
-    t = next;
-  }
+  _fnmPreroll(
+      m_pool, m_interval, m_preroll, [this] { emit(nullptr, true); },
+      [this](_stParticle* q) { _ParticlePreExec(q, m_interval); });
 }
 
 bool _fnmParticleBillboardEx::emit(const ZvMatrix* leaf, bool preroll) {

@@ -313,6 +313,24 @@ void _fnmQuaternionMatrix(ZvMatrix* out, const ZvQuaternion& q);
 // (mode 2) or the table approximation (modes above 2).
 s32 _fnmVector2Angle(const KfVector& velocity, const KfVector& u, const KfVector& v, s32 mode);
 
+// The pre-roll: while t is below the pre-roll time, one burst, the pre-roll
+// step of every live particle and the removal of the dead; t += interval.
+// Nothing unless both times are above 0.0001; at most
+// kFnmMostPrerollSteps steps, and it stops where t no longer grows.
+template <class Pool, class Burst, class Step>
+void _fnmPreroll(Pool& pool, f32 interval, f32 preroll, Burst burst, Step step) {
+  if (!(interval > kFnmShortestTime) || !(preroll > kFnmShortestTime)) return;
+  f32 t = 0.0f;
+  for (u32 steps = 0; t < preroll && steps < kFnmMostPrerollSteps; ++steps) {
+    burst();
+    for (auto* q = pool.live(); q != nullptr; q = q->next) step(q);
+    pool.removeDead();
+    const f32 next = t + interval;
+    if (!(next > t)) break;
+    t = next;
+  }
+}
+
 // The store's record count now; 0 without an environment.
 s32 _fnmStoreCount();
 

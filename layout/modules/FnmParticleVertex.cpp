@@ -213,20 +213,16 @@ _fnmParticleBillboardPV::_fnmParticleBillboardPV(_fnkTrunkStatus* t, _fnkBranchS
 void _fnmParticleBillboardPV::ExecCalling1st(ZvMatrix*, float) {
   if (isDisabled() || !startParticles()) return;
   m_timer = m_interval;
-  if (!(m_interval > kFnmShortestTime) || !(m_preroll > kFnmShortestTime)) return;
   // The pre-roll tests a count limit before each particle, and no time
-  // limit; its steps are bounded as the extended billboard's.
-  f32 t = 0.0f;
-  for (u32 steps = 0; t < m_preroll && steps < kFnmMostPrerollSteps; ++steps) {
-    for (s32 i = 0; i < m_perEmission && !limitReached(true); ++i) {
-      if (_CreateParticle(m_pool.take(), nullptr) == 0) break;
-    }
-    for (_stParticlePV* q = m_pool.live(); q != nullptr; q = q->next) _ParticlePreExec(q, m_interval);
-    m_pool.removeDead();
-    const f32 next = t + m_interval;
-    if (!(next > t)) break;
-    t = next;
-  }
+  // limit.
+  _fnmPreroll(
+      m_pool, m_interval, m_preroll,
+      [this] {
+        for (s32 i = 0; i < m_perEmission && !limitReached(true); ++i) {
+          if (_CreateParticle(m_pool.take(), nullptr) == 0) break;
+        }
+      },
+      [this](_stParticlePV* q) { _ParticlePreExec(q, m_interval); });
 }
 
 bool _fnmParticleBillboardPV::burst(const ZvMatrix* leaf) {
