@@ -46,24 +46,24 @@ std::string joined(const std::vector<std::string>& w) {
 // Kind 101 with a pool of `pool`, all emitted in the first frame, living
 // for ever, with two colour keys.
 std::string billboards(int pool, int facing) {
-    std::vector<std::string> w(_fnmParticleBillboardEx::kWords, "0");
-    w[0] = std::to_string(facing);
-    w[1] = w[2] = "0.3";
-    w[3] = w[4] = "1.0";
-    w[13] = "5.0";
-    w[17] = w[18] = w[19] = w[20] = "1.0";
-    w[26] = "3";
-    w[27] = w[29] = std::to_string(pool);
-    w[28] = "1.0";
-    w[34] = "3";
-    w[36] = "-0.1", w[37] = "0.1", w[38] = "0.2", w[39] = "0.4", w[40] = "-0.1", w[41] = "0.1";
-    w[46] = w[47] = "-0.001";
-    w[50] = "3";
-    w[53] = "L(0.0:1.0:1.0:1.0:1.0;100.0:1.0:0.5:0.0:0.5)";
-    w[54] = "1";
-    w[58] = "1.0";
-    w[60] = "1";
-    return "momentum moduleId=101 flags=1 param=" + joined(w);
+  std::vector<std::string> w(_fnmParticleBillboardEx::kWords, "0");
+  w[0] = std::to_string(facing);
+  w[1] = w[2] = "0.3";
+  w[3] = w[4] = "1.0";
+  w[13] = "5.0";
+  w[17] = w[18] = w[19] = w[20] = "1.0";
+  w[26] = "3";
+  w[27] = w[29] = std::to_string(pool);
+  w[28] = "1.0";
+  w[34] = "3";
+  w[36] = "-0.1", w[37] = "0.1", w[38] = "0.2", w[39] = "0.4", w[40] = "-0.1", w[41] = "0.1";
+  w[46] = w[47] = "-0.001";
+  w[50] = "3";
+  w[53] = "L(0.0:1.0:1.0:1.0:1.0;100.0:1.0:0.5:0.0:0.5)";
+  w[54] = "1";
+  w[58] = "1.0";
+  w[60] = "1";
+  return "momentum moduleId=101 flags=1 param=" + joined(w);
 }
 
 // Kind 103 likewise: a pool of `pool` filled by its first burst.
@@ -101,7 +101,8 @@ std::string sparks() {
   w[41] = "L(0.0:1.0:1.0:1.0:1.0;60.0:1.0:0.5:0.0:0.0)";
   w[46] = "1.0";
   w[48] = "1";
-  return "momentum moduleId=1 flags=1 param=2.0,0.0,0.0,0,1,0\n        momentum moduleId=105 flags=1 param=" + joined(w);
+  return "momentum moduleId=1 flags=1 param=2.0,0.0,0.0,0,1,0\n        momentum moduleId=105 flags=1 param=" +
+         joined(w);
 }
 
 // A texture leaf running the module line(s).

@@ -193,7 +193,7 @@ void _fnmParticleBillboardEx::ExecCallingNow(ZvMatrix* leaf, float step) {
 
 s32 _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, const ZvMatrix* leaf) {
   if (p == nullptr) return 0;
-    if (m_facing == FACING_OWN) {
+  if (m_facing == FACING_OWN) {
     const KfVector direction = _fnmUnitOr(_fnmTableVector(m_direction), kFnmUp);
     ZvQuaternion q;
     _fnmCreateQuaternion(&q, {0.0f, 0.0f, 1.0f, 0.0f}, direction);

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 f32 wordF(const u32* w, u32 i) {
   f32 v;
   std::memcpy(&v, &w[i], sizeof v);
@@ -131,9 +130,7 @@ bool _fnmParticleDies(s32 mode, f32* life, const KfVector& velocity, f32 step) {
   switch (mode) {
     case FNM_LIFE_SPEED_UP: return !(std::sqrt(_fnmDot(velocity, velocity)) < *life);
     case FNM_LIFE_SPEED_DOWN: return !(std::sqrt(_fnmDot(velocity, velocity)) > *life);
-    case FNM_LIFE_TIME:
-      *life -= step;
-      return !(*life > 0.0f);
+    case FNM_LIFE_TIME: *life -= step; return !(*life > 0.0f);
     default: return false;
   }
 }
@@ -393,7 +390,8 @@ s32 _fnmStoreCount() { return g_pEnv != nullptr ? g_pEnv->_storeCount : 0; }
 
 bool _fnmEmissionLimitReached(s32 mode, f32 value, u32 emitted, f32 running, bool preroll) {
   if (mode == 1) {
-    return preroll ? value <= static_cast<f32>(emitted) : static_cast<s64>(_fnmTruncS32(value)) <= static_cast<s64>(emitted);
+    return preroll ? value <= static_cast<f32>(emitted)
+                   : static_cast<s64>(_fnmTruncS32(value)) <= static_cast<s64>(emitted);
   }
   return mode == 2 && !preroll && !(value > running);
 }

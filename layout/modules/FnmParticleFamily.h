@@ -176,9 +176,9 @@ struct FnmEmitter {
 void _fnmParticleMove(KfVector* position, KfVector* velocity, const KfVector& acceleration, f32 step);
 
 enum FNM_LIFE_MODE : s32 {
-  FNM_LIFE_TIME = 0,         // the life value counts down by the step
-  FNM_LIFE_SPEED_UP = 1,     // dies once the speed reaches the life value
-  FNM_LIFE_SPEED_DOWN = 2,   // dies once the speed falls to it
+  FNM_LIFE_TIME = 0,        // the life value counts down by the step
+  FNM_LIFE_SPEED_UP = 1,    // dies once the speed reaches the life value
+  FNM_LIFE_SPEED_DOWN = 2,  // dies once the speed falls to it
 };
 // The life test: true when the particle dies this step (other modes never).
 bool _fnmParticleDies(s32 mode, f32* life, const KfVector& velocity, f32 step);

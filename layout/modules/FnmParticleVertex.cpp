@@ -19,7 +19,7 @@ constexpr s32 kStoreRecords = static_cast<s32>(QvEnv::kStoreBytes / sizeof(QvPar
 // Block words of the two kinds (see FnmParticleVertexWords).
 constexpr FnmParticleVertexWords kWords103 = {58, 10, 12, 14, 15, 16, 17, 18, 19, 20, 23,
                                               24, 25, 27, 28, 29, 35, 37, 43, 44, 46};
-constexpr FnmParticleVertexWords kWords105 = {53, 8, 10, 12, 13, 14, 15, 16, 17, 18, 19,
+constexpr FnmParticleVertexWords kWords105 = {53, 8,  10, 12, 13, 14, 15, 16, 17, 18, 19,
                                               20, 21, 23, 24, 25, 31, 33, 39, 40, 41};
 static_assert(kWords103.colourKeys + 12 == kWords103.count && kWords105.colourKeys + 12 == kWords105.count,
               "the pattern words end each block");
@@ -98,8 +98,8 @@ bool _fnmParticleVertexBase::startParticles() {
   if (m_patternAnimation) {
     const s32 resources = static_cast<s32>(_pLeafControl->resources[0].count);
     const bool usable = resources > 0 && resources > p.s(c + P_BOUND) &&
-                        m_patterns.setUp(p.s(c + P_DIVISIONS), p.s(c + P_FIRST), p.s(c + P_LAST),
-                                         p.s(c + P_DIRECTION), frame, p.s(c + P_LOOP) != 0);
+                        m_patterns.setUp(p.s(c + P_DIVISIONS), p.s(c + P_FIRST), p.s(c + P_LAST), p.s(c + P_DIRECTION),
+                                         frame, p.s(c + P_LOOP) != 0);
     if (!usable) {
       disable();
       return false;

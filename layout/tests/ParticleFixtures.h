@@ -17,7 +17,8 @@ using modtest::Mom;
 
 // A kind's block by word: each a float, an integer or a key list.
 struct Block {
-  Block(u32 kind, u32 words, u32 colourKeys, u32 sizeAnimation) : kind(kind), colourWord(colourKeys), sizeWord(sizeAnimation) {
+  Block(u32 kind, u32 words, u32 colourKeys, u32 sizeAnimation)
+      : kind(kind), colourWord(colourKeys), sizeWord(sizeAnimation) {
     this->words.assign(words, "0");
   }
   Block& f(u32 w, float v) { return words[w] = Mom::real(v), *this; }

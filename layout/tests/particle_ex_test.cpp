@@ -185,8 +185,8 @@ TEST_F(ParticleEx, KeyColoursWrapAndTheLeafColourClamps) {
       frame(t);
       red.push_back(stored()[0].color.r);
     }
-    EXPECT_EQ(red, loop != 0 ? (std::vector<int>{63, 127, 191, 0, 63, 127})
-                             : (std::vector<int>{63, 127, 191, 255, 255, 255}))
+    EXPECT_EQ(
+        red, loop != 0 ? (std::vector<int>{63, 127, 191, 0, 63, 127}) : (std::vector<int>{63, 127, 191, 255, 255, 255}))
         << "loop " << loop;
   }
 }
@@ -324,10 +324,8 @@ TEST_F(ParticleEx, TheScreenAngleFollowsTheVelocityOnTheCameraPlane) {
     s32 approximated, exact;
   };
   const std::vector<Row> rows = {
-      {"along V", {0, 3, 0, 0}, 0, 0},
-      {"against V", {0, -3, 0, 0}, 32768, 32767},
-      {"along U", {2, 0, 0, 0}, 16384, 16383},
-      {"against U", {-2, 0, 0, 0}, 16384, 16383},
+      {"along V", {0, 3, 0, 0}, 0, 0},         {"against V", {0, -3, 0, 0}, 32768, 32767},
+      {"along U", {2, 0, 0, 0}, 16384, 16383}, {"against U", {-2, 0, 0, 0}, 16384, 16383},
       {"still", {0, 0, 0, 0}, 0, 0},
   };
   for (const Row& r : rows) {

@@ -22,11 +22,11 @@
 #include "engine/runtime/tools/DdsWriter.h"
 #include "layout/Vud/FenwirthCameraResource.h"
 #include "layout/Vud/VudFenwirthSystem.h"
+#include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkDataInst.h"
+#include "layout/kernel/FnkLeaf.h"
 #include "layout/kernel/FnkMomServer.h"
 #include "layout/kernel/FnkTrunk.h"
-#include "layout/kernel/FnkBranch.h"
-#include "layout/kernel/FnkLeaf.h"
 #include "layout/modules/FnmParticleEx.h"
 #include "layout/modules/FnmParticleVertex.h"
 #include "layout/render/QvContainer.h"
@@ -103,9 +103,14 @@ std::string sparklingTail() {
   const std::string r = real(kCircle), period = real(360.0f / kDegreesPerFrame);
   return "trunk\n  branch id=1\n    leaf kind=8 flags=2 probability=100\n      resource list=1 slot=0\n"
          "      momentumList\n"
-         "        momentum moduleId=6 flags=1 param=" + period + ",-" + r + "," + r + ",0.0,0.0,0.0,0.0,0.0,0,1,0\n"
-         "        momentum moduleId=6 flags=1 param=" + period + ",0.0,0.0,-" + r + "," + r + ",0.0,0.0,90.0,0,1,0\n"
-         "        momentum moduleId=105 flags=1 param=" + text + "\n";
+         "        momentum moduleId=6 flags=1 param=" +
+         period + ",-" + r + "," + r +
+         ",0.0,0.0,0.0,0.0,0.0,0,1,0\n"
+         "        momentum moduleId=6 flags=1 param=" +
+         period + ",0.0,0.0,-" + r + "," + r +
+         ",0.0,0.0,90.0,0,1,0\n"
+         "        momentum moduleId=105 flags=1 param=" +
+         text + "\n";
 }
 
 std::vector<u8> whiteTexture() {
@@ -251,7 +256,8 @@ TEST_F(ParticlePictures, ASparklingTailLiesAlongTheCirclesRecentArcAndNotAhead) 
   // Lit pixels within 4 units of the circle at an angle from the leaf.
   const auto litAt = [&](float degrees) {
     const float a = (phi + degrees) / 57.29578f;
-    const int cx = static_cast<int>(std::lround(kCircle * std::sin(a))), cy = static_cast<int>(std::lround(kCircle * std::cos(a)));
+    const int cx = static_cast<int>(std::lround(kCircle * std::sin(a))),
+              cy = static_cast<int>(std::lround(kCircle * std::cos(a)));
     size_t n = 0;
     for (int y = cy - 4; y <= cy + 4; ++y) {
       for (int x = cx - 4; x <= cx + 4; ++x) n += isClear(at(x, y)) ? 0 : 1;

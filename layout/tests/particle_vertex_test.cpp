@@ -92,7 +92,8 @@ TEST_F(ParticleVertex, RotationModeZeroKeepsTheBirthAngleAndOneTurnsWithTheVeloc
 }
 
 TEST_F(ParticleVertex, PrerollParticlesCarryNoLeafOrigin) {
-  FnkTrunk& t = playOn({Mom{0}.f(5).f(0).f(0).i(1).i(0).keepCalling(), pv().i(1, 1).f(45, 3).vector(29, 0, 1, 0).mom()});
+  FnkTrunk& t =
+      playOn({Mom{0}.f(5).f(0).f(0).i(1).i(0).keepCalling(), pv().i(1, 1).f(45, 3).vector(29, 0, 1, 0).mom()});
   frame(t);
   const std::vector<KfVector> at = positions(pvOf(t, 1));
   ASSERT_EQ(at.size(), 4u);
@@ -120,8 +121,7 @@ TEST_F(ParticleVertex, OneParticlesVertexFollowsHandComputedValuesOverTenFrames)
   // Width 2, height 3; size keys (0, 1, 1), (10, 2, 1.5); colour keys from
   // black to white over 10; texture index 1; velocity (1, 2, 0),
   // acceleration (0, −1, 0.5); one burst only.
-  FnkTrunk& t = playOn(pv()
-                           .range(10, 2, 2)
+  FnkTrunk& t = playOn(pv().range(10, 2, 2)
                            .range(12, 3, 3)
                            .f(21, 1000)
                            .vector(29, 1, 2, 0)
