@@ -123,6 +123,7 @@ TEST_F(ParticleEx, OneParticlesVerticesFollowHandComputedMotionUnderEachFacing) 
       // Eye on +X looking to the origin: the side is D × Y = (−1, 0, 0) × Y
       // = (0, 0, −1), corner 0 at −½ along it.
       {"facing 1 stands upright about Y", 1, ov::_sSerial::_sMatrix34::unit, {10, 0, 0}, {0, 0.5f, 0.5f}},
+      {"a facing outside 0 to 2 draws as facing 0", 7, turned, {0, 0, 10}, {0, 0.5f, 0.5f}},
   };
   const float dt = 0.25f;
   for (const Row& r : rows) {
@@ -405,6 +406,11 @@ TEST_F(ParticleEx, ASecondStartReusesThePoolAndUnknownModesStayInert) {
   // Velocity mode 7: the particle does not move.
   EXPECT_EQ(ex(t).liveParticles()->position.x, 0.0f);
   EXPECT_EQ(ex(t).liveParticles()->velocity.y, 0.0f);
+  // A pre-roll far longer than its interval ends: it is bounded.
+  trunks.clear();
+  FnkTrunk& long_ = playOn(Block{}.f(52, 1e9f));
+  frame(long_);
+  EXPECT_EQ(ex(long_).liveCount(), 8u);
   // An emission count of 2^31 − 1 with a pool of 8 stops at the first
   // attempt that finds no record.
   trunks.clear();
