@@ -4,7 +4,6 @@
 
 #include "game/shell/util/StandInLog.h"
 
-bool TObjSpore::s_bAllDeath = false;
 TObjStage* TObjStage::s_pTObjStage = nullptr;
 
 TObjAnimalChicken::TObjAnimalChicken() {
@@ -16,25 +15,6 @@ TObjAnimalChicken::~TObjAnimalChicken() = default;
 void TObjAnimalChicken::calc() {
   if (!alivetimer()) return;
   stepObjectBody(*this, m_core);
-}
-
-TObjSpore::TObjSpore() = default;
-
-TObjSpore::~TObjSpore() {
-  // The last spore gone (the kind's count drops after this body), a later
-  // cloud may start.
-  if (s_iCount == 1) s_bAllDeath = false;
-}
-
-void TObjSpore::calc() {
-  if (s_bAllDeath) setTerminate(true);
-  alivetimer();
-}
-
-TObjSpore* new_ObjSporeCamera() {
-  TObjSpore* made = TObjBase::canCreate("new_ObjSporeCamera") ? new TObjSpore : nullptr;
-  g_standInLog.add(made, "new_ObjSporeCamera()");
-  return made;
 }
 
 TObjInsectButterfly::TObjInsectButterfly() = default;

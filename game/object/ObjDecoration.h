@@ -1,7 +1,8 @@
 // The decorations and props the stage scripts create: sphere props,
 // butterflies, spores, the chicken and the moving stage body; the 3D sound
-// objects and the sphere and upright props are real (game/object/ObjSound.h
-// and game/object/props/, included here for the scripts).
+// objects, the spores and the sphere and upright props are real
+// (game/object/ObjSound.h, game/object/ObjSpore.h and game/object/props/,
+// included here for the scripts).
 //
 //   new_ObjStage();                      // TObjStage::s_pTObjStage from now on
 //   TObjStage::s_addForceWorld(p, f);    // a push at a world point, logged
@@ -12,14 +13,12 @@
 // game task manager to join makes nothing, says so and returns null (0 for
 // the butterfly count).
 //
-// Stand-in: what it leaves out. Of the butterflies, spores, chicken and
-// stage body nothing sounds or draws, and they have no behaviour of their
-// own beyond their physics body (which falls, follows and collides by its
-// own rules): the chicken and stage body keep the fields their users
-// write; no butterfly or spore behaviour (a spore made by
-// new_ObjSporeCamera is endless and ends only when TObjSpore::s_bAllDeath
-// is set; a butterfly lives its life); the stage body needs no stage
-// manager and places nothing; a push on it is only logged (the body
+// Stand-in: what it leaves out. Of the butterflies, chicken and stage body
+// nothing sounds or draws, and they have no behaviour of their own beyond
+// their physics body (which falls, follows and collides by its own rules):
+// the chicken and stage body keep the fields their users write; no
+// butterfly behaviour (a butterfly lives its life); the stage body needs no
+// stage manager and places nothing; a push on it is only logged (the body
 // neither tilts nor rocks).
 //
 // Main thread only.
@@ -28,6 +27,7 @@
 #include "game/object/ObjBase.h"
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/ObjSound.h"
+#include "game/object/ObjSpore.h"
 #include "game/object/props/ObjSphere.h"
 #include "game/object/props/ObjUpright.h"
 
@@ -42,19 +42,6 @@ class TObjAnimalChicken : public TObjBase, public TObjKindCount<TObjAnimalChicke
   VrbObjModulePhysicsCore m_core;  // world matrix and velocity are the script's
 
 };
-
-class TObjSpore : public TObjBase, public TObjKindCount<TObjSpore> {
- public:
-  TObjSpore();
-  ~TObjSpore() override;
-  void calc() override;
-
-  // When set, every spore dies; cleared once the last one is gone.
-  static bool s_bAllDeath;
-};
-
-// One spore in front of the game camera; logged as "new_ObjSporeCamera()".
-TObjSpore* new_ObjSporeCamera();
 
 class TObjInsectButterfly : public TObjBase, public TObjKindCount<TObjInsectButterfly> {
  public:

@@ -275,13 +275,14 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   EXPECT_EQ(g_standInLog.count("new_ObjStage"), 3);
   EXPECT_EQ(g_standInLog.count("del_ObjStage"), 2);
 
-  // Spores until all die; butterflies up to a count.
+  // Spores renewing until all die (within their longest life of 5 s);
+  // butterflies up to a count.
   for (int i = 0; i < 12; ++i) new_ObjSporeCamera();
   EXPECT_EQ(TObjSpore::s_iCount, 12);
-  frames(100);
+  frames(400);
   EXPECT_EQ(TObjSpore::s_iCount, 12);
   TObjSpore::s_bAllDeath = true;
-  frames(1);
+  frames(5 * 60 + 1);
   EXPECT_EQ(TObjSpore::s_iCount, 0);
   EXPECT_FALSE(TObjSpore::s_bAllDeath);
   EXPECT_EQ(new_ObjInsectButterfly(2, 1.0f, 100.0f), 0);
