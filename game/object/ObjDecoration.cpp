@@ -6,17 +6,6 @@
 
 TObjStage* TObjStage::s_pTObjStage = nullptr;
 
-TObjAnimalChicken::TObjAnimalChicken() {
-  g_standInLog.add(this, "TObjAnimalChicken()");
-}
-
-TObjAnimalChicken::~TObjAnimalChicken() = default;
-
-void TObjAnimalChicken::calc() {
-  if (!alivetimer()) return;
-  stepObjectBody(*this, m_core);
-}
-
 TObjInsectButterfly::TObjInsectButterfly() = default;
 
 TObjInsectButterfly::~TObjInsectButterfly() = default;

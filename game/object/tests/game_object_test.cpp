@@ -297,8 +297,11 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   chicken->m_core.m_matWorld = m;
   chicken->m_fAliveTime = 25 * 0.1f;
   EXPECT_EQ(g_standInLog.last().pObject, chicken);
-  frames(150);
+  // With under 3 s left it panics; with no view to be in, it ends off
+  // screen at the check after its panic's first frame.
+  frames(2);
   EXPECT_EQ(TObjAnimalChicken::s_iCount, 1);
+  EXPECT_EQ(chicken->m_iAiMode, TObjAnimalChicken::AIMODE_DEATH);
   frames(1);
   EXPECT_EQ(TObjAnimalChicken::s_iCount, 0);
 
