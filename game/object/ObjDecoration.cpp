@@ -6,23 +6,6 @@
 
 TObjStage* TObjStage::s_pTObjStage = nullptr;
 
-TObjInsectButterfly::TObjInsectButterfly() = default;
-
-TObjInsectButterfly::~TObjInsectButterfly() = default;
-
-void TObjInsectButterfly::calc() { alivetimer(); }
-
-int new_ObjInsectButterfly(int count, float life, float distance) {
-  const int alive = TObjInsectButterfly::s_iCount;
-  TObjInsectButterfly* made = nullptr;
-  if (alive < count && TObjBase::canCreate("new_ObjInsectButterfly")) {
-    made = new TObjInsectButterfly;
-    made->m_fAliveTime = life;
-  }
-  g_standInLog.add(made, "new_ObjInsectButterfly(%d, %g, %g)", count, life, distance);
-  return alive;
-}
-
 TObjStage::TObjStage() { s_pTObjStage = this; }
 
 TObjStage::~TObjStage() {

@@ -1,8 +1,9 @@
 // The decorations and props the stage scripts create: sphere props,
 // butterflies, spores, the chicken and the moving stage body; the 3D sound
-// objects, the spores, the chicken and the sphere and upright props are real
-// (game/object/ObjSound.h, ObjSpore.h, ObjAnimalChicken.h and
-// game/object/props/, included here for the scripts).
+// objects, the spores, the chicken, the butterflies and the sphere and
+// upright props are real (game/object/ObjSound.h, ObjSpore.h,
+// ObjAnimalChicken.h, ObjInsectButterfly.h and game/object/props/, included
+// here for the scripts).
 //
 //   new_ObjStage();                      // TObjStage::s_pTObjStage from now on
 //   TObjStage::s_addForceWorld(p, f);    // a push at a world point, logged
@@ -13,37 +14,23 @@
 // game task manager to join makes nothing, says so and returns null (0 for
 // the butterfly count).
 //
-// Stand-in: what it leaves out. Of the butterflies and stage body nothing
-// sounds or draws, and they have no behaviour of their own beyond their
-// physics body (which falls, follows and collides by its own rules): the
-// stage body keeps the fields its users write; no butterfly behaviour (a
-// butterfly lives its life); the stage body needs no stage manager and
-// places nothing; a push on it is only logged (the body neither tilts nor
-// rocks).
+// Stand-in: what it leaves out. The stage body draws nothing and has no
+// behaviour of its own beyond its physics body (which falls, follows and
+// collides by its own rules): it keeps the fields its users write, needs no
+// stage manager and places nothing; a push on it is only logged (the body
+// neither tilts nor rocks).
 //
 // Main thread only.
 #pragma once
 
 #include "game/object/ObjAnimalChicken.h"
 #include "game/object/ObjBase.h"
+#include "game/object/ObjInsectButterfly.h"
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/ObjSound.h"
 #include "game/object/ObjSpore.h"
 #include "game/object/props/ObjSphere.h"
 #include "game/object/props/ObjUpright.h"
-
-class TObjInsectButterfly : public TObjBase, public TObjKindCount<TObjInsectButterfly> {
- public:
-  TObjInsectButterfly();
-  ~TObjInsectButterfly() override;
-  void calc() override;
-
-};
-
-// One butterfly near the ride vehicle with the given life, while fewer than
-// `count` live; returns the number alive before the call. Logged as
-// "new_ObjInsectButterfly(count, life, distance)".
-int new_ObjInsectButterfly(int count, float life, float distance);
 
 class TObjStage : public TObjBase, public TObjKindCount<TObjStage> {
  public:

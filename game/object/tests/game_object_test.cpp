@@ -14,6 +14,7 @@
 #include "game/object/ArrangeObject.h"
 #include "game/object/ObjAiAM.h"
 #include "game/object/ObjDecoration.h"
+#include "game/player/Vehicle.h"
 #include "game/object/ObjOso.h"
 #include "game/object/OsoSight.h"
 #include "game/shell/TaskSystem.h"
@@ -286,12 +287,17 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   EXPECT_EQ(TObjSpore::s_iCount, 0);
   EXPECT_FALSE(TObjSpore::s_bAllDeath);
   EXPECT_EQ(new_ObjInsectButterfly(2, 1.0f, 100.0f), 0);
-  EXPECT_EQ(new_ObjInsectButterfly(2, 1.0f, 100.0f), 1);
-  EXPECT_EQ(new_ObjInsectButterfly(2, 1.0f, 100.0f), 2);
+  EXPECT_EQ(TObjInsectButterfly::s_iCount, 0) << "no ride vehicle to fly around";
+  acpVehicle vehicle;
+  g_pVehicle = &vehicle;
+  EXPECT_EQ(new_ObjInsectButterfly(2, 1.0f, 0.0f), 0);
+  EXPECT_EQ(new_ObjInsectButterfly(2, 1.0f, 0.0f), 1);
+  EXPECT_EQ(new_ObjInsectButterfly(2, 1.0f, 0.0f), 2);
   EXPECT_EQ(TObjInsectButterfly::s_iCount, 2);
   EXPECT_EQ(g_standInLog.last().pObject, nullptr);
-  frames(61);
+  frames(91);  // lives of 0.5 to 1.5 s
   EXPECT_EQ(TObjInsectButterfly::s_iCount, 0);
+  g_pVehicle = nullptr;
 
   TObjAnimalChicken* chicken = new TObjAnimalChicken;
   chicken->m_core.m_matWorld = m;
