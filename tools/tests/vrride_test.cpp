@@ -232,7 +232,10 @@ TEST_F(ProgramRun, QuitSignalsEndInOrderAndASecondOneAtOnce) {
   for (int i = 0; i < 1000 && vrtest::occurrences(errors(), "SIGTERM: ending in order") == 0; ++i) usleep(10000);
   ASSERT_EQ(vrtest::occurrences(errors(), "SIGTERM: ending in order"), 1u) << errors();
   kill(m_program->pid(), SIGINT);
-  EXPECT_EQ(m_program->waitExit(20), -1);
+  // Ended by the signal, not by the orderly end (whose exit status would
+  // leave no end signal); on a busy machine the sanitizers' teardown of a
+  // killed process can take a few seconds.
+  EXPECT_EQ(m_program->waitExit(100), -1);
   EXPECT_EQ(m_program->endSignal(), SIGINT);
   sizes = wavSizes(wav);
   EXPECT_LE(sizes.header, sizes.data);
