@@ -78,7 +78,9 @@ TEST_F(LxFixture, ARequestWhileTheWorkerIsBusyStartsNothing) {
   void* small = OpenAndWait("small.bin");
   std::vector<u8> a(8 << 20), b(2048);
   int seen_busy = 0;
-  for (int attempt = 0; attempt < 20 && seen_busy == 0; attempt++) {
+  // The worker can finish the big read before the second request when the
+  // machine is busy: try until it is caught reading.
+  for (int attempt = 0; attempt < 200 && seen_busy == 0; attempt++) {
     Lx()->Seek(big, 0, CVFS_SEEK_SET);
     Lx()->Seek(small, 1, CVFS_SEEK_SET);
     ASSERT_EQ(Lx()->ReqRd(big, 4096, a.data()), 4096);
