@@ -202,8 +202,14 @@ struct Scratch {
 // Resamples up to n frames into rows; returns the frames made and whether the
 // cursor reached the end offset. One body for mono and stereo, and a direct
 // path for a cursor that moves one whole frame at a time.
+//
+// It reads the buffer's sample memory directly, as the sound hardware's DMA
+// does on the cabinet, while the buffer's owner writes the part it knows is
+// free: after an under-run the two meet, an audible glitch and nothing else.
+// ThreadSanitizer leaves it uninstrumented rather than suppressing each
+// sample it reads: suppressing them one by one took minutes a buffer.
 template <int CH>
-u32 Resample(Voice& v, u32 n, float (*rows)[kBlockFrames], bool& ended) {
+__attribute__((no_sanitize("thread"))) u32 Resample(Voice& v, u32 n, float (*rows)[kBlockFrames], bool& ended) {
   const s16* mem = v.pSamples;
   u64 step = CursorStep(v);
   u64 c = v.ullCursor;
