@@ -60,7 +60,7 @@ void MixerThread(Library* lib, u64 start) {
   for (;;) {
     u32 n = kPeriodFrames;
     {
-      std::unique_lock<std::mutex> lock(lib->mtx);
+      std::unique_lock<TurnMutex> lock(lib->mtx);
       if (!lib->running) break;
       if (!device) {
         u64 t = lib->now();
@@ -89,7 +89,7 @@ void MixerThread(Library* lib, u64 start) {
 
 void StartOutput(Library& lib, const OutputSettings& settings) {
   std::unique_ptr<Sink> sink = OpenSink(settings);
-  std::lock_guard<std::mutex> lock(lib.mtx);
+  std::lock_guard<TurnMutex> lock(lib.mtx);
   lib.sink = std::move(sink);
   lib.clock = settings.clock;
   lib.now = settings.now ? settings.now : SystemNow;
@@ -105,14 +105,14 @@ void StartOutput(Library& lib, const OutputSettings& settings) {
 
 void StopOutput(Library& lib) {
   {
-    std::lock_guard<std::mutex> lock(lib.mtx);
+    std::lock_guard<TurnMutex> lock(lib.mtx);
     lib.running = false;
   }
   lib.wake.notify_all();
   if (lib.thread.joinable()) lib.thread.join();
   std::unique_ptr<Sink> sink;
   {
-    std::lock_guard<std::mutex> lock(lib.mtx);
+    std::lock_guard<TurnMutex> lock(lib.mtx);
     sink = std::move(lib.sink);
   }
   if (sink) sink->close();
@@ -120,7 +120,7 @@ void StopOutput(Library& lib) {
 
 bool Configure(const OutputSettings& settings) {
   Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mtx);
+  std::lock_guard<TurnMutex> lock(lib.mtx);
   if (lib.useCount > 0) return false;
   lib.configured = settings;
   return true;
@@ -128,7 +128,7 @@ bool Configure(const OutputSettings& settings) {
 
 void ResetConfiguration() {
   Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mtx);
+  std::lock_guard<TurnMutex> lock(lib.mtx);
   lib.configured.reset();
 }
 
@@ -160,7 +160,7 @@ u32 RenderFrames(u32 frames, s16* out) {
     u32 n = std::min(frames - done, kPeriodFrames);
     Sink* sink = nullptr;
     {
-      std::lock_guard<std::mutex> lock(lib.mtx);
+      std::lock_guard<TurnMutex> lock(lib.mtx);
       if (lib.useCount == 0 || !lib.running || lib.clock != ClockKind::Manual) break;
       lib.render(n, period.data());
       sink = lib.sink.get();
@@ -176,13 +176,13 @@ u32 RenderFrames(u32 frames, s16* out) {
 
 u64 RenderedFrames() {
   Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mtx);
+  std::lock_guard<TurnMutex> lock(lib.mtx);
   return lib.rendered;
 }
 
 std::string ActiveSink() {
   Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mtx);
+  std::lock_guard<TurnMutex> lock(lib.mtx);
   return lib.sink ? lib.sink->name() : "";
 }
 
@@ -230,7 +230,7 @@ void LogCall(Library& lib, CallId id, VEXAHANDLE handle, std::vector<s64> args, 
 
 std::vector<Call> TakeCalls() {
   Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mtx);
+  std::lock_guard<TurnMutex> lock(lib.mtx);
   std::vector<Call> calls = std::move(lib.calls);
   lib.calls.clear();
   return calls;

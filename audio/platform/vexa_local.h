@@ -1,5 +1,5 @@
 // The platform audio library's private state: the buffer table, the mix
-// state, the call log and the output, all behind one mutex.
+// state, the call log and the output, all behind one lock.
 #pragma once
 
 #include <condition_variable>
@@ -29,13 +29,45 @@ struct Buffer {
 };
 
 constexpr u32 kPeriodFrames = 480;
+
+// A lock handed over in the order it was asked for. The paced mixer thread
+// takes the library's lock again as soon as it has let it go; with a plain
+// mutex a loaded machine can let it win every time and keep the game's calls
+// waiting for seconds, which starves the output it is meant to feed.
+class TurnMutex {
+ public:
+  void lock() {
+    std::unique_lock<std::mutex> guard(m_);
+    const u64 ticket = next_++;
+    turn_.wait(guard, [&] { return serving_ == ticket; });
+  }
+  bool try_lock() {
+    std::lock_guard<std::mutex> guard(m_);
+    if (serving_ != next_) return false;
+    ++next_;
+    return true;
+  }
+  void unlock() {
+    {
+      std::lock_guard<std::mutex> guard(m_);
+      ++serving_;
+    }
+    turn_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable turn_;
+  u64 next_ = 0;     // the next ticket handed out
+  u64 serving_ = 0;  // the ticket that holds the lock, or may take it
+};
 constexpr size_t kMaxBuffers = 0xFFFF;
 
 struct Library {
   // A program that ends without VEXAAPI_Exit still stops the mixer thread.
   ~Library();
 
-  std::mutex mtx;        // every call and every rendered period
+  TurnMutex mtx;         // every call and every rendered period
   std::mutex lifeMtx;    // Init and Exit, around the output's start and stop
   int useCount = 0;
 
@@ -54,7 +86,7 @@ struct Library {
   ClockKind clock = ClockKind::Paced;
   std::function<u64()> now;
   std::thread thread;
-  std::condition_variable wake;
+  std::condition_variable_any wake;
   bool running = false;
   u64 rendered = 0;
 

@@ -22,7 +22,7 @@ constexpr u32 kMinRate = 1000;
 constexpr u32 kMaxRate = 192000;
 constexpr u32 kMaxPropertyBytes = 4096;
 
-using Lock = std::lock_guard<std::mutex>;
+using Lock = std::lock_guard<TurnMutex>;
 
 // Handles carry the slot index (+1) in their low 16 bits and the buffer's
 // generation above, so a destroyed handle never names its slot's next buffer.
@@ -104,7 +104,7 @@ Library& Lib() {
 
 Library::~Library() {
   {
-    std::lock_guard<std::mutex> lock(mtx);
+    std::lock_guard<TurnMutex> lock(mtx);
     running = false;
   }
   wake.notify_all();
