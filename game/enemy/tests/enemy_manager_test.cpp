@@ -100,7 +100,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
     }
     // A species of its own, not a stand-in.
     if (kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 6 || kind == 7 || kind == 8 || kind == 9 ||
-        kind == 10 || kind == 12 || kind == 21 || kind == 23 || (kind >= 25 && kind <= 28) || kind == 29) {
+        kind == 10 || kind == 12 || kind == 21 || kind == 22 || kind == 23 || (kind >= 25 && kind <= 28) || kind == 29) {
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->getKind(), kind == 2 ? 1 : kind);  // the dango's variety picks white
       EXPECT_TRUE(g_standInLog.calls().empty()) << (g_standInLog.calls().empty() ? "" : g_standInLog.calls().front().text);

@@ -18,6 +18,7 @@
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/ai/EnemyAiFactories.h"
 #include "game/enemy/ai/EnemyFishMicro.h"
+#include "game/enemy/boss/EnemyBossSpiderLocal.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/player/AutoCamera.h"
@@ -470,7 +471,9 @@ TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
       {"horsefly", {8, 1, 2, 3, f(4), f(5), f(6), f(7)}, [] { return TEnemyHorseflyGroup::s_iMemberNum == 2; }},
       {"spider 13", {13, 9, 1, 0, 0, 0, 0, 0}, [] { return TEnemySpiderBase::s_bAttackCenter; }},
       {"spider 17", {17, 10, 0, 0, f(2), f(5), 0, 0}, [] { return TEnemySpiderBase::s_fDispScale == 2.0f; }},
-      {"spider boss", {22, 1, 0, 0, f(2), 0, 0, 0}, logged("EnemyBossSpiderCommand(1, 0, 0, 2, 0, 0, 0)")},
+      {"spider boss sights", {22, 1, 0, 0, f(2), 0, 0, 0}, [] { return TEnemyBossSpider::s_bEnableSightON; }},
+      {"spider boss minions", {22, 2}, [] { return TEnemyBossSpider::s_bSpiderChildrenAppeared; }},
+      {"spider boss type", {22, 3, 2}, [] { return TEnemyBossSpider::s_iType == 2; }},
       {"plant boss", {24, 3, 0, 0, 0, 0, 0, 0}, logged("EnemyBossPlantCommand(3, 0, 0, 0, 0, 0, 0)")},
       {"force camera off", {-3, 0}, [] { return !g_pEnemyManager->m_AttackPoint.m_bForceCamera; }},
       {"force camera on", {-3, 2}, [] { return g_pEnemyManager->m_AttackPoint.m_bForceCamera; }},
@@ -508,6 +511,8 @@ TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
     EXPECT_EQ(setup->m_pEventCom0->command, VRBEventModule::IDLE) << row.name;
   }
   EnemySpider_resetStaticParam();
+  TEnemyBossSpider::s_iType = 0;
+  TEnemyBossSpider::s_bEnableSightON = TEnemyBossSpider::s_bSpiderChildrenAppeared = false;
 
   // Camera targets out and in.
   manager.addCamTarget({1, 2, 3}, 0, 1, 0, 0, 4);
