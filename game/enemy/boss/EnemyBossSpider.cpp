@@ -29,11 +29,11 @@ s32 TEnemyBossSpider::s_iJumpFrameNumber = 150;
 namespace {
 
 // The phase each variant starts in.
-constexpr int kFirstPhase[kBossSpiderVariants] = {0, 16, 1, 13};
+constexpr int kSpiderFirstPhase[kBossSpiderVariants] = {0, 16, 1, 13};
 
-_sVector3d translationOf(const _sMatrix34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
+_sVector3d spiderTranslation(const _sMatrix34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
 
-float distance(const _sVector3d& a, const _sVector3d& b) {
+float spiderDistance(const _sVector3d& a, const _sVector3d& b) {
   const _sVector3d d = a - b;
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
@@ -72,7 +72,7 @@ void TEnemyBossSpider::init(const Mat34& matrix, const VRBEnemyOptionData*, int 
   // 4
   const Mat34 placed = placement(matrix);
   body.setWorldMatrix(&placed);
-  move().m_vPos = translationOf(placed);
+  move().m_vPos = spiderTranslation(placed);
 
   // 5
   m_Collision.init(static_cast<u32>(row.collisionCount), row.collisions, true);
@@ -123,7 +123,7 @@ void TEnemyBossSpider::init(const Mat34& matrix, const VRBEnemyOptionData*, int 
   m_Modules.m_BodyModule.initSphere(kBodyRadius);
 
   // 9
-  m_Modules.m_PhaseModule.setPhase(kFirstPhase[variant]);
+  m_Modules.m_PhaseModule.setPhase(kSpiderFirstPhase[variant]);
 
   // 10
   m_pChainHandler = new CChainHandler(this);
@@ -159,7 +159,7 @@ _sMatrix34 TEnemyBossSpider::placement(const Mat34& matrix) const {
   }
   if (m_iVariant == VARIANT_STAGE5) {
     Mat34 m = matrix;
-    if (vrbGetCollisionV(translationOf(m), -1) != 0) {
+    if (vrbGetCollisionV(spiderTranslation(m), -1) != 0) {
       const _sVector3d hit = *vrbGetColliPosRef();
       m.m[0][3] = hit.x, m.m[1][3] = hit.y, m.m[2][3] = hit.z;
     }
@@ -196,7 +196,7 @@ void TEnemyBossSpider::lanterns() {
   for (int i = 0; i < m_pLanterns->getCount(); ++i) {
     if (!m_pLanterns->isAlive(i)) continue;
     const _sMatrix34& lantern = *m_pLanterns->getMatrix(i);
-    if (distance(translationOf(lantern), at) >= fTourouDist) continue;
+    if (spiderDistance(spiderTranslation(lantern), at) >= fTourouDist) continue;
     new_FlyingObject(this, lantern);
     m_pLanterns->breakLantern(i);
   }

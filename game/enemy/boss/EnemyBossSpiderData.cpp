@@ -108,7 +108,7 @@ const VRBEnemyCollisionModelModule::SDataTable Collision_BossSpiderWait[1] = {
 
 // --- sequences -----------------------------------------------------------------
 
-namespace {
+namespace spiderboss {
 
 // An option set from its entries {frame, command, argument}.
 #define VRB_SPI_OPTS(name, ...)                            \
@@ -161,64 +161,64 @@ VRB_SPI_OPTS(kDeadD, {0, 13, {0}}, {0, 19, {0x475103}}, {0, 36, {.p = &dead_d_ct
 VRB_SPI_OPTS(kDead5, {0, 29, {0}})
 #undef VRB_SPI_OPTS
 
-constexpr s32 D = -1;  // the module's default blend
-constexpr VRBTableBool LOOP = {1}, ONCE = {0};
+constexpr s32 kSpiD = -1;  // the module's default blend
+constexpr VRBTableBool kSpiLoop = {1}, kSpiOnce = {0};
 
 // Steps: {animation row, speed, blend frames, option set, loop}.
 #define VRB_SPI_STEPS(name, ...) const SSequenceAnim kSteps_##name[] = {__VA_ARGS__};
 #define VRB_SPI_ONE(name, anim, blend, loop) VRB_SPI_STEPS(name, {anim, 1.0f, blend, nullptr, loop})
-VRB_SPI_ONE(WAIT, 52, D, LOOP)
-VRB_SPI_ONE(WAIT_STAGE5, 62, D, LOOP)
-VRB_SPI_STEPS(APPEAR_SHOW01, {0, 1.0f, 0, &kShow01, ONCE})
-VRB_SPI_STEPS(APPEAR_STAGE5_LAST, {60, 1.0f, 0, &kShowLastA, ONCE}, {61, 1.0f, 0, &kShowLastB, ONCE})
-VRB_SPI_ONE(WALK_FORWARD, 53, D, LOOP)
-VRB_SPI_ONE(WALK_FORWARD_A, 53, D, LOOP)
-VRB_SPI_ONE(WALK_FORWARD_B, 54, D, LOOP)
-VRB_SPI_ONE(WALK_FORWARD_C, 55, D, LOOP)
-VRB_SPI_ONE(WALK_BACKWARD, 53, D, LOOP)
-VRB_SPI_ONE(RUN, 50, D, LOOP)
-VRB_SPI_ONE(RUNSP, 51, D, LOOP)
-VRB_SPI_STEPS(ATTACK_ARM, {1, 1.0f, 0, nullptr, ONCE}, {2, 1.0f, 0, &kArmWait, LOOP}, {3, 1.0f, 0, &kArmStrike, ONCE})
-VRB_SPI_STEPS(ATTACK_BODY, {4, 1.0f, D, nullptr, ONCE}, {5, 1.0f, 0, &kBodyWait, LOOP}, {6, 1.0f, 0, &kBodyWait, LOOP},
-              {7, 1.0f, 0, &kBodyWait, LOOP}, {8, 1.0f, 0, &kBodyStrike, ONCE})
-VRB_SPI_STEPS(ATTACK_BODY_R, {9, 1.0f, D, nullptr, ONCE}, {10, 1.0f, 0, &kBodyRWait, LOOP},
-              {11, 1.0f, 0, &kBodyRStrike, ONCE})
-VRB_SPI_STEPS(ATTACK_BODY_L, {12, 1.0f, D, nullptr, ONCE}, {13, 1.0f, 0, &kBodyRWait, LOOP},
-              {14, 1.0f, 0, &kBodyRStrike, ONCE})
-VRB_SPI_STEPS(ATTACK_JUMP, {15, 1.0f, 5, &kJumpA, ONCE}, {16, 1.0f, 10, &kJumpB, ONCE}, {17, 1.0f, 10, &kJumpC, ONCE},
-              {18, 1.0f, 10, &kJumpD, ONCE}, {19, 1.0f, 10, nullptr, ONCE}, {20, 1.0f, 10, &kJumpF, ONCE})
-VRB_SPI_STEPS(ATTACK_JUMP_STAGE5, {63, 1.0f, 10, &kJump5A, ONCE}, {64, 1.0f, 10, &kJump5B, ONCE},
-              {65, 1.0f, 10, &kJump5C, ONCE})
-VRB_SPI_STEPS(ATTACK_SPIDER, {66, 1.0f, 10, &kSpider, ONCE})
-VRB_SPI_ONE(DAMAGE_NORMAL, 40, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_A_ARM_HIGH, 21, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_A_ARM_HIGH_R, 22, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_A_ARM_LOW, 23, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_A_ARM_LOW_R, 24, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_A_BODY_FRONT01, 25, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_A_BODY_RIGHT01, 26, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_A_BODY_RIGHT01_R, 27, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_A_ALL, 28, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_B_ARM01, 29, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_B_ARM01_R, 30, 0, ONCE)
-VRB_SPI_STEPS(DAMAGE_B_ARM01_STAGE5, {29, 1.0f, 0, &kStage5Damage, ONCE})
-VRB_SPI_STEPS(DAMAGE_B_ARM01_R_STAGE5, {30, 1.0f, 0, &kStage5Damage, ONCE})
-VRB_SPI_ONE(DAMAGE_B_BODY01, 31, 0, ONCE)
-VRB_SPI_STEPS(DAMAGE_B_BODY01_STAGE5, {31, 1.0f, 0, &kStage5Damage, ONCE})
-VRB_SPI_ONE(DAMAGE_B_ALL, 32, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_C_HEAD01, 33, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_C_HEAD01_R, 34, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_C_BODY01, 35, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_C_BODY01_R, 36, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_C_BELLY01, 37, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_C_BELLY01_R, 38, 0, ONCE)
-VRB_SPI_ONE(DAMAGE_C_ALL, 39, 0, ONCE)
-VRB_SPI_STEPS(DAMAGE_JUMP, {41, 1.0f, D, nullptr, ONCE}, {42, 1.0f, D, &kJumpDamage, ONCE}, {43, 1.0f, D, nullptr, ONCE})
-VRB_SPI_STEPS(DAMAGE_JUMP_NEW, {44, 1.0f, D, &kJumpNewA, ONCE}, {45, 1.0f, D, &kJumpNewB, ONCE})
-VRB_SPI_STEPS(DAMAGE_STAGE5, {58, 1.0f, D, &kRiverA, ONCE}, {59, 1.0f, D, &kRiverB, ONCE})
-VRB_SPI_STEPS(DEAD, {46, 1.0f, D, &kDeadA, ONCE}, {47, 1.0f, D, &kDeadB, LOOP}, {48, 1.0f, D, &kDeadC, ONCE},
-              {49, 1.0f, D, &kDeadD, LOOP})
-VRB_SPI_STEPS(DEAD_STAGE5, {67, 1.0f, D, &kDead5, ONCE})
+VRB_SPI_ONE(WAIT, 52, kSpiD, kSpiLoop)
+VRB_SPI_ONE(WAIT_STAGE5, 62, kSpiD, kSpiLoop)
+VRB_SPI_STEPS(APPEAR_SHOW01, {0, 1.0f, 0, &kShow01, kSpiOnce})
+VRB_SPI_STEPS(APPEAR_STAGE5_LAST, {60, 1.0f, 0, &kShowLastA, kSpiOnce}, {61, 1.0f, 0, &kShowLastB, kSpiOnce})
+VRB_SPI_ONE(WALK_FORWARD, 53, kSpiD, kSpiLoop)
+VRB_SPI_ONE(WALK_FORWARD_A, 53, kSpiD, kSpiLoop)
+VRB_SPI_ONE(WALK_FORWARD_B, 54, kSpiD, kSpiLoop)
+VRB_SPI_ONE(WALK_FORWARD_C, 55, kSpiD, kSpiLoop)
+VRB_SPI_ONE(WALK_BACKWARD, 53, kSpiD, kSpiLoop)
+VRB_SPI_ONE(RUN, 50, kSpiD, kSpiLoop)
+VRB_SPI_ONE(RUNSP, 51, kSpiD, kSpiLoop)
+VRB_SPI_STEPS(ATTACK_ARM, {1, 1.0f, 0, nullptr, kSpiOnce}, {2, 1.0f, 0, &kArmWait, kSpiLoop}, {3, 1.0f, 0, &kArmStrike, kSpiOnce})
+VRB_SPI_STEPS(ATTACK_BODY, {4, 1.0f, kSpiD, nullptr, kSpiOnce}, {5, 1.0f, 0, &kBodyWait, kSpiLoop}, {6, 1.0f, 0, &kBodyWait, kSpiLoop},
+              {7, 1.0f, 0, &kBodyWait, kSpiLoop}, {8, 1.0f, 0, &kBodyStrike, kSpiOnce})
+VRB_SPI_STEPS(ATTACK_BODY_R, {9, 1.0f, kSpiD, nullptr, kSpiOnce}, {10, 1.0f, 0, &kBodyRWait, kSpiLoop},
+              {11, 1.0f, 0, &kBodyRStrike, kSpiOnce})
+VRB_SPI_STEPS(ATTACK_BODY_L, {12, 1.0f, kSpiD, nullptr, kSpiOnce}, {13, 1.0f, 0, &kBodyRWait, kSpiLoop},
+              {14, 1.0f, 0, &kBodyRStrike, kSpiOnce})
+VRB_SPI_STEPS(ATTACK_JUMP, {15, 1.0f, 5, &kJumpA, kSpiOnce}, {16, 1.0f, 10, &kJumpB, kSpiOnce}, {17, 1.0f, 10, &kJumpC, kSpiOnce},
+              {18, 1.0f, 10, &kJumpD, kSpiOnce}, {19, 1.0f, 10, nullptr, kSpiOnce}, {20, 1.0f, 10, &kJumpF, kSpiOnce})
+VRB_SPI_STEPS(ATTACK_JUMP_STAGE5, {63, 1.0f, 10, &kJump5A, kSpiOnce}, {64, 1.0f, 10, &kJump5B, kSpiOnce},
+              {65, 1.0f, 10, &kJump5C, kSpiOnce})
+VRB_SPI_STEPS(ATTACK_SPIDER, {66, 1.0f, 10, &kSpider, kSpiOnce})
+VRB_SPI_ONE(DAMAGE_NORMAL, 40, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_A_ARM_HIGH, 21, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_A_ARM_HIGH_R, 22, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_A_ARM_LOW, 23, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_A_ARM_LOW_R, 24, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_A_BODY_FRONT01, 25, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_A_BODY_RIGHT01, 26, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_A_BODY_RIGHT01_R, 27, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_A_ALL, 28, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_B_ARM01, 29, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_B_ARM01_R, 30, 0, kSpiOnce)
+VRB_SPI_STEPS(DAMAGE_B_ARM01_STAGE5, {29, 1.0f, 0, &kStage5Damage, kSpiOnce})
+VRB_SPI_STEPS(DAMAGE_B_ARM01_R_STAGE5, {30, 1.0f, 0, &kStage5Damage, kSpiOnce})
+VRB_SPI_ONE(DAMAGE_B_BODY01, 31, 0, kSpiOnce)
+VRB_SPI_STEPS(DAMAGE_B_BODY01_STAGE5, {31, 1.0f, 0, &kStage5Damage, kSpiOnce})
+VRB_SPI_ONE(DAMAGE_B_ALL, 32, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_C_HEAD01, 33, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_C_HEAD01_R, 34, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_C_BODY01, 35, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_C_BODY01_R, 36, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_C_BELLY01, 37, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_C_BELLY01_R, 38, 0, kSpiOnce)
+VRB_SPI_ONE(DAMAGE_C_ALL, 39, 0, kSpiOnce)
+VRB_SPI_STEPS(DAMAGE_JUMP, {41, 1.0f, kSpiD, nullptr, kSpiOnce}, {42, 1.0f, kSpiD, &kJumpDamage, kSpiOnce}, {43, 1.0f, kSpiD, nullptr, kSpiOnce})
+VRB_SPI_STEPS(DAMAGE_JUMP_NEW, {44, 1.0f, kSpiD, &kJumpNewA, kSpiOnce}, {45, 1.0f, kSpiD, &kJumpNewB, kSpiOnce})
+VRB_SPI_STEPS(DAMAGE_STAGE5, {58, 1.0f, kSpiD, &kRiverA, kSpiOnce}, {59, 1.0f, kSpiD, &kRiverB, kSpiOnce})
+VRB_SPI_STEPS(DEAD, {46, 1.0f, kSpiD, &kDeadA, kSpiOnce}, {47, 1.0f, kSpiD, &kDeadB, kSpiLoop}, {48, 1.0f, kSpiD, &kDeadC, kSpiOnce},
+              {49, 1.0f, kSpiD, &kDeadD, kSpiLoop})
+VRB_SPI_STEPS(DEAD_STAGE5, {67, 1.0f, kSpiD, &kDead5, kSpiOnce})
 #undef VRB_SPI_ONE
 #undef VRB_SPI_STEPS
 // The body attacks of stage 5 and its river side play the first fight's.
@@ -231,13 +231,13 @@ const auto& kSteps_ATTACK_BODY_STAGE5_RIVERSIDE = kSteps_ATTACK_BODY;
 VRB_BOSS_SPIDER_SEQUENCES(VRB_SPI_SEQ)
 #undef VRB_SPI_SEQ
 
-const SSequenceAnim kSteps_Wait[] = {{0, 1.0f, D, nullptr, LOOP}};
+const SSequenceAnim kSteps_Wait[] = {{0, 1.0f, kSpiD, nullptr, kSpiLoop}};
 const SSequence kSeq_Wait = {0, vrbSequenceCategoryPriority(0), 1, kSteps_Wait};
 
-}  // namespace
+}  // namespace spiderboss
 
 const SSequence* const Sequence_BossSpider[Sequence_BossSpider_Size] = {
-#define VRB_SPI_SEQ_PTR(name, category, extra) &kSeq_##name,
+#define VRB_SPI_SEQ_PTR(name, category, extra) &spiderboss::kSeq_##name,
     VRB_BOSS_SPIDER_SEQUENCES(VRB_SPI_SEQ_PTR)
 #undef VRB_SPI_SEQ_PTR
 };
@@ -248,7 +248,7 @@ const char* Sequence_BossSpiderNameTbl[Sequence_BossSpider_Size] = {
 #undef VRB_SPI_SEQ_NAME
 };
 
-const SSequence* const Sequence_BossSpiderWait[1] = {&kSeq_Wait};
+const SSequence* const Sequence_BossSpiderWait[1] = {&spiderboss::kSeq_Wait};
 
 // --- variants ------------------------------------------------------------------
 
@@ -269,11 +269,11 @@ const VRBEnemySpeciesData<VRBEnemyCollisionModelModule> BossSpiderData[kBossSpid
 // --- mushrooms -----------------------------------------------------------------
 
 namespace {
-constexpr float kDegree = 3.14159265358979f / 180.0f;
+constexpr float kSpiDegree = 3.14159265358979f / 180.0f;
 }  // namespace
 
 // {offset; rotation}: the rotations are written in degrees.
 const float MushroomTransform[2][6] = {
-    {6.4f, 9.4f, -6.8f, 40 * kDegree, 110 * kDegree, 55 * kDegree},
-    {7.5f, 11.4f, 7.2f, 98 * kDegree, 75 * kDegree, 86 * kDegree},
+    {6.4f, 9.4f, -6.8f, 40 * kSpiDegree, 110 * kSpiDegree, 55 * kSpiDegree},
+    {7.5f, 11.4f, 7.2f, 98 * kSpiDegree, 75 * kSpiDegree, 86 * kSpiDegree},
 };

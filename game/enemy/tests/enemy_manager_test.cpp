@@ -15,6 +15,7 @@
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemySample.h"
 #include "game/enemy/EnemySetup.h"
+#include "game/enemy/boss/EnemyBossSpiderLocal.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/tests/EnemyFixture.h"
@@ -90,6 +91,17 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
       EXPECT_TRUE(g_standInLog.calls().empty());
       continue;
     }
+    if (kind == 22) {
+      // Kind 22 stays a test enemy of the set-up tests through the maker;
+      // its real factory here makes the spider boss.
+      vrbSetSpeciesMaker(nullptr);
+      VRBEnemyBase* boss = gEnemyManager_createEnemy(kind, at(1, 2, 3), &option);
+      vrbSetSpeciesMaker(TTestEnemy::make);
+      ASSERT_NE(dynamic_cast<TEnemyBossSpider*>(boss), nullptr);
+      EXPECT_EQ(boss->getKind(), 22);
+      EXPECT_TRUE(g_standInLog.calls().empty());
+      continue;
+    }
     VRBEnemyBase* e = gEnemyManager_createEnemy(kind, at(1, 2, 3), &option);
     if (factories[kind] == nullptr) {
       EXPECT_EQ(e, nullptr);
@@ -100,7 +112,7 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
     }
     // A species of its own, not a stand-in.
     if (kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 6 || kind == 7 || kind == 8 || kind == 9 ||
-        kind == 10 || kind == 12 || kind == 21 || kind == 22 || kind == 23 || (kind >= 25 && kind <= 28) || kind == 29) {
+        kind == 10 || kind == 12 || kind == 21 || kind == 23 || (kind >= 25 && kind <= 28) || kind == 29) {
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->getKind(), kind == 2 ? 1 : kind);  // the dango's variety picks white
       EXPECT_TRUE(g_standInLog.calls().empty()) << (g_standInLog.calls().empty() ? "" : g_standInLog.calls().front().text);

@@ -46,8 +46,6 @@ SpeciesTables spiderTables(const char* model, const VRBEnemyCollisionModelModule
   return t;
 }
 
-_sVector3d where(const _sMatrix34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
-
 void expectNear(const _sVector3d& a, const _sVector3d& b, const char* what) {
   EXPECT_NEAR(a.x, b.x, 1e-3f) << what;
   EXPECT_NEAR(a.y, b.y, 1e-3f) << what;
@@ -90,6 +88,8 @@ class SpiderBoss : public SpiderPropsRig {
     point(Spider::kWaitPoint, kWaitPoint);
     g_pFNScene = &scene;
     Spider::s_iType = 0;
+    // The rig's maker answers kind 22 with a test enemy: the real factory here.
+    vrbSetSpeciesMaker(nullptr);
   }
   void TearDown() override {
     g_pFNScene = nullptr;
@@ -214,13 +214,15 @@ TEST(SpiderBossData, AnimationAndCollisionRowsNameTheirFiles) {
   };
   const Row rows[] = {{0, "j_arm1_L", "j_arm1_L"},   {1, "j_arm1_R", "j_arm1_L"},   {12, "j_chest", "j_chest"},
                       {13, "j_jaw1_R", "j_jaw1_L"},  {16, "j_jaw2_L", "j_jaw2_L"},  {17, "j_leg_a1_L", "j_leg_d1_L"},
-                      {18, "j_leg_a1_R", "j_leg_a1_L"}, {23, "j_leg_a4_R", "j_leg_d4_L"}, {56, "j_leg_d5_R", "j_leg_d5_L"}};
+                      {18, "j_leg_a1_R", "j_leg_a1_L"}, {24, "j_leg_a4_R", "j_leg_d4_L"}, {56, "j_leg_d5_R", "j_leg_d5_L"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.joint);
     EXPECT_STREQ(Collision_BossSpider[r.index].m_pJointName, r.joint);
     EXPECT_EQ(Collision_BossSpider[r.index].m_pFileName, dir + r.file + ".pvo");
     const int five = r.index < 12 ? r.index : r.index + 1;  // stage 5 adds the pelvis after the chest
-    if (r.index != 12) EXPECT_STREQ(Collision_BossSpiderStage5[five].m_pFileName, Collision_BossSpider[r.index].m_pFileName);
+    if (r.index != 12) {
+      EXPECT_STREQ(Collision_BossSpiderStage5[five].m_pFileName, Collision_BossSpider[r.index].m_pFileName);
+    }
   }
   EXPECT_STREQ(Collision_BossSpiderStage5[12].m_pFileName,
                "enemy/su_mushroom_spider_col/col_colli_j_su_mushroom_spider_chest.pvo");
