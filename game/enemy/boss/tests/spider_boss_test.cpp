@@ -284,7 +284,8 @@ TEST_F(SpiderBoss, ScriptCommandThreePicksTheVariantThatKindTwentyTwoMakes) {
   Spider* waiting = create(1, passed);
   ASSERT_NE(waiting, nullptr);
   EXPECT_EQ(waiting->variant(), 1);
-  expectNear(waiting->move().m_vPos, kWaitPoint, "the arrangement point");
+  // The arrangement's points lie in their area's frame.
+  expectNear(waiting->move().m_vPos, kArea + kWaitPoint, "the arrangement point");
   EXPECT_EQ(waiting->modules().m_CameraModule.m_iPriority, 0);
   EXPECT_FALSE(waiting->modules().m_LifeMeterModule.m_bDisp);
   EXPECT_EQ(waiting->modules().m_PhaseModule.getPhase(), 16);
@@ -375,12 +376,13 @@ TEST_F(SpiderBoss, TheFirstFightMakesItsLanternsOnceAndBreaksEachOnce) {
   EXPECT_EQ(s->m_pLanterns, lanterns) << "made once";
   EXPECT_EQ(lanterns->getRemaining(), 22);
 
-  // The boss walks into lantern 4.
-  const _sVector3d p = lanternAt(4);
-  s->move().m_vPos = {p.x, p.y, p.z + 59.0f};
+  // The boss walks into lantern 3 (the points lie in the area's frame).
+  const _sVector3d p = where(*lanterns->getMatrix(3));
+  expectNear(p, kArea + lanternAt(3), "lantern 3");
+  s->move().m_vPos = {p.x, p.y, p.z + 59.9f};
   frame();
-  EXPECT_FALSE(lanterns->isAlive(4));
-  EXPECT_TRUE(lanterns->isAlive(0)) << "59 away on z, more across";
+  EXPECT_FALSE(lanterns->isAlive(3));
+  EXPECT_TRUE(lanterns->isAlive(2) && lanterns->isAlive(4)) << "the neighbours lie beyond 60";
   EXPECT_EQ(lanterns->getRemaining(), 21);
   EXPECT_EQ(TFlyingObject::s_iNumber, 1) << "its debris attacks";
   frames(3);
