@@ -114,8 +114,7 @@ void TEnemyBossSpider::init(const Mat34& matrix, const VRBEnemyOptionData*, int 
       s_bEnableSightON = true;
       body.enqueueSequence(BOSS_SPIDER_SEQ_ATTACK_JUMP_STAGE5);
       break;
-    default:
-      break;  // the waiting spider keeps its only sequence
+    default: break;  // the waiting spider keeps its only sequence
   }
 
   // 8

@@ -74,10 +74,10 @@ const VRBEnemySOModule::SAnimationTable Animation_BossSpiderWait[1] = {VRB_CSPI(
 #define VRB_SPI_COL(file) "enemy/tt_cobalt_spider_col/col_colli_" #file ".pvo"
 #define VRB_SPI_ROW(joint) {VRB_SPI_COL(joint), #joint},
 #define VRB_SPI_LR(joint) {VRB_SPI_COL(joint##_L), #joint "_L"}, {VRB_SPI_COL(joint##_L), #joint "_R"},
-#define VRB_SPI_LEG(leg, n) {VRB_SPI_COL(j_leg_d##n##_L), "j_leg_" #leg #n "_L"}, \
-                            {VRB_SPI_COL(j_leg_d##n##_L), "j_leg_" #leg #n "_R"},
-#define VRB_SPI_LEGS(leg) VRB_SPI_LEG(leg, 1) VRB_SPI_LEG(leg, 2) VRB_SPI_LEG(leg, 3) VRB_SPI_LEG(leg, 4) \
-                          VRB_SPI_LEG(leg, 5)
+#define VRB_SPI_LEG(leg, n) \
+  {VRB_SPI_COL(j_leg_d##n##_L), "j_leg_" #leg #n "_L"}, {VRB_SPI_COL(j_leg_d##n##_L), "j_leg_" #leg #n "_R"},
+#define VRB_SPI_LEGS(leg) \
+  VRB_SPI_LEG(leg, 1) VRB_SPI_LEG(leg, 2) VRB_SPI_LEG(leg, 3) VRB_SPI_LEG(leg, 4) VRB_SPI_LEG(leg, 5)
 // clang-format off
 #define VRB_SPI_ARMS                                                                                      \
   VRB_SPI_LR(j_arm1) VRB_SPI_LR(j_arm2) VRB_SPI_LR(j_arm3) VRB_SPI_LR(j_arm4) VRB_SPI_LR(j_arm5)         \
@@ -96,8 +96,7 @@ const VRBEnemyCollisionModelModule::SDataTable Collision_BossSpiderStage5[Collis
     VRB_SPI_ARMS{"enemy/su_mushroom_spider_col/col_colli_j_su_mushroom_spider_chest.pvo", "j_chest"},
     {"enemy/su_mushroom_spider_col/col_colli_j_su_mushroom_spider_body.pvo", "j_pelvis"},
     VRB_SPI_JAWS_LEGS};
-const VRBEnemyCollisionModelModule::SDataTable Collision_BossSpiderWait[1] = {
-    {VRB_SPI_COL(j_leg_d5_L), "j_leg_d5_R"}};
+const VRBEnemyCollisionModelModule::SDataTable Collision_BossSpiderWait[1] = {{VRB_SPI_COL(j_leg_d5_L), "j_leg_d5_R"}};
 #undef VRB_SPI_JAWS_LEGS
 #undef VRB_SPI_ARMS
 #undef VRB_SPI_LEGS
@@ -111,7 +110,7 @@ const VRBEnemyCollisionModelModule::SDataTable Collision_BossSpiderWait[1] = {
 namespace spiderboss {
 
 // An option set from its entries {frame, command, argument}.
-#define VRB_SPI_OPTS(name, ...)                            \
+#define VRB_SPI_OPTS(name, ...)                           \
   const SAnimOptionData name##_entries[] = {__VA_ARGS__}; \
   const SAnimOptionDataSet name = {static_cast<s32>(std::size(name##_entries)), name##_entries};
 
@@ -121,14 +120,12 @@ namespace spiderboss {
 // set pieces, 24 a camera shake, 25 nothing, 26 the end, 27/28 the river
 // fall, 29 hold, 30 the minion throw, 31 the phase end, 32 a sight request,
 // 33 ground snapping, 35 the seat, 36 the air.
-VRB_SPI_OPTS(kShow01, {22, 18, {9}}, {100, 36, {.p = &show01_ctrlair_param}},
-             {100, 35, {.p = &show01_ctrlseat_param}})
+VRB_SPI_OPTS(kShow01, {22, 18, {9}}, {100, 36, {.p = &show01_ctrlair_param}}, {100, 35, {.p = &show01_ctrlseat_param}})
 VRB_SPI_OPTS(kShowLastA, {66, 19, {0xFF3A0C}}, {76, 19, {0xFF3A0C}}, {81, 19, {0xFF3A0C}}, {87, 19, {0xFF3A0C}},
              {92, 19, {0xFF3A0C}}, {95, 19, {0xFF3A0C}}, {98, 19, {0xFF3A0C}}, {101, 19, {0xFF3A0C}})
 VRB_SPI_OPTS(kShowLastB, {0, 19, {0x4D1602}}, {84, 21, {0}}, {84, 19, {0x563B01}}, {110, 19, {0x47510B}})
 VRB_SPI_OPTS(kArmWait, {0, 1, {0}})
-VRB_SPI_OPTS(kArmStrike, {0, 9, {0}}, {0, 10, {0}}, {10, 19, {0x94C5700}}, {14, 19, {0x94C5701}},
-             {24, 19, {0x4D1600}})
+VRB_SPI_OPTS(kArmStrike, {0, 9, {0}}, {0, 10, {0}}, {10, 19, {0x94C5700}}, {14, 19, {0x94C5701}}, {24, 19, {0x4D1600}})
 VRB_SPI_OPTS(kBodyWait, {0, 2, {0}})
 VRB_SPI_OPTS(kBodyStrike, {0, 9, {0}}, {0, 10, {0}}, {0, 19, {0x475105}}, {14, 19, {0x4D1601}})
 VRB_SPI_OPTS(kBodyRWait, {0, 3, {0}})
@@ -178,15 +175,18 @@ VRB_SPI_ONE(WALK_FORWARD_C, 55, kSpiD, kSpiLoop)
 VRB_SPI_ONE(WALK_BACKWARD, 53, kSpiD, kSpiLoop)
 VRB_SPI_ONE(RUN, 50, kSpiD, kSpiLoop)
 VRB_SPI_ONE(RUNSP, 51, kSpiD, kSpiLoop)
-VRB_SPI_STEPS(ATTACK_ARM, {1, 1.0f, 0, nullptr, kSpiOnce}, {2, 1.0f, 0, &kArmWait, kSpiLoop}, {3, 1.0f, 0, &kArmStrike, kSpiOnce})
-VRB_SPI_STEPS(ATTACK_BODY, {4, 1.0f, kSpiD, nullptr, kSpiOnce}, {5, 1.0f, 0, &kBodyWait, kSpiLoop}, {6, 1.0f, 0, &kBodyWait, kSpiLoop},
-              {7, 1.0f, 0, &kBodyWait, kSpiLoop}, {8, 1.0f, 0, &kBodyStrike, kSpiOnce})
+VRB_SPI_STEPS(ATTACK_ARM, {1, 1.0f, 0, nullptr, kSpiOnce}, {2, 1.0f, 0, &kArmWait, kSpiLoop},
+              {3, 1.0f, 0, &kArmStrike, kSpiOnce})
+VRB_SPI_STEPS(ATTACK_BODY, {4, 1.0f, kSpiD, nullptr, kSpiOnce}, {5, 1.0f, 0, &kBodyWait, kSpiLoop},
+              {6, 1.0f, 0, &kBodyWait, kSpiLoop}, {7, 1.0f, 0, &kBodyWait, kSpiLoop},
+              {8, 1.0f, 0, &kBodyStrike, kSpiOnce})
 VRB_SPI_STEPS(ATTACK_BODY_R, {9, 1.0f, kSpiD, nullptr, kSpiOnce}, {10, 1.0f, 0, &kBodyRWait, kSpiLoop},
               {11, 1.0f, 0, &kBodyRStrike, kSpiOnce})
 VRB_SPI_STEPS(ATTACK_BODY_L, {12, 1.0f, kSpiD, nullptr, kSpiOnce}, {13, 1.0f, 0, &kBodyRWait, kSpiLoop},
               {14, 1.0f, 0, &kBodyRStrike, kSpiOnce})
-VRB_SPI_STEPS(ATTACK_JUMP, {15, 1.0f, 5, &kJumpA, kSpiOnce}, {16, 1.0f, 10, &kJumpB, kSpiOnce}, {17, 1.0f, 10, &kJumpC, kSpiOnce},
-              {18, 1.0f, 10, &kJumpD, kSpiOnce}, {19, 1.0f, 10, nullptr, kSpiOnce}, {20, 1.0f, 10, &kJumpF, kSpiOnce})
+VRB_SPI_STEPS(ATTACK_JUMP, {15, 1.0f, 5, &kJumpA, kSpiOnce}, {16, 1.0f, 10, &kJumpB, kSpiOnce},
+              {17, 1.0f, 10, &kJumpC, kSpiOnce}, {18, 1.0f, 10, &kJumpD, kSpiOnce}, {19, 1.0f, 10, nullptr, kSpiOnce},
+              {20, 1.0f, 10, &kJumpF, kSpiOnce})
 VRB_SPI_STEPS(ATTACK_JUMP_STAGE5, {63, 1.0f, 10, &kJump5A, kSpiOnce}, {64, 1.0f, 10, &kJump5B, kSpiOnce},
               {65, 1.0f, 10, &kJump5C, kSpiOnce})
 VRB_SPI_STEPS(ATTACK_SPIDER, {66, 1.0f, 10, &kSpider, kSpiOnce})
@@ -213,11 +213,12 @@ VRB_SPI_ONE(DAMAGE_C_BODY01_R, 36, 0, kSpiOnce)
 VRB_SPI_ONE(DAMAGE_C_BELLY01, 37, 0, kSpiOnce)
 VRB_SPI_ONE(DAMAGE_C_BELLY01_R, 38, 0, kSpiOnce)
 VRB_SPI_ONE(DAMAGE_C_ALL, 39, 0, kSpiOnce)
-VRB_SPI_STEPS(DAMAGE_JUMP, {41, 1.0f, kSpiD, nullptr, kSpiOnce}, {42, 1.0f, kSpiD, &kJumpDamage, kSpiOnce}, {43, 1.0f, kSpiD, nullptr, kSpiOnce})
+VRB_SPI_STEPS(DAMAGE_JUMP, {41, 1.0f, kSpiD, nullptr, kSpiOnce}, {42, 1.0f, kSpiD, &kJumpDamage, kSpiOnce},
+              {43, 1.0f, kSpiD, nullptr, kSpiOnce})
 VRB_SPI_STEPS(DAMAGE_JUMP_NEW, {44, 1.0f, kSpiD, &kJumpNewA, kSpiOnce}, {45, 1.0f, kSpiD, &kJumpNewB, kSpiOnce})
 VRB_SPI_STEPS(DAMAGE_STAGE5, {58, 1.0f, kSpiD, &kRiverA, kSpiOnce}, {59, 1.0f, kSpiD, &kRiverB, kSpiOnce})
-VRB_SPI_STEPS(DEAD, {46, 1.0f, kSpiD, &kDeadA, kSpiOnce}, {47, 1.0f, kSpiD, &kDeadB, kSpiLoop}, {48, 1.0f, kSpiD, &kDeadC, kSpiOnce},
-              {49, 1.0f, kSpiD, &kDeadD, kSpiLoop})
+VRB_SPI_STEPS(DEAD, {46, 1.0f, kSpiD, &kDeadA, kSpiOnce}, {47, 1.0f, kSpiD, &kDeadB, kSpiLoop},
+              {48, 1.0f, kSpiD, &kDeadC, kSpiOnce}, {49, 1.0f, kSpiD, &kDeadD, kSpiLoop})
 VRB_SPI_STEPS(DEAD_STAGE5, {67, 1.0f, kSpiD, &kDead5, kSpiOnce})
 #undef VRB_SPI_ONE
 #undef VRB_SPI_STEPS
@@ -225,8 +226,8 @@ VRB_SPI_STEPS(DEAD_STAGE5, {67, 1.0f, kSpiD, &kDead5, kSpiOnce})
 const auto& kSteps_ATTACK_BODY_STAGE5 = kSteps_ATTACK_BODY;
 const auto& kSteps_ATTACK_BODY_STAGE5_RIVERSIDE = kSteps_ATTACK_BODY;
 
-#define VRB_SPI_SEQ(name, category, extra)                                                                  \
-  const SSequence kSeq_##name = {category, vrbSequenceCategoryPriority(category) + (extra),                \
+#define VRB_SPI_SEQ(name, category, extra)                                                  \
+  const SSequence kSeq_##name = {category, vrbSequenceCategoryPriority(category) + (extra), \
                                  static_cast<s32>(std::size(kSteps_##name)), kSteps_##name};
 VRB_BOSS_SPIDER_SEQUENCES(VRB_SPI_SEQ)
 #undef VRB_SPI_SEQ

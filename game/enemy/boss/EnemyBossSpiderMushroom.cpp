@@ -36,8 +36,8 @@ bool TEnemyBossSpider::mushroomMatrix(int row, Mat34& out) {
   const float* t = MushroomTransform[row];
   Mat34 local = Mat34::unit;
   local.m[0][3] = t[0], local.m[1][3] = t[1], local.m[2][3] = t[2];
-  local = local * vrbAxisRotation({0, 0, 1}, t[5]) * vrbAxisRotation({0, 1, 0}, t[4]) *
-          vrbAxisRotation({1, 0, 0}, t[3]);
+  local =
+      local * vrbAxisRotation({0, 0, 1}, t[5]) * vrbAxisRotation({0, 1, 0}, t[4]) * vrbAxisRotation({1, 0, 0}, t[3]);
   out = *chest * local;
   return true;
 }

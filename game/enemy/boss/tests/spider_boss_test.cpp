@@ -143,12 +143,18 @@ TEST(SpiderBossData, SequencesCarryTheirCategoriesStepsAndSpotRows) {
     bool lastLoops;
   };
   const Row rows[] = {
-      {BOSS_SPIDER_SEQ_WAIT, 0, 1, 52, -1, true},           {BOSS_SPIDER_SEQ_APPEAR_STAGE5_LAST, 1, 2, 61, 0, false},
-      {BOSS_SPIDER_SEQ_ATTACK_ARM, 3, 3, 3, 0, false},      {BOSS_SPIDER_SEQ_ATTACK_BODY_STAGE5, 3, 5, 8, 0, false},
-      {BOSS_SPIDER_SEQ_ATTACK_BODY_L, 3, 3, 14, 0, false},  {BOSS_SPIDER_SEQ_ATTACK_JUMP, 3, 6, 20, 10, false},
-      {BOSS_SPIDER_SEQ_ATTACK_JUMP_STAGE5, 3, 3, 65, 10, false}, {BOSS_SPIDER_SEQ_DAMAGE_NORMAL, 4, 1, 40, 0, false},
-      {BOSS_SPIDER_SEQ_DAMAGE_C_BELLY01_R, 4, 1, 38, 0, false}, {BOSS_SPIDER_SEQ_DAMAGE_STAGE5, 4, 2, 59, -1, false},
-      {BOSS_SPIDER_SEQ_DEAD, 5, 4, 49, -1, true},           {BOSS_SPIDER_SEQ_DEAD_STAGE5, 5, 1, 67, -1, false},
+      {BOSS_SPIDER_SEQ_WAIT, 0, 1, 52, -1, true},
+      {BOSS_SPIDER_SEQ_APPEAR_STAGE5_LAST, 1, 2, 61, 0, false},
+      {BOSS_SPIDER_SEQ_ATTACK_ARM, 3, 3, 3, 0, false},
+      {BOSS_SPIDER_SEQ_ATTACK_BODY_STAGE5, 3, 5, 8, 0, false},
+      {BOSS_SPIDER_SEQ_ATTACK_BODY_L, 3, 3, 14, 0, false},
+      {BOSS_SPIDER_SEQ_ATTACK_JUMP, 3, 6, 20, 10, false},
+      {BOSS_SPIDER_SEQ_ATTACK_JUMP_STAGE5, 3, 3, 65, 10, false},
+      {BOSS_SPIDER_SEQ_DAMAGE_NORMAL, 4, 1, 40, 0, false},
+      {BOSS_SPIDER_SEQ_DAMAGE_C_BELLY01_R, 4, 1, 38, 0, false},
+      {BOSS_SPIDER_SEQ_DAMAGE_STAGE5, 4, 2, 59, -1, false},
+      {BOSS_SPIDER_SEQ_DEAD, 5, 4, 49, -1, true},
+      {BOSS_SPIDER_SEQ_DEAD_STAGE5, 5, 1, 67, -1, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(Sequence_BossSpiderNameTbl[r.seq]);
@@ -212,9 +218,10 @@ TEST(SpiderBossData, AnimationAndCollisionRowsNameTheirFiles) {
     const char* joint;
     const char* file;
   };
-  const Row rows[] = {{0, "j_arm1_L", "j_arm1_L"},   {1, "j_arm1_R", "j_arm1_L"},   {12, "j_chest", "j_chest"},
-                      {13, "j_jaw1_R", "j_jaw1_L"},  {16, "j_jaw2_L", "j_jaw2_L"},  {17, "j_leg_a1_L", "j_leg_d1_L"},
-                      {18, "j_leg_a1_R", "j_leg_a1_L"}, {24, "j_leg_a4_R", "j_leg_d4_L"}, {56, "j_leg_d5_R", "j_leg_d5_L"}};
+  const Row rows[] = {
+      {0, "j_arm1_L", "j_arm1_L"},      {1, "j_arm1_R", "j_arm1_L"},      {12, "j_chest", "j_chest"},
+      {13, "j_jaw1_R", "j_jaw1_L"},     {16, "j_jaw2_L", "j_jaw2_L"},     {17, "j_leg_a1_L", "j_leg_d1_L"},
+      {18, "j_leg_a1_R", "j_leg_a1_L"}, {24, "j_leg_a4_R", "j_leg_d4_L"}, {56, "j_leg_d5_R", "j_leg_d5_L"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.joint);
     EXPECT_STREQ(Collision_BossSpider[r.index].m_pJointName, r.joint);
@@ -343,7 +350,7 @@ TEST_F(SpiderBoss, EveryVariantSetsUpItsBodyChainsFootstepsAndCamera) {
     EXPECT_EQ(camera.m_ulBone, mouth) << "the mouth again after an attack";
   }
   Spider* s = create(0, at(0, 0, 0));
-  const int items[][2] = {{0, 0x475100}, {3, -1}, {5, 0x412480F}, {6, 0x475107}, {7, 0x475107},
+  const int items[][2] = {{0, 0x475100}, {3, -1},        {5, 0x412480F}, {6, 0x475107}, {7, 0x475107},
                           {9, 0x475108}, {10, 0x475109}, {11, 0x47510A}, {12, -1}};
   for (const auto& [item, code] : items) {
     EXPECT_EQ(s->getSoundCodeFunc(static_cast<VRBEnemySoundModule::ITEM_SE>(item)), code) << item;
@@ -418,8 +425,8 @@ TEST_F(SpiderBoss, MushroomsSitOnTheChestAndAShotOffOneGrowsAgainTheNextFrame) {
     TObjOsoMushroom* m = mushroom(ids[row]);
     ASSERT_NE(m, nullptr);
     const float* t = MushroomTransform[row];
-    expectNear(where(s->m_Mushroom[row].matrix),
-               where(chest * at(t[0], t[1], t[2])), "the offset in the chest's frame");
+    expectNear(where(s->m_Mushroom[row].matrix), where(chest * at(t[0], t[1], t[2])),
+               "the offset in the chest's frame");
     _sMatrix34 lift = _sMatrix34::unit;
     lift.m[1][3] = 10;
     EXPECT_EQ(m->m_Core.m_matAttachOffset, lift);
@@ -458,6 +465,10 @@ TEST_F(SpiderBoss, AnchorsLieOnTheLandBesideTheBodyOrThirtyAboveOverAHole) {
   }
   EXPECT_LT(where(offset).x - 50.0f, ArenaGround::kWallX) << "the fourth anchor lies over the hole";
   EXPECT_EQ(s->getMinionAnchor(4), nullptr);
+  // The waiting minions find them through the manager's first boss of kind 22.
+  const auto* offered = dynamic_cast<const SpiderBossAnchors*>(gEnemyManager_getEnemy(22));
+  ASSERT_EQ(offered, static_cast<const SpiderBossAnchors*>(s));
+  EXPECT_EQ(offered->getMinionAnchor(3), s->getMinionAnchor(3));
 
   // Cleared: the anchors keep their last places.
   s->terminateSpiderMissile();
