@@ -12,6 +12,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "audio/frontend/tests/cue_rig.h"
@@ -62,7 +63,8 @@ class SpiderBoss : public SpiderPropsRig {
     const SpeciesTables all[] = {
         spiderTables("tt_cobalt_spider.efo", Collision_BossSpider, Collision_BossSpider_Size),
         spiderTables("su_mushroom_spider.efo", Collision_BossSpiderStage5, Collision_BossSpiderStage5_Size)};
-    for (const SpeciesTables& t : all) {
+    for (SpeciesTables t : all) {
+      for (const std::string& gone : missingJoints()) std::erase(t.joints, gone);
       bank->add("system/model/" + t.model, fixtureModelBytes(speciesModel(t)));
       for (const FixtureAnimation& row : speciesAnimations(t)) {
         if (t.model == all[0].model) bank->add("system/anim/" + row.file, fixtureAnimationBytes(row));
@@ -99,6 +101,9 @@ class SpiderBoss : public SpiderPropsRig {
     ground.reset();
     SpiderPropsRig::TearDown();
   }
+
+  // Joints a suite's models leave out.
+  virtual std::vector<std::string> missingJoints() const { return {}; }
 
   void areaNamed(const char* name) {
     area = {};
@@ -485,6 +490,23 @@ TEST_F(SpiderBoss, AnchorsLieOnTheLandBesideTheBodyOrThirtyAboveOverAHole) {
     EXPECT_EQ(other->getMinionAnchor(0), nullptr) << type;
     EXPECT_EQ(other->m_Mushroom[0].id, 0) << type;
   }
+}
+
+// Without "j_chest" no mushroom is placed, frame after frame, and nothing
+// breaks.
+class SpiderBossNoChest : public SpiderBoss {
+ protected:
+  std::vector<std::string> missingJoints() const override { return {"j_chest"}; }
+};
+
+TEST_F(SpiderBossNoChest, NoMushroomGrowsWithoutItsJoint) {
+  const int mushrooms = TObjOsoMushroom::s_iCount;
+  Spider* s = create(2, at(-50, 0, -50));
+  ASSERT_NE(s, nullptr);
+  frames(3);
+  EXPECT_EQ(s->m_Mushroom[0].id, 0);
+  EXPECT_EQ(s->m_Mushroom[1].id, 0);
+  EXPECT_EQ(TObjOsoMushroom::s_iCount, mushrooms);
 }
 
 // --- the end ---------------------------------------------------------------------
