@@ -446,7 +446,10 @@ TEST_F(SpiderBoss, MushroomsSitOnTheChestAndAShotOffOneGrowsAgainTheNextFrame) {
   ASSERT_NE(mushroom(s->m_Mushroom[1].id), nullptr);
   expectNear(where(s->m_Mushroom[1].matrix), where(placeBefore), "at the same place");
 
+  s->initSpiderMissile();
   s->beginTerminateFunc();
+  EXPECT_FALSE(s->m_bSpiderRelease);
+  EXPECT_EQ(s->m_pChainHandler, nullptr) << "its chains ended";
   const s32 grownId = s->m_Mushroom[1].id;
   EXPECT_EQ(grownId, 0);
   frames(2);
