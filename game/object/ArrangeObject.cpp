@@ -7,11 +7,8 @@
 
 VRBOsoManager* g_pOsoManager = nullptr;
 
-void new_VRBArrangeObjectManager() { g_standInLog.add(nullptr, "new_VRBArrangeObjectManager()"); }
-void delete_VRBArrangeObjectManager() { g_standInLog.add(nullptr, "delete_VRBArrangeObjectManager()"); }
 void new_VRBArrangeObjectManagerHarrok() {}
 void delete_VRBArrangeObjectManagerHarrok() {}
-void VRBArrangeObjectManager_changeArea(int mode) { g_standInLog.add(nullptr, "VRBArrangeObjectManager_changeArea(%d)", mode); }
 
 void gHarrokCreateArrangeObject(ov::_sSerial::_sBone* bone, ov::_sSerial::_sMatrix34* matrix) {
   const char* name = bone != nullptr && bone->name.c_str() != nullptr ? bone->name.c_str() : "null";

@@ -1,12 +1,17 @@
-// Arranged scenery: the arranged-object manager of play, the arrangement
-// manager of the story scenes' stage model and the breakable-scenery manager
-// task (g_pOsoManager).
+// Arranged scenery: the arranged-object manager of play (real:
+// game/object/arrange/ArrangeObjectManager.h, included here for its
+// includers), the arrangement manager of the story scenes' stage model and
+// the breakable-scenery manager task (g_pOsoManager).
 //
-// Stand-in: what it leaves out. No arranged objects, plants or breakable
-// scenery: the arranged-object manager's new and delete only log their
-// calls to the stand-in log, the story scenes' arrangement manager's calls
-// do nothing (delete is safe when none exists) and the breakable-scenery
-// manager is a task that joins the
+// The course manager's new, delete and area change also add their call to
+// the stand-in log ("new_VRBArrangeObjectManager()",
+// "delete_VRBArrangeObjectManager()",
+// "VRBArrangeObjectManager_changeArea(mode)").
+//
+// Stand-in: what it leaves out. No plants, no arrangement on the story
+// scenes' stage model and no breakable scenery: the story scenes'
+// arrangement manager's calls do nothing (delete is safe when none exists)
+// and the breakable-scenery manager is a task that joins the
 // current task manager of the game task system and dies with it, counts
 // the breakables it is asked to build (setOso) and keeps the handles of the
 // breakables that exist (game/object/OsoSight.h).
@@ -17,12 +22,9 @@
 #include <vector>
 
 #include "engine/math/Matrix.h"
+#include "game/object/arrange/ArrangeObjectManager.h"
 #include "game/shell/TaskSystem.h"
 
-// The arranged-object manager of play, made and ended with the enemy
-// manager.
-void new_VRBArrangeObjectManager();
-void delete_VRBArrangeObjectManager();
 void new_VRBArrangeObjectManagerHarrok();
 void delete_VRBArrangeObjectManagerHarrok();
 // The story scenes' arrangement on the stage model's bones. Stand-in:
@@ -37,10 +39,6 @@ class _sBone;
 void gHarrokCreateArrangeObject(ov::_sSerial::_sBone* bone, ov::_sSerial::_sMatrix34* matrix);
 void gHarrokCreateArrangeObjectDone();
 void gHarrokDeleteArrangeObject();
-// The enemy arrangement's list of points around the vehicle changed (the
-// mode, 1 or 2, as the arrangement gives it); nothing to move yet: the call
-// is logged to the stand-in log.
-void VRBArrangeObjectManager_changeArea(int mode);
 // The arranged plants' animation speed factor (1 normal; the action
 // trials' instructions slow them to a third). Stand-in: the last factor is
 // kept and read back, nothing slows yet.
