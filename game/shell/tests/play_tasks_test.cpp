@@ -91,10 +91,12 @@ TEST_F(PlayTasks, DeletesAreSafeWhenNothingExists) {
   new_VRBArrangeObjectManagerHarrok();
   EXPECT_EQ(base->getCount(0), 0);
   // The enemy manager, its enemy arrangement, the enemy set-up, the course
-  // change and the group root are tasks of the play.
+  // change, the group root and the arranged-object manager are tasks of
+  // the play.
   new_EnemyManager();
-  EXPECT_EQ(base->getCount(0), 5);
+  EXPECT_EQ(base->getCount(0), 6);
   EXPECT_NE(g_pEnemyManager, nullptr);
+  EXPECT_NE(g_pArrangeObjectManager, nullptr);
 }
 
 TEST_F(PlayTasks, AVoiceDirectionRequestsItsFileAfterItsDelay) {
