@@ -36,22 +36,26 @@ struct ModelNode {
   ov::_sSerial::_sVector3d scale{1, 1, 1};
 };
 
-// A scene database "name" with one quad shape hung on the first node and a
-// skeleton of the nodes in the order given (parents before children).
-inline banktest::Bytes skeletonModel(const std::string& name, const std::vector<ModelNode>& nodes) {
+// A scene database "name" with a skeleton of the nodes in the order given
+// (parents before children) and one quad shape on each of the first
+// `shapes` nodes (a model of more than one shape is used as a tree).
+inline banktest::Bytes skeletonModel(const std::string& name, const std::vector<ModelNode>& nodes, int shapes = 1) {
   ov::sdb::SceneBuilder b(name);
   auto* material = b.addMaterial(name + "_material", {});
   ov::sdb::Mesh quad = b.addQuad(name + "_quad");
-  auto* shape = b.addShapeHeader(name + "_body", {{quad, material}});
+  std::vector<ov::_sSerial::_sShapeHeader*> shape;
+  for (int i = 0; i < shapes; ++i) {
+    shape.push_back(b.addShapeHeader(name + (i == 0 ? "_body" : "_body" + std::to_string(i)), {{quad, material}}));
+  }
   auto* skeleton = b.addSkeleton(name);
-  bool first = true;
+  std::size_t index = 0;
   for (const ModelNode& node : nodes) {
     b.addBone(skeleton, node.name,
               {.parent = node.parent,
-               .shapeHeader = first ? shape : nullptr,
+               .shapeHeader = index < shape.size() ? shape[index] : nullptr,
                .translation = node.translation,
                .scale = node.scale});
-    first = false;
+    ++index;
   }
   return b.bytes();
 }
