@@ -20,6 +20,7 @@
 #include "game/shell/TaskSystem.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
+#include "game/stage/StageManager.h"
 
 namespace game_object_test {
 
@@ -259,6 +260,7 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   EXPECT_EQ(TObjSphere::s_iCount, spheres);
 
   // The stage body: one at a time; a second call and del end it.
+  VRBStageManager manager;
   ASSERT_EQ(TObjStage::s_pTObjStage, nullptr);
   new_ObjStage();
   TObjStage* stage = TObjStage::s_pTObjStage;
@@ -338,6 +340,7 @@ TEST_F(GameObjects, TheStagePushIsLoggedWithTheBodyOrWithout) {
   TObjStage::s_addForceWorld({1, 2, 3}, {0, -0.4f, 0});
   EXPECT_EQ(g_standInLog.last().text, "TObjStage::s_addForceWorld(1, 2, 3, 0, -0.4, 0)");
   EXPECT_EQ(g_standInLog.last().pObject, nullptr);
+  VRBStageManager manager;
   new_ObjStage();
   TObjStage::s_addForceWorld({0, 0, 0}, {0, -0.2f, 0});
   EXPECT_EQ(g_standInLog.last().pObject, TObjStage::s_pTObjStage);

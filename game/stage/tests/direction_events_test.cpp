@@ -27,6 +27,7 @@
 #include "game/shell/util/StandInLog.h"
 #include "game/stage/Direction.h"
 #include "game/stage/DirectionScript.h"
+#include "game/stage/StageManager.h"
 #include "game/stage/StageRatio.h"
 #include "game/stage/tests/DirectionFixture.h"
 #include "game/stage/tests/DirectionProbe.h"
@@ -428,6 +429,7 @@ Mat34 translate(f32 x, f32 y, f32 z) {
 
 TEST_F(Events, TheFrogBossPropsHangFromTheStageObject) {
   VRBStageRatio* ratio = new VRBStageRatio;
+  VRBStageManager manager;  // the stage object carries its current area
   new_ObjStage();
   TObjStage* stage = TObjStage::s_pTObjStage;
   ASSERT_NE(stage, nullptr);
