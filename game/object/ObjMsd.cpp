@@ -159,7 +159,7 @@ TObjMSD* new_ObjMSD_Vehicle(void*) { return spawnShape(kShapeVehicle); }
 
 namespace {
 
-constexpr float kModelLift = 10.0f;
+constexpr float kRagdollLift = 10.0f;
 
 // Levels of first children below a bone.
 int levelsBelow(const ov::_sNode* node) {
@@ -192,7 +192,7 @@ void TObjMsdRagdoll::init(const char* model, const char* rootNode, int depth) {
     g_dbgConsole.errPrintf("TObjMsdRagdoll: no model \"%s\"\n", model != nullptr ? model : "");
   } else {
     m_tree.initialize(getSceneManager(), database);
-    m_tree.mtxBase = objbone::translation({0.0f, kModelLift, 0.0f});
+    m_tree.mtxBase = objbone::translation({0.0f, kRagdollLift, 0.0f});
     m_tree.update();
     ov::_sNode* root = rootNode != nullptr ? m_tree.getNodeByName(rootNode) : nullptr;
     if (root == nullptr) {
@@ -285,7 +285,7 @@ void TObjMsdRagdoll::calc() {
 }
 
 void TObjMsdRagdoll::draw() {
-  if (m_pTree != nullptr && s_bDrawAll) m_tree.addScene(nullptr);
+  if (m_pTree != nullptr && s_bDrawAll) m_tree.addScene();
 }
 
 TObjMsdRagdoll* new_ObjMSD_Ragdoll(void*) {

@@ -25,18 +25,18 @@ constexpr _sVector3d kStageMass[] = {
     {0, 0, 50},    {0, 0, -50},                                              // tethers
 };
 constexpr int kTetherFirst = 5;
-constexpr float kMassWeight = 6.0f;
-constexpr float kMassRadius = 24.0f;
+constexpr float kStageMassWeight = 6.0f;
+constexpr float kStageMassRadius = 24.0f;
 constexpr int kStageSpring[][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2}, {2, 3}, {3, 4},
                                    {4, 1}, {1, 3}, {2, 4}, {1, 5}, {2, 5}, {3, 6}, {4, 6}};
-constexpr float kSpringK = 4.0f;
-constexpr float kSpringC = 16.0f;
+constexpr float kStageSpringK = 4.0f;
+constexpr float kStageSpringC = 16.0f;
 // The push's lever: a force of 1 at a lever of 98 turns by about 1/98.
-constexpr float kPushLever = 98.0f;
+constexpr float kStagePushLever = 98.0f;
 // A turn below this leaves the masses alone.
-constexpr float kMinAngle = 0.001f;
+constexpr float kStageMinAngle = 0.001f;
 // A tilt whose axis is shorter has no side to tilt to.
-constexpr float kMinTiltAxis = 0.01f;
+constexpr float kStageMinTiltAxis = 0.01f;
 
 // The platform's place in its area: 17, -24, -359, turned by -7.2 degrees.
 _sMatrix34 localPlacement() {
@@ -44,14 +44,14 @@ _sMatrix34 localPlacement() {
   return objbone::translation({17.0f, -24.0f, -359.0f}) * vehicle::yaw(a);
 }
 
-_sMatrix34 inverse(const _sMatrix34& m) {
+_sMatrix34 inverseOf(const _sMatrix34& m) {
   _sMatrix34 out;
   out.setInverse34(m);
   return out;
 }
 
 // The angle between two vectors, the cosine clamped to +-1.
-float angleBetween(const _sVector3d& a, const _sVector3d& b) {
+float stageAngle(const _sVector3d& a, const _sVector3d& b) {
   const float lengths = getVecLength(a) * getVecLength(b);
   float cosine = lengths > 0.0f ? ov::_sSerial::dot(a, b) / lengths : 1.0f;
   cosine = std::clamp(cosine, -1.0f, 1.0f);
@@ -80,15 +80,15 @@ void TObjStage::init(float radius, int) {
   m_core.m_fWaterDrag = 1.5f;
   m_core.m_fBuoyancy = 200.0f;
   m_core.m_bSlopeSlip = true;
-  m_core.m_fCollisionR = kMassRadius;
+  m_core.m_fCollisionR = kStageMassRadius;
 
   m_msd.finish();
   m_msd.init();
   for (const _sVector3d& p : kStageMass) {
-    m_msd.addMass(p, kMassWeight, m_core.m_fDamping, m_core.m_fRestitution, m_core.m_fFriction, m_core.m_fFriction2,
-                  kMassRadius);
+    m_msd.addMass(p, kStageMassWeight, m_core.m_fDamping, m_core.m_fRestitution, m_core.m_fFriction, m_core.m_fFriction2,
+                  kStageMassRadius);
   }
-  for (const int* s : kStageSpring) m_msd.addSpring(m_msd.m_pMass[s[0]], m_msd.m_pMass[s[1]], kSpringK, kSpringC);
+  for (const int* s : kStageSpring) m_msd.addSpring(m_msd.m_pMass[s[0]], m_msd.m_pMass[s[1]], kStageSpringK, kStageSpringC);
   m_msd.setPramCollisionMode(3);
   for (int i = 0; i < m_msd.m_iMassNum; ++i) {
     m_msd.m_pMass[i]->m_fWaterDrag = m_core.m_fWaterDrag;
@@ -138,7 +138,7 @@ void TObjStage::procPost() {
 }
 
 void TObjStage::writeArea() {
-  const _sMatrix34 offset = m_core.m_matWorld * inverse(m_matLocal);
+  const _sMatrix34 offset = m_core.m_matWorld * inverseOf(m_matLocal);
   VRBStageManager::AreaSlot& slot = *g_pStageManager->getStageAreaDataPtr(0);
   slot.mtxOffset = offset;
   for (int i = 0; i < slot.iTreeNum && i < VRBStageManager::kTreesPerSlot; ++i) {
@@ -170,16 +170,16 @@ void TObjStage::s_addForceLocal(_sVector3d pos, _sVector3d force) {
   TObjStage* stage = s_pTObjStage;
   if (stage == nullptr) return;
   const _sMatrix34& w = stage->m_core.m_matWorld;
-  const float c = getVecLength(pos) / kPushLever * getVecLength(force);
+  const float c = getVecLength(pos) / kStagePushLever * getVecLength(force);
   _sVector3d n = force;
   setVecNormalize(&n);
   const _sVector3d lever = objbone::rotate(w, pos);
   const _sVector3d t = getVecNormalize(lever + n * c);
   const _sVector3d d = getVecNormalize(lever);
-  const float angle = angleBetween(t, d);
+  const float angle = stageAngle(t, d);
   // A zero force, a force along the lever or a point at the centre leaves
   // no turn to make.
-  if (!(angle >= kMinAngle)) return;
+  if (!(angle >= kStageMinAngle)) return;
   stage->turn(ov::_sSerial::cross(t, d), -angle);
 }
 
@@ -197,9 +197,9 @@ void TObjStage::s_addForceRotLocal(_sVector3d dir, float rate) {
   const _sVector3d h = objbone::rotate(stage->m_core.m_matWorld, {dir.x, 0.0f, dir.z});
   const _sVector3d u = getVecNormalize({h.x, dir.y, h.z});
   const _sVector3d v = getVecNormalize(h);
-  const float angle = angleBetween(u, v);
+  const float angle = stageAngle(u, v);
   const _sVector3d axis = ov::_sSerial::cross(u, v);
-  if (getVecLength(axis) < kMinTiltAxis || angle < kMinAngle) return;
+  if (getVecLength(axis) < kStageMinTiltAxis || angle < kStageMinAngle) return;
   stage->turn(axis, -angle * rate);
 }
 
@@ -213,7 +213,7 @@ void TObjStage::s_addForceRotWorld(_sVector3d pos, float height, float rate) {
 _sMatrix34 TObjStage::s_getMatDiff() {
   if (s_pTObjStage == nullptr) return _sMatrix34::unit;
   const VrbObjModulePhysicsCore& core = s_pTObjStage->m_core;
-  return inverse(inverse(core.m_matWorldPrev) * core.m_matWorld);
+  return inverseOf(inverseOf(core.m_matWorldPrev) * core.m_matWorld);
 }
 
 void new_ObjStage() {

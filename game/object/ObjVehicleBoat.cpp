@@ -32,12 +32,12 @@ constexpr HullMass kHull[] = {
     {{10, 0, -45}, 6.0f}, {{-10, 0, -45}, 6.0f},                     // stern
 };
 constexpr int kHullSpring[][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2}, {2, 3}, {3, 4}, {4, 1}, {1, 3}, {2, 4}};
-constexpr float kSpringK = 8.0f;
-constexpr float kSpringC = 32.0f;
+constexpr float kHullSpringK = 8.0f;
+constexpr float kHullSpringC = 32.0f;
 constexpr vehicle::Wheels kBoatWheels = {{1, 2}, {3, 4}};
 
-constexpr int kModeDrive = 1;
-constexpr int kModeAi = 2;
+constexpr int kBoatModeDrive = 1;
+constexpr int kBoatModeAi = 2;
 
 // The fruit launcher's sphere.
 constexpr const char* kFruitModel = "oso_ny_fruit_a.efo";
@@ -45,7 +45,7 @@ constexpr const char* kFruitCrash = "ny_fruit_e_crash.fnr";
 constexpr int kFruitSound = 0xff4802;
 constexpr int kFruitCollisionType = 0x500;  // land and enemy kinds
 
-float rnd() { return ov::_sRandom::getRandMT_F32(); }
+float fruitRnd() { return ov::_sRandom::getRandMT_F32(); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void TObjVehicleBoat::init(const char* model, float radius, int) {
     g_dbgConsole.errPrintf("TObjVehicleBoat: no collision object \"%s\": shots pass the boat\n", kCollision);
   }
 
-  m_iAiMode = kModeDrive;
+  m_iAiMode = kBoatModeDrive;
   m_iAiModeOld = 0;
   m_fAiModeTime = 0.0f;
   m_fSteer = m_fThrottle = m_fBrake = 0.0f;
@@ -83,7 +83,7 @@ void TObjVehicleBoat::init(const char* model, float radius, int) {
 
 void TObjVehicleBoat::initMSD() {
   for (const HullMass& m : kHull) m_msd.addMass(m.pos, m.mass, 0.1f, 0.3f, 0.8f, 0.01f, 0.0f);
-  for (const int* s : kHullSpring) m_msd.addSpring(m_msd.m_pMass[s[0]], m_msd.m_pMass[s[1]], kSpringK, kSpringC);
+  for (const int* s : kHullSpring) m_msd.addSpring(m_msd.m_pMass[s[0]], m_msd.m_pMass[s[1]], kHullSpringK, kHullSpringC);
   m_msd.setPramCollisionMode(4);
   for (int i = 0; i < m_msd.m_iMassNum; ++i) {
     m_msd.m_pMass[i]->m_fWaterDrag = 1.5f;
@@ -116,9 +116,9 @@ void TObjVehicleBoat::procAiMode() {
   } else {
     m_fAiModeTime += kStep;
   }
-  if (m_iAiMode == kModeDrive) {
+  if (m_iAiMode == kBoatModeDrive) {
     procAiModeControll();
-  } else if (m_iAiMode == kModeAi) {
+  } else if (m_iAiMode == kBoatModeAi) {
     procAiModeAi();
   }
 }
@@ -148,7 +148,7 @@ void TObjVehicleBoat::procAiModeAi() {
 
 void TObjVehicleBoat::procAiModeControll() {
   vehicle::procDrive(m_msd, kBoatWheels, s_fPowJump, m_fSteer, m_fThrottle, m_fBrake);
-  if (_sInterface::checkStsOn(1, vehicle::kBitAiMode)) m_iAiMode = kModeAi;
+  if (_sInterface::checkStsOn(1, vehicle::kBitAiMode)) m_iAiMode = kBoatModeAi;
   if (_sInterface::checkStsOn(1, vehicle::kBitFruit)) launchFruit();
 }
 
@@ -157,21 +157,21 @@ void TObjVehicleBoat::launchFruit() {
   fruit->setLife(kFruitCrash, kFruitSound, 1.0f);
   VrbObjModulePhysicsCore& core = fruit->m_Core;
   const _sMatrix34& w = m_core.m_matWorld;
-  const float r1 = rnd() * 6.0f - 3.0f;
-  const float r2 = rnd() * 6.0f - 3.0f;
+  const float r1 = fruitRnd() * 6.0f - 3.0f;
+  const float r2 = fruitRnd() * 6.0f - 3.0f;
   core.m_matWorld = w;
   objbone::setPosition(&core.m_matWorld, objbone::transform(w, {r1, 20.0f, r2}));
-  const float ax = rnd() * 2.0f - 1.0f;
-  const float ay = rnd() * 2.0f - 1.0f;
-  const float az = rnd() * 2.0f - 1.0f;
+  const float ax = fruitRnd() * 2.0f - 1.0f;
+  const float ay = fruitRnd() * 2.0f - 1.0f;
+  const float az = fruitRnd() * 2.0f - 1.0f;
   core.m_vAngVelocity = {ax, ay, az};
   core.setCollisionType(kFruitCollisionType);
   core.m_check.m_bGrid = true;
-  fruit->setParamAll(1.0f, 0.005f, 0.01f, 0.3f + rnd() * 0.2f);
+  fruit->setParamAll(1.0f, 0.005f, 0.01f, 0.3f + fruitRnd() * 0.2f);
   core.setCollisionMode(10);
   core.m_bSlopeSlip = true;
   core.m_fCollisionStartLength = 50.0f;
-  fruit->m_fAliveTime = 30.0f + rnd() * 3.0f;
+  fruit->m_fAliveTime = 30.0f + fruitRnd() * 3.0f;
   TVrbObjModulePhysicsCoreTerminal::add(&core, fruit->m_iID);
 }
 
@@ -205,7 +205,7 @@ int new_ObjVehicleBoat(_sMatrix34* m) {
   auto* boat = new TObjVehicleBoat("ny_powerboat_game.efo", -1.0f, -1);
   if (m != nullptr) boat->preTranslate(*m);
   boat->m_fAliveTime = TObjBase::kEndless;
-  boat->m_iAiMode = kModeAi;
+  boat->m_iAiMode = kBoatModeAi;
   return boat->m_iID;
 }
 

@@ -49,8 +49,8 @@ constexpr TireRow kTires[] = {{"tire_FL", 1, 5}, {"tire_FR", 2, 6}, {"tire_LL", 
 constexpr vehicle::Wheels kCarWheels = {{5, 6}, {7, 8}};
 
 // The decorations.
-constexpr const char* kFlagModel = "td_obj_flag_koinoboriBig.efo";
-constexpr const char* kFlagRoot = "joint1";
+constexpr const char* kCarFlagModel = "td_obj_flag_koinoboriBig.efo";
+constexpr const char* kCarFlagRoot = "joint1";
 constexpr const char* kCrewModel = "si_crew_01.efo";
 constexpr const char* kCrewRoot = "j_thigh_L";
 constexpr int kCrewDepth = 2;
@@ -64,7 +64,7 @@ const _sVector3d kRearRoots[2] = {{10, 4.5f, -15}, {-10, 4.5f, -15}};
 const _sVector3d kCrewLift = {0, 20, 0};
 
 TObjChain* addFlag(TObjVehicleCar& car, _sMatrix34* follow, bool rootFlag, const float* values, const _sVector3d* root) {
-  auto* chain = new TObjChain(kFlagModel, kFlagRoot, rootFlag);
+  auto* chain = new TObjChain(kCarFlagModel, kCarFlagRoot, rootFlag);
   chain->setAttach(follow, car.m_iID, TObjBase::ATTACHMODE_LIFE);
   if (root != nullptr) chain->m_body.m_matAttachOffset = objbone::translation(*root);
   chain->m_chain.setPramAllChain(values[0], values[1], values[2], values[3], values[4], values[5], values[6],

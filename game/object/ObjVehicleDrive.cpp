@@ -75,7 +75,7 @@ void placeModel(bool isTree, ov::_sTree& tree, ov::_sStandardModel& shape, const
 
 void drawModel(bool isTree, const ov::_sTree& tree, ov::_sStandardModel& shape) {
   if (isTree) {
-    tree.addScene(nullptr);
+    tree.addScene();
   } else if (ov::_sSceneManager* view = TObjBase::getSceneManager()) {
     view->addModel(&shape);
   }

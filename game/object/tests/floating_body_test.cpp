@@ -310,7 +310,7 @@ TEST_F(Boat, CollisionDataOfAnotherClassLeavesTheEntryEmpty) {
   EXPECT_EQ(boat->m_colli.getMatrixPtr(0), nullptr);
   EXPECT_TRUE(console.contains("col_colli_powerboat01.pvo"));
   // A single-shape boat: no engine swing, no "R".
-  TObjVehicleBoat* shape = new_ObjVehicleBoat(nullptr);
+  TObjVehicleBoat* shape = new_ObjVehicleBoat(static_cast<void*>(nullptr));
   ASSERT_NE(shape, nullptr);
   EXPECT_FALSE(shape->m_bTree);
   EXPECT_EQ(shape->m_core.m_fCollisionR, -1.0f);

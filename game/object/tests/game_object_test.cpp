@@ -260,7 +260,7 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   EXPECT_EQ(TObjSphere::s_iCount, spheres);
 
   // The stage body: one at a time; a second call and del end it.
-  VRBStageManager manager;
+  VRBStageManager stageManager;
   ASSERT_EQ(TObjStage::s_pTObjStage, nullptr);
   new_ObjStage();
   TObjStage* stage = TObjStage::s_pTObjStage;
@@ -340,7 +340,7 @@ TEST_F(GameObjects, TheStagePushIsLoggedWithTheBodyOrWithout) {
   TObjStage::s_addForceWorld({1, 2, 3}, {0, -0.4f, 0});
   EXPECT_EQ(g_standInLog.last().text, "TObjStage::s_addForceWorld(1, 2, 3, 0, -0.4, 0)");
   EXPECT_EQ(g_standInLog.last().pObject, nullptr);
-  VRBStageManager manager;
+  VRBStageManager stageManager;
   new_ObjStage();
   TObjStage::s_addForceWorld({0, 0, 0}, {0, -0.2f, 0});
   EXPECT_EQ(g_standInLog.last().pObject, TObjStage::s_pTObjStage);
