@@ -107,7 +107,10 @@ Mat34 yaw(float angle) {
 
 void poseFromMasses(VrbObjModulePhysicsCore& core, const VrbObjModuleMSD& msd) {
   if (msd.m_iMassNum < 5) return;
-  const auto at = [&](int i) { return objbone::positionOf(msd.m_pMass[i]->m_matWorld); };
+  // The masses' positions: their world matrices stand there after every
+  // step, and a pose taken before the first step (or right after the
+  // masses were moved) must not read matrices left behind.
+  const auto at = [&](int i) { return msd.m_pMass[i]->m_vPos; };
   const Vec3 q = (at(1) + at(2) + at(3) + at(4)) * 0.25f;
   const Vec3 forward = (at(1) + at(2)) * 0.5f - q;
   const Vec3 up = at(0) - q;

@@ -42,8 +42,8 @@ inline constexpr float kSteerStep = 0.3f * 3.14159265f / 60.0f;
 inline constexpr float kSteerMax = 0.3f * 3.14159265f;
 inline constexpr float kThrottleStep = 1.0f / 75.0f;
 
-// The body's world matrix: the identity rotation at the mean Q of masses 1
-// to 4, then its z axis turned along (mass 1 + mass 2) / 2 - Q and its y
+// The body's world matrix: the identity rotation at the mean Q of the
+// positions of masses 1 to 4, then its z axis turned along (mass 1 + mass 2) / 2 - Q and its y
 // axis along mass 0 - Q (setMatAxel at rate 1). A set of fewer than five
 // masses leaves the pose as it is.
 void poseFromMasses(VrbObjModulePhysicsCore& core, const VrbObjModuleMSD& msd);

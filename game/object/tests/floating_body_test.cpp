@@ -13,6 +13,7 @@
 
 #include "game/layout/FNScene.h"
 #include "game/object/ObjBoneTurn.h"
+#include "game/object/ObjMsd.h"
 #include "game/object/ObjStage.h"
 #include "game/object/ObjVehicleBoat.h"
 #include "game/object/ObjVehicleDrive.h"
@@ -126,7 +127,6 @@ TEST_F(StageBody, PlacementAndTheMatrixWrittenIntoTheArea) {
 
   // The masses where placement put them, and the frame its end is asked
   // in: the pose is still written.
-  for (int i = 0; i < 7; ++i) stage->m_msd.m_pMass[i]->m_matWorld = objbone::translation(stage->m_msd.m_pMass[i]->m_vPos);
   stage->setTerminate(true);
   step();
   const M want = area * localPlacement() * objtest::at(0, 10, 0) * inverseOf(localPlacement());
@@ -156,7 +156,9 @@ TEST_F(StageBody, PushesTurnTheLeverTowardTheForce) {
     if (row == 1) TObjStage::s_addForceLocal(lever * 2.0f, force);
     if (row == 2) TObjStage::s_addForceWorld(objbone::transform(w, lever), force);
     const V after = stage->m_msd.m_pMass[1]->m_vPos;
-    expectV(getVecNormalize(after - p), getVecNormalize(d + V{0, -0.4f / 98.0f, 0}), 1e-5f);
+    // The turn of about 0.004 comes from an arc cosine near 1 in single
+    // precision: good to a few parts in 10^5.
+    expectV(getVecNormalize(after - p), getVecNormalize(d + V{0, -0.4f / 98.0f, 0}), 4e-5f);
     EXPECT_NEAR(getVecLength(after - p), getVecLength(before - p), 1e-3f);
     del_ObjStage();
     step();
@@ -417,29 +419,31 @@ TEST_F(Boat, AnotherModeKeepsPropulsionAndRudder) {
 
   // Zero throttle and brake: the stern's velocity and acceleration stay.
   stern.m_vVelocity = {1, 2, 3};
-  stern.m_vAccelWorld = V::zero;
+  const V accel = stern.m_vAccelWorld;
   boat->procGimmickPostUpdateTree();
   EXPECT_EQ(stern.m_vVelocity, (V{1, 2, 3}));
-  EXPECT_EQ(stern.m_vAccelWorld, V::zero);
+  EXPECT_EQ(stern.m_vAccelWorld, accel);
 
-  // Mode 5: neither mode (the radii stay), but the last throttle pushes.
+  // Mode 5: neither mode (the radii stay, the port is not read), but the
+  // last throttle still pushes the stern forward.
   boat->m_iAiMode = 5;
   boat->m_fThrottle = 0.5f;
   const float radius = boat->m_msd.m_pMass[1]->m_fCollisionR;
-  _sInterface::getPortInfo(1)->status = 0x1;  // not read
+  _sInterface::getPortInfo(1)->status = 0x1;
   step();
   EXPECT_EQ(boat->m_msd.m_pMass[1]->m_fCollisionR, radius);
   EXPECT_EQ(boat->m_fThrottle, 0.5f);
-  if (stern.m_bInWater || stern.m_bLand) {
-    expectV(stern.m_vAccelWorld, objbone::rotate(boat->m_core.m_matWorld, {0, 0, 50}), 1e-3f);
-  }
+  stern.m_bInWater = true;
+  const V before = stern.m_vAccelWorld;
+  boat->procGimmickPostUpdateTree();
+  expectV(stern.m_vAccelWorld - before, objbone::rotate(boat->m_core.m_matWorld, {0, 0, 50}), 1e-3f);
 }
 
 TEST_F(Boat, TheConnectObjectsSettingsEndItWithItsOwnerOrAStoryScene) {
   openBank();
   for (int row = 0; row < 2; ++row) {
     SCOPED_TRACE(row);
-    TObjBase* owner = new_ObjBase(nullptr);
+    TObjBase* owner = new_ObjMSD_Line(nullptr);  // an object that ends when asked
     owner->m_fAliveTime = TObjBase::kEndless;
     M at = objtest::at(5, 0, 5);
     auto* boat = new TObjVehicleBoat("ny_powerboat_game.efo", -1.0f, -1);

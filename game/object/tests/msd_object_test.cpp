@@ -76,6 +76,7 @@ class MsdObject : public objtest::ModelTreeSuite {
                                      {"tire_LL", "j_body", {10, 0, -15}},
                                      {"tire_LR", "j_body", {-10, 0, -15}}},
                                     2));
+    bank.add("system/model/si_long.efo", objtest::skeletonModel("si_long", objtest::boneRun("j_r", 40, "", {0, -1, 0})));
     ASSERT_TRUE(bank.open());
     _sInterface::getPortInfo(1)->status = 0;
   }
@@ -139,16 +140,22 @@ TEST_F(MsdObject, RagdollMapsBranchesDeeperThanItsDepthOntoMasses) {
 TEST_F(MsdObject, RagdollFollowsItsRootMassAndTurnsBonesTowardTheMasses) {
   auto* figure = new TObjMsdRagdoll("si_crew_01.efo", "j_thigh_L", 2);
   TObjMsdRagdoll::SMsdTree& leg = *figure->m_pTree;
-  // Pull the knee sideways: the thigh's joint axis (+x) turns toward it.
-  leg.m_pMass[1]->m_vPos = leg.m_pMass[1]->m_vPos + V{3, 0, 0};
+  // Hold the thigh's mass and the knee's 3 to the side of its bone: the
+  // thigh's joint axis (+x) turns toward the knee's mass.
+  M thighHold = objtest::at(2, 10, 0);
+  M kneeHold = objtest::at(5, 6, 0);
+  leg.m_pMass[0]->setAttach(&thighHold, -1);
+  leg.m_pMass[1]->setAttach(&kneeHold, -1);
   const auto aimError = [&] {
     const M& thigh = *figure->m_tree.getNodeWorldMatrix(figure->m_tree.getNodeByName("j_thigh_L")->ulNodeIndex);
     return getRot({thigh.m[0][0], thigh.m[1][0], thigh.m[2][0]}, leg.m_pMass[1]->m_vPos - leg.m_pMass[0]->m_vPos);
   };
-  const float before = aimError();
   step();
   EXPECT_EQ(position(figure->m_tree.mtxBase), leg.m_pMass[0]->m_vPos);
-  EXPECT_LT(aimError(), before - 0.1f);
+  expectV(leg.m_pMass[0]->m_vPos, {2, 10, 0});
+  expectV(leg.m_pMass[1]->m_vPos, {5, 6, 0});
+  steps(30);
+  EXPECT_LT(aimError(), 0.02f);
 }
 
 TEST_F(MsdObject, RagdollAttachesTheNamedBonesMassOrItsFirst) {
@@ -177,7 +184,7 @@ TEST_F(MsdObject, RagdollAttachesTheNamedBonesMassOrItsFirst) {
 }
 
 TEST_F(MsdObject, RagdollEndsAfterItsAttachedMassLosesItsOwner) {
-  TObjBase* owner = new_ObjBase(nullptr);
+  TObjBase* owner = new_ObjMSD_Line(nullptr);  // an object that ends when asked
   owner->m_fAliveTime = TObjBase::kEndless;
   M hold = objtest::at(0, 50, 0);
   auto* held = new TObjMsdRagdoll("si_crew_01.efo", "j_thigh_L", 2);
@@ -209,9 +216,6 @@ TEST_F(MsdObject, RagdollWithoutModelOrRootIsInert) {
 
 TEST_F(MsdObject, RagdollBranchStopsWhereTheSetIsFull) {
   // A single chain of 40 bones: the set refuses the 33rd mass.
-  std::vector<objtest::ModelNode> nodes = objtest::boneRun("j_r", 40, "", {0, -1, 0});
-  bank.add("system/model/si_long.efo", objtest::skeletonModel("si_long", nodes));
-  ASSERT_TRUE(bank.open());
   auto* figure = new TObjMsdRagdoll("si_long.efo", "j_r1", 1);
   EXPECT_EQ(figure->m_pTree->m_iMassNum, 32);
   EXPECT_EQ(figure->m_pTree->m_iSpringNum, 31);
