@@ -9,6 +9,7 @@
 #include "game/object/ObjChain.h"
 #include "game/object/ObjMsd.h"
 #include "game/object/ObjVehicleDrive.h"
+#include "game/player/AutoCamera.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/debug/Console.h"
 
@@ -151,8 +152,7 @@ void TObjVehicleCar::calc() {
   if (alivetimer()) {
     m_msd.calc();
     if (m_iAutoCamKind > 0) {
-      m_pAutoCamMatrix = &m_core.m_matWorld;
-      procAutoCamTarget(kAutoCamWeightActive);
+      vrbSetAutoCamTarget(objbone::positionOf(m_core.m_matWorld), kAutoCamWeightActive, 0, m_iAutoCamKind);
     }
   }
   if (m_iAiMode == 1) procAiModeControll();
