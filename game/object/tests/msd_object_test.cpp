@@ -203,6 +203,15 @@ TEST_F(MsdObject, RagdollEndsAfterItsAttachedMassLosesItsOwner) {
   EXPECT_TRUE(alive(looseId));  // no attached mass: never an attach loss
 }
 
+TEST_F(MsdObject, DebugRagdollHangsFromItsWristBeforeTheCamera) {
+  TObjMsdRagdoll* figure = new_ObjMSD_Ragdoll(nullptr);
+  ASSERT_NE(figure, nullptr);
+  VrbObjModuleMass* wrist = figure->m_pTree->getMassByNodeName("j_wrist_L");
+  EXPECT_EQ(figure->m_pAttachMass, wrist);
+  EXPECT_TRUE(wrist->m_bFollowCamera);
+  expectV(position(wrist->m_matAttachOffset), {0, 0, -30});
+}
+
 TEST_F(MsdObject, RagdollWithoutModelOrRootIsInert) {
   auto* noModel = new TObjMsdRagdoll("si_nobody.efo", "j_thigh_L", 2);
   auto* noRoot = new TObjMsdRagdoll("si_crew_01.efo", "j_nothing", 2);
