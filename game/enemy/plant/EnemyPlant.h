@@ -1,31 +1,39 @@
 // The plant boss and the common base of its sixteen parts, as other
 // subsystems see them.
 //
-// The boss (kind 24) owns nothing of its parts: each part is its own enemy
-// and task, linked right after the boss's task, which finds the boss again
-// every frame through its parent task ID (the boss gone: the part ends its
-// own task). The parts (EnemyPlantParts.h) report to the boss through
-// __child_status and take its requests through the function family of
-// EnemyPlantChild.h.
+// The boss (kind 24, "su_plant_stalk.efo") is rooted at (0, 9, -346) of the
+// current stage area, turned toward the game camera. It owns nothing of its
+// parts: each part is its own enemy and task, linked right after the boss's
+// task, which finds the boss again every frame through its parent task ID
+// (the boss gone: the part ends its own task). The boss creates one part a
+// frame (six arms A, eight arms B, the large and the small flower) and
+// starts its fight once all sixteen are active (`ready`). The parts report
+// to the boss through __child_status and take its requests through the
+// function family of EnemyPlantChild.h; the damage their weak points take
+// is pooled (add_damage) and taken from the boss's life, never below the
+// current phase's floor.
 //
-// Stand-in: what it leaves out. The plant boss's body, registry, life and
-// fight: TEnemyBossPlant is a task with the drum can handle the auto-player
-// reads, a settable "offset" matrix that get_joint_matrix_world hands out,
-// a settable phase and two-player side, and the parts' other requests
-// written to the stand-in log (game/shell/util/StandInLog.h) as
-// "plant.<call>(<arguments>)".
+// Stand-in: what it leaves out. The fight script (the AI hook runs
+// StartFunc only), the part steering beyond get_sight_time, the two-player
+// struggle (send_2p_result, calcRikMirel and drawRikMirel write
+// "plant.<call>(<arguments>)" to the stand-in log,
+// game/shell/util/StandInLog.h; no kidnap models or hair chain are built),
+// the seed volleys and the drum can's creation.
 //
-// Main thread only.
+// Main thread only; construct while a game task manager is current.
 #pragma once
 
 #include <memory>
 
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
+#include "engine/runtime/scene/Tree.h"
+#include "game/enemy/EnemyCollision.h"
 #include "game/enemy/EnemySpecies.h"
 #include "game/enemy/boss/EnemyBossBase.h"
 #include "game/shell/TaskSystem.h"
 
+class TObjChain;
 class TObjOsoDrumcan;
 class VRBSightTimeModule;
 struct SPlantSightHeader;
@@ -37,43 +45,305 @@ struct __child_status {
   u8 sight_on;  // arms only: the sight request; the flowers leave it alone
 };
 
+// One record of the boss's part registries.
+struct ChildWork {
+  int kind = -1;                 // -1 empty, 0 arm A, 1 large flower, 2 small flower, 3 arm B
+  VRBEnemyBase* part = nullptr;  // null while not created; not owned
+  __child_status status = {-1, 0, 0};
+};
+
+// The placement of an arm-A slot on the stalk (model frame, radians): the
+// joint carrying its root bulb, the part to create there (0 arm A, 1 large
+// flower, 2 small flower) and the frame range of its seed attack.
+struct __plant_arm_a_data {
+  float position[3];
+  const char* joint;
+  float rotation[3];
+  int kind;
+  float attack_frame_min, attack_frame_max;
+};
+// An arm-B slot: its place before the vehicle, its model scale, its turn
+// (radians once the start-up conversion from degrees has run) and the flag
+// it is woken with.
+struct __pos_rot_scale {
+  float position[3];
+  float scale;
+  float rotation[3];
+  int flag;
+};
+// A flower's placement on the stalk.
+struct __pos_rot {
+  float position[3];
+  const char* joint;
+  float rotation[3];
+  int kind;
+};
+template <class Row>
+struct PlantPlacementData {
+  const Row* table;
+  int count;
+};
+
+// One life row, by phase (fractions of the maximum life): the phase ends
+// at or below the threshold; the life never falls below the floor in it.
+struct SPlantLifeRow {
+  float threshold;
+  float floor;
+};
+
+// A seat-and-air row: {swing type (7, 8, 9; -1 none), p1, p2, p3, air id
+// (0 none), row of enemy_air_time_data, two unread words}.
+struct SPlantSeatRow {
+  int type, p1, p2, p3, airId, airRow, pad0, pad1;
+};
+
+inline constexpr int Sequence_BossPlant_Size = 4;
+inline constexpr int Animation_BossPlant_Size = 4;
+inline constexpr int Collision_BossPlant_Size = 5;
+inline constexpr int kPlantPhaseRows = 8;
+inline constexpr int kPlantSeatRows = 12;
+inline constexpr int kPlantCameraRows = 9;
+
+extern const VRBEnemySpeciesData<VRBEnemyCollisionModelModule> EnemyBossPlantData;
+extern const SSequence* const Sequence_BossPlant[Sequence_BossPlant_Size];
+extern const char* Sequence_BossPlant_NameTbl[Sequence_BossPlant_Size];
+extern const VRBEnemySOModule::SAnimationTable Animation_BossPlant[Animation_BossPlant_Size];
+extern const VRBEnemyCollisionModelModule::SDataTable Collision_BossPlant[Collision_BossPlant_Size];
+extern const VRBEnemySightModule::SSightData Sight_BossPlant_debug[6];
+struct SPlantSightSet {
+  int count;
+  const VRBEnemySightModule::SSightData* rows;
+};
+extern const SPlantSightSet Sight_BossPlant_center;
+
+// Filled at start-up (positions, rotations, the arm B's degrees).
+extern __plant_arm_a_data ArmA_PosRot_Table[6];
+extern __pos_rot_scale ArmB_PosRotScale_Table[8];
+extern __pos_rot FlowerL_PosRot_Table[1];
+extern __pos_rot FlowerS_PosRot_Table[1];
+extern const PlantPlacementData<__plant_arm_a_data> ArmA_PosRotData;
+extern const PlantPlacementData<__pos_rot_scale> ArmB_PosRotScaleData;
+extern const PlantPlacementData<__pos_rot> FlowerL_PosRotData;
+extern const PlantPlacementData<__pos_rot> FlowerS_PosRotData;
+
+extern const SPlantLifeRow plant_life_table[kPlantPhaseRows];
+extern const float BossPlantRatio[kPlantPhaseRows];
+extern const float cposY_for_camera[kPlantCameraRows];
+extern const SPlantSeatRow DataBossPlant_SeatVib[kPlantSeatRows];
+
 class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant> {
  public:
+  using Mat34 = ov::_sSerial::_sMatrix34;
+  using Vec3 = ov::_sSerial::_sVector3d;
+
+  static constexpr int kKind = 24;
   static constexpr int kArmACount = 6;
   static constexpr int kArmBCount = 8;
+  static constexpr u32 kRoarCue = 0x1F71540D;
+  static constexpr u32 kHurtCue = 0x1F71540E;
+  static constexpr u32 kSeedShotCue[2] = {0x1F721E0A, 0x1F721E0D};
+  static constexpr int kHurtEffect = 22;
+
+  // Tunables (frames at 60 a second; sight lives are the sights' life).
+  static inline int NormalA_sight_time = 280;
+  static inline float NormalA_sight_life = 20.0f;
+  static inline int NormalC_sight_time = 135;
+  static inline float NormalC_sight_life = 40.0f;
+  static inline int Ground_sight_time[4] = {230, 200, 200, 290};
+  static inline float Ground_sight_life = 20.0f;
+  static inline int Ground_create_arm[4] = {6, 4, 4, 6};
+  static inline int Ground_camera_wait_1 = 210;
+  static inline int Ground_camera_wait_2 = 30;
+  static inline int Ground_wait_barth = 10;
+  static inline int Ground_wait_barth_start = 10;
+  static inline int Battle2P_sight_time = 300;
+  static inline float Battle2P_sight_life = 60.0f;
   // Frames a two-player catch waits before its sight, and the release frame
   // that ends a catch.
   static inline int Battle2P_sight_wait = 150;
   static inline int Battle2P_finish_time = 180;
+  static inline int NormalB_sight_time = 110;
+  static inline float NormalB_sight_life = 40.0f;
+  static inline int NormalB_create_arm = 8;
+  static inline int NormalB_wait_barth = 10;
+  static inline int Drumcan_sight_time = 480;
+  static inline int Seed_attack_wait = 100;
+  static inline int seed_shot_sound = 10;
+  static inline int Birth_wait_min = 3;
+  static inline int Birth_wait_max = 8;
+  static inline float Camera_sight_bias_x = 0.0f;
 
-  // Linked at the head of group 0 of the current game task manager.
-  TEnemyBossPlant() { setTaskID(ulHandle); }
+  static inline float arm_base_bias_y = -6.0f;
+  static inline const char* name_arm_base = "su_plant_syokusyu_moto.efo";
+  static inline Vec3 offset_pos = {0, 9, -346};
+  static inline Vec3 drumcan_bias_pos = {0, 12, 30};
+  static inline float bias_rot_y_plant_arm_b = -0.17f;
 
-  // The world matrix of the boss's "offset" node into out, for a part of
-  // `kind` (0 arm A, 1 large flower, 2 small flower, 3 arm B) in `slot`.
-  // Arms A and the flowers take slots up to 5, arms B below 8, other kinds
-  // any slot. Out of range, or out null: out is not written.
-  void get_joint_matrix_world(ov::_sSerial::_sMatrix34* out, int kind, int slot) const;
+  TEnemyBossPlant(const Mat34& matrix, const VRBEnemyOptionData* option);
+  ~TEnemyBossPlant() override;
 
-  int get_2p_attack_side() const { return attack_side; }
+  void init(const Mat34& matrix, const VRBEnemyOptionData* option);
+  // The task procedures (levels 1 and 2): the build-up until `ready`, then
+  // the fight's frame; nothing drawn before `ready`.
+  void calc();
+  void draw();
+
+  // Hooks.
+  void ebProcessAIFunc() override;
+  // Life 0 or less: the script's last step (39), timer 0.
+  void ebProcessSequenceFunc() override;
+  // The body stays where init placed it: the frame's movement is cleared.
+  void ebProcessTransformPreFunc() override;
+  // The pooled part damage becomes the life module's only pending damage.
+  void append_damage_func() override;
+  void addMenu(const char* path) override;
+
+  // The AI frame's first step: frames, sequence, position, every status.
+  // Without a playing animation the frame reads -1.
+  void StartFunc();
+  void get_child_status_all();
+  // life / maximum <= the phase's threshold.
+  bool check_life() const;
+  // The start of the fight, once the build-up ends.
+  void reinit();
+  // Cuts the pool so that the life stays at the phase's floor at least.
+  void limit_life();
+
+  // Called by the parts. The world matrix of the model's "offset" node into
+  // out, for a part of `kind` (0 arm A, 1 large flower, 2 small flower, 3
+  // arm B) in `slot`: arms A and the flowers take slots up to 5, arms B
+  // below 8, other kinds any slot. Out of range, out null or no model: out
+  // is not written.
+  void get_joint_matrix_world(Mat34* out, int kind, int slot) const;
   void add_damage(float d) { damage_pool += d; }
+  // Phase 5, an arm in the slot, no birth wait: the birth wait starts.
+  void sleep_child_a(int slot);
+  // Phase 2, an arm B in the slot, no birth wait: the birth wait of the
+  // ground sub-stage starts (0 after sub-stage 0).
+  void sleep_child_b(int slot);
+  // The part of `kind` in `slot` leaves its registry; a slot outside that
+  // registry, or another kind, changes nothing.
+  void dead_child(int slot, int kind);
+  int get_2p_attack_side() const { return attack_side; }
   void send_2p_result(bool timedOut);
   void calcRikMirel();
   void drawRikMirel();
-  void set_air(int row, int type);
-  void set_seat_vibration(int row, bool base);
-  void sleep_child_a(int slot);
-  void sleep_child_b(int slot);
-  void dead_child(int slot);
 
-  TObjOsoDrumcan* m_pDrumcan = nullptr;
-  ov::_sSerial::_sMatrix34 offset_matrix = ov::_sSerial::_sMatrix34::unit;
+  // The script's cue operations.
+  // 0 to 6: the phase and its stage ratio; anything else is said and
+  // changes nothing.
+  void setPhase(int phase);
+  // Camera interest setting n (0 to 8; below 0 only the priority reset).
+  void set_camera(int n);
+  // Seat position n (0 to 9; others nothing).
+  void setSeatTurn(int n);
+  // Seat swing of row 0 to 11 (base: the base swing), an endless one's
+  // handle kept; row below 0 stops the kept swing; above 11 nothing.
+  void set_seat_vibration(int row, bool base);
+  // Air blow of row 0 to 11: type 0 to 2 picks the air-time row's A (row
+  // 6) or B ids, another type the row's own id; rows without air nothing.
+  void set_air(int row, int type);
+  // The hurt reaction: damage then wait sequences, flowers' action 3, the
+  // hurt cue and effect 22 at "offset".
+  void set_damage_motion();
+  // The sight time of the current phase (-1 in phase 4: unchanged).
+  int get_sight_time() const;
+
+  // Part creation (placement relative to "offset"); the calc_offset
+  // placement of an arm B before the vehicle.
+  void create_child_arm_a(ChildWork& record, const __plant_arm_a_data* rec, int slot);
+  void create_child_arm_b(ChildWork& record, const __pos_rot_scale* rec, int slot);
+  void create_child_flower_l(ChildWork& record, const __pos_rot* rec, int slot);
+  void create_child_flower_s(ChildWork& record, const __pos_rot* rec, int slot);
+  void calc_offset_matrix_arm_b(const __pos_rot_scale* rec, Mat34& m) const;
+
+  // Debug queries nothing calls.
+  bool check_frame_step_over(int seq, float frame) const;
+  bool check_child_sight_arm_a(Vec3& pos) const;
+
+  VRBEnemySOModule& so() { return modules.m_SOModule; }
+  const VRBEnemySOModule& so() const { return modules.m_SOModule; }
+  // The registry of a part kind and its size; null for another kind.
+  ChildWork* registry(int kind, int* count);
+
+  VRBEnemyCollisionModelModule collision;
+  VRBEnemyBossModules modules;
+  bool ready = false;
+  float damage_pool = 0.0f;
+  Mat34 base_matrix = Mat34::unit;
+  Vec3 pos = Vec3::zero;
+  Vec3 rot = Vec3::zero;
+  Vec3 stage_pos = Vec3::zero;
+  int prev_seq = -1;
+  float prev_frame = -1.0f;
+  int cur_seq = -1;
+  float cur_frame = -1.0f;
   int phase = 0;
-  int attack_side = 0;
+  int step = 0;
+  int wait_count = 0;
+  int timer = 0;
+  int birth_wait = 0;
+  int seed_sight_wait = 0;
+  int battle2p_round = 0;
   int battle2p_result = 0;
   int battle2p_plant_won = 0;
-  float damage_pool = 0.0f;
+  int attack_side = 0;
+  int battle2p_first_fail = 0;
+  bool all_six = false;
+  int seed_sound_count = 0;
+  int arms_to_create = 0;
+  int keep_sound = 0;
+  int command_count = 0;
+  ChildWork child_arm_a[kArmACount];
+  std::unique_ptr<ChildWork[]> child_arm_b;
+  std::unique_ptr<ChildWork[]> child_flower_l;
+  std::unique_ptr<ChildWork[]> child_flower_s;
+  u32 drumcan_id = 0;
+  bool drumcan_event = false;
+  bool drumcan_timed_out = false;
+  TObjOsoDrumcan* m_pDrumcan = nullptr;  // the drum can whose sight the auto-player reads; not owned
+  int ground_index = 0;
+  int arm_b_sight_count = 0;
+  int seed_attack_count = 0;
+  int arm_b_sight_list = 0;
+  int ground_skip = 0;
+  int group_index = 0;
+  struct KidnapModel {
+    bool visible = false;
+  } kidnap_model[2];
+  Mat34 kidnap_base_matrix = Mat34::unit;
+  Mat34 kidnap_matrix = Mat34::unit;
+  u32 hair_chain_id = 0;
+  TObjChain* hair_chain = nullptr;
+  struct ArmBase {
+    ov::_sTree tree;
+    Mat34 offset = Mat34::unit;
+  } arm_base[kArmACount];
+  u32 task_id = 0;
+  int swing_handle = -1;
+  int swing_base_handle = -1;
+
+ private:
+  // One build-up pass: at most one part created; true when every part
+  // exists and is active.
+  bool buildUp();
+  void seedSounds();
+  void placeArmBases();
+  Vec3 nodeTranslation(const char* node) const;
 };
+
+// The one live plant boss, null when none.
+extern TEnemyBossPlant* enemy_boss_plant;
+
+// The drum can's report to the boss named by task_id: it exploded (false)
+// or its sight timed out (true). Another ID changes nothing.
+void send_boss_plant(int task_id, bool timed_out);
+// The seed manager's seat and air cues: nothing without a plant boss.
+void EnemyBossPlantSeat(int row, bool base);
+void EnemyBossPlantAir(int row);
+// Debug entry points nothing calls.
+void debug_step_stage_command(void*);
+bool debug_boss_plant_ptr();
 
 // The boss of a part's parent task ID: null when no task holds the handle
 // or the task is no plant boss.

@@ -1,9 +1,7 @@
 #include "game/enemy/plant/EnemyPlantFactories.h"
 
-#include "game/enemy/SpeciesStandIn.h"
 #include "game/enemy/plant/EnemyPlantParts.h"
 #include "game/shell/debug/Console.h"
-#include "game/shell/util/StandInLog.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -15,9 +13,6 @@ VRBEnemyBase* cannotCreate(const char* name) {
 }
 }  // namespace plant_factories
 
-VRBEnemyBase* new_EnemyBossPlant(const _sMatrix34& m, const VRBEnemyOptionData* o) {
-  return vrbSpeciesStandIn("new_EnemyBossPlant", 24, m, o);
-}
 VRBEnemyBase* new_EnemyPlantArmA(const _sMatrix34&, const VRBEnemyOptionData* o, const _sMatrix34* placement,
                                  int parentTaskId, int slot) {
   return new TEnemyPlantArmA(placement, parentTaskId, slot, o);
@@ -50,8 +45,4 @@ VRBEnemyBase* new_EnemyPlantFlowerL(const _sVector3d&, const VRBEnemyOptionData*
 }
 VRBEnemyBase* new_EnemyPlantFlowerS(const _sVector3d&, const VRBEnemyOptionData*) {
   return plant_factories::cannotCreate(TEnemyPlantFlowerS::kTraits.name);
-}
-void EnemyBossPlantCommand(int* ip, float* fp) {
-  g_standInLog.add(nullptr, "EnemyBossPlantCommand(%d, %d, %d, %g, %g, %g, %g)", ip[0], ip[1], ip[2], fp[0], fp[1],
-                   fp[2], fp[3]);
 }

@@ -9,14 +9,9 @@
 // With a parent ID that names no task (the enemy manager's -1) the task
 // goes to the tail of group 0 and ends itself on its first calculation.
 // Arm B's scale of 0 or less is taken as 1.0, said on the console. The
-// position overloads make nothing: they print "Can't Create. Sorry (<name>)"
-// and give null.
-//
-// Stand-in: what it leaves out. The plant boss: its factory logs its call
-// and makes nothing (game/enemy/SpeciesStandIn.h); the boss's script
-// command (it advances the boss's script step; ip points to the set-up
-// receiver's words 1-3, fp to words 4-7) logs its call with the seven
-// words.
+// parts' position overloads make nothing: they print "Can't Create. Sorry
+// (<name>)" and give null; the boss's builds the manager's creation matrix
+// of the position (the boss stands at its own spot whatever the matrix).
 //
 // Main thread only.
 #pragma once
@@ -28,6 +23,7 @@ class VRBEnemyBase;
 class VRBEnemyOptionData;
 
 VRBEnemyBase* new_EnemyBossPlant(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option);
+VRBEnemyBase* new_EnemyBossPlant(const ov::_sSerial::_sVector3d& pos, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyPlantArmA(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option,
                                  const ov::_sSerial::_sMatrix34* placement, int parentTaskId, int slot);
 VRBEnemyBase* new_EnemyPlantArmB(const ov::_sSerial::_sMatrix34& matrix, const VRBEnemyOptionData* option,
@@ -41,4 +37,6 @@ VRBEnemyBase* new_EnemyPlantArmA(const ov::_sSerial::_sVector3d& pos, const VRBE
 VRBEnemyBase* new_EnemyPlantArmB(const ov::_sSerial::_sVector3d& pos, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyPlantFlowerL(const ov::_sSerial::_sVector3d& pos, const VRBEnemyOptionData* option);
 VRBEnemyBase* new_EnemyPlantFlowerS(const ov::_sSerial::_sVector3d& pos, const VRBEnemyOptionData* option);
-void EnemyBossPlantCommand(int* ip, float* fp);
+// The stage script's command to the plant boss: its command count rises,
+// true; false without a plant boss. The words are not read.
+bool EnemyBossPlantCommand(int* ip, float* fp);

@@ -1,12 +1,11 @@
 // The plant parts' common body: construction, the frame, placement, drawing
-// and the wake-up resets; the stand-in boss's calls the parts make.
+// and the wake-up resets.
 #include <cstdio>
 #include <type_traits>
 
 #include "engine/task/IdManager.h"
 #include "game/enemy/plant/EnemyPlantParts.h"
 #include "game/player/SightBase.h"
-#include "game/shell/util/StandInLog.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -17,35 +16,6 @@ TEnemyBossPlant* vrbPlantBossOf(u32 parentTaskId) {
   void* object = ov::_sIdManager::get(parentTaskId);
   return object != nullptr ? dynamic_cast<TEnemyBossPlant*>(static_cast<ov::_sTask*>(object)) : nullptr;
 }
-
-void TEnemyBossPlant::get_joint_matrix_world(_sMatrix34* out, int kind, int slot) const {
-  if (out == nullptr) return;
-  switch (kind) {
-    case 0:
-    case 1:
-    case 2:
-      if (slot > 5) return;
-      break;
-    case 3:
-      if (slot >= kArmBCount) return;
-      break;
-    default: break;
-  }
-  *out = offset_matrix;
-}
-
-void TEnemyBossPlant::send_2p_result(bool timedOut) {
-  g_standInLog.add(this, "plant.send_2p_result(%d)", timedOut ? 1 : 0);
-}
-void TEnemyBossPlant::calcRikMirel() { g_standInLog.add(this, "plant.calcRikMirel()"); }
-void TEnemyBossPlant::drawRikMirel() { g_standInLog.add(this, "plant.drawRikMirel()"); }
-void TEnemyBossPlant::set_air(int row, int type) { g_standInLog.add(this, "plant.set_air(%d, %d)", row, type); }
-void TEnemyBossPlant::set_seat_vibration(int row, bool base) {
-  g_standInLog.add(this, "plant.set_seat_vibration(%d, %d)", row, base ? 1 : 0);
-}
-void TEnemyBossPlant::sleep_child_a(int slot) { g_standInLog.add(this, "plant.sleep_child_a(%d)", slot); }
-void TEnemyBossPlant::sleep_child_b(int slot) { g_standInLog.add(this, "plant.sleep_child_b(%d)", slot); }
-void TEnemyBossPlant::dead_child(int slot) { g_standInLog.add(this, "plant.dead_child(%d)", slot); }
 
 // --- the common base ---------------------------------------------------------------
 

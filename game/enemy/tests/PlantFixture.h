@@ -1,10 +1,11 @@
-// The plant boss's parts in the enemy arena: the four part models with
-// every joint their tables and code name, their animations and a box
-// collision file under each collision row's path, and the stand-in boss
-// whose "offset" matrix the parts take.
+// The plant boss and its parts in the enemy arena: the stalk and the four
+// part models with every joint their tables and code name, their
+// animations, a box collision file under each collision row's path, and
+// the arm bulbs' model.
 //
 //   PlantRig::SetUp ...                       (a TEST_F of a suite on PlantRig)
-//   TEnemyBossPlant* b = plantBoss();
+//   TEnemyBossPlant* b = plantBoss();         // built up: it creates no parts
+//   placeBoss(b, at(0, 0, -50));              // its "offset" node, which the parts take
 //   auto* arm = armA(b, 2);                   // slot 2, linked after the boss
 //   step();                                   // the arena's frame
 //
@@ -42,14 +43,36 @@ inline SpeciesTables tables(const VRBPlantPartTraits& t, std::vector<std::string
   return out;
 }
 
+// The stalk: the joints of its collision rows and of its parts' slots,
+// "j_pelvis" first so that "offset" holds still.
+inline SpeciesTables stalkTables() {
+  SpeciesTables out;
+  out.model = EnemyBossPlantData.model;
+  for (const auto& row : Collision_BossPlant) out.joints.emplace_back(row.m_pJointName);
+  for (const __plant_arm_a_data& row : ArmA_PosRot_Table) out.joints.emplace_back(row.joint);
+  for (int i = 0; i < EnemyBossPlantData.animationCount; ++i) {
+    out.animations.emplace_back(EnemyBossPlantData.animations[i].file, kAnimationFrames);
+  }
+  return out;
+}
+
+// The arm bulbs: a root node and its box.
+inline SpeciesTables bulbTables() {
+  SpeciesTables out;
+  out.model = TEnemyBossPlant::name_arm_base;
+  return out;
+}
+
 inline std::vector<SpeciesTables> allTables() {
   std::vector<SpeciesTables> out = {
+      stalkTables(),
+      bulbTables(),
       tables(TEnemyPlantArmA::kTraits, {"offset", "j_syokusyututa_a1", "j_pelvis", "j_syokusyututa_a3"}),
       tables(TEnemyPlantArmB::kTraits, {"j_syokusyututa_b1"}),
       tables(TEnemyPlantFlowerL::kTraits, {"j_pelvis"}),
       tables(TEnemyPlantFlowerS::kTraits, {"j_pelvis"}),
   };
-  for (const SPlantSightData& s : debug_SightData_PlantArmA) out[0].joints.emplace_back(s.joint);
+  for (const SPlantSightData& s : debug_SightData_PlantArmA) out[2].joints.emplace_back(s.joint);
   return out;
 }
 
@@ -71,6 +94,11 @@ class PlantRig : public ArenaRig {
       }
     }
     std::set<std::string> boxes;
+    for (const auto& row : Collision_BossPlant) {
+      if (!boxes.insert(row.m_pFileName).second) continue;
+      bank->add(std::string("collision/enemy/") + row.m_pFileName,
+                collisionFileBytes(vrbColliTools::makeCollisionObject(wallSquare(0.4f)), dir.file("stalk.pvo")));
+    }
     for (const auto* traits : {&TEnemyPlantArmA::kTraits, &TEnemyPlantArmB::kTraits, &TEnemyPlantFlowerL::kTraits,
                                &TEnemyPlantFlowerS::kTraits}) {
       for (int i = 0; i < traits->data->collisionCount; ++i) {
@@ -97,7 +125,21 @@ class PlantRig : public ArenaRig {
     return 0.0f;
   }
 
-  TEnemyBossPlant* plantBoss() { return new TEnemyBossPlant; }
+  // A boss past its build-up (ready, with no parts) that the suite's own
+  // parts hang on; not the one live boss of the factory.
+  TEnemyBossPlant* plantBoss() {
+    auto* b = new TEnemyBossPlant(at(0, 0, -50), nullptr);
+    b->ready = true;
+    return b;
+  }
+  // The boss's model placed at m: its "offset" node, which the parts read,
+  // follows at once and stays there frame after frame.
+  static void placeBoss(TEnemyBossPlant* b, const Mat34& m) {
+    VRBEnemySOModule& so = b->so();
+    if (ov::_sTree* tree = so.getTree(0)) tree->mtxBase = m;
+    b->modules.m_MoveModule.m_vPos = {m.m[0][3], m.m[1][3], m.m[2][3]};
+    so.updateTree();
+  }
   static int id(TEnemyBossPlant* b) { return static_cast<int>(b->ulHandle); }
   static TEnemyPlantArmA* armA(TEnemyBossPlant* b, int slot, const Mat34* placement = nullptr) {
     return static_cast<TEnemyPlantArmA*>(new_EnemyPlantArmA(Mat34::unit, nullptr, placement, b ? id(b) : -1, slot));

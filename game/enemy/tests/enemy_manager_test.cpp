@@ -81,6 +81,17 @@ TEST_F(EnemyManager, EveryKindThroughItsFactory) {
     SCOPED_TRACE(kind);
     g_standInLog.clear();
     console.clear();
+    if (kind == 24) {
+      // The set-up tests keep kind 24 as a test kind through the maker; the
+      // real plant boss here.
+      vrbSetSpeciesMaker(nullptr);
+      VRBEnemyBase* plant = gEnemyManager_createEnemy(kind, at(1, 2, 3), &option);
+      vrbSetSpeciesMaker(TTestEnemy::make);
+      ASSERT_NE(plant, nullptr);
+      EXPECT_EQ(plant->getKind(), kind);
+      EXPECT_TRUE(g_standInLog.calls().empty());
+      continue;
+    }
     if (kind == 20) {
       // The set-up tests keep kind 20 as their test kind through the maker;
       // its real factory here, which wants a ride vehicle and has none.

@@ -20,6 +20,8 @@
 #include "game/enemy/ai/EnemyFishMicro.h"
 #include "game/enemy/boss/EnemyBossSpiderLocal.h"
 #include "game/enemy/group/EnemyGroupFactories.h"
+#include "game/enemy/plant/EnemyPlant.h"
+#include "game/enemy/plant/EnemyPlantFactories.h"
 #include "game/enemy/tests/EnemyFixture.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/Vehicle.h"
@@ -460,6 +462,8 @@ TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
   TTestEnemy* a = spawn(13);
   TTestEnemy* b = spawn(20);
   a->setGroupID(4);
+  // A plant boss in its build-up, its command count 0.
+  ASSERT_NE(new_EnemyBossPlant(at(0, 0, -50), nullptr), nullptr);
   TEnemyManager& manager = *g_pEnemyManager;
   struct Row {
     const char* name;
@@ -474,7 +478,7 @@ TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
       {"spider boss sights", {22, 1, 0, 0, f(2), 0, 0, 0}, [] { return TEnemyBossSpider::s_bEnableSightON; }},
       {"spider boss minions", {22, 2}, [] { return TEnemyBossSpider::s_bSpiderChildrenAppeared; }},
       {"spider boss type", {22, 3, 2}, [] { return TEnemyBossSpider::s_iType == 2; }},
-      {"plant boss", {24, 3, 0, 0, 0, 0, 0, 0}, logged("EnemyBossPlantCommand(3, 0, 0, 0, 0, 0, 0)")},
+      {"plant boss", {24, 3, 0, 0, 0, 0, 0, 0}, [] { return enemy_boss_plant != nullptr && enemy_boss_plant->command_count == 1; }},
       {"force camera off", {-3, 0}, [] { return !g_pEnemyManager->m_AttackPoint.m_bForceCamera; }},
       {"force camera on", {-3, 2}, [] { return g_pEnemyManager->m_AttackPoint.m_bForceCamera; }},
       {"attack limit of new enemies", {-4, 5}, [] { return VRBEnemyBase::s_iMaxInAttackNumCurrent == 5; }},

@@ -1,5 +1,5 @@
-// The plant parts and their control functions in the enemy arena, with the
-// stand-in plant boss whose "offset" matrix they take.
+// The plant parts and their control functions in the enemy arena, on a
+// built-up plant boss whose "offset" node they take.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -233,7 +233,7 @@ int links(TEnemyPlantPart* p) {
 
 TEST_F(PlantParts, WakeUpsByKind) {
   TEnemyBossPlant* b = plantBoss();
-  b->offset_matrix = at(0, 0, -50);
+  placeBoss(b, at(0, 0, -50));
   TEnemyPlantArmA* a = armA(b, 0);
   TEnemyPlantArmB* armb = armB(b, 0);
   TEnemyPlantFlowerL* l = flowerL(b);
@@ -309,7 +309,7 @@ TEST_F(PlantParts, WakeUpsByKind) {
 TEST_F(PlantParts, TheSeedPointIsSixAlongTheTipOfAnAwakeArmA) {
   TEnemyBossPlant* b = plantBoss();
   const _sMatrix34 joint = turned(0.6f, {10, 4, -60});
-  b->offset_matrix = joint;
+  placeBoss(b, joint);
   TEnemyPlantArmA* a = armA(b, 3);
   step();
   _sVector3d p{1, 1, 1};
@@ -415,7 +415,7 @@ TEST_F(PlantParts, EveryFramePartsTakeTheBossJointOfTheirKind) {
   for (int frame = 0; frame < 3; ++frame) {
     SCOPED_TRACE(frame);
     const _sMatrix34 joint = turned(0.3f * static_cast<float>(frame), {1.0f * frame, 2, -50});
-    b->offset_matrix = joint;
+    placeBoss(b, joint);
     step();
     expectMatrix(a->world_matrix, joint);
     expectMatrix(armb->world_matrix, joint);

@@ -224,7 +224,7 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
       made = frog;
       sights = &frog->m_pBossModules->m_SightModule;
     } else if (c.kind == 24) {
-      auto* plant = boss<TEnemyBossPlant>(centre, c.kind);
+      auto* plant = new TEnemyBossPlant(at(centre), nullptr);
       plant->m_pDrumcan = &can;
       made = plant;
       sights = &plant->m_pBossModules->m_SightModule;

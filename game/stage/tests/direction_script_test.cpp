@@ -11,6 +11,8 @@
 #include "audio/frontend/tests/RequestLog.h"
 #include "audio/frontend/vrb_sound_data.h"
 #include "game/enemy/EnemyManager.h"
+#include "game/enemy/SpeciesStandIn.h"
+#include "game/enemy/tests/TestEnemy.h"
 #include "game/layout/FNScene.h"
 #include "game/player/Player.h"
 #include "game/player/Vehicle.h"
@@ -256,9 +258,12 @@ TEST_F(Script, ThePlantBossComesAheadOfTheVehicle) {
   directiontest::DirectionTasks game;
   new_EnemyManager();
   g_standInLog.clear();
+  // A test enemy in the plant boss's place, made through the manager's
+  // seam, which logs the creation under the kind's factory name.
+  vrbSetSpeciesMaker(enemytest::TTestEnemy::make);
   CreatPlant();
-  // The plant boss's factory (a stand-in until the species exists) is asked
-  // for kind 24 at 200 ahead and 10 up.
+  vrbSetSpeciesMaker(nullptr);
+  // The plant boss is asked for kind 24 at 200 ahead and 10 up.
   ASSERT_NE(g_standInLog.find("new_EnemyBossPlant"), nullptr);
   EXPECT_EQ(g_standInLog.find("new_EnemyBossPlant")->text, "new_EnemyBossPlant(24, 205, 10, 7, null)");
 }
