@@ -27,7 +27,7 @@ TEnemyBossPlant* enemy_boss_plant = nullptr;
 
 namespace plant_boss {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPlantPi = 3.14159265358979f;
 
 _sMatrix34 translation(float x, float y, float z) {
   _sMatrix34 m = _sMatrix34::unit;
@@ -62,8 +62,6 @@ _sMatrix34 placement(const Row& r, float zBias = 0.0f) {
 }
 
 }  // namespace plant_boss
-
-using namespace plant_boss;
 
 // --- creation and start-up -----------------------------------------------------------
 
@@ -102,10 +100,10 @@ void TEnemyBossPlant::init(const Mat34& matrix, const VRBEnemyOptionData* option
   // matrix, facing the camera.
   rot = Vec3::zero;
   const Mat34& area = g_pStageManager != nullptr ? g_pStageManager->getNowOffsetMatrix() : Mat34::unit;
-  stage_pos = transform(area, offset_pos);
+  stage_pos = plant_boss::transform(area, offset_pos);
   pos = stage_pos;
   rot.y = get_to_camera_angleY(pos, 0);
-  base_matrix = rotY(rot.y);
+  base_matrix = plant_boss::rotY(rot.y);
   base_matrix.m[0][3] = pos.x;
   base_matrix.m[1][3] = pos.y;
   base_matrix.m[2][3] = pos.z;
@@ -118,7 +116,8 @@ void TEnemyBossPlant::init(const Mat34& matrix, const VRBEnemyOptionData* option
   if (bulbs == nullptr) g_dbgConsole.errPrintf("cannot find model[%s]\n", name_arm_base);
   for (int i = 0; i < kArmACount; ++i) {
     if (bulbs != nullptr) arm_base[i].tree.initialize(getSceneManager(), bulbs, bulbs->getSkeleton(0));
-    arm_base[i].offset = placement(ArmA_PosRot_Table[i], -kPi / 2) * translation(0, arm_base_bias_y, 0);
+    arm_base[i].offset = plant_boss::placement(ArmA_PosRot_Table[i], -plant_boss::kPlantPi / 2) *
+                         plant_boss::translation(0, arm_base_bias_y, 0);
   }
 
   task_id = getTaskID();
@@ -311,8 +310,8 @@ ChildWork* TEnemyBossPlant::registry(int kind, int* count) {
 
 void TEnemyBossPlant::get_child_status_all() {
   using StatusRead = bool (*)(VRBEnemyBase*, __child_status*);
-  static constexpr StatusRead kStatus[4] = {get_child_status_arm_a, get_child_status_flower_l, get_child_status_flower_s,
-                                        get_child_status_arm_b};
+  static constexpr StatusRead kStatus[4] = {get_child_status_arm_a, get_child_status_flower_l,
+                                            get_child_status_flower_s, get_child_status_arm_b};
   for (int kind = 0; kind < 4; ++kind) {
     int n = 0;
     ChildWork* r = registry(kind, &n);
@@ -401,8 +400,8 @@ _sMatrix34 offsetWorld(const TEnemyBossPlant& b) {
 }  // namespace plant_boss
 
 void TEnemyBossPlant::create_child_arm_a(ChildWork& record, const __plant_arm_a_data* rec, int slot) {
-  const Mat34 world = offsetWorld(*this);
-  const Mat34 at = placement(*rec);
+  const Mat34 world = plant_boss::offsetWorld(*this);
+  const Mat34 at = plant_boss::placement(*rec);
   const int id = static_cast<int>(task_id);
   switch (rec->kind) {
     case 0: record.part = new_EnemyPlantArmA(world, nullptr, &at, id, slot); break;
@@ -414,14 +413,14 @@ void TEnemyBossPlant::create_child_arm_a(ChildWork& record, const __plant_arm_a_
 }
 
 void TEnemyBossPlant::create_child_flower_l(ChildWork& record, const __pos_rot* rec, int slot) {
-  const Mat34 at = placement(*rec);
-  record.part = new_EnemyPlantFlowerL(offsetWorld(*this), nullptr, &at, static_cast<int>(task_id), slot);
+  const Mat34 at = plant_boss::placement(*rec);
+  record.part = new_EnemyPlantFlowerL(plant_boss::offsetWorld(*this), nullptr, &at, static_cast<int>(task_id), slot);
   record.kind = 1;
 }
 
 void TEnemyBossPlant::create_child_flower_s(ChildWork& record, const __pos_rot* rec, int slot) {
-  const Mat34 at = placement(*rec);
-  record.part = new_EnemyPlantFlowerS(offsetWorld(*this), nullptr, &at, static_cast<int>(task_id), slot);
+  const Mat34 at = plant_boss::placement(*rec);
+  record.part = new_EnemyPlantFlowerS(plant_boss::offsetWorld(*this), nullptr, &at, static_cast<int>(task_id), slot);
   record.kind = 2;
 }
 
@@ -429,19 +428,21 @@ void TEnemyBossPlant::create_child_arm_b(ChildWork& record, const __pos_rot_scal
   Mat34 at = Mat34::unit;
   calc_offset_matrix_arm_b(rec, at);
   record.part =
-      new_EnemyPlantArmB(offsetWorld(*this), nullptr, &at, static_cast<int>(task_id), slot, rec->scale);
+      new_EnemyPlantArmB(plant_boss::offsetWorld(*this), nullptr, &at, static_cast<int>(task_id), slot, rec->scale);
   record.kind = 3;
 }
 
 void TEnemyBossPlant::calc_offset_matrix_arm_b(const __pos_rot_scale* rec, Mat34& m) const {
   m = g_pVehicle != nullptr ? g_pVehicle->m_mtxWorld : Mat34::unit;
   if (ground_index == 1 || ground_index == 2) {
-    m = m * rotY(kPi / 2);
+    m = m * plant_boss::rotY(plant_boss::kPlantPi / 2);
   } else if (ground_index == 3) {
-    m = m * rotY(kPi);
+    m = m * plant_boss::rotY(plant_boss::kPlantPi);
   }
-  m = m * translation(0, -5, 0) * translation(rec->position[0] + 3.0f, rec->position[1], rec->position[2]) *
-      rotY(bias_rot_y_plant_arm_b) * rotZ(rec->rotation[2]) * rotY(rec->rotation[1]) * rotX(rec->rotation[0]);
+  m = m * plant_boss::translation(0, -5, 0) *
+      plant_boss::translation(rec->position[0] + 3.0f, rec->position[1], rec->position[2]) *
+      plant_boss::rotY(bias_rot_y_plant_arm_b) * plant_boss::rotZ(rec->rotation[2]) *
+      plant_boss::rotY(rec->rotation[1]) * plant_boss::rotX(rec->rotation[0]);
 }
 
 // --- the struggle's calls, until it is built ---------------------------------------------

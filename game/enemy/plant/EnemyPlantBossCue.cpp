@@ -11,18 +11,18 @@
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
-namespace {
+namespace plant_cue {
 
 // The seat position and second value of setSeatTurn 0 to 9.
 constexpr int kSeatTurn[10][2] = {{1, 0}, {5, 0}, {3, 0}, {1, 0}, {3, 0}, {1, 0}, {2, 0}, {0, 0}, {1, 0}, {1, 4}};
 
-constexpr int kDamageSeq = 2;  // "DAMAGE_01"
-constexpr int kWaitSeq = 0;    // "WAIT_01"
-constexpr int kAirSetARow = 6; // the one seat row whose types pick the A ids
+constexpr int kDamageSeq = 2;   // "DAMAGE_01"
+constexpr int kWaitSeq = 0;     // "WAIT_01"
+constexpr int kAirSetARow = 6;  // the one seat row whose types pick the A ids
 constexpr int kAirSetA = 1, kAirSetB = 4;
 constexpr int kFlowerHurtAction = 3;
 
-}  // namespace
+}  // namespace plant_cue
 
 void TEnemyBossPlant::setPhase(int next) {
   if (next < 0 || next > 6) {
@@ -64,7 +64,7 @@ void TEnemyBossPlant::set_camera(int n) {
 
 void TEnemyBossPlant::setSeatTurn(int n) {
   if (n < 0 || n > 9) return;
-  SpecialCtrlSetSeatPos(kSeatTurn[n][0], kSeatTurn[n][1]);
+  SpecialCtrlSetSeatPos(plant_cue::kSeatTurn[n][0], plant_cue::kSeatTurn[n][1]);
 }
 
 void TEnemyBossPlant::set_seat_vibration(int row, bool base) {
@@ -93,17 +93,19 @@ void TEnemyBossPlant::set_air(int row, int type) {
   const SPlantSeatRow& r = DataBossPlant_SeatVib[row];
   if (r.airId == 0 || r.airRow < 0 || r.airRow >= kEnemyAirTimeRows) return;
   const s32* air = enemy_air_time_data[r.airRow];
-  const int id = type >= 0 && type <= 2 ? air[(row == kAirSetARow ? kAirSetA : kAirSetB) + type] : r.airId;
+  const int id = type >= 0 && type <= 2
+                     ? air[(row == plant_cue::kAirSetARow ? plant_cue::kAirSetA : plant_cue::kAirSetB) + type]
+                     : r.airId;
   SpecialCtrlSetAir(id, air[0]);
 }
 
 void TEnemyBossPlant::set_damage_motion() {
   VRBEnemySOModule& model = so();
-  model.requestSequence(kDamageSeq, -1);
-  model.enqueueSequence(kWaitSeq);
+  model.requestSequence(plant_cue::kDamageSeq, -1);
+  model.enqueueSequence(plant_cue::kWaitSeq);
   // Sleeping flowers refuse the action.
-  if (child_flower_l != nullptr) set_action_child_flower_l(child_flower_l[0].part, kFlowerHurtAction);
-  if (child_flower_s != nullptr) set_action_child_flower_s(child_flower_s[0].part, kFlowerHurtAction);
+  if (child_flower_l != nullptr) set_action_child_flower_l(child_flower_l[0].part, plant_cue::kFlowerHurtAction);
+  if (child_flower_s != nullptr) set_action_child_flower_s(child_flower_s[0].part, plant_cue::kFlowerHurtAction);
   vrbAudio_request3d_add_base(kHurtCue, 0, pos, false, false);
   const _sMatrix34* offset = model.getNodeWorldMatrix("offset");
   if (g_pFenwirth != nullptr && offset != nullptr) {

@@ -7,7 +7,7 @@
 
 using SSightData = VRBEnemySightModule::SSightData;
 
-namespace {
+namespace plant_boss_data {
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -40,7 +40,8 @@ constexpr SSequence seq(int i) {
 }
 constexpr SSequence kSequences[] = {seq(0), seq(1), seq(2), seq(3)};
 
-#define VRB_PLANT_STALK(joint) {"su_plant_stalk_col/col_colli_" joint ".pvo", joint}
+#define VRB_PLANT_STALK(joint) \
+  { "su_plant_stalk_col/col_colli_" joint ".pvo", joint }
 
 // The six arm-A slots as written: position, joint, rotation (radians),
 // kind, seed frame range. Start-up copies them into the live table.
@@ -61,12 +62,14 @@ constexpr __pos_rot_scale kArmB[8] = {
 };
 constexpr __pos_rot kFlower = {{0.029f, 82.654f, -0.008f}, "offset", {kPi / 2, 0, 0}, 1};
 
-}  // namespace
+}  // namespace plant_boss_data
 
-const SSequence* const Sequence_BossPlant[Sequence_BossPlant_Size] = {&kSequences[0], &kSequences[1], &kSequences[2],
-                                                                     &kSequences[3]};
-const char* Sequence_BossPlant_NameTbl[Sequence_BossPlant_Size] = {kSeqRows[0].name, kSeqRows[1].name,
-                                                                   kSeqRows[2].name, kSeqRows[3].name};
+const SSequence* const Sequence_BossPlant[Sequence_BossPlant_Size] = {
+    &plant_boss_data::kSequences[0], &plant_boss_data::kSequences[1], &plant_boss_data::kSequences[2],
+    &plant_boss_data::kSequences[3]};
+const char* Sequence_BossPlant_NameTbl[Sequence_BossPlant_Size] = {
+    plant_boss_data::kSeqRows[0].name, plant_boss_data::kSeqRows[1].name, plant_boss_data::kSeqRows[2].name,
+    plant_boss_data::kSeqRows[3].name};
 const VRBEnemySOModule::SAnimationTable Animation_BossPlant[Animation_BossPlant_Size] = {
     {"kw_plant_e_at2a.ixo", {0}},
     {"kw_plant_e_at2b.ixo", {0}},
@@ -74,16 +77,16 @@ const VRBEnemySOModule::SAnimationTable Animation_BossPlant[Animation_BossPlant_
     {"kw_plant_e_reb01.ixo", {0}},
 };
 const VRBEnemyCollisionModelModule::SDataTable Collision_BossPlant[Collision_BossPlant_Size] = {
-    VRB_PLANT_STALK("j_pelvis"),   VRB_PLANT_STALK("j_stalk_1"), VRB_PLANT_STALK("j_stalk_2"),
+    VRB_PLANT_STALK("j_pelvis"),  VRB_PLANT_STALK("j_stalk_1"), VRB_PLANT_STALK("j_stalk_2"),
     VRB_PLANT_STALK("j_stalk_3"), VRB_PLANT_STALK("j_stalk_4"),
 };
 #undef VRB_PLANT_STALK
 
 // The counts are copied from the tables' sizes at start-up.
 const VRBEnemySpeciesData<VRBEnemyCollisionModelModule> EnemyBossPlantData = {
-    TEnemyBossPlant::kKind, "su_plant_stalk.efo", Sequence_BossPlant_Size,  Sequence_BossPlant,
-    Animation_BossPlant_Size, Animation_BossPlant, Collision_BossPlant_Size, Collision_BossPlant,
-    Sequence_BossPlant_NameTbl};
+    TEnemyBossPlant::kKind,   "su_plant_stalk.efo",     Sequence_BossPlant_Size,
+    Sequence_BossPlant,       Animation_BossPlant_Size, Animation_BossPlant,
+    Collision_BossPlant_Size, Collision_BossPlant,      Sequence_BossPlant_NameTbl};
 
 //        joint       offset   radius  camera value, kind  type
 const SSightData Sight_BossPlant_debug[6] = {
@@ -102,25 +105,25 @@ const PlantPlacementData<__pos_rot_scale> ArmB_PosRotScaleData = {ArmB_PosRotSca
 const PlantPlacementData<__pos_rot> FlowerL_PosRotData = {FlowerL_PosRot_Table, 1};
 const PlantPlacementData<__pos_rot> FlowerS_PosRotData = {FlowerS_PosRot_Table, 1};
 
-namespace {
+namespace plant_boss_data {
 // The live placement tables from the written ones, degrees turned into
 // radians, before main runs.
 const bool kPlacementsFilled = [] {
-  for (int i = 0; i < 6; ++i) ArmA_PosRot_Table[i] = kArmA[i];
+  for (int i = 0; i < 6; ++i) ArmA_PosRot_Table[i] = plant_boss_data::kArmA[i];
   for (int i = 0; i < 8; ++i) {
-    ArmB_PosRotScale_Table[i] = kArmB[i];
-    for (float& r : ArmB_PosRotScale_Table[i].rotation) r *= kPi / 180.0f;
+    ArmB_PosRotScale_Table[i] = plant_boss_data::kArmB[i];
+    for (float& r : ArmB_PosRotScale_Table[i].rotation) r *= plant_boss_data::kPi / 180.0f;
   }
-  FlowerL_PosRot_Table[0] = kFlower;
-  FlowerS_PosRot_Table[0] = kFlower;
+  FlowerL_PosRot_Table[0] = plant_boss_data::kFlower;
+  FlowerS_PosRot_Table[0] = plant_boss_data::kFlower;
   FlowerS_PosRot_Table[0].kind = 2;
   return true;
 }();
-}  // namespace
+}  // namespace plant_boss_data
 
 //                                                   threshold  floor
 const SPlantLifeRow plant_life_table[kPlantPhaseRows] = {
-    {0.8f, 0.75f}, {0.6f, 0.55f}, {0.4f, 0.35f}, {0.4f, 0.35f},
+    {0.8f, 0.75f}, {0.6f, 0.55f}, {0.4f, 0.35f},  {0.4f, 0.35f},
     {0.4f, 0.35f}, {0.1f, 0.05f}, {0.06f, 0.05f}, {0.06f, 0.05f},
 };
 // The stage ratio of phases 0 to 6, and 70 at the end.

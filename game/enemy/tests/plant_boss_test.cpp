@@ -153,7 +153,14 @@ TEST_F(PlantBoss, TheBuildUpMakesOnePartAFrameAndStartsTheFightTheFrameAfterTheL
                                    : b->child_flower_s[0].kind;
     EXPECT_EQ(kind, kinds[frame - 1]);
   }
-  step();
+  {
+    audiotest::RequestLogScope log;
+    step();
+    // The kept channel reserved without a cue.
+    const auto kept = log.of("vrbAudio_request_keep_add_base");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].id, 0u);
+  }
   ASSERT_TRUE(b->ready);
   EXPECT_EQ(b->command_count, 1);
   // Every arm took phase 0's sight time with the request off.
@@ -169,7 +176,6 @@ TEST_F(PlantBoss, TheBuildUpMakesOnePartAFrameAndStartsTheFightTheFrameAfterTheL
   // wait and the stage ratio of phase 0, the meter shown.
   EXPECT_FALSE(static_cast<TEnemyPlantPart*>(b->child_flower_l[0].part)->sleeping);
   EXPECT_FALSE(static_cast<TEnemyPlantPart*>(b->child_flower_s[0].part)->sleeping);
-  EXPECT_NE(b->keep_sound, 0);
   EXPECT_EQ(b->so().getRequestedSequence(), 0);
   EXPECT_EQ(b->wait_count, 120);
   EXPECT_EQ(b->phase, 0);
@@ -569,7 +575,6 @@ TEST_F(PlantBoss, ItsEndLeavesNoBossNoKeptSoundNoDrumCanAndNoParts) {
   b->drumcan_id = canId;
   std::vector<u32> partIds;
   for (VRBEnemyBase* p : parts(b)) partIds.push_back(p->getTaskID());
-  ASSERT_NE(b->keep_sound, 0);
   static_cast<ov::_sTask*>(b)->terminate();
   EXPECT_EQ(enemy_boss_plant, nullptr);
   EXPECT_FALSE(alive(canId));
