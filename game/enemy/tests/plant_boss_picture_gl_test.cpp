@@ -172,7 +172,11 @@ TEST_F(PlantBossPicture, TheStalkItsBulbsAndItsFlowersShowWhereTheyStand) {
     EXPECT_TRUE(vrtest::nearColour(pixel(shown, xy), xy.first, xy.second, colour));
   };
   const _sVector3d root = boss->pos;
-  for (const auto& [joint, height] : kStalkJoints) expectColour(root + _sVector3d{0, height, 0}, kStalk, joint);
+  // "j_stalk_3" stands behind the bulb of slot 2, which hangs in front of it.
+  for (const auto& [joint, height] : kStalkJoints) {
+    const bool hidden = std::string(joint) == "j_stalk_3";
+    expectColour(root + _sVector3d{0, height, 0}, hidden ? kBulb : kStalk, joint);
+  }
   // The bulbs whose centre lies in front of the stalk's boxes (model z
   // toward the camera, which looks straight at the stalk).
   int bulbsShown = 0;

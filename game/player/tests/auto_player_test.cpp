@@ -225,6 +225,8 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
       sights = &frog->m_pBossModules->m_SightModule;
     } else if (c.kind == 24) {
       auto* plant = new TEnemyBossPlant(at(centre), nullptr);
+      // It stands at its own spot of the stage: moved to the centre here.
+      plant->modules.m_MoveModule.m_vPos = centre;
       plant->m_pDrumcan = &can;
       made = plant;
       sights = &plant->m_pBossModules->m_SightModule;
