@@ -470,7 +470,6 @@ TEST_F(EnemySetupTest, ScriptCommandsReachTheManagerTheEnemiesAndTheSpecies) {
     Words words;
     std::function<bool()> holds;
   };
-  const auto logged = [](const char* line) { return [line] { return g_standInLog.last().text == line; }; };
   const Row rows[] = {
       {"horsefly", {8, 1, 2, 3, f(4), f(5), f(6), f(7)}, [] { return TEnemyHorseflyGroup::s_iMemberNum == 2; }},
       {"spider 13", {13, 9, 1, 0, 0, 0, 0, 0}, [] { return TEnemySpiderBase::s_bAttackCenter; }},
