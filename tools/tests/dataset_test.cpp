@@ -23,6 +23,7 @@
 #include "testkit/TempDir.h"
 #include "game/enemy/EnemySample.h"
 #include "game/enemy/tests/FixtureWaves.h"
+#include "game/object/props/PropFactoryTable.h"
 #include "game/stage/StageArea.h"
 #include "tools/dataset/DataSet.h"
 #include "tools/dataset/FixtureCourse.h"
@@ -236,6 +237,39 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     ASSERT_NE(fnd + 1, names.end()) << name;
     EXPECT_EQ(fnd[1], std::string(name) + ".fnr");
   }
+  // Every model and crash effect the prop factory's rows name, and the
+  // crash effects of the frog boss's throws and of the crate's own set-up,
+  // in the common bank where the bank manager's lookup by the name's tail
+  // finds them.
+  const auto heldByTail = [&](const std::string& name) {
+    const std::string tail = name[0] == '/' ? name : "/" + name;
+    return std::any_of(common.begin(), common.end(), [&](const std::string& file) {
+      return file.size() >= tail.size() && file.compare(file.size() - tail.size(), tail.size(), tail) == 0;
+    });
+  };
+  std::vector<std::string> propFiles = {"ny_explode_L.fnr", "ny_bottlecase_crash01.fnr", "ny_pipechair_crash01.fnr"};
+  const auto addRow = [&](const props::OsoRow& row) {
+    if (row.model != nullptr) propFiles.emplace_back(row.model);
+    if (row.crash[0] != '\0') propFiles.emplace_back(row.crash);
+  };
+  for (const props::OsoRow& row : props::kFruit) addRow(row);
+  for (const props::OsoRow& row : props::kBottle) addRow(row);
+  for (const props::OsoRow& row : props::kCrate) addRow(row);
+  for (const props::OsoRow& row : props::kFurniture) addRow(row);
+  for (const props::OsoRow& row : props::kDrum) addRow(row);
+  for (const props::OsoRow& row : props::kPillar) addRow(row);
+  for (const props::OsoRow* row : {&props::kCrateFallback, &props::kFurnitureFallback, &props::kDrumFallback,
+                                   &props::kBurningSphere}) {
+    addRow(*row);
+  }
+  for (const props::OsoJarGroup& group : props::kJarGroups) {
+    propFiles.emplace_back(group.model);
+    propFiles.emplace_back(group.crash);
+  }
+  for (const props::OsoRope& rope : props::kRopes) propFiles.emplace_back(rope.model);
+  propFiles.emplace_back(props::kRopeFallback.model);
+  for (const props::OsoBurning& burning : props::kBurning) propFiles.emplace_back(burning.model);
+  for (const std::string& name : propFiles) EXPECT_TRUE(heldByTail(name)) << name;
   // The sound data set where the sound start-up reads it.
   int cueSheets = 0, sounds = 0;
   for (const auto& [name, bytes] : a) {

@@ -1,6 +1,7 @@
 // The prop factory's rows: one table per prop type, each with its count of
 // random variants and its fallback row, and the four launch profiles.
-// Private to the factory (PropFactory.cpp) and its tests.
+// Private to the factory (PropFactory.cpp) and its tests, the data set's
+// among them (every file a row names is in the set).
 #pragma once
 
 #include <array>

@@ -184,7 +184,7 @@ TEST_F(PropPicture, FactoryPropsShowTheirColoursOnTheGroundAndNoneBelowIt) {
     const Shown& s = kShown[i];
     _sVector3d centre;
     if (auto* rope = dynamic_cast<TObjMsdRope*>(props[i])) {
-      const ov::_sNode* node = rope->m_tree.getNodeByName("j_garlic5");
+      const auto* node = rope->m_tree.getNodeByName("j_garlic5");
       ASSERT_NE(node, nullptr);
       const _sMatrix34* w = rope->m_tree.getNodeWorldMatrix(node->ulNodeIndex);
       centre = {w->m[0][3], w->m[1][3], w->m[2][3]};
