@@ -407,7 +407,14 @@ bool VrbObjModulePhysicsCore::CollisionLandS() {
   const Vec3 n = m_vContactNormal;
   const Vec3 u = m_vVelocity;
   const float speed = getVecLength(u);
-  const Vec3 toContact = getVecNormalize(m_vContactPos - centre);
+  // A small, fast body can cross a face within one step, its centre ending
+  // behind the face's plane (the contact then lies on the normal's side).
+  // Taken as it stands, the contact direction points back through the face,
+  // so the push-out leaves the body inside and the bounce sends it on down:
+  // it falls through the ground. Such a body is pushed out and bounced from
+  // the front side, as if its centre had stopped short of the face.
+  const Vec3 toward = m_vContactPos - centre;
+  const Vec3 toContact = ov::_sSerial::dot(toward, n) > 0.0f ? -n : getVecNormalize(toward);
   const Vec3 surface = centre + toContact * m_fCollisionR;
   const Vec3 pen = surface - m_vContactPos;
   const float c = clampUnit(ov::_sSerial::dot(getVecNormalize(pen), getVecNormalize(-n)));

@@ -388,6 +388,47 @@ TEST_F(PhysicsBody, SphereContactsPushOutAndRollDownTheSlope) {
   EXPECT_LT(pos(ball).x, -10.0f);
 }
 
+// A step of 2 x speed / 60 carries a small, fast sphere's centre past the
+// face: it is put back in front at its radius and bounces up, where the
+// push-out from behind would leave it sunk and send it on down.
+TEST_F(PhysicsBody, ASphereWhoseCentreCrossedTheGroundIsPutBackOnItAndBounces) {
+  flat();
+  struct Case {
+    const char* what;
+    float radius, height, vy;
+  } const cases[] = {
+      {"centre just behind", 1, -0.05f, -40},
+      {"centre in front, sunk", 1, 0.4f, -40},
+      {"deep behind", 2, -1.5f, -60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Body b;
+    b.setCollisionMode(9);
+    b.m_fCollisionR = c.radius;
+    b.m_fFriction = 0.0f;
+    b.m_fRestitution = 0.5f;
+    place(&b, {3, c.height, -2});
+    b.m_vVelocity = {1, c.vy, 0};
+    ASSERT_TRUE(b.Collision());
+    EXPECT_TRUE(b.m_bHitS);
+    EXPECT_NEAR(pos(b).y, c.radius, 1e-4f);
+    EXPECT_GT(b.m_vVelocity.y, 0.0f);
+  }
+  // Thrown down at 40 from 3 up, a sphere of radius 1 rests on the ground.
+  Body fruit;
+  fruit.setCollisionMode(10);
+  fruit.m_fCollisionR = 1;
+  fruit.m_fFriction = 0.0f;
+  place(&fruit, {0, 3, 0});
+  fruit.m_vVelocity = {0, -40, 0};
+  for (int f = 0; f < 120; ++f) {
+    fruit.calc();
+    ASSERT_GE(pos(fruit).y, 0.0f) << f;
+  }
+  EXPECT_LT(pos(fruit).y, 2.0f);
+}
+
 TEST_F(PhysicsBody, FollowingSourcesOwnersAndHolds) {
   M followed = at(10, 20, 30);
   V point{1, 2, 3};
