@@ -22,6 +22,9 @@ using Vec3 = VrbObjModulePhysicsCore::Vec3;
 using Mat34 = VrbObjModulePhysicsCore::Mat34;
 constexpr float kEps = VrbObjModulePhysicsCore::kEpsilon;
 constexpr float kNearestStart = 4096.0f;
+// A sphere contact this close to straight along the normal from the centre
+// (within about 2.5 degrees) lies on a face the centre has crossed.
+constexpr float kCrossedCos = 0.999f;
 
 Vec3 positionOf(const Mat34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
 void setPosition(Mat34* m, const Vec3& p) {
@@ -408,13 +411,15 @@ bool VrbObjModulePhysicsCore::CollisionLandS() {
   const Vec3 u = m_vVelocity;
   const float speed = getVecLength(u);
   // A small, fast body can cross a face within one step, its centre ending
-  // behind the face's plane (the contact then lies on the normal's side).
-  // Taken as it stands, the contact direction points back through the face,
-  // so the push-out leaves the body inside and the bounce sends it on down:
-  // it falls through the ground. Such a body is pushed out and bounced from
-  // the front side, as if its centre had stopped short of the face.
-  const Vec3 toward = m_vContactPos - centre;
-  const Vec3 toContact = ov::_sSerial::dot(toward, n) > 0.0f ? -n : getVecNormalize(toward);
+  // behind the face, straight below the contact (which then lies along the
+  // normal from the centre). Taken as it stands, the contact direction
+  // points back through the face, so the push-out leaves the body inside
+  // and the bounce sends it on down: it falls through the ground. Such a
+  // body is pushed out and bounced from the front side, as if its centre
+  // had stopped short of the face. A contact on a face's edge seen from
+  // beside it lies aslant and keeps the rule as it stands.
+  Vec3 toContact = getVecNormalize(m_vContactPos - centre);
+  if (ov::_sSerial::dot(toContact, n) > kCrossedCos) toContact = -n;
   const Vec3 surface = centre + toContact * m_fCollisionR;
   const Vec3 pen = surface - m_vContactPos;
   const float c = clampUnit(ov::_sSerial::dot(getVecNormalize(pen), getVecNormalize(-n)));
