@@ -64,12 +64,7 @@ bool TObjAnim::isPlayedThrough() const {
 
 void TObjAnim::procAI() {
   if (m_iMode != 2 && isPlayedThrough()) {
-    if (ixo::Animation* anim = m_sceneObject.getCurrentAnimation()) {
-      m_sceneObject.setFrameSpeed(0.0f);
-      const float last = static_cast<float>(anim->_frameCount) - 1.0f;
-      m_sceneObject.m_fCurrentFrame = last;
-      anim->setCurrentFrame(last);
-    }
+    m_sceneObject.freezeOnLastFrame();
     const ov::_sSerial::_sVector3d position = {m_core.m_matWorld.m[0][3], m_core.m_matWorld.m[1][3],
                                                m_core.m_matWorld.m[2][3]};
     if (m_eAttachMode == ATTACHMODE_END || !isInScreen(position, kScreenMargin, kScreenMargin)) setTerminate(true);

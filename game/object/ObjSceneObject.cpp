@@ -233,6 +233,14 @@ void VrbObjModuleSceneObject::setFrameSpeed(float speed) {
   if (m_current.anim != nullptr) m_current.anim->_speed = speed;
 }
 
+void VrbObjModuleSceneObject::freezeOnLastFrame() {
+  if (m_current.anim == nullptr) return;
+  setFrameSpeed(0.0f);
+  const float last = static_cast<float>(m_current.anim->_frameCount) - 1.0f;
+  m_fCurrentFrame = last;
+  m_current.anim->setCurrentFrame(last);
+}
+
 void VrbObjModuleSceneObject::startAnimation(int animation, ixo::Animation::PLAY_MODE mode) {
   if (!isAnimation(animation)) return refuse("startAnimation", "animation", animation);
   if (ixo::Animation* a = m_ppAnimation[animation]) a->start(mode, a->_currentFrame);

@@ -156,6 +156,10 @@ class VrbObjModuleSceneObject {
   // The next step, or the sequence ended after the last one.
   void setNextSequenceAnimation();
   void setFrameSpeed(float speed);
+  // The current animation stopped on its last playable frame (frame count
+  // less 1): speed 0, that frame set on it and kept as the current frame.
+  // Nothing without a current animation.
+  void freezeOnLastFrame();
   // From the animation's own current frame, or from `frame`.
   void startAnimation(int animation, ixo::Animation::PLAY_MODE mode);
   void startAnimation(int animation, ixo::Animation::PLAY_MODE mode, float frame);
