@@ -27,6 +27,10 @@
 // new_ObjAiAM records its call and the object it made in the stand-in log
 // (game/shell/util/StandInLog.h) for the scripts' tests.
 //
+// Stand-in: what it leaves out. The debug spawner new_ObjAiAM(void*) makes
+// the passenger and its hands' decoration without the hair chain, earrings,
+// mushroom prop and antenna chains on its head.
+//
 // Main thread only; construct only while TObjBase::canCreate holds.
 #pragma once
 

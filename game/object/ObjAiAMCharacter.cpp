@@ -127,10 +127,14 @@ V3 positionOf(const M34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
 }  // namespace
 
 void TObjAiAMCharacter::init(eAiAMTYPE type, eAiAMTYPE_SUB sub) {
-  const SAiAMCharacterData& row = *getAiAMCharacterData(type, sub);
+  // A row out of range or an empty one (only a direct construction can ask
+  // for them) builds a character without a model.
+  static const SAiAMCharacterData kEmpty{};
+  const SAiAMCharacterData* found = getAiAMCharacterData(type, sub);
+  const SAiAMCharacterData& row = found != nullptr ? *found : kEmpty;
   const KindRow& kind = kindOf(type);
-  m_eType = static_cast<eAiAMTYPE>(row.type);
-  m_eSubType = static_cast<eAiAMTYPE_SUB>(row.subType);
+  m_eType = type;
+  m_eSubType = sub;
   m_core.init();
   m_core.setCollisionMode(2);
   if (kind.tunedBody) {
