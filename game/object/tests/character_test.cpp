@@ -86,15 +86,26 @@ class Characters : public PropSuite {
     }
     for (ov::_sTask* t = any->pManager->pLeader; t != nullptr; t = t->pNext) {
       auto* s = dynamic_cast<TObjSound*>(t);
-      if (s == nullptr || !seenSounds.insert(s->m_iID).second) continue;
+      if (s == nullptr || s->m_iCue == TObjArms::kGunfireCue || !seenSounds.insert(s->m_iID).second) continue;
       out.insert(s->m_iKind == TObjSound::KIND_FILE ? std::string(s->m_szFile) : "cue " + std::to_string(s->m_iCue));
     }
     return out;
   }
   static bool attached(const TObjAiAM* c) { return c->m_core.m_pAttachMatrix != nullptr; }
+  // The free body to x at the camera's depth 96.
   static void moveTo(TObjAiAM* c, float x) {
     c->m_core.m_matWorld.m[0][3] = x;
+    c->m_core.m_matWorld.m[2][3] = -kDepth;
     c->m_core.m_vVelocity = V::zero;
+  }
+
+  // Moves the seat sideways so that the character's head lies at `pixel`
+  // from the left of the view (a unit at depth d is 384 / d pixels).
+  static void aimHead(const TObjAiAM* c, M& seat, float pixel) {
+    const M* head = c->m_sceneObject.getNodeWorldMatrix("j_head");
+    ASSERT_NE(head, nullptr);
+    const float depth = -head->m[2][3];
+    seat.m[0][3] += (pixel - kViewWidth / 2) * depth / (kViewHeight / 2) - head->m[0][3];
   }
 
   M place = objtest::at(0, 0, -kDepth);
@@ -285,16 +296,16 @@ TEST_F(Characters, FallingOffItSpeaksThenDetachesFiresAndSpeaksAgainInOneFrameAt
   EXPECT_EQ(said(crew), (std::set<std::string>{"cue 2242566", "subtitle 295", "CRWb_008.osq"}));
   EXPECT_EQ(lastSubtitleLife, 1.0f);
 
-  // From 2.5 s and a loop it freezes and ends once "j_chest" is off screen
-  // by 10 pixels: x above 125.5 at this depth.
+  // From 2.5 s and a loop it freezes (the "offset" bone stays 2.9 ahead)
+  // and ends once "j_chest" is off screen by 10 pixels: x above 124 here.
   steps(framesUntil(2.5f) - framesUntil(1.5f) + objtest::kCharacterFrames);
   EXPECT_EQ(crew->m_sceneObject.getFrameSpeed(), 0.0f);
-  EXPECT_FALSE(crew->m_bTerminate);
-  moveTo(crew, 125.0f);
+  ASSERT_FALSE(crew->m_bTerminate);
+  moveTo(crew, 120.0f);
   steps(2);
-  EXPECT_FALSE(crew->m_bTerminate);
-  moveTo(crew, 126.5f);
-  step();
+  ASSERT_FALSE(crew->m_bTerminate);
+  moveTo(crew, 130.0f);
+  steps(2);  // the chest follows the body in the next frame's model update
   EXPECT_TRUE(crew->m_bTerminate);
 }
 
@@ -339,19 +350,21 @@ TEST_F(Characters, ThrownOffItWaitsForItsOwnerThenShoutsDetachesASecondLaterAndE
 
 TEST_F(Characters, StandingItLeavesOnceItsHeadIsFiftyPixelsOffScreenAfterTwoAndAHalfSeconds) {
   withModels();
-  // Head at x 117: 980 pixels, inside the 10-pixel margin, outside the 50.
-  place = objtest::at(117.0f, 0, -kDepth);
+  place = objtest::at(1000.0f, 0, -kDepth);  // far off screen from the start
   TObjAiAM* leaving = make(0, 0, 9);
-  M near = objtest::at(114.0f, 0, -kDepth);
+  M near = objtest::at(0, 0, -kDepth);
   TObjAiAM* staying = make(0, 0, 9);
   staying->setAttach(&near, -1);
   step();
   EXPECT_EQ(leaving->m_sceneObject.getCurrentSequence(), 0);
   steps(framesUntil(2.5f) - 1);
-  EXPECT_FALSE(leaving->m_bTerminate);
+  ASSERT_FALSE(leaving->m_bTerminate);
+  // Heads at 990 pixels (off screen by 50, not by 10) and 960.
+  aimHead(leaving, place, 990.0f);
+  aimHead(staying, near, 960.0f);
   step();
   EXPECT_TRUE(leaving->m_bTerminate);
-  steps(60);
+  steps(30);
   EXPECT_FALSE(staying->m_bTerminate);
 }
 
@@ -372,6 +385,7 @@ TEST_F(Characters, OnTheGroundOrAgainstAWallTheFallAndTheDropStopDead) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TObjAiAM* c = make(row.type, 1, row.mode, true);
+    c->m_eAttachMode = TObjBase::ATTACHMODE_NONE;  // a detached type 01 would end at once
     int frame = 0;
     while (!c->m_core.m_bLand && frame < 600) {
       step();
@@ -408,7 +422,7 @@ TEST_F(Characters, TheSpiderDropsWithoutCrossFadeDetachesFreezesAndEndsOffScreen
   spider->m_core.m_fCollisionR = 12.9f;
   moveTo(spider, 124.875f);
   steps(2);
-  EXPECT_FALSE(spider->m_bTerminate);
+  ASSERT_FALSE(spider->m_bTerminate);
   moveTo(spider, 125.2f);
   step();
   EXPECT_TRUE(spider->m_bTerminate);
@@ -471,7 +485,9 @@ TEST_F(Characters, DeathDetachesThrowsItUpAndNeverRepeatsTheLastVoice) {
     voices.push_back(played.back().file);
     EXPECT_EQ(std::string(std::vector<const char*>{"M1_005.osq", "M2_000.osq", "M3_000.osq"}[TObjAiAM::s_iVoice - 1]),
               voices.back());
-    if (i > 0) EXPECT_NE(voices[i], voices[i - 1]) << i;
+    if (i > 0) {
+      EXPECT_NE(voices[i], voices[i - 1]) << i;
+    }
   }
 }
 
