@@ -461,8 +461,11 @@ TEST_F(Characters, PassengersTurnRoundInTheBackwardModesAndChainNineToTenOnTheLo
   EXPECT_GT(p->m_sceneObject.m_iLoopsInSequence, 0);
   EXPECT_EQ(p->m_eAIMode, 10);
   TDirection::AllClear();
-  steps(2);
+  step();
   EXPECT_EQ(p->m_eAIMode, 11);
+  step();
+  EXPECT_EQ(p->m_eAIModeSeen, 11);
+  EXPECT_EQ(p->m_eAIMode, 9) << "sequence 6's loop still counts on the entry frame";
 }
 
 TEST_F(Characters, DeathDetachesThrowsItUpAndNeverRepeatsTheLastVoice) {
@@ -505,6 +508,8 @@ TEST_F(Characters, TheOffsetBoneMovesTheAttachOffsetInAttachedModesAndTheFreeBod
   steps(framesUntil(1.5f) + 3);
   ASSERT_FALSE(attached(falling));
   ASSERT_EQ(falling->m_sceneObject.getCurrentSequence(), 2);
+  // Still (while attached it kept the seat's pull against the bone).
+  falling->m_core.m_vVelocity = V::zero;
   const float bodyZ = falling->m_core.m_matWorld.m[2][3];
   steps(10);
   EXPECT_NEAR(falling->m_core.m_matWorld.m[2][3] - bodyZ, 10 * objtest::kCharacterStep, 1e-3f);
@@ -517,7 +522,7 @@ TEST_F(Characters, WithoutChestOrHeadTheModesUseTheBodyAndSaySo) {
   EXPECT_EQ(thrown->m_pAutoCamMatrix, nullptr);
   EXPECT_TRUE(console.contains("TObjHumanType01 1: the model has no node \"j_chest\"; the body's position stands in"));
 
-  place = objtest::at(117.0f, 0, -kDepth);  // off screen by 50 pixels
+  place = objtest::at(1000.0f, 0, -kDepth);  // far off screen
   TObjAiAM* leaving = make(0, 2, 9);
   steps(framesUntil(2.5f) + 1);
   EXPECT_TRUE(console.contains("TObjHumanType01 2: the model has no node \"j_head\""));
