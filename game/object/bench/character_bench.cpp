@@ -68,6 +68,9 @@ void BM_CharacterFrame(benchmark::State& state) {
   }
   state.counters["characters"] = static_cast<double>(crowd.characters.size());
   state.counters["decorations"] = static_cast<double>(crowd.decorations.size());
+  int playing = 0;
+  for (const TObjAiAM* c : crowd.characters) playing += c->m_sceneObject.getCurrentAnimation() != nullptr ? 1 : 0;
+  state.counters["playing"] = playing;
 }
 BENCHMARK(BM_CharacterFrame)->Unit(benchmark::kMicrosecond);
 

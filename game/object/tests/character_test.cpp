@@ -165,6 +165,11 @@ TEST_F(Characters, EveryFilledRowBuildsItsKindWithItsTablesAndDecorationsAndEmpt
   console.clear();
   EXPECT_EQ(new_ObjAiAM(TObjAiAM::eAiAMTYPE_NONE, TObjAiAM::eAiAMTYPE_SUB(0)), nullptr);
   EXPECT_TRUE(console.contains("new_ObjAiAM: no character of type 3, sub-type 0"));
+  TObjAiAM* spawned = new_ObjAiAM(static_cast<void*>(nullptr));
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_NE(dynamic_cast<TObjHumanType02*>(spawned), nullptr);
+  EXPECT_EQ(spawned->m_eSubType, 4);
+  EXPECT_EQ(spawned->m_fAliveTime, TObjBase::kEndless);
 
   // The sequences: one looping step at speed 1 with the default cross-fade.
   struct Sequence {
