@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/database/SceneDatabase.h"
 #include "engine/math/Random.h"
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/object/ObjBase.h"
