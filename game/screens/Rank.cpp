@@ -13,6 +13,9 @@
 #include "engine/database/Texture.h"
 #include "engine/text/FontManager.h"
 #include "game/layout/Fenwirth.h"
+#include "game/screens/GameParam.h"
+#include "game/screens/ScoreManager.h"
+#include "game/shell/GameLoop.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameFont.h"
 #include "game/shell/Main.h"
@@ -24,19 +27,19 @@
 
 acpRank* g_pRank = nullptr;
 
-namespace {
-
-constexpr f32 kPi = 3.14159265358979f;
-constexpr f32 kNarrowScale = 0.93f;  // the rows' scale in the 4:3 screen modes
-
 // The rows' colours, four corner words each: 0 the plain text, 1 and 2 the
 // two players' names (blue, pink fading to white), 3 the place field.
-constexpr u32 kRowColours[4][4] = {
+const u32 acpRank::kRowColours[4][4] = {
     {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
     {0xFF0FC8FF, 0xFF0FC8FF, 0xFFFFFFFF, 0xFFFFFFFF},
     {0xFFFF3CDC, 0xFFFF3CDC, 0xFFFFFFFF, 0xFFFFFFFF},
     {0xFFF0DC00, 0xFFF0DC00, 0xFFF0DC00, 0xFFF0DC00},
 };
+
+namespace {
+
+constexpr f32 kPi = 3.14159265358979f;
+constexpr f32 kNarrowScale = 0.93f;  // the rows' scale in the 4:3 screen modes
 
 // The text box alignments of the rows: top edge and bottom edge, centred
 // on the text screen's middle column (3 x cross + line alignment).
@@ -83,6 +86,7 @@ acpRank::acpRank() {
 }
 
 acpRank::~acpRank() {
+  if (m_bNameEntryLoaded != 0) name_entry_dest();
   if (m_bRankingLoaded != 0) ranking_dest();
   releaseKeepSound();
   if (g_pVRBFont != nullptr) g_pVRBFont->getFontManager().unsetDatabase(kFontSlot);
@@ -105,10 +109,24 @@ void acpRank::exec() {
         m_iState = 4;
       }
       return;
-    // The name entry and its store are not built: nothing is entered.
-    case 1:
+    case 1: {
+      name_entry_init();
+      m_iStoreStage = pGameLoop != nullptr ? pGameLoop->m_iStage : 1;
+      m_iStoreScore = g_pScoreManager != nullptr ? g_pScoreManager->m_iGrandTotal : 0;
+      if (m_bTwoPlayer != 0) {
+        m_iStoreSide = g_pScoreManager != nullptr ? g_pScoreManager->getCompatibilityAverageAllStage() : 0;
+      } else {
+        m_iStoreSide = g_GameParam.m_ucWasInGame == 2 ? 1 : 0;
+      }
+      m_iState = 2;
+      [[fallthrough]];
+    }
     case 2:
+      if (name_entry_loop()) m_iState = 3;
+      return;
     case 3:
+      storeRecord();
+      name_entry_dest();
       m_iState = 4;
       return;
     case 4:

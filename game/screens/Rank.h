@@ -27,8 +27,15 @@
 // A layout that is missing leaves the slots negative (the bank manager says
 // which file) and the rows are drawn all the same.
 //
-// The name entry (states 1 to 3) is not built here yet: in mode 1 those
-// states pass straight on to the roll, entering and storing nothing.
+// The name entry (mode 1, states 1 to 3; RankNameEntry.cpp,
+// RankNameEntryDraw.cpp, the tables and name rules in NameEntry.h): the
+// players who took part shoot a wall of 3D letters ("ny_alphabet.efo") in
+// front of moving floors ("model/field/nameentry/nameentry.efo") for up to
+// 30 seconds, seen through camera 5 with light set 41; the names go with
+// the game's stage, score and grades to the backup's 1P or 2P table, and
+// the roll then runs to the new place. Nothing in the game starts it.
+// A letter, floor or back model the banks lack is not drawn; a layout or
+// the font missing leaves its slot -1 and the entry runs all the same.
 //
 // Main thread only; the owner calls exec once a frame.
 #pragma once
@@ -36,7 +43,12 @@
 #include <cstddef>
 
 #include "base/platform/Types.h"
+#include "engine/math/Matrix.h"
+#include "engine/math/Vector.h"
+#include "engine/runtime/scene/Model.h"
 #include "engine/text/FontDatabase.h"
+#include "engine/text/FontDef.h"
+#include "game/screens/NameEntry.h"
 
 struct VrbRankEntry;
 
@@ -53,6 +65,9 @@ class acpRank {
   static constexpr u32 kRollSound = 0x1F580D08;   // kept while rolling to a new entry
   static constexpr u32 kStopSound = 0x1F580D0A;   // when the new entry stands
   static constexpr const char* kFontFile = "system:system/other/font/vrbFont_0005.mfo";
+  // The rows' colours, four corner words each: 0 the plain text, 1 and 2
+  // the two players' names, 3 the place field.
+  static const u32 kRowColours[4][4];
 
   enum Mode : int { MODE_NONE = 0, MODE_NAME_ENTRY = 1, MODE_1P = 2, MODE_2P = 3 };
 
@@ -104,6 +119,55 @@ class acpRank {
   // separators "<".
   static void make_score_string(char* out, size_t size, int score);
 
+  // The name entry (RankNameEntry.cpp). name_entry_loop answers true once
+  // the entry and its closing sequence are over.
+  static constexpr u32 kEntryFontSlot = 6;  // of the bank manager's font manager
+  static constexpr const char* kEntryFontFile = "system:system/other/font/vrbFont_0004.mfo";
+  static constexpr const char* kLetterModels = "ny_alphabet.efo";
+  static constexpr const char* kFloorModels = "model/field/nameentry/nameentry.efo";
+  static constexpr const char* kFloorNode = "st1_parts03a_01__group307";
+  static constexpr const char* kBackNode = "st1_parts01a_01__group304";
+  static constexpr int kEntryFrames = 1800;  // 30 seconds
+  static constexpr int kFloors = 6;
+  static constexpr f32 name_entry_stage_speed = -1.0f;  // floor z a frame
+  static constexpr int gNameEnteyLightParamID = 41;
+  static constexpr u32 kSoundHover = 0x31000;
+  static constexpr u32 kSoundClick = 0xFF4E03;
+  static constexpr u32 kSoundEnd = 0x951170A;
+  static constexpr u32 kSoundTick = 0x1F010F06;
+  static constexpr u32 kSoundAppear = 0x46E0A05;
+  enum LetterState : s32 { LETTER_APPEAR0 = 0, LETTER_APPEAR1 = 1, LETTER_READY = 10, LETTER_GONE = -10 };
+  struct Letter {
+    ov::_sSerial::_sVector3d angle;  // X, Y, Z radians
+    ov::_sSerial::_sVector3d home;
+    ov::_sSerial::_sVector3d pos;
+    s32 state;
+    s32 count;
+    s32 wobble;
+    s32 period[3];
+    s32 swing;  // frames left
+    f32 swingDir;
+    s32 hits;
+  };
+  struct Piece {  // a floor or the back model
+    ov::_sSerial::_sVector3d pos;
+    ov::_sSerial::_sVector3d angle;
+  };
+
+  void name_entry_init();
+  bool name_entry_loop();
+  void name_entry_dest();
+  void init_stage_model_efo();
+  // The slot (0 to 49) under a point of the window in pixels through the
+  // current camera, -1 for none (off the wall, a degenerate projection).
+  int hitSlot(f32 sx, f32 sy) const;
+  // The drawing of a frame: the names, the floors' move and the models.
+  void name_entry_draw();
+  // The letter's model matrix for its state (identity for a gone letter).
+  ov::_sSerial::_sMatrix34 letterMatrix(int slot) const;
+  // States 1 to 3 of exec.
+  void storeRecord();
+
   s32 m_iMode = MODE_NONE;
   s32 m_iState = 0;
   u8 m_bDone = 0;
@@ -117,6 +181,44 @@ class acpRank {
   s32 m_iKeepSound = 0;
   u8 m_bRankingLoaded = 0;
   ov::_sFontDatabase m_font;
+
+  // The name entry's state.
+  char m_name[2][4] = {};
+  s32 m_iNameCount[2] = {};
+  u8 m_bTookPart[2] = {};
+  u8 m_bFinished[2] = {};
+  s32 m_iSightSlot[2] = {-1, -1};
+  s32 m_iLetterSlot[2] = {-1, -1};  // the hovered letter's highlight
+  ov::_sSerial::_sVector3d m_vSightPos[2] = {};
+  ov::_sSerial::_sVector3d m_vSightDir[2] = {};
+  ov::_sSerial::_sVector3d m_vLetterPos[2] = {};
+  ov::_sSerial::_sVector3d m_vLetterDir[2] = {};
+  s32 m_iHover[2] = {-1, -1};
+  s32 m_iHoverPrev[2] = {-1, -1};
+  u8 m_bHoverShown[2] = {};
+  s32 m_iEntrySlot = -1;
+  s32 m_iTimerSlot = -1;
+  ov::_sFontDef::Variant m_timerValue[1] = {};
+  char m_timerText[4] = {};
+  ov::_sFontDatabase m_entryFont;
+  s32 m_iEntryPhase = 0;
+  s32 m_iEntryCount = 0;
+  s32 m_iTimerCount = 0;  // the entry count at the last phase-20 frame
+  u8 m_bForceEnd = 0;
+  s32 m_iStoreStage = 0;
+  s32 m_iStoreScore = 0;
+  s32 m_iStoreSide = 0;  // teamwork (two players) or side (one player)
+  u8 m_bNameEntryLoaded = 0;
+  u8 m_bModelsReady = 0;
+  Letter m_letter[nameentry::kSlots] = {};
+  ov::_sStandardModel m_letterModel[nameentry::kSlots];
+  ov::_sSerial::_sMatrix34 m_letterMatrix[nameentry::kSlots] = {};
+  Piece m_floor[kFloors] = {};
+  ov::_sStandardModel m_floorModel[kFloors];
+  ov::_sSerial::_sMatrix34 m_floorMatrix[kFloors] = {};
+  Piece m_back = {};
+  ov::_sStandardModel m_backModel;
+  ov::_sSerial::_sMatrix34 m_backMatrix = {};
 
  private:
   // The table the rows show, or null without a backup.

@@ -1,0 +1,118 @@
+// The game-clear screen on the data set's game-clear layout
+// (bank_extra.xaf): how long it shows, when it says it has ended, which
+// branch sleeps for the action sequences' result, and that it runs on
+// through a pause.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/layout/ActionSequence.h"
+#include "game/layout/Fenwirth.h"
+#include "game/screens/ScoreManager.h"
+#include "game/screens/Screens.h"
+#include "game/shell/tests/BankFixtures.h"
+#include "layout/kernel/FnkBranch.h"
+#include "layout/kernel/FnkTrunk.h"
+
+namespace ending_layout_test {
+
+namespace {
+
+bool asleep(const FnkTrunk* t, u32 b) {
+  const _fnkBranch* branch = t->getBranch(b);
+  return branch != nullptr && (branch->flags & _fnkBase::FLAG_ASLEEP) != 0;
+}
+
+class GameClear : public banktest::BankSuite {
+ protected:
+  void SetUp() override {
+    BankSuite::SetUp();
+    banks = std::make_unique<vrbBankManager>();
+    const std::string archive = std::string(VR_DATA_DIR) + "/data/bank_extra.xaf";
+    ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_EXTRA, archive.c_str())) << archive;
+    g_pBankManager = banks.get();
+    g_pFenwirth = &m_table;
+  }
+  void TearDown() override {
+    g_pActionSequence = nullptr;
+    g_pScoreManager = nullptr;
+    g_pFenwirth = nullptr;
+    g_pBankManager = nullptr;
+    BankSuite::TearDown();
+  }
+  vrbFenwirth m_table;
+};
+
+TEST_F(GameClear, ShowsThreeHundredAndOneFramesThenEndsWhileTheDelayedFreeIsPending) {
+  Ending ending;
+  ending.init();
+  EXPECT_EQ(ending.m_iSlot, -1);
+  ending.exec();
+  ASSERT_EQ(ending.m_iStep, 1);
+  const int slot = ending.m_iSlot;
+  ASSERT_GE(slot, 0) << "the game-clear layout did not start";
+  EXPECT_EQ(m_table.m_slot[slot].iState, vrbFenwirth::STATE_RUNNING);
+  int frames = 0;
+  while (ending.m_iStep == 1 && frames < 1000) {
+    ending.exec();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 301);
+  EXPECT_EQ(m_table.getRequestNum(), 0);
+  ending.exec();  // step 2: the free is queued
+  EXPECT_EQ(ending.m_iSlot, -1);
+  EXPECT_EQ(m_table.getRequestNum(), 1);
+  EXPECT_FALSE(ending.isEnd());
+  ending.exec();
+  EXPECT_TRUE(ending.isEnd());
+  EXPECT_EQ(m_table.m_slot[slot].iState, vrbFenwirth::STATE_RUNNING);
+  m_table.exec();
+  m_table.exec();
+  EXPECT_EQ(m_table.getRequestNum(), 0);
+  EXPECT_EQ(m_table.m_slot[slot].iState, vrbFenwirth::STATE_FREE);
+}
+
+TEST_F(GameClear, TheBranchAsleepFollowsTheActionSequencesResultAndPlayPausesDoNotStopIt) {
+  struct Row {
+    const char* name;
+    bool controller, scores;
+    int rank, rate;
+    u32 sleeping, awake;
+  };
+  const Row rows[] = {
+      {"no controller", false, false, 0, 0, 1, 2},
+      {"nobody ranked", true, true, -1, 100, 1, 2},
+      {"failed", true, true, 4, 100, 1, 2},
+      {"success", true, true, 0, 90, 2, 1},
+      {"below the rate", true, true, 1, 10, 2, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    vrbActionSequence controller;
+    controller.m_iRate = r.rate;
+    ScoreManager scores;
+    scores.m_ActionResult.rank[0] = r.rank;
+    scores.m_ActionResult.rank[1] = -1;
+    g_pActionSequence = r.controller ? &controller : nullptr;
+    g_pScoreManager = r.scores ? &scores : nullptr;
+    Ending ending;
+    ending.init();
+    ending.exec();
+    ASSERT_GE(ending.m_iSlot, 0);
+    const vrbFenwirth::SSlot& s = m_table.m_slot[ending.m_iSlot];
+    ASSERT_NE(s.pTrunk, nullptr);
+    EXPECT_TRUE(asleep(s.pTrunk, r.sleeping));
+    EXPECT_FALSE(asleep(s.pTrunk, r.awake));
+    EXPECT_FALSE(s.bPausable);
+    EXPECT_EQ(s.eMoveType, vrbFenwirth::MOVE_NONE);
+    ending.del2d();
+    m_table.finishRequest();
+    g_pActionSequence = nullptr;
+    g_pScoreManager = nullptr;
+  }
+}
+
+}  // namespace
+
+}  // namespace ending_layout_test
