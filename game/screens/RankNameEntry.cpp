@@ -247,10 +247,8 @@ int acpRank::hitSlot(f32 sx, f32 sy) const {
 
 bool acpRank::name_entry_loop() {
   ++m_iEntryCount;
-  if (vrbFenwirth::SSlot* s = slotOf(m_iTimerSlot)) {
-    s->bVisible = true;
-    std::snprintf(m_timerText, sizeof m_timerText, "%d", std::clamp((kEntryFrames - m_iTimerCount) / 60, 0, 99));
-  }
+  if (vrbFenwirth::SSlot* s = slotOf(m_iTimerSlot)) s->bVisible = true;
+  std::snprintf(m_timerText, sizeof m_timerText, "%d", std::clamp((kEntryFrames - m_iTimerCount) / 60, 0, 99));
   bool ended = false;
   switch (m_iEntryPhase) {
     case 0: {

@@ -220,6 +220,14 @@ class Generator {
       wrote(w[1]);
       return true;
     }
+    if (verb == "lines") {
+      if (w.size() < 2) return fail(error, "lines needs a path");
+      std::string body;
+      for (size_t i = 2; i < w.size(); ++i) body += w[i] + '\n';
+      if (!writeBytes(target(w[1]), body.data(), body.size())) return fail(error, "can not write " + w[1]);
+      wrote(w[1]);
+      return true;
+    }
     if (verb == "stage") {
       if (m_bank.empty()) return fail(error, "stage data lies inside a bank");
       if (w.size() != 2 || w[1].size() != 1 || w[1][0] < '0' || w[1][0] > '9') {

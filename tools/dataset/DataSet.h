@@ -40,6 +40,7 @@
 //                              layout recipe (LayoutSet.h), its "${KEY}"
 //                              replaced as for a scene
 //   text PATH WORDS...         a file holding the rest of the line
+//   lines PATH WORDS...        a file holding each word on a line of its own
 //   stage DIGIT                the placeholder course data of the stage
 //                              folder "field/stageDIGIT/" (StageSet.h)
 //   collision PATH HALF [HY HZ]
