@@ -18,6 +18,7 @@
 #include "game/shell/GameLoop.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameFont.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
 #include "layout/kernel/FnkTrunk.h"

@@ -24,6 +24,7 @@
 #include "game/screens/ScoreManager.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/GameLoop.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "game/shell/debug/Console.h"
 #include "layout/Vud/TesmirTextTable.h"

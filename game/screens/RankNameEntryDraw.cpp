@@ -8,6 +8,7 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/screens/Rank.h"
 #include "game/shell/GameFont.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "platform/arcade/game/System.h"
 

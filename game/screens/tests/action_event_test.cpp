@@ -8,6 +8,7 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/presentation/CameraManager.h"
 #include "game/screens/ActionEvent.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "platform/arcade/input/Interface.h"
 

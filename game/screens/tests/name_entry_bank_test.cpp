@@ -18,6 +18,7 @@
 #include "game/screens/NameEntry.h"
 #include "game/screens/Rank.h"
 #include "game/screens/tests/ScoreFixture.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkTrunk.h"

@@ -14,6 +14,7 @@
 #include "game/screens/NameEntry.h"
 #include "game/screens/Rank.h"
 #include "game/screens/tests/ScoreFixture.h"
+#include "game/shell/GameState.h"
 #include "game/shell/Main.h"
 #include "platform/arcade/game/Backup.h"
 #include "platform/arcade/game/BackupImages.h"
@@ -222,7 +223,7 @@ TEST_F(NameEntry, TheAimFindsTheWallsSlotsThroughTheProjection) {
   }
   // A degenerate projection has no spacing: nothing is hovered.
   acpCamera* camera = m_main.m_pCameraManager->getCamera(acpCameraManager::CAMERA_SCENE);
-  camera->mtxView = ov::_sSerial::_sMatrix44::zero;
+  camera->mtxView = ov::_sSerial::_sMatrix34::zero;
   camera->mtxProj = ov::_sSerial::_sMatrix44::zero;
   EXPECT_EQ(rank.hitSlot(100.0f, 100.0f), -1);
 }
@@ -237,7 +238,9 @@ TEST_F(NameEntry, LettersAppearSwingWhenHoveredAreTakenAndTheClosingSequenceEnds
   while (rank.m_letter[0].state != acpRank::LETTER_READY && frames < 100) {
     rank.exec();
     ++frames;
-    if (rank.m_letter[0].count == 26) EXPECT_EQ(count(log, acpRank::kSoundAppear), 42);
+    if (rank.m_letter[0].count == 26) {
+      EXPECT_EQ(count(log, acpRank::kSoundAppear), 42);
+    }
   }
   EXPECT_EQ(frames, 50);
   EXPECT_EQ(count(log, acpRank::kSoundAppear), 42);
