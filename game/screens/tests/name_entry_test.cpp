@@ -168,13 +168,13 @@ TEST_F(NameEntry, TheTimerTicksTheLastSixSecondsAndATimeOutKeepsWhatWasEntered) 
     const char* entered;
     const char* expect;
   };
-  ne::setDisabledWords(kWords);
   for (const Row& r : {Row{"two characters kept", "AB", "AB"}, Row{"one kept", "Q", "Q"}, Row{"none: the default", "", "RIK"},
                        Row{"a rejected word: the default", "OX", "RIK"}}) {
     SCOPED_TRACE(r.name);
     tookPart(true, false);
     acpRank rank;
     start(rank, false);
+    ne::setDisabledWords(kWords);  // in place of the file the set-up did not find
     EXPECT_STREQ(rank.m_timerText, "30");
     std::strcpy(rank.m_name[0], r.entered);
     rank.m_iNameCount[0] = static_cast<s32>(std::strlen(r.entered));
