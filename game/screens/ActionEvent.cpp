@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr f32 kPi = 3.14159265358979f;
-constexpr f32 kQuarter = kPi / 2.0f;
+constexpr f32 kAePi = 3.14159265358979f;
+constexpr f32 kAeQuarter = kAePi / 2.0f;
 
-f32 share(int pushes, int target) {
+f32 aeShare(int pushes, int target) {
   return std::min(1.0f, static_cast<f32>(pushes) / static_cast<f32>(std::max(target, 1)));
 }
 
-bool pushed(unsigned long port) { return _sInterface::getStickAY(port) > acpActionEvent::kPushLevel; }
+bool aePushed(unsigned long port) { return _sInterface::getStickAY(port) > acpActionEvent::kPushLevel; }
 
 }  // namespace
 
@@ -62,10 +62,10 @@ void acpActionEvent::exec() {
       return;
     case PHASE_PUSH: {
       const f32 elapsed = 1.0f - static_cast<f32>(m_iCount) / static_cast<f32>(m_iPushTime);
-      put1P(elapsed, share(m_iPush1P, m_iTarget1P));
-      put2P(elapsed, share(m_iPush2P, m_iTarget2P));
-      if (pushed(kPort1P)) ++m_iPush1P;
-      if (pushed(kPort2P)) ++m_iPush2P;
+      put1P(elapsed, aeShare(m_iPush1P, m_iTarget1P));
+      put2P(elapsed, aeShare(m_iPush2P, m_iTarget2P));
+      if (aePushed(kPort1P)) ++m_iPush1P;
+      if (aePushed(kPort2P)) ++m_iPush2P;
       if (--m_iCount < 0) {
         m_iPhase = PHASE_RESULT;
         m_iCount = kReadyFrames;
@@ -75,8 +75,8 @@ void acpActionEvent::exec() {
       return;
     }
     case PHASE_RESULT: {
-      put1P(1.0f, share(m_iPush1P, m_iTarget1P));
-      put2P(1.0f, share(m_iPush2P, m_iTarget2P));
+      put1P(1.0f, aeShare(m_iPush1P, m_iTarget1P));
+      put2P(1.0f, aeShare(m_iPush2P, m_iTarget2P));
       const bool success[2] = {m_bSuccess1P, m_bSuccess2P};
       for (int p = 0; p < 2; ++p) {
         ov::_sSerial::_sVector3d at = kBase[p];
@@ -101,10 +101,10 @@ void acpActionEvent::putGauge(int player, float elapsed, float fill) {
   const ov::_sSerial::_sVector3d& base = kBase[player];
   put(player, MODEL_BASE_A, base, 0.0f);
   put(player, MODEL_BASE_B, base, 0.0f);
-  put(player, MODEL_TURNED, base, kQuarter);
+  put(player, MODEL_TURNED, base, kAeQuarter);
   // The bar's origin is the base plus (-0.6, 0, 0) turned a quarter turn.
-  put(player, MODEL_GAUGE, {base.x, base.y - kGaugeDrop, base.z}, kQuarter, fill);
-  put(player, MODEL_DIAL, {base.x, base.y, base.z + kDialLift * elapsed}, -2.0f * kPi * elapsed);
+  put(player, MODEL_GAUGE, {base.x, base.y - kGaugeDrop, base.z}, kAeQuarter, fill);
+  put(player, MODEL_DIAL, {base.x, base.y, base.z + kDialLift * elapsed}, -2.0f * kAePi * elapsed);
 }
 
 void acpActionEvent::put(int player, int role, const ov::_sSerial::_sVector3d& pos, float angle, float scaleX) {

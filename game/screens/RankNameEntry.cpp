@@ -38,47 +38,47 @@ namespace ne = nameentry;
 
 namespace {
 
-constexpr f32 kPi = 3.14159265358979f;
-constexpr f32 kDegree = kPi / 180.0f;
-constexpr int kHitEffectCount = 1;
-constexpr int kSetPieceTaken = 1;
+constexpr f32 kNePi = 3.14159265358979f;
+constexpr f32 kNeDegree = kNePi / 180.0f;
+constexpr int kNeHitEffectCount = 1;
+constexpr int kNeSetPieceTaken = 1;
 
-vrbFenwirth::SSlot* slotOf(int slot) {
+vrbFenwirth::SSlot* neSlotOf(int slot) {
   if (g_pFenwirth == nullptr || slot < 0 || slot >= vrbFenwirth::kSlotNum) return nullptr;
   return &g_pFenwirth->m_slot[slot];
 }
 
-FnkTrunk* trunkOf(int slot) {
-  vrbFenwirth::SSlot* s = slotOf(slot);
+FnkTrunk* neTrunkOf(int slot) {
+  vrbFenwirth::SSlot* s = neSlotOf(slot);
   return s != nullptr ? s->pTrunk : nullptr;
 }
 
-void freeSlot(s32* slot) {
-  if (slotOf(*slot) != nullptr) g_pFenwirth->del(*slot);
+void neFreeSlot(s32* slot) {
+  if (neSlotOf(*slot) != nullptr) g_pFenwirth->del(*slot);
   *slot = -1;
 }
 
-void sound(u32 code) { vrbAudio_request_add_base(code, 0, false); }
+void neSound(u32 code) { vrbAudio_request_add_base(code, 0, false); }
 
-acpPlayer* player(int p) { return p == 0 ? g_pPlayer1 : g_pPlayer2; }
+acpPlayer* nePlayer(int p) { return p == 0 ? g_pPlayer1 : g_pPlayer2; }
 
-acpCamera* currentCamera() {
+acpCamera* neCurrentCamera() {
   acpCameraManager* cameras = acpCameraManager::getMain();
   return cameras != nullptr ? cameras->getCamera(cameras->m_iRequestIndex) : nullptr;
 }
 
 // Window height over the 768 units of the layout screen.
-f32 layoutScale() {
+f32 neLayoutScale() {
   const u32 h = ov::_sSystem::ulWindowSizeY;
   return h != 0 ? 768.0f / static_cast<f32>(h) : 1.0f;
 }
 
-const char* entryLayout() { return g_iScreenMode != 0 ? "ok_43_Nameentry" : "ok_Nameentry"; }
-const char* timerLayout() { return g_iScreenMode != 0 ? "ok_43_stg_sel_timer" : "ok_stg_sel_timer"; }
+const char* neEntryLayout() { return g_iScreenMode != 0 ? "ok_43_Nameentry" : "ok_Nameentry"; }
+const char* neTimerLayout() { return g_iScreenMode != 0 ? "ok_43_stg_sel_timer" : "ok_stg_sel_timer"; }
 
 // Loads the pair "extra:.../NAME.fnd" and ".fnr"; the data number of
 // "/NAME.fnr" (negative when missing).
-int loadLayout(const char* name) {
+int neLoadLayout(const char* name) {
   if (g_pBankManager == nullptr) return -1;
   char path[96];
   for (const char* kind : {"fnd", "fnr"}) {
@@ -89,7 +89,7 @@ int loadLayout(const char* name) {
   return g_pBankManager->getFNDataNo(path, 0);
 }
 
-void unloadLayout(const char* name) {
+void neUnloadLayout(const char* name) {
   if (g_pBankManager == nullptr) return;
   char path[96];
   for (const char* kind : {"fnd", "fnr"}) {
@@ -130,10 +130,10 @@ void acpRank::name_entry_init() {
   // The name-entry layout: the headings of the players who play and the
   // region's texts.
   if (g_pFenwirth != nullptr) {
-    m_iEntrySlot = g_pFenwirth->set(loadLayout(entryLayout()), vrbFenwirth::MOVE_NONE, 0);
-    if (slotOf(m_iEntrySlot) == nullptr) m_iEntrySlot = -1;
+    m_iEntrySlot = g_pFenwirth->set(neLoadLayout(neEntryLayout()), vrbFenwirth::MOVE_NONE, 0);
+    if (neSlotOf(m_iEntrySlot) == nullptr) m_iEntrySlot = -1;
   }
-  if (vrbFenwirth::SSlot* s = slotOf(m_iEntrySlot)) {
+  if (vrbFenwirth::SSlot* s = neSlotOf(m_iEntrySlot)) {
     s->bVisible = true;
     s->bPausable = false;
     if (FnkTrunk* t = s->pTrunk) {
@@ -160,12 +160,12 @@ void acpRank::name_entry_init() {
   std::snprintf(m_timerText, sizeof m_timerText, "%d", kEntryFrames / 60);
   m_timerValue[0].typeID = ov::_sFontDef::kTYPE_STRING;
   m_timerValue[0].pString = m_timerText;
-  const int timerData = loadLayout(timerLayout());
+  const int timerData = neLoadLayout(neTimerLayout());
   if (g_pFenwirth != nullptr) {
     m_iTimerSlot = g_pFenwirth->set(timerData);
-    if (slotOf(m_iTimerSlot) == nullptr) m_iTimerSlot = -1;
+    if (neSlotOf(m_iTimerSlot) == nullptr) m_iTimerSlot = -1;
   }
-  if (vrbFenwirth::SSlot* s = slotOf(m_iTimerSlot)) {
+  if (vrbFenwirth::SSlot* s = neSlotOf(m_iTimerSlot)) {
     s->bVisible = true;
     FnkDataInst* instance = g_pBankManager != nullptr && timerData >= 0 && timerData < vrbBankManager::kSlotNum
                                 ? g_pBankManager->getLayoutResourceSlot(timerData).pInstance
@@ -219,14 +219,14 @@ void acpRank::init_stage_model_efo() {
     }
   }
   m_back.pos = {20.0f, -30.0f, -2980.0f};
-  m_back.angle = {0.0f, kPi, 0.0f};
+  m_back.angle = {0.0f, kNePi, 0.0f};
   m_backModel.entryWorldMatrix(&m_backMatrix);
   if (g_pBankManager != nullptr) g_pBankManager->initModel(&m_backModel, kFloorModels, kBackNode);
   m_bModelsReady = 1;
 }
 
 int acpRank::hitSlot(f32 sx, f32 sy) const {
-  const acpCamera* camera = currentCamera();
+  const acpCamera* camera = neCurrentCamera();
   if (camera == nullptr) return -1;
   _sVector3d p0, p11;
   const _sVector3d h0 = ne::slotHome(0), h11 = ne::slotHome(11);
@@ -236,7 +236,7 @@ int acpRank::hitSlot(f32 sx, f32 sy) const {
   const f32 dy = p11.y - p0.y;
   // A degenerate projection has no spacing to divide by.
   if (!(std::fabs(dx) > 0.0f) || !(std::fabs(dy) > 0.0f)) return -1;
-  const f32 k = layoutScale();
+  const f32 k = neLayoutScale();
   const f32 fc = std::floor((sx * k - (p0.x - dx / 2.0f)) / dx);
   const f32 fr = std::floor((sy * k - (p0.y - dy / 2.0f)) / dy);
   if (!(fc >= 0.0f && fr >= 0.0f && fc < static_cast<f32>(ne::kColumns) && fr < 100.0f)) return -1;
@@ -248,7 +248,7 @@ int acpRank::hitSlot(f32 sx, f32 sy) const {
 
 bool acpRank::name_entry_loop() {
   ++m_iEntryCount;
-  if (vrbFenwirth::SSlot* s = slotOf(m_iTimerSlot)) s->bVisible = true;
+  if (vrbFenwirth::SSlot* s = neSlotOf(m_iTimerSlot)) s->bVisible = true;
   std::snprintf(m_timerText, sizeof m_timerText, "%d", std::clamp((kEntryFrames - m_iTimerCount) / 60, 0, 99));
   bool ended = false;
   switch (m_iEntryPhase) {
@@ -263,14 +263,14 @@ bool acpRank::name_entry_loop() {
         if (m_bTookPart[p] == 0 || g_pFenwirth == nullptr) continue;
         m_vSightDir[p] = m_vLetterDir[p] = {0.0f, 0.0f, 1.0f};
         m_iSightSlot[p] = g_pFenwirth->set(data, &m_vSightPos[p], &m_vSightDir[p], vrbFenwirth::MOVE_PPOS_PDIR, p);
-        if (FnkTrunk* t = trunkOf(m_iSightSlot[p])) {
+        if (FnkTrunk* t = neTrunkOf(m_iSightSlot[p])) {
           t->StartBranch(0, 1);
           t->SleepBranch(1);
         } else {
           m_iSightSlot[p] = -1;
         }
         m_iLetterSlot[p] = g_pFenwirth->set(data, &m_vLetterPos[p], &m_vLetterDir[p], vrbFenwirth::MOVE_PPOS_PDIR, 17);
-        if (FnkTrunk* t = trunkOf(m_iLetterSlot[p])) {
+        if (FnkTrunk* t = neTrunkOf(m_iLetterSlot[p])) {
           for (int b = 1; b <= 5; ++b) t->SleepBranch(b);
         } else {
           m_iLetterSlot[p] = -1;
@@ -285,9 +285,9 @@ bool acpRank::name_entry_loop() {
     case 20: {
       const f32 w = static_cast<f32>(ov::_sSystem::ulWindowSizeX);
       const f32 h = static_cast<f32>(ov::_sSystem::ulWindowSizeY);
-      const f32 k = layoutScale();
+      const f32 k = neLayoutScale();
       for (int p = 0; p < 2; ++p) {
-        acpPlayer* pl = player(p);
+        acpPlayer* pl = nePlayer(p);
         if (m_bTookPart[p] == 0 || m_bFinished[p] != 0) continue;
         const f32 sx = pl != nullptr ? pl->screenX : 0.0f;
         const f32 sy = pl != nullptr ? pl->screenY : 0.0f;
@@ -297,7 +297,7 @@ bool acpRank::name_entry_loop() {
         const int hover = m_iHover[p];
         const int letter = hover >= 0 ? ne::name_entry_disp_char_list[hover] : ne::kSlotEmpty;
         if (letter >= 0 && m_letter[hover].state == LETTER_READY) {
-          if (const acpCamera* camera = currentCamera()) {
+          if (const acpCamera* camera = neCurrentCamera()) {
             _sVector3d at;
             camera->getProjectSprite(&at, &m_letter[hover].pos, nullptr);
             m_vLetterPos[p] = {at.x - (w / 2.0f) * k, (h / 2.0f) * k - at.y, 0.0f};
@@ -305,14 +305,14 @@ bool acpRank::name_entry_loop() {
           if (hover != m_iHoverPrev[p]) {
             m_letter[hover].swing = 90 - static_cast<s32>(ov::_sRandom::getRandMT_U32() % 5);
             m_letter[hover].swingDir = p == 0 ? 1.0f : -1.0f;
-            sound(kSoundHover);
+            neSound(kSoundHover);
           }
           if (m_bHoverShown[p] == 0) {
-            if (FnkTrunk* t = trunkOf(m_iLetterSlot[p])) t->StartBranch(1, 1);
+            if (FnkTrunk* t = neTrunkOf(m_iLetterSlot[p])) t->StartBranch(1, 1);
           }
           m_bHoverShown[p] = 1;
         } else if (m_bHoverShown[p] != 0) {
-          if (FnkTrunk* t = trunkOf(m_iLetterSlot[p])) t->SleepBranch(1);
+          if (FnkTrunk* t = neTrunkOf(m_iLetterSlot[p])) t->SleepBranch(1);
           m_bHoverShown[p] = 0;
         }
 
@@ -328,20 +328,20 @@ bool acpRank::name_entry_loop() {
             }
           } else {
             if (letter == ne::kLetterEnd) {
-              if (FnkTrunk* t = trunkOf(m_iLetterSlot[p])) t->SleepBranch(1);
-              if (FnkTrunk* t = trunkOf(m_iSightSlot[p])) t->SleepBranch(0);
+              if (FnkTrunk* t = neTrunkOf(m_iLetterSlot[p])) t->SleepBranch(1);
+              if (FnkTrunk* t = neTrunkOf(m_iSightSlot[p])) t->SleepBranch(0);
               m_bFinished[p] = 1;
-              sound(kSoundEnd);
+              neSound(kSoundEnd);
               ne::checkName(m_name[p], &m_iNameCount[p], p);
               if (m_bTwoPlayer != 0 && m_bFinished[0] != 0 && m_bFinished[1] != 0) {
                 ne::checkJoinedNames(m_name[0], &m_iNameCount[0], m_name[1], &m_iNameCount[1]);
               }
             } else if (ne::takeLetter(m_name[p], &m_iNameCount[p], letter)) {
-              sound(kSoundClick);
+              neSound(kSoundClick);
             }
-            if (g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(kSetPieceTaken, l.pos);
+            if (g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(kNeSetPieceTaken, l.pos);
             l.state = LETTER_APPEAR0;
-            l.hits = kHitEffectCount;
+            l.hits = kNeHitEffectCount;
           }
         }
       }
@@ -357,7 +357,7 @@ bool acpRank::name_entry_loop() {
             break;
           case LETTER_APPEAR1:
             ++l.count;
-            if (l.count == 26) sound(kSoundAppear);
+            if (l.count == 26) neSound(kSoundAppear);
             if (l.count >= 50) {
               l.swing = 150 - static_cast<s32>(ov::_sRandom::getRandMT_U32() % 30);
               l.swingDir = 1.0f;
@@ -370,10 +370,10 @@ bool acpRank::name_entry_loop() {
             const f32 t = static_cast<f32>(++l.wobble);
             l.swing = std::max(l.swing - 1, 0);
             const f32 a = static_cast<f32>(l.swing);
-            l.angle.x = 5.0f * kDegree * std::sin(2.0f * kPi * t / 180.0f);
-            l.angle.y = 5.0f * kDegree * std::sin(2.0f * kPi * t / 240.0f) +
-                        l.swingDir * (a / 120.0f) * 100.0f * kDegree * std::sin(6.0f * kPi * a / 120.0f);
-            l.angle.z = 5.0f * kDegree * std::sin(2.0f * kPi * t / 300.0f);
+            l.angle.x = 5.0f * kNeDegree * std::sin(2.0f * kNePi * t / 180.0f);
+            l.angle.y = 5.0f * kNeDegree * std::sin(2.0f * kNePi * t / 240.0f) +
+                        l.swingDir * (a / 120.0f) * 100.0f * kNeDegree * std::sin(6.0f * kNePi * a / 120.0f);
+            l.angle.z = 5.0f * kNeDegree * std::sin(2.0f * kNePi * t / 300.0f);
             break;
           }
           default:
@@ -383,11 +383,11 @@ bool acpRank::name_entry_loop() {
       // The end test.
       const int c = m_iEntryCount;
       m_iTimerCount = c;
-      if (c >= kEntryFrames - 360 && c <= kEntryFrames - 1 && (kEntryFrames - c) % 60 == 0) sound(kSoundTick);
+      if (c >= kEntryFrames - 360 && c <= kEntryFrames - 1 && (kEntryFrames - c) % 60 == 0) neSound(kSoundTick);
       bool end = m_bForceEnd != 0;
       if (c > kEntryFrames - 1) {
         end = true;
-        sound(kSoundEnd);
+        neSound(kSoundEnd);
       }
       if (m_bTwoPlayer != 0) {
         end = end || (m_bFinished[0] != 0 && m_bFinished[1] != 0);
@@ -406,8 +406,8 @@ bool acpRank::name_entry_loop() {
     case 30:
       for (int p = 0; p < 2; ++p) {
         if (m_bTookPart[p] == 0) continue;
-        freeSlot(&m_iSightSlot[p]);
-        freeSlot(&m_iLetterSlot[p]);
+        neFreeSlot(&m_iSightSlot[p]);
+        neFreeSlot(&m_iLetterSlot[p]);
       }
       m_iEntryCount = 0;
       m_bForceEnd = 0;
@@ -418,9 +418,9 @@ bool acpRank::name_entry_loop() {
       int s = std::max(m_iEntryCount, 0);
       while (s < ne::kSlots && (ne::name_entry_disp_char_list[s] < 0 || m_letter[s].state == LETTER_GONE)) ++s;
       if (s < ne::kSlots) {
-        if (g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(kSetPieceTaken, m_letter[s].pos);
+        if (g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(kNeSetPieceTaken, m_letter[s].pos);
         m_letter[s].state = LETTER_GONE;
-        if (s % 5 == 1) sound(kSoundClick);
+        if (s % 5 == 1) neSound(kSoundClick);
       } else {
         m_iEntryPhase = 32;
         m_iEntryCount = 0;
@@ -456,16 +456,16 @@ void acpRank::name_entry_dest() {
   for (ov::_sStandardModel& m : m_floorModel) unbind(m);
   unbind(m_backModel);
   m_bModelsReady = 0;
-  freeSlot(&m_iEntrySlot);
-  unloadLayout(entryLayout());
+  neFreeSlot(&m_iEntrySlot);
+  neUnloadLayout(neEntryLayout());
   m_timerValue[0].pString = nullptr;
   if (g_pBankManager != nullptr) g_pBankManager->getFontManager()->unsetDatabase(kEntryFontSlot);
   m_entryFont.destroy();
-  freeSlot(&m_iTimerSlot);
-  unloadLayout(timerLayout());
+  neFreeSlot(&m_iTimerSlot);
+  neUnloadLayout(neTimerLayout());
   for (int p = 0; p < 2; ++p) {
-    freeSlot(&m_iSightSlot[p]);
-    freeSlot(&m_iLetterSlot[p]);
+    neFreeSlot(&m_iSightSlot[p]);
+    neFreeSlot(&m_iLetterSlot[p]);
   }
   m_bNameEntryLoaded = 0;
 }

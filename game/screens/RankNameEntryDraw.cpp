@@ -18,22 +18,22 @@ namespace ne = nameentry;
 
 namespace {
 
-constexpr f32 kPi = 3.14159265358979f;
-constexpr f32 kDegree = kPi / 180.0f;
-constexpr int kNameY = 592;
-constexpr int kCharStep = 61;  // pixels a character
-constexpr int kNameX[2][2] = {{308, 908}, {348, 868}};  // by screen mode (0, other), player
-constexpr u32 kPreviewColours[2][4] = {
+constexpr f32 kNdPi = 3.14159265358979f;
+constexpr f32 kNdDegree = kNdPi / 180.0f;
+constexpr int kNdNameY = 592;
+constexpr int kNdCharStep = 61;  // pixels a character
+constexpr int kNdNameX[2][2] = {{308, 908}, {348, 868}};  // by screen mode (0, other), player
+constexpr u32 kNdPreviewColours[2][4] = {
     {0x330FC8FF, 0x330FC8FF, 0x33FFFFFF, 0x33FFFFFF},
     {0x33FF3CDC, 0x33FF3CDC, 0x33FFFFFF, 0x33FFFFFF},
 };
-constexpr f32 kFloorNear = 520.0f;
-constexpr f32 kFloorFar = -1980.0f;
-constexpr f32 kFloorTurn = 15.0f * kDegree;
-constexpr f32 kAppearDepth = 60.0f;
-constexpr int kAppearFrames = 50;
+constexpr f32 kNdFloorNear = 520.0f;
+constexpr f32 kNdFloorFar = -1980.0f;
+constexpr f32 kNdFloorTurn = 15.0f * kNdDegree;
+constexpr f32 kNdAppearDepth = 60.0f;
+constexpr int kNdAppearFrames = 50;
 
-_sMatrix34 translation(const _sVector3d& p) {
+_sMatrix34 ndTranslation(const _sVector3d& p) {
   _sMatrix34 m = _sMatrix34::unit;
   m.m[0][3] = p.x;
   m.m[1][3] = p.y;
@@ -41,7 +41,7 @@ _sMatrix34 translation(const _sVector3d& p) {
   return m;
 }
 
-_sMatrix34 rotation(int axis, f32 a) {
+_sMatrix34 ndRotation(int axis, f32 a) {
   const f32 c = std::cos(a), s = std::sin(a);
   _sMatrix34 m = _sMatrix34::unit;
   const int i = (axis + 1) % 3, j = (axis + 2) % 3;
@@ -53,27 +53,27 @@ _sMatrix34 rotation(int axis, f32 a) {
 }
 
 // Translation, then the Z, Y and X angles (X acts first on a point).
-_sMatrix34 placed(const _sVector3d& pos, const _sVector3d& angle) {
-  return translation(pos) * rotation(2, angle.z) * rotation(1, angle.y) * rotation(0, angle.x);
+_sMatrix34 ndPlaced(const _sVector3d& pos, const _sVector3d& angle) {
+  return ndTranslation(pos) * ndRotation(2, angle.z) * ndRotation(1, angle.y) * ndRotation(0, angle.x);
 }
 
-int nameX(int player) { return kNameX[g_iScreenMode != 0 ? 1 : 0][player]; }
+int ndNameX(int player) { return kNdNameX[g_iScreenMode != 0 ? 1 : 0][player]; }
 
 // One character of a player's name on the ranking font.
-void putChar(int player, int k, char c, const u32 (*colours)[4]) {
+void ndPutChar(int player, int k, char c, const u32 (*colours)[4]) {
   if (g_pVRBFont == nullptr) return;
   vrbFont::Entry* e = g_pVRBFont->add();
   if (e == nullptr) return;
   std::snprintf(e->text, sizeof e->text, player == 0 ? "$c1%c" : "$c2%c", c);
   e->box.ulSlot = acpRank::kFontSlot;
-  e->x = nameX(player) + kCharStep * k;
-  e->y = kNameY;
+  e->x = ndNameX(player) + kNdCharStep * k;
+  e->y = kNdNameY;
   std::memcpy(e->colorTable, acpRank::kRowColours, sizeof acpRank::kRowColours[0]);
   std::memcpy(e->colorTable[1], colours[0], sizeof colours[0]);
   std::memcpy(e->colorTable[2], colours[1], sizeof colours[1]);
 }
 
-void queue(ov::_sStandardModel& model) {
+void ndQueue(ov::_sStandardModel& model) {
   if (!model.isAvailable() || g_pAcpMain == nullptr || g_pAcpMain->m_pSceneManager8 == nullptr) return;
   g_pAcpMain->m_pSceneManager8->addModel(&model);
 }
@@ -85,13 +85,13 @@ _sMatrix34 acpRank::letterMatrix(int slot) const {
   switch (l.state) {
     case LETTER_APPEAR0:
     case LETTER_APPEAR1: {
-      const f32 f = 1.0f - static_cast<f32>(l.count) / static_cast<f32>(kAppearFrames);
-      const f32 turn = (slot % ne::kColumns < ne::kColumns / 2 ? -90.0f : 90.0f) * kDegree * f;
-      const _sVector3d at = {l.home.x, l.home.y, l.home.z - kAppearDepth * std::sqrt(std::fmax(f, 0.0f))};
-      return rotation(1, turn) * placed(at, l.angle);
+      const f32 f = 1.0f - static_cast<f32>(l.count) / static_cast<f32>(kNdAppearFrames);
+      const f32 turn = (slot % ne::kColumns < ne::kColumns / 2 ? -90.0f : 90.0f) * kNdDegree * f;
+      const _sVector3d at = {l.home.x, l.home.y, l.home.z - kNdAppearDepth * std::sqrt(std::fmax(f, 0.0f))};
+      return ndRotation(1, turn) * ndPlaced(at, l.angle);
     }
     case LETTER_READY:
-      return placed(l.pos, l.angle);
+      return ndPlaced(l.pos, l.angle);
     default:
       return _sMatrix34::unit;
   }
@@ -102,7 +102,7 @@ void acpRank::name_entry_draw() {
   if (m_iEntryPhase >= 20 && m_iEntryPhase < 33) {
     for (int p = 0; p < 2; ++p) {
       const u32(*colours)[4] = &kRowColours[1];
-      for (int k = 0; k < m_iNameCount[p] && k < ne::kNameLength; ++k) putChar(p, k, m_name[p][k], colours);
+      for (int k = 0; k < m_iNameCount[p] && k < ne::kNameLength; ++k) ndPutChar(p, k, m_name[p][k], colours);
     }
   }
   // The hovered letter after the entered ones, blinking.
@@ -112,28 +112,28 @@ void acpRank::name_entry_draw() {
       if (m_iNameCount[p] > 2 || m_bHoverShown[p] == 0 || hover < 0) continue;
       const int letter = ne::name_entry_disp_char_list[hover];
       if (letter < 0 || letter == ne::kLetterDelete || letter == ne::kLetterEnd) continue;
-      putChar(p, m_iNameCount[p], ne::entry_char_ascii[letter], kPreviewColours);
+      ndPutChar(p, m_iNameCount[p], ne::entry_char_ascii[letter], kNdPreviewColours);
     }
   }
 
   // The five moving floors wrap from the far end to the near one.
   for (int k = 0; k < kFloors - 1; ++k) {
     f32 z = m_floor[k].pos.z + name_entry_stage_speed;
-    if (name_entry_stage_speed < 0.0f && z <= kFloorFar) z = kFloorNear;
-    if (name_entry_stage_speed >= 0.0f && z >= kFloorNear) z = kFloorFar;
+    if (name_entry_stage_speed < 0.0f && z <= kNdFloorFar) z = kNdFloorNear;
+    if (name_entry_stage_speed >= 0.0f && z >= kNdFloorNear) z = kNdFloorFar;
     m_floor[k].pos.z = z;
   }
 
   for (int s = 0; s < ne::kSlots; ++s) {
     if (ne::name_entry_disp_char_list[s] < 0 || m_letter[s].state == LETTER_GONE) continue;
     m_letterMatrix[s] = letterMatrix(s);
-    queue(m_letterModel[s]);
+    ndQueue(m_letterModel[s]);
   }
-  const _sMatrix34 turn = rotation(1, kFloorTurn);
+  const _sMatrix34 turn = ndRotation(1, kNdFloorTurn);
   for (int k = 0; k < kFloors; ++k) {
-    m_floorMatrix[k] = turn * placed(m_floor[k].pos, m_floor[k].angle);
-    queue(m_floorModel[k]);
+    m_floorMatrix[k] = turn * ndPlaced(m_floor[k].pos, m_floor[k].angle);
+    ndQueue(m_floorModel[k]);
   }
-  m_backMatrix = turn * placed(m_back.pos, m_back.angle);
-  queue(m_backModel);
+  m_backMatrix = turn * ndPlaced(m_back.pos, m_back.angle);
+  ndQueue(m_backModel);
 }
