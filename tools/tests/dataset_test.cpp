@@ -123,6 +123,9 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     const std::string name = std::string("system/other/font/vrbFont_") + font + ".mfo";
     EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << name;
   }
+  // The name entry's rejected words, one a line.
+  const std::string words = "system/other/disabled_word_list.txt";
+  EXPECT_NE(std::find(system.begin(), system.end(), words), system.end());
   // The skies and stage 7's far model under the names the stage environment
   // looks up, in the banks open when it does.
   const std::pair<const char*, const char*> skies[] = {
@@ -388,6 +391,7 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"bank b.xaf\npreload data/preload.txt lists.txt\nend\n", "dataset.txt:2: the preload lists lie outside the banks"},
       {"preload data/preload.txt\n", "dataset.txt:1: preload takes a path and a recipe"},
       {"preload data/preload.txt none.txt\n", "dataset.txt:1: can not read"},
+      {"lines\n", "dataset.txt:1: lines needs a path"},
   };
   // The text files the fonts' cases name: a byte that starts no UTF-8
   // character, and a character beyond 16 bits (both found before the face

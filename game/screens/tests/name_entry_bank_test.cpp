@@ -4,6 +4,8 @@
 // table, and the rejected-word file read as the game reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,8 +32,13 @@ namespace {
 
 namespace ne = nameentry;
 
-bool asleep(const FnkTrunk* t, u32 b) {
-  const _fnkBranch* branch = t->getBranch(b);
+// The name-entry layout's branch ids in record order.
+constexpr int kEntryBranches[] = {0, 1, 2, 3, 4, 5, 21, 22, 23, 31, 32, 33};
+
+// Whether the branch of that id exists and is asleep.
+bool asleep(const FnkTrunk* t, u32 id) {
+  const int* at = std::find(std::begin(kEntryBranches), std::end(kEntryBranches), static_cast<int>(id));
+  const _fnkBranch* branch = t->getBranch(static_cast<u32>(at - std::begin(kEntryBranches)));
   return branch != nullptr && (branch->flags & _fnkBase::FLAG_ASLEEP) != 0;
 }
 
@@ -40,7 +47,7 @@ banktest::LayoutPair branchedLayout(const std::vector<int>& branches, int trunks
   std::string text;
   for (int t = 0; t < trunks; ++t) {
     text += "trunk\n";
-    for (int b : branches) text += "  branch id=" + std::to_string(b) + " flags=0\n";
+    for (int b : branches) text += "  branch id=" + std::to_string(b) + " flags=1\n";
   }
   fnkwriter::FndDescription fnd;
   fnkwriter::FnrDescription unused;
@@ -78,7 +85,7 @@ class NameEntryBanks : public banktest::BankSuite {
         {"extra/model/field/nameentry/nameentry.efo",
          banktest::sceneBytes("nameentry", {acpRank::kFloorNode, acpRank::kBackNode})},
     };
-    add(extra, "extra/other/fenwirth/extra/ok_Nameentry", branchedLayout({0, 1, 2, 3, 4, 5, 21, 22, 23, 31, 32, 33}, 1, {"menu"}));
+    add(extra, "extra/other/fenwirth/extra/ok_Nameentry", branchedLayout({std::begin(kEntryBranches), std::end(kEntryBranches)}, 1, {"menu"}));
     add(extra, "extra/other/fenwirth/extra/ok_stg_sel_timer", branchedLayout({0, 1}, 1, {"timer"}));
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_EXTRA, banktest::pack(dir, "extra.xaf", extra).c_str()));
     g_pBankManager = banks.get();

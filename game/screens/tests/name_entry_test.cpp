@@ -82,7 +82,7 @@ TEST(NameRules, EnteringDeletingEndingAndTheRejectedWords) {
   struct Pair {
     const char *one, *two, *expect1, *expect2;
   };
-  for (const Pair& p : {Pair{"CAT", "DOG", "CAT", "DOG"}, Pair{"ZZT", "DOG", "RIK", "MRL"}, Pair{"HEN", "4", "RIK", "MRL"},
+  for (const Pair& p : {Pair{"DO", "GT", "DO", "GT"}, Pair{"ZZT", "DOG", "RIK", "MRL"}, Pair{"HEN", "4", "RIK", "MRL"},
                         Pair{"AB", "CD", "AB", "CD"}}) {
     char one[4] = {}, two[4] = {};
     std::strcpy(one, p.one);
@@ -122,6 +122,7 @@ class NameEntry : public scoretest::ScoreGame {
     m_main.m_pCameraManager->init();
     g_pBackup = &m_backup;
     m_backup.InitRank();
+    play(false, false);  // the game's players, out of play: the entry reads their aim
     for (acpPlayer* p : {&player1, &player2}) p->inputBuffer = 1;
   }
   void TearDown() override {

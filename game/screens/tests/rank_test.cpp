@@ -335,6 +335,14 @@ TEST_F(Rank, TheRollToANewEntry) {
     audiotest::RequestLogScope log;
     acpRank rank;
     rank.NameEntryStart(false, r.place);
+    // The name entry first, ended at once: the roll's sounds count from its
+    // end.
+    for (int i = 0; i < 300 && rank.m_iState < 4; ++i) {
+      rank.m_bForceEnd = 1;
+      rank.exec();
+    }
+    ASSERT_EQ(rank.m_iState, 4);
+    vrbRequestLog_clear();
     std::vector<int> phases;
     int highlighted = 0, frames = 0;
     int topWhileHighlighted = -1;
@@ -355,8 +363,9 @@ TEST_F(Rank, TheRollToANewEntry) {
       m_font.exec();
     }
     ASSERT_TRUE(rank.isDone());
-    // Phases 10 and 30 start 11 and 31 in their own frame.
-    std::vector<int> path = {0, 1};
+    // Phases 10 and 30 start 11 and 31 in their own frame; phase 0 passes
+    // in the roll's first frame.
+    std::vector<int> path = {1};
     if (r.rollsDown) path.insert(path.end(), {10, 11});
     path.insert(path.end(), {20, 21});
     if (r.rollsOn) path.insert(path.end(), {30, 31});
