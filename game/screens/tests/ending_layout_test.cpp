@@ -1,9 +1,10 @@
 // The game-clear screen on the data set's game-clear layout
-// (bank_extra.xaf): how long it shows, when it says it has ended, which
-// branch sleeps for the action sequences' result, and that it runs on
-// through a pause.
+// (bank_extra.xaf): how long it shows and when it says it has ended; on a
+// writer-made layout of the same name, which branch sleeps for the action
+// sequences' result, and that it runs on through a pause.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -73,7 +74,31 @@ TEST_F(GameClear, ShowsThreeHundredAndOneFramesThenEndsWhileTheDelayedFreeIsPend
   EXPECT_EQ(m_table.m_slot[slot].iState, vrbFenwirth::STATE_FREE);
 }
 
-TEST_F(GameClear, TheBranchAsleepFollowsTheActionSequencesResultAndPlayPausesDoNotStopIt) {
+// The branch switches on a writer-made layout under the same name, whose
+// branches of ids 1 and 2 (records 0 and 1) exist from the start: the data
+// set's game-clear layout starts its branches 1 to 3 only when asked.
+class GameClearBranches : public banktest::BankSuite {
+ protected:
+  void SetUp() override {
+    BankSuite::SetUp();
+    banks = std::make_unique<vrbBankManager>();
+    std::map<std::string, banktest::Bytes> extra;
+    banktest::addLayout(extra, "extra/other/fenwirth/extra/ok_sp_gameclear");
+    ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_EXTRA, banktest::pack(dir, "extra.xaf", extra).c_str()));
+    g_pBankManager = banks.get();
+    g_pFenwirth = &m_table;
+  }
+  void TearDown() override {
+    g_pActionSequence = nullptr;
+    g_pScoreManager = nullptr;
+    g_pFenwirth = nullptr;
+    g_pBankManager = nullptr;
+    BankSuite::TearDown();
+  }
+  vrbFenwirth m_table;
+};
+
+TEST_F(GameClearBranches, TheBranchAsleepFollowsTheActionSequencesResultAndPlayPausesDoNotStopIt) {
   struct Row {
     const char* name;
     bool controller, scores;
@@ -102,8 +127,8 @@ TEST_F(GameClear, TheBranchAsleepFollowsTheActionSequencesResultAndPlayPausesDoN
     ASSERT_GE(ending.m_iSlot, 0);
     const vrbFenwirth::SSlot& s = m_table.m_slot[ending.m_iSlot];
     ASSERT_NE(s.pTrunk, nullptr);
-    EXPECT_TRUE(asleep(s.pTrunk, r.sleeping));
-    EXPECT_FALSE(asleep(s.pTrunk, r.awake));
+    EXPECT_TRUE(asleep(s.pTrunk, r.sleeping - 1));  // the record of the branch id
+    EXPECT_FALSE(asleep(s.pTrunk, r.awake - 1));
     EXPECT_FALSE(s.bPausable);
     EXPECT_EQ(s.eMoveType, vrbFenwirth::MOVE_NONE);
     ending.del2d();

@@ -20,6 +20,7 @@
 #include "game/layout/Fenwirth.h"
 #include "game/screens/NameEntry.h"
 #include "game/screens/Rank.h"
+#include "game/presentation/ShaderConstantParam.h"
 #include "game/screens/GameParam.h"
 #include "game/shell/BankManager.h"
 #include "testkit/TempDir.h"
@@ -64,6 +65,8 @@ TEST_F(NameEntryPicture, TheLetterWallStandsInFrontOfTheFloors) {
 
   vrtest::PresentationStack stack;
   stack.main.m_pSceneManager8 = stack.layer(8);
+  // Layer 2 keeps the window: nothing composes the layers into it yet.
+  g_pShader->setFrameClearFinal(false);
   auto banks = std::make_unique<vrbBankManager>();
   ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_EXTRA, archive.c_str()));
   g_pBankManager = banks.get();
@@ -72,8 +75,13 @@ TEST_F(NameEntryPicture, TheLetterWallStandsInFrontOfTheFloors) {
   {
     acpRank rank;
     rank.NameEntryStart(true, 0);
-    // The set-up, then the letters' 50 frames of appearing.
-    for (int i = 0; i < 56; ++i) frame(stack, [&] { rank.exec(); });
+    // The set-up; this frame has no shadow pass (its layers draw straight
+    // into the window), so the floors draw without their shadow states.
+    rank.exec();
+    rank.exec();
+    for (ov::_sStandardModel& m : rank.m_floorModel) setStateCallBack(&m, nullptr, nullptr);
+    // The letters' 50 frames of appearing.
+    for (int i = 0; i < 54; ++i) frame(stack, [&] { rank.exec(); });
     ASSERT_EQ(rank.m_iEntryPhase, 20);
     ASSERT_EQ(rank.m_letter[12].state, acpRank::LETTER_READY);
     ASSERT_TRUE(rank.m_letterModel[12].isAvailable());
