@@ -76,10 +76,10 @@ TEST_F(NameEntryPicture, TheLetterWallStandsInFrontOfTheFloors) {
     acpRank rank;
     rank.NameEntryStart(true, 0);
     // The set-up; this frame has no shadow pass (its layers draw straight
-    // into the window), so the floors draw without their shadow states.
+    // into the window), so the floors draw plainly, without their shadows.
     rank.exec();
     rank.exec();
-    for (ov::_sStandardModel& m : rank.m_floorModel) setStateCallBack(&m, nullptr, nullptr);
+    for (ov::_sStandardModel& m : rank.m_floorModel) setStateCallBack(&m, procCallBackND, nullptr);
     // The letters' 50 frames of appearing.
     for (int i = 0; i < 54; ++i) frame(stack, [&] { rank.exec(); });
     ASSERT_EQ(rank.m_iEntryPhase, 20);
@@ -102,6 +102,10 @@ TEST_F(NameEntryPicture, TheLetterWallStandsInFrontOfTheFloors) {
       yellow += p[0] > 200 && p[1] > 200 && p[2] < 60 ? 1 : 0;
     }
     EXPECT_GE(yellow, 5);
+    // The floors below the wall, grey.
+    const u8* floor = &shown[(static_cast<size_t>(kHeight - 20) * kWidth + kWidth / 2) * 4];
+    EXPECT_NEAR(floor[0], 90, 12);
+    EXPECT_NEAR(floor[2], 90, 12);
     const u8* empty = pixel(ne::slotHome(42));
     ASSERT_NE(empty, nullptr);
     EXPECT_FALSE(empty[0] > 200 && empty[1] > 200 && empty[2] < 60);
