@@ -193,17 +193,7 @@ void terminateTask(s32 handle) {
   if (auto* task = static_cast<ov::_sTask*>(ov::_sIdManager::get(static_cast<u32>(handle)))) task->terminate();
 }
 
-_sMatrix34 turn(int axis, float degrees) {
-  const float a = degrees * 3.14159265f / 180.0f;
-  const float c = std::cos(a), s = std::sin(a);
-  _sMatrix34 m = _sMatrix34::unit;
-  const int p = (axis + 1) % 3, q = (axis + 2) % 3;
-  m.m[p][p] = c;
-  m.m[p][q] = -s;
-  m.m[q][p] = s;
-  m.m[q][q] = c;
-  return m;
-}
+_sMatrix34 turn(int axis, float degrees) { return objbone::axisTurn(axis, degrees * 3.14159265f / 180.0f); }
 
 // The butterfly's antennae: R_y(+-20 deg) T(3.5, 0, 0) R_z(30 deg).
 _sMatrix34 antennaOffset(int part) {

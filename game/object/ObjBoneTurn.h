@@ -15,6 +15,8 @@
 // Main thread only; nothing allocates.
 #pragma once
 
+#include <cmath>
+
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 
@@ -41,6 +43,17 @@ inline void setPosition(Mat34* m, const Vec3& p) {
 inline Mat34 translation(const Vec3& p) {
   Mat34 m = Mat34::unit;
   setPosition(&m, p);
+  return m;
+}
+// A turn by `radians` about axis 0 (x), 1 (y) or 2 (z), at the origin.
+inline Mat34 axisTurn(int axis, float radians) {
+  const float c = std::cos(radians), s = std::sin(radians);
+  Mat34 m = Mat34::unit;
+  const int p = (axis + 1) % 3, q = (axis + 2) % 3;
+  m.m[p][p] = c;
+  m.m[p][q] = -s;
+  m.m[q][p] = s;
+  m.m[q][q] = c;
   return m;
 }
 // The 3x3 part applied to v.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/runtime/scene/SceneManager.h"
+#include "game/object/ObjBoneTurn.h"
 #include "game/screens/Rank.h"
 #include "game/shell/GameFont.h"
 #include "game/shell/GameState.h"
@@ -33,28 +34,9 @@ constexpr f32 kNdFloorTurn = 15.0f * kNdDegree;
 constexpr f32 kNdAppearDepth = 60.0f;
 constexpr int kNdAppearFrames = 50;
 
-_sMatrix34 ndTranslation(const _sVector3d& p) {
-  _sMatrix34 m = _sMatrix34::unit;
-  m.m[0][3] = p.x;
-  m.m[1][3] = p.y;
-  m.m[2][3] = p.z;
-  return m;
-}
-
-_sMatrix34 ndRotation(int axis, f32 a) {
-  const f32 c = std::cos(a), s = std::sin(a);
-  _sMatrix34 m = _sMatrix34::unit;
-  const int i = (axis + 1) % 3, j = (axis + 2) % 3;
-  m.m[i][i] = c;
-  m.m[i][j] = -s;
-  m.m[j][i] = s;
-  m.m[j][j] = c;
-  return m;
-}
-
 // Translation, then the Z, Y and X angles (X acts first on a point).
 _sMatrix34 ndPlaced(const _sVector3d& pos, const _sVector3d& angle) {
-  return ndTranslation(pos) * ndRotation(2, angle.z) * ndRotation(1, angle.y) * ndRotation(0, angle.x);
+  return objbone::translation(pos) * objbone::axisTurn(2, angle.z) * objbone::axisTurn(1, angle.y) * objbone::axisTurn(0, angle.x);
 }
 
 int ndNameX(int player) { return kNdNameX[g_iScreenMode != 0 ? 1 : 0][player]; }
@@ -88,7 +70,7 @@ _sMatrix34 acpRank::letterMatrix(int slot) const {
       const f32 f = 1.0f - static_cast<f32>(l.count) / static_cast<f32>(kNdAppearFrames);
       const f32 turn = (slot % ne::kColumns < ne::kColumns / 2 ? -90.0f : 90.0f) * kNdDegree * f;
       const _sVector3d at = {l.home.x, l.home.y, l.home.z - kNdAppearDepth * std::sqrt(std::fmax(f, 0.0f))};
-      return ndRotation(1, turn) * ndPlaced(at, l.angle);
+      return objbone::axisTurn(1, turn) * ndPlaced(at, l.angle);
     }
     case LETTER_READY:
       return ndPlaced(l.pos, l.angle);
@@ -129,7 +111,7 @@ void acpRank::name_entry_draw() {
     m_letterMatrix[s] = letterMatrix(s);
     ndQueue(m_letterModel[s]);
   }
-  const _sMatrix34 turn = ndRotation(1, kNdFloorTurn);
+  const _sMatrix34 turn = objbone::axisTurn(1, kNdFloorTurn);
   for (int k = 0; k < kFloors; ++k) {
     m_floorMatrix[k] = turn * ndPlaced(m_floor[k].pos, m_floor[k].angle);
     ndQueue(m_floorModel[k]);

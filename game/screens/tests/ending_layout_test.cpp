@@ -12,6 +12,7 @@
 #include "game/layout/Fenwirth.h"
 #include "game/screens/ScoreManager.h"
 #include "game/screens/Screens.h"
+#include "game/screens/tests/LayoutProbe.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkTrunk.h"
@@ -20,59 +21,9 @@ namespace ending_layout_test {
 
 namespace {
 
-bool asleep(const FnkTrunk* t, u32 b) {
-  const _fnkBranch* branch = t->getBranch(b);
-  return branch != nullptr && (branch->flags & _fnkBase::FLAG_ASLEEP) != 0;
-}
+using screenstest::asleep;
 
-class GameClear : public banktest::BankSuite {
- protected:
-  void SetUp() override {
-    BankSuite::SetUp();
-    banks = std::make_unique<vrbBankManager>();
-    const std::string archive = std::string(VR_DATA_DIR) + "/data/bank_extra.xaf";
-    ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_EXTRA, archive.c_str())) << archive;
-    g_pBankManager = banks.get();
-    g_pFenwirth = &m_table;
-  }
-  void TearDown() override {
-    g_pActionSequence = nullptr;
-    g_pScoreManager = nullptr;
-    g_pFenwirth = nullptr;
-    g_pBankManager = nullptr;
-    BankSuite::TearDown();
-  }
-  vrbFenwirth m_table;
-};
-
-TEST_F(GameClear, ShowsThreeHundredAndOneFramesThenEndsWhileTheDelayedFreeIsPending) {
-  Ending ending;
-  ending.init();
-  EXPECT_EQ(ending.m_iSlot, -1);
-  ending.exec();
-  ASSERT_EQ(ending.m_iStep, 1);
-  const int slot = ending.m_iSlot;
-  ASSERT_GE(slot, 0) << "the game-clear layout did not start";
-  EXPECT_EQ(m_table.m_slot[slot].iState, vrbFenwirth::STATE_RUNNING);
-  int frames = 0;
-  while (ending.m_iStep == 1 && frames < 1000) {
-    ending.exec();
-    ++frames;
-  }
-  EXPECT_EQ(frames, 301);
-  EXPECT_EQ(m_table.getRequestNum(), 0);
-  ending.exec();  // step 2: the free is queued
-  EXPECT_EQ(ending.m_iSlot, -1);
-  EXPECT_EQ(m_table.getRequestNum(), 1);
-  EXPECT_FALSE(ending.isEnd());
-  ending.exec();
-  EXPECT_TRUE(ending.isEnd());
-  EXPECT_EQ(m_table.m_slot[slot].iState, vrbFenwirth::STATE_RUNNING);
-  m_table.exec();
-  m_table.exec();
-  EXPECT_EQ(m_table.getRequestNum(), 0);
-  EXPECT_EQ(m_table.m_slot[slot].iState, vrbFenwirth::STATE_FREE);
-}
+class GameClear : public screenstest::DataSetExtra {};
 
 // The branch switches on a writer-made layout under the same name, whose
 // branches of ids 1 and 2 (records 0 and 1) exist from the start: the data

@@ -19,6 +19,7 @@
 #include "game/presentation/CameraManager.h"
 #include "game/screens/NameEntry.h"
 #include "game/screens/Rank.h"
+#include "game/screens/tests/LayoutProbe.h"
 #include "game/screens/tests/ScoreFixture.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Main.h"
@@ -38,8 +39,7 @@ constexpr int kEntryBranches[] = {0, 1, 2, 3, 4, 5, 21, 22, 23, 31, 32, 33};
 // Whether the branch of that id exists and is asleep.
 bool asleep(const FnkTrunk* t, u32 id) {
   const int* at = std::find(std::begin(kEntryBranches), std::end(kEntryBranches), static_cast<int>(id));
-  const _fnkBranch* branch = t->getBranch(static_cast<u32>(at - std::begin(kEntryBranches)));
-  return branch != nullptr && (branch->flags & _fnkBase::FLAG_ASLEEP) != 0;
+  return screenstest::asleep(t, static_cast<u32>(at - std::begin(kEntryBranches)));
 }
 
 // A layout of `trunks` trunks, each with the branches given.

@@ -10,6 +10,7 @@
 #include "game/layout/Fenwirth.h"
 #include "game/screens/Rank.h"
 #include "game/shell/GameFont.h"
+#include "game/screens/tests/LayoutProbe.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkTrunk.h"
@@ -20,11 +21,7 @@ namespace rank_layout_test {
 
 namespace {
 
-// Whether branch record b of the trunk exists and is asleep.
-bool asleep(const FnkTrunk* t, u32 b) {
-  const _fnkBranch* branch = t->getBranch(b);
-  return branch != nullptr && (branch->flags & _fnkBase::FLAG_ASLEEP) != 0;
-}
+using screenstest::asleep;
 
 class RankLayout : public banktest::BankSuite {
  protected:
