@@ -92,8 +92,7 @@ void acpActionEvent::exec() {
       }
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -44,14 +44,14 @@ class acpActionEvent {
     MODEL_GAUGE = 7,
     MODEL_NUM = 8,
   };
-  static constexpr int kReadyFrames = 180;  // the countdown of the ready and result phases
-  static constexpr int kTarget = 60;        // pushes for success
+  static constexpr int kReadyFrames = 180;   // the countdown of the ready and result phases
+  static constexpr int kTarget = 60;         // pushes for success
   static constexpr s16 kPushLevel = 0x4000;  // stick A y above this is a push
   static constexpr unsigned long kPort1P = 2;
   static constexpr unsigned long kPort2P = 4;
-  static constexpr f32 kMarkLift = 0.1f;   // the result marks' step toward the viewer
-  static constexpr f32 kDialLift = 0.05f;  // the dial's step toward the viewer at the end of the time
-  static constexpr f32 kGaugeDrop = 0.6f;  // the gauge's origin below the base
+  static constexpr f32 kMarkLift = 0.1f;           // the result marks' step toward the viewer
+  static constexpr f32 kDialLift = 0.05f;          // the dial's step toward the viewer at the end of the time
+  static constexpr f32 kGaugeDrop = 0.6f;          // the gauge's origin below the base
   static const ov::_sSerial::_sVector3d kBase[2];  // (-3, 3.4, -14) and (3, 3.4, -14)
 
   // The sixteen models with the view matrix off, each on its own matrix;

@@ -29,11 +29,8 @@ void Ending::exec() {
       del2d();
       m_iStep = 3;
       return;
-    case 3:
-      m_bDone = true;
-      return;
-    default:
-      return;
+    case 3: m_bDone = true; return;
+    default: return;
   }
 }
 

@@ -13,36 +13,60 @@ namespace nameentry {
 
 const char entry_char_ascii[kLetters + 1] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.?!*0123456789#$";
 
+// Rows of the wall, top to bottom.
+// clang-format off
 const int name_entry_disp_char_list[kSlots] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,          //
-    10, 11, 12, 13, 14, 15, 16, 17, 18, 19,         //
-    20, 21, 22, 23, 24, 25, 26, 27, 28, 29,         //
-    30, 31, 32, 33, 34, 35, 36, 37, 38, 39,         //
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+    10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+    20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
+    30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
     -1, -1, -1, -1, -1, -1, kLetterDelete, kSlotEndPart, kLetterEnd, kSlotEndPart,
 };
+// clang-format on
 
 const char* const entry_char_model_string[kLetters] = {
-    "ny_alphabet_a__a",         "ny_alphabet_b__b",
-    "ny_alphabet_c__c",         "ny_alphabet_d__d",
-    "ny_alphabet_e__e",         "ny_alphabet_f__f",
-    "ny_alphabet_g__g",         "ny_alphabet_h__h",
-    "ny_alphabet_i__i",         "ny_alphabet_j__j",
-    "ny_alphabet_k__k",         "ny_alphabet_l__l",
-    "ny_alphabet_m__m",         "ny_alphabet_n__n",
-    "ny_alphabet_o__o",         "ny_alphabet_p__p",
-    "ny_alphabet_q__q",         "ny_alphabet_r__r",
-    "ny_alphabet_s__s",         "ny_alphabet_t__t",
-    "ny_alphabet_u__u",         "ny_alphabet_v__v",
-    "ny_alphabet_w__w",         "ny_alphabet_x__x",
-    "ny_alphabet_y__y",         "ny_alphabet_z__z",
-    "ny_alphabet_dot__dot",     "ny_alphabet_question__question",
-    "ny_alphabet_exclamation__exclamation", "ny_alphabet_heart",
-    "ny_alphabet_num0__num0",   "ny_alphabet_num1__num1",
-    "ny_alphabet_num2__num2",   "ny_alphabet_num3__num3",
-    "ny_alphabet_num4__num4",   "ny_alphabet_num5__num5",
-    "ny_alphabet_num6__num6",   "ny_alphabet_num7__num7",
-    "ny_alphabet_num8__num8",   "ny_alphabet_num9__num9",
-    "ny_alphabet_arrow",        "ny_gascylinder",
+    "ny_alphabet_a__a",
+    "ny_alphabet_b__b",
+    "ny_alphabet_c__c",
+    "ny_alphabet_d__d",
+    "ny_alphabet_e__e",
+    "ny_alphabet_f__f",
+    "ny_alphabet_g__g",
+    "ny_alphabet_h__h",
+    "ny_alphabet_i__i",
+    "ny_alphabet_j__j",
+    "ny_alphabet_k__k",
+    "ny_alphabet_l__l",
+    "ny_alphabet_m__m",
+    "ny_alphabet_n__n",
+    "ny_alphabet_o__o",
+    "ny_alphabet_p__p",
+    "ny_alphabet_q__q",
+    "ny_alphabet_r__r",
+    "ny_alphabet_s__s",
+    "ny_alphabet_t__t",
+    "ny_alphabet_u__u",
+    "ny_alphabet_v__v",
+    "ny_alphabet_w__w",
+    "ny_alphabet_x__x",
+    "ny_alphabet_y__y",
+    "ny_alphabet_z__z",
+    "ny_alphabet_dot__dot",
+    "ny_alphabet_question__question",
+    "ny_alphabet_exclamation__exclamation",
+    "ny_alphabet_heart",
+    "ny_alphabet_num0__num0",
+    "ny_alphabet_num1__num1",
+    "ny_alphabet_num2__num2",
+    "ny_alphabet_num3__num3",
+    "ny_alphabet_num4__num4",
+    "ny_alphabet_num5__num5",
+    "ny_alphabet_num6__num6",
+    "ny_alphabet_num7__num7",
+    "ny_alphabet_num8__num8",
+    "ny_alphabet_num9__num9",
+    "ny_alphabet_arrow",
+    "ny_gascylinder",
 };
 
 namespace {
@@ -81,12 +105,12 @@ std::vector<std::string> parseDisabledWords(const char* text, size_t size) {
     const std::string word(text + at, last - at);
     at = end + 1;
     if (word.empty()) continue;
-    const bool ok = word.size() >= kWordMin && word.size() <= kWordMax && std::all_of(word.begin(), word.end(), wordChar);
+    const bool ok =
+        word.size() >= kWordMin && word.size() <= kWordMax && std::all_of(word.begin(), word.end(), wordChar);
     if (ok) {
       out.push_back(word);
     } else {
-      g_dbgConsole.printf("warning: %s line %d is not a word of 2 to 6 of A-Z, 4, 6 and 9: skipped\n", kWordFile,
-                          line);
+      g_dbgConsole.printf("warning: %s line %d is not a word of 2 to 6 of A-Z, 4, 6 and 9: skipped\n", kWordFile, line);
     }
   }
   return out;

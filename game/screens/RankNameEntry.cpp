@@ -178,7 +178,8 @@ void acpRank::name_entry_init() {
   }
 
   // Camera 5, the entry's light set, frame clearing.
-  if (acpCameraManager* cameras = acpCameraManager::getMain()) cameras->select(acpCameraManager::CAMERA_SCENE, true, true);
+  if (acpCameraManager* cameras = acpCameraManager::getMain())
+    cameras->select(acpCameraManager::CAMERA_SCENE, true, true);
   setLightParams(gNameEnteyLightParamID, true);
   if (g_pShader != nullptr) g_pShader->setFrameClear(true);
 
@@ -208,7 +209,8 @@ void acpRank::init_stage_model_efo() {
     m_letterMatrix[s].m[1][3] = l.home.y;
     m_letterMatrix[s].m[2][3] = l.home.z;
     m_letterModel[s].entryWorldMatrix(&m_letterMatrix[s]);
-    if (g_pBankManager != nullptr) g_pBankManager->initModel(&m_letterModel[s], kLetterModels, ne::entry_char_model_string[letter]);
+    if (g_pBankManager != nullptr)
+      g_pBankManager->initModel(&m_letterModel[s], kLetterModels, ne::entry_char_model_string[letter]);
   }
   for (int k = 0; k < kFloors; ++k) {
     m_floor[k].pos = {20.0f, -30.0f, 520.0f - 500.0f * static_cast<f32>(k)};
@@ -376,8 +378,7 @@ bool acpRank::name_entry_loop() {
             l.angle.z = 5.0f * kNeDegree * std::sin(2.0f * kNePi * t / 300.0f);
             break;
           }
-          default:
-            break;
+          default: break;
         }
       }
       // The end test.
@@ -434,9 +435,7 @@ bool acpRank::name_entry_loop() {
         ended = true;
       }
       break;
-    default:
-      ended = true;
-      break;
+    default: ended = true; break;
   }
   if (m_bModelsReady != 0) name_entry_draw();
   return ended;

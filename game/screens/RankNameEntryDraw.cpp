@@ -22,7 +22,7 @@ namespace {
 constexpr f32 kNdPi = 3.14159265358979f;
 constexpr f32 kNdDegree = kNdPi / 180.0f;
 constexpr int kNdNameY = 592;
-constexpr int kNdCharStep = 61;  // pixels a character
+constexpr int kNdCharStep = 61;                           // pixels a character
 constexpr int kNdNameX[2][2] = {{308, 908}, {348, 868}};  // by screen mode (0, other), player
 constexpr u32 kNdPreviewColours[2][4] = {
     {0x330FC8FF, 0x330FC8FF, 0x33FFFFFF, 0x33FFFFFF},
@@ -36,7 +36,8 @@ constexpr int kNdAppearFrames = 50;
 
 // Translation, then the Z, Y and X angles (X acts first on a point).
 _sMatrix34 ndPlaced(const _sVector3d& pos, const _sVector3d& angle) {
-  return objbone::translation(pos) * objbone::axisTurn(2, angle.z) * objbone::axisTurn(1, angle.y) * objbone::axisTurn(0, angle.x);
+  return objbone::translation(pos) * objbone::axisTurn(2, angle.z) * objbone::axisTurn(1, angle.y) *
+         objbone::axisTurn(0, angle.x);
 }
 
 int ndNameX(int player) { return kNdNameX[g_iScreenMode != 0 ? 1 : 0][player]; }
@@ -72,10 +73,8 @@ _sMatrix34 acpRank::letterMatrix(int slot) const {
       const _sVector3d at = {l.home.x, l.home.y, l.home.z - kNdAppearDepth * std::sqrt(std::fmax(f, 0.0f))};
       return objbone::axisTurn(1, turn) * ndPlaced(at, l.angle);
     }
-    case LETTER_READY:
-      return ndPlaced(l.pos, l.angle);
-    default:
-      return _sMatrix34::unit;
+    case LETTER_READY: return ndPlaced(l.pos, l.angle);
+    default: return _sMatrix34::unit;
   }
 }
 

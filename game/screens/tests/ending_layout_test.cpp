@@ -57,10 +57,8 @@ TEST_F(GameClearBranches, TheBranchAsleepFollowsTheActionSequencesResultAndPlayP
     u32 sleeping, awake;
   };
   const Row rows[] = {
-      {"no controller", false, false, 0, 0, 1, 2},
-      {"nobody ranked", true, true, -1, 100, 1, 2},
-      {"failed", true, true, 4, 100, 1, 2},
-      {"success", true, true, 0, 90, 2, 1},
+      {"no controller", false, false, 0, 0, 1, 2}, {"nobody ranked", true, true, -1, 100, 1, 2},
+      {"failed", true, true, 4, 100, 1, 2},        {"success", true, true, 0, 90, 2, 1},
       {"below the rate", true, true, 1, 10, 2, 1},
   };
   for (const Row& r : rows) {

@@ -43,7 +43,8 @@ bool asleep(const FnkTrunk* t, u32 id) {
 }
 
 // A layout of `trunks` trunks, each with the branches given.
-banktest::LayoutPair branchedLayout(const std::vector<int>& branches, int trunks, const std::vector<std::string>& tables) {
+banktest::LayoutPair branchedLayout(const std::vector<int>& branches, int trunks,
+                                    const std::vector<std::string>& tables) {
   std::string text;
   for (int t = 0; t < trunks; ++t) {
     text += "trunk\n";
@@ -85,7 +86,8 @@ class NameEntryBanks : public banktest::BankSuite {
         {"extra/model/field/nameentry/nameentry.efo",
          banktest::sceneBytes("nameentry", {acpRank::kFloorNode, acpRank::kBackNode})},
     };
-    add(extra, "extra/other/fenwirth/extra/ok_Nameentry", branchedLayout({std::begin(kEntryBranches), std::end(kEntryBranches)}, 1, {"menu"}));
+    add(extra, "extra/other/fenwirth/extra/ok_Nameentry",
+        branchedLayout({std::begin(kEntryBranches), std::end(kEntryBranches)}, 1, {"menu"}));
     add(extra, "extra/other/fenwirth/extra/ok_stg_sel_timer", branchedLayout({0, 1}, 1, {"timer"}));
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_EXTRA, banktest::pack(dir, "extra.xaf", extra).c_str()));
     g_pBankManager = banks.get();

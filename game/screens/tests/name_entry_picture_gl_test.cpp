@@ -18,10 +18,10 @@
 #include "base/files/tools/XafWriter.h"
 #include "engine/database/tools/SceneBuilder.h"
 #include "game/layout/Fenwirth.h"
-#include "game/screens/NameEntry.h"
-#include "game/screens/Rank.h"
 #include "game/presentation/ShaderConstantParam.h"
 #include "game/screens/GameParam.h"
+#include "game/screens/NameEntry.h"
+#include "game/screens/Rank.h"
 #include "game/shell/BankManager.h"
 #include "testkit/TempDir.h"
 
@@ -92,7 +92,8 @@ TEST_F(NameEntryPicture, TheLetterWallStandsInFrontOfTheFloors) {
       _sVector3d s;
       camera->getProject(&s, &world, nullptr);
       const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
-      return x >= 0 && x < kWidth && y >= 0 && y < kHeight ? &shown[(static_cast<size_t>(y) * kWidth + x) * 4] : nullptr;
+      return x >= 0 && x < kWidth && y >= 0 && y < kHeight ? &shown[(static_cast<size_t>(y) * kWidth + x) * 4]
+                                                           : nullptr;
     };
     // Letter pixels at letters of every row; none in the wall's empty slots.
     int yellow = 0;

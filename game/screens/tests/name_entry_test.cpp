@@ -51,7 +51,7 @@ TEST(NameRules, EnteringDeletingEndingAndTheRejectedWords) {
       {"an empty name is player 1's default", {end}, 0, "RIK"},
       {"an empty name is player 2's default", {del, end}, 1, "MRL"},
       {"a rejected 2-letter word inside", {23, 14, 23, end}, 0, "RIK"},  // XOX
-      {"a rejected 3-letter word", {2, 0, 19, end}, 1, "MRL"},          // CAT
+      {"a rejected 3-letter word", {2, 0, 19, end}, 1, "MRL"},           // CAT
       {"a 4-letter word cannot match one name", {19, 3, 14, end}, 0, "TDO"},
       {"digits and signs enter", {26, 29, 39, end}, 0, ".*9"},
   };
@@ -169,8 +169,8 @@ TEST_F(NameEntry, TheTimerTicksTheLastSixSecondsAndATimeOutKeepsWhatWasEntered) 
     const char* entered;
     const char* expect;
   };
-  for (const Row& r : {Row{"two characters kept", "AB", "AB"}, Row{"one kept", "Q", "Q"}, Row{"none: the default", "", "RIK"},
-                       Row{"a rejected word: the default", "OX", "RIK"}}) {
+  for (const Row& r : {Row{"two characters kept", "AB", "AB"}, Row{"one kept", "Q", "Q"},
+                       Row{"none: the default", "", "RIK"}, Row{"a rejected word: the default", "OX", "RIK"}}) {
     SCOPED_TRACE(r.name);
     tookPart(true, false);
     acpRank rank;
@@ -208,8 +208,8 @@ TEST_F(NameEntry, TheAimFindsTheWallsSlotsThroughTheProjection) {
   struct Row {
     int slot, expect;
   };
-  for (const Row r : {Row{0, 0}, Row{9, 9}, Row{11, 11}, Row{25, 25}, Row{39, 39}, Row{40, 40}, Row{46, 46}, Row{47, 48},
-                      Row{48, 48}, Row{49, 48}}) {
+  for (const Row r : {Row{0, 0}, Row{9, 9}, Row{11, 11}, Row{25, 25}, Row{39, 39}, Row{40, 40}, Row{46, 46},
+                      Row{47, 48}, Row{48, 48}, Row{49, 48}}) {
     acpPlayer p(0);
     aimAt(p, ne::slotHome(r.slot));
     EXPECT_EQ(rank.hitSlot(p.screenX, p.screenY), r.expect) << r.slot;

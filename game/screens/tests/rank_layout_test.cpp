@@ -9,8 +9,8 @@
 
 #include "game/layout/Fenwirth.h"
 #include "game/screens/Rank.h"
-#include "game/shell/GameFont.h"
 #include "game/screens/tests/LayoutProbe.h"
+#include "game/shell/GameFont.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "layout/kernel/FnkBranch.h"
 #include "layout/kernel/FnkTrunk.h"
