@@ -15,6 +15,7 @@
 #include "game/shell/GameFont.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "layout/kernel/FnkBranch.h"
+#include "game/shell/GameState.h"
 #include "layout/kernel/FnkTrunk.h"
 #include "engine/runtime/System.h"
 #include "platform/arcade/game/Backup.h"
