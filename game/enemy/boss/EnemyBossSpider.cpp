@@ -136,11 +136,8 @@ void TEnemyBossSpider::init(const Mat34& matrix, const VRBEnemyOptionData*, int 
   m_bWallLandingDone = false;
   initMenu();
 
-  // 12: the legs' records are filled by the steering.
-  if (variant != VARIANT_WAIT) {
-    m_iLegNum = kLegNum;
-    m_iLastLeg = kLegNum - 1;
-  }
+  // 12
+  if (variant != VARIANT_WAIT) initLeg();
 
   // 13
   m_hFootSound = vrbAudio_get3d_keep_with_cue_add_base(kFootStep, kFootCue);
@@ -177,6 +174,7 @@ void TEnemyBossSpider::calc() {
 
   if (m_iVariant == VARIANT_STAGE5 && m_iFrameCounter < kSnapFrames) move().m_bStickOnce = true;
 
+  calcLeg();
   calcMushroom();
   calcSpiderMissile();
   ++m_iFrameCounter;

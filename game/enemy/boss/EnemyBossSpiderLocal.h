@@ -20,6 +20,11 @@
 //                                drawing, termination and the sound items
 //   EnemyBossSpiderMushroom.cpp  the two mushrooms on its back and the
 //                                minions' four anchor points
+//   EnemyBossSpiderSights.cpp    the sight sets, the attack events they
+//                                open, the damage filter and the reactions
+//   EnemyBossSpiderPhase.cpp     the phase machine of the three fights
+//   EnemyBossSpiderSteer.cpp     walking beside the ride, the body's
+//                                alignment to the surface and the legs
 //   EnemyBossFactories.cpp       the factories and the script command
 //
 // Private to game/enemy/boss and its tests. Main thread only; construct it
@@ -98,6 +103,31 @@ extern const VRBEnemyCollisionModelModule::SDataTable Collision_BossSpider[Colli
 extern const VRBEnemyCollisionModelModule::SDataTable Collision_BossSpiderStage5[Collision_BossSpiderStage5_Size];
 extern const VRBEnemyCollisionModelModule::SDataTable Collision_BossSpiderWait[1];
 
+// A sight set: its levels, each {count, rows}.
+struct SBossSpiderSightLevel {
+  int count;
+  const VRBEnemySightModule::SSightData* rows;
+};
+struct SBossSpiderSightSet {
+  int levels;
+  const SBossSpiderSightLevel* level;
+};
+extern const SBossSpiderSightSet Sight_BossSpider_AttackArm, Sight_BossSpider_AttackBody,
+    Sight_BossSpider_AttackBodyStage5, Sight_BossSpider_AttackBodyStage5RiverSide,
+    Sight_BossSpider_AttackBodyStage5RiverSideEnd, Sight_BossSpider_AttackBodyR, Sight_BossSpider_AttackJumpStage5;
+
+// The legs whose tips make the footsteps: {joint, reach along its x axis}.
+struct SBossSpiderLegData {
+  const char* joint;
+  f32 reach;
+};
+extern const SBossSpiderLegData BossSpiderLegData[8];
+
+// An attack or a damage sequence plays.
+inline bool spiderAttackOrDamage(int category) {
+  return category == VRB_SEQ_CATEGORY_ATTACK || category == VRB_SEQ_CATEGORY_DAMAGE;
+}
+
 // One row per variant.
 inline constexpr int kBossSpiderVariants = 4;
 extern const VRBEnemySpeciesData<VRBEnemyCollisionModelModule> BossSpiderData[kBossSpiderVariants];
@@ -174,6 +204,44 @@ class TEnemyBossSpider : public _acpTask<TEnemyBossSpider>, public VRBEnemyBossB
   // Ends the chains and the mushrooms, clears the release flag.
   void beginTerminateFunc() override;
   int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
+
+  // The phases, sights and damage (EnemyBossSpiderSights.cpp and
+  // EnemyBossSpiderPhase.cpp).
+  static constexpr int kSightInterval = 60;  // ss_SiteItvlFrame: frames between two events
+  static constexpr int kSideJumpLevel = 150;
+  static constexpr int kAttackPriority = 0x4FFFF;
+  static constexpr int kDamagePriority = 0x2FFFF;
+  void calcPhaseFunc() override;
+  // The exit actions of the current phase, then the request of the next.
+  void setNextPhase();
+  void calcSightFunc() override;
+  // Opens the set of the phase's attack at `level` (wrapped to the set's
+  // levels) and begins its event.
+  void setSight(int level);
+  // Requests the phase's attack sequence and sets the standoff: the
+  // sequence, -1 for none.
+  int requestAttackSequence();
+  void decLifeFunc(float& damage) override;
+  void beginDamageFunc() override;
+  void hitSightFunc() override;
+  void beginDamageBySight();
+  void beginSightTimeUpFunc() override;
+  void beginEventFunc() override;
+  void endEventFunc() override;
+  void beginDeathFunc() override;
+
+  // Steering, alignment and legs (EnemyBossSpiderSteer.cpp).
+  static constexpr s32 kTurnStep = 512;  // 16-bit units a frame
+  void ebProcessSequenceFunc() override;
+  void ebProcessMotionFunc() override;
+  void ebSetSequenceFunc(int& sequence, int& step) override;
+  void ebSetDefaultSequenceFunc() override;
+  void ebAnimLoopFunc() override;
+  void setRequestFrameSpeed(float base, float error);
+  void moveToPos(const Vec3& target);
+  void initLeg();
+  void calcLeg();
+  int phase() const { return m_Modules.m_PhaseModule.getPhase(); }
 
   // The mushrooms (variants 2 and 3): grow both, keep them (a shot-off one
   // grows again), remove both. A missing "j_chest" places none.
@@ -254,5 +322,10 @@ class TEnemyBossSpider : public _acpTask<TEnemyBossSpider>, public VRBEnemyBossB
   Mat34 placement(const Mat34& matrix) const;
   void lanterns();
   void endChains();
+  bool sightPhase() const;
+  void sideFight();
+  void minionPhase();
+  void turnToward(const Vec3& point);
+  void steerSide();
   bool m_bAnchors = false;  // an anchor set was computed
 };

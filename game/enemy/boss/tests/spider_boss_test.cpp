@@ -439,12 +439,13 @@ TEST_F(SpiderBoss, MushroomsSitOnTheChestAndAShotOffOneGrowsAgainTheNextFrame) {
   EXPECT_NEAR(MushroomTransform[1][3], 98.0f * 3.14159265f / 180.0f, 1e-6f);
 
   mushroom(ids[1])->shotDead();
-  const _sMatrix34 placeBefore = s->m_Mushroom[1].matrix;
   frame();
   EXPECT_EQ(s->m_Mushroom[0].id, ids[0]) << "the other keeps its mushroom";
   EXPECT_NE(s->m_Mushroom[1].id, ids[1]) << "it grew again";
   ASSERT_NE(mushroom(s->m_Mushroom[1].id), nullptr);
-  expectNear(where(s->m_Mushroom[1].matrix), where(placeBefore), "at the same place");
+  // The boss walks meanwhile: the place follows its chest.
+  const float* t = MushroomTransform[1];
+  expectNear(where(s->m_Mushroom[1].matrix), where(node(s, "j_chest") * at(t[0], t[1], t[2])), "at the same place");
 
   s->initSpiderMissile();
   s->beginTerminateFunc();
