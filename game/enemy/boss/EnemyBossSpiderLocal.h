@@ -116,6 +116,13 @@ extern const SBossSpiderSightSet Sight_BossSpider_AttackArm, Sight_BossSpider_At
     Sight_BossSpider_AttackBodyStage5, Sight_BossSpider_AttackBodyStage5RiverSide,
     Sight_BossSpider_AttackBodyStage5RiverSideEnd, Sight_BossSpider_AttackBodyR, Sight_BossSpider_AttackJumpStage5;
 
+// The reaction to a destroyed sight while others remain, by the event (0
+// to 6) and the sight's joint name: -1 for none; `right` picks the
+// mirrored animation. And the reaction when the event's last sight broke
+// (the normal damage for an event outside 0 to 6).
+int spiderSightReaction(int event, const char* joint, bool right, int variant);
+int spiderLastSightReaction(int event);
+
 // The legs whose tips make the footsteps: {joint, reach along its x axis}.
 struct SBossSpiderLegData {
   const char* joint;

@@ -77,7 +77,8 @@ constexpr Level kSpiderBodyRLevels[] = {spiderLevel(Sight_BossSpider_BodyR00), s
 constexpr Level kSpiderJumpLevels[] = {spiderLevel(Sight_BossSpider_JumpStage5_0)};
 // clang-format on
 
-using Spider = TEnemyBossSpider;
+
+bool spiderHas(const char* name, const char* part) { return name != nullptr && std::strstr(name, part) != nullptr; }
 
 // The event each attack sequence opens (-1: none).
 int spiderEventOf(int sequence) {
@@ -94,7 +95,10 @@ int spiderEventOf(int sequence) {
   }
 }
 
-// The reaction that ends an event whose last sight broke.
+}  // namespace
+
+namespace {
+
 constexpr int kSpiderLastSightReaction[] = {
     BOSS_SPIDER_SEQ_DAMAGE_A_ALL,    BOSS_SPIDER_SEQ_DAMAGE_B_ALL,    BOSS_SPIDER_SEQ_DAMAGE_B_ALL,
     BOSS_SPIDER_SEQ_DAMAGE_B_ALL,    BOSS_SPIDER_SEQ_DAMAGE_C_ALL,    BOSS_SPIDER_SEQ_DAMAGE_JUMP_NEW,
@@ -102,10 +106,14 @@ constexpr int kSpiderLastSightReaction[] = {
 };
 static_assert(std::size(kSpiderLastSightReaction) == 7, "one reaction per event");
 
-bool spiderHas(const char* name, const char* part) { return name != nullptr && std::strstr(name, part) != nullptr; }
+}  // namespace
 
-// The reaction to a broken sight while others remain, by event and joint;
-// -1 for none. `right` picks the mirrored animation.
+int spiderLastSightReaction(int event) {
+  return event >= 0 && event < static_cast<int>(std::size(kSpiderLastSightReaction)) ? kSpiderLastSightReaction[event]
+                                                                                    : BOSS_SPIDER_SEQ_DAMAGE_NORMAL;
+}
+
+
 int spiderSightReaction(int event, const char* joint, bool right, int variant) {
   switch (event) {
     case 0:
@@ -119,7 +127,7 @@ int spiderSightReaction(int event, const char* joint, bool right, int variant) {
     case 2:
     case 3:
       if (spiderHas(joint, "mouth") || spiderHas(joint, "pelvis")) {
-        return variant == Spider::VARIANT_STAGE5 ? BOSS_SPIDER_SEQ_DAMAGE_B_BODY01_STAGE5 : BOSS_SPIDER_SEQ_DAMAGE_B_BODY01;
+        return variant == TEnemyBossSpider::VARIANT_STAGE5 ? BOSS_SPIDER_SEQ_DAMAGE_B_BODY01_STAGE5 : BOSS_SPIDER_SEQ_DAMAGE_B_BODY01;
       }
       if (spiderHas(joint, "leg_a1") || spiderHas(joint, "leg_a2") || spiderHas(joint, "leg_a3")) {
         return right ? BOSS_SPIDER_SEQ_DAMAGE_B_ARM01_R : BOSS_SPIDER_SEQ_DAMAGE_B_ARM01;
@@ -134,7 +142,6 @@ int spiderSightReaction(int event, const char* joint, bool right, int variant) {
   }
 }
 
-}  // namespace
 
 const SBossSpiderSightSet Sight_BossSpider_AttackArm = spiderSet(kSpiderArmLevels);
 const SBossSpiderSightSet Sight_BossSpider_AttackBody = spiderSet(kSpiderBodyLevels);
@@ -301,8 +308,7 @@ void TEnemyBossSpider::beginDamageBySight() {
   VRBEnemySOModule& body = so();
   const int event = ph.getEventID();
   if (sights.getValidNumber() == 0) {
-    const int reaction =
-        event >= 0 && event < static_cast<int>(std::size(kSpiderLastSightReaction)) ? kSpiderLastSightReaction[event] : BOSS_SPIDER_SEQ_DAMAGE_NORMAL;
+    const int reaction = spiderLastSightReaction(event);
     if (ph.isInEvent()) m_Modules.endEvent();
     body.clearStack();
     if (m_iVariant == VARIANT_FIRST && phase() == 1 && !m_bDirection35Sent) {
