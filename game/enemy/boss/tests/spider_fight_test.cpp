@@ -11,6 +11,7 @@
 
 #include "game/enemy/boss/BtflyLocal.h"
 #include "game/enemy/boss/tests/SpiderBossFixture.h"
+#include "game/player/tests/CamTargets.h"
 #include "game/shell/GameState.h"
 
 namespace enemytest {
@@ -282,6 +283,91 @@ TEST_F(SpiderBossFight, ASideAttackAboutToTimeOutTurnsIntoTheJump) {
   EXPECT_EQ(s->m_iAttackSide, 3);
   EXPECT_EQ(s->m_fStandoff, s->m_fDefaultStandoff);
   EXPECT_FALSE(s->m_bEventEnded);
+}
+
+TEST_F(SpiderBossFight, TheMinionsAreThrownOnceAndThePhaseEndsWithTheBossAlone) {
+  Spider* s = boss(2, 5);
+  walk(s);
+  VRBEnemyPhaseModule& ph = phases(s);
+  int& alive = g_pEnemyManager->m_iEnemyNumAlive;
+  auto step = [&](int enemies, int counter) {
+    alive = enemies;
+    ph.m_iCounter = counter;
+    s->so().clearSequenceRequest();
+    vrtest::takeCamTargets();
+    return nextPhase(s);
+  };
+  // Before the script announces the minions nothing happens.
+  EXPECT_EQ(step(4, 10), 5);
+  EXPECT_FALSE(s->so().hasSequenceRequest());
+  Spider::s_bSpiderChildrenAppeared = true;
+  // A crowd waits for 1201 frames.
+  EXPECT_EQ(step(9, 1200), 5);
+  EXPECT_FALSE(s->so().hasSequenceRequest());
+  EXPECT_EQ(step(9, 1201), 5);
+  EXPECT_EQ(s->so().getRequestedSequence(), BOSS_SPIDER_SEQ_ATTACK_SPIDER);
+  EXPECT_TRUE(s->m_bSpiderAttackRequested);
+  // Once only; the camera keeps the boss in view while minions live.
+  EXPECT_EQ(step(3, 1202), 5);
+  EXPECT_FALSE(s->so().hasSequenceRequest());
+  const _sVector3d at = s->move().m_vPos;
+  EXPECT_EQ(vrtest::takeCamTargets(),
+            (std::vector<vrtest::CamTarget>{{{at.x, at.y + 100.0f, at.z}, 10.0f, 1, 5}}));
+  // Alone, but outside "05a_" or too early: the phase goes on.
+  EXPECT_EQ(step(1, 1300), 5);
+  EXPECT_TRUE(vrtest::takeCamTargets().empty());
+  areaNamed("parts05a_c");
+  EXPECT_EQ(step(1, 300), 5);
+  EXPECT_EQ(step(2, 301), 5);
+  EXPECT_EQ(step(1, 301), 6);
+  EXPECT_FALSE(s->m_bSpiderRelease);
+  EXPECT_EQ(s->modules().m_BodyModule.getRadius(), 40.0f);
+
+  // Two to eight alive: the throw comes at once (a new boss clears the
+  // script's announcement).
+  Spider* t = boss(2, 5);
+  walk(t);
+  EXPECT_FALSE(Spider::s_bSpiderChildrenAppeared);
+  Spider::s_bSpiderChildrenAppeared = true;
+  g_pEnemyManager->m_iEnemyNumAlive = 2;
+  t->calcPhaseFunc();
+  EXPECT_TRUE(t->m_bSpiderAttackRequested);
+}
+
+TEST_F(SpiderBossFight, ASideIsChosenByTheEventsEndedAndTheFirstRightSideStartsItsStageEvent) {
+  *gEnemyManager_getBaseDirection() = {0, 0, -1};
+  struct Row {
+    int phase, ended;
+    float life;
+    int side;
+    float standoff;
+  };
+  const Row rows[] = {
+      {7, 0, 1000, 0, 80}, {7, 2, 1000, 1, 80}, {7, 4, 1000, 2, 100}, {7, 0, 249, 2, 100}, {3, 0, 1000, 2, 100},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.phase << " " << r.ended << " " << r.life);
+    Spider* s = boss(2, r.phase, r.ended);
+    walk(s);
+    s->modules().m_LifeModule.m_fLife = r.life;
+    s->m_iAttackSide = 3;
+    // The boss stands on its target: the camera less the standoff along the course.
+    const _sVector3d cam = *gEnemyManager_getCamPos();
+    s->move().m_vPos = {cam.x, 0.0f, cam.z + s->m_fStandoff};
+    s->ebProcessSequenceFunc();
+    EXPECT_EQ(s->m_iAttackSide, r.side);
+    EXPECT_EQ(s->m_fStandoff, r.standoff);
+    EXPECT_EQ(s->m_fDefaultStandoff, r.standoff);
+    EXPECT_EQ(s->m_bDirection40Sent, r.side == 1);
+    EXPECT_FALSE(s->m_bSightRequest);
+    // On a side, near its target and quiet: the attack is asked for.
+    s->ebProcessSequenceFunc();
+    s->move().m_vPos = s->m_vTarget;
+    s->ebProcessSequenceFunc();
+    EXPECT_TRUE(s->m_bSightRequest);
+    s->setTerminate(true);
+    frame();
+  }
 }
 
 // --- damage ------------------------------------------------------------------------
