@@ -411,6 +411,50 @@ TEST_F(SpiderBossFight, OutsideItsSightsTheBossIsNearlyImmuneAndItsLifeStopsAtIt
   }
 }
 
+TEST_F(SpiderBossFight, BrokenSightsBringReactionsAndASideAttacksLastSightTheJump) {
+  Spider* s = boss(0, 3, 1, 0);
+  s->m_iAttackSide = 0;
+  openSights(s);
+  ASSERT_EQ(phases(s).getEventID(), 4);
+  ASSERT_EQ(sights(s).getNumber(), 4) << "level 0 of the side set";
+  s->so().setSequenceForce(BOSS_SPIDER_SEQ_ATTACK_BODY_L, -1, 0);
+  // The first open sight shot through its centre, every other frame.
+  auto shootOne = [&] {
+    for (int n = 0; n < 200; ++n) {
+      frame();
+      for (int i = 0; i < sights(s).getNumber(); ++i) {
+        const VRBSightBase::SSight* sight = sights(s).getSight(i);
+        if (sight == nullptr || !sight->on || sight->life <= 0 || sight->reticleSlot < 0 ||
+            !g_pFenwirth->m_slot[sight->reticleSlot].bVisible) {
+          continue;
+        }
+        const int before = sights(s).getValidNumber();
+        shootLine(sight->pos * 2.0f, {0, 0, 0}, 200.0f);
+        frame();
+        frame();
+        if (sights(s).getValidNumber() < before) return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(shootOne());
+  EXPECT_EQ(s->so().getCurrentSequenceCategory(), VRB_SEQ_CATEGORY_DAMAGE) << "a reaction over the attack";
+  EXPECT_EQ(phases(s).getEventID(), 4);
+  ASSERT_TRUE(shootOne());
+  ASSERT_TRUE(shootOne());
+  // One sight left: the side attack becomes the jump with 150 frames.
+  EXPECT_EQ(sights(s).getValidNumber(), 1);
+  EXPECT_EQ(phases(s).getEventID(), 5);
+  EXPECT_EQ(phases(s).getEventCount(), 2) << "one given, the side event ended";
+  EXPECT_EQ(phases(s).getEventSuccessCount(), 1);
+  EXPECT_LE(sights(s).getCounterToTimeUp(), Spider::s_iJumpFrameNumber);
+  EXPECT_GT(sights(s).getCounterToTimeUp(), Spider::s_iJumpFrameNumber - 10);
+  ASSERT_TRUE(shootOne());
+  EXPECT_FALSE(phases(s).isInEvent());
+  EXPECT_EQ(phases(s).getEventSuccessCount(), 2) << "the jump's sights all broke";
+  EXPECT_EQ(s->so().getCurrentSequence(), BOSS_SPIDER_SEQ_DAMAGE_JUMP_NEW);
+}
+
 TEST(SpiderBossReactions, ByEventAndJoint) {
   struct Row {
     int event;
