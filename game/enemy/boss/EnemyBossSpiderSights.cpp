@@ -348,7 +348,10 @@ void TEnemyBossSpider::beginSightTimeUpFunc() {
   m_bTimeUpSoundPlayed = false;
   m_Modules.setEventResult(false);
   m_Modules.endEvent();
-  SpecialCtrlSetSeatSwingStop(m_hSeatSwing);
+  // Only the event's own vibration: a stop without a handle would end
+  // whatever else shakes the seat.
+  if (m_hSeatSwing > 0) SpecialCtrlSetSeatSwingStop(m_hSeatSwing);
+  m_hSeatSwing = -1;
 }
 
 void TEnemyBossSpider::beginEventFunc() { m_bEventEnded = false; }

@@ -512,6 +512,16 @@ TEST_F(SpiderBossFight, ATimeOutFailsTheEventAndASuccessAfterTheFlagIsTheFinalBl
   EXPECT_TRUE(s->m_bEventEnded);
   EXPECT_FALSE(s->m_bFinalBlow);
 
+  // A side attack's seat vibration runs until its sights time out.
+  Spider* side = boss(0, 3);
+  side->m_iAttackSide = 0;
+  openSights(side);
+  ASSERT_GT(side->m_hSeatSwing, 0);
+  EXPECT_EQ(g_pSeatManager->m_iVibId, side->m_hSeatSwing);
+  side->beginSightTimeUpFunc();
+  EXPECT_EQ(side->m_hSeatSwing, -1);
+  EXPECT_EQ(phases(side).getEventSuccessCount(), 0);
+
   // A success while the advance flag is set is the final blow.
   s->m_bPhaseAdvance = true;
   s->modules().beginEvent(3);
