@@ -681,7 +681,15 @@ TEST_F(SpiderBossFight, OnlyAWalkingBossLeavesFootstepsAndItsCheckFlagsComeBack)
   console.clear();
   s->calcLeg();
   EXPECT_EQ(check->m_iFlags, 0x2000 | 0x4);
-  EXPECT_TRUE(runningSlots() > before || said("no move effect") > 0) << "an effect was asked for";
+  EXPECT_EQ(said("no move effect"), Spider::kLegNum) << "each tip asked for the ground's effect (none for this kind)";
+  EXPECT_EQ(runningSlots(), before);
+  // Through the first death animation the tips start the set piece instead.
+  s->so().setSequenceForce(BOSS_SPIDER_SEQ_DEAD, -1, 0);
+  ASSERT_EQ(s->so().getCurrentAnimation(), 46);
+  for (Spider::SLeg& leg : s->m_Legs) leg.tip.y = -10.0f;
+  console.clear();
+  s->calcLeg();
+  EXPECT_EQ(said("no move effect"), 0);
 }
 
 class SpiderBossFightNoLeg : public SpiderBossFight {
