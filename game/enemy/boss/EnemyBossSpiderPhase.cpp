@@ -15,8 +15,8 @@
 namespace {
 
 constexpr float kSpiderFallGravity = 0.13611111f;
-constexpr int kSpiderMinionWait = 300;       // frames before the minion phase may end
-constexpr int kSpiderMinionCrowdWait = 1201; // frames before a crowd of minions still throws
+constexpr int kSpiderMinionWait = 300;        // frames before the minion phase may end
+constexpr int kSpiderMinionCrowdWait = 1201;  // frames before a crowd of minions still throws
 constexpr int kSpiderMinionCrowd = 8;
 constexpr float kSpiderMinionCamRaise = 100.0f;
 
@@ -24,7 +24,6 @@ bool spiderInArea(const char* part) {
   const char* name = get_stage_part_name(0);
   return name != nullptr && std::strstr(name, part) != nullptr;
 }
-
 
 void spiderVehicleSpeed(float speed, float frames) {
   if (g_pVehicle != nullptr) g_pVehicle->setTgtSpeed(speed, frames);
@@ -103,8 +102,8 @@ void TEnemyBossSpider::minionPhase() {
   const VRBEnemyPhaseModule& ph = m_Modules.m_PhaseModule;
   const int alive = gEnemyManager_getEnemyNumAlive();
   const bool ready = alive == 1 && spiderInArea("05a_") && ph.getCounter() > kSpiderMinionWait;
-  if (!m_bSpiderAttackRequested &&
-      ((alive >= 2 && alive <= kSpiderMinionCrowd) || (alive > kSpiderMinionCrowd && ph.getCounter() >= kSpiderMinionCrowdWait))) {
+  if (!m_bSpiderAttackRequested && ((alive >= 2 && alive <= kSpiderMinionCrowd) ||
+                                    (alive > kSpiderMinionCrowd && ph.getCounter() >= kSpiderMinionCrowdWait))) {
     so().requestSequence(BOSS_SPIDER_SEQ_ATTACK_SPIDER, -1);
     so().requestFrameSpeed(1.0f, BOSS_SPIDER_SEQ_ATTACK_SPIDER);
     m_bSpiderAttackRequested = true;

@@ -77,7 +77,6 @@ constexpr Level kSpiderBodyRLevels[] = {spiderLevel(Sight_BossSpider_BodyR00), s
 constexpr Level kSpiderJumpLevels[] = {spiderLevel(Sight_BossSpider_JumpStage5_0)};
 // clang-format on
 
-
 bool spiderHas(const char* name, const char* part) { return name != nullptr && std::strstr(name, part) != nullptr; }
 
 // The event each attack sequence opens (-1: none).
@@ -100,8 +99,8 @@ int spiderEventOf(int sequence) {
 namespace {
 
 constexpr int kSpiderLastSightReaction[] = {
-    BOSS_SPIDER_SEQ_DAMAGE_A_ALL,    BOSS_SPIDER_SEQ_DAMAGE_B_ALL,    BOSS_SPIDER_SEQ_DAMAGE_B_ALL,
-    BOSS_SPIDER_SEQ_DAMAGE_B_ALL,    BOSS_SPIDER_SEQ_DAMAGE_C_ALL,    BOSS_SPIDER_SEQ_DAMAGE_JUMP_NEW,
+    BOSS_SPIDER_SEQ_DAMAGE_A_ALL, BOSS_SPIDER_SEQ_DAMAGE_B_ALL, BOSS_SPIDER_SEQ_DAMAGE_B_ALL,
+    BOSS_SPIDER_SEQ_DAMAGE_B_ALL, BOSS_SPIDER_SEQ_DAMAGE_C_ALL, BOSS_SPIDER_SEQ_DAMAGE_JUMP_NEW,
     BOSS_SPIDER_SEQ_DEAD_STAGE5,
 };
 static_assert(std::size(kSpiderLastSightReaction) == 7, "one reaction per event");
@@ -110,9 +109,8 @@ static_assert(std::size(kSpiderLastSightReaction) == 7, "one reaction per event"
 
 int spiderLastSightReaction(int event) {
   return event >= 0 && event < static_cast<int>(std::size(kSpiderLastSightReaction)) ? kSpiderLastSightReaction[event]
-                                                                                    : BOSS_SPIDER_SEQ_DAMAGE_NORMAL;
+                                                                                     : BOSS_SPIDER_SEQ_DAMAGE_NORMAL;
 }
-
 
 int spiderSightReaction(int event, const char* joint, bool right, int variant) {
   switch (event) {
@@ -121,13 +119,15 @@ int spiderSightReaction(int event, const char* joint, bool right, int variant) {
       if (spiderHas(joint, "leg_a1") || spiderHas(joint, "leg_a2")) {
         return right ? BOSS_SPIDER_SEQ_DAMAGE_A_ARM_HIGH_R : BOSS_SPIDER_SEQ_DAMAGE_A_ARM_HIGH;
       }
-      if (spiderHas(joint, "leg_a3")) return right ? BOSS_SPIDER_SEQ_DAMAGE_A_ARM_LOW_R : BOSS_SPIDER_SEQ_DAMAGE_A_ARM_LOW;
+      if (spiderHas(joint, "leg_a3"))
+        return right ? BOSS_SPIDER_SEQ_DAMAGE_A_ARM_LOW_R : BOSS_SPIDER_SEQ_DAMAGE_A_ARM_LOW;
       return BOSS_SPIDER_SEQ_DAMAGE_NORMAL;
     case 1:
     case 2:
     case 3:
       if (spiderHas(joint, "mouth") || spiderHas(joint, "pelvis")) {
-        return variant == TEnemyBossSpider::VARIANT_STAGE5 ? BOSS_SPIDER_SEQ_DAMAGE_B_BODY01_STAGE5 : BOSS_SPIDER_SEQ_DAMAGE_B_BODY01;
+        return variant == TEnemyBossSpider::VARIANT_STAGE5 ? BOSS_SPIDER_SEQ_DAMAGE_B_BODY01_STAGE5
+                                                           : BOSS_SPIDER_SEQ_DAMAGE_B_BODY01;
       }
       if (spiderHas(joint, "leg_a1") || spiderHas(joint, "leg_a2") || spiderHas(joint, "leg_a3")) {
         return right ? BOSS_SPIDER_SEQ_DAMAGE_B_ARM01_R : BOSS_SPIDER_SEQ_DAMAGE_B_ARM01;
@@ -136,12 +136,12 @@ int spiderSightReaction(int event, const char* joint, bool right, int variant) {
     case 4:
       if (spiderHas(joint, "mouth")) return right ? BOSS_SPIDER_SEQ_DAMAGE_C_HEAD01_R : BOSS_SPIDER_SEQ_DAMAGE_C_HEAD01;
       if (spiderHas(joint, "chest")) return right ? BOSS_SPIDER_SEQ_DAMAGE_C_BODY01_R : BOSS_SPIDER_SEQ_DAMAGE_C_BODY01;
-      if (spiderHas(joint, "belly")) return right ? BOSS_SPIDER_SEQ_DAMAGE_C_BELLY01_R : BOSS_SPIDER_SEQ_DAMAGE_C_BELLY01;
+      if (spiderHas(joint, "belly"))
+        return right ? BOSS_SPIDER_SEQ_DAMAGE_C_BELLY01_R : BOSS_SPIDER_SEQ_DAMAGE_C_BELLY01;
       return BOSS_SPIDER_SEQ_DAMAGE_NORMAL;
     default: return -1;
   }
 }
-
 
 const SBossSpiderSightSet Sight_BossSpider_AttackArm = spiderSet(kSpiderArmLevels);
 const SBossSpiderSightSet Sight_BossSpider_AttackBody = spiderSet(kSpiderBodyLevels);
@@ -264,8 +264,9 @@ void TEnemyBossSpider::decLifeFunc(float& damage) {
       // The fighting stage ends here; the life waits at the floor.
       m_bPhaseAdvance = true;
       m_Modules.m_SoundModule.m_bItemOn[11] = false;
-      damage = life.m_fLifeMax > 0.0f ? vrbBossFloorDamage(damage, life.m_fLife, life.m_fLifeMax, m_fLifeFloor / life.m_fLifeMax)
-                                      : 0.0f;
+      damage = life.m_fLifeMax > 0.0f
+                   ? vrbBossFloorDamage(damage, life.m_fLife, life.m_fLifeMax, m_fLifeFloor / life.m_fLifeMax)
+                   : 0.0f;
       return;
     }
     if (ph == 1 && life.m_fLifeMax > 0.0f && (life.m_fLife - damage) / life.m_fLifeMax < 2.0f / 3.0f) {

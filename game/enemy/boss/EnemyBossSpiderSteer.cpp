@@ -27,8 +27,8 @@ const SBossSpiderLegData BossSpiderLegData[8] = {
 
 namespace {
 
-constexpr float kSpiderSideSlow = -10.0f;    // walk base offset while no side attack runs
-constexpr float kSpiderSideReach = 50.0f;    // the side target counts as reached nearer than this
+constexpr float kSpiderSideSlow = -10.0f;  // walk base offset while no side attack runs
+constexpr float kSpiderSideReach = 50.0f;  // the side target counts as reached nearer than this
 constexpr float kSpiderAheadOfBehind = 100.0f;
 constexpr float kSpiderTargetDropHeight = 100.0f;
 constexpr float kSpiderSideStandoff = 80.0f;
@@ -38,8 +38,8 @@ constexpr float kSpiderFrameSpeedScale = 10000.0f / 216000.0f;  // the vehicle's
 constexpr float kSpiderStandingSpeedSq = 1.0f;
 constexpr u32 kSpiderLegCheckClear = 0x2000;
 constexpr u32 kSpiderLegCheckSet = 0x200;
-constexpr int kSpiderDeadA = 46;      // animation row of dead_a
-constexpr int kSpiderDeadD = 49;      // animation row of dead_d
+constexpr int kSpiderDeadA = 46;  // animation row of dead_a
+constexpr int kSpiderDeadD = 49;  // animation row of dead_d
 constexpr int kSpiderLegDeathPiece = 11;
 constexpr int kSpiderDeadLoops = 3;
 const char* const kSpiderArmCamJoints[2] = {"j_leg_a1_L", "j_leg_a1_R"};
@@ -60,7 +60,6 @@ _sVector3d spiderBaseDir() {
 bool isSpiderWalk(int sequence) {
   return sequence >= BOSS_SPIDER_SEQ_WALK_FORWARD_A && sequence <= BOSS_SPIDER_SEQ_WALK_FORWARD_C;
 }
-
 
 }  // namespace
 
@@ -193,7 +192,8 @@ void TEnemyBossSpider::ebProcessSequenceFunc() {
   if (sequence < 0) return;
   if (sequence == BOSS_SPIDER_SEQ_ATTACK_ARM) {
     for (const char* joint : kSpiderArmCamJoints) {
-      if (const _sMatrix34* m = body.getNodeWorldMatrix(joint)) vrbSetAutoCamTarget(btfly::translation(*m), 10.0f, 0, 3);
+      if (const _sMatrix34* m = body.getNodeWorldMatrix(joint))
+        vrbSetAutoCamTarget(btfly::translation(*m), 10.0f, 0, 3);
     }
   }
   VRBEnemyAttackModule& attack = m_Modules.m_AttackModule;
@@ -217,7 +217,8 @@ void TEnemyBossSpider::ebAnimLoopFunc() {
     m_iWalkSequence = BOSS_SPIDER_SEQ_WALK_FORWARD_A + static_cast<int>(ov::_sRandom::getRandMT_U32() % 3u);
     return;
   }
-  const bool body_attack = sequence >= BOSS_SPIDER_SEQ_ATTACK_BODY && sequence <= BOSS_SPIDER_SEQ_ATTACK_BODY_STAGE5_RIVERSIDE;
+  const bool body_attack =
+      sequence >= BOSS_SPIDER_SEQ_ATTACK_BODY && sequence <= BOSS_SPIDER_SEQ_ATTACK_BODY_STAGE5_RIVERSIDE;
   const int step = body.getCurrentSequenceAnimation();
   if (body_attack && step >= 1 && step <= 3) {
     body.setSequenceAnimation(1 + static_cast<int>(ov::_sRandom::getRandMT_U32() % 3u));

@@ -32,7 +32,8 @@ using ov::_sSerial::_sVector3d;
 using Spider = TEnemyBossSpider;
 
 // The joints the boss's code asks for beside its collision rows'.
-inline const char* const kCodeJoints[] = {"j_mouth", "j_chest", "j_pelvis", "j_jaw3_L", "j_jaw3_R", "j_belly1", "j_belly3"};
+inline const char* const kCodeJoints[] = {"j_mouth",  "j_chest",  "j_pelvis", "j_jaw3_L",
+                                          "j_jaw3_R", "j_belly1", "j_belly3"};
 
 inline SpeciesTables spiderTables(const char* model, const VRBEnemyCollisionModelModule::SDataTable* rows, int n) {
   SpeciesTables t;

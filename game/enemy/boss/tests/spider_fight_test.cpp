@@ -62,7 +62,8 @@ TEST_F(SpiderBossFight, EachAttackOpensItsSetAtTheLevelOfThePhasesSuccesses) {
     float standoff;
   };
   const Row rows[] = {
-      // name                       var ph side end ok  life   sequence                          rows lvl time ev standoff
+      // name                       var ph side end ok  life   sequence                          rows lvl time ev
+      // standoff
       {"first body attack", 0, 1, 0, 0, 0, 500, BOSS_SPIDER_SEQ_ATTACK_BODY, 3, 1, 360, 1, 90},
       {"odd count: the arm", 0, 1, 0, 1, 1, 500, BOSS_SPIDER_SEQ_ATTACK_ARM, 3, 2, 375, 0, 120},
       {"failures lower the level", 0, 1, 0, 3, 0, 500, BOSS_SPIDER_SEQ_ATTACK_ARM, 1, 0, 375, 0, 120},
@@ -311,8 +312,7 @@ TEST_F(SpiderBossFight, TheMinionsAreThrownOnceAndThePhaseEndsWithTheBossAlone) 
   EXPECT_EQ(step(3, 1202), 5);
   EXPECT_FALSE(s->so().hasSequenceRequest());
   const _sVector3d at = s->move().m_vPos;
-  EXPECT_EQ(vrtest::takeCamTargets(),
-            (std::vector<vrtest::CamTarget>{{{at.x, at.y + 100.0f, at.z}, 10.0f, 1, 5}}));
+  EXPECT_EQ(vrtest::takeCamTargets(), (std::vector<vrtest::CamTarget>{{{at.x, at.y + 100.0f, at.z}, 10.0f, 1, 5}}));
   // Alone, but outside "05a_" or too early: the phase goes on.
   EXPECT_EQ(step(1, 1300), 5);
   EXPECT_TRUE(vrtest::takeCamTargets().empty());
@@ -486,8 +486,8 @@ TEST(SpiderBossReactions, ByEventAndJoint) {
     EXPECT_EQ(spiderSightReaction(r.event, r.joint, r.right, r.variant), r.reaction)
         << r.event << " " << (r.joint != nullptr ? r.joint : "(null)");
   }
-  const int last[] = {BOSS_SPIDER_SEQ_DAMAGE_A_ALL,    BOSS_SPIDER_SEQ_DAMAGE_B_ALL, BOSS_SPIDER_SEQ_DAMAGE_B_ALL,
-                      BOSS_SPIDER_SEQ_DAMAGE_B_ALL,    BOSS_SPIDER_SEQ_DAMAGE_C_ALL, BOSS_SPIDER_SEQ_DAMAGE_JUMP_NEW,
+  const int last[] = {BOSS_SPIDER_SEQ_DAMAGE_A_ALL, BOSS_SPIDER_SEQ_DAMAGE_B_ALL, BOSS_SPIDER_SEQ_DAMAGE_B_ALL,
+                      BOSS_SPIDER_SEQ_DAMAGE_B_ALL, BOSS_SPIDER_SEQ_DAMAGE_C_ALL, BOSS_SPIDER_SEQ_DAMAGE_JUMP_NEW,
                       BOSS_SPIDER_SEQ_DEAD_STAGE5};
   for (int e = 0; e < 7; ++e) EXPECT_EQ(spiderLastSightReaction(e), last[e]) << e;
   EXPECT_EQ(spiderLastSightReaction(-1), BOSS_SPIDER_SEQ_DAMAGE_NORMAL);
