@@ -623,6 +623,23 @@ TEST_F(SpiderBossFight, WalksChangeWithoutBlendAndTheirLoopsPickTheNextWalk) {
   }
   for (int n : seen) EXPECT_GT(n, 0);
 
+  // A body attack's looping middle steps go on at a random one of them;
+  // its wind-up stays.
+  so.setSequenceForce(BOSS_SPIDER_SEQ_ATTACK_BODY, -1, 0);
+  s->ebAnimLoopFunc();
+  EXPECT_EQ(so.getCurrentSequenceAnimation(), 0);
+  std::vector<int> steps(4, 0);
+  so.setSequenceAnimation(2);
+  for (int i = 0; i < 60; ++i) {
+    s->ebAnimLoopFunc();
+    const int step = so.getCurrentSequenceAnimation();
+    ASSERT_GE(step, 1);
+    ASSERT_LE(step, 3);
+    ++steps[static_cast<size_t>(step)];
+  }
+  EXPECT_GT(steps[1], 0);
+  EXPECT_GT(steps[3], 0);
+
   s->m_fStandoff = 90.0f;
   s->ebSetDefaultSequenceFunc();
   EXPECT_EQ(s->m_fStandoff, s->m_fDefaultStandoff);
