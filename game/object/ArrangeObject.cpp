@@ -1,11 +1,7 @@
 #include "game/object/ArrangeObject.h"
 
-#include <algorithm>
-
 #include "engine/database/Bone.h"
 #include "game/shell/util/StandInLog.h"
-
-VRBOsoManager* g_pOsoManager = nullptr;
 
 void new_VRBArrangeObjectManagerHarrok() {}
 void delete_VRBArrangeObjectManagerHarrok() {}
@@ -25,15 +21,3 @@ float g_fFrameSpeedTimes = 1.0f;
 
 void VRBArrangeObject_setFrameSpeedTimes(float times) { g_fFrameSpeedTimes = times; }
 float VRBArrangeObject_getFrameSpeedTimes() { return g_fFrameSpeedTimes; }
-
-VRBOsoManager::VRBOsoManager() { g_pOsoManager = this; }
-
-VRBOsoManager::~VRBOsoManager() {
-  if (g_pOsoManager == this) g_pOsoManager = nullptr;
-}
-
-int VRBOsoManager::setOso(int, const ov::_sSerial::_sMatrix34&) { return ++m_iCount; }
-
-void VRBOsoManager::entry(TOsoBase* oso) { m_handles.push_back(oso); }
-
-void VRBOsoManager::leave(TOsoBase* oso) { std::erase(m_handles, oso); }

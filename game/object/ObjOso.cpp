@@ -9,19 +9,6 @@
 
 namespace {
 
-constexpr int kTypeShounyu = 1;
-constexpr int kTypeDainyu = 2;
-constexpr int kTypeKanban = 3;
-
-void oso(const char* name, int type, const ov::_sSerial::_sMatrix34& m) {
-  g_standInLog.add(g_pOsoManager, "%s(%g, %g, %g)", name, m.m[0][3], m.m[1][3], m.m[2][3]);
-  if (g_pOsoManager == nullptr) {
-    g_dbgConsole.errPrintf("%s: no breakable-scenery manager\n", name);
-    return;
-  }
-  g_pOsoManager->setOso(type, m);
-}
-
 // Where the thrown props start: the game camera's position, or the origin
 // without one.
 ov::_sSerial::_sMatrix34 throwMatrix() {
@@ -85,16 +72,3 @@ TObjOsoMushroom* new_ObjOsoMushroom(ov::_sSerial::_sMatrix34* matrix, int ownerI
   }
   return made;
 }
-
-void new_OsoKanban() {
-  g_standInLog.add(g_pOsoManager, "new_OsoKanban()");
-  if (g_pOsoManager == nullptr) {
-    g_dbgConsole.errPrintf("new_OsoKanban: no breakable-scenery manager\n");
-    return;
-  }
-  g_pOsoManager->setOso(kTypeKanban, ov::_sSerial::_sMatrix34::unit);
-}
-
-void new_OsoShounyuM(ov::_sSerial::_sMatrix34 matrix) { oso("new_OsoShounyuM", kTypeShounyu, matrix); }
-
-void new_OsoDainyuM(ov::_sSerial::_sMatrix34 matrix) { oso("new_OsoDainyuM", kTypeDainyu, matrix); }

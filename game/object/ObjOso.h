@@ -1,11 +1,10 @@
 // The props and breakable scenery the direction script creates: the frog
-// boss stage's flying gun, the signboard and the stalactites; and the props
-// that shootable objects drop (newObjOso, real:
+// boss stage's flying gun, the signboard and the stalactites (real:
+// game/object/breakable/OsoManager.h, included here for the scripts); and
+// the props that shootable objects drop (newObjOso, real:
 // game/object/props/PropFactory.h, included here for its callers).
 //
 // Each records its call in the stand-in log (game/shell/util/StandInLog.h).
-// The breakables go through the breakable-scenery manager (g_pOsoManager):
-// without one they say so on the game console and make nothing.
 //
 // The bosses' props: the frog boss's gas bottle (OsoSight.h), its thrown
 // spheres and crates and its stage's flying gun (real:
@@ -19,9 +18,8 @@
 //
 // A factory with no game task manager to join makes nothing and says so.
 //
-// Stand-in: what it leaves out. No breakable is built (the manager only
-// counts what it was asked for); the gas bottle is not thrown. A mushroom neither grows nor sways and has no shootable
-// sphere: it dies only through shotDead, then falls free for 5 s.
+// Stand-in: what it leaves out. The gas bottle is not thrown. A mushroom
+// neither grows nor sways and has no shootable sphere: it dies only through shotDead, then falls free for 5 s.
 //
 // Main thread only.
 #pragma once
@@ -30,6 +28,7 @@
 #include "game/object/ObjBase.h"
 #include "game/object/ObjModuleLife.h"
 #include "game/object/ObjPhysicsCore.h"
+#include "game/object/breakable/OsoManager.h"
 #include "game/object/props/ObjOsoManager.h"
 #include "game/object/props/PropBossFrog.h"
 #include "game/object/props/PropFactory.h"
@@ -61,10 +60,3 @@ class TObjOsoMushroom : public TObjBase, public TObjKindCount<TObjOsoMushroom> {
 // "new_ObjOsoMushroom(x, y, z, owner)" with the matrix's translation; a
 // null matrix is refused on the console (null, "null" in the line).
 TObjOsoMushroom* new_ObjOsoMushroom(ov::_sSerial::_sMatrix34* matrix, int ownerId);
-
-// The signboard set (logged "new_OsoKanban()").
-void new_OsoKanban();
-// A small and a large stalactite at the matrix (logged with its
-// translation).
-void new_OsoShounyuM(ov::_sSerial::_sMatrix34 matrix);
-void new_OsoDainyuM(ov::_sSerial::_sMatrix34 matrix);
