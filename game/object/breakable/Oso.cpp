@@ -101,5 +101,12 @@ void VRBOso::getProjectSprite(_sVector3d* out, const _sVector3d* in, const _sMat
 }
 
 float VRBOso::getProjectLength(const _sVector3d* in, float length, const _sMatrix34* matrix) {
-  return TObjBase::getProjectLength(in, length, matrix);
+  const acpCamera* camera = gameCamera();
+  if (camera == nullptr) return 0.0f;
+  const _sVector3d world = matrix != nullptr ? acpCameraMath::transformPoint(*matrix, *in) : *in;
+  const float depth = -acpCameraMath::transformPoint(camera->mtxView, world).z;
+  // On the camera plane the divisor is held off zero as clip w is.
+  float divisor = std::tan(camera->fFovY / 2) * depth;
+  if (std::fabs(divisor) <= kEpsilonOso) divisor = kEpsilonOso;
+  return osoViewport().h * 0.5f / divisor * length;
 }
