@@ -11,14 +11,6 @@ ov::_sSerial::_sVector3d TObjOsoGasbombe::s_vGather = ov::_sSerial::_sVector3d::
 float TObjOsoGasbombe::s_fDamagePow = 300.0f;
 float TObjOsoGasbombe::s_fDamageRadius = 100.0f;
 
-int VRBOsoSightModule::getValidNumber() const {
-  int n = 0;
-  for (int i = 0; sights != nullptr && i < sightNum; ++i) n += sights[i].on ? 1 : 0;
-  return n;
-}
-
-bool VRBOsoSightModule::isFirstShown() const { return valid && sights != nullptr && sightNum > 0 && sights[0].on; }
-
 TOsoBase::TOsoBase(int kind) : m_iKind(kind) {
   if (g_pOsoManager != nullptr) g_pOsoManager->entry(this);
 }

@@ -33,16 +33,8 @@
 #include "game/object/ObjBase.h"
 #include "game/object/ObjModuleLife.h"
 #include "game/object/ObjPhysicsCore.h"
+#include "game/object/breakable/OsoSightModule.h"
 #include "game/player/SightBase.h"
-
-class VRBOsoSightModule : public VRBSightBase {
- public:
-  // The sights whose on flag is set (0 none).
-  int getValidNumber() const;
-  // Whether the set is valid and its first sight is on: the sight the
-  // players (and the auto-player) aim at.
-  bool isFirstShown() const;
-};
 
 class TObjOsoGasbombe : public TObjBase, public TObjKindCount<TObjOsoGasbombe> {
  public:
