@@ -1,5 +1,6 @@
-// The sights of props and breakable scenery that the players shoot: the
-// frog boss's gas bomb and the plant boss's drum can each carry one sight
+// The sights of props and breakable scenery that the players shoot (the
+// breakables' sight set: game/object/breakable/OsoSightModule.h, included
+// here for its includers): the frog boss's gas bomb and the plant boss's drum can each carry one sight
 // set; a stalactite (kind 1 small, 2 large) carries one, a signboard set
 // (kind 3) three. A breakable joins the handle table of the
 // breakable-scenery manager (g_pOsoManager) while both live.
@@ -18,7 +19,7 @@
 //
 // Stand-in: what it leaves out. The props and breakables themselves
 // (models, breaking, damage models, gas jets, rolling sound): only their
-// sight sets exist. The gas bottle's body is a still body at its creation
+// sight sets exist, and nothing runs a breakable's sights yet. The gas bottle's body is a still body at its creation
 // matrix; it breaks only through shotDead, which stands for the last shot
 // of the real life module; its sight is not timed (setSightTimer keeps the
 // counts and sets the bottle's life).
