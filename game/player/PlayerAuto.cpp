@@ -80,7 +80,7 @@ bool bossPoint(VRBEnemyBase* e, int kind, _sVector3d* point) {
       const auto* frog = dynamic_cast<TEnemyBossFrog*>(boss);
       // Through the handle: a bottle ended since the frog's last frame is not read.
       const TObjOsoGasbombe* gas = frog != nullptr ? frog->gasbombe() : nullptr;
-      if (gas != nullptr && gas->m_Sight.isFirstShown()) {
+      if (gas != nullptr && gas->m_Sight.valid && gas->m_Sight.sightNum > 0 && gas->m_Sight.sights[0].on) {
         *point = gas->m_Sight.sights[0].pos;
         found = true;
       }

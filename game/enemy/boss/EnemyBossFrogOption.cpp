@@ -412,7 +412,7 @@ void gasThrow(Frog& f, const Entry&) {
     } else {
       VRBEnemyBase::SpecialCtrlSetSeatPos(3, 1);
     }
-    gas->setSightTimer(f.m_iGasSightTime, gas->m_iSightWarn);
+    gas->setSightTimer(f.m_iGasSightTime, gas->m_Sight.warnStartCount);
   }
   f.m_bGasSightOn = false;
   if (TObjOsoGasbombe* previous = bottle(f.m_ulGasbombeHandle)) {

@@ -517,7 +517,7 @@ TEST_F(FrogOptions, TheGasBottleIsThrownOnceAnnouncedAndTimed) {
     EXPECT_EQ(gas->m_pfnDeath, &F::bossFrogBombeCallback);
     const int time = std::max(VRBEnemySightModule::getAdjustSightTime(450), c.minimum);
     EXPECT_EQ(f->m_iGasSightTime, time);
-    EXPECT_EQ(gas->m_iSightTimeUp, time);
+    EXPECT_EQ(gas->m_Sight.timeUpCount, time);
     EXPECT_FALSE(TObjOsoGasbombe::s_bSightOn);
     EXPECT_TRUE(TObjOsoGasbombe::s_bGather);
     EXPECT_TRUE(f->m_bGasEventAnnounced);
@@ -557,8 +557,8 @@ TEST_F(FrogOptions, TheGasBottleIsThrownOnceAnnouncedAndTimed) {
 }
 
 TEST_F(FrogOptions, TheBottleTurnsTheSeatToItsSideAndOnlyTheFirstIsAnnounced) {
-  // The bottle starts at the ride camera; the view is taken from the scene
-  // camera set beside it, looking down -z.
+  // The bottle starts within 30 of the ride camera; the view is taken from
+  // the scene camera set 100 beside it, looking down -z.
   acpCameraManager& cameras = rig->cameras();
   const s32 selected = cameras.m_iCurrentIndex;
   cameras.m_iCurrentIndex = acpCameraManager::CAMERA_SCENE;
@@ -571,7 +571,7 @@ TEST_F(FrogOptions, TheBottleTurnsTheSeatToItsSideAndOnlyTheFirstIsAnnounced) {
     int seat;
   };
   int announced = -1;
-  for (const Case& c : {Case{10, 3}, Case{-10, 5}, Case{10, 3}}) {
+  for (const Case& c : {Case{100, 3}, Case{-100, 5}, Case{100, 3}}) {
     SCOPED_TRACE(c.viewX);
     view->vPosition = {c.viewX, 0, 0};
     view->m_mtxViewInv = ov::_sSerial::_sMatrix34::unit;

@@ -24,9 +24,9 @@ void hitPush(VrbObjModulePhysicsCore& core, const VRBCollisionGridModule& collis
   core.m_vVelocity = towardHit * -kHitPushSpeed;
 }
 
-void waterRule(TObjBase& object, VrbObjModulePhysicsCore& core) {
+void waterRule(TObjBase& object, VrbObjModulePhysicsCore& core, float lifeMax) {
   if (core.m_bInWater) {
-    object.m_fAliveTime = std::min(object.m_fAliveTime, kWaterLifeMax);
+    object.m_fAliveTime = std::min(object.m_fAliveTime, lifeMax);
     if (object.m_fAliveTime < kWaterSinkLife) core.m_fBuoyancy = kWaterSinkBuoyancy;
   }
   if (core.m_fWaterDepth > kWaterEndDepth) object.setTerminate(true);

@@ -40,9 +40,9 @@ inline constexpr const char* kRadiusNode = "R";  // its height gives the body ra
 // hit at the centre).
 void hitPush(VrbObjModulePhysicsCore& core, const VRBCollisionGridModule& collision);
 
-// In water the life is cut to at most 15 s and below 10 s (endless
-// included) the body sinks; deeper than 30 the prop ends.
-void waterRule(TObjBase& object, VrbObjModulePhysicsCore& core);
+// In water the life is cut to at most `lifeMax` seconds and below 10 s
+// (endless included) the body sinks; deeper than 30 the prop ends.
+void waterRule(TObjBase& object, VrbObjModulePhysicsCore& core, float lifeMax = kWaterLifeMax);
 
 // Entering or leaving water faster than 5 downward starts set piece 2 at
 // the water surface and the splash cue; kGated: silent while the object

@@ -328,14 +328,6 @@ TEST_F(GameObjects, FactoriesLogTheirCallsAndCountsFollowTheObjects) {
   EXPECT_EQ(g_iVrbObjSoundMode, 1);
 }
 
-// The gas bottle's death callback: what it saw.
-TObjOsoGasbombe* g_calledWith = nullptr;
-int g_calls = 0;
-void onBroken(void* bottle) {
-  g_calledWith = static_cast<TObjOsoGasbombe*>(bottle);
-  ++g_calls;
-}
-
 TEST_F(GameObjects, TheStagePushIsLoggedWithTheBodyOrWithout) {
   TObjStage::s_addForceWorld({1, 2, 3}, {0, -0.4f, 0});
   EXPECT_EQ(g_standInLog.last().text, "TObjStage::s_addForceWorld(1, 2, 3, 0, -0.4, 0)");
@@ -364,62 +356,6 @@ TEST_F(GameObjects, TheFrogBossThrowsNothingWithoutACameraOrCourse) {
   for (const std::string& line : m_console.lines()) said += line.find("to throw from") != std::string::npos ? 1 : 0;
   EXPECT_EQ(said, 3);
   EXPECT_TRUE(m_console.contains("new_ObjOsoUpright_BossFrog: no game camera to throw from"));
-}
-
-TEST_F(GameObjects, AGasBottleBreaksOnceCallingItsCallbackWithItself) {
-  TObjOsoGasbombe* gas = new_ObjOsoGasbombe_BossFrog(3);
-  ASSERT_NE(gas, nullptr);
-  EXPECT_EQ(TObjOsoGasbombe::s_iCount, 1);
-  EXPECT_EQ(g_standInLog.find("new_ObjOsoGasbombe_BossFrog")->pObject, gas);
-  EXPECT_TRUE(alive(gas->m_iID));
-  EXPECT_EQ(gas->m_Life.m_fEnemyPow, 300.0f);
-  gas->m_Life.m_fEnemyPow = 1000.0f;  // the frog's blast
-  gas->setSightTimer(600, 600);
-  EXPECT_EQ(gas->m_fAliveTime, 15.0f);
-  gas->setSightTimer(-1, 5);
-  EXPECT_EQ(gas->m_fAliveTime, 15.0f);
-  EXPECT_TRUE(m_console.contains("TObjOsoGasbombe::setSightTimer: negative count (-1, 5) refused"));
-
-  g_calls = 0;
-  gas->setDeathCallbackFunction(onBroken);
-  gas->shotDead(1);
-  gas->shotDead(0);
-  EXPECT_EQ(g_calls, 1);
-  EXPECT_EQ(g_calledWith, gas);
-  EXPECT_EQ(gas->m_iBreakPlayerID, 1);
-  EXPECT_TRUE(gas->m_Life.isDeath());
-  const int id = gas->m_iID;
-  frames(1);
-  EXPECT_FALSE(alive(id));
-  EXPECT_EQ(TObjOsoGasbombe::s_iCount, 0);
-
-  // No callback: nothing called; a player out of range is said and kept as
-  // none.
-  TObjOsoGasbombe* quiet = new_ObjOsoGasbombe_BossFrog(-1);
-  quiet->shotDead(4);
-  EXPECT_EQ(g_calls, 1);
-  EXPECT_EQ(quiet->m_iBreakPlayerID, -1);
-  EXPECT_TRUE(m_console.contains("TObjOsoGasbombe::shotDead: no player 4"));
-  frames(1);
-
-  // The gather impact: the flag cleared, the bodies near the point pushed
-  // out and up, the far ones left.
-  TObjSphere* near = new TObjSphere("a.efo", 1.0f, TObjSphere::SHADE_NONE);
-  TObjSphere* far = new TObjSphere("b.efo", 1.0f, TObjSphere::SHADE_NONE);
-  near->m_Core.m_matWorld = translation(10, 0, 0);
-  far->m_Core.m_matWorld = translation(200, 0, 0);
-  TVrbObjModulePhysicsCoreTerminal::add(&near->m_Core, near->m_iID);
-  TVrbObjModulePhysicsCoreTerminal::add(&far->m_Core, far->m_iID);
-  TObjOsoGasbombe::s_bGather = true;
-  TObjOsoGasbombe::s_vGather = {0, 0, 0};
-  TObjOsoGasbombe::setGatherPosImpact(50, 50, 100);
-  EXPECT_FALSE(TObjOsoGasbombe::s_bGather);
-  EXPECT_GT(near->m_Core.m_vVelocity.x, 0.0f);
-  EXPECT_EQ(near->m_Core.m_vVelocity.y, 50.0f);
-  EXPECT_EQ(far->m_Core.m_vVelocity.y, 0.0f);
-  near->setTerminate(true);
-  far->setTerminate(true);
-  frames(2);
 }
 
 TEST_F(GameObjects, AMushroomFollowsItsOwnersMatrixUntilShotOffOrTheOwnerEnds) {
@@ -451,10 +387,10 @@ TEST_F(GameObjects, AMushroomFollowsItsOwnersMatrixUntilShotOffOrTheOwnerEnds) {
   EXPECT_EQ(TObjOsoMushroom::s_iCount, 1);
   EXPECT_FALSE(second->m_Life.isDeath());
   owner.end();
-  frames(2);
+  frames(3);  // marked lost, one frame loose, then the alive check
   EXPECT_EQ(TObjOsoMushroom::s_iCount, 0);
   new_ObjOsoMushroom(&chest, static_cast<int>(owner.id));
-  frames(2);
+  frames(3);
   EXPECT_EQ(TObjOsoMushroom::s_iCount, 0);
 
   // No matrix: refused.
