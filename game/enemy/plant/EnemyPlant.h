@@ -310,6 +310,7 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   int group_index = 0;
   struct KidnapModel {
     bool visible = false;
+    int row = -1;  // the animation row the arm last started (-1 none)
   } kidnap_model[2];
   Mat34 kidnap_base_matrix = Mat34::unit;
   Mat34 kidnap_matrix = Mat34::unit;

@@ -117,6 +117,7 @@ void TEnemyPlantPartT<T>::calc() {
   b->get_joint_matrix_world(&world_matrix, traits().jointKind, this->slot);
   if (!this->sleeping) {
     this->m_Modules.calc();
+    static_cast<T*>(this)->afterFrame();
     if (timer != 0) --timer;
     if (second_timer != 0) --second_timer;
   }
@@ -128,6 +129,7 @@ template <class T>
 void TEnemyPlantPartT<T>::draw() {
   if (this->sleeping) return;
   this->m_Modules.draw();
+  static_cast<T*>(this)->drawExtras();
 }
 
 template <class T>
@@ -184,18 +186,6 @@ const VRBPlantPartTraits TEnemyPlantFlowerL::kTraits = {
     27, &EnemyPlantFlowerLData, 1, false, true, &SightData_PlantFlowerL_Header, 1, "EnemyPlantFlowerL"};
 const VRBPlantPartTraits TEnemyPlantFlowerS::kTraits = {
     28, &EnemyPlantFlowerSData, 2, false, false, &SightData_PlantFlowerS_Header, 1, "EnemyPlantFlowerS"};
-
-void TEnemyPlantArmA::reinit(int type) {
-  placeModel(world_matrix);
-  offset_matrix = Mat34::unit;
-  // Types outside the eight rows (-1 included) take row 0.
-  sight_row = &SightData_PlantArmA_HeaderTable[type >= 0 && type < kPlantArmASightRows ? type : 0];
-  resetFrames();
-  hold_counter = 0;
-  frame_counter = 0;
-  damaged = false;
-  next_request = false;
-}
 
 void TEnemyPlantArmB::reinit(int, int) {
   placeModel(placement_matrix);

@@ -94,6 +94,10 @@ class TEnemyPlantPartT : public VRBEnemySpecies<T, VRBEnemyCollisionModelModule,
                    const VRBEnemyOptionData* option);
 
   static const VRBPlantPartTraits& traits() { return T::kTraits; }
+  // A kind's own steps after the enemy frame of an awake part, and after
+  // its drawing; nothing unless the kind hides them.
+  void afterFrame() {}
+  void drawExtras() {}
 
  private:
   void init(const VRBEnemyOptionData* option);
@@ -111,14 +115,82 @@ class TEnemyPlantArmA : public TEnemyPlantPartT<TEnemyPlantArmA> {
   static inline int j_part_no = 0;
   static inline Vec3 sight_offset = Vec3::zero;
 
+  // The AI states the boss reads.
+  enum State : int {
+    APPEAR = 0, READY = 1, SIGHTS = 2, ATTACKING = 3, DEAD = 4, GROUND = 5, GROUND_LOOP = 6, GROUND_AFTER = 7,
+    CATCHING = 8, CATCH_SIGHTS = 9, RELEASING = 10, RELEASED = 11, SEED_SETTLE = 12, SEED_READY = 13,
+    SEED_THROW = 14,
+  };
+  // The outcome of the current sight set.
+  enum SightResult : int { SIGHT_RUNNING = 0, SIGHT_TIMED_OUT = 1, SIGHT_DESTROYED = 3 };
+
   TEnemyPlantArmA(const Mat34* placement, int parentTaskId, int slot, const VRBEnemyOptionData* option)
       : TEnemyPlantPartT(placement, parentTaskId, slot, 1.0f, option) {}
-  // A wake-up in a mode (type -1 to 7): the model at the joint matrix, the
-  // offset matrix identity, the sight row of the type (row 0 for -1), the
-  // frame bookkeeping and counters cleared.
+  // A wake-up in a mode (type -1 to 7): the model at the joint matrix with
+  // its filter colour cleared, the offset matrix identity, a new wait
+  // variant, the mode's timer, sequences and AI state, the sight row of the
+  // type (row 0 for -1), the frame bookkeeping and counters cleared.
   void reinit(int type);
 
+  // The hooks of the enemy frame.
+  void append_damage_func() override;
+  void beginDeathFunc() override;
+  void decLifeFunc(float&) override {}
+  void beginDamageFunc() override {}
+  int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
+  void ebProcessAIFunc() override;
+  void ebProcessSequenceFunc() override;
+  void ebProcessMotion_postUpdateLocalMatrixFunc() override {}
+  void ebAnimLoopFunc() override;
+  // The calc step's own part: the kidnap display's frame and the sight
+  // set's frame; and the draw step's: the kidnap display, the debug axes.
+  void afterFrame();
+  void drawExtras();
+
+  // A new sight set of the current row (only without one): its time, the
+  // slot's radius times scale, the arm's life; sight result 0.
+  void set_sight(int sightType, float scale);
+  // The sight matrices from their bones, then the set's time-out, hits and
+  // breaks (see the source).
+  void calc_sight();
+  void set_camera();
+  void reset_camera();
+  int get_sight_time() const { return sight_time; }
+  bool set_air(int row, int type);
+  void set_seat_vibration(int row);
+  void dead_arm_a();
+  // The current sequence is seq and the frame passes f (previous < f <=
+  // current); _2 with the wrap rule of the waits: a frame below the
+  // previous one counts the previous as -1.
+  bool check_frame_step_over(int seq, float f) const;
+  bool check_frame_step_over_2(int seq, float f) const;
+  // The frame passes f in whatever sequence plays.
+  bool passes(float f) const { return prev_frame < f && f <= cur_frame; }
+  bool passesWrapped(float f) const { return (cur_frame < prev_frame ? -1.0f : prev_frame) < f && f <= cur_frame; }
+  // Debug: nothing calls it.
+  int get_sequence_no() const { return cur_seq; }
+  void ebProcessStartFunc() {}
+  // The kidnap display of the boss while a catch 4 to 6 or damage sequence
+  // plays.
+  void setRikMirel();
+  void calcRikMirel();
+  void drawRikMirel();
+
+  // The slot's waiting sequence (R3 and L3 with the variant: 12 and 13).
+  int waitSequence() const;
+
   int wait_variant = 0;
+  int sight_result = SIGHT_RUNNING;
+  bool missing_bone_said = false;
+
+ private:
+  void startAttack();
+  void requestFirst(int seq);
+  void hitStep(int i, float damage, VRBCollisionGridModule* m);
+  void runStates();
+  void releaseSequence();
+  VRBEnemySOModule& so() { return m_Modules.m_SOModule; }
+  Vec3 tip() const;
 };
 
 class TEnemyPlantArmB : public TEnemyPlantPartT<TEnemyPlantArmB> {

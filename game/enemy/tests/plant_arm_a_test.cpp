@@ -1,0 +1,172 @@
+// Tentacle arm A on a built-up plant boss in the enemy arena: its wake-up
+// modes, the frame tests of its events, its sights and its sound codes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/enemy/tests/PlantFixture.h"
+#include "game/player/SightBase.h"
+
+namespace plant_arm_a_test {
+
+using enemytest::at;
+using enemytest::PlantRig;
+
+class PlantArmA : public PlantRig {
+ protected:
+  // The sequences waiting on the arm's stack, in the order they play.
+  static std::vector<int> queued(TEnemyPlantArmA* a) {
+    std::vector<int> out;
+    const auto& stack = a->m_Modules.m_SOModule.m_stack;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) out.push_back(it->first);
+    return out;
+  }
+};
+
+TEST_F(PlantArmA, WakeUpModesSetTimerSequencesStateAndSightRow) {
+  struct Row {
+    int type;
+    int timer;
+    std::vector<int> after;  // queued after the birth of slot 0, the wait last
+    int state;
+    int sights;
+  };
+  const std::vector<Row> rows = {
+      {-1, 0, {}, 0, 2},           {0, 120, {}, 0, 2},          {1, 120, {}, 0, 1},
+      {2, 120, {20, 26, 32}, 5, 2}, {3, 150, {50, 56, 62}, 8, 1}, {4, 0, {}, 12, 2},
+      {5, 120, {}, 0, 1},          {6, 120, {}, 0, 2},          {7, 120, {}, 0, 2},
+  };
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    TEnemyPlantArmA* a = armA(b, 0);
+    step();
+    a->reinit(row.type);
+    EXPECT_EQ(a->timer, row.timer);
+    EXPECT_EQ(a->ai_state, row.state);
+    EXPECT_EQ(a->sight_row->count, row.sights);
+    EXPECT_EQ(a->cur_seq, -1);
+    EXPECT_EQ(a->prev_frame, -1.0f);
+    const VRBEnemySOModule& so = a->m_Modules.m_SOModule;
+    std::vector<int> after = row.after;
+    after.push_back(a->waitSequence());
+    if (row.type == -1) {
+      EXPECT_EQ(so.getRequestedSequence(), 6) << "no birth";
+      EXPECT_TRUE(queued(a).empty());
+    } else {
+      EXPECT_EQ(so.getRequestedSequence(), 0) << "birth first while asleep";
+      EXPECT_EQ(queued(a), after);
+    }
+    if (row.type == 6) {
+      EXPECT_EQ(a->wait_variant, 0);
+    }
+    a->TerminateNow();
+    step();
+  }
+}
+
+TEST_F(PlantArmA, TheCatchOfTheAttackSideTakesItsOwnSequencesAndAsksForSights) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  struct Case {
+    int side, slot;
+    std::vector<int> after;
+    bool sightRequest;
+  };
+  for (const Case& c : std::vector<Case>{{0, 2, {68, 69, 70}, true},
+                                         {1, 5, {72, 73, 74}, true},
+                                         {1, 2, {52, 58, 64}, false},
+                                         {0, 5, {55, 61, 67}, false}}) {
+    SCOPED_TRACE(c.slot);
+    b->attack_side = c.side;
+    TEnemyPlantArmA* a = armA(b, c.slot);
+    step();
+    a->sight_request = true;
+    a->reinit(3);
+    EXPECT_EQ(a->sight_request, c.sightRequest);
+    std::vector<int> after = c.after;
+    after.push_back(a->waitSequence());
+    EXPECT_EQ(queued(a), after);
+    // Awake, the catch starts at once.
+    a->sleeping = false;
+    a->reinit(3);
+    EXPECT_EQ(a->m_Modules.m_SOModule.getRequestedSequence(), c.after[0]);
+    a->TerminateNow();
+    step();
+  }
+}
+
+TEST_F(PlantArmA, FrameTestsAndWaitSequences) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  TEnemyPlantArmA* a = armA(b, 2);
+  a->cur_seq = 14;
+  a->prev_frame = -1.0f;
+  a->cur_frame = 0.0f;
+  EXPECT_TRUE(a->check_frame_step_over(14, 0.0f)) << "a new sequence's first frame";
+  EXPECT_FALSE(a->check_frame_step_over(15, 0.0f));
+  a->prev_frame = 39.0f;
+  a->cur_frame = 40.0f;
+  EXPECT_TRUE(a->passes(40.0f));
+  EXPECT_FALSE(a->passes(39.0f)) << "the previous frame is excluded";
+  // A loop that wrapped from 118 to 2 passes 0 and 1 again, only with the
+  // wrap rule.
+  a->prev_frame = 118.0f;
+  a->cur_frame = 2.0f;
+  EXPECT_TRUE(a->passesWrapped(0.0f));
+  EXPECT_FALSE(a->passes(0.0f));
+  EXPECT_FALSE(a->passesWrapped(3.0f));
+
+  a->wait_variant = 0;
+  EXPECT_EQ(a->waitSequence(), 8);
+  a->wait_variant = 1;
+  EXPECT_EQ(a->waitSequence(), 12);
+  TEnemyPlantArmA* l3 = armA(b, 5);
+  l3->wait_variant = 1;
+  EXPECT_EQ(l3->waitSequence(), 13);
+  TEnemyPlantArmA* r1 = armA(b, 0);
+  r1->wait_variant = 1;
+  EXPECT_EQ(r1->waitSequence(), 6);
+}
+
+TEST_F(PlantArmA, SightsAreLargerInPhaseOneAndABodyHitLastsOneFrame) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  b->phase = 1;
+  TEnemyPlantArmA* a = armA(b, 0);
+  step();
+  a->sight_time = 300;
+  a->reinit(0);
+  a->sleeping = false;
+  a->ai_state = TEnemyPlantArmA::READY;
+  a->sight_request = true;
+  step();
+  ASSERT_NE(a->sight, nullptr);
+  EXPECT_EQ(a->ai_state, TEnemyPlantArmA::SIGHTS);
+  EXPECT_EQ(a->sight->getSightNum(), 2);
+  EXPECT_FLOAT_EQ(a->sight->sights[0].radius, 21.0f);
+
+  // A body hit with damage sets the flag for this frame only.
+  VRBEnemyLifeModule& life = a->m_Modules.m_LifeModule;
+  life.m_fDamage = 5.0f;
+  life.m_fDamageOutside = 3.0f;
+  a->append_damage_func();
+  EXPECT_TRUE(a->damaged);
+  EXPECT_EQ(life.m_fDamage, 0.0f);
+  EXPECT_EQ(life.m_fDamageOutside, 0.0f);
+  a->calc_sight();
+  EXPECT_FALSE(a->damaged) << "not carried to later frames";
+  EXPECT_EQ(a->sight_result, TEnemyPlantArmA::SIGHT_RUNNING);
+}
+
+TEST_F(PlantArmA, SoundCodesByItem) {
+  TEnemyBossPlant* b = plantBoss();
+  TEnemyPlantArmA* a = armA(b, 0);
+  for (int item = 0; item < 10; ++item) {
+    const int want = item == 3 ? 0x04131801 : (item >= 5 && item <= 7 ? 0x00FF4806 : -1);
+    EXPECT_EQ(a->getSoundCodeFunc(static_cast<VRBEnemySoundModule::ITEM_SE>(item)), want) << item;
+  }
+}
+
+}  // namespace plant_arm_a_test
