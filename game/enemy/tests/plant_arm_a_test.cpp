@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "audio/frontend/tests/RequestLog.h"
 #include "game/enemy/tests/PlantFixture.h"
 #include "game/player/SightBase.h"
 
@@ -158,6 +159,57 @@ TEST_F(PlantArmA, SightsAreLargerInPhaseOneAndABodyHitLastsOneFrame) {
   a->calc_sight();
   EXPECT_FALSE(a->damaged) << "not carried to later frames";
   EXPECT_EQ(a->sight_result, TEnemyPlantArmA::SIGHT_RUNNING);
+}
+
+// An awake arm of slot 1 showing its sights in phase 0.
+TEST_F(PlantArmA, ATimedOutSetStrikesAndHoldsAtFortyADestroyedOneDies) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  TEnemyPlantArmA* a = armA(b, 1);
+  step();
+  a->sight_time = 300;
+  set_max_life_for_sight_arm_a(a, 10.0f);
+  set_wakeup_child_arm_a(a, -1);
+  a->ai_state = TEnemyPlantArmA::READY;
+  a->sight_request = true;
+  step();
+  ASSERT_NE(a->sight, nullptr);
+
+  // Timed out: no death, one strike, the strike held 30 frames at 40.
+  a->sight->timeUpCount = a->sight->counter;
+  step();
+  EXPECT_EQ(a->sight, nullptr);
+  EXPECT_EQ(a->ai_state, TEnemyPlantArmA::ATTACKING);
+  EXPECT_EQ(a->m_Modules.m_SOModule.getCurrentSequence(), 15);
+  int held = 0;
+  for (int i = 0; i < 200 && a->ai_state == TEnemyPlantArmA::ATTACKING; ++i) {
+    step();
+    if (a->cur_seq == 15 && a->cur_frame == 40.0f && a->prev_frame == 40.0f) ++held;
+  }
+  EXPECT_EQ(held, TEnemyPlantArmA::wait_attack) << "frames whose frame stayed at 40";
+  EXPECT_EQ(a->ai_state, TEnemyPlantArmA::READY) << "back once the wait plays";
+
+  // Destroyed: both sights of the row must break.
+  a->sight_request = true;
+  step();
+  ASSERT_NE(a->sight, nullptr);
+  ASSERT_EQ(a->sight->getSightNum(), 2);
+  a->sight->decLife(100.0f, 0);
+  step();
+  EXPECT_EQ(a->ai_state, TEnemyPlantArmA::SIGHTS) << "one sight left";
+  a->sight->decLife(100.0f, 1);
+  audiotest::RequestLogScope log;
+  step();
+  EXPECT_EQ(a->ai_state, TEnemyPlantArmA::DEAD);
+  EXPECT_FALSE(a->sight_request);
+  EXPECT_EQ(a->hold_counter, 0xFFFF);
+  EXPECT_EQ(a->m_Modules.m_SOModule.getCurrentSequence(), 39);
+  int deathCues = 0;
+  for (const auto& e : log.of("vrbAudio_request3d_add_base")) deathCues += e.id == 0x00FF5410u ? 1 : 0;
+  EXPECT_EQ(deathCues, 1);
+  for (int i = 0; i < 400 && !a->sleeping; ++i) step();
+  EXPECT_TRUE(a->sleeping) << "asleep after the dead loop";
+  EXPECT_FALSE(a->sight_request);
 }
 
 TEST_F(PlantArmA, SoundCodesByItem) {
