@@ -212,6 +212,59 @@ TEST_F(PlantArmA, ATimedOutSetStrikesAndHoldsAtFortyADestroyedOneDies) {
   EXPECT_FALSE(a->sight_request);
 }
 
+// A 3D cue an arm played, with the sequence and frame it was heard at.
+struct Heard {
+  u32 cue;
+  int seq;
+  float frame;
+};
+
+TEST_F(PlantArmA, SequenceCuesFireAtTheirFramesAndAWrappedWaitPlaysAgain) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  // What the arm plays over n frames in sequence seq.
+  auto listen = [&](TEnemyPlantArmA* a, int frames, int seq) {
+    std::vector<Heard> heard;
+    for (int i = 0; i < frames; ++i) {
+      audiotest::RequestLogScope log;
+      step();
+      for (const auto& e : log.of("vrbAudio_request3d_add_base")) {
+        if (a->cur_seq == seq) heard.push_back({e.id, a->cur_seq, a->cur_frame});
+      }
+    }
+    return heard;
+  };
+
+  // Slot L1 slams the ground: its sway at 35, its slam at 103, once each.
+  TEnemyPlantArmA* l1 = armA(b, 3);
+  step();
+  l1->sleeping = false;
+  l1->reinit(2);
+  std::vector<Heard> heard = listen(l1, 110, 23);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].cue, 0x00FF1E03u);
+  EXPECT_GE(heard[0].frame, 35.0f);
+  EXPECT_LT(heard[0].frame, 36.0f);
+  EXPECT_EQ(heard[1].cue, 0x1F721E0Eu);
+  EXPECT_GE(heard[1].frame, 103.0f);
+  EXPECT_LT(heard[1].frame, 104.0f);
+
+  // Slot R3 waiting with sequence 12 sways at frame 0 (the table's first
+  // entry), and again after the loop wraps.
+  TEnemyPlantArmA* r3 = armA(b, 2);
+  step();
+  r3->sleeping = false;
+  do r3->reinit(-1);
+  while (r3->wait_variant != 1);
+  heard = listen(r3, 200, 12);
+  ASSERT_EQ(r3->cur_seq, 12);
+  ASSERT_EQ(heard.size(), 2u) << "the first frame and the wrapped loop";
+  for (const Heard& h : heard) {
+    EXPECT_EQ(h.cue, 0x00FF1E03u);
+    EXPECT_LE(h.frame, 1.0f) << "the range that crossed frame 0";
+  }
+}
+
 TEST_F(PlantArmA, SoundCodesByItem) {
   TEnemyBossPlant* b = plantBoss();
   TEnemyPlantArmA* a = armA(b, 0);
