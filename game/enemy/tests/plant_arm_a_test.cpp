@@ -6,6 +6,7 @@
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "game/enemy/tests/PlantFixture.h"
+#include "game/player/Player.h"
 #include "game/player/SightBase.h"
 
 namespace plant_arm_a_test {
@@ -263,6 +264,48 @@ TEST_F(PlantArmA, SequenceCuesFireAtTheirFramesAndAWrappedWaitPlaysAgain) {
     EXPECT_EQ(h.cue, 0x00FF1E03u);
     EXPECT_LE(h.frame, 1.0f) << "the range that crossed frame 0";
   }
+}
+
+// Slot R3 on side 0 catches player 1 at frame 60 of sequence 68; with no
+// player to take, the hold starts all the same.
+TEST_F(PlantArmA, TheCatchStartsTheKidnapAtSixtyAndHoldsThirtyFrames) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  b->attack_side = 0;
+  acpPlayer one{0};
+  one.status = acpPlayer::STATUS_PLAY;
+  for (acpPlayer* taken : {&one, static_cast<acpPlayer*>(nullptr)}) {
+    SCOPED_TRACE(taken != nullptr ? "player 1" : "no player");
+    g_pPlayer1 = taken;
+    TEnemyPlantArmA* a = armA(b, 2);
+    step();
+    a->sleeping = false;
+    a->reinit(3);
+    int held = 0;
+    bool shownWhileHeld = false, shownAfter = false;
+    for (int i = 0; i < 140; ++i) {
+      step();
+      if (a->cur_seq != 68) continue;
+      if (a->hold_counter != 0) {
+        ++held;
+        shownWhileHeld = shownWhileHeld || b->kidnap_model[0].visible;
+      } else if (a->cur_frame > 60.0f) {
+        shownAfter = shownAfter || b->kidnap_model[0].visible;
+      }
+    }
+    EXPECT_EQ(a->ai_state, TEnemyPlantArmA::CATCHING) << "the timer has not run out";
+    EXPECT_EQ(held, TEnemyPlantArmA::wait_catch - 1) << "frames the hold was still counting";
+    EXPECT_FALSE(shownWhileHeld);
+    EXPECT_TRUE(shownAfter);
+    EXPECT_FALSE(b->kidnap_model[1].visible);
+    EXPECT_EQ(b->kidnap_model[0].row, 0);
+    if (taken != nullptr) {
+      EXPECT_TRUE(taken->isKidnap());
+    }
+    a->TerminateNow();
+    step();
+  }
+  g_pPlayer1 = nullptr;
 }
 
 TEST_F(PlantArmA, SoundCodesByItem) {
