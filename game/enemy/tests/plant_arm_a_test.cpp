@@ -308,6 +308,43 @@ TEST_F(PlantArmA, TheCatchStartsTheKidnapAtSixtyAndHoldsThirtyFrames) {
   g_pPlayer1 = nullptr;
 }
 
+// The next pulse in state 9 frees the kidnapped and plays the release by
+// the bout's result; the fixture's release (120 frames) gives way to the
+// wait before frame 180, which still ends the bout.
+TEST_F(PlantArmA, AReleaseFreesThePlayerAndEndsTheBoutEvenWhenShort) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  b->attack_side = 0;
+  acpPlayer one{0};
+  one.status = acpPlayer::STATUS_PLAY;
+  g_pPlayer1 = &one;
+  struct Case {
+    int result;
+    int release;
+  };
+  for (const Case& c : {Case{0, 70}, Case{1, 70}, Case{-1, 71}}) {
+    SCOPED_TRACE(c.result);
+    b->battle2p_result = c.result;
+    TEnemyPlantArmA* a = armA(b, 2);
+    step();
+    a->sleeping = false;
+    a->reinit(3);
+    for (int i = 0; i < 3 && a->cur_seq != 68; ++i) step();
+    ASSERT_EQ(a->cur_seq, 68);
+    one.startKidnap();
+    a->ai_state = TEnemyPlantArmA::CATCH_SIGHTS;
+    a->next_request = true;
+    step();
+    EXPECT_EQ(a->ai_state, TEnemyPlantArmA::RELEASING);
+    EXPECT_EQ(a->m_Modules.m_SOModule.getCurrentSequence(), c.release);
+    for (int i = 0; i < 400 && a->ai_state == TEnemyPlantArmA::RELEASING; ++i) step();
+    EXPECT_EQ(a->ai_state, TEnemyPlantArmA::RELEASED);
+    a->TerminateNow();
+    step();
+  }
+  g_pPlayer1 = nullptr;
+}
+
 TEST_F(PlantArmA, SoundCodesByItem) {
   TEnemyBossPlant* b = plantBoss();
   TEnemyPlantArmA* a = armA(b, 0);
