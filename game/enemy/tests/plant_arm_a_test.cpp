@@ -345,6 +345,44 @@ TEST_F(PlantArmA, AReleaseFreesThePlayerAndEndsTheBoutEvenWhenShort) {
   g_pPlayer1 = nullptr;
 }
 
+// Sphere hits on a sight use their own power and player; every point of
+// damage reaches the boss; a two-sight row lives on with one broken.
+TEST_F(PlantArmA, SightHitsCueByPlayerBreaksCueByTypeAndDamageGoesToTheBoss) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  TEnemyPlantArmA* a = armA(b, 0);
+  step();
+  a->sight_time = 300;
+  set_max_life_for_sight_arm_a(a, 10.0f);
+  set_wakeup_child_arm_a(a, -1);
+  a->ai_state = TEnemyPlantArmA::READY;
+  a->sight_request = true;
+  step();
+  ASSERT_NE(a->sight, nullptr);
+  auto shot = [&](int i, float power, int player) {
+    VRBCollisionNoModelModule* m = a->sight->get_colli_nomodel_mod(i);
+    m->m_bHit = true;
+    m->m_fPower = power;
+    m->m_iPlayer = player;
+    audiotest::RequestLogScope log;
+    step();
+    std::vector<u32> cues;
+    for (const auto& e : log.of("vrbAudio_request_add_base")) cues.push_back(e.id);
+    return cues;
+  };
+  // The boss takes its pool at the start of its frame, before its arms.
+  EXPECT_EQ(shot(0, 3.0f, 1), (std::vector<u32>{0x04051A00u})) << "player 2's hit";
+  EXPECT_FLOAT_EQ(b->damage_pool, 3.0f);
+  EXPECT_FALSE(a->sight->get_colli_nomodel_mod(0)->m_bHit) << "the hit is cleared";
+  EXPECT_EQ(a->m_Modules.m_ScoreModule.m_iLastPlayer, 1);
+  EXPECT_EQ(shot(1, 4.0f, 0), (std::vector<u32>{0x04061A01u})) << "player 1's hit";
+  EXPECT_FLOAT_EQ(b->damage_pool, 4.0f);
+  EXPECT_EQ(shot(0, 20.0f, 0), (std::vector<u32>{0x04071B01u})) << "broken: the cue of sight type 1";
+  EXPECT_FLOAT_EQ(b->damage_pool, 20.0f);
+  ASSERT_NE(a->sight, nullptr) << "one sight of two left";
+  EXPECT_EQ(a->ai_state, TEnemyPlantArmA::SIGHTS);
+}
+
 TEST_F(PlantArmA, SoundCodesByItem) {
   TEnemyBossPlant* b = plantBoss();
   TEnemyPlantArmA* a = armA(b, 0);
