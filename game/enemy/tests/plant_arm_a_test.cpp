@@ -383,6 +383,26 @@ TEST_F(PlantArmA, SightHitsCueByPlayerBreaksCueByTypeAndDamageGoesToTheBoss) {
   EXPECT_EQ(a->ai_state, TEnemyPlantArmA::SIGHTS);
 }
 
+// Ground mode: the slam, its loop until the next pulse, the rise after it.
+TEST_F(PlantArmA, TheGroundLoopEndsAtTheNextPulse) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  TEnemyPlantArmA* a = armA(b, 1);
+  step();
+  a->sleeping = false;
+  a->reinit(2);
+  for (int i = 0; i < 300 && a->ai_state == TEnemyPlantArmA::GROUND; ++i) step();
+  EXPECT_EQ(a->ai_state, TEnemyPlantArmA::GROUND_LOOP);
+  EXPECT_EQ(a->cur_seq, 27);
+  for (int i = 0; i < 300; ++i) step();
+  EXPECT_EQ(a->cur_seq, 27) << "loops without a pulse";
+  set_next_child_arm_a(a, 0);  // one frame's pulse
+  for (int i = 0; i < 400 && a->ai_state == TEnemyPlantArmA::GROUND_LOOP; ++i) step();
+  EXPECT_EQ(a->ai_state, TEnemyPlantArmA::GROUND_AFTER);
+  EXPECT_EQ(a->cur_seq, 33);
+  EXPECT_GT(a->cur_frame, 60.0f);
+}
+
 TEST_F(PlantArmA, SoundCodesByItem) {
   TEnemyBossPlant* b = plantBoss();
   TEnemyPlantArmA* a = armA(b, 0);
