@@ -16,6 +16,8 @@
 // Main thread only, as the modules.
 #pragma once
 
+#include <cstring>
+
 #include "base/platform/Types.h"
 #include "layout/kernel/FnkMomBase.h"
 #include "layout/kernel/FnkMomParam.h"
@@ -23,6 +25,13 @@
 #include "layout/math/ZvMatrix.h"
 
 class QvObject3D;
+
+// Word i of a block already followed, as a float.
+inline f32 _fnmFloatWord(const u32* words, u32 i) {
+  f32 v;
+  std::memcpy(&v, &words[i], sizeof v);
+  return v;
+}
 
 // trunc(v) as a signed 32-bit integer; values outside saturate, NaN gives 0.
 s32 _fnmTruncS32(f32 v);
