@@ -238,6 +238,7 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(101) \
   X(103) \
   X(100) \
+  X(102) \
   X(105)
 
 #define FNK_BUILT_MOMENTUM_BINDING(id)                                               \
