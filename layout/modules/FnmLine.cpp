@@ -258,8 +258,10 @@ void _fnmLineEx::ribbon(const _line* l, QvTextureVertex* out, ov::_sSerial::_sCo
 
 u32 _fnmLineEx::_getLineColor(f32 age) const {
   const f32 cycle = m_colours.cycle();
-  // A loop whose keys take no time would never end.
-  if (m_colourLoop && cycle > kFnmShortestTime && !(age < cycle)) age = std::fmod(age, cycle);
+  // Keys that take no time are all behind any age: the last one holds
+  // (and a loop over them would never end).
+  if (!(cycle > kFnmShortestTime)) return m_colours.lastPacked();
+  if (m_colourLoop && !(age < cycle)) age = std::fmod(age, cycle);
   return m_colours.at(age);
 }
 

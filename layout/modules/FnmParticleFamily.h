@@ -207,6 +207,10 @@ class FnmColorKeys {
   bool read(const FnkMomParam& p, u32 word, FnmColorPacking packing);
   f32 cycle() const { return m_cycle; }
   u32 firstPacked() const { return m_first; }
+  // The last key's packed colour (0 without keys).
+  u32 lastPacked() const {
+    return m_keys.empty() ? 0u : pack(m_keys.back().r, m_keys.back().g, m_keys.back().b, m_keys.back().a);
+  }
   // The packed colour (0xAARRGGBB) at time t.
   u32 at(f32 t) const;
   // Colour time += step, then wrapped by the cycle (loop, and a cycle above
