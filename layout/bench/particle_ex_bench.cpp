@@ -4,7 +4,10 @@
 // tests, camera steps, removal) and the draw pass (motion, colour and four
 // vertices a particle into the environment's store; 4096 particles take two
 // batches), timed by hand around the pass; beside a plain loop writing as
-// many 24-byte vertices (four a particle) with memcpy.
+// many 24-byte vertices (four a particle) with memcpy. The line kind (102):
+// 200 live lines of 32 points as segments and as ribbons, exec and draw
+// together. The billboard kind (100): 512 particles drawn under 1, 4 and 16
+// placements, exec and draw together: one simulation and n draws.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +24,8 @@
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkLeaf.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "layout/modules/FnmLine.h"
+#include "layout/modules/FnmParticleBillboard.h"
 #include "layout/modules/FnmParticleEx.h"
 #include "layout/modules/FnmParticleVertex.h"
 #include "layout/render/QvPrimLow.h"
@@ -105,6 +110,49 @@ std::string sparks() {
          joined(w);
 }
 
+// Kind 102: one burst of 200 lines of 32 points that live through the run
+// (the next burst is 100000 frames away).
+std::string lines(int drawMode) {
+  std::vector<std::string> w(_fnmLineEx::kWords, "0");
+  w[0] = std::to_string(drawMode);
+  w[1] = "32";
+  w[7] = "1.0";
+  w[11] = "0.2";
+  w[13] = "3";
+  w[14] = "1000000.0";
+  w[15] = "100000.0";
+  w[16] = "1000000.0";
+  w[17] = "200";
+  w[18] = "1";
+  w[25] = "0.01", w[26] = "0.02";
+  w[28] = "-0.00001";
+  w[35] = "L(0.0:1.0:1.0:1.0:1.0;100.0:0.0:0.5:1.0:0.5)";
+  w[36] = "1";
+  return "momentum moduleId=102 flags=1 param=" + joined(w);
+}
+
+// Kind 100: 512 particles on a disc, born over 2 time units and living 4,
+// under `placements` placements in a row.
+std::string fountains(int placements) {
+  std::vector<std::string> w(_fnmParticleBillboard::kWords, "0");
+  w[2] = "3";
+  w[4] = "512";
+  w[5] = "2.0", w[7] = "4.0", w[8] = "1.0";
+  w[12] = "1.0";
+  w[18] = "0.5", w[20] = w[22] = "0.1";
+  w[28] = "-0.2";
+  w[40] = "0.2";
+  w[43] = "1.0";
+  for (int k = 48; k < 56; ++k) w[k] = "1.0";
+  w[61] = w[62] = w[63] = "1.0";
+  std::string list = "L(";
+  for (int k = 0; k < placements; ++k) {
+    list += (k != 0 ? ";" : "") + std::to_string(k) + ".0:0.0:0.0:0.0:0.0:0.0:1.0:1.0:1.0";
+  }
+  w[70] = list + ")";
+  return "momentum moduleId=100 flags=1 param=" + joined(w);
+}
+
 // A texture leaf running the module line(s).
 struct Particles {
   explicit Particles(const std::string& modules, u32 index = 0) : index(index) {
@@ -158,6 +206,10 @@ struct Particles {
     for (u32 i = 0; m != nullptr && i < index; ++i) m = m->_pNext;
     if (m == nullptr) return 0;
     if (const auto* ex = dynamic_cast<const _fnmParticleBillboardEx*>(m)) return ex->liveCount();
+    if (const auto* line = dynamic_cast<const _fnmLineEx*>(m)) return line->lineCount();
+    if (const auto* pb = dynamic_cast<const _fnmParticleBillboard*>(m)) {
+      return pb->system() != nullptr ? static_cast<u32>(pb->system()->liveCount) : 0;
+    }
     const auto* pv = dynamic_cast<const _fnmParticleVertexBase*>(m);
     return pv != nullptr ? pv->liveCount() : 0;
   }
@@ -199,6 +251,22 @@ void BM_SparklingTailPass(benchmark::State& state) {
   state.counters["live"] = static_cast<double>(p.live());
 }
 
+// Kind 102, args: draw mode (0 segments, 1 ribbons).
+void BM_LineFrame(benchmark::State& state) {
+  world();
+  Particles p(lines(static_cast<int>(state.range(0))));
+  for (auto _ : state) state.SetIterationTime(p.step(3));
+  state.counters["live"] = static_cast<double>(p.live());
+}
+
+// Kind 100, args: placements.
+void BM_ParticleBillboardFrame(benchmark::State& state) {
+  world();
+  Particles p(fountains(static_cast<int>(state.range(0))));
+  for (auto _ : state) state.SetIterationTime(p.step(3));
+  state.counters["live"] = static_cast<double>(p.live());
+}
+
 void BM_VertexWriteAnchor(benchmark::State& state) {
   std::vector<QvTextureVertex> vertices(static_cast<size_t>(state.range(0)) * 4);
   const QvTextureVertex one = {1, 2, 3, 0, 1, ov::_sSerial::_sColor8(255, 255, 255, 255)};
@@ -214,6 +282,8 @@ BENCHMARK(BM_ParticleExPass)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParticleVertexFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SparklingTailPass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticleBillboardFrame)->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VertexWriteAnchor)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Arbitrary bytes as the momentum records of one leaf control: each record
 // names a module kind among those registered, a header (flags, control id,
-// calling window) and up to 24 parameter words, some of them small layout
+// calling window) and up to 72 parameter words, some of them small layout
 // lists. The layout is written by the layout writer, then played for 30
 // frames of the three passes by a trunk whose server holds every kind, once
 // with the environment's camera and once without a current camera. The
@@ -40,7 +40,7 @@
 namespace {
 
 constexpr int kFrames = 30;
-constexpr u32 kMaxWords = 24;
+constexpr u32 kMaxWords = 72;
 
 struct World {
   World() {

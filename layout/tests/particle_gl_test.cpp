@@ -3,8 +3,10 @@
 // camera (one layout unit a pixel, the origin at the window centre, y up)
 // whose leaves run a fountain of the extended billboard kind (101) and a
 // sparkling tail (105) behind a leaf that two sine translates move on a
-// circle. The frames are kept as "particle_fountain.png" and
-// "particle_tail.png" in the build folder for a person to look at.
+// circle, a fountain of the runtime's particle system (100) drawn under
+// three placements and a spray of red ribbons of the line kind (102). The
+// frames are kept as "particle_fountain.png", "particle_tail.png" and
+// "particle_placements.png" in the build folder for a person to look at.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -27,6 +29,8 @@
 #include "layout/kernel/FnkLeaf.h"
 #include "layout/kernel/FnkMomServer.h"
 #include "layout/kernel/FnkTrunk.h"
+#include "layout/modules/FnmLine.h"
+#include "layout/modules/FnmParticleBillboard.h"
 #include "layout/modules/FnmParticleEx.h"
 #include "layout/modules/FnmParticleVertex.h"
 #include "layout/render/QvContainer.h"
@@ -113,6 +117,57 @@ std::string sparklingTail() {
          text + "\n";
 }
 
+// Kind 100: 64 particles born at the emitter point over 10 frames, rising
+// at 8 a frame with x spread ±2, 8 units across, white, living 10 frames,
+// under three placements at y −200: x −400, 0 and 400.
+constexpr float kPlacementX[3] = {-400, 0, 400}, kPlacementY = -200;
+
+std::string placedFountains() {
+  std::vector<std::string> w(_fnmParticleBillboard::kWords, "0");
+  w[2] = "3";
+  w[4] = "64";
+  w[5] = "10.0", w[7] = "10.0";
+  w[9] = "1";
+  w[10] = "1";
+  w[11] = "2";
+  w[18] = "8.0", w[20] = "2.0";
+  w[40] = "8.0";
+  w[43] = "1.0";
+  for (int k = 48; k < 56; ++k) w[k] = "1.0";
+  w[61] = w[62] = w[63] = w[64] = "1.0";
+  std::string list = "L(";
+  for (int k = 0; k < 3; ++k) {
+    list += (k != 0 ? ";" : "") + real(kPlacementX[k]) + ":" + real(kPlacementY) + ":0.0:0.0:0.0:0.0:1.0:1.0:1.0";
+  }
+  w[70] = list + ")";
+  std::string text;
+  for (size_t i = 0; i < w.size(); ++i) text += (i != 0 ? "," : "") + w[i];
+  return "trunk\n  branch id=1\n    leaf kind=8 flags=2 probability=100\n      resource list=1 slot=0\n"
+         "      momentumList\n        momentum moduleId=100 flags=1 param=" +
+         text + "\n";
+}
+
+// Kind 102: two ribbons a frame from the origin flying right at 4 to 6 a
+// frame (y between −1 and 1), 16 points, 6 wide, red, living 20 frames.
+std::string ribbonSpray() {
+  std::vector<std::string> w(_fnmLineEx::kWords, "0");
+  w[0] = "1";
+  w[1] = "16";
+  w[11] = "6.0";
+  w[13] = "3";
+  w[14] = "1000.0";
+  w[15] = "1.0";
+  w[16] = "20.0";
+  w[17] = "2";
+  w[19] = "4.0", w[20] = "6.0", w[21] = "-1.0", w[22] = "1.0";
+  w[35] = "L(0.0:1.0:0.0:0.0:1.0)";
+  std::string text;
+  for (size_t i = 0; i < w.size(); ++i) text += (i != 0 ? "," : "") + w[i];
+  return "trunk\n  branch id=1\n    leaf kind=8 flags=2 probability=100\n      resource list=1 slot=0\n"
+         "      momentumList\n        momentum moduleId=102 flags=1 param=" +
+         text + "\n";
+}
+
 std::vector<u8> whiteTexture() {
   const ov::dds::Header header = ov::dds::pixelHeader(7, 1, 1, 1);
   std::vector<u8> image = ov::dds::writeImage(header, {.solid = true, .rgba = {0xFF, 0xFF, 0xFF, 0xFF}});
@@ -156,14 +211,15 @@ class ParticlePictures : public vrtest::SceneDatabaseSuite {
     fnkwriter::FnrDescription r;
     r.slots.push_back({true, 0, whiteTexture()});
     r.slots.push_back({true, 1, orthographicCamera("layout_camera")});
-    data = datatest::fnd(fountain() + sparklingTail());
+    data = datatest::fnd(fountain() + sparklingTail() + placedFountains() + ribbonSpray());
     res = datatest::fnr(r);
     instance = std::make_unique<FnkDataInst>(data.chunk(), data.size, false);
     instance->AttachResource(res.chunk(), res.size, 0);
     FnkAttachAllMomentums(&server);
     ov::_sRandom::initRandMT(5489);
   }
-  // Starts trunk 0 (the fountain) or 1 (the tail).
+  // Starts trunk 0 (the fountain), 1 (the tail), 2 (the placed fountains)
+  // or 3 (the ribbons).
   void start(u32 index) {
     trunk = std::make_unique<FnkTrunk>(1.0f);
     ASSERT_EQ(trunk->Start(instance.get(), index, nullptr, &server), 1);
@@ -268,6 +324,53 @@ TEST_F(ParticlePictures, ASparklingTailLiesAlongTheCirclesRecentArcAndNotAhead) 
   for (int k = 1; k <= 10; ++k) EXPECT_GT(litAt(-kDegreesPerFrame * static_cast<float>(k)), 0u) << k << " frames back";
   for (float d = 20; d <= 120; d += 10) EXPECT_EQ(litAt(d), 0u) << d << "° ahead";
   EXPECT_EQ(litAt(180), 0u) << "across the circle";
+}
+
+TEST_F(ParticlePictures, PlacedFountainsAndARibbonSprayShowWhereTheyShould) {
+  // Both trunks in one frame: the placements' fountains below, the ribbons
+  // at the centre.
+  start(2);
+  std::unique_ptr<FnkTrunk> fountains = std::move(trunk);
+  start(3);
+  VudFenwirthSystem* system = VudFenwirthSystem::_pInstance;
+  for (int f = 0; f < 15; ++f) {
+    system->preTrunkDraw();
+    for (FnkTrunk* t : {fountains.get(), trunk.get()}) {
+      t->ServerExec(1.0f);
+      t->ServerDraw();
+      t->ServerPostExec();
+    }
+    system->postTrunkDraw();
+    ov::_sScene::execute();
+  }
+  pixels = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/particle_placements.png");
+  const auto litIn = [&](int x0, int x1, int y0, int y1) {
+    size_t n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += isClear(at(x, y)) ? 0 : 1;
+    }
+    return n;
+  };
+  // Each placement's column of particles, at most 10 × 8 above it, and
+  // nothing between them.
+  for (float x : kPlacementX) {
+    const int cx = static_cast<int>(x), cy = static_cast<int>(kPlacementY);
+    EXPECT_GT(litIn(cx - 30, cx + 30, cy - 10, cy + 90), 20u) << "placement at " << x;
+  }
+  EXPECT_EQ(litIn(-300, -100, -260, -100), 0u) << "between the placements";
+  EXPECT_EQ(litIn(100, 300, -260, -100), 0u) << "between the placements";
+  // The ribbons: red along their path to the right of the origin, none to
+  // the left.
+  size_t red = 0;
+  for (int y = -15; y < 15; ++y) {
+    for (int x = 5; x < 60; ++x) {
+      const u8* p = at(x, y);
+      red += p[0] > 200 && p[0] > p[1] + 80 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(red, 50u) << "the ribbons' colour along their path";
+  EXPECT_EQ(litIn(-80, -10, -40, 40), 0u) << "no ribbon flies left";
+  fountains.reset();
 }
 
 }  // namespace
