@@ -335,6 +335,23 @@ TEST_F(DataSetLayouts, AFlashStartsAtHalfItsSizeGrowsToItOverItsFramesAndTurnsAn
   EXPECT_NE(turn, 0.0f);
 }
 
+TEST_F(DataSetLayouts, AWaterHitIsADropletSprayWithStreaksUnderOnePlacement) {
+  write("water.layout", {{"COLOUR", "A0C8F0FF"}, {"PALE", "E0F0FFFF"}, {"FRAMES", "18"}});
+  ASSERT_EQ(FnkGetTrunkNum(m_fndHeader), 1u);
+  EXPECT_EQ(FnkGetTrunkData(m_fndHeader, 0)->endTime, 18.0f);
+  EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 1u) << "the droplet picture";
+  const _fndLeafControl* leaf = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[0].get();
+  const std::vector<const _fndMomentum*> records = momenta(leaf);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]->moduleId, 100u) << "the runtime's particle system";
+  EXPECT_EQ(records[1]->moduleId, 102u) << "the streaks";
+  EXPECT_EQ(records[0]->wordCount, 71u);
+  EXPECT_EQ(records[1]->wordCount, 37u);
+  EXPECT_EQ(records[0]->param.get()->words[4], 24u) << "droplets";
+  EXPECT_EQ(follow(&records[0]->param.get()->words[70])[0], 1u) << "one placement";
+  EXPECT_EQ(records[1]->param.get()->words[0], 1u) << "ribbons";
+}
+
 TEST_F(DataSetLayouts, AMuzzleFlashFlipsThroughTheFourCellsOfItsPicture) {
   write("muzzle.layout", {{"COLOUR", "FFE080FF"}, {"FRAMES", "3"}, {"HALF", "0.2"}, {"RATE", "0.333333"}, {"CELL", "0.75"}});
   ASSERT_EQ(FnkGetTrunkNum(m_fndHeader), 1u);
