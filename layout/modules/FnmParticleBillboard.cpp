@@ -37,6 +37,8 @@ static_assert(PB_PLACEMENTS + 1 == _fnmParticleBillboard::kWords);
 
 constexpr u32 kPbKeyWords = 14;
 constexpr u32 kPbPlacementWords = 9;
+// The most wind keys one call takes.
+constexpr u32 kPbMostKeysACall = 1024;
 
 enum PB_WIND_MODE : s32 { PB_WIND_NONE = 0, PB_WIND_KEYED = 1, PB_WIND_ZERO = 2 };
 
@@ -288,7 +290,14 @@ void _fnmParticleBillboard::_SetWindInnerSet(float step) {
   }
   const u32 first = m_keyIndex;
   bool timed = false;
+  u32 taken = 0;
   while (!(m_pending < m_remaining)) {
+    // Keys far shorter than the step would take them by the million: the
+    // rest of the time is dropped and the wind stays on this key.
+    if (++taken > kPbMostKeysACall) {
+      m_pending = 0.0f;
+      break;
+    }
     m_pending -= m_remaining;
     if (m_keyIndex + 1 >= m_keyCount) {
       if (!m_windLoop) {

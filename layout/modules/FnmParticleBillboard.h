@@ -11,7 +11,8 @@
 // window only; without its loop word it ends at the last key and the wind
 // then stays as it was. A key with a duration of 0 (or a drawn duration
 // below 0 or NaN, which counts as 0) reaches its target at once, and a pass
-// over keys that all take no time ends the wind instead of spinning.
+// over keys that all take no time ends the wind instead of spinning; one
+// frame takes at most 1024 keys, and drops the rest of its time.
 //
 // What cannot work disables the module: an empty wind key list in wind
 // mode 1 (at construction); no placement, a particle count of 0 or below or

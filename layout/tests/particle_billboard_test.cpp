@@ -113,6 +113,8 @@ TEST_F(ParticleBillboard, TheKeyedWind) {
       {"only zero-duration keys end the wind after one pass though they loop",
        {windKey(1, 0, false), windKey(4, 0, false)}, true, {0, 0, 0}, true},
       {"without the loop the wind ends at the last key and stays", {windKey(2, 1, false)}, false, {2, 2, 2}, true},
+      {"keys far shorter than the step stop taking keys within the frame",
+       {windKey(1, 1e-30f, false), windKey(3, 1e-30f, false)}, true, {1, 1, 1}, false},
   };
   for (const Row& r : rows) {
     trunks.clear();
