@@ -147,7 +147,9 @@ std::string fountains(int placements) {
   w[61] = w[62] = w[63] = "1.0";
   std::string list = "L(";
   for (int k = 0; k < placements; ++k) {
-    list += (k != 0 ? ";" : "") + std::to_string(k) + ".0:0.0:0.0:0.0:0.0:0.0:1.0:1.0:1.0";
+    if (k != 0) list += ';';
+    list += std::to_string(k);
+    list += ".0:0.0:0.0:0.0:0.0:0.0:1.0:1.0:1.0";
   }
   w[70] = list + ")";
   return "momentum moduleId=100 flags=1 param=" + joined(w);
