@@ -1,13 +1,7 @@
 // The screens the game flow runs between plays: route selection
-// (StageSelect), the stage result (ResultStage), the final score
-// (ScoreOver) and the ending. The ranking is acpRank (Rank.h).
-//
-// Stand-ins (all but the ending): what they leave out. Nothing is shown, chosen or scored: each of
-// the first three ends after a set number of exec calls (its class's
-// s_iFrames, 60 at start; at least 1). Route selection leaves the game loop's
-// stage as it is at a game start (stage 1); before the second stage (stage 2
-// then) it writes the route its class's s_iRoute names (2, 3, 5 or 6; 0, the default, keeps
-// the stage).
+// (StageSelect.h), the stage result (ResultStage.h), the final score and
+// affinity screens (ScoreOver.h) and the game-clear screen (Ending). The
+// ranking is acpRank (Rank.h).
 //
 // IsAdvertizeForGame is true while the attract loop plays its demo game
 // (its states 1 and 2).
@@ -16,40 +10,9 @@
 #pragma once
 
 #include "base/platform/Types.h"
-
-// A screen that ends after its class's number of exec calls.
-template <class Screen>
-class FramedScreen {
- public:
-  virtual ~FramedScreen() = default;
-  void init() { m_iFrame = 0; }
-  bool isEnd() const { return m_iFrame >= (Screen::s_iFrames > 0 ? Screen::s_iFrames : 1); }
-
-  static inline int s_iFrames = 60;
-
- protected:
-  void step() { ++m_iFrame; }
-
- private:
-  int m_iFrame = 0;
-};
-
-class StageSelect : public FramedScreen<StageSelect> {
- public:
-  // On its last frame, the players' route (see above).
-  void exec();
-  static inline int s_iRoute = 0;
-};
-
-class ResultStage : public FramedScreen<ResultStage> {
- public:
-  void exec() { step(); }
-};
-
-class ScoreOver : public FramedScreen<ScoreOver> {
- public:
-  void exec(bool, int) { step(); }
-};
+#include "game/screens/ResultStage.h"
+#include "game/screens/ScoreOver.h"
+#include "game/screens/StageSelect.h"
 
 // The game-clear screen: the layout "ok_sp_gameclear" (every region and
 // screen mode) for 300 frames, then done. Its branch 1 sleeps when the

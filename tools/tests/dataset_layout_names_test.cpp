@@ -151,6 +151,44 @@ const std::vector<Uses>& uses() {
       {"/ok_RANKING.fnr", {{1, 1}}, {}, {}},
       {"/ok_43_RANKING.fnr", {{0, 0}}, {0, 1}, {}},
       {"/ok_43_RANKING.fnr", {{1, 1}}, {}, {}},
+      // Route selection: the icons' branches of both regions, the timer
+      // with its table, the two players' sights; the route maps.
+      {"ok_sp_stg_sel_1_S.fnr", {{0, 0}}, {1, 2, 3, 4, 5, 6}, {}},
+      {"ok_sp_English_stg_sel_1_S.fnr", {{0, 0}}, {1, 2, 3, 4, 5, 6}, {}},
+      {"ok_sp_stg_sel_timer.fnr", {{0, 0}}, {}, {"timer"}},
+      {"ok_stg_sel_sight_play.fnr", {{0, 1}}, {0, 1}, {}},
+      {"ok_sp_stg_sel_1.fnr", {{0, 0}}, {}, {}},
+      {"ok_sp_stg_sel_S_2.fnr", {{0, 0}}, {}, {}},
+      {"ok_sp_stg_sel_S_3.fnr", {{0, 0}}, {}, {}},
+      {"ok_sp_stg_sel_S_4.fnr", {{0, 0}}, {}, {}},
+      {"ok_sp_stg_sel_2_5.fnr", {{0, 0}}, {}, {}},
+      {"ok_sp_stg_sel_3_5.fnr", {{0, 0}}, {}, {}},
+      {"ok_sp_stg_sel_4_5.fnr", {{0, 0}}, {}, {}},
+      // The stage result: the title's stage names, the players' rank
+      // branches, the pair's and place panels, the gauge and the effects;
+      // the comments.
+      {"/ok_sp_stage_result.fnr", {{0, 0}}, {0, 1, 2, 3, 4}, {"result"}},
+      {"/ok_sp_stage_result.fnr", {{1, 2}}, {0, 1, 2, 3, 4, 5}, {}},
+      {"/ok_sp_stage_result.fnr", {{4, 4}, {8, 11}}, {}, {}},
+      {"/ok_sp_stage_result.fnr", {{8, 8}}, {0, 1, 2, 3}, {}},
+      {"/ok_sp_English_stage_result.fnr", {{0, 0}}, {0, 1, 2, 3, 4}, {"result"}},
+      {"/ok_sp_English_stage_result.fnr", {{1, 2}}, {0, 1, 2, 3, 4, 5}, {}},
+      {"/ok_sp_English_stage_result.fnr", {{4, 4}, {8, 11}}, {}, {}},
+      {"/stageresult.fnr", {{0, 147}}, {}, {}},
+      // The final score: the score panel's branches, the achievement panels
+      // with their grades; the affinity panel's rows, hearts and headings,
+      // the gauge and the effects.
+      {"ok_sp_tasseido_score.fnr", {{0, 0}}, {10, 11, 20, 21, 30, 31, 32, 33, 34, 35, 40, 41, 42, 43, 44, 45, 50, 51, 52,
+                                               53, 54}, {"result"}},
+      {"ok_sp_tasseido_score.fnr", {{1, 4}}, {1, 2, 3, 4, 5}, {}},
+      {"ok_sp_English_tasseido_score.fnr", {{0, 0}}, {10, 11, 20, 21, 50, 51, 52, 53, 54}, {"result"}},
+      {"ok_sp_English_tasseido_score.fnr", {{1, 4}}, {1, 2, 3, 4, 5}, {}},
+      {"ok_sp_resFinal_Aisho.fnr", {{0, 0}}, {1, 2, 3, 5, 6, 10, 14, 20, 24, 30, 34, 50, 54, 60, 64, 70, 71, 81, 82,
+                                               83, 84, 85, 86}, {"sp_resut_aisho"}},
+      {"ok_sp_resFinal_Aisho.fnr", {{1, 3}}, {}, {}},
+      {"ok_sp_resFinal_Aisho.fnr", {{4, 4}}, {1, 2, 3, 4, 5, 6}, {}},
+      {"ok_sp_English_resFinal_Aisho.fnr", {{0, 0}}, {1, 2, 3, 5, 6, 70, 71, 81}, {"sp_resut_aisho"}},
+      {"ok_sp_English_resFinal_Aisho.fnr", {{1, 4}}, {}, {}},
       // The attract screens: the warning, the rating and the logos on
       // trunk 0; the title on trunk 1 (branch 0 started at its exit) and on
       // trunk 0 after a coin (branches 1 to 4 asleep, one started by the

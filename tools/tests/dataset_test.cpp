@@ -119,7 +119,7 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     EXPECT_EQ(names[0].substr(0, names[0].find('/')), bank) << names[0];
   }
   const std::vector<std::string> system = archiveList(m_dir.file("a/data/bank_system.xaf"));
-  for (const char* font : {"0000", "0001", "0002", "0003", "video", "ThaiVRB"}) {
+  for (const char* font : {"0000", "0001", "0002", "0003", "0004", "video", "ThaiVRB", "FinalAishoSP"}) {
     const std::string name = std::string("system/other/font/vrbFont_") + font + ".mfo";
     EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << name;
   }

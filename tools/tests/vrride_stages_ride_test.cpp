@@ -69,7 +69,12 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
         g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
-        StageSelect::s_iRoute = 6;
+      }
+      // Stage 6 is no icon's route: once the choice opens it is committed
+      // as the screen's chosen stage.
+      if (pStageSelect != nullptr && pStageSelect->m_bSelectMode && pStageSelect->m_iStep == StageSelect::kChoiceStep) {
+        pStageSelect->m_iChosen = 6;
+        pStageSelect->setnext();
       }
       if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
       // Each stage opens with its story scenes: the ride goes on beneath

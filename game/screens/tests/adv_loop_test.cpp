@@ -103,7 +103,7 @@ TEST_F(AdvLoopTest, TicketOperationStartsOnBoardingAndHandsOverByMotion) {
     // game over, the game-over screen (cut short by a held start button)
     // goes back to attract mode.
     g_GameMode = 12;
-    ASSERT_TRUE(runUntil([] { return g_GameMode == 17; }, 200));
+    ASSERT_TRUE(runUntil([] { return g_GameMode == 17; }, 1000));
     EXPECT_EQ(b.m_uRequest, CBORD_REQ_GAME_OVER);
     EXPECT_EQ(b.m_uGameMotion, VRBCbord::kNoGameMotion);
     _sInterfaceJvs::getPortInfo(1)->status = kJvsStartHeld;

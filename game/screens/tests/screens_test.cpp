@@ -1,5 +1,5 @@
-// The screens' stand-ins: screens that end after their frames; the score
-// manager over stages without scores; the attract loop's registration,
+// The screens without a game around them: route selection's plain
+// sequence, the stage result and the final score end after their frames; the score manager over stages without scores; the attract loop's registration,
 // flags and start-wait test.
 #include <gtest/gtest.h>
 
@@ -29,17 +29,15 @@ int framesUntilEnd(Screen& screen, Exec exec) {
 }
 
 TEST(Screens, EachEndsAfterItsFrames) {
+  // No game loop, score manager, players, banks or layout table: a game's
+  // start (stage 1 after stage 1), a one-player result.
   StageSelect select;
   ResultStage result;
   ScoreOver over;
-  EXPECT_EQ(framesUntilEnd(select, [](StageSelect& s) { s.exec(); }), 60);
-  StageSelect::s_iFrames = 3;
-  ResultStage::s_iFrames = 0;  // at least one frame
-  ScoreOver::s_iFrames = 120;
-  EXPECT_EQ(framesUntilEnd(select, [](StageSelect& s) { s.exec(); }), 3);
-  EXPECT_EQ(framesUntilEnd(result, [](ResultStage& s) { s.exec(); }), 1);
-  EXPECT_EQ(framesUntilEnd(over, [](ScoreOver& s) { s.exec(true, -1); }), 120);
-  StageSelect::s_iFrames = ResultStage::s_iFrames = ScoreOver::s_iFrames = 60;
+  EXPECT_EQ(framesUntilEnd(select, [](StageSelect& s) { s.exec(); }), 216);
+  EXPECT_EQ(framesUntilEnd(result, [](ResultStage& s) { s.exec(); }), 1 + 31 + 121 + 1 + 241 + 121 + 1 + 1);
+  // Nobody took part: the wait, the one-player display, then done.
+  EXPECT_EQ(framesUntilEnd(over, [](ScoreOver& s) { s.exec(true, -1); }), 1 + 320 + 210 + 3);
   delete new acpRank;
   delete new Ending;
 }

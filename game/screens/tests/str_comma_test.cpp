@@ -1,5 +1,5 @@
-// Scores with thousands commas, right-aligned with blanks, capped, and cut to
-// the buffer.
+// Numbers with thousands commas, right-aligned with blanks, capped, signed,
+// and cut to the buffer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,7 +20,10 @@ TEST(StrComma, CommasBlanksAndTheCap) {
       {1000, 8, "     1,000"},   {0, 8, "         0"},        {999, 0, "999"},
       {1000, 0, "1,000"},        {123456, 0, "123,456"},      {1234567, 8, " 1,234,567"},
       {99999999, 8, "99,999,999"}, {123456700, 8, "99,999,999"}, {123456700, 0, "99,999,999"},
-      {-5, 0, "0"},              {12, 4, "   12"},            {1234, 2, "1,234"},
+      {-5, 0, "-5"},             {12, 4, "   12"},            {1234, 2, "1,234"},
+      {1234, 8, "     1,234"},   {123456, 8, "   123,456"},     {1234567, 0, "1,234,567"},
+      {123456789, 0, "99,999,999"}, {-1234, 8, "    -1,234"},   {-123, 6, "  -123"},
+      {-2147483647 - 1, 0, "-2,147,483,648"},
   };
   for (const Row& r : rows) {
     char text[20];
@@ -28,6 +31,27 @@ TEST(StrComma, CommasBlanksAndTheCap) {
     gSetStrComma(text, r.value, r.width);
     EXPECT_EQ(std::string(text), r.text) << r.value << " " << r.width;
   }
+}
+
+TEST(StrComma, ThePlusFormLeadsWithItsSign) {
+  struct Row {
+    int value, width;
+    const char* text;
+  };
+  const Row rows[] = {
+      {15, 3, "+15"},   {5, 3, " +5"},     {123, 0, "+123"},      {1234, 0, "+1,234"},
+      {-5, 0, "-5"},    {0, 0, "+0"},      {0, 3, " +0"},         {123456789, 0, "+99,999,999"},
+      {12, 8, "       +12"}, {123, 8, "     +123"},
+  };
+  for (const Row& r : rows) {
+    char text[20];
+    std::memset(text, 'x', sizeof text);
+    gSetStrCommaPlus(text, r.value, r.width);
+    EXPECT_EQ(std::string(text), r.text) << r.value << " " << r.width;
+  }
+  char small[3];
+  gSetStrCommaPlus(small, 1234, 0);
+  EXPECT_EQ(std::string(small), "+1");
 }
 
 TEST(StrComma, ATextIsCutToItsBufferAndStaysTerminated) {

@@ -95,7 +95,7 @@ class GameFlowRun : public cabinettest::CabinetTest {
     g_pMessage = new gsysMessage;
     g_pCbord = new VRBCbord;
     g_pCbord->m_uGameMotion = CBORD_REQ_GAME_NORMAL;
-    StageSelect::s_iFrames = ResultStage::s_iFrames = ScoreOver::s_iFrames = 3;
+    m_iRoute = 0;
     pLoopManager = new mtrLoopManager;
     pGameLoop = new usrGameLoop;
     pGameLoop->set(pLoopManager);
@@ -122,8 +122,6 @@ class GameFlowRun : public cabinettest::CabinetTest {
     delete m_main.m_pCameraManager;
     *g_dbgConsole.getDebugOutFlag() = false;
     g_VrbRegion = 0;
-    StageSelect::s_iFrames = ResultStage::s_iFrames = ScoreOver::s_iFrames = 60;
-    StageSelect::s_iRoute = 0;
     g_iSystemShutdown = g_iSystemEmergency = g_iSystemErrorStop = g_iSystemSafety = 0;
     g_bNotDispTime = true;
     g_GameMode = 0;
@@ -134,6 +132,13 @@ class GameFlowRun : public cabinettest::CabinetTest {
   // One frame of the top loops, the mode sampled after it; the engine's
   // frame count advances as the main object advances it.
   void frame() {
+    // The route (m_iRoute, 0 none) is taken on the choice's first frame,
+    // as a shot on its icon takes it.
+    if (m_iRoute != 0 && pStageSelect != nullptr && pStageSelect->m_bSelectMode &&
+        pStageSelect->m_iStep == StageSelect::kChoiceStep) {
+      pStageSelect->m_iChosen = m_iRoute;
+      pStageSelect->setnext();
+    }
     pLoopManager->exec();
     ++ov::_sSystem::ulCount;
     if (m_trace.empty() || m_trace.back() != g_GameMode) m_trace.push_back(g_GameMode);
@@ -179,10 +184,11 @@ class GameFlowRun : public cabinettest::CabinetTest {
   _acpTaskManager* m_base = nullptr;
   RideLoop m_ride;
   Modes m_trace;
+  int m_iRoute = 0;
 };
 
 TEST_F(GameFlowRun, AFullGameTouresThreeStagesToTheGameOverScreen) {
-  StageSelect::s_iRoute = 3;
+  m_iRoute = 3;
   const s32 gamesBefore = stats().gameCount;
   std::vector<int> stages;
   int sceneWait = 0, fakeScene = 0;
@@ -241,7 +247,7 @@ TEST_F(GameFlowRun, AFullGameTouresThreeStagesToTheGameOverScreen) {
 // mode 8, and the statistics image the game wrote shows them to the NVRAM
 // tool.
 TEST_F(GameFlowRun, APairsGameStepsTheDifficultyAndItsStatisticsReachTheImage) {
-  StageSelect::s_iRoute = 3;
+  m_iRoute = 3;
   g_pBackup->setEEPROM_difficulty(-1);
   startGame(true);
   ASSERT_TRUE(IsBothPlayerInPlay());
@@ -291,7 +297,7 @@ TEST_F(GameFlowRun, APairsGameStepsTheDifficultyAndItsStatisticsReachTheImage) {
 TEST_F(GameFlowRun, TheSceneWaitCountsOnlyFramesWithoutLoading) {
   vrbBankManager banks;
   g_pBankManager = &banks;
-  StageSelect::s_iRoute = 3;
+  m_iRoute = 3;
   startGame();
   finishStage();
   runUntil([] { return g_GameMode == 3 && pGameLoop->m_iStage == 2; });  // the route to stage 3 is chosen
@@ -311,22 +317,24 @@ TEST_F(GameFlowRun, TheSceneWaitCountsOnlyFramesWithoutLoading) {
 // stage-score pause lets it run; when it has ended the scene is ended too,
 // except scenes 20 to 22, which the flow waits out before the next stage.
 TEST_F(GameFlowRun, TheStageResultWaitsWhileAStorySceneHoldsASlot) {
+  // A one-player result without a skip, and the frame the scene ends after.
+  constexpr int R = 1 + 31 + 121 + 1 + 241 + 121 + 1 + 1;
+  constexpr int D = R + 7;
   struct Row {
     const char* name;
     int scene;  // -1: the player idle
     int slot;
     bool pause;
     int leaves;           // the frame on which the flow leaves the result
-    bool resultEndedBy10;  // the result screen ended within the first ten frames
+    bool resultEndedByD;  // the result screen ended by the scene's end
   };
-  // The scene ends itself after the tenth frame.
   const Row rows[] = {
-      {"no scene", -1, -1, false, 3, true},
-      {"a scene without a slot", 40, -1, false, 3, true},
-      {"a scene in a slot", 40, 2, false, 13, false},
-      {"a scene in a slot, the pause set", 40, 2, true, 3, true},
-      {"scene 20 in a slot, the pause set", 20, 2, true, 11, true},
-      {"scene 22 in a slot", 22, 2, false, 13, false},
+      {"no scene", -1, -1, false, R, true},
+      {"a scene without a slot", 40, -1, false, R, true},
+      {"a scene in a slot", 40, 2, false, D + R, false},
+      {"a scene in a slot, the pause set", 40, 2, true, R, true},
+      {"scene 20 in a slot, the pause set", 20, 2, true, D + 1, true},
+      {"scene 22 in a slot", 22, 2, false, D + R, false},
   };
   vrbFNScene* const previous = g_pFNScene;
   for (const Row& r : rows) {
@@ -341,11 +349,11 @@ TEST_F(GameFlowRun, TheStageResultWaitsWhileAStorySceneHoldsASlot) {
     scene.m_bIdle = r.scene < 0;
     g_bStageScorePause = r.pause;
     int leaves = -1;
-    for (int n = 1; n <= 40 && leaves < 0; ++n) {
+    for (int n = 1; n <= 2 * D + R && leaves < 0; ++n) {
       frame();
       if (g_GameMode != 9) leaves = n;
-      if (n != 10) continue;
-      EXPECT_EQ(pResultStage == nullptr || pResultStage->isEnd(), r.resultEndedBy10);
+      if (n != D) continue;
+      EXPECT_EQ(pResultStage == nullptr || pResultStage->isEnd(), r.resultEndedByD);
       scene.del();
     }
     EXPECT_EQ(leaves, r.leaves);
