@@ -167,6 +167,7 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
       e.push_back(words(kHeld, wave.at, "vrbAutoCamera", kFire, {0, 0, 0, 0, word(kHomePitch), word(kHomeYaw), 0, 0}));
     }
   }
+  if (area == 1 + kWaveAreas) e.push_back(at(kClosingAt, "vrbFNScene", kFire, kClosingScene, 1));
   e.push_back(SM_EVENT_END);
   return e;
 }
@@ -194,6 +195,7 @@ struct Course {
   const _sm_stage_data_tbl* list[kAreas + 1] = {};
 };
 static_assert(kCourseWaves[std::size(kCourseWaves) - 1].area == Course::kAreas - 1, "the last area has a wave");
+static_assert(kCourseWaves[std::size(kCourseWaves) - 1].at < kClosingAt, "the closing scene comes after the last wave");
 
 // Each area's ramps lie between its stops and come back to level.
 constexpr bool rampsKeepTheStopsLevel() {

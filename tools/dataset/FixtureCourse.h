@@ -121,6 +121,12 @@ inline constexpr CourseWave kCourseWaves[] = {
 // gone before the ride goes on.
 inline constexpr int kBossKind = 20;
 
+// The course's end: in its last area, after the boss, the stage's closing
+// scene (scene kClosingScene of stage 1's scene layout), whose last frame
+// ends the stage; the stage result and the route choice follow.
+inline constexpr s32 kClosingScene = 20;
+inline constexpr f32 kClosingAt = kLength - 60.0f;
+
 // A ramp of an area's ground (vrbStageTools::GroundRamp): up and down
 // again between the fence and the water, so that the wave stops kLandAt
 // and kWaterAt, the water and the area's ends (where the next area's grid

@@ -62,6 +62,17 @@
 
 namespace vrridetest {
 
+// The frames from the game's start (the ride board's request 12, which a
+// panel script waits for with "on request 12") to stage 1's first: route
+// selection's fixed sequence of cues and the crash sound before the first
+// stage. Frames of the ride count from there.
+inline constexpr int kStageLead = 216;
+
+// A panel script line that acts `frames` after stage 1 began.
+inline std::string inStage(int frames, const std::string& action) {
+  return "on request 12 +" + std::to_string(kStageLead + frames) + " " + action + "\n";
+}
+
 // The program's log of a whole ride, in order: the coin, the game's start,
 // stage 1, the game over and attract mode again.
 inline constexpr const char* kWholeRideLog =

@@ -247,8 +247,7 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
     // and the trigger ends the continue wait.
     std::string script = "at 80 tap coin2\nat 100 aim 1 0.08 0.55\n";
     for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
-    script +=
-        "on request 12 +30 tap trigger1\non request 12 +175 press trigger1\non request 12 +235 release trigger1\n";
+    script += inStage(30, "tap trigger1") + inStage(175, "press trigger1") + inStage(235, "release trigger1");
     // The trials' buttons: player 1's, player 2's, both, each tapped from
     // before its window opens until it closes (a press outside the window
     // is not read; the other player's button would fail the trial).
@@ -258,8 +257,8 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
     } const taps[] = {{660, 790, "action1"}, {810, 960, "action2"}, {1000, 1140, "action1 action2"}};
     for (const Taps& t : taps) {
       for (int f = t.from; f <= t.to; f += 10) {
-        script += "on request 12 +" + std::to_string(f) + " press " + t.buttons + "\n";
-        script += "on request 12 +" + std::to_string(f + 4) + " release " + t.buttons + "\n";
+        script += inStage(f, std::string("press ") + t.buttons);
+        script += inStage(f + 4, std::string("release ") + t.buttons);
       }
     }
     runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});

@@ -143,9 +143,10 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
       switch (kStages[i]) {
         case 1: {
           expect(top.b > 50 && top.b > top.r + 20 && top.b > top.g + 10, stage + "blue overhead: " + said(top));
-          // Below the hills the dome's side reaches the paler end of its
-          // gradient.
-          const Mean low = meanColour(picture, kWidth, 300, 480, 700, 560);
+          // Just below the hills the dome's side reaches the paler end of
+          // its gradient. (Lower down, the dark band at the view's bottom
+          // begins higher or lower by what the game showed before the stage.)
+          const Mean low = meanColour(picture, kWidth, 300, 440, 700, 520);
           expect(low.b > low.r && low.r > top.r + 10 && low.g > top.g + 10,
                  stage + "paler towards the horizon: " + said(low) + " below " + said(top));
           break;

@@ -134,10 +134,10 @@ const std::set<std::string> kEndedOpen = {};
 
 // The waves the auto-player alone does not bring down in their time (its
 // aim wanders by its jitter and it fires in bursts: a dango takes six hits,
-// the white dango's life is 850): the watcher holds its hand on the target
-// it chose.
+// the white dango's life is 850; of the flea swarm it shoots out a whole
+// group only by chance): the watcher holds its hand on the target it chose.
 const std::set<std::string> kMarksman = {"dango",       "leaping fish shoal", "white dango", "striders in group 1",
-                                         "water bugs, air 2", "rock balls", "horseflies"};
+                                         "water bugs, air 2", "flea layout 2", "rock balls", "horseflies"};
 
 // The watcher as a marksman, before the game's frame: each player's aim set
 // on the nearest enemy of the wave in reach of its gun (in front of the
@@ -532,10 +532,10 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     std::string script = "at 80 tap coin2\n";
     for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
     script +=
-        "on request 12 +30 tap trigger1\non request 12 +35 tap coin2\non request 12 +45 tap start2\n"
-        "on request 12 +50 tap trigger2\n"
-        "on request 12 +60 press trigger1\non request 12 +280 aim 1 0.53 0.66\non request 12 +340 aim 1 0.41 0.66\n"
-        "on request 12 +400 aim 1 0.67 0.66\non request 12 +900 release trigger1\n";
+        inStage(30, "tap trigger1") + inStage(35, "tap coin2") + inStage(45, "tap start2") +
+        inStage(50, "tap trigger2") +
+        inStage(60, "press trigger1") + inStage(280, "aim 1 0.53 0.66") + inStage(340, "aim 1 0.41 0.66") +
+        inStage(400, "aim 1 0.67 0.66") + inStage(900, "release trigger1");
     // The ride checks the waves, not pictures: it draws no pixels.
     runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, kNoPixels});
     expect(gameFrame > 0, "the game started");
