@@ -519,6 +519,20 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
   EXPECT_EQ(horseflyCommands, 4);  // the group of 25 of both horsefly waves, the fly-away and the timers
   EXPECT_EQ(flyAways, 2);
   EXPECT_EQ(kills, 2);  // the horseflies flown out of sight, the butterfly boss let go
+  // The course ends: its last area, and only it, queues stage 1's closing
+  // scene once past its wave.
+  std::vector<std::string> closings;
+  for (const _sm_stage_data_tbl* const* area = course; *area != nullptr; ++area) {
+    for (const SM_EVENT_DATA_TBL* e = (*area)->event; !e->isEnd(); ++e) {
+      if (e->name == nullptr || std::string(e->name) != "vrbFNScene") continue;
+      closings.push_back(std::string((*area)->partName) + " " + std::to_string(e->p[0]) + "x" + std::to_string(e->p[1]) +
+                         " at " + std::to_string(static_cast<int>(e->distance)));
+    }
+  }
+  size_t areas = 0;
+  while (course[areas] != nullptr) ++areas;
+  EXPECT_EQ(closings, (std::vector<std::string>{std::string(course[areas - 1]->partName) + " 20x1 at " +
+                                                std::to_string(static_cast<int>(dataset::fixture::kClosingAt))}));
   for (const dataset::fixture::CourseWave& wave : dataset::fixture::kCourseWaves) {
     bool named = false;
     for (const enemytest::FixtureWave& row : enemytest::kFixtureWaves) named = named || std::string(row.name) == wave.row;

@@ -1,6 +1,8 @@
 // A game on the data set the build wrote, played through three stages from
 // two banks in the program's main loop (see InProcessHarness.h): each
-// stage's opening scenes, its sky and far hills, the HUD over the first.
+// stage's opening scenes, its sky and far hills, the HUD over the first;
+// between the stages the stage result and the route choice, kept as
+// "result_stage1.png" and "route_choice.png" in the build folder.
 // A test program of its own: the longest of the program's runs, it goes
 // beside the others rather than after them.
 #include "tools/tests/InProcessHarness.h"
@@ -65,14 +67,26 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     int scenes = 0, lastScene = -1, sceneFrames = 0;  // opening scenes played
     bool opened = false;                                // the shown stage's scenes began
     std::vector<uint8_t> scenePicture;  // stage 1's, a second into it
+    std::vector<uint8_t> resultPicture, choicePicture;  // stage 1's result, the route choice
+    int resultFrames = 0;
     bool stage7FarHills = false;
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
         g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
       }
-      // Stage 6 is no icon's route: once the choice opens it is committed
-      // as the screen's chosen stage.
+      // Stage 1's result, a second after it began to count up.
+      if (pResultStage != nullptr && pGameLoop != nullptr && pGameLoop->m_iStage == 1 && resultPicture.empty() &&
+          ++resultFrames == 60) {
+        vrtest::WindowManager wm(s_server->display());
+        resultPicture = wm.grab(ov::g_hWin, kWidth, kHeight);
+      }
+      // Stage 6 is no icon's route: once the choice opens (its map and
+      // icons shown) it is committed as the screen's chosen stage.
       if (pStageSelect != nullptr && pStageSelect->m_bSelectMode && pStageSelect->m_iStep == StageSelect::kChoiceStep) {
+        if (choicePicture.empty()) {
+          vrtest::WindowManager wm(s_server->display());
+          choicePicture = wm.grab(ov::g_hWin, kWidth, kHeight);
+        }
         pStageSelect->m_iChosen = 6;
         pStageSelect->setnext();
       }
@@ -117,6 +131,14 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     expect(scenePicture.size() == kSize, "a frame of stage 1's opening scene grabbed");
     if (scenePicture.size() == kSize) {
       vrtest::writePng(std::string(VR_PICTURE_DIR) + "/scene_stage1.png", kWidth, kHeight, scenePicture);
+    }
+    expect(resultPicture.size() == kSize, "a frame of stage 1's result grabbed");
+    if (resultPicture.size() == kSize) {
+      vrtest::writePng(std::string(VR_PICTURE_DIR) + "/result_stage1.png", kWidth, kHeight, resultPicture);
+    }
+    expect(choicePicture.size() == kSize, "a frame of the route choice grabbed");
+    if (choicePicture.size() == kSize) {
+      vrtest::writePng(std::string(VR_PICTURE_DIR) + "/route_choice.png", kWidth, kHeight, choicePicture);
     }
     expect(overFrame > 0, "the game over screen after the last stage");
     // Left of the view's centre: overhead the dome's colour; at the horizon
