@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
+#include "audio/frontend/tests/cue_rig.h"
 #include "engine/math/Random.h"
 #include "engine/task/IdManager.h"
 #include "game/enemy/plant/EnemyPlantSeed.h"
@@ -204,6 +205,38 @@ TEST_F(PlantSeed, ASeedRisesPausesFliesStrikesOnceAndEnds) {
   step();
   EXPECT_TRUE(m->isFinish());
   EXPECT_EQ(followingSlots(), 0);
+}
+
+// With sound on, a kept flight cue is asked for no more and the strike
+// lets it go. (The sheets of the cue rig do not load beside the arena's
+// bank, so the handle is one the front end keeps without a cue.)
+TEST_F(PlantSeed, AKeptFlightCueIsHeldUntilTheStrikeLetsItGo) {
+  acpMain* game = g_pAcpMain;
+  {
+    cuetest::Rig sound;
+    g_pAcpMain = game;  // the seeds keep the arena's camera
+    TEnemySeed* s = oneSeed();
+    runToMode(s, TEnemySeed::MODE_FLIGHT);
+    while (s->mode_frames < 25) step();
+    const int h = vrbAudio_get3d_keep_add_base();
+    ASSERT_GT(h, 0);
+    s->sound_handle = h;
+    audiotest::RequestLogScope asked;
+    while (s->mode == TEnemySeed::MODE_FLIGHT) {
+      step();
+      if (s->mode == TEnemySeed::MODE_FLIGHT) {
+        EXPECT_EQ(s->sound_handle, h);
+      }
+    }
+    EXPECT_TRUE(asked.of("vrbAudio_request_keep_add_base").empty()) << "kept, not asked for again";
+    EXPECT_EQ(s->sound_handle, 0);
+    const AudioHandle* gone = test_sound->find_handle(h);
+    EXPECT_TRUE(gone == nullptr || (gone->m_iFlags & AU_HANDLE_RELEASED) != 0);
+    SeedManager::deleteInstance();
+    step();
+    step();
+  }
+  g_pAcpMain = game;
 }
 
 TEST_F(PlantSeed, TheSightTypeFollowsTheLifeAtItsStart) {
