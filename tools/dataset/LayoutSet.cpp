@@ -1,5 +1,6 @@
 #include "tools/dataset/LayoutSet.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <sstream>
@@ -36,7 +37,32 @@ struct ColourRecipe {
   std::string colour;  // RRGGBBAA
   std::string bottom = {};
   s64 columns = 4, rows = 4;
+  s64 surfaces = 0;  // for a surfaces slot: images of one colour each, from `colour` to `bottom`
 };
+
+// A surface's image: each shows one colour, so a few pixels do.
+constexpr s64 kSurfaceSize = 4;
+
+// The colour `step` of `steps` from RRGGBBAA `from` to `to`, or "" when
+// either is no colour.
+std::string blendedColour(const std::string& from, const std::string& to, s64 step, s64 steps) {
+  if (from.size() != 8 || to.size() != 8 ||
+      from.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
+      to.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    return "";
+  }
+  std::string out;
+  for (size_t i = 0; i < 8; i += 2) {
+    const long a = std::strtol(from.substr(i, 2).c_str(), nullptr, 16);
+    const long b = std::strtol(to.substr(i, 2).c_str(), nullptr, 16);
+    const long c = steps <= 1 ? a : std::lround(static_cast<double>(a) + static_cast<double>((b - a) * step) /
+                                                                    static_cast<double>(steps - 1));
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
 
 // A gradient slot's image: wide enough to be filtered as a plain colour
 // across, tall enough that the blend from top to bottom shows no steps.
@@ -162,8 +188,8 @@ bool expandRepeats(const std::string& recipe, std::vector<RecipeLine>* lines, st
       std::istringstream words(line);
       std::string key;
       words >> key;
-      if (key == "repeat" || key == "textTable" || key == "colour" || key == "cells" || key == "gradient" ||
-          key == "camera" ||
+      if (key == "repeat" || key == "textTable" || key == "colour" || key == "cells" || key == "surfaces" ||
+          key == "gradient" || key == "camera" ||
           key == "model" || key == "slot" || key == "noSlot") {
         return fail(error, number, "'" + key + "' does not belong in a repeated block");
       }
@@ -312,6 +338,22 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
       described << "noSlot id=-1\n";
       continue;
     }
+    if (!blank && key == "surfaces") {
+      if (indent != 0) return fail(error, number, "surfaces is not indented");
+      ColourRecipe surfaces{slots++, {}, {}, {}, kSurfaceSize, kSurfaceSize};
+      std::string count, extra;
+      words >> surfaces.name >> count >> surfaces.colour >> surfaces.bottom;
+      char* end = nullptr;
+      surfaces.surfaces = std::strtoll(count.c_str(), &end, 10);
+      const bool good = !count.empty() && *end == '\0' && surfaces.surfaces > 0 && surfaces.surfaces <= 64;
+      if (surfaces.name.empty() || !good || blendedColour(surfaces.colour, surfaces.bottom, 0, 1).empty() ||
+          (words >> extra)) {
+        return fail(error, number, "surfaces takes a name, a COUNT (1 to 64) and two RRGGBBAA");
+      }
+      colours.push_back(surfaces);
+      described << "noSlot id=-1\n";
+      continue;
+    }
     if (!blank && key == "gradient") {
       if (indent != 0) return fail(error, number, "gradient is not indented");
       ColourRecipe gradient{slots++, {}, {}, {}, kGradientWidth, kGradientHeight};
@@ -390,10 +432,22 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
     const auto bytes = [](const std::string& c) {
       return c.substr(4, 2) + c.substr(2, 2) + c.substr(0, 2) + c.substr(6, 2);
     };
-    const std::string gradient = colour.bottom.empty() ? "" : " --gradient " + bytes(colour.bottom);
-    const std::string text = "image " + colour.name + " --format row:7 --size " + std::to_string(colour.columns) +
-                             "x" + std::to_string(colour.rows) + " --solid " + bytes(colour.colour) + gradient +
-                             "\ntexture " + colour.name + " " + colour.name + "\n";
+    const std::string size = " --format row:7 --size " + std::to_string(colour.columns) + "x" +
+                             std::to_string(colour.rows) + " --solid ";
+    std::string text;
+    if (colour.surfaces > 0) {
+      // One texture a surface, in order: surface i is the database's
+      // texture i.
+      for (s64 i = 0; i < colour.surfaces; ++i) {
+        const std::string surface = colour.name + "_" + std::to_string(i);
+        text += "image " + surface + size + bytes(blendedColour(colour.colour, colour.bottom, i, colour.surfaces)) +
+                "\ntexture " + surface + " " + surface + "\n";
+      }
+    } else {
+      const std::string gradient = colour.bottom.empty() ? "" : " --gradient " + bytes(colour.bottom);
+      text = "image " + colour.name + size + bytes(colour.colour) + gradient + "\ntexture " + colour.name + " " +
+             colour.name + "\n";
+    }
     if (!ov::sdb::buildRecipe(text, builder, &why)) {
       *error = "colour " + colour.name + ": " + why;
       return false;

@@ -15,6 +15,13 @@
 //
 //   cells NAME COLUMNS ROWS RRGGBBAA RRGGBBAA
 //
+// a texture of COUNT surfaces (1 to 64), each an image of one colour, for
+// the kinds that step through a texture's surfaces: the first colour in
+// surface 0, the second in the last, and the surfaces between running from
+// one to the other:
+//
+//   surfaces NAME COUNT RRGGBBAA RRGGBBAA
+//
 // a texture of two colours, the first in its top row and the second in its
 // last, blended evenly between (the image writer's gradient, as the skies'
 // images), for a scrolling band:

@@ -4,6 +4,7 @@
 // text tables and their values); and layout recipes with a fault in them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,9 @@
 
 #include "base/reflection/Serializer.h"
 #include "base/reflection/System.h"
+#include "engine/database/SceneDatabase.h"
+#include "engine/database/Texture.h"
+#include "engine/database/TextureImage.h"
 #include "layout/Vud/FenwirthCameraResource.h"
 #include "layout/Vud/TesmirTextTable.h"
 #include "layout/kernel/FnkDataFormat.h"
@@ -379,6 +383,54 @@ TEST(DataSetLayoutKeys, ACellsLineOutsideItsRangesIsRefusedWithItsLine) {
   }
 }
 
+TEST_F(DataSetLayouts, ASurfacesLineWritesATextureOfThatManySurfacesFromOneColourToTheOther) {
+  // Slot 0: three surfaces from red to blue, the middle one halfway; slot
+  // 1: one surface, which takes the first colour.
+  const std::string recipe = "surfaces bolt 3 FF000080 0000FFFF\nsurfaces one 1 10203040 FFFFFFFF\ntrunk\n";
+  std::string error;
+  ASSERT_TRUE(dataset::writeLayout(recipe, m_dir.file("out"), "pair", &error)) << error;
+  m_fnr = std::make_unique<Image>(m_dir.file("out/pair.fnr"));
+  m_fnrHeader = FnkSolveChunkFNRS(m_fnr->chunk(), m_fnr->size);
+  ASSERT_NE(m_fnrHeader, nullptr);
+  ASSERT_EQ(FnkGetResourceNum(m_fnrHeader), 2u);
+  const std::vector<std::vector<std::string>> expected = {{"FF000080", "800080C0", "0000FFFF"}, {"10203040"}};
+  for (u32 slot = 0; slot < 2; ++slot) {
+    const u8* chunk = FnkGetResourceData(m_fnrHeader, slot);
+    ASSERT_NE(chunk, nullptr) << slot;
+    const auto* start = reinterpret_cast<const u8*>(m_fnr->words.data());
+    const u64 size = FnkResourceChunkLength(chunk, m_fnr->size - static_cast<size_t>(chunk - start));
+    palvoren::Serializer serializer;
+    palvoren::Object* object =
+        serializer.deserializeFromMemory(chunk, static_cast<u32>(size), palvoren::Serializer::BUFFER_TYPE_DETECT);
+    auto* database = ov::_sSerial::_sSceneDatabase::dynamicCast(object);
+    ASSERT_NE(database, nullptr) << slot;
+    std::vector<std::string> colours;
+    for (s32 i = 0; i < database->getTextureNumber(); ++i) {
+      // Each image is of one colour: its last pixel (bytes blue, green,
+      // red, alpha) says which.
+      const ov::_sSerial::_sFile& file = database->getTexture(i)->textureImage->file;
+      const u8* pixel = file.getBuffer() + file.getFileSize() - 4;
+      char text[9];
+      std::snprintf(text, sizeof text, "%02X%02X%02X%02X", pixel[2], pixel[1], pixel[0], pixel[3]);
+      colours.emplace_back(text);
+    }
+    EXPECT_EQ(colours, expected[slot]) << slot;
+    object->unlink();
+  }
+}
+
+TEST(DataSetLayoutKeys, ASurfacesLineOutsideItsRangesIsRefusedWithItsLine) {
+  vrtest::TempDir dir{"dataset_surfaces"};
+  for (const char* line : {"surfaces s 0 FFFFFFFF 000000FF", "surfaces s 65 FFFFFFFF 000000FF", "surfaces s 2 FFFFFFFF",
+                           "surfaces s 2 FFFFFFFF 00000GFF", "surfaces s 2 FFFFFFFF 000000FF extra",
+                           "  surfaces s 2 FFFFFFFF 000000FF"}) {
+    std::string error;
+    EXPECT_FALSE(dataset::writeLayout(std::string("# a recipe\n") + line + "\ntrunk\n", dir.file("out"), "s", &error))
+        << line;
+    EXPECT_EQ(error.rfind("line 2: surfaces ", 0), 0u) << line << ": " << error;
+  }
+}
+
 TEST_F(DataSetLayouts, AFlowScreensBandIsAScreenQuadFadingInOverScrollingCells) {
   write("screen.layout", {{"COLOUR", "400000E0"}, {"TEXT", "GAMEOVER"}});
   EXPECT_EQ(modulesOf(0, 0, 1), std::vector<u32>{611});
@@ -481,6 +533,7 @@ TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
       {"gradient g FFFFFFFF\n", "line 1: gradient takes a name and two RRGGBBAA"},
       {"gradient g FFFFFFFF 000000FF 1\n", "line 1: gradient takes a name and two RRGGBBAA"},
       {"repeat 2\n  gradient g FFFFFFFF 000000FF\n", "line 2: 'gradient' does not belong in a repeated block"},
+      {"repeat 2\n  surfaces s 2 FFFFFFFF 000000FF\n", "line 2: 'surfaces' does not belong in a repeated block"},
       {"camera c 48 1024 768\n", "line 1: camera takes a name, an id (0 to 47), a width and a height"},
       {"camera c 1 1024\n", "line 1: camera takes a name, an id (0 to 47), a width and a height"},
       {"trunk\n  leaf kind=4\n", "line 2: leaf does not belong under trunk"},
