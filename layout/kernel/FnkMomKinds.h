@@ -194,6 +194,7 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(48) \
   X(49) \
   X(50) \
+  X(60) \
   X(150) \
   X(200) \
   X(201) \
