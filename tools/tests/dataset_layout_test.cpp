@@ -320,8 +320,13 @@ std::vector<std::vector<float>> goalKeys(const _fndMomentum* m) {
 TEST_F(DataSetLayouts, AFlashStartsAtHalfItsSizeGrowsToItOverItsFramesAndTurnsAndFadesAsItGoes) {
   write("flash.layout", {{"COLOUR", "FFE080FF"}, {"SIZE", "6"}, {"FRAMES", "3"}, {"HALF", "3"}, {"RATE", "0.333333"}});
   const _fndLeafControl* leaf = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[0].get();
-  const std::vector<const _fndMomentum*> records = momenta(leaf);
-  ASSERT_EQ(records.size(), 3u);
+  std::vector<const _fndMomentum*> records = momenta(leaf);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0]->moduleId, 150u) << "turned to face the camera";
+  EXPECT_EQ((std::vector<u32>(records[0]->param.get()->words, records[0]->param.get()->words + 3)),
+            (std::vector<u32>{0, 0, 0}))
+      << "mode 0, not pulled towards the eye";
+  records.erase(records.begin());
   EXPECT_EQ(records[0]->moduleId, 41u) << "a growing scale";
   EXPECT_EQ(records[1]->moduleId, 21u) << "a turning rotate";
   EXPECT_EQ(records[2]->moduleId, 204u) << "a fading colour";
@@ -354,6 +359,34 @@ TEST_F(DataSetLayouts, AWaterHitIsADropletSprayWithStreaksUnderOnePlacement) {
   EXPECT_EQ(records[0]->param.get()->words[4], 24u) << "droplets";
   EXPECT_EQ(follow(&records[0]->param.get()->words[70])[0], 1u) << "one placement";
   EXPECT_EQ(records[1]->param.get()->words[0], 1u) << "ribbons";
+}
+
+TEST_F(DataSetLayouts, AGroundHitThrowsSpecksAndAFanOfChipsFlyingOutAlongTheirOwnDirections) {
+  write("hit.layout", {{"COLOUR", "60A040FF"}, {"SHADE", "3A6026FF"}, {"SPECK", "0.3"}, {"RADIUS", "0.3"},
+                       {"SPREAD", "0.06"}, {"RISE_MIN", "0.15"}, {"RISE_MAX", "0.25"}, {"FALL", "0.02"},
+                       {"LIFE", "16"}, {"FRAMES", "18"}, {"CHIP", "0.1"}, {"CHIP_SPEED", "0.08"}});
+  EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 1u) << "the speck picture";
+  EXPECT_EQ(modulesOf(0, 0, 0), std::vector<u32>{101}) << "the specks";
+  // The chips: five copies of one leaf, placed by the fan, moved along
+  // their own axes and faded.
+  EXPECT_EQ(modulesOf(0, 0, 1), (std::vector<u32>{60, 1, 204}));
+  const _fndLeafControl* chips = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[1].get();
+  EXPECT_EQ(chips->countMin, 5.0f);
+  EXPECT_LT(chips->countMax, 0.0f) << "exactly five";
+  EXPECT_EQ(chips->lifeMin, 8.0f);
+  const std::vector<const _fndMomentum*> records = momenta(chips);
+  const u32* fan = records[0]->param.get()->words;
+  ASSERT_EQ(records[0]->wordCount, 5u);
+  float radius;
+  std::memcpy(&radius, &fan[3], 4);
+  EXPECT_EQ((std::vector<u32>{fan[0], fan[1], fan[2], fan[4]}), (std::vector<u32>{2, 0, 0, 1}))
+      << "about z, the whole circle, each copy turned to its direction";
+  EXPECT_EQ(radius, 0.3f);
+  const u32* move = records[1]->param.get()->words;
+  float speed;
+  std::memcpy(&speed, &move[0], 4);
+  EXPECT_EQ(speed, 0.08f);
+  EXPECT_EQ(move[4], 0u) << "along the copy's own axes";
 }
 
 TEST_F(DataSetLayouts, AMuzzleFlashFlipsThroughTheFourCellsOfItsPicture) {
