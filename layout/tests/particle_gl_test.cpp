@@ -168,6 +168,22 @@ std::string ribbonSpray() {
          text + "\n";
 }
 
+// A fan (kind 60) of six copies of one white quad 12 units across, a sixth
+// of a turn apart about z, each turned to its direction and set 100 out,
+// then moving along it by 5 a frame (kind 1 along the copy's own axes).
+constexpr int kFanCopies = 6;
+constexpr float kFanRadius = 100, kFanSpeed = 5;
+
+std::string fanOfCopies() {
+  return "trunk\n  branch id=1\n    leaf kind=8 probability=100 countMin=" + std::to_string(kFanCopies) +
+         " x0=-6 x1=6 y0=-6 y1=6\n      resource list=1 slot=0\n      momentumList\n"
+         "        momentum moduleId=60 param=2,0,0," +
+         real(kFanRadius) +
+         ",1\n"
+         "        momentum moduleId=1 flags=1 param=" +
+         real(kFanSpeed) + ",0.0,0.0,0,0,0\n";
+}
+
 std::vector<u8> whiteTexture() {
   const ov::dds::Header header = ov::dds::pixelHeader(7, 1, 1, 1);
   std::vector<u8> image = ov::dds::writeImage(header, {.solid = true, .rgba = {0xFF, 0xFF, 0xFF, 0xFF}});
@@ -211,15 +227,15 @@ class ParticlePictures : public vrtest::SceneDatabaseSuite {
     fnkwriter::FnrDescription r;
     r.slots.push_back({true, 0, whiteTexture()});
     r.slots.push_back({true, 1, orthographicCamera("layout_camera")});
-    data = datatest::fnd(fountain() + sparklingTail() + placedFountains() + ribbonSpray());
+    data = datatest::fnd(fountain() + sparklingTail() + placedFountains() + ribbonSpray() + fanOfCopies());
     res = datatest::fnr(r);
     instance = std::make_unique<FnkDataInst>(data.chunk(), data.size, false);
     instance->AttachResource(res.chunk(), res.size, 0);
     FnkAttachAllMomentums(&server);
     ov::_sRandom::initRandMT(5489);
   }
-  // Starts trunk 0 (the fountain), 1 (the tail), 2 (the placed fountains)
-  // or 3 (the ribbons).
+  // Starts trunk 0 (the fountain), 1 (the tail), 2 (the placed fountains),
+  // 3 (the ribbons) or 4 (the fan of copies).
   void start(u32 index) {
     trunk = std::make_unique<FnkTrunk>(1.0f);
     ASSERT_EQ(trunk->Start(instance.get(), index, nullptr, &server), 1);
@@ -371,6 +387,35 @@ TEST_F(ParticlePictures, PlacedFountainsAndARibbonSprayShowWhereTheyShould) {
   EXPECT_GT(red, 50u) << "the ribbons' colour along their path";
   EXPECT_EQ(litIn(-80, -10, -40, 40), 0u) << "no ribbon flies left";
   fountains.reset();
+}
+
+TEST_F(ParticlePictures, AFanOfCopiesFliesOutEachAlongItsOwnDirection) {
+  start(4);
+  for (int f = 0; f < 9; ++f) frame(false, "");
+  frame(true, "particle_fan");
+  // Lit pixels in a box of 15 about the point at `degrees` from +x and
+  // `distance` from the origin.
+  const auto litAt = [&](float degrees, float distance) {
+    const float a = degrees / 57.29578f;
+    const int cx = static_cast<int>(std::lround(distance * std::cos(a))),
+              cy = static_cast<int>(std::lround(distance * std::sin(a)));
+    size_t n = 0;
+    for (int y = cy - 15; y <= cy + 15; ++y) {
+      for (int x = cx - 15; x <= cx + 15; ++x) n += isClear(at(x, y)) ? 0 : 1;
+    }
+    return n;
+  };
+  // After ten frames each copy is some 150 out along its sixth of a turn
+  // (100, and 5 a frame for nine or ten frames); nothing lies between two
+  // copies, at the radius they started from or at the origin.
+  const float out = kFanRadius + kFanSpeed * 9.5f;
+  for (int k = 0; k < kFanCopies; ++k) {
+    const float degrees = 360.0f * static_cast<float>(k) / kFanCopies;
+    EXPECT_GT(litAt(degrees, out), 60u) << "copy " << k;
+    EXPECT_EQ(litAt(degrees + 30.0f, out), 0u) << "between copies " << k << " and " << k + 1;
+    EXPECT_EQ(litAt(degrees, kFanRadius - 20.0f), 0u) << "copy " << k << " moved on";
+  }
+  EXPECT_EQ(litAt(0, 0), 0u);
 }
 
 }  // namespace
