@@ -196,22 +196,3 @@ void TEnemyPlantArmB::reinit(int, int) {
   hold_counter = 0;
   damaged = false;
 }
-
-void TEnemyPlantFlowerL::reinit(int) {
-  placeModel(world_matrix);
-  offset_matrix = Mat34::unit;
-  resetFrames();
-  second_timer = 0;
-  action_request = -1;
-  stored_damage = 0.0f;
-  next_request = false;
-}
-
-void TEnemyPlantFlowerS::reinit(int) {
-  placeModel(world_matrix);
-  offset_matrix = Mat34::unit;
-  resetFrames();
-  second_timer = 0;
-  action_request = -1;
-  next_request = false;
-}

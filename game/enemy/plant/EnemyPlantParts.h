@@ -218,9 +218,101 @@ class TEnemyPlantArmB : public TEnemyPlantPartT<TEnemyPlantArmB> {
   float alpha = 1.0f;
 };
 
-class TEnemyPlantFlowerL : public TEnemyPlantPartT<TEnemyPlantFlowerL> {
+// What the small flower does otherwise than the large one; everything
+// else the two share (EnemyPlantFlower.cpp).
+struct VRBPlantFlowerRow {
+  bool attacks;          // has "ATTACK_01" (and takes action 2)
+  bool sightOnCatch;     // reinit(3) raises the sight request; state 8 shows it
+  bool reportsResult;    // state 9 reports its sight's end to the boss
+  bool holdsRelease;     // a next pulse with a non-negative result: state 10 (else 11)
+  int afterHurt;         // state once "DAMAGE_01" has run out: 16 or 1
+  bool fullSight;        // set_sight: adjusted time, no hit-break sound, time-up scale, result reset
+  bool bodyStoredDamage; // a body hit takes the stored damage (else the sight's own power)
+  bool hitCues;          // combo, effects, cues, report and air on a hit
+  bool calcsSight;       // the sight step ends with the sight's own calc
+  bool scalesInBattle;   // the two-player phase scales the sight up and down
+};
+
+// The large and the small flower: one body over VRBPlantFlowerRow. The boss
+// wakes them, sets their actions and next pulses; they open, close, bite
+// and, in the two-player struggle, catch a player's character, the large
+// one showing a timed sight whose end it reports with send_2p_result.
+// Shots on a flower's body never lower its life: the large flower moves
+// them onto its sight, and all the sight's damage goes to the boss.
+template <class T>
+class TEnemyPlantFlower : public TEnemyPlantPartT<T> {
+ public:
+  using Mat34 = ov::_sSerial::_sMatrix34;
+  using Vec3 = ov::_sSerial::_sVector3d;
+
+  // The sequences by name, numbered as the large flower's (the small one
+  // has no ATTACK_01 and numbers the rest one lower).
+  enum Seq : int {
+    WAIT_01, ATTACK_01, DAMAGE_01, BARTH_01, CLOSE_NOW, CLOSE_WAIT, OPEN_NOW, CATCH_01_RIK, CATCH_02_RIK,
+    CATCH_03_RIK, CATCH_01_MIR, CATCH_02_MIR, CATCH_03_MIR, DAMAGE_02,
+  };
+  // The AI states the boss reads (5 to 7 and 12 to 14 are not used).
+  enum State : int {
+    BEFORE_READY = 0, READY = 1, SIGHT = 2, TIMED_OUT = 3, SHOT_DOWN = 4, CATCH_GRAB = 8, CATCH_HOLD = 9,
+    CATCH_RELEASE = 10, CATCH_OVER = 11, APPEAR = 15, IDLE = 16, ATTACK = 17, HURT = 18, CLOSED = 19,
+  };
+  enum SightResult : int { SIGHT_RUNNING = 0, SIGHT_TIMED_OUT = 1, SIGHT_DESTROYED = 3 };
+
+  // The model at the joint matrix, the local matrix identity. Mode 3 starts
+  // the catch of the side the boss names (see the source); any other mode
+  // idles in state 16 with "WAIT_01". Counters, requests and the frame
+  // bookkeeping are cleared.
+  void reinit(int mode);
+  // A boss action (0 to 5); one that does not apply changes nothing.
+  void action_change(int action);
+  // A new sight (only without one and with its matrices).
+  void set_sight();
+  // The sight's matrix from its joint, then its time-out, hits and breaks.
+  void calc_sight();
+
+  void append_damage_func() override;
+  void beginDeathFunc() override;
+  void decLifeFunc(float&) override {}
+  void beginDamageFunc() override {}
+  int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
+  void ebProcessAIFunc() override;
+  void ebProcessSequenceFunc() override {}
+  void ebProcessMotion_postUpdateLocalMatrixFunc() override {}
+  void ebAnimLoopFunc() override {}
+  void afterFrame();
+  void drawExtras();
+
+  // Debug members nothing calls: the frame test, the AI step's first half.
+  bool check_frame_step_over(int seq, float f) const {
+    return this->cur_seq == seq && this->prev_frame < f && f <= this->cur_frame;
+  }
+  void ebProcessStartFunc();
+
+  // The sequence index of a name in this kind's table (-1: not in it).
+  static int seq(Seq name) {
+    if (T::kRow.attacks || name == WAIT_01) return name;
+    return name == ATTACK_01 ? -1 : name - 1;
+  }
+
+  int sight_result = SIGHT_RUNNING;
+  int reserved = 0;
+  float stored_damage = 0.0f;  // the large flower's last body hit
+
+ protected:
+  using TEnemyPlantPartT<T>::TEnemyPlantPartT;
+
+ private:
+  void frameBookkeeping();
+  void runStates();
+  // Clear the stack, request first and queue then (-1 none).
+  void play(Seq first, int then);
+  VRBEnemySOModule& so() { return this->m_Modules.m_SOModule; }
+};
+
+class TEnemyPlantFlowerL : public TEnemyPlantFlower<TEnemyPlantFlowerL> {
  public:
   static const VRBPlantPartTraits kTraits;
+  static const VRBPlantFlowerRow kRow;
   static inline int sight_warning = 240;
   static inline int sight_time = 480;  // shared by every large flower
   static inline float sight_radius = 25.0f;
@@ -230,17 +322,19 @@ class TEnemyPlantFlowerL : public TEnemyPlantPartT<TEnemyPlantFlowerL> {
   static inline int j_part_no = 0;
 
   TEnemyPlantFlowerL(const Mat34* placement, int parentTaskId, int slot, const VRBEnemyOptionData* option)
-      : TEnemyPlantPartT(placement, parentTaskId, slot, 1.0f, option) {}
-  // The model at the joint matrix, the local matrix identity, the counters,
-  // requests and frame bookkeeping cleared.
-  void reinit(int mode);
+      : TEnemyPlantFlower(placement, parentTaskId, slot, 1.0f, option) {}
 
-  float stored_damage = 0.0f;
+  // Debug members nothing calls: the adjusted sight time of t (said under
+  // bInfo); the boss's air and seat rows, true when the boss exists.
+  int get_sight_time(int t) const;
+  bool set_air(int row);
+  bool set_seat_vibration(int row);
 };
 
-class TEnemyPlantFlowerS : public TEnemyPlantPartT<TEnemyPlantFlowerS> {
+class TEnemyPlantFlowerS : public TEnemyPlantFlower<TEnemyPlantFlowerS> {
  public:
   static const VRBPlantPartTraits kTraits;
+  static const VRBPlantFlowerRow kRow;
   static inline int sight_warning = 240;
   static inline int sight_time = 480;
   static inline float sight_radius = 10.0f;
@@ -250,11 +344,12 @@ class TEnemyPlantFlowerS : public TEnemyPlantPartT<TEnemyPlantFlowerS> {
   static inline int j_part_no = 0;
 
   TEnemyPlantFlowerS(const Mat34* placement, int parentTaskId, int slot, const VRBEnemyOptionData* option)
-      : TEnemyPlantPartT(placement, parentTaskId, slot, 1.0f, option) {}
-  void reinit(int mode);
+      : TEnemyPlantFlower(placement, parentTaskId, slot, 1.0f, option) {}
 };
 
 extern template class TEnemyPlantPartT<TEnemyPlantArmA>;
 extern template class TEnemyPlantPartT<TEnemyPlantArmB>;
 extern template class TEnemyPlantPartT<TEnemyPlantFlowerL>;
 extern template class TEnemyPlantPartT<TEnemyPlantFlowerS>;
+extern template class TEnemyPlantFlower<TEnemyPlantFlowerL>;
+extern template class TEnemyPlantFlower<TEnemyPlantFlowerS>;
