@@ -225,7 +225,7 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   // registry, or another kind, changes nothing.
   void dead_child(int slot, int kind);
   int get_2p_attack_side() const { return attack_side; }
-  void send_2p_result(bool timedOut);
+  void send_2p_result(bool plantWon);
   void calcRikMirel();
   void drawRikMirel();
 

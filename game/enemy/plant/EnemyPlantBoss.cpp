@@ -447,9 +447,6 @@ void TEnemyBossPlant::calc_offset_matrix_arm_b(const __pos_rot_scale* rec, Mat34
 
 // --- the struggle's calls, until it is built ---------------------------------------------
 
-void TEnemyBossPlant::send_2p_result(bool timedOut) {
-  g_standInLog.add(this, "plant.send_2p_result(%d)", timedOut ? 1 : 0);
-}
 void TEnemyBossPlant::calcRikMirel() { g_standInLog.add(this, "plant.calcRikMirel()"); }
 void TEnemyBossPlant::drawRikMirel() { g_standInLog.add(this, "plant.drawRikMirel()"); }
 

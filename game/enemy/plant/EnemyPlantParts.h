@@ -239,12 +239,8 @@ struct VRBPlantFlowerRow {
 // one showing a timed sight whose end it reports with send_2p_result.
 // Shots on a flower's body never lower its life: the large flower moves
 // them onto its sight, and all the sight's damage goes to the boss.
-template <class T>
-class TEnemyPlantFlower : public TEnemyPlantPartT<T> {
- public:
-  using Mat34 = ov::_sSerial::_sMatrix34;
-  using Vec3 = ov::_sSerial::_sVector3d;
-
+// The flowers' names, the same for both kinds.
+struct VRBPlantFlowerNames {
   // The sequences by name, numbered as the large flower's (the small one
   // has no ATTACK_01 and numbers the rest one lower).
   enum Seq : int {
@@ -257,6 +253,13 @@ class TEnemyPlantFlower : public TEnemyPlantPartT<T> {
     CATCH_RELEASE = 10, CATCH_OVER = 11, APPEAR = 15, IDLE = 16, ATTACK = 17, HURT = 18, CLOSED = 19,
   };
   enum SightResult : int { SIGHT_RUNNING = 0, SIGHT_TIMED_OUT = 1, SIGHT_DESTROYED = 3 };
+};
+
+template <class T>
+class TEnemyPlantFlower : public TEnemyPlantPartT<T>, public VRBPlantFlowerNames {
+ public:
+  using Mat34 = ov::_sSerial::_sMatrix34;
+  using Vec3 = ov::_sSerial::_sVector3d;
 
   // The model at the joint matrix, the local matrix identity. Mode 3 starts
   // the catch of the side the boss names (see the source); any other mode
