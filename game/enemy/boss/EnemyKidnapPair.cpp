@@ -80,11 +80,16 @@ void VRBKidnapPair::pushReaction(int k, int row, int first, int last) {
 }
 
 void VRBKidnapPair::calc(const _sMatrix34* world) {
+  const _sMatrix34* const both[kSlotNum] = {world, world};
+  calc(both);
+}
+
+void VRBKidnapPair::calc(const _sMatrix34* const world[kSlotNum]) {
   for (int k = 0; k < kSlotNum; ++k) {
     SSlot& slot = m_Slot[k];
     if (!slot.visible) continue;
     VRBSOModule& model = slot.model;
-    model.calc(world);
+    model.calc(world[k]);
     const ixo::Animation* anim = model.getCurrentAnimation();
     const int index = model.getAnimationTableIndex();
     if (!model.isPlaying() || anim == nullptr || index < 0 || index >= m_iRowNum || m_pRows[k] == nullptr) continue;

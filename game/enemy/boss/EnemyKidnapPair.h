@@ -65,6 +65,8 @@ class VRBKidnapPair {
   // Each frame: the visible models at `world`, the head targets, the hair
   // chain's run flags.
   void calc(const ov::_sSerial::_sMatrix34* world);
+  // The same with a matrix for each slot.
+  void calc(const ov::_sSerial::_sMatrix34* const world[kSlotNum]);
   // The visible models that play a row.
   void draw();
 

@@ -14,11 +14,8 @@
 // current phase's floor.
 //
 // Stand-in: what it leaves out. The fight script (the AI hook runs
-// StartFunc only), the part steering beyond get_sight_time, the two-player
-// struggle (send_2p_result, calcRikMirel and drawRikMirel write
-// "plant.<call>(<arguments>)" to the stand-in log,
-// game/shell/util/StandInLog.h; no kidnap models or hair chain are built),
-// the seed volleys and the drum can's creation.
+// StartFunc, then phase 3's steps while the phase is 3), the part steering
+// beyond get_sight_time, the seed volleys and the drum can's creation.
 //
 // Main thread only; construct while a game task manager is current.
 #pragma once
@@ -31,6 +28,7 @@
 #include "game/enemy/EnemyCollision.h"
 #include "game/enemy/EnemySpecies.h"
 #include "game/enemy/boss/EnemyBossBase.h"
+#include "game/enemy/boss/EnemyKidnapPair.h"
 #include "game/shell/TaskSystem.h"
 
 class TObjChain;
@@ -130,6 +128,11 @@ extern const SPlantLifeRow plant_life_table[kPlantPhaseRows];
 extern const float BossPlantRatio[kPlantPhaseRows];
 extern const float cposY_for_camera[kPlantCameraRows];
 extern const SPlantSeatRow DataBossPlant_SeatVib[kPlantSeatRows];
+inline constexpr int kPlantKidnapRows = 4;
+extern const VRBEnemyAnimationTable BossPlant_Anim_Rik[kPlantKidnapRows];
+extern const VRBEnemyAnimationTable BossPlant_Anim_Mirel[kPlantKidnapRows];
+extern const VRBSOModule::SSimpleAnimationTable BossPlant_AnimTable_Rik[kPlantKidnapRows];
+extern const VRBSOModule::SSimpleAnimationTable BossPlant_AnimTable_Mirel[kPlantKidnapRows];
 
 class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant> {
  public:
@@ -225,9 +228,20 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   // registry, or another kind, changes nothing.
   void dead_child(int slot, int kind);
   int get_2p_attack_side() const { return attack_side; }
+  // The two-player struggle (EnemyPlantBoss2P.cpp). A sight's end in a
+  // bout: the plant's when one times out, the players' when both are shot.
   void send_2p_result(bool plantWon);
+  // The held characters the arms mark visible: placed (rows 2 and 3 lower
+  // by rikmirel_pos), stepped and their heads offered to the camera, the
+  // hair chain run only while the second one shows; and drawn.
   void calcRikMirel();
   void drawRikMirel();
+  // The characters' models and the hair chain, at init.
+  void initRikMirel();
+  // Phase 3's step: false when the step is none of 17 to 22.
+  bool battle2p_step();
+  static inline Vec3 rikmirel_pos = {0, -1.5f, 0};
+  static inline Vec3 rikmirel_ang = {0, 0, 0};
 
   // The script's cue operations.
   // 0 to 6: the phase and its stage ratio; anything else is said and
@@ -308,14 +322,11 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   int arm_b_sight_list = 0;
   int ground_skip = 0;
   int group_index = 0;
-  struct KidnapModel {
-    bool visible = false;
-    int row = -1;  // the animation row the arm last started (-1 none)
-  } kidnap_model[2];
+  // [0] the first player's character, [1] the second's with the hair
+  // chain; the arms mark them visible and pick their rows.
+  VRBKidnapPair kidnap_model;
   Mat34 kidnap_base_matrix = Mat34::unit;
   Mat34 kidnap_matrix = Mat34::unit;
-  u32 hair_chain_id = 0;
-  TObjChain* hair_chain = nullptr;
   struct ArmBase {
     ov::_sTree tree;
     Mat34 offset = Mat34::unit;

@@ -661,9 +661,9 @@ void TEnemyPlantArmA::setRikMirel() {
   const int own = cur_seq < PLANT_A_CATCH_04_L3 ? 0 : 1;
   const int first = own == 0 ? PLANT_A_CATCH_04_R3 : PLANT_A_CATCH_04_L3;
   const bool finished = cur_seq >= first + 2 && cur_frame >= static_cast<float>(TEnemyBossPlant::Battle2P_finish_time);
-  b->kidnap_model[own].visible = !(hold_counter != 0 || finished);
-  b->kidnap_model[1 - own].visible = false;
-  if (passes(0.0f)) b->kidnap_model[own].row = cur_seq - first;
+  b->kidnap_model.m_Slot[own].visible = !(hold_counter != 0 || finished);
+  b->kidnap_model.m_Slot[1 - own].visible = false;
+  if (passes(0.0f)) b->kidnap_model.m_Slot[own].model.setAnimationTableIndex(cur_seq - first, false);
 }
 
 void TEnemyPlantArmA::calcRikMirel() {

@@ -128,9 +128,8 @@ void TEnemyBossPlant::init(const Mat34& matrix, const VRBEnemyOptionData* option
 
   modules.setDispSwitch(false);
   command_count = 0;
-  for (KidnapModel& k : kidnap_model) k.visible = false;
-
   kidnap_base_matrix = kidnap_matrix = base_matrix;
+  initRikMirel();
   keep_sound = 0;
   swing_handle = swing_base_handle = -1;
   phase = 0;
@@ -176,9 +175,7 @@ TEnemyBossPlant::~TEnemyBossPlant() {
   if (drumcan_id != 0) {
     if (auto* can = static_cast<ov::_sTask*>(ov::_sIdManager::get(drumcan_id))) can->terminate();
   }
-  if (hair_chain_id != 0 && hair_chain != nullptr && ov::_sIdManager::get(hair_chain_id) != nullptr) {
-    hair_chain->setTerminate(true);
-  }
+  kidnap_model.terminateHairChain();
   if (enemy_boss_plant == this) enemy_boss_plant = nullptr;
 }
 
@@ -237,7 +234,7 @@ void TEnemyBossPlant::calc() {
     if (*count != 0) --*count;
   }
   seedSounds();
-  for (KidnapModel& k : kidnap_model) k.visible = false;
+  for (VRBKidnapPair::SSlot& k : kidnap_model.m_Slot) k.visible = false;
   placeArmBases();
 }
 
@@ -268,7 +265,10 @@ void TEnemyBossPlant::draw() {
   }
 }
 
-void TEnemyBossPlant::ebProcessAIFunc() { StartFunc(); }
+void TEnemyBossPlant::ebProcessAIFunc() {
+  StartFunc();
+  if (phase == 3) battle2p_step();
+}
 
 void TEnemyBossPlant::ebProcessSequenceFunc() {
   if (modules.m_LifeModule.m_fLife > 0.0f) return;
@@ -444,11 +444,6 @@ void TEnemyBossPlant::calc_offset_matrix_arm_b(const __pos_rot_scale* rec, Mat34
       plant_boss::rotY(bias_rot_y_plant_arm_b) * plant_boss::rotZ(rec->rotation[2]) *
       plant_boss::rotY(rec->rotation[1]) * plant_boss::rotX(rec->rotation[0]);
 }
-
-// --- the struggle's calls, until it is built ---------------------------------------------
-
-void TEnemyBossPlant::calcRikMirel() { g_standInLog.add(this, "plant.calcRikMirel()"); }
-void TEnemyBossPlant::drawRikMirel() { g_standInLog.add(this, "plant.drawRikMirel()"); }
 
 // --- the entry points --------------------------------------------------------------------
 

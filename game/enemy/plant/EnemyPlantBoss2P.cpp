@@ -1,6 +1,126 @@
 // The plant boss's two-player struggle: the bouts' results the parts report,
 // the held characters it shows for the arms, and phase 3's steps.
+#include <cmath>
+
+#include "audio/frontend/vrb_audio.h"
 #include "game/enemy/plant/EnemyPlant.h"
+#include "game/enemy/plant/EnemyPlantChild.h"
+#include "game/player/Player.h"
+#include "game/stage/EventModule.h"
+#include "game/stage/StageManager.h"
+
+using ov::_sSerial::_sMatrix34;
+
+// The characters' animations: seized, held, hurt, let go; rows in that
+// order, the seizing row going on to the held loop.
+const VRBEnemyAnimationTable BossPlant_Anim_Rik[kPlantKidnapRows] = {
+    {"tt_rik_at4a.ixo", {0}}, {"tt_rik_at4b.ixo", {0}}, {"tt_rik_dam4.ixo", {0}}, {"tt_rik_at4c.ixo", {0}}};
+const VRBEnemyAnimationTable BossPlant_Anim_Mirel[kPlantKidnapRows] = {
+    {"tt_mirel_at4a.ixo", {0}}, {"tt_mirel_at4b.ixo", {0}}, {"tt_mirel_dam4.ixo", {0}}, {"tt_mirel_at4c.ixo", {0}}};
+//                                              animation speed mode (1 once, 2 loop) chain
+#define VRB_PLANT_KIDNAP_ROWS {{0, 1.0f, 1, 1}, {1, 1.0f, 2, 0}, {2, 1.0f, 1, 0}, {3, 1.0f, 1, 0}}
+const VRBSOModule::SSimpleAnimationTable BossPlant_AnimTable_Rik[kPlantKidnapRows] = VRB_PLANT_KIDNAP_ROWS;
+const VRBSOModule::SSimpleAnimationTable BossPlant_AnimTable_Mirel[kPlantKidnapRows] = VRB_PLANT_KIDNAP_ROWS;
+#undef VRB_PLANT_KIDNAP_ROWS
+
+namespace plant_2p {
+
+constexpr int kSeized = 0, kHeld = 1, kHurt = 2, kLetGo = 3;
+constexpr int kBouts = 2;
+constexpr int kReleased = 11;  // an arm A's state once it let go
+constexpr int kBlastRow = 8;   // the air blast at the players when the plant wins
+
+// The held character's head is the camera's target late in the seizing,
+// all through the hold and early in the hurt and let-go rows.
+bool headWindow(int row, const VRBSOModule::SSimpleAnimationTable&, float frame) {
+  switch (row) {
+    case kSeized: return frame >= 80.0f;
+    case kHeld: return true;
+    case kHurt: return frame <= 140.0f;
+    case kLetGo: return frame <= 80.0f;
+    default: return false;
+  }
+}
+
+bool inPlay(const acpPlayer* p) {
+  return p != nullptr && (p->status == acpPlayer::STATUS_PLAY || p->status == acpPlayer::STATUS_IN_GAME);
+}
+
+_sMatrix34 rotX(float a) {
+  const float c = std::cos(a), s = std::sin(a);
+  return {{{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}}};
+}
+_sMatrix34 rotY(float a) {
+  const float c = std::cos(a), s = std::sin(a);
+  return {{{c, 0, s, 0}, {0, 1, 0, 0}, {-s, 0, c, 0}}};
+}
+_sMatrix34 rotZ(float a) {
+  const float c = std::cos(a), s = std::sin(a);
+  return {{{c, -s, 0, 0}, {s, c, 0, 0}, {0, 0, 1, 0}}};
+}
+
+// The part steering phase 3 asks for, over the registries: the boss's own
+// steering operations of the same names do this once they are built.
+bool allowedArmA(const TEnemyBossPlant& b, int slot) { return b.all_six || (slot != 1 && slot != 4); }
+
+void wakeArmsForCatch(TEnemyBossPlant& b) {
+  for (int i = 0; i < TEnemyBossPlant::kArmACount; ++i) {
+    ChildWork& r = b.child_arm_a[i];
+    if (r.part == nullptr || !allowedArmA(b, i)) continue;
+    set_wakeup_child_arm_a(r.part, b.phase);
+    get_child_status_arm_a(r.part, &r.status);
+  }
+}
+void wakeFlowersForCatch(TEnemyBossPlant& b) {
+  if (ChildWork* l = b.child_flower_l.get(); l != nullptr && l->part != nullptr) {
+    set_wakeup_child_flower_l(l->part, b.phase);
+    get_child_status_flower_l(l->part, &l->status);
+  }
+  if (ChildWork* s = b.child_flower_s.get(); s != nullptr && s->part != nullptr) {
+    set_wakeup_child_flower_s(s->part, b.phase);
+    get_child_status_flower_s(s->part, &s->status);
+  }
+}
+void giveSights(TEnemyBossPlant& b, float life) {
+  const int time = b.get_sight_time();
+  for (ChildWork& r : b.child_arm_a) {
+    if (r.part == nullptr) continue;
+    set_max_life_for_sight_arm_a(r.part, life);
+    set_child_sight_time_arm_a(r.part, time);
+  }
+  if (ChildWork* l = b.child_flower_l.get(); l != nullptr && l->part != nullptr) {
+    set_max_life_for_sight_flower_l(l->part, life);
+    set_child_sight_time_flower_l(l->part, time);
+  }
+}
+void letGo(TEnemyBossPlant& b) {
+  for (int i = 0; i < TEnemyBossPlant::kArmACount; ++i) {
+    const ChildWork& r = b.child_arm_a[i];
+    if (r.part != nullptr && allowedArmA(b, i) && r.status.state != -1) set_next_child_arm_a(r.part, b.phase);
+  }
+  if (const ChildWork* l = b.child_flower_l.get(); l != nullptr && l->part != nullptr && l->status.state != -1) {
+    set_next_child_flower_l(l->part, b.phase);
+  }
+  if (const ChildWork* s = b.child_flower_s.get(); s != nullptr && s->part != nullptr && s->status.state != -1) {
+    set_next_child_flower_s(s->part, b.phase);
+  }
+}
+bool armsReleased(const TEnemyBossPlant& b) {
+  for (const ChildWork& r : b.child_arm_a) {
+    if (r.part != nullptr && r.status.state != kReleased) return false;
+  }
+  return true;
+}
+void sightsOff(TEnemyBossPlant& b) {
+  const int time = b.get_sight_time();
+  for (ChildWork& r : b.child_arm_a) {
+    if (r.part != nullptr && r.kind == 0) set_child_sight_arm_a(r.part, time, false);
+  }
+}
+
+}  // namespace plant_2p
+
+namespace p2 = plant_2p;
 
 // A bout is the players' only when both sights are shot down; one time-out
 // gives it to the plant, also after the players had it.
@@ -9,5 +129,89 @@ void TEnemyBossPlant::send_2p_result(bool plantWon) {
     battle2p_result = plantWon ? 1 : -1;
   } else {
     battle2p_first_fail = 1;
+  }
+}
+
+// --- the held characters -------------------------------------------------------------------
+
+void TEnemyBossPlant::initRikMirel() {
+  const VRBEnemyAnimationTable* const animations[VRBKidnapPair::kSlotNum] = {BossPlant_Anim_Rik, BossPlant_Anim_Mirel};
+  const VRBSOModule::SSimpleAnimationTable* const rows[VRBKidnapPair::kSlotNum] = {BossPlant_AnimTable_Rik,
+                                                                                   BossPlant_AnimTable_Mirel};
+  kidnap_model.init(animations, rows, kPlantKidnapRows, &p2::headWindow);
+  kidnap_model.initHairChain(static_cast<int>(task_id), "BossPlant");
+}
+
+void TEnemyBossPlant::calcRikMirel() {
+  _sMatrix34 at[VRBKidnapPair::kSlotNum];
+  for (int k = 0; k < VRBKidnapPair::kSlotNum; ++k) {
+    kidnap_matrix = kidnap_base_matrix;
+    const int row = kidnap_model.m_Slot[k].model.getAnimationTableIndex();
+    if (row == p2::kHurt || row == p2::kLetGo) {
+      // Hurt and letting go, the character hangs lower, along the boss's
+      // own axes.
+      kidnap_matrix = kidnap_matrix * p2::rotZ(rikmirel_ang.z) * p2::rotY(rikmirel_ang.y) * p2::rotX(rikmirel_ang.x);
+      for (int r = 0; r < 3; ++r) {
+        kidnap_matrix.m[r][3] += kidnap_matrix.m[r][0] * rikmirel_pos.x + kidnap_matrix.m[r][1] * rikmirel_pos.y +
+                                 kidnap_matrix.m[r][2] * rikmirel_pos.z;
+      }
+    }
+    at[k] = kidnap_matrix;
+  }
+  const _sMatrix34* const world[VRBKidnapPair::kSlotNum] = {&at[0], &at[1]};
+  kidnap_model.calc(world);
+}
+
+void TEnemyBossPlant::drawRikMirel() { kidnap_model.draw(); }
+
+// --- phase 3 ---------------------------------------------------------------------------------
+
+bool TEnemyBossPlant::battle2p_step() {
+  switch (step) {
+    case 17:
+      if (battle2p_round < p2::kBouts && p2::inPlay(g_pPlayer1) && p2::inPlay(g_pPlayer2)) {
+        // Every allowed arm and both flowers start the catch of the side.
+        p2::wakeArmsForCatch(*this);
+        p2::wakeFlowersForCatch(*this);
+        p2::giveSights(*this, Battle2P_sight_life);
+        battle2p_result = 0;
+        battle2p_first_fail = 0;
+        step = 18;
+      } else {
+        setPhase(4);
+        step = 23;
+        if (g_pStageManager != nullptr && g_pStageManager->m_pEventStageManager != nullptr) {
+          g_pStageManager->m_pEventStageManager->reply = VRBEventModule::REPLY_RELEASE;
+        }
+        modules.m_CameraModule.resetPriority();
+        modules.m_CameraModule.setPriority(0);
+        // The seed phase has no sight time: only the requests go off.
+        p2::sightsOff(*this);
+        arms_to_create = 1;
+      }
+      return true;
+    case 18: step = 19; return true;
+    case 19:
+      if (battle2p_result == 0) return true;
+      if (battle2p_result < 0) {
+        vrbAudio_request3d_add_base(kHurtCue, 0, pos, false, false);
+      } else {
+        battle2p_plant_won = 1;
+        vrbAudio_request3d_add_base(kRoarCue, 0, pos, false, false);
+        // At the side of the player who was held.
+        set_air(p2::kBlastRow, attack_side);
+      }
+      p2::letGo(*this);
+      step = 21;
+      return true;
+    case 20:
+    case 21:
+      if (!p2::armsReleased(*this)) return true;
+      ++battle2p_round;
+      attack_side = (attack_side + 1) & 1;
+      step = 17;
+      return true;
+    case 22: return true;
+    default: return false;
   }
 }

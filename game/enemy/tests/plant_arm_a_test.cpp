@@ -288,17 +288,17 @@ TEST_F(PlantArmA, TheCatchStartsTheKidnapAtSixtyAndHoldsThirtyFrames) {
       if (a->cur_seq != 68) continue;
       if (a->hold_counter != 0) {
         ++held;
-        shownWhileHeld = shownWhileHeld || b->kidnap_model[0].visible;
+        shownWhileHeld = shownWhileHeld || b->kidnap_model.m_Slot[0].visible;
       } else if (a->cur_frame > 60.0f) {
-        shownAfter = shownAfter || b->kidnap_model[0].visible;
+        shownAfter = shownAfter || b->kidnap_model.m_Slot[0].visible;
       }
     }
     EXPECT_EQ(a->ai_state, TEnemyPlantArmA::CATCHING) << "the timer has not run out";
     EXPECT_EQ(held, TEnemyPlantArmA::wait_catch - 1) << "frames the hold was still counting";
     EXPECT_FALSE(shownWhileHeld);
     EXPECT_TRUE(shownAfter);
-    EXPECT_FALSE(b->kidnap_model[1].visible);
-    EXPECT_EQ(b->kidnap_model[0].row, 0);
+    EXPECT_FALSE(b->kidnap_model.m_Slot[1].visible);
+    EXPECT_EQ(b->kidnap_model.m_Slot[0].model.getAnimationTableIndex(), 0);
     if (taken != nullptr) {
       EXPECT_TRUE(taken->isKidnap());
     }
