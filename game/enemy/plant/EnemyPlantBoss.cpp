@@ -10,6 +10,7 @@
 #include "game/enemy/group/EnemySpiderWC.h"
 #include "game/enemy/plant/EnemyPlantChild.h"
 #include "game/enemy/plant/EnemyPlantFactories.h"
+#include "game/enemy/plant/EnemyPlantMath.h"
 #include "game/enemy/plant/EnemyPlantParts.h"
 #include "game/object/ObjChain.h"
 #include "game/player/Vehicle.h"
@@ -28,31 +29,6 @@ TEnemyBossPlant* enemy_boss_plant = nullptr;
 namespace plant_boss {
 
 constexpr float kPlantPi = 3.14159265358979f;
-
-_sMatrix34 translation(float x, float y, float z) {
-  _sMatrix34 m = _sMatrix34::unit;
-  m.m[0][3] = x;
-  m.m[1][3] = y;
-  m.m[2][3] = z;
-  return m;
-}
-_sMatrix34 rotX(float a) {
-  const float c = std::cos(a), s = std::sin(a);
-  return {{{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}}};
-}
-_sMatrix34 rotY(float a) {
-  const float c = std::cos(a), s = std::sin(a);
-  return {{{c, 0, s, 0}, {0, 1, 0, 0}, {-s, 0, c, 0}}};
-}
-_sMatrix34 rotZ(float a) {
-  const float c = std::cos(a), s = std::sin(a);
-  return {{{c, -s, 0, 0}, {s, c, 0, 0}, {0, 0, 1, 0}}};
-}
-_sVector3d transform(const _sMatrix34& m, const _sVector3d& p) {
-  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
 
 // T(position) x Ry x Rx x Rz of a placement row (z turned by zBias).
 template <class Row>

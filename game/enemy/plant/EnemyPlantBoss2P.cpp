@@ -1,10 +1,9 @@
 // The plant boss's two-player struggle: the bouts' results the parts report,
 // the held characters it shows for the arms, and phase 3's steps.
-#include <cmath>
-
 #include "audio/frontend/vrb_audio.h"
 #include "game/enemy/plant/EnemyPlant.h"
 #include "game/enemy/plant/EnemyPlantChild.h"
+#include "game/enemy/plant/EnemyPlantMath.h"
 #include "game/player/Player.h"
 #include "game/stage/EventModule.h"
 #include "game/stage/StageManager.h"
@@ -44,19 +43,6 @@ bool headWindow(int row, const VRBSOModule::SSimpleAnimationTable&, float frame)
 
 bool inPlay(const acpPlayer* p) {
   return p != nullptr && (p->status == acpPlayer::STATUS_PLAY || p->status == acpPlayer::STATUS_IN_GAME);
-}
-
-_sMatrix34 rotX(float a) {
-  const float c = std::cos(a), s = std::sin(a);
-  return {{{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}}};
-}
-_sMatrix34 rotY(float a) {
-  const float c = std::cos(a), s = std::sin(a);
-  return {{{c, 0, s, 0}, {0, 1, 0, 0}, {-s, 0, c, 0}}};
-}
-_sMatrix34 rotZ(float a) {
-  const float c = std::cos(a), s = std::sin(a);
-  return {{{c, -s, 0, 0}, {s, c, 0, 0}, {0, 0, 1, 0}}};
 }
 
 // The part steering phase 3 asks for, over the registries: the boss's own
@@ -150,7 +136,8 @@ void TEnemyBossPlant::calcRikMirel() {
     if (row == p2::kHurt || row == p2::kLetGo) {
       // Hurt and letting go, the character hangs lower, along the boss's
       // own axes.
-      kidnap_matrix = kidnap_matrix * p2::rotZ(rikmirel_ang.z) * p2::rotY(rikmirel_ang.y) * p2::rotX(rikmirel_ang.x);
+      kidnap_matrix = kidnap_matrix * plant_boss::rotZ(rikmirel_ang.z) * plant_boss::rotY(rikmirel_ang.y) *
+                      plant_boss::rotX(rikmirel_ang.x);
       for (int r = 0; r < 3; ++r) {
         kidnap_matrix.m[r][3] += kidnap_matrix.m[r][0] * rikmirel_pos.x + kidnap_matrix.m[r][1] * rikmirel_pos.y +
                                  kidnap_matrix.m[r][2] * rikmirel_pos.z;

@@ -233,12 +233,6 @@ struct VRBPlantFlowerRow {
   bool scalesInBattle;   // the two-player phase scales the sight up and down
 };
 
-// The large and the small flower: one body over VRBPlantFlowerRow. The boss
-// wakes them, sets their actions and next pulses; they open, close, bite
-// and, in the two-player struggle, catch a player's character, the large
-// one showing a timed sight whose end it reports with send_2p_result.
-// Shots on a flower's body never lower its life: the large flower moves
-// them onto its sight, and all the sight's damage goes to the boss.
 // The flowers' names, the same for both kinds.
 struct VRBPlantFlowerNames {
   // The sequences by name, numbered as the large flower's (the small one
@@ -255,6 +249,12 @@ struct VRBPlantFlowerNames {
   enum SightResult : int { SIGHT_RUNNING = 0, SIGHT_TIMED_OUT = 1, SIGHT_DESTROYED = 3 };
 };
 
+// The large and the small flower: one body over VRBPlantFlowerRow. The boss
+// wakes them, sets their actions and next pulses; they open, close, bite
+// and, in the two-player struggle, catch a player's character, the large
+// one showing a timed sight whose end it reports with send_2p_result.
+// Shots on a flower's body never lower its life: the large flower moves
+// them onto its sight, and all the sight's damage goes to the boss.
 template <class T>
 class TEnemyPlantFlower : public TEnemyPlantPartT<T>, public VRBPlantFlowerNames {
  public:
