@@ -16,11 +16,15 @@ const VRBEnemyAnimationTable BossPlant_Anim_Rik[kPlantKidnapRows] = {
     {"tt_rik_at4a.ixo", {0}}, {"tt_rik_at4b.ixo", {0}}, {"tt_rik_dam4.ixo", {0}}, {"tt_rik_at4c.ixo", {0}}};
 const VRBEnemyAnimationTable BossPlant_Anim_Mirel[kPlantKidnapRows] = {
     {"tt_mirel_at4a.ixo", {0}}, {"tt_mirel_at4b.ixo", {0}}, {"tt_mirel_dam4.ixo", {0}}, {"tt_mirel_at4c.ixo", {0}}};
-//                                              animation speed mode (1 once, 2 loop) chain
-#define VRB_PLANT_KIDNAP_ROWS {{0, 1.0f, 1, 1}, {1, 1.0f, 2, 0}, {2, 1.0f, 1, 0}, {3, 1.0f, 1, 0}}
-const VRBSOModule::SSimpleAnimationTable BossPlant_AnimTable_Rik[kPlantKidnapRows] = VRB_PLANT_KIDNAP_ROWS;
-const VRBSOModule::SSimpleAnimationTable BossPlant_AnimTable_Mirel[kPlantKidnapRows] = VRB_PLANT_KIDNAP_ROWS;
-#undef VRB_PLANT_KIDNAP_ROWS
+namespace plant_2p {
+// {animation, speed, mode (1 once, 2 loop), chain}: the same rows for both.
+constexpr VRBSOModule::SSimpleAnimationTable kRows[kPlantKidnapRows] = {
+    {0, 1.0f, 1, 1}, {1, 1.0f, 2, 0}, {2, 1.0f, 1, 0}, {3, 1.0f, 1, 0}};
+}  // namespace plant_2p
+const VRBSOModule::SSimpleAnimationTable BossPlant_AnimTable_Rik[kPlantKidnapRows] = {
+    plant_2p::kRows[0], plant_2p::kRows[1], plant_2p::kRows[2], plant_2p::kRows[3]};
+const VRBSOModule::SSimpleAnimationTable BossPlant_AnimTable_Mirel[kPlantKidnapRows] = {
+    plant_2p::kRows[0], plant_2p::kRows[1], plant_2p::kRows[2], plant_2p::kRows[3]};
 
 namespace plant_2p {
 

@@ -14,7 +14,8 @@
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
 
-//                                          attacks sightOnCatch reports holds afterHurt fullSight stored cues calcs scales
+// The columns of VRBPlantFlowerRow: attacks, sightOnCatch, reportsResult, holdsRelease, afterHurt, fullSight,
+// bodyStoredDamage, hitCues, calcsSight, scalesInBattle.
 const VRBPlantFlowerRow TEnemyPlantFlowerL::kRow = {true, true, true, true, 16, true, true, true, false, true};
 const VRBPlantFlowerRow TEnemyPlantFlowerS::kRow = {false, false, false, false, 1, false, false, false, true, false};
 
@@ -22,7 +23,7 @@ namespace plant_flower {
 
 constexpr int kHitEffect = 24;
 constexpr int kBreakEffect = 25;
-constexpr u32 kHitCue[2] = {0x04061A01, 0x04051A00};  // by player
+constexpr u32 kHitCue[2] = {0x04061A01, 0x04051A00};       // by player
 constexpr u32 kBreakCue[3] = {0, 0x04071B01, 0x04081B00};  // by sight type 1 and 2
 constexpr int kSightType = 2;
 constexpr int kBreakAirRow = 2;

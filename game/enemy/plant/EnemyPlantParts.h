@@ -221,16 +221,16 @@ class TEnemyPlantArmB : public TEnemyPlantPartT<TEnemyPlantArmB> {
 // What the small flower does otherwise than the large one; everything
 // else the two share (EnemyPlantFlower.cpp).
 struct VRBPlantFlowerRow {
-  bool attacks;          // has "ATTACK_01" (and takes action 2)
-  bool sightOnCatch;     // reinit(3) raises the sight request; state 8 shows it
-  bool reportsResult;    // state 9 reports its sight's end to the boss
-  bool holdsRelease;     // a next pulse with a non-negative result: state 10 (else 11)
-  int afterHurt;         // state once "DAMAGE_01" has run out: 16 or 1
-  bool fullSight;        // set_sight: adjusted time, no hit-break sound, time-up scale, result reset
-  bool bodyStoredDamage; // a body hit takes the stored damage (else the sight's own power)
-  bool hitCues;          // combo, effects, cues, report and air on a hit
-  bool calcsSight;       // the sight step ends with the sight's own calc
-  bool scalesInBattle;   // the two-player phase scales the sight up and down
+  bool attacks;           // has "ATTACK_01" (and takes action 2)
+  bool sightOnCatch;      // reinit(3) raises the sight request; state 8 shows it
+  bool reportsResult;     // state 9 reports its sight's end to the boss
+  bool holdsRelease;      // a next pulse with a non-negative result: state 10 (else 11)
+  int afterHurt;          // state once "DAMAGE_01" has run out: 16 or 1
+  bool fullSight;         // set_sight: adjusted time, no hit-break sound, time-up scale, result reset
+  bool bodyStoredDamage;  // a body hit takes the stored damage (else the sight's own power)
+  bool hitCues;           // combo, effects, cues, report and air on a hit
+  bool calcsSight;        // the sight step ends with the sight's own calc
+  bool scalesInBattle;    // the two-player phase scales the sight up and down
 };
 
 // The flowers' names, the same for both kinds.

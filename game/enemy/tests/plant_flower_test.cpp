@@ -83,8 +83,8 @@ TEST_F(PlantFlower, ActionsByStateAndKind) {
     int kind;
     int closedFirst;  // action 4 before the tested one
     int action;
-    int state;        // after it
-    int sequence;     // as a large flower's name; -1: the wait goes on
+    int state;     // after it
+    int sequence;  // as a large flower's name; -1: the wait goes on
     std::vector<int> after;
   };
   const std::vector<Row> rows = {
@@ -180,7 +180,7 @@ TEST_F(PlantFlower, TheCatchWaitsForTheBossesSideOrTakesTheSecondPlayerWithoutAB
     bool sightRequest;
   };
   const Row rows[] = {
-      {27, false, 0, 240, false, true}, {27, true, 0, 150, true, true}, {27, true, 1, 150, false, true},
+      {27, false, 0, 240, false, true},  {27, true, 0, 150, true, true},  {27, true, 1, 150, false, true},
       {28, false, 0, 240, false, false}, {28, true, 0, 150, true, false}, {28, true, 1, 150, false, false},
   };
   TEnemyBossPlant* b = plantBoss();
@@ -225,9 +225,9 @@ TEST_F(PlantFlower, TheCatchWaitsForTheBossesSideOrTakesTheSecondPlayerWithoutAB
 TEST_F(PlantFlower, TheLargeFlowersCatchReportsItsSightAndReleasesByTheResult) {
   struct Row {
     const char* name;
-    bool timeOut;        // else shot down
-    int otherReports;    // shot-free reports before the flower's
-    int result;          // the boss's result after the flower's report
+    bool timeOut;      // else shot down
+    int otherReports;  // shot-free reports before the flower's
+    int result;        // the boss's result after the flower's report
     Seq release;
   };
   const Row rows[] = {
