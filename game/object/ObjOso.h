@@ -6,8 +6,9 @@
 //
 // Each records its call in the stand-in log (game/shell/util/StandInLog.h).
 //
-// The bosses' props (real, included here for their users): the frog
-// boss's gas bottle (game/object/props/ObjOsoGasbombe.h), its thrown
+// The bosses' props (real, included here for their users): the plant
+// boss's drum can and its dolly (game/object/props/ObjOsoDrumcan.h), the
+// frog boss's gas bottle (game/object/props/ObjOsoGasbombe.h), its thrown
 // spheres and crates and its stage's flying gun
 // (game/object/props/PropBossFrog.h), and the spider boss's mushrooms
 // (game/object/props/ObjOsoMushroom.h).
@@ -26,6 +27,7 @@
 #include "game/object/ObjModuleLife.h"
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/breakable/OsoManager.h"
+#include "game/object/props/ObjOsoDrumcan.h"
 #include "game/object/props/ObjOsoGasbombe.h"
 #include "game/object/props/ObjOsoManager.h"
 #include "game/object/props/ObjOsoMushroom.h"

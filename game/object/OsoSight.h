@@ -1,7 +1,6 @@
 // The sights of props and breakable scenery that the players shoot (the
 // breakables' sight set: game/object/breakable/OsoSightModule.h, included
-// here for its includers): the plant boss's drum can carries one sight set;
-// a stalactite (kind 1 small, 2 large) carries one, a signboard set
+// here for its includers): a stalactite (kind 1 small, 2 large) carries one, a signboard set
 // (kind 3) three. A breakable joins the handle table of the
 // breakable-scenery manager (g_pOsoManager) while both live.
 //
@@ -9,12 +8,13 @@
 //   rock.m_Sight.init(&matrix);          // one sight following matrix
 //   rock.m_Sight.setON();
 //
-// The frog boss's gas bottle is a game object of its own with a timed
-// sight (game/object/props/ObjOsoGasbombe.h, included here for its users).
+// The frog boss's gas bottle and the plant boss's drum can are game objects
+// of their own with timed sights (game/object/props/ObjOsoGasbombe.h and
+// ObjOsoDrumcan.h, included here for their users).
 //
-// Stand-in: what it leaves out. The drum can and the breakables themselves
-// (models, breaking, rolling): only their sight sets exist, and nothing runs a
-// breakable's sights yet.
+// Stand-in: what it leaves out. The breakables themselves (models, breaking,
+// rolling): only their sight sets exist, and nothing runs a breakable's
+// sights yet.
 //
 // Main thread only.
 #pragma once
@@ -27,13 +27,9 @@
 #include "game/object/ObjModuleLife.h"
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/breakable/OsoSightModule.h"
+#include "game/object/props/ObjOsoDrumcan.h"
 #include "game/object/props/ObjOsoGasbombe.h"
 #include "game/player/SightBase.h"
-
-class TObjOsoDrumcan {
- public:
-  VRBOsoSightModule m_Sight;
-};
 
 // A breakable in the manager's handle table.
 class TOsoBase {

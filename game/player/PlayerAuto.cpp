@@ -86,9 +86,11 @@ bool bossPoint(VRBEnemyBase* e, int kind, _sVector3d* point) {
       }
     } else if (kind == kPlantBoss && !found) {
       const auto* plant = dynamic_cast<TEnemyBossPlant*>(boss);
-      const TObjOsoDrumcan* can = plant != nullptr ? plant->m_pDrumcan : nullptr;
-      if (can != nullptr && can->m_Sight.sightNum > 0 && can->m_Sight.sights[0].on) {
-        *point = can->m_Sight.sights[0].pos;
+      // Through the handle: a drum ended since the boss's last frame is not read.
+      const TObjOsoDrumcan* can = plant != nullptr ? plant->drumcan() : nullptr;
+      const VRBSightTimeModule* sight = can != nullptr ? can->m_pSight.get() : nullptr;
+      if (sight != nullptr && sight->sightNum > 0 && sight->sights[0].on) {
+        *point = sight->sights[0].pos;
         found = true;
       }
     }

@@ -262,6 +262,13 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   void set_damage_motion();
   // The sight time of the current phase (-1 in phase 4: unchanged).
   int get_sight_time() const;
+  // The drum can's release: TObjOsoDrumcan::s_bSightOn set; the current
+  // drum (drumcan_id) then becomes a camera target of kind 1 with a new
+  // sight of the adjusted Drumcan_sight_time. False when no task lives
+  // under drumcan_id; true when one lives, drum or not.
+  bool set_sight_drumcan();
+  // The current drum can, null when drumcan_id names no live drum.
+  TObjOsoDrumcan* drumcan() const;
 
   // Part creation (placement relative to "offset"); the calc_offset
   // placement of an arm B before the vehicle.
@@ -315,7 +322,6 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   u32 drumcan_id = 0;
   bool drumcan_event = false;
   bool drumcan_timed_out = false;
-  TObjOsoDrumcan* m_pDrumcan = nullptr;  // the drum can whose sight the auto-player reads; not owned
   int ground_index = 0;
   int arm_b_sight_count = 0;
   int seed_attack_count = 0;

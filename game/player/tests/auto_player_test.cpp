@@ -212,10 +212,10 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TObjOsoGasbombe& bomb = *new_ObjOsoGasbombe_BossFrog(-1);
-    TObjOsoDrumcan can;
+    TObjOsoDrumcan& can = *new TObjOsoDrumcan("none.efo", 7.0f);
     show(bomb.m_Sight, &prop);
-    show(can.m_Sight, &prop);
-    bomb.m_Sight.sights[0].on = can.m_Sight.sights[0].on = c.propShown;
+    show(*can.m_pSight, &prop);
+    bomb.m_Sight.sights[0].on = can.m_pSight->sights[0].on = c.propShown;
     VRBEnemyBase* made = nullptr;
     VRBEnemySightModule* sights = nullptr;
     if (c.kind == 21) {
@@ -227,7 +227,7 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
       auto* plant = new TEnemyBossPlant(at(centre), nullptr);
       // It stands at its own spot of the stage: moved to the centre here.
       plant->modules.m_MoveModule.m_vPos = centre;
-      plant->m_pDrumcan = &can;
+      plant->drumcan_id = static_cast<u32>(can.m_iID);
       made = plant;
       sights = &plant->m_pBossModules->m_SightModule;
     } else if (c.kind >= 25) {
@@ -249,6 +249,7 @@ TEST_F(AutoPlayer, BossesOfferTheirSightsTheirPropsOrTheirPartsTargetPoints) {
       if (c.sightOn) sights->setON();
     }
     expectAt(search(one), c.want);
+    can.setTerminate(true);  // before the plant boss, which ends its drum
     end(made);
     bomb.setTerminate(true);
   }
