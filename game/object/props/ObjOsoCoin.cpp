@@ -116,17 +116,11 @@ void TObjOsoCoin::finish() {
 }
 
 void TObjOsoCoin::setParamAll(float mass, float damping, float angularDamping, float restitution) {
-  m_Core.m_fMass = mass;
-  m_Core.m_fDamping = damping;
-  m_Core.m_fAngularDamping = angularDamping;
-  m_Core.m_fRestitution = restitution;
+  props::setBodyParams(m_Core, mass, damping, angularDamping, restitution);
 }
 
 void TObjOsoCoin::setLife(const char* effect, int sound, float hitPoints) {
-  m_Life.m_szDeathEffect[0] = '\0';
-  if (effect != nullptr && std::strlen(effect) < sizeof m_Life.m_szDeathEffect) std::strcpy(m_Life.m_szDeathEffect, effect);
-  m_Life.m_iDeathSound = sound;
-  m_Life.setHP(hitPoints);
+  props::setLifeParams(m_Life, "TObjOsoCoin", effect, sound, hitPoints);
 }
 
 _sVector3d TObjOsoCoin::getPosCoinGet(int playerNo, float shift) const {

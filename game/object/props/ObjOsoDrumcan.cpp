@@ -1,11 +1,11 @@
 #include "game/object/props/ObjOsoDrumcan.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "game/collision/VRBPal.h"
 #include "game/enemy/plant/EnemyPlant.h"
 #include "game/object/ObjBoneTurn.h"
+#include "game/object/props/PropSteps.h"
 #include "game/presentation/ShadowStates.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/debug/Console.h"
@@ -123,19 +123,11 @@ void TObjOsoDrumcan::detach() {
 }
 
 void TObjOsoDrumcan::setParamAll(float mass, float damping, float angularDamping, float restitution) {
-  m_Core.m_fMass = mass;
-  m_Core.m_fDamping = damping;
-  m_Core.m_fAngularDamping = angularDamping;
-  m_Core.m_fRestitution = restitution;
+  props::setBodyParams(m_Core, mass, damping, angularDamping, restitution);
 }
 
 void TObjOsoDrumcan::setLife(const char* effect, int sound, float hitPoints) {
-  m_Life.m_szDeathEffect[0] = '\0';
-  if (effect != nullptr && std::strlen(effect) < sizeof m_Life.m_szDeathEffect) {
-    std::strcpy(m_Life.m_szDeathEffect, effect);
-  }
-  m_Life.m_iDeathSound = sound;
-  m_Life.setHP(hitPoints);
+  props::setLifeParams(m_Life, "TObjOsoDrumcan", effect, sound, hitPoints);
 }
 
 void TObjOsoDrumcan::arm(const _sMatrix34& node, int ownerId) {

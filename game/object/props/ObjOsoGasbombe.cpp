@@ -10,6 +10,7 @@
 #include "game/enemy/EnemyManager.h"
 #include "game/object/ObjBoneTurn.h"
 #include "game/object/ObjEffect.h"
+#include "game/object/props/PropSteps.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/ShadowStates.h"
 #include "game/shell/BankManager.h"
@@ -32,6 +33,9 @@ constexpr int kGasCollisionType = 0x500;
 constexpr int kGasCollisionMode = 10;
 constexpr float kGasHP = 100.0f;
 constexpr float kGasThrownHP = 300.0f;
+constexpr float kGasSpawnedHP = 200.0f;
+constexpr int kGasSpawnedSightTimeUp = 3600;  // frames: the spawned bottle lives 65 s
+constexpr int kGasSpawnedSightWarn = 300;
 constexpr float kGasSightRadius = 6.0f;
 constexpr int kGasSightTimeUp = 300;
 constexpr int kGasSightWarn = 150;
@@ -117,6 +121,14 @@ void TObjOsoGasbombe::setSightTimer(int timeUp, int warn) {
   m_fAliveTime = static_cast<float>(timeUp) / 60.0f + 5.0f;
 }
 
+void TObjOsoGasbombe::setParamAll(float mass, float damping, float angularDamping, float restitution) {
+  props::setBodyParams(m_Core, mass, damping, angularDamping, restitution);
+}
+
+void TObjOsoGasbombe::setLife(const char* effect, int sound, float hitPoints) {
+  props::setLifeParams(m_Life, "TObjOsoGasbombe", effect, sound, hitPoints);
+}
+
 void TObjOsoGasbombe::setGatherPosImpact(float out, float up, float radius) {
   s_bGather = false;
   TVrbObjModulePhysicsCoreTerminal::addVPos(out, s_vGather, radius);
@@ -184,45 +196,71 @@ void TObjOsoGasbombe::lastStep() {
   if (m_iModelsMade > 0) m_aModel[std::min(m_iModel, m_iModelsMade - 1)].setWorldMatrix(m_mtxGas);
 }
 
+namespace {
+
+// The thrown bottle's settings after its placement, with the HP given:
+// the crash effect, the flight from the camera's axes, lying on its side,
+// the body values and the body terminal.
+TObjOsoGasbombe* throwBottle(_sMatrix34 pose, float hp, int ownerId) {
+  auto* made = new TObjOsoGasbombe("ny_gasbottle_a.efo", 6.0f);
+  VrbObjModulePhysicsCore& core = made->m_Core;
+  props::setLifeParams(made->m_Life, "TObjOsoGasbombe", props::kBlastEffect, -1, hp);
+  made->m_Sight.initLife(hp);
+  core.m_vVelocity = objbone::rotate(pose, {0, 15, -30});
+  const float sx = gasRnd(), sy = gasRnd(), sz = gasRnd();
+  core.m_vAngVelocity = {2 * sx - 1, 2 * sy - 1, 2 * sz - 1};
+  // It flies lying on its side.
+  turnAboutZ(&pose, 2 * gasRnd() - 1 > 0 ? 1.5f * kGasPi : 0.5f * kGasPi);
+  core.m_matWorld = pose;
+  made->m_mtxGas = pose;
+  core.m_fMass = 0.1f;
+  core.m_fDamping = 0.005f;
+  core.m_fAngularDamping = 0.1f;
+  core.m_fFriction = 0.0f;
+  core.m_fRestitution = 0.5f;
+  core.m_fBuoyancy = 200.0f;
+  made->m_fAliveTime = 30.0f;
+  made->m_iAutoCamKind = 1;
+  made->m_pAutoCamMatrix = &core.m_matWorld;
+  core.m_check.m_bGrid = true;  // other objects' collision modules too
+  core.m_iAttachOwnerID = ownerId;
+  TVrbObjModulePhysicsCoreTerminal::add(&core, made->m_iID);
+  return made;
+}
+
+const acpCamera* throwCamera(const char* who) {
+  const acpCamera* camera = TObjBase::getCamera(acpCameraManager::CAMERA_GAME);
+  if (!TObjBase::canCreate(who)) return nullptr;  // said by canCreate
+  if (camera == nullptr) g_dbgConsole.errPrintf("%s: no game camera to throw from\n", who);
+  return camera;
+}
+
+}  // namespace
+
 TObjOsoGasbombe* new_ObjOsoGasbombe_BossFrog(int ownerId) {
   TObjOsoGasbombe* made = nullptr;
-  const acpCamera* camera = TObjBase::getCamera(acpCameraManager::CAMERA_GAME);
-  if (!TObjBase::canCreate("new_ObjOsoGasbombe_BossFrog")) {
-    // said by canCreate
-  } else if (camera == nullptr) {
-    g_dbgConsole.errPrintf("new_ObjOsoGasbombe_BossFrog: no game camera to throw from\n");
-  } else {
-    made = new TObjOsoGasbombe("ny_gasbottle_a.efo", 6.0f);
-    VrbObjModulePhysicsCore& core = made->m_Core;
+  if (const acpCamera* camera = throwCamera("new_ObjOsoGasbombe_BossFrog")) {
     _sMatrix34 pose = camera->m_mtxViewInv;
     const bool even = (ov::_sRandom::getRandMT_U32() & 0xFFFFu) % 2 == 0;
     const float r = gasRnd();
     const float side = even ? 5.0f * r - 30.0f : 5.0f * r + 25.0f;
     objbone::setPosition(&pose, objbone::transform(pose, {side, 0, 10}));
-    std::snprintf(made->m_Life.m_szDeathEffect, sizeof made->m_Life.m_szDeathEffect, "%s", props::kBlastEffect);
-    made->m_Life.m_iDeathSound = -1;
-    made->m_Life.setHP(kGasThrownHP);
-    made->m_Sight.initLife(kGasThrownHP);
-    core.m_vVelocity = objbone::rotate(pose, {0, 15, -30});
-    const float sx = gasRnd(), sy = gasRnd(), sz = gasRnd();
-    core.m_vAngVelocity = {2 * sx - 1, 2 * sy - 1, 2 * sz - 1};
-    // It flies lying on its side.
-    turnAboutZ(&pose, 2 * gasRnd() - 1 > 0 ? 1.5f * kGasPi : 0.5f * kGasPi);
-    core.m_matWorld = pose;
-    made->m_mtxGas = pose;
-    core.m_fMass = 0.1f;
-    core.m_fDamping = 0.005f;
-    core.m_fAngularDamping = 0.1f;
-    core.m_fFriction = 0.0f;
-    core.m_fRestitution = 0.5f;
-    core.m_fBuoyancy = 200.0f;
-    made->m_fAliveTime = 30.0f;
-    made->m_iAutoCamKind = 1;
-    made->m_pAutoCamMatrix = &core.m_matWorld;
-    core.m_check.m_bGrid = true;  // other objects' collision modules too
-    core.m_iAttachOwnerID = ownerId;
-    TVrbObjModulePhysicsCoreTerminal::add(&core, made->m_iID);
+    made = throwBottle(pose, kGasThrownHP, ownerId);
   }
   g_standInLog.add(made, "new_ObjOsoGasbombe_BossFrog(%d)", ownerId);
+  return made;
+}
+
+TObjOsoGasbombe* new_ObjOsoGasbombe(void*) {
+  TObjOsoGasbombe* made = nullptr;
+  if (const acpCamera* camera = throwCamera("new_ObjOsoGasbombe")) {
+    _sMatrix34 pose = camera->m_mtxViewInv;
+    const float x = 60.0f * gasRnd() - 30.0f;
+    const float z = 50.0f * gasRnd() + 10.0f;
+    objbone::setPosition(&pose, objbone::transform(pose, {x, 0, z}));
+    made = throwBottle(pose, kGasSpawnedHP, -1);
+    made->setSightTimer(kGasSpawnedSightTimeUp, kGasSpawnedSightWarn);
+  }
+  g_standInLog.add(made, "new_ObjOsoGasbombe()");
   return made;
 }

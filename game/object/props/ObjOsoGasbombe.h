@@ -55,6 +55,9 @@ class TObjOsoGasbombe : public TObjBase, public TObjKindCount<TObjOsoGasbombe> {
   // Clears s_bGather and pushes every registered body within `radius` of
   // s_vGather: `out` away from the point and `up` upward.
   static void setGatherPosImpact(float out, float up, float radius);
+  void setParamAll(float mass, float damping, float angularDamping, float restitution);
+  void setLife(const char* effect, int sound, float hitPoints);
+  void setForcedAttachOff() { m_Core.setForcedAttachOff(); }
   // The last shot of player 0 or 1 at once, whatever the sight shows:
   // the blast, the callback, the points and the end. Once only.
   void shotDead(int player);
@@ -94,3 +97,8 @@ class TObjOsoGasbombe : public TObjBase, public TObjKindCount<TObjOsoGasbombe> {
 // beside the game camera; null, said once, without a game camera. Logged as
 // "new_ObjOsoGasbombe_BossFrog(owner)".
 TObjOsoGasbombe* new_ObjOsoGasbombe_BossFrog(int ownerId);
+// The debug spawner: a bottle thrown from the game camera at (60r - 30, 0,
+// 50r + 10) in its axes, HP 200, sight counts 3600 and 300 (it lives
+// 65 s), otherwise like the frog's, with no owner; null, said once,
+// without a game camera. Logged as "new_ObjOsoGasbombe()".
+TObjOsoGasbombe* new_ObjOsoGasbombe(void*);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "audio/frontend/vrb_audio.h"
 #include "engine/runtime/scene/Node.h"
@@ -10,8 +11,10 @@
 #include "game/layout/Fenwirth.h"
 #include "game/object/ObjBase.h"
 #include "game/object/ObjBoneTurn.h"
+#include "game/object/ObjModuleLife.h"
 #include "game/object/ObjPhysicsCore.h"
 #include "game/object/ObjSound.h"
+#include "game/shell/debug/Console.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -86,6 +89,26 @@ float radiusOfTree(ov::_sTree& tree, float radius) {
   tree.update();
   const _sMatrix34* world = tree.getNodeWorldMatrix(node->ulNodeIndex);
   return world != nullptr ? std::fabs(world->m[1][3]) : radius;
+}
+
+void setBodyParams(VrbObjModulePhysicsCore& core, float mass, float damping, float angularDamping, float restitution) {
+  core.m_fMass = mass;
+  core.m_fDamping = damping;
+  core.m_fAngularDamping = angularDamping;
+  core.m_fRestitution = restitution;
+}
+
+void setLifeParams(VrbObjModuleLife& life, const char* who, const char* effect, int sound, float hitPoints) {
+  life.m_szDeathEffect[0] = '\0';
+  if (effect != nullptr) {
+    if (std::strlen(effect) < sizeof life.m_szDeathEffect) {
+      std::strcpy(life.m_szDeathEffect, effect);
+    } else {
+      g_dbgConsole.errPrintf("%s::setLife: effect name too long, no effect: %.32s...\n", who, effect);
+    }
+  }
+  life.m_iDeathSound = sound;
+  life.setHP(hitPoints);
 }
 
 }  // namespace props

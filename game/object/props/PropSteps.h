@@ -20,6 +20,7 @@ class _sTree;
 class TObjBase;
 class VrbObjModulePhysicsCore;
 class VRBCollisionGridModule;
+class VrbObjModuleLife;
 
 namespace props {
 
@@ -81,5 +82,12 @@ ov::_sSerial::_sMatrix34 modelMatrix(const VrbObjModulePhysicsCore& core);
 // The body radius a tree gives: |y| of the world translation of its node
 // "R" with the tree at the origin, else `radius`.
 float radiusOfTree(ov::_sTree& tree, float radius);
+
+// The props' setParamAll: mass, damping, angular damping, restitution.
+void setBodyParams(VrbObjModulePhysicsCore& core, float mass, float damping, float angularDamping, float restitution);
+// The props' setLife: crash effect (null: none), crash sound and HP (the
+// maximum too). A name too long for the life module gives no effect and a
+// console line naming `who`.
+void setLifeParams(VrbObjModuleLife& life, const char* who, const char* effect, int sound, float hitPoints);
 
 }  // namespace props

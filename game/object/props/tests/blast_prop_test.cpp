@@ -404,6 +404,24 @@ TEST_F(BlastProps, TheFrogsThrowTakesItsSideAndTurnFromTheSeededDraws) {
   }
 }
 
+TEST_F(BlastProps, TheSpawnedBottleLandsAnywhereInFrontWith200HPFor65Seconds) {
+  ov::_sRandom::initRandMT(7);
+  const float x = 60 * ov::_sRandom::getRandMT_F32() - 30;
+  const float z = 50 * ov::_sRandom::getRandMT_F32() + 10;
+  ov::_sRandom::initRandMT(7);
+  Gas* gas = new_ObjOsoGasbombe(nullptr);
+  ASSERT_NE(gas, nullptr);
+  const M& cam = cameras().getCamera(acpCameraManager::CAMERA_GAME)->m_mtxViewInv;
+  const V at = objbone::transform(cam, {x, 0, z});
+  EXPECT_NEAR(positionOf(gas->m_Core.m_matWorld).x, at.x, 1e-3f);
+  EXPECT_NEAR(positionOf(gas->m_Core.m_matWorld).z, at.z, 1e-3f);
+  EXPECT_EQ(gas->m_Life.m_fHP, 200.0f);
+  EXPECT_EQ(gas->m_Sight.timeUpCount, 3600);
+  EXPECT_EQ(gas->m_Sight.warnStartCount, 300);
+  EXPECT_EQ(gas->m_fAliveTime, 65.0f);
+  EXPECT_EQ(gas->m_Core.m_iAttachOwnerID, -1);
+}
+
 TEST_F(BlastProps, WithoutAGameCameraTheFrogThrowsNothing) {
   cameras().getCamera(acpCameraManager::CAMERA_GAME);
   acpCameraManager* manager = &cameras();
@@ -411,9 +429,11 @@ TEST_F(BlastProps, WithoutAGameCameraTheFrogThrowsNothing) {
   manager->m_pCamera[acpCameraManager::CAMERA_GAME] = nullptr;
   console.clear();
   EXPECT_EQ(new_ObjOsoGasbombe_BossFrog(3), nullptr);
+  EXPECT_EQ(new_ObjOsoGasbombe(nullptr), nullptr);
   manager->m_pCamera[acpCameraManager::CAMERA_GAME] = saved;
-  EXPECT_EQ(console.lines().size(), 1u);
+  EXPECT_EQ(console.lines().size(), 2u);
   EXPECT_TRUE(console.contains("new_ObjOsoGasbombe_BossFrog: no game camera to throw from"));
+  EXPECT_TRUE(console.contains("new_ObjOsoGasbombe: no game camera to throw from"));
 }
 
 }  // namespace
