@@ -117,11 +117,11 @@ TObjOsoDrumcan* new_ObjOsoDrumcan_BossPlant(int ownerId) {
     VrbObjModulePhysicsCore& core = drum->m_Core;
     _sMatrix34 pose = g_pStageManager->getNowOffsetMatrix();
     objbone::setPosition(&pose, objbone::transform(pose, kDropOffset));
-    core.m_matWorld = pose;
     _sVector3d hit{};
     _sVector3d normal{};
     // Onto the stage below, then armed as at release: a radius above the hit.
-    if (core.getCollisionY(kDropProbe, kDropMask, &hit, &normal)) objbone::setPosition(&pose, hit);
+    core.m_matWorld = pose;
+    if (core.getCollisionV({0, -kDropProbe, 0}, kDropMask, &hit, &normal)) objbone::setPosition(&pose, hit);
     drum->arm(pose, ownerId);
     pose = core.m_matWorld;
     pose = pose * getQuaternionMatrix(_sVector3d::unitPZ, kDrumPi / 2.0f);

@@ -10,9 +10,11 @@
 #include "game/object/tests/SequencerModels.h"
 // (keep this order)
 
+#include <cmath>
 #include <memory>
 #include <string>
 
+#include "engine/math/Random.h"
 #include "game/enemy/boss/EnemySightModule.h"
 #include "game/enemy/plant/EnemyPlant.h"
 #include "game/enemy/tests/TestEnemy.h"
@@ -211,6 +213,28 @@ TEST_F(DrumCans, WithoutItsModelTheDollyReleasesAtOnceAtItsBase) {
   EXPECT_EQ(at, (V{0, Drum::kRadius, -100}));
   EXPECT_EQ(Drum::s_vGather, (V{0, 0, -100}));
   EXPECT_TRUE(Drum::s_bSightOn);
+}
+
+TEST_F(DrumCans, TheDroppedDrumRestsARadiusAboveTheStageOnItsSide) {
+  ov::_sRandom::initRandMT(11);
+  const float x = ov::_sRandom::getRandMT_F32(), y = ov::_sRandom::getRandMT_F32(),
+              z = ov::_sRandom::getRandMT_F32();
+  ov::_sRandom::initRandMT(11);
+  Drum* d = new_ObjOsoDrumcan_BossPlant(-1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(running(d));
+  const V at = positionOf(d->m_Core.m_matWorld);
+  EXPECT_NEAR(at.x, 50.0f, 1e-4f);
+  EXPECT_NEAR(at.y, Drum::kRadius, 1e-4f) << "dropped from 10 onto the ground at 0";
+  EXPECT_NEAR(at.z, -360.0f, 1e-4f);
+  EXPECT_NEAR(std::fabs(objbone::rotate(d->m_Core.m_matWorld, V::unitPY).x), 1.0f, 1e-5f);
+  EXPECT_NEAR(d->m_Core.m_vVelocity.z, -30.0f, 1e-4f);
+  EXPECT_EQ(d->m_Core.m_vAngVelocity, (V{2 * x - 1, 2 * y - 1, 2 * z - 1}));
+  EXPECT_EQ(d->m_Life.m_fHP, 300.0f);
+  EXPECT_EQ(d->m_Core.m_iAttachOwnerID, -1);
+  const M was = d->m_Core.m_matWorld;
+  steps(5);
+  EXPECT_EQ(d->m_Core.m_matWorld, was);
 }
 
 TEST_F(DrumCans, WithoutAnAreaSlotNothingIsMade) {
