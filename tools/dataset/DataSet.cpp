@@ -247,6 +247,21 @@ class Generator {
       if (w.size() == 3) half[1] = half[2] = half[0];
       return writeShotCollision(target(w[1]).string(), half[0], half[1], half[2], error);
     }
+    if (verb == "linemotion") {
+      float v[6] = {};
+      int frames = 0;
+      bool good = w.size() == 10;
+      if (good) {
+        std::istringstream word(w[3]);
+        good = (word >> frames) && word.eof() && frames > 0;
+      }
+      for (size_t i = 4; good && i < w.size(); ++i) {
+        std::istringstream word(w[i]);
+        good = (word >> v[i - 4]) && word.eof() && std::isfinite(v[i - 4]);
+      }
+      if (!good) return fail(error, "linemotion takes a path, a bone, frames above 0, a start and a step");
+      return writeLineMotion(target(w[1]).string(), w[2], frames, v, v + 3, error);
+    }
     if (verb == "speciesmotions") {
       if (m_bank.empty()) return fail(error, "a species' motions lie inside a bank");
       if (w.size() != 3) return fail(error, "speciesmotions takes a folder and a species");

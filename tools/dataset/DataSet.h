@@ -47,6 +47,9 @@
 //                              a shot collision file: a box of HALF each
 //                              way, or of HALF, HY and HZ along x, y and z
 //                              (StageSet.h)
+//   linemotion PATH BONE FRAMES X Y Z DX DY DZ
+//                              a motion moving BONE from (X, Y, Z) by
+//                              (DX, DY, DZ) a frame (StageSet.h)
 //   speciesmotions FOLDER SPECIES
 //                              the motions a species' animation table
 //                              names, under FOLDER of the bank (StageSet.h)

@@ -79,6 +79,30 @@ bool writeStillMotions(const std::filesystem::path& directory, const std::set<st
   return true;
 }
 
+}  // namespace
+
+bool writeLineMotion(const std::string& path, const std::string& bone, int frames, const float start[3],
+                     const float step[3], std::string* error) {
+  const std::filesystem::path file(path);
+  ixo::writer::Animation line(file.stem().string(), frames, ixo::writer::kCompact);
+  ixo::writer::NodeTrack& track = line.nodes.emplace_back();
+  track.name = bone;
+  for (int f = 0; f < frames; ++f) {
+    for (int axis = 0; axis < 3; ++axis) {
+      track.translationKeys[axis].samples.push_back(start[axis] + step[axis] * static_cast<float>(f));
+    }
+  }
+  std::error_code why;
+  std::filesystem::create_directories(file.parent_path(), why);
+  if (!ixo::writer::save(line, path.c_str())) {
+    *error = "can not write the motion " + path;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
 // Columns: the species' model name, its animation table, the table's size
 // and the root bone the still motions hold; then a table whose files the
 // bank holds already (written by another writer), which are left out.

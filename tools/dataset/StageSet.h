@@ -27,6 +27,12 @@ bool writeStageData(int folder, const std::string& bankDirectory, std::string* e
 // PATH HALF" (a cube) or "collision PATH HX HY HZ". False with the reason in
 // *error when it cannot be written.
 bool writeShotCollision(const std::string& path, float hx, float hy, float hz, std::string* error);
+// A motion at `path` (its folders made when missing) of `frames` frames
+// moving `bone` along a line: at `start` on frame 0, `step` further each
+// frame, unturned. The recipe's "linemotion PATH BONE FRAMES X Y Z DX DY
+// DZ". False with the reason in *error when it cannot be written.
+bool writeLineMotion(const std::string& path, const std::string& bone, int frames, const float start[3],
+                     const float step[3], std::string* error);
 
 // Every animation file a species' animation table names, once each, under
 // `folder` of the bank's directory: a still motion of kSpeciesMotionFrames

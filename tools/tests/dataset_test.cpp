@@ -272,6 +272,13 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
   for (const props::OsoRope& rope : props::kRopes) propFiles.emplace_back(rope.model);
   propFiles.emplace_back(props::kRopeFallback.model);
   for (const props::OsoBurning& burning : props::kBurning) propFiles.emplace_back(burning.model);
+  // The bosses' props: the gas bottle, the drum can's dolly with its motion
+  // and rolling dust, the boxes their shots stop at, the mushroom.
+  for (const char* name : {"ny_gasbottle_a.efo", "col_colli_gasbottle.pvo", "ny_gas01.fnr", "tt_dolly.efo",
+                           "si_dolly_sp_rolling_drum_c.ixo", "mn_rolling_drum_a.fnr", "mn_rolling_drum_b.fnr",
+                           "col_colli_ny_bosstank.pvo", "su_mushroom.efo", "mn_hit_mushspider02.fnr"}) {
+    propFiles.emplace_back(name);
+  }
   for (const std::string& name : propFiles) EXPECT_TRUE(heldByTail(name)) << name;
   // The sound data set where the sound start-up reads it.
   int cueSheets = 0, sounds = 0;
@@ -388,6 +395,10 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"bank b.xaf\ncollision b/c.pvo\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
       {"bank b.xaf\ncollision b/c.pvo 1 2\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
       {"bank b.xaf\ncollision b/c.pvo 1 2 -3\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
+      {"bank b.xaf\nlinemotion b/m.ixo offset 0 0 0 0 1 0 0\nend\n",
+       "dataset.txt:2: linemotion takes a path, a bone, frames above 0, a start and a step"},
+      {"bank b.xaf\nlinemotion b/m.ixo offset 20 0 0 0 1 0\nend\n",
+       "dataset.txt:2: linemotion takes a path, a bone, frames above 0, a start and a step"},
       {"bank b.xaf\npreload data/preload.txt lists.txt\nend\n", "dataset.txt:2: the preload lists lie outside the banks"},
       {"preload data/preload.txt\n", "dataset.txt:1: preload takes a path and a recipe"},
       {"preload data/preload.txt none.txt\n", "dataset.txt:1: can not read"},
