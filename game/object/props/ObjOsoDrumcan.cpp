@@ -48,7 +48,8 @@ void TObjOsoDrumcan::init(const char* model, float radius) {
   m_Life.setEnemyPow(s_fDamagePow, s_fDamageRadius);
   if (model != nullptr) {
     setStateShadowCaster(model, false);
-    ov::_sSerial::_sSceneDatabase* db = g_pBankManager != nullptr ? g_pBankManager->getSceneDatabase(model, 0) : nullptr;
+    ov::_sSerial::_sSceneDatabase* db =
+        g_pBankManager != nullptr ? g_pBankManager->getSceneDatabase(model, 0) : nullptr;
     if (db != nullptr && m_Tree.getRoot() == nullptr) m_Tree.initialize(getSceneManager(), db);
   }
   m_bTreeMade = m_Tree.getRoot() != nullptr;

@@ -93,11 +93,11 @@ class TObjOsoDrumcan : public TObjBase, public TObjKindCount<TObjOsoDrumcan> {
   int m_aiUnused[6] = {-1, -1, -1, -1, -1, -1};
   bool m_bTreeMade = false;
 
-  static bool s_bSightOn;  // sights on drum cans (initially true); the plant boss writes it
-  static bool s_bGather;   // nothing sets it: the drum's gather pull never runs
+  static bool s_bSightOn;                     // sights on drum cans (initially true); the plant boss writes it
+  static bool s_bGather;                      // nothing sets it: the drum's gather pull never runs
   static ov::_sSerial::_sVector3d s_vGather;  // where the last drum was set down
-  static float s_fDamagePow;     // 300
-  static float s_fDamageRadius;  // 100
+  static float s_fDamagePow;                  // 300
+  static float s_fDamageRadius;               // 100
 
  private:
   void newSight();

@@ -217,8 +217,7 @@ TEST_F(DrumCans, WithoutItsModelTheDollyReleasesAtOnceAtItsBase) {
 
 TEST_F(DrumCans, TheDroppedDrumRestsARadiusAboveTheStageOnItsSide) {
   ov::_sRandom::initRandMT(11);
-  const float x = ov::_sRandom::getRandMT_F32(), y = ov::_sRandom::getRandMT_F32(),
-              z = ov::_sRandom::getRandMT_F32();
+  const float x = ov::_sRandom::getRandMT_F32(), y = ov::_sRandom::getRandMT_F32(), z = ov::_sRandom::getRandMT_F32();
   ov::_sRandom::initRandMT(11);
   Drum* d = new_ObjOsoDrumcan_BossPlant(-1);
   ASSERT_NE(d, nullptr);
