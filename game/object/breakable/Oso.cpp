@@ -6,6 +6,7 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "game/collision/CollisionData.h"
 #include "game/object/ObjBase.h"
+#include "game/object/breakable/OsoManager.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/CameraMath.h"
 
@@ -69,7 +70,7 @@ void OsoCollisionModule::setHitData(const tagNL_COLLI_RESULT* result, const VRBC
   }
 }
 
-VRBOso::VRBOso() { m_Model.setWorldMatrix(_sMatrix34::unit); }
+VRBOso::VRBOso() { m_Model.entryWorldMatrix(&m_mtxWorld); }
 
 void VRBOso::getProject(_sVector3d* out, const _sVector3d* in, const _sMatrix34*) {
   const acpCamera* camera = gameCamera();
@@ -109,4 +110,12 @@ float VRBOso::getProjectLength(const _sVector3d* in, float length, const _sMatri
   float divisor = std::tan(camera->fFovY / 2) * depth;
   if (std::fabs(divisor) <= kEpsilonOso) divisor = kEpsilonOso;
   return osoViewport().h * 0.5f / divisor * length;
+}
+
+TOsoBase::TOsoBase(int kind) : m_iKind(kind) {
+  if (g_pOsoManager != nullptr) g_pOsoManager->entry(this);
+}
+
+TOsoBase::~TOsoBase() {
+  if (g_pOsoManager != nullptr) g_pOsoManager->leave(this);
 }

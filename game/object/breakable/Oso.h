@@ -11,6 +11,8 @@
 // no game camera they give zeros (and 0 for a length). Main thread only.
 #pragma once
 
+#include <span>
+
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "engine/runtime/scene/Model.h"
@@ -20,6 +22,8 @@
 namespace ov::_sSerial {
 class _sSceneDatabase;
 }  // namespace ov::_sSerial
+
+class VRBOsoSightModule;
 
 // A polygon body that, on a reported segment hit, keeps the low-level hit
 // position and the shooting player.
@@ -43,7 +47,10 @@ class VRBOso {
   enum Type : int { TYPE_SHOUNYU = 1, TYPE_DAINYU = 2, TYPE_KANBAN = 3 };
   enum State : int { STATE_BROKEN = 1, STATE_INTACT = 2 };
 
+  // The model follows the world matrix (identity until placed).
   VRBOso();
+  VRBOso(const VRBOso&) = delete;
+  VRBOso& operator=(const VRBOso&) = delete;
 
   // The world point in pixels of the main view (y down) through the game
   // camera, the depth as clip w / 16777215. The matrix is not used.
@@ -72,4 +79,20 @@ class VRBOso {
   ov::_sStandardModel m_Model;
   OsoCollisionModule m_Collision;
   VRBCollisionCheckModule m_Check;
+};
+
+// A breakable in the breakable-scenery manager's handle table while both
+// live, with the sight sets the auto-player reads.
+class TOsoBase {
+ public:
+  // Joins g_pOsoManager's handles when it exists.
+  explicit TOsoBase(int kind);
+  // Leaves the handles of g_pOsoManager when it is still there.
+  virtual ~TOsoBase();
+  TOsoBase(const TOsoBase&) = delete;
+  TOsoBase& operator=(const TOsoBase&) = delete;
+
+  virtual std::span<VRBOsoSightModule> sightModules() = 0;
+
+  int m_iKind;  // VRBOso::Type
 };

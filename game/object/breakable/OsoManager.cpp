@@ -5,6 +5,8 @@
 #include "engine/math/Random.h"
 #include "engine/task/IdManager.h"
 #include "game/object/breakable/Oso.h"
+#include "game/object/breakable/OsoKanban.h"
+#include "game/object/breakable/OsoShounyu.h"
 #include "game/player/BulletMark.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
@@ -63,17 +65,32 @@ bool VRBOsoManager::record(const char* who, int id) {
   return true;
 }
 
-int VRBOsoManager::setOso(int, const ov::_sSerial::_sMatrix34&) {
-  record("VRBOsoManager::setOso", 0);
+int VRBOsoManager::setOso(int type, const ov::_sSerial::_sMatrix34& matrix) {
+  if (type == VRBOso::TYPE_KANBAN) return setOso(type);
+  if (m_iCount >= kIdNum) {
+    record("VRBOsoManager::setOso", 0);
+    return m_iCount;
+  }
+  int id = 0;
+  if (type == VRBOso::TYPE_SHOUNYU || type == VRBOso::TYPE_DAINYU) {
+    id = static_cast<int>((new TOsoShounyu(m_iCount, type, matrix))->ulHandle);
+  }
+  record("VRBOsoManager::setOso", id);
   return m_iCount;
 }
 
-int VRBOsoManager::setOso(int) {
-  record("VRBOsoManager::setOso", 0);
+int VRBOsoManager::setOso(int type) {
+  if (m_iCount >= kIdNum || type != VRBOso::TYPE_KANBAN) {
+    record("VRBOsoManager::setOso", 0);
+    return m_iCount;
+  }
+  record("VRBOsoManager::setOso", static_cast<int>((new TOsoKanban(m_iCount, type))->ulHandle));
   return m_iCount;
 }
 
 int VRBOsoManager::setOso(int type, const ov::_sSerial::_sVector3d&, float, float) {
+  // The position form has no piece to build: the lantern and the dropped
+  // stalactite are not part of this game.
   if (type == 0) return m_iCount;
   record("VRBOsoManager::setOso", 0);
   return m_iCount;

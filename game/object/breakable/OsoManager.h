@@ -12,9 +12,6 @@
 // checked against the id manager before use. Pieces also join a handle
 // table (entry/leave) while they live, which the auto-player walks.
 //
-// Stand-in: what it leaves out. The pieces themselves are not built yet:
-// setOso and new_OsoKanban record no id, only the count rises.
-//
 // Main thread only.
 #pragma once
 
@@ -46,15 +43,17 @@ class VRBOsoManager : public _acpTask<VRBOsoManager> {
   // Level 2: nothing to draw; the pieces draw themselves.
   void draw() {}
 
-  // A piece of the type (1 stalactite, 2 large stalactite, 3 signboard set;
-  // the signboard ignores the matrix); any other type builds nothing. The
-  // count rises by one and comes back; a full table refuses the creation and
-  // returns the count unchanged.
+  // A piece of the type (1 stalactite, 2 large stalactite: TOsoShounyu at
+  // the matrix; 3 the signboard set, TOsoKanban, which ignores the matrix)
+  // with its task id recorded; any other type builds nothing. The count
+  // rises by one and comes back; a full table refuses the creation, with
+  // nothing built, and returns the count unchanged.
   int setOso(int type, const ov::_sSerial::_sMatrix34& matrix);
   // The signboard set (type 3); other types build nothing. As above.
   int setOso(int type);
   // A piece at a position with two angles: type 0 returns the count
-  // unchanged; any other type builds nothing and raises the count.
+  // unchanged; any other type builds nothing (no piece of this game is
+  // placed that way) and raises the count.
   int setOso(int type, const ov::_sSerial::_sVector3d& position, float angleY, float angleX);
   // Flags every bullet mark of the game for deletion (nothing without the
   // bullet-mark manager).

@@ -291,8 +291,8 @@ TEST_F(AutoPlayer, TheLastShownScenerySightWinsOverEnemies) {
   auto* scenery = new VRBOsoManager;
   _sMatrix34 rock = at({40, 0, -80}), board[3] = {at({1, 0, -90}), at({2, 0, -90}), at({3, 0, -90})};
   {
-    TOsoShounyu stalactite(2);
-    TOsoKanban signs;
+    auto& stalactite = *new TOsoShounyu(0, VRBOso::TYPE_DAINYU, at({40, 0, -80}));
+    auto& signs = *new TOsoKanban(1, VRBOso::TYPE_KANBAN);  // no arrangement: no sights of its own
     ASSERT_EQ(scenery->getOsoNum(), 2);
     {
       SCOPED_TRACE("no sight shown");
@@ -313,6 +313,8 @@ TEST_F(AutoPlayer, TheLastShownScenerySightWinsOverEnemies) {
     // Nothing else at all: the scenery is still a target.
     end(other);
     expectAt(search(one), {1, 0, -90});
+    stalactite.terminate();
+    signs.terminate();
   }
   EXPECT_EQ(scenery->getOsoNum(), 0) << "gone with the breakables";
   expectAt(search(one), {0, 0, 1});
