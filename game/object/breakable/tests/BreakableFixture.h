@@ -23,6 +23,7 @@
 #include "audio/frontend/tests/RequestLog.h"
 #include "engine/runtime/System.h"
 #include "game/collision/CollisionCheckModule.h"
+#include "game/collision/CollisionData.h"
 #include "game/collision/CollisionManager.h"
 #include "game/collision/tools/BlockBuilder.h"
 #include "game/collision/tools/CollisionWriter.h"
@@ -43,13 +44,13 @@ using M34 = ov::_sSerial::_sMatrix34;
 
 inline M34 at(float x, float y, float z) { return arrangetest::placedAt(x, y, z); }
 
-// A square of the colour across x and y at depth z of its own space,
-// `half` each way around (cx, cy).
-inline std::vector<s32> square(float cx, float cy, float z, float half) {
+// A wall rectangle across x and y at depth z of its own space, hx and hy
+// each way around (cx, cy).
+inline std::vector<s32> rectangle(float cx, float cy, float z, float hx, float hy) {
   vrbColliTools::BlockBuilder b;
   b.group(vrbColliTools::kColourWall);
-  b.triangle({cx - half, cy - half, z}, {cx - half, cy + half, z}, {cx + half, cy + half, z})
-      .triangle({cx - half, cy - half, z}, {cx + half, cy + half, z}, {cx + half, cy - half, z});
+  b.triangle({cx - hx, cy - hy, z}, {cx - hx, cy + hy, z}, {cx + hx, cy + hy, z})
+      .triangle({cx - hx, cy - hy, z}, {cx + hx, cy + hy, z}, {cx + hx, cy - hy, z});
   return b.words();
 }
 
@@ -86,9 +87,10 @@ class BreakableSuite : public stagetest::StageSuite {
   static constexpr float kPi = 3.14159265f;
 
   void SetUp() override {
-    StageSuite::SetUp();
+    // The game's window, before the presentation objects take its size.
     ov::_sSystem::ulWindowSizeX = 2048;
     ov::_sSystem::ulWindowSizeY = 768;
+    StageSuite::SetUp();
     ov::_sIdManager::initialize();
     tasks = new _acpTaskManager;
     tasks->initialize(0);
@@ -137,15 +139,16 @@ class BreakableSuite : public stagetest::StageSuite {
         banktest::sceneBytes("parts02c_nyuseki", {"dainyu", "dainyu_broken", "shounyu", "shounyu_broken"});
     files["pieces/ye_5st_kanban.efo"] =
         banktest::sceneBytes("ye_5st_kanban", {"gate_a", "gate_b", "kanban_a", "kanban_b", "kanban_c", "kanban_d"});
-    // The stalactites' bodies stand 15 in front of their sight point (35
-    // below the matrix), so that a shot can end on the body before the
-    // sight's sphere.
+    // The bodies stand in front of the sights' spheres and stop the shots
+    // they take. A stalactite's: a low wide bar 15 in front of its sight
+    // point (35 below the matrix), 80 across and 6 high, so that shots
+    // pass above it to the sphere or hit it far outside the sight's circle.
     for (const char* name : {"col_colli_shounyu.pvo", "col_colli_dainyu.pvo"}) {
-      files[std::string("pieces/") + name] = collisionBytes(dir, square(0, -35, 15, 20), name);
+      files[std::string("pieces/") + name] = collisionBytes(dir, rectangle(0, -35, 15, 40, 3), name);
     }
-    // The signboards' bodies face the ride 5 in front of their bones.
+    // A signboard's: 8 across, 10 in front of its sight point.
     for (const char* name : {"col_colli_kanban_a.pvo", "col_colli_kanban_b.pvo", "col_colli_kanban_c.pvo"}) {
-      files[std::string("pieces/") + name] = collisionBytes(dir, square(0, 0, 5, 4), name);
+      files[std::string("pieces/") + name] = collisionBytes(dir, rectangle(0, 0, 10, 4, 4), name);
     }
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_TEST, banktest::pack(dir, "pieces.xaf", files).c_str()));
     banks->load("pieces/", false);
@@ -196,9 +199,11 @@ class BreakableSuite : public stagetest::StageSuite {
   // The marks in the game: the mark manager's frame takes away those
   // flagged for deletion.
   static int marks() { return g_pBulletMarkManager->m_iDataNum; }
-  // Three marks on no body (the last hit forgotten first).
-  static void addMarks() {
+  // Three marks on no body 20 in front of the camera (the last hit
+  // forgotten first).
+  void addMarks() const {
     vrbSetColliExResult(nullptr, nullptr, tagNL_COLLI_RESULT{});
+    nlGetColliResult()->pos = {eyePoint.x, eyePoint.y, eyePoint.z - 20};
     for (int i = 0; i < 3; ++i) TBulletMarkManager::addBulletMark({1, 0, 0}, 0);
   }
   int cues(const char* kind, u32 id) const {

@@ -16,10 +16,9 @@ using namespace breakabletest;
 
 // The stalactite hangs at (0, 50, -100); its sight point is 35 below,
 // level with the camera at (0, 15, 0).
-constexpr V3 kSightPoint = {0, 15, -100};
-constexpr V3 kThroughSphere = {0, 15, -300};
-constexpr V3 kOnBodyOnly = {2, 17, -87};    // ends on the body, before the sphere
-constexpr V3 kBodyOffCircle = {17, 30, -87};  // on the body, far outside the circle
+constexpr V3 kThroughSphere = {0, 23 + 8 * 2, -300};  // over the body, 8 above the sphere's centre
+constexpr V3 kOnBodyOnly = {2, 17, -87};            // ends on the body, before the sphere
+constexpr V3 kBodyOffCircle = {35, 16, -87};        // on the body, far outside the circle
 
 class Stalactites : public BreakableSuite {
  protected:
@@ -66,6 +65,8 @@ TEST_F(Stalactites, ShotDownTheyPayTheLastShooterAndBreak) {
       EXPECT_EQ(piece->m_Oso.m_iState, VRBOso::STATE_INTACT) << hit;
       EXPECT_EQ(marks(), 3) << hit;
       shoot(hit % 2 == 1 ? kThroughSphere : kOnBodyOnly, hit == r.hits ? 0 : 1);
+      EXPECT_EQ(piece->m_Sight.checkCollisionNoModel(0) != nullptr, hit % 2 == 1) << hit;
+      EXPECT_EQ(piece->m_Oso.m_Collision.m_bHit, hit % 2 == 0) << hit;
       frame();
     }
     EXPECT_EQ(piece->m_Oso.m_iState, VRBOso::STATE_BROKEN);
@@ -116,9 +117,9 @@ TEST_F(Stalactites, IntactWhenTheRideArrivesTheyCrashOntoIt) {
     g_pEnemyManager->m_iDamageWindow = TEnemyManager::kImmunityFrames;  // long after the last damage
     camera({0, 15, 0});
     TOsoShounyu* piece = make(r.type);
-    addMarks();
     frame();
     camera({0, 15, -65});  // 35 away: the sight shrinks for 10 frames
+    addMarks();
     frames(11);
     EXPECT_EQ(piece->m_Sight.getDist(), 35);
     EXPECT_EQ(piece->m_Oso.m_iState, VRBOso::STATE_INTACT);
