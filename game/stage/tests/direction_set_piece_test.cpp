@@ -4,12 +4,17 @@
 // the stage-data writer.
 #include "game/enemy/tests/ArrangeFixture.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "audio/frontend/vrb_sound_data.h"
+#include "engine/task/IdManager.h"
 #include "game/layout/Fenwirth.h"
+#include "game/object/breakable/OsoKanban.h"
+#include "game/object/breakable/OsoManager.h"
+#include "game/object/breakable/OsoShounyu.h"
 #include "game/presentation/Stage.h"
 #include "game/stage/Direction.h"
 #include "game/stage/StageRatio.h"
@@ -84,6 +89,42 @@ TEST_F(SetPieces, StalactitesComeOnlyAtTheKeysTheArrangementHas) {
   EXPECT_EQ(made[1].entry, "A4/48");
   EXPECT_EQ(made[1].delay, 2.0f);
   EXPECT_EQ(ratio->getStageRatio(), 62.0f);
+}
+
+TEST_F(SetPieces, TheEventsPutUpABreakableForEachKeyFound) {
+  // Every stalactite key but the fifth, the large one and the signboards.
+  std::vector<vrbStageTools::ControlBone> bones;
+  for (int i : {1, 2, 3, 4, 6, 7, 8}) {
+    char key[64];
+    std::snprintf(key, sizeof key, "partsT_a__esp__parts02c__esp__shounyu%02d", i);
+    bones.push_back({key, placedAt(0, 40, -100.0f * static_cast<float>(i))});
+  }
+  bones.push_back({"partsT_a__esp__parts02c__esp__dainyu01", placedAt(0, 60, -900)});
+  for (const char* part : {"mon01a", "mon01b", "mon01c", "mon01d", "mon02a", "mon02b"}) {
+    bones.push_back({std::string("partsT_a__esp__parts03b__esp__") + part, placedAt(0, 20, -1000)});
+  }
+  arrange(bones);
+  new VRBStageRatio;
+  auto* manager = new VRBOsoManager;
+  new_DirectionStageEvent(101);
+  ASSERT_EQ(manager->m_iCount, 8) << "one a breakable";
+  ASSERT_EQ(manager->getOsoNum(), 8);
+  for (int i = 0; i < 8; ++i) {
+    auto* piece = static_cast<TOsoShounyu*>(ov::_sIdManager::get(static_cast<u32>(manager->m_aiId[i])));
+    ASSERT_NE(piece, nullptr) << i;
+    EXPECT_EQ(piece->m_Oso.m_iID, i);
+    EXPECT_EQ(piece->m_Oso.m_iType, i < 7 ? VRBOso::TYPE_SHOUNYU : VRBOso::TYPE_DAINYU) << i;
+    EXPECT_EQ(piece->m_Oso.m_vPosition.y, i < 7 ? 40.0f : 60.0f) << i;
+  }
+  new_DirectionStageEvent(141);
+  ASSERT_EQ(manager->m_iCount, 9);
+  auto* signs = static_cast<TOsoKanban*>(ov::_sIdManager::get(static_cast<u32>(manager->m_aiId[8])));
+  ASSERT_NE(signs, nullptr);
+  EXPECT_EQ(signs->m_iIntactSighted, 3);
+  // The manager's end ends them all.
+  const std::array<int, VRBOsoManager::kIdNum> ids = manager->m_aiId;
+  manager->terminate();
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(ov::_sIdManager::get(static_cast<u32>(ids[i])), nullptr) << i;
 }
 
 TEST_F(SetPieces, TheRiverMovesTheFarModelsWhenItsKeyIsFound) {
