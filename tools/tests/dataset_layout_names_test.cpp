@@ -8,10 +8,14 @@
 // generator's recipes, so a name or a trunk the set lacks fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/object/breakable/OsoKanban.h"
+#include "game/object/breakable/OsoShounyu.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "layout/Vud/TesmirTextTable.h"
@@ -67,6 +71,8 @@ const char* const kEffects[] = {
     "mn_bossfrog_splash01.fnr", "mn_splash_Lfrog.fnr", "mn_dead_bossfrog01.fnr", "mn_dead_bossfrog02.fnr",
     "mn_splash_boat01.fnr", "mn_hit_gndisopoda01.fnr", "mn_hit_eachisopoda01.fnr", "mn_hit_mushspider02.fnr",
     "mn_broken_all_manu01.fnr", "mn_regen_manu01.fnr",
+    // the breakable signboards' and gates' falls
+    "ny_kanban_a.fnr", "ny_kanban_b.fnr", "ny_kanban_c.fnr", "ny_kanban_d.fnr", "ny_gate_a.fnr", "ny_gate_b.fnr",
     // the blade blur set on a model's nodes
     "qv_mantis_blur01.fnr"};
 
@@ -257,6 +263,31 @@ TEST_F(DataSetLayoutNames, EveryEffectFileIsThereWithItsTrunk) {
     if (inst == nullptr) continue;
     EXPECT_GE(FnkGetTrunkNum(inst->getHeader()), 1u) << file;
     EXPECT_NE(FnkGetTrunkData(inst->getHeader(), 0), nullptr) << file;
+  }
+}
+
+// The breakables' files as the pieces look them up: every shape number
+// their tables pick is a shape of its own, and every collision file a
+// collision object.
+TEST_F(DataSetLayoutNames, TheBreakablesFindEveryShapeAndBodyTheirTablesName) {
+  std::vector<std::pair<const char*, int>> shapes;
+  for (const TOsoShounyu::TypeRow& row : TOsoShounyu::kTypes) {
+    shapes.emplace_back(TOsoShounyu::kModelFile, row.intactModel);
+    shapes.emplace_back(TOsoShounyu::kModelFile, row.brokenModel);
+    EXPECT_NE(osopiece::loadCollision(row.collisionFile), nullptr) << row.collisionFile;
+  }
+  for (const TOsoKanban::Part& part : TOsoKanban::kParts) {
+    shapes.emplace_back(part.model, part.intactModel);
+    if (part.collision[0] != 0) {
+      EXPECT_NE(osopiece::loadCollision(part.collision), nullptr) << part.collision;
+    }
+  }
+  std::vector<const void*> headers;
+  for (const auto& [file, shape] : shapes) {
+    ov::_sStandardModel model;
+    ASSERT_EQ(g_pBankManager->initModel(&model, file, shape), 1) << file << " shape " << shape;
+    EXPECT_EQ(std::find(headers.begin(), headers.end(), model.getShapeHeader()), headers.end()) << file << " " << shape;
+    headers.push_back(model.getShapeHeader());
   }
 }
 
