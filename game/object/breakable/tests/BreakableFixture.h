@@ -13,8 +13,8 @@
 #include "game/enemy/tests/ArrangeFixture.h"
 // (the stage-data writer before the bank fixtures' window headers)
 #include "game/shell/tests/BankFixtures.h"
+#include "game/enemy/tests/SpeciesModels.h"
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,17 +56,7 @@ inline std::vector<s32> rectangle(float cx, float cy, float z, float hx, float h
 
 inline banktest::Bytes collisionBytes(const vrtest::TempDir& dir, const std::vector<s32>& block,
                                       const std::string& name) {
-  const std::string path = dir.file(name);
-  palvoren::Object* object = vrbColliTools::makeCollisionObject(block);
-  const bool saved = vrbColliTools::saveObject(object, path);
-  object->unlink();
-  banktest::Bytes bytes;
-  if (!saved) return bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) bytes.push_back(static_cast<u8>(c));
-    std::fclose(f);
-  }
-  return bytes;
+  return enemytest::collisionFileBytes(vrbColliTools::makeCollisionObject(block), dir.file(name));
 }
 
 // The signboard set's bones in area a: parts a, b, c and d 10 apart at
@@ -129,7 +119,10 @@ class BreakableSuite : public stagetest::StageSuite {
     TEnemyArrange::s_bChangeInit = false;
     ov::_sSystem::ulWindowSizeX = windowX;
     ov::_sSystem::ulWindowSizeY = windowY;
-    StageSuite::TearDown();
+    StageSuite::TearDown();  // the banks' layouts go before the layout runtime
+    delete VudFenwirthSystem::_pInstance;
+    VudFenwirthSystem::_pInstance = nullptr;
+    QvContainer::DeleteAll();
   }
 
   // The pieces' files as a bank of their own beside the stage's.
@@ -150,6 +143,12 @@ class BreakableSuite : public stagetest::StageSuite {
     for (const char* name : {"col_colli_kanban_a.pvo", "col_colli_kanban_b.pvo", "col_colli_kanban_c.pvo"}) {
       files[std::string("pieces/") + name] = collisionBytes(dir, rectangle(0, 0, 10, 4, 4), name);
     }
+    // The falls' effects and the stalactites' set piece.
+    for (const TOsoKanban::Part& part : TOsoKanban::kParts) {
+      const std::string effect = part.effect;
+      banktest::addLayout(files, "pieces/" + effect.substr(0, effect.size() - 4));
+    }
+    banktest::addLayout(files, "pieces/mn_broken_syounyuu02");
     ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_TEST, banktest::pack(dir, "pieces.xaf", files).c_str()));
     banks->load("pieces/", false);
   }
@@ -209,6 +208,16 @@ class BreakableSuite : public stagetest::StageSuite {
   int cues(const char* kind, u32 id) const {
     int n = 0;
     for (const vrbRequestLogEntry& e : log.of(kind)) n += e.id == id ? 1 : 0;
+    return n;
+  }
+  // Running layout slots of the file.
+  static int effects(const char* file) {
+    const int data = g_pFenwirth->getDataNo(file, 2);
+    int n = 0;
+    for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) {
+      const vrbFenwirth::SSlot& slot = g_pFenwirth->m_slot[i];
+      n += data >= 0 && slot.iState == vrbFenwirth::STATE_RUNNING && slot.iDataNo == data ? 1 : 0;
+    }
     return n;
   }
   int points(int player) const { return player == 0 ? one.score : two.score; }

@@ -72,6 +72,7 @@ TEST_F(Signboards, ShotDownEachPaysTenAndTheFourthFallsWithoutPoints) {
     EXPECT_EQ(points(1), 10 * ((i + 1) / 2));
     EXPECT_EQ(marks(), 0);
     EXPECT_EQ(k->m_Oso.m_iTimer, 600);
+    EXPECT_EQ(effects(TOsoKanban::kParts[i].effect), 1);
   }
   EXPECT_EQ(cues("vrbAudio_request_add_base", VRBOsoSightModule::kCueKanbanHit), 9);
   EXPECT_EQ(cues("vrbAudio_request3d_add_base", TOsoKanban::kCueFall), 3);
@@ -80,6 +81,7 @@ TEST_F(Signboards, ShotDownEachPaysTenAndTheFourthFallsWithoutPoints) {
   frame();
   EXPECT_EQ(k->m_aiState[3], VRBOso::STATE_BROKEN);
   EXPECT_EQ(cues("vrbAudio_request3d_add_base", TOsoKanban::kCueFall), 4);
+  EXPECT_EQ(effects("ny_kanban_d.fnr"), 1);
   EXPECT_EQ(points(0) + points(1), 30);
   EXPECT_EQ(marks(), 3) << "d's fall flags no mark";
   EXPECT_EQ(k->m_aiState[4], VRBOso::STATE_INTACT);
@@ -119,6 +121,7 @@ TEST_F(Signboards, TheGatesFallAsTheRideReachesAAndAnIntactACrashesOntoIt) {
   EXPECT_EQ(k->m_aiState[4], VRBOso::STATE_BROKEN);
   EXPECT_EQ(k->m_aiState[5], VRBOso::STATE_BROKEN);
   EXPECT_EQ(cues("vrbAudio_request3d_add_base", TOsoKanban::kCueGate), 2);
+  EXPECT_EQ(effects("ny_gate_a.fnr") + effects("ny_gate_b.fnr"), 2);
   EXPECT_EQ(marks(), 3) << "the gates flag no mark";
   EXPECT_EQ(k->m_aiState[0], VRBOso::STATE_INTACT);
   // A's sight shrinks away over ten frames; then a falls onto the ride.

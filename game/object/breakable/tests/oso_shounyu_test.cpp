@@ -59,6 +59,7 @@ TEST_F(Stalactites, ShotDownTheyPayTheLastShooterAndBreak) {
     frame();  // the sight wakes
     ASSERT_EQ(piece->m_Sight.getValidNumber(), 1);
     const int before[2] = {points(0), points(1)};
+    const int setPieces = effects("mn_broken_syounyuu02.fnr");
     // Every hit but the last from player 2, alternately on the sphere and
     // on the body; the last from player 1.
     for (int hit = 1; hit <= r.hits; ++hit) {
@@ -74,6 +75,7 @@ TEST_F(Stalactites, ShotDownTheyPayTheLastShooterAndBreak) {
     EXPECT_EQ(points(1) - before[1], 0) << "only the last shooter";
     EXPECT_EQ(cues("vrbAudio_request_add_base", VRBOsoSightModule::kCueShounyuHit), r.hits);
     EXPECT_EQ(cues("vrbAudio_request3d_add_base", TOsoShounyu::kCueBreak), 1);
+    EXPECT_EQ(effects("mn_broken_syounyuu02.fnr"), setPieces + 1);
     EXPECT_EQ(marks(), 0) << "every mark of the game";
     EXPECT_EQ(piece->m_Oso.m_iTimer, 600);
     // The broken model, drawn from now on.
