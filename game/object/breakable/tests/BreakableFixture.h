@@ -210,6 +210,12 @@ class BreakableSuite : public stagetest::StageSuite {
     for (const vrbRequestLogEntry& e : log.of(kind)) n += e.id == id ? 1 : 0;
     return n;
   }
+  // Whether the model was queued for drawing since the last ask.
+  static bool drawn(ov::_sModel& model) {
+    const bool queued = (model.ulFlags & ov::_sModel::FLAG_QUEUED) != 0;
+    model.ulFlags &= ~ov::_sModel::FLAG_QUEUED;
+    return queued;
+  }
   // Running layout slots of the file.
   static int effects(const char* file) {
     const int data = g_pFenwirth->getDataNo(file, 2);

@@ -55,6 +55,7 @@ TEST_F(Signboards, ShotDownEachPaysTenAndTheFourthFallsWithoutPoints) {
   EXPECT_EQ(osopiece::translationOf(k->m_aMatrix[1]).z, -199.0f) << "the bone, raised 1 in z";
   frame();  // the sights wake
   for (int i = 0; i < 3; ++i) ASSERT_EQ(k->m_Sight[i].getValidNumber(), 1) << i;
+  for (int i = 0; i < TOsoKanban::kPartNum; ++i) EXPECT_TRUE(drawn(k->m_aModel[i])) << i;
   addMarks();
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -73,10 +74,17 @@ TEST_F(Signboards, ShotDownEachPaysTenAndTheFourthFallsWithoutPoints) {
     EXPECT_EQ(marks(), 0);
     EXPECT_EQ(k->m_Oso.m_iTimer, 600);
     EXPECT_EQ(effects(TOsoKanban::kParts[i].effect), 1);
+    if (i < 2) {
+      drawn(k->m_aModel[i]);  // the frames before
+      frame();
+      EXPECT_FALSE(drawn(k->m_aModel[i])) << "a fallen part is not drawn";
+      EXPECT_TRUE(drawn(k->m_aModel[4]));
+    }
   }
   EXPECT_EQ(cues("vrbAudio_request_add_base", VRBOsoSightModule::kCueKanbanHit), 9);
   EXPECT_EQ(cues("vrbAudio_request3d_add_base", TOsoKanban::kCueFall), 3);
   EXPECT_EQ(k->m_aiState[3], VRBOso::STATE_INTACT) << "the frame ended with c's break";
+  drawn(k->m_aModel[3]);
   addMarks();
   frame();
   EXPECT_EQ(k->m_aiState[3], VRBOso::STATE_BROKEN);
@@ -85,6 +93,8 @@ TEST_F(Signboards, ShotDownEachPaysTenAndTheFourthFallsWithoutPoints) {
   EXPECT_EQ(points(0) + points(1), 30);
   EXPECT_EQ(marks(), 3) << "d's fall flags no mark";
   EXPECT_EQ(k->m_aiState[4], VRBOso::STATE_INTACT);
+  EXPECT_FALSE(drawn(k->m_aModel[3]));
+  EXPECT_TRUE(drawn(k->m_aModel[5]));
   // Three lowerings a frame from 600: gone once the timer reached 0, and
   // with it every mark flagged.
   frames(198);
@@ -148,6 +158,8 @@ TEST_F(Signboards, APartWhoseBoneIsMissingIsLeftOutWhole) {
   EXPECT_EQ(k->m_Sight[1].sightNum, 0);
   EXPECT_EQ(k->m_Sight[1].matrix, nullptr);
   frame();
+  EXPECT_FALSE(drawn(k->m_aModel[1]));
+  EXPECT_TRUE(drawn(k->m_aModel[0]));
   EXPECT_EQ(k->m_Sight[1].getValidNumber(), 0);
   // A and c shot down: d falls, as b is not there.
   for (int i : {0, 2}) {

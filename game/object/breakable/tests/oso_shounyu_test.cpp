@@ -82,6 +82,7 @@ TEST_F(Stalactites, ShotDownTheyPayTheLastShooterAndBreak) {
     ov::_sStandardModel broken;
     ASSERT_EQ(g_pBankManager->initModel(&broken, TOsoShounyu::kModelFile, r.brokenShape), 1);
     EXPECT_EQ(piece->m_Oso.m_Model.getShapeHeader(), broken.getShapeHeader());
+    EXPECT_TRUE(drawn(piece->m_Oso.m_Model)) << "the rubble is drawn";
     // Shots on the rubble do nothing.
     shoot(kThroughSphere, 1);
     frame();
