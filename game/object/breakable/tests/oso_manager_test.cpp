@@ -18,7 +18,9 @@
 #include "game/object/ArrangeObject.h"
 #include "game/object/ObjOso.h"
 #include "game/object/breakable/Oso.h"
+#include "game/object/breakable/OsoKanban.h"
 #include "game/object/breakable/OsoManager.h"
+#include "game/object/breakable/OsoShounyu.h"
 #include "game/player/BulletMark.h"
 #include "game/presentation/CameraManager.h"
 #include "game/presentation/tests/PresentationStack.h"
@@ -103,6 +105,15 @@ TEST_F(OsoManager, EveryFormRaisesTheCountUpToTheTableAndTypeZeroDoesNot) {
   EXPECT_EQ(manager->setOso(3), 3);
   EXPECT_EQ(manager->setOso(0, _sVector3d::zero, 0, 0), 3) << "the position form's type 0 builds nothing";
   EXPECT_EQ(manager->setOso(2, _sVector3d::zero, 0, 0), 4);
+  // Types 1 and 3 built a piece and recorded its task; type 4 and the
+  // position form built nothing.
+  EXPECT_EQ(manager->m_aiId[0], 0);
+  EXPECT_NE(dynamic_cast<TOsoShounyu*>(static_cast<ov::_sTask*>(_sIdManager::get(static_cast<u32>(manager->m_aiId[1])))),
+            nullptr);
+  EXPECT_NE(dynamic_cast<TOsoKanban*>(static_cast<ov::_sTask*>(_sIdManager::get(static_cast<u32>(manager->m_aiId[2])))),
+            nullptr);
+  EXPECT_EQ(manager->m_aiId[3], 0);
+  EXPECT_EQ(manager->getOsoNum(), 2);
   new_TestOso(nullptr);
   new_TestOso_Flame(nullptr);
   EXPECT_EQ(manager->m_iCount, 4) << "the debug lantern asks with type 0";
