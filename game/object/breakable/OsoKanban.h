@@ -88,3 +88,13 @@ class TOsoKanban : public _acpTask<TOsoKanban>, public TOsoBase {
   // One sighted part's frame; false when the frame ends with it.
   bool calcSighted(int part);
 };
+
+// calc takes the sight and collision modules of parts 0 to 2 by number.
+static_assert(
+    [] {
+      for (int i = 0; i < TOsoKanban::kPartNum; ++i) {
+        if (TOsoKanban::kParts[static_cast<size_t>(i)].sighted != (i < TOsoKanban::kSightNum)) return false;
+      }
+      return true;
+    }(),
+    "the sighted parts come first");
