@@ -14,8 +14,8 @@
 // current phase's floor.
 //
 // Stand-in: what it leaves out. The fight script (the AI hook runs
-// StartFunc, then phase 3's steps while the phase is 3), the part steering
-// beyond get_sight_time, the seed volleys and the drum can's creation.
+// StartFunc, then phase 3's steps while the phase is 3): nothing starts the
+// seed volleys (SeedManager, EnemyPlantSeed.h) or creates the drum can.
 //
 // Main thread only; construct while a game task manager is current.
 #pragma once
@@ -171,6 +171,7 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   static inline int NormalB_wait_barth = 10;
   static inline int Drumcan_sight_time = 480;
   static inline int Seed_attack_wait = 100;
+  static inline int Seed_wait_sight_seed = 10;
   static inline int seed_shot_sound = 10;
   static inline int Birth_wait_min = 3;
   static inline int Birth_wait_max = 8;
@@ -278,6 +279,54 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   void create_child_flower_s(ChildWork& record, const __pos_rot* rec, int slot);
   void calc_offset_matrix_arm_b(const __pos_rot_scale* rec, Mat34& m) const;
 
+  // Part steering (EnemyPlantBossSteer.cpp), over the registries' status
+  // records; empty records and missing registries are skipped. Arm-A slots
+  // 1 and 4 take part only with all_six. A counted wake needs budget
+  // (arms_to_create) and no birth wait, takes one from the budget, sets
+  // the birth wait and wakes one part.
+  int get_barth_wait() const;  // frames; outside phases 2 and 5 a draw
+  // Woken in the phase's mode (any_state: awake ones too), with_sight the
+  // request off at the phase's sight time; true when a part woke.
+  bool reset_child_arm_a(bool counted, bool any_state, bool with_sight);
+  // One counted wake of a random sleeping arm A.
+  bool reset_child_arm_a_random();
+  // Ground sub-stage 0: any sleeping arm B after a random skip; the later
+  // sub-stages (b2): only the arms of the sub-stage's list. Each is placed
+  // before the vehicle first.
+  void reset_child_arm_b(bool counted);
+  void reset_child_arm_b2(bool counted);
+  void reset_child_flower_l(bool any_state);
+  void reset_child_flower_s(bool any_state);
+  // One sight to an idle arm A while fewer than max show one: mode 1 by
+  // the pairs in turn (the seat turns to the pair), else any idle arm.
+  bool set_child_sight_arm_a_num(int max, bool on, int mode);
+  bool set_child_sight_arm_b_num(int max, bool on);
+  // Sub-stages 1 to 3: every idle arm of the list until the list is
+  // served, then set_child_sight_arm_b_num.
+  void set_child_sight_arm_b_num2(int max, bool on);
+  void set_child_sight_arm_a_all(bool on);
+  void set_child_sight_arm_b_all();
+  void debug_set_child_sight_arm_a_all();
+  void debug_set_child_sight_arm_b_all();
+  void set_child_sight_time_arm_a_all();
+  void set_child_sight_time_flower_l_all();
+  void set_max_life_for_sight_arm_a_all(float life);
+  void set_max_life_for_sight_arm_b_all(float life);
+  void set_max_life_for_sight_flower_l_all(float life);
+  // Requests to the awake parts (arms A: in allowed slots); the flowers'
+  // action to the large, then the small flower.
+  void set_next_child_arm_a_all();
+  void set_next_child_flower_l_all();
+  void set_next_child_flower_s_all();
+  void set_action_child_flowers(int action);
+  // Nothing calls it: a random seed-ready arm A throws.
+  bool set_child_seed_arm_a_num(int max);
+  // Whether every existing arm is in the states of type, and (min >= 0)
+  // the type's counted state occurs at least min times; arm B false
+  // without its registry.
+  bool check_child_status_arm_a(int type, int min) const;
+  bool check_child_status_arm_b(int type, int min) const;
+
   // Debug queries nothing calls.
   bool check_frame_step_over(int seq, float frame) const;
   bool check_child_sight_arm_a(Vec3& pos) const;
@@ -347,6 +396,12 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   bool buildUp();
   void seedSounds();
   void placeArmBases();
+  bool allowedArmA(int slot) const;
+  bool countedWakeRefused() const;
+  void countWake();
+  void wakeArmA(ChildWork& r, bool withSight);
+  void wakeArmB(int slot);
+  int armBListEntry() const;
   Vec3 nodeTranslation(const char* node) const;
 };
 

@@ -6,8 +6,8 @@
 #include "audio/frontend/vrb_audio.h"
 #include "engine/math/Random.h"
 #include "engine/runtime/scene/Node.h"
-#include "game/enemy/boss/EnemySightModule.h"
 #include "game/enemy/plant/EnemyPlantParts.h"
+#include "game/enemy/plant/EnemyPlantSight.h"
 #include "game/layout/Fenwirth.h"
 #include "game/player/Player.h"
 #include "game/player/SightBase.h"
@@ -27,9 +27,6 @@ constexpr u32 kRiseCue = 0x1F71540C;
 constexpr u32 kStrikeCue = 0x00FF540F;
 constexpr u32 kSlamCue = 0x1F721E0E;
 constexpr u32 kGround3Cue = 0x1F721E11;
-constexpr u32 kHitCue[2] = {0x04061A01, 0x04051A00};  // by player
-constexpr int kHitEffect = 24;
-constexpr int kBreakEffect = 25;
 constexpr int kRiseEffect = 23;
 constexpr u32 kDeadTint = 0xFFFF7F7F;
 constexpr u32 kNoTint = 0xFFFFFFFF;
@@ -267,115 +264,17 @@ void TEnemyPlantArmA::reset_camera() {
 
 void TEnemyPlantArmA::set_sight(int sightType, float scale) {
   if (sight != nullptr || sight_matrices == nullptr) return;
-  sight = new VRBSightTimeModule();
-  const int time = sight_time < 0 ? sight_time : VRBEnemySightModule::getAdjustSightTime(sight_time);
-  if (bInfo) g_dbgConsole.printf(" SightTime : %4d <-- %4d\n", time, sight_time);
-  sight->init(sight_matrices.get(), time, sight_warning, sight_row->count, true, sightType);
-  sight->setRadius(scale * sight_radius[slot]);
-  sight->initLife(m_Modules.m_LifeModule.m_fLifeMax);
-  sight->set_EnableSoundHitBreak(false);
-  sight->set_EnableTimeUpScale(true);
-  sight->setON();
-  for (int i = 0; i < sight_row->count; ++i) sight->setSightColliMatrixPointer(&sight_matrices[i], i);
+  beginSight(sight_row->count, sightType, scale * sight_radius[slot]);
   sight_result = SIGHT_RUNNING;
 }
 
 void TEnemyPlantArmA::calc_sight() {
-  if (sight_matrices != nullptr) {
-    for (int i = 0; i < sight_row->count; ++i) {
-      const SPlantSightData& rec = sight_row->sights[i];
-      const _sMatrix34* node = pa::boneWorld(m_Modules.m_SOModule, rec.joint);
-      if (node == nullptr) {
-        // The sight stays where it was, without hits; said once.
-        if (!missing_bone_said) g_dbgConsole.printf("EnemyPlantArmA: no bone %s for its sight\n", rec.joint);
-        missing_bone_said = true;
-        continue;
-      }
-      _sMatrix34 m = *node;
-      for (int r = 0; r < 3; ++r) {
-        m.m[r][3] = node->m[r][0] * rec.x + node->m[r][1] * rec.y + node->m[r][2] * rec.z +
-                    node->m[r][3];
-      }
-      sight_matrices[i] = m;
-    }
-  }
-  sight_result = SIGHT_RUNNING;
-  if (sight == nullptr) return;
-  if (sight->isTimeUp()) {
-    sight_result = SIGHT_TIMED_OUT;
-    sight->del();
-    delete sight;
-    sight = nullptr;
-    return;
-  }
-  VRBEnemyCollisionModule* body = m_Modules.m_pCollisionModule;
-  _sVector3d projected = _sVector3d::zero;
-  const bool bodyHit = damaged && body != nullptr;
-  if (bodyHit) {
-    const _sVector3d hit = {body->m_HitResult.pos.x, body->m_HitResult.pos.y, body->m_HitResult.pos.z};
-    getProject(&projected, &hit, -1, nullptr);
-  }
-  for (int i = 0; i < sight->getSightNum(); ++i) {
-    if (VRBCollisionNoModelModule* m = sight->checkCollisionNoModel(i)) {
-      const float damage = m->m_fPower;
-      HitComboOso(m);
-      if (body != nullptr) body->m_iPlayer = m->m_iPlayer;
-      m_Modules.m_ScoreModule.m_iLastPlayer = m->m_iPlayer;
-      hitStep(i, damage, m);
-    } else if (bodyHit && sight->check_hit_in_sight(i, projected)) {
-      VRBCollisionNoModelModule* own = sight->get_colli_nomodel_mod(i);
-      if (own == nullptr) continue;
-      VRBCollisionNoModelModule* first = sight->get_colli_nomodel_mod(0);
-      const float damage = first != nullptr ? first->m_fPower : 0.0f;
-      HitComboOso(body);
-      own->m_iPlayer = body->m_iPlayer;
-      m_Modules.m_ScoreModule.m_iLastPlayer = body->m_iPlayer;
-      hitStep(i, damage, own);
-    }
-  }
-  // The body hit is this frame's only: a stale hit point is never tested
-  // again.
-  damaged = false;
-  if (!sight->isValid()) {
-    sight->del();
-    delete sight;
-    sight = nullptr;
-    sight_result = SIGHT_DESTROYED;
-  }
-}
-
-void TEnemyPlantArmA::hitStep(int i, float damage, VRBCollisionGridModule* m) {
-  const int type = sight->get_sight_type(i);
-  const _sMatrix34* mm = m->m_pData != nullptr ? m->m_pData[0].getMatrixPtr() : nullptr;
-  const _sVector3d at = mm != nullptr ? _sVector3d{mm->m[0][3], mm->m[1][3], mm->m[2][3]} : position;
-  if (sight->decLife(damage, i)) {
-    if (g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(pa::kBreakEffect, at);
-    if (type == 1) vrbAudio_request_add_base(0x04071B01, 0, false);
-    if (type == 2) vrbAudio_request_add_base(0x04081B00, 0, false);
-    sight->report_for_aisyo(i);
-    set_air(2, -1);
-  } else {
-    if (g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(pa::kHitEffect, at);
-    m->m_bHit = false;
-    m->m_iHitFlags = 0;
-    const VRBEnemyCollisionModule* body = m_Modules.m_pCollisionModule;
-    if (body != nullptr && (body->m_iPlayer == 0 || body->m_iPlayer == 1)) {
-      vrbAudio_request_add_base(pa::kHitCue[body->m_iPlayer], 0, false);
-    }
-  }
-  if (TEnemyBossPlant* b = boss()) b->add_damage(damage);
+  sight_result = vrbPlantSightStep(kPlantSightArmA, *this, m_Modules, damaged, 0.0f, missing_bone_said);
 }
 
 // --- damage ------------------------------------------------------------------------------
 
-void TEnemyPlantArmA::append_damage_func() {
-  VRBEnemyLifeModule& life = m_Modules.m_LifeModule;
-  const float own = life.m_fDamage;
-  life.m_fDamage = 0;
-  life.m_fDamageOutside = 0;
-  life.m_vDamageDir = _sVector3d::zero;
-  damaged = own != 0.0f;
-}
+void TEnemyPlantArmA::append_damage_func() { takeBodyDamage(); }
 
 void TEnemyPlantArmA::beginDeathFunc() {
   so().requestSequence(PLANT_A_DEAD + slot, -1);
@@ -395,12 +294,7 @@ void TEnemyPlantArmA::ebAnimLoopFunc() {
 // --- AI ----------------------------------------------------------------------------------
 
 void TEnemyPlantArmA::ebProcessAIFunc() {
-  const ixo::Animation* playing = so().getAnimation(so().getCurrentAnimation());
-  prev_frame = cur_frame;
-  cur_frame = playing != nullptr ? so().getCurrentFrame() : -1.0f;
-  prev_seq = cur_seq;
-  cur_seq = so().getCurrentSequence();
-  if (cur_seq != prev_seq) prev_frame = -1.0f;
+  trackFrames();
   calc_sight();
   runStates();
   if (sight != nullptr) {

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "engine/math/Random.h"
 #include "engine/task/IdManager.h"
+#include "game/enemy/boss/EnemySightModule.h"
 #include "game/enemy/plant/EnemyPlantParts.h"
+#include "game/shell/debug/Console.h"
 #include "game/player/SightBase.h"
 
 using ov::_sSerial::_sMatrix34;
@@ -160,6 +163,43 @@ void TEnemyPlantPartT<T>::resetFrames() {
 }
 
 template <class T>
+float TEnemyPlantPartT<T>::takeBodyDamage() {
+  VRBEnemyLifeModule& life = this->m_Modules.m_LifeModule;
+  const float own = life.m_fDamage;
+  life.m_fDamage = 0;
+  life.m_fDamageOutside = 0;
+  life.m_vDamageDir = Vec3::zero;
+  damaged = own != 0.0f;
+  return own;
+}
+
+template <class T>
+void TEnemyPlantPartT<T>::beginSight(int count, int type, float radius) {
+  VRBSightTimeModule* s = new VRBSightTimeModule();
+  this->sight = s;
+  const int given = this->sight_time;
+  const int time = given < 0 ? given : VRBEnemySightModule::getAdjustSightTime(given);
+  if (T::bInfo) g_dbgConsole.printf(" SightTime : %4d <-- %4d\n", time, given);
+  s->init(this->sight_matrices.get(), time, T::sight_warning, count, true, type);
+  s->setRadius(radius);
+  s->initLife(this->m_Modules.m_LifeModule.m_fLifeMax);
+  s->set_EnableSoundHitBreak(false);
+  s->set_EnableTimeUpScale(true);
+  s->setON();
+  for (int i = 0; i < count; ++i) s->setSightColliMatrixPointer(&this->sight_matrices[i], i);
+}
+
+template <class T>
+void TEnemyPlantPartT<T>::trackFrames() {
+  const VRBEnemySOModule& so = this->m_Modules.m_SOModule;
+  prev_frame = cur_frame;
+  cur_frame = so.getAnimation(so.getCurrentAnimation()) != nullptr ? so.getCurrentFrame() : -1.0f;
+  prev_seq = cur_seq;
+  cur_seq = so.getCurrentSequence();
+  if (cur_seq != prev_seq) prev_frame = -1.0f;
+}
+
+template <class T>
 void TEnemyPlantPartT<T>::addMenu(const char* title) {
   // The debug menu is not part of the game: the line is built and dropped.
   char line[128];
@@ -187,11 +227,27 @@ const VRBPlantPartTraits TEnemyPlantFlowerL::kTraits = {
 const VRBPlantPartTraits TEnemyPlantFlowerS::kTraits = {
     28, &EnemyPlantFlowerSData, 2, false, false, &SightData_PlantFlowerS_Header, 1, "EnemyPlantFlowerS"};
 
-void TEnemyPlantArmB::reinit(int, int) {
+void TEnemyPlantArmB::reinit(int type, int subtype) {
   placeModel(placement_matrix);
-  alpha = 1.0f;
+  setAlpha(1.0f, false);
   offset_matrix = Mat34::unit;
-  timer = 0;
+  phase_jump_pending = false;
+  phase_jump_done = true;
+  wait_index = static_cast<int>(ov::_sRandom::getRandMT_U32() % 3u);
+  so().clearStack();
+  if (type == 2 && subtype != 0) {
+    // Woken straight into waiting: no rise, and the loop starts anywhere.
+    so().requestSequence(waitSequence(), -1);
+    timer = wait_appear_sub;
+    phase_jump_pending = true;
+    phase_jump_done = false;
+  } else {
+    so().requestSequence(0, -1);
+    so().enqueueSequence(waitSequence());
+    timer = wait_appear;
+  }
+  ai_state = APPEAR;
+  m_Modules.m_ScoreModule.reinit();
   resetFrames();
   hold_counter = 0;
   damaged = false;

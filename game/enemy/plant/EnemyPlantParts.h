@@ -30,6 +30,7 @@
 #include "game/enemy/EnemySpecies.h"
 #include "game/enemy/plant/EnemyPlant.h"
 #include "game/enemy/plant/EnemyPlantData.h"
+#include "game/enemy/plant/EnemyPlantSight.h"
 
 // What a kind differs in: kind, species record, the joint kind the boss's
 // get_joint_matrix_world takes, whether the status reports sight_on, the
@@ -70,6 +71,24 @@ class TEnemyPlantPartT : public VRBEnemySpecies<T, VRBEnemyCollisionModelModule,
   void placeModel(const Mat34& m);
   // Previous and current sequence -1, previous and current frame -1.
   void resetFrames();
+  // The damage hook's part: the life module's own pending damage taken out
+  // (both pending damages and the direction cleared), damaged = it was not
+  // 0; the damage taken is returned. The life never falls through shots.
+  float takeBodyDamage();
+  // A new sight set of count sights of the type following the sight
+  // matrices: the sight time (adjusted when not negative, printed with
+  // T::bInfo), T::sight_warning, the radius, the part's maximum life,
+  // no hit-break sound, time-up scaling, switched on.
+  void beginSight(int count, int type, float radius);
+  // The AI frame's bookkeeping: the previous and current sequence and frame
+  // (-1 without a playing animation; a new sequence counts its previous
+  // frame as -1).
+  void trackFrames();
+  // The frame passes f in whatever sequence plays (previous < f <=
+  // current); wrapped: a frame below the previous one counts the previous
+  // as -1, so a loop's first frames pass again.
+  bool passes(float f) const { return prev_frame < f && f <= cur_frame; }
+  bool passesWrapped(float f) const { return (cur_frame < prev_frame ? -1.0f : prev_frame) < f && f <= cur_frame; }
 
   Mat34 world_matrix = Mat34::unit;      // the boss's joint matrix (arm B: only drawn in debug)
   Mat34 placement_matrix = Mat34::unit;  // the factory's, relative to the boss (arm B: its world placement)
@@ -122,7 +141,9 @@ class TEnemyPlantArmA : public TEnemyPlantPartT<TEnemyPlantArmA> {
     SEED_THROW = 14,
   };
   // The outcome of the current sight set.
-  enum SightResult : int { SIGHT_RUNNING = 0, SIGHT_TIMED_OUT = 1, SIGHT_DESTROYED = 3 };
+  enum SightResult : int {
+    SIGHT_RUNNING = kPlantSightRunning, SIGHT_TIMED_OUT = kPlantSightTimedOut, SIGHT_DESTROYED = kPlantSightDestroyed
+  };
 
   TEnemyPlantArmA(const Mat34* placement, int parentTaskId, int slot, const VRBEnemyOptionData* option)
       : TEnemyPlantPartT(placement, parentTaskId, slot, 1.0f, option) {}
@@ -150,8 +171,7 @@ class TEnemyPlantArmA : public TEnemyPlantPartT<TEnemyPlantArmA> {
   // A new sight set of the current row (only without one): its time, the
   // slot's radius times scale, the arm's life; sight result 0.
   void set_sight(int sightType, float scale);
-  // The sight matrices from their bones, then the set's time-out, hits and
-  // breaks (see the source).
+  // The plant parts' sight step (EnemyPlantSight.h) with arm A's row.
   void calc_sight();
   void set_camera();
   void reset_camera();
@@ -164,9 +184,6 @@ class TEnemyPlantArmA : public TEnemyPlantPartT<TEnemyPlantArmA> {
   // previous one counts the previous as -1.
   bool check_frame_step_over(int seq, float f) const;
   bool check_frame_step_over_2(int seq, float f) const;
-  // The frame passes f in whatever sequence plays.
-  bool passes(float f) const { return prev_frame < f && f <= cur_frame; }
-  bool passesWrapped(float f) const { return (cur_frame < prev_frame ? -1.0f : prev_frame) < f && f <= cur_frame; }
   // Debug: nothing calls it.
   int get_sequence_no() const { return cur_seq; }
   void ebProcessStartFunc() {}
@@ -186,7 +203,6 @@ class TEnemyPlantArmA : public TEnemyPlantPartT<TEnemyPlantArmA> {
  private:
   void startAttack();
   void requestFirst(int seq);
-  void hitStep(int i, float damage, VRBCollisionGridModule* m);
   void runStates();
   void releaseSequence();
   VRBEnemySOModule& so() { return m_Modules.m_SOModule; }
@@ -206,14 +222,60 @@ class TEnemyPlantArmB : public TEnemyPlantPartT<TEnemyPlantArmB> {
   static inline bool bInfo = false;
   static inline Vec3 sight_offset = Vec3::zero;
 
+  // The AI states the boss reads.
+  enum State : int { APPEAR = 0, READY = 1, SIGHTS = 2, ATTACKING = 3, DEAD = 4 };
+
   // A scale of 0 or less (it divides the sight's collision scale) is taken
   // as 1.0, said on the console.
   TEnemyPlantArmB(const Mat34* placement, int parentTaskId, int slot, float scale, const VRBEnemyOptionData* option)
       : TEnemyPlantPartT(placement, parentTaskId, slot, scale, option) {}
-  // The model at the placement, full opacity, the offset matrix identity,
-  // the frame bookkeeping cleared.
+  // A wake-up: the model at the placement, full opacity, the offset matrix
+  // identity, a new wait index; type 2 with a subtype goes straight into
+  // its waiting loop at a random point, any other call rises first. AI
+  // state 0, the frame bookkeeping cleared.
   void reinit(int type, int subtype);
 
+  // The hooks of the enemy frame.
+  void append_damage_func() override;
+  void beginDeathFunc() override;
+  void decLifeFunc(float&) override {}
+  void beginDamageFunc() override {}
+  int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
+  void ebProcessAIFunc() override;
+  void ebProcessSequenceFunc() override;
+  void ebProcessMotion_postUpdateLocalMatrixFunc() override {}
+  void ebAnimLoopFunc() override;
+  // The calc step's own part (the sight set's frame) and the draw step's
+  // (the debug axes).
+  void afterFrame();
+  void drawExtras();
+
+  // A new sight set (only without one): one sight of radius sight_radius
+  // times the model scale whose collision is scaled by 1 / model scale.
+  void set_sight();
+  // The plant parts' sight step (EnemyPlantSight.h) with arm B's row.
+  void calc_sight();
+  void set_camera();
+  // Awake: asleep at once, true; asleep: false. Nothing calls it.
+  bool set_sleep();
+  bool set_air(int row);
+  bool set_seat_vibration(int row);
+  void dead_arm_b();
+  int waitSequence() const { return 1 + wait_index; }
+
+ private:
+  void runStates();
+  void fallAsleep();
+  void setAlpha(float a, bool forced);
+  VRBEnemySOModule& so() { return m_Modules.m_SOModule; }
+  Vec3 tip() const;
+
+ public:
+  int wait_index = 0;
+  int sight_result = kPlantSightRunning;
+  bool phase_jump_pending = false;
+  bool phase_jump_done = true;
+  bool missing_bone_said = false;
   int attack_variant = 0;
   float alpha = 1.0f;
 };
