@@ -5,6 +5,7 @@
 #include "game/layout/FNScene.h"
 #include "game/object/ObjBase.h"
 #include "game/object/arrange/ArrangeConnectObj.h"
+#include "game/object/arrange/ArrangePlant.h"
 #include "game/shell/BankManager.h"
 
 bool VRBArrangeObjectBase::s_bCalc = true;
@@ -177,7 +178,11 @@ VRBArrangeObjectBase* new_ArrangeObject(int kind, const char*, ov::_sSerial::_sM
       return new TAOConnectObj(kind, element, matrix, static_cast<TAOConnectObj::eALIVEMODE>(k.arg), nullptr);
     case K::kSimple:
       return new TAOSimpleModel(kind, element, matrix, k.arg);
-    case K::kGrass:  // the plants' class is not built yet: a kind without a class
+    case K::kGrass: {
+      const SArrangeObject* plant = k.arg > 0 && k.arg < kPlantKindNum ? SAO_TBL[static_cast<size_t>(k.arg)] : nullptr;
+      if (plant == nullptr || !VRBArrangeObjectPlant::buildable(kind, *plant)) return nullptr;
+      return new TAOGrass(kind, element, *plant, matrix);
+    }
     case K::kNone:
       break;
   }

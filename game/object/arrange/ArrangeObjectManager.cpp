@@ -5,6 +5,8 @@
 
 #include "engine/database/Bone.h"
 #include "game/object/ArrangeObject.h"
+#include "game/object/arrange/ArrangeObjectManagerHarrok.h"
+#include "game/object/arrange/ArrangePlant.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/StandInLog.h"
@@ -31,6 +33,7 @@ const ov::_sSerial::_sMatrix34& boneLocal(const VRBArrangeObjectBase& o) {
 // the close of play) leaves the manager's lists, so the manager never
 // reaches it. A manager deleting a slot unlinks the slot first.
 void VRBArrangeObject_forget(VRBArrangeObjectBase* object) {
+  if (g_pArrangeObjectManagerHarrok != nullptr && g_pArrangeObjectManagerHarrok->forget(object)) return;
   VRBArrangeObjectManager* m = g_pArrangeObjectManager;
   if (m == nullptr) return;
   for (int s = 0; s < VRBArrangeObjectManager::kSlots; ++s) {
@@ -208,7 +211,7 @@ void VRBArrangeObjectManager::createArrangeObject(int mode) {
 }
 
 void VRBArrangeObjectManager::ctrl() {
-  // The plants' per-frame counters are reset here once the plants exist.
+  if (!VRBArrangeObject_sceneActive()) VRBArrangeObject_ctrlPlant();
 }
 
 void VRBArrangeObjectManager::calcArrangeObject(VRBArrangeArrayElem& element, int, void*) {
@@ -255,7 +258,7 @@ void new_VRBArrangeObjectManager() {
     m->createArrangeObject(0);
     VRBArrangeObjectManager::s_bChangeInit = false;
   }
-  VRBArrangeObject_setFrameSpeedTimes(1.0f);
+  VRBArrangeObject_initPlant();
   m->attachProc(_acpTaskManager::LEVEL_CONTROL, &VRBArrangeObjectManager::ctrl);
   m->attachProc(_acpTaskManager::LEVEL_CALC, &VRBArrangeObjectManager::calc);
   m->attachProc(_acpTaskManager::LEVEL_DRAW, &VRBArrangeObjectManager::draw);
