@@ -13,6 +13,7 @@
 
 #include "game/enemy/tests/ArrangeFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ class ArrangeObjectSuite : public arrangetest::ArrangeSuite {
     VRBArrangeObjectBase::s_iTotalNum = 0;
     g_bStageScorePause = false;
   }
+  // Files added to bank 9 by the next useBones.
+  std::function<void(vrbStageTools::StageArchive&)> moreFiles;
   // Bank 9 holds a stage-3 control model with these bones instead, and
   // the two static models (kinds 12 and 16).
   void useBones(const std::vector<vrbStageTools::ControlBone>& bones) {
@@ -65,10 +68,12 @@ class ArrangeObjectSuite : public arrangetest::ArrangeSuite {
     vrbStageTools::StageArchive files = arrangetest::arrangeFiles(bones);
     files.add("mn_butuzou.efo", vrbStageTools::stageModel("butuzou", {"body"}));
     files.add("oso_tt_diffuser.efo", vrbStageTools::stageModel("diffuser", {"body"}));
+    if (moreFiles) moreFiles(files);
     std::string error;
     const std::string archive = dir.file("bank_arrange_objects.xaf");
     ASSERT_TRUE(files.pack(dir.file("arrange_objects"), archive, &error)) << error;
-    ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_ARRANGE, archive.c_str()));
+    ASSERT_TRUE(banks->openFileXaf(vrbBankManager::BANK_ARRANGE, archive.c_str()))
+        << (console.lines().empty() ? std::string() : console.lines().back());
   }
   // The course as the game starts it: the stage (its area change finds no
   // manager), the manager with the enemy manager, then the arrangement,
