@@ -89,12 +89,12 @@ TEST_F(PlayTasks, DeletesAreSafeWhenNothingExists) {
   EXPECT_EQ(g_pCollisionManager, nullptr);
   VRBEnemyStaticValueInit();
   new_VRBArrangeObjectManagerHarrok();
-  EXPECT_EQ(base->getCount(0), 0);
+  EXPECT_EQ(base->getCount(0), 1) << "the story scenes' arrangement";
   // The enemy manager, its enemy arrangement, the enemy set-up, the course
   // change, the group root and the arranged-object manager are tasks of
   // the play.
   new_EnemyManager();
-  EXPECT_EQ(base->getCount(0), 6);
+  EXPECT_EQ(base->getCount(0), 7);
   EXPECT_NE(g_pEnemyManager, nullptr);
   EXPECT_NE(g_pArrangeObjectManager, nullptr);
 }
