@@ -130,7 +130,17 @@ void VRBArrangeObjectPlant::init(int kind, const SArrangeObject& d, const _sMatr
   m_pDesc = &d;
 
   ov::_sSerial::_sSceneDatabase* db = sceneOf(kind);
-  const ov::_sSerial::_sSkeleton* skeleton = skeletonOf(db, d.skeleton);
+  ixo::AnimDatabase* anims[kPlantAnimNum] = {};
+  for (int a = 0; a < kPlantAnimNum && a < d.animNum; ++a) anims[a] = animOf(d.anims[a]);
+  setUp(d, db, skeletonOf(db, d.skeleton), anims);
+}
+
+void VRBArrangeObjectPlant::setUp(const SArrangeObject& d, ov::_sSerial::_sSceneDatabase* db,
+                                  const ov::_sSerial::_sSkeleton* skeleton,
+                                  ixo::AnimDatabase* const (&anims)[kPlantAnimNum]) {
+  const _sMatrix34& matrix = m_matWorld;
+  const int kind = m_iKind;
+  m_pDesc = &d;
   m_fMaxScale = std::max({1.0f, matrix.m[0][0], matrix.m[1][1], matrix.m[2][2]});
   if (m_fMaxScale > 4.0f) m_fMaxScale = 4.0f;
   if (db != nullptr) m_model.initialize(db, 0);
@@ -161,9 +171,11 @@ void VRBArrangeObjectPlant::init(int kind, const SArrangeObject& d, const _sMatr
 
   // The animation table; a missing shot or crush plays the loop.
   m_pAnim = std::make_unique<SAnim[]>(kPlantAnimNum);
+  m_iAnimID = PLANT_ANIM_NONE;
+  m_fFrame = 0;
   for (int a = 0; a < kPlantAnimNum; ++a) {
     SAnim& rec = m_pAnim[a];
-    rec.db = a < d.animNum ? animOf(d.anims[a]) : nullptr;
+    rec.db = anims[a];
     if (rec.db == nullptr && a > 0) {
       rec = m_pAnim[0];
       continue;
@@ -173,7 +185,7 @@ void VRBArrangeObjectPlant::init(int kind, const SArrangeObject& d, const _sMatr
     for (s32 n = 0; n < nodes.getSize(); ++n) {
       if (nodes[n]._flags == 0) continue;  // a node without animation
       if (rec.animatorNum == kAnimatorMax) {
-        g_dbgConsole.errPrintf("AnimatorMaxOver(%d) %s\n", kAnimatorMax, d.anims[a]);
+        g_dbgConsole.errPrintf("AnimatorMaxOver(%d) %s\n", kAnimatorMax, a < d.animNum ? d.anims[a] : "");
         break;
       }
       SAnimator& an = rec.animator[static_cast<size_t>(rec.animatorNum++)];
@@ -257,6 +269,8 @@ void VRBArrangeObjectPlant::setAnimID(int id, bool blend) {
     } else if (m_fFrame < 0) {
       m_fFrame += m_fLastFrame;
     }
+    // An animation shorter than the jump stays inside its frames.
+    m_fFrame = std::clamp(m_fFrame, 0.0f, std::max(m_fLastFrame, 0.0f));
   } else {
     m_iAnimID = id;
     m_fFrame = 0;

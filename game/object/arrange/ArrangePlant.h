@@ -35,6 +35,10 @@
 namespace ixo {
 class AnimDatabase;
 }
+namespace ov::_sSerial {
+class _sSceneDatabase;
+class _sSkeleton;
+}  // namespace ov::_sSerial
 
 // One plant description. The animations are loop, shot and crush.
 struct SArrangeObject {
@@ -107,6 +111,11 @@ class VRBArrangeObjectPlant : public VRBArrangeObjectBase {
   void setFrame(float frame) const;
   void terminate();
   void init(int kind, const SArrangeObject& description, const ov::_sSerial::_sMatrix34& matrix);
+  // The set-up of init from data at hand (any may be null) on the world
+  // matrix and kind already stored: model, blend bones, animation table,
+  // first pose and collision.
+  void setUp(const SArrangeObject& description, ov::_sSerial::_sSceneDatabase* database,
+             const ov::_sSerial::_sSkeleton* skeleton, ixo::AnimDatabase* const (&anims)[kPlantAnimNum]);
 
   // The current animation's database, or null.
   const SAnim* currentAnim() const;
