@@ -19,6 +19,8 @@
 #include "engine/text/tesmir/tools/BdfFace.h"
 #include "engine/text/tesmir/tools/FontBuilder.h"
 #include "game/stage/tools/StageWriter.h"
+#include "game/object/arrange/ArrangePlant.h"
+#include "game/object/arrange/tools/PlantWriter.h"
 #include "tools/dataset/FixtureCourse.h"
 #include "tools/dataset/FixtureSample.h"
 #include "tools/dataset/LayoutSet.h"
@@ -285,6 +287,18 @@ class Generator {
       if (w.size() != 2) return fail(error, "fixturepoints takes the bank's volume");
       vrbStageTools::StageArchive files;
       addFixturePoints(files, w[1]);
+      return files.write((m_work / m_bank).string(), error);
+    }
+    if (verb == "plant") {
+      if (m_bank.empty()) return fail(error, "a plant lies inside a bank");
+      s64 kind = 0;
+      if (w.size() != 3 || !ov::mfo::parseNumber(w[1], 1, kPlantKindNum - 1, &kind)) {
+        return fail(error, "plant takes a kind from 1 to 9 and the bank's volume");
+      }
+      vrbStageTools::StageArchive files;
+      vrbPlantTools::PlantFiles plant;
+      plant.kind = static_cast<int>(kind);
+      plant.addTo(files, m_work.string(), w[2] + "/");
       return files.write((m_work / m_bank).string(), error);
     }
     if (verb == "sounds") {

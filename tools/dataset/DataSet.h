@@ -62,6 +62,10 @@
 //                              one file of the banks written before it
 //   fixturepoints VOLUME       the fixture course's arrangement points, the
 //                              stage's enemy-control model under VOLUME
+//   plant KIND VOLUME          an arranged plant (kinds 1 to 9): its
+//                              skinned model, loop, shot and crush
+//                              animations and leaves' collision under
+//                              VOLUME (game/object/arrange/tools/PlantWriter.h)
 //   sounds                     the sound data set ("data/csb/", "data/osq/")
 //                              with a placeholder for every other sound
 //                              the game requests by name

@@ -155,6 +155,13 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
   }
   const std::vector<std::string> arrange = archiveList(m_dir.file("a/data/bank_arrange.xaf"));
   EXPECT_NE(std::find(arrange.begin(), arrange.end(), "arrange/enemyctrl/stage01/stage01.efo"), arrange.end());
+  // The plant standing beside the course, with its motions and collision.
+  for (const char* file : {"arrange/plants/si_plant_a/si_plant_a.efo", "arrange/plants/si_plant_a/si_plant_a_roop.ixo",
+                           "arrange/plants/si_plant_a/si_plant_a_shot.ixo",
+                           "arrange/plants/si_plant_a/si_plant_a_crush.ixo",
+                           "arrange/plants/si_plant_a/col_colli_yure_ye_shita_kusa_m_a.pvo"}) {
+    EXPECT_NE(std::find(arrange.begin(), arrange.end(), file), arrange.end()) << file;
+  }
   // The reference species that stands on it: its model, its collision box
   // and every distinct motion its table names.
   std::vector<std::string> sample = {"stage1/model/enemy/tt_spider_a/tt_spider_a.efo",
@@ -389,6 +396,7 @@ TEST_F(DataSet, AFaultyRecipeNamesItsLine) {
       {"fixture\n", "dataset.txt:1: the fixture course lies inside a bank"},
       {"bank b.xaf\nfixture 1\nend\n", "dataset.txt:2: fixture takes no argument"},
       {"bank b.xaf\nfixturepoints\nend\n", "dataset.txt:2: fixturepoints takes the bank's volume"},
+      {"bank b.xaf\nplant 10 b\nend\n", "dataset.txt:2: plant takes a kind from 1 to 9 and the bank's volume"},
       {"armmotions a\n", "dataset.txt:1: the arm motions lie inside a bank"},
       {"bank b.xaf\nspeciesmotions b/m frog\nend\n", "dataset.txt:2: no motion table for the species 'frog'"},
       {"bank b.xaf\ncollision b/c.pvo 0\nend\n", "dataset.txt:2: collision takes a path and a half size above 0"},
