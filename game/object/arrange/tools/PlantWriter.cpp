@@ -47,8 +47,9 @@ M invBind(int bone) {
 
 std::vector<u8> plantModel(const std::string& skeletonName, int blendBones) {
   ov::sdb::SceneBuilder b(skeletonName);
-  auto* stemMat = b.addMaterial("stem", {.diffuse = {120, 90, 40, 255}, .emission = {90, 60, 30, 255}});
-  auto* leafMat = b.addMaterial("leaf", {.diffuse = {40, 200, 60, 255}, .emission = {30, 150, 45, 255}});
+  // Unlit colours, as the data set's other models.
+  auto* stemMat = b.addMaterial("stem", {.lightingModel = 0, .emission = {120, 80, 40, 255}, .shaderDesc = 0x2});
+  auto* leafMat = b.addMaterial("leaf", {.lightingModel = 0, .emission = {40, 180, 60, 255}, .shaderDesc = 0x2});
   ov::sdb::Mesh stem = b.addBox("stem", {.format = "PNW2", .size = {2, 10, 2}, .blend = {0, 0, 255, 0}});
   ov::sdb::Mesh leaves = b.addBox("leaves", {.format = "PNW2", .size = {12, 4, 12}, .blend = {1, 1, 255, 0}});
   auto* skin = b.addShapeHeader(skeletonName, {{stem, stemMat}, {leaves, leafMat}});
