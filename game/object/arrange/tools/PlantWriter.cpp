@@ -15,8 +15,10 @@ namespace {
 
 constexpr float kTwoPi = 6.2831853f;
 constexpr int kFrames[kPlantAnimNum] = {60, 20, 30};
-// Root and tip amplitudes of the loop, the shot and the crush.
-constexpr float kAmplitude[kPlantAnimNum][2] = {{0.1f, 0.2f}, {0.3f, 0.5f}, {0.6f, 0.4f}};
+// Root and tip amplitudes of the loop, the shot and the crush; the tip's
+// turn runs ahead of the root's, so the crown sways wider than the stem.
+constexpr float kAmplitude[kPlantAnimNum][2] = {{0.15f, 0.25f}, {0.3f, 0.5f}, {0.6f, 0.4f}};
+constexpr float kPhase[2] = {0.5f, 0.8f};
 
 std::vector<u8> fileBytes(const std::string& path) {
   std::vector<u8> bytes;
@@ -33,15 +35,15 @@ std::string boneName(int i) { return i == 0 ? "j_root" : i == 1 ? "j_tip" : "j_e
 
 float plantAngle(int a, int node, int f) {
   return kAmplitude[a][node] *
-         std::sin(kTwoPi * static_cast<float>(f) / static_cast<float>(kFrames[a]) + 0.3f * static_cast<float>(node));
+         std::sin(kTwoPi * static_cast<float>(f) / static_cast<float>(kFrames[a]) + kPhase[node]);
 }
 
 Q turnZ(float angle) { return {0, 0, std::sin(angle / 2), std::cos(angle / 2)}; }
 
 M invBind(int bone) {
   M m = M::unit;
-  m.m[0][3] = bone == 0 ? 0.25f : 0.0f;
-  m.m[1][3] = bone == 0 ? 1.5f : -10.0f;
+  // The stem box rises from the root; the crown sits on the tip.
+  m.m[1][3] = bone == 0 ? 5.0f : 2.0f;
   return m;
 }
 
