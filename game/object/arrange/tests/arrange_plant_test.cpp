@@ -478,7 +478,10 @@ TEST_F(Plants, DataTheChainCannotUseIsCutWithALineAndNeverReadPast) {
   PlantFiles threeBones;  // a blend bone beyond the animators
   threeBones.kind = 9;
   threeBones.blendBones = 3;
-  withPlants({six, oneFrame, threeBones});
+  PlantFiles shortLoop;  // a loop shorter than a shot's frame jump
+  shortLoop.kind = 3;
+  shortLoop.loopFrames = 4;
+  withPlants({six, oneFrame, threeBones, shortLoop});
   console.clear();
   TAOGrass* p = plant(1);
   ASSERT_NE(p, nullptr);
@@ -504,6 +507,15 @@ TEST_F(Plants, DataTheChainCannotUseIsCutWithALineAndNeverReadPast) {
   frame(held);
   EXPECT_EQ(held->m_fFrame, 0.0f);
   EXPECT_EQ(held->m_bEnded, 1);
+
+  TAOGrass* reed = plant(3);
+  ASSERT_NE(reed, nullptr);
+  for (int i = 0; i < 40; ++i) {
+    reed->m_fFrame = static_cast<float>(i % 3);
+    reed->setAnimID(PLANT_ANIM_LOOP, false);
+    EXPECT_GE(reed->m_fFrame, 0.0f);
+    EXPECT_LE(reed->m_fFrame, 3.0f);
+  }
 
   console.clear();
   TAOGrass* three = plant(9);
