@@ -49,9 +49,12 @@ M invBind(int bone) {
 
 std::vector<u8> plantModel(const std::string& skeletonName, int blendBones) {
   ov::sdb::SceneBuilder b(skeletonName);
-  // Unlit colours, as the data set's other models.
-  auto* stemMat = b.addMaterial("stem", {.lightingModel = 0, .emission = {120, 80, 40, 255}, .shaderDesc = 0x2});
-  auto* leafMat = b.addMaterial("leaf", {.lightingModel = 0, .emission = {40, 180, 60, 255}, .shaderDesc = 0x2});
+  // Skinned by two matrices a vertex: the lit two-weight program (0x10A),
+  // the only kind that skins.
+  auto* stemMat = b.addMaterial("stem", {.ambient = {120, 80, 40, 255}, .diffuse = {120, 80, 40, 255},
+                                         .specular = {0, 0, 0, 255}, .shaderDesc = 0x10A});
+  auto* leafMat = b.addMaterial("leaf", {.ambient = {40, 180, 60, 255}, .diffuse = {40, 180, 60, 255},
+                                         .specular = {0, 0, 0, 255}, .shaderDesc = 0x10A});
   ov::sdb::Mesh stem = b.addBox("stem", {.format = "PNW2", .size = {2, 10, 2}, .blend = {0, 0, 255, 0}});
   ov::sdb::Mesh leaves = b.addBox("leaves", {.format = "PNW2", .size = {12, 4, 12}, .blend = {1, 1, 255, 0}});
   auto* skin = b.addShapeHeader(skeletonName, {{stem, stemMat}, {leaves, leafMat}});
