@@ -271,12 +271,12 @@ TEST_F(DataSetLayouts, TheSceneRecipeWritesATrunkPerSceneWithItsCameraAnchorsAnd
     EXPECT_EQ(models, expected) << t;
     EXPECT_EQ(trunk->branches.get()[0].get()->leaves.get()[0].get()->kind, 5u) << "the camera leaf";
   }
-  // Five model slots, the camera and the guide's slot; the camera is the
-  // game's own, on its main scene layer (id 8). Only the guide's slot takes
-  // a model of the game's (virtual id 95): the others have no id, so a
-  // binding never replaces the camera or an anchor.
-  ASSERT_EQ(FnkGetResourceNum(m_fnrHeader), 7u);
-  for (u32 slot = 0; slot < 7; ++slot) {
+  // Five model slots, the camera, the guide's slot and the ribbon's
+  // texture; the camera is the game's own, on its main scene layer (id 8).
+  // Only the guide's slot takes a model of the game's (virtual id 95): the
+  // others have no id, so a binding never replaces the camera or an anchor.
+  ASSERT_EQ(FnkGetResourceNum(m_fnrHeader), 8u);
+  for (u32 slot = 0; slot < 8; ++slot) {
     EXPECT_EQ(FnkGetVirtualResourceId(m_fnrHeader, slot), slot == 6 ? 95u : 0xFFFFFFFFu) << slot;
   }
   const _fndBranchControl* characters = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[2].get();
@@ -505,9 +505,31 @@ TEST_F(DataSetLayouts, TheSceneRecipePlacesItsAnchorsAndWalksItsCharactersToThei
   for (u32 t = 0; t < 2; ++t) {
     const _fndTrunkControl* trunk = FnkGetTrunkData(m_fndHeader, t);
     ASSERT_NE(trunk, nullptr);
+    // The first player character's ribbon walks with it, at its waist.
+    const _fndBranchControl* characters = trunk->branches.get()[2].get();
+    ASSERT_EQ(characters->leafCount, 8u);
+    EXPECT_EQ(modulesOf(t, 2, 7), (std::vector<u32>{8, 122}));
+    const std::vector<std::vector<float>> walk = goalKeys(momenta(characters->leaves.get()[0].get())[0]);
+    const std::vector<std::vector<float>> ribbon = goalKeys(momenta(characters->leaves.get()[7].get())[0]);
+    ASSERT_EQ(ribbon.size(), walk.size());
+    for (size_t k = 0; k < walk.size(); ++k) {
+      EXPECT_EQ(ribbon[k][0], walk[k][0]) << k;
+      EXPECT_NEAR(ribbon[k][1], walk[k][1] + 0.9f, 1e-6f) << k;
+      EXPECT_EQ(ribbon[k][2], walk[k][2]) << k;
+      EXPECT_EQ(ribbon[k][4], walk[k][4]) << k;
+    }
+    const _fndMomentum* tail = momenta(characters->leaves.get()[7].get())[1];
+    ASSERT_EQ(tail->wordCount, 26u);
+    const u32* w = tail->param.get()->words;
+    float widths[2];
+    std::memcpy(widths, &w[10], sizeof widths);
+    EXPECT_GT(widths[0], 0.0f) << "a head of some width";
+    EXPECT_EQ(widths[1], 0.0f) << "tapering to a point";
+    EXPECT_EQ(static_cast<s32>(w[9]), -1) << "the leaf's own position";
     for (u32 b = 1; b <= 4; ++b) {
       const _fndBranchControl* branch = trunk->branches.get()[b].get();
       for (u32 l = 0; l < branch->leafCount; ++l) {
+        if (branch->id == 2 && l == 7) continue;  // the ribbon, above
         SCOPED_TRACE(testing::Message() << "trunk " << t << ", branch " << branch->id << ", leaf " << l);
         const std::vector<const _fndMomentum*> records = momenta(branch->leaves.get()[l].get());
         ASSERT_FALSE(records.empty());
