@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "anim/tools/AnimWriter.h"
 #include "engine/database/tools/SceneRecipe.h"
 #include "layout/Vud/FenwirthCameraResource.h"
 #include "layout/Vud/TesmirTextTable.h"
@@ -73,6 +74,16 @@ struct CameraRecipe {
   size_t slot = 0;
   std::string name;
   s64 id = 0, width = 0, height = 0;
+};
+
+// A motion slot: an animation of `frames` frames that lifts each named root
+// bone by up to `height` and lets it down again, once a cycle.
+struct MotionRecipe {
+  size_t slot = 0;
+  std::string name;
+  s64 frames = 0;
+  float height = 0.0f;
+  std::vector<std::string> bones;
 };
 
 // A model slot: a box scene database of one colour on a root bone.
@@ -189,7 +200,7 @@ bool expandRepeats(const std::string& recipe, std::vector<RecipeLine>* lines, st
       std::string key;
       words >> key;
       if (key == "repeat" || key == "textTable" || key == "colour" || key == "cells" || key == "surfaces" ||
-          key == "gradient" || key == "camera" ||
+          key == "gradient" || key == "camera" || key == "motion" ||
           key == "model" || key == "slot" || key == "noSlot") {
         return fail(error, number, "'" + key + "' does not belong in a repeated block");
       }
@@ -273,6 +284,7 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
   std::vector<ColourRecipe> colours;
   std::vector<CameraRecipe> cameras;
   std::vector<ModelRecipe> models;
+  std::vector<MotionRecipe> motions;
   size_t slots = 0;
   size_t tableIndent = std::string::npos;
   for (const RecipeLine& recipeLine : lines) {
@@ -405,6 +417,24 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
       described << "noSlot id=" << virtualId << '\n';
       continue;
     }
+    if (!blank && key == "motion") {
+      if (indent != 0) return fail(error, number, "motion is not indented");
+      MotionRecipe motion{slots++, {}, 0, 0.0f, {}};
+      std::string frames, height;
+      words >> motion.name >> frames >> height;
+      char* end = nullptr;
+      motion.frames = std::strtoll(frames.c_str(), &end, 10);
+      bool good = !frames.empty() && *end == '\0' && motion.frames >= 2 && motion.frames <= 1000;
+      motion.height = std::strtof(height.c_str(), &end);
+      good = good && !height.empty() && *end == '\0' && std::isfinite(motion.height);
+      for (std::string bone; words >> bone;) motion.bones.push_back(bone);
+      if (!good || motion.name.empty() || motion.bones.empty()) {
+        return fail(error, number, "motion takes a name, FRAMES (2 to 1000), a height and one bone name or more");
+      }
+      motions.push_back(motion);
+      described << "noSlot id=-1\n";
+      continue;
+    }
     if (!blank && indent == 0 && (key == "slot" || key == "noSlot")) ++slots;
     described << line << '\n';
   }
@@ -468,6 +498,27 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
     }
     fnr.slots[model.slot].present = true;
     fnr.slots[model.slot].chunk = fnkwriter::sceneChunk(builder);
+  }
+  for (const MotionRecipe& recipe : motions) {
+    // Sampled a frame each: up and down again over the cycle, so a loop
+    // joins without a jump.
+    ixo::writer::Animation animation(recipe.name, static_cast<s32>(recipe.frames));
+    std::vector<f32> lift;
+    for (s64 f = 0; f < recipe.frames; ++f) {
+      const double turn = 2.0 * 3.14159265358979 * static_cast<double>(f) / static_cast<double>(recipe.frames);
+      lift.push_back(static_cast<f32>(recipe.height * 0.5 * (1.0 - std::cos(turn))));
+    }
+    for (const std::string& bone : recipe.bones) {
+      ixo::writer::NodeTrack& track = animation.nodes.emplace_back();
+      track.name = bone;
+      track.translationKeys[1].samples = lift;
+    }
+    fnr.slots[recipe.slot].present = true;
+    fnr.slots[recipe.slot].chunk = fnkwriter::animChunk(animation);
+    if (fnr.slots[recipe.slot].chunk.empty()) {
+      *error = "motion " + recipe.name + " cannot be written";
+      return false;
+    }
   }
   for (const CameraRecipe& recipe : cameras) {
     auto* camera = static_cast<fenwirth_vud::FenwirthCameraResource*>(

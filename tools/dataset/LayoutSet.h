@@ -49,6 +49,13 @@
 //
 //   model NAME RRGGBBAA WIDTH HEIGHT DEPTH [id=N]
 //
+// a motion for model leaves (a motion set module's entries, resource list
+// 2): FRAMES frames (2 to 1000), sampled a frame each, that lift each named
+// bone (a model's root bone is named after the model) by up to HEIGHT units
+// and set it down again, so that a looping motion bobs:
+//
+//   motion NAME FRAMES HEIGHT BONE [BONE]...
+//
 // Slots are numbered in the order they are listed, so a leaf's
 // "resource list=1 slot=N" names a colour or a table as any other slot.
 // These slots have no virtual id (-1) unless a model names one; a "slot"

@@ -271,12 +271,13 @@ TEST_F(DataSetLayouts, TheSceneRecipeWritesATrunkPerSceneWithItsCameraAnchorsAnd
     EXPECT_EQ(models, expected) << t;
     EXPECT_EQ(trunk->branches.get()[0].get()->leaves.get()[0].get()->kind, 5u) << "the camera leaf";
   }
-  // Five model slots, the camera, the guide's slot and the ribbon's
-  // texture; the camera is the game's own, on its main scene layer (id 8).
+  // Five model slots, the camera, the guide's slot, the ribbon's texture
+  // and the characters' motion; the camera is the game's own, on its main
+  // scene layer (id 8).
   // Only the guide's slot takes a model of the game's (virtual id 95): the
   // others have no id, so a binding never replaces the camera or an anchor.
-  ASSERT_EQ(FnkGetResourceNum(m_fnrHeader), 8u);
-  for (u32 slot = 0; slot < 8; ++slot) {
+  ASSERT_EQ(FnkGetResourceNum(m_fnrHeader), 9u);
+  for (u32 slot = 0; slot < 9; ++slot) {
     EXPECT_EQ(FnkGetVirtualResourceId(m_fnrHeader, slot), slot == 6 ? 95u : 0xFFFFFFFFu) << slot;
   }
   const _fndBranchControl* characters = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[2].get();
@@ -464,6 +465,17 @@ TEST(DataSetLayoutKeys, ASurfacesLineOutsideItsRangesIsRefusedWithItsLine) {
   }
 }
 
+TEST(DataSetLayoutKeys, AMotionLineOutsideItsRangesIsRefusedWithItsLine) {
+  vrtest::TempDir dir{"dataset_motion"};
+  for (const char* line : {"motion m 1 0.1 first", "motion m 1001 0.1 first", "motion m 40 high first",
+                           "motion m 40 0.1", "motion m", "  motion m 40 0.1 first"}) {
+    std::string error;
+    EXPECT_FALSE(dataset::writeLayout(std::string("# a recipe\n") + line + "\ntrunk\n", dir.file("out"), "m", &error))
+        << line;
+    EXPECT_EQ(error.rfind("line 2: motion ", 0), 0u) << line << ": " << error;
+  }
+}
+
 TEST_F(DataSetLayouts, AFlowScreensBandIsAScreenQuadFadingInOverScrollingCells) {
   write("screen.layout", {{"COLOUR", "400000E0"}, {"TEXT", "GAMEOVER"}});
   EXPECT_EQ(modulesOf(0, 0, 1), std::vector<u32>{611});
@@ -558,7 +570,19 @@ TEST_F(DataSetLayouts, TheSceneRecipePlacesItsAnchorsAndWalksItsCharactersToThei
           EXPECT_EQ(keys[0][1], -2.0f) << "below the eye";
           EXPECT_EQ(keys[0][0], -10.0f + 5.0f * static_cast<float>(l % 5));
         }
-        ASSERT_EQ(records.size(), boss ? 3u : 1u);
+        // Every character bobs through the motion of slot 8, looping it.
+        const bool character = branch->id != 1 && !boss;
+        ASSERT_EQ(records.size(), boss ? 3u : character ? 2u : 1u);
+        if (character) {
+          EXPECT_EQ(records[1]->moduleId, 500u);
+          const _fndResourceList& motions = branch->leaves.get()[l].get()->resources[1];
+          ASSERT_EQ(motions.count, 1u);
+          EXPECT_EQ(motions.refs.get()[0].get()->slot, 8);
+          const u32* entry = follow(&records[1]->param.get()->words[5]);
+          ASSERT_EQ(entry[0], 1u) << "one entry";
+          const u32* data = follow(follow(follow(entry + 1)) + 1);
+          EXPECT_EQ(static_cast<s32>(data[4]), -1) << "looping without end";
+        }
         if (boss) {
           EXPECT_EQ(records[1]->moduleId, 6u) << "the boss bobs on a sine";
           float period;
