@@ -241,7 +241,8 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   X(100) \
   X(102) \
   X(105) \
-  X(500)
+  X(500) \
+  X(600)
 
 #define FNK_BUILT_MOMENTUM_BINDING(id)                                               \
   template <>                                                                        \

@@ -16,18 +16,18 @@
 namespace {
 
 // Leaf kinds as the motion set tells them apart.
-constexpr u32 kModelLeaf = 0;
-constexpr u32 kSpriteLeaf = 4;
-constexpr u32 kCameraLeaf = 5;
-constexpr u32 kScreenLeaf = 6;
-constexpr u32 kLightLeaf = 7;
+constexpr u32 kMotionModelLeaf = 0;
+constexpr u32 kMotionSpriteLeaf = 4;
+constexpr u32 kMotionCameraLeaf = 5;
+constexpr u32 kMotionScreenLeaf = 6;
+constexpr u32 kMotionLightLeaf = 7;
 
 // The leaf's resource lists: objects or patterns, motions, morph motions.
-constexpr u32 kObjectList = 0, kMotionList = 1, kMorphList = 2;
+constexpr u32 kMotionObjectList = 0, kMotionMotionList = 1, kMotionMorphList = 2;
 
-constexpr u32 kNoticeKind = 3;
+constexpr u32 kMotionNoticeKind = 3;
 
-f32 floatOf(u32 bits) {
+f32 motionFloat(u32 bits) {
   f32 v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
@@ -56,9 +56,9 @@ _fnmMotionSet::_fnmMotionSet(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafSt
       m_entries.clear();
       break;
     }
-    m_entries.push_back({static_cast<s32>(w[0]), floatOf(w[1]), floatOf(w[2]), floatOf(w[3]), static_cast<s32>(w[4]),
-                         static_cast<s32>(w[5]), static_cast<s32>(w[6]), static_cast<s32>(w[7]), floatOf(w[8]),
-                         floatOf(w[9]), static_cast<s32>(w[10])});
+    m_entries.push_back({static_cast<s32>(w[0]), motionFloat(w[1]), motionFloat(w[2]), motionFloat(w[3]), static_cast<s32>(w[4]),
+                         static_cast<s32>(w[5]), static_cast<s32>(w[6]), static_cast<s32>(w[7]), motionFloat(w[8]),
+                         motionFloat(w[9]), static_cast<s32>(w[10])});
   }
   if (m_entries.empty()) flags |= FLAG_FAILED;
 }
@@ -131,25 +131,25 @@ bool _fnmMotionSet::resolve() {
   m_resource = nullptr;
   m_count = 0.0f;
   const s32 r = m_entry.resource;
-  if (kind == kModelLeaf) {
+  if (kind == kMotionModelLeaf) {
     QvObject3D* object = _pLeafStatus->_pObject;
     if (object != nullptr && (m_state & STATE_LINKED) != 0) object->ResetLink();
     m_state &= ~STATE_LINKED;
     if (m_entry.form == 0) {
-      auto* motion = static_cast<QvMotion*>(at(kMotionList, r, FNK_KIND_MOTION));
+      auto* motion = static_cast<QvMotion*>(at(kMotionMotionList, r, FNK_KIND_MOTION));
       m_resource = motion;
       if (motion != nullptr) m_count = motion->GetMaxMotionFrame();
     } else {
-      m_resource = at(kMorphList, r, 0);
+      m_resource = at(kMotionMorphList, r, 0);
     }
     if (m_resource != nullptr && m_link != 0 && (m_state & STATE_FIRST_FRAME) != 0) {
       m_state |= STATE_LINKED;
       m_linkTime = 0.0f;
     }
-  } else if (kind == kSpriteLeaf) {
-    m_resource = at(kObjectList, r, 0);
-  } else if (kind == kCameraLeaf || kind == kScreenLeaf || kind == kLightLeaf) {
-    m_resource = at(kMotionList, r, FNK_KIND_MOTION);
+  } else if (kind == kMotionSpriteLeaf) {
+    m_resource = at(kMotionObjectList, r, 0);
+  } else if (kind == kMotionCameraLeaf || kind == kMotionScreenLeaf || kind == kMotionLightLeaf) {
+    m_resource = at(kMotionMotionList, r, FNK_KIND_MOTION);
   }
   if (m_resource == nullptr) {
     flags |= FLAG_FAILED;
@@ -196,7 +196,7 @@ void _fnmMotionSet::ExecCalling1st(ZvMatrix*, float) {
 
 void _fnmMotionSet::apply(ZvMatrix* m) {
   switch (_pLeafStatus->_kind) {
-    case kModelLeaf: {
+    case kMotionModelLeaf: {
       QvObject3D* object = _pLeafStatus->_pObject;
       if (object == nullptr || m_entry.form != 0) return;
       auto* motion = static_cast<QvMotion*>(m_resource);
@@ -204,16 +204,16 @@ void _fnmMotionSet::apply(ZvMatrix* m) {
       object->SetFrameMotion(m_frame, m);
       return;
     }
-    case kSpriteLeaf:
+    case kMotionSpriteLeaf:
       // The render layer's sprites keep no patterns: the pattern is taken
       // once, as the sprite would take it, and a fixed one ends the work.
       if (m_entry.form >= 0) flags |= FLAG_FAILED;
       return;
-    case kCameraLeaf:
+    case kMotionCameraLeaf:
       applyCamera(m);
       return;
-    case kLightLeaf:
-      if (m_light == nullptr && _pLeafControl->resources[kObjectList].count <= static_cast<u32>(m_entry.resource)) {
+    case kMotionLightLeaf:
+      if (m_light == nullptr && _pLeafControl->resources[kMotionObjectList].count <= static_cast<u32>(m_entry.resource)) {
         m_light = new QvLight;
         m_state |= STATE_CREATED;
       }
@@ -227,7 +227,7 @@ void _fnmMotionSet::apply(ZvMatrix* m) {
 void _fnmMotionSet::applyCamera(ZvMatrix* m) {
   QvCamera* camera = _fnmCurrentCamera();
   if (camera == nullptr) {
-    const _fndResourceList& objects = _pLeafControl->resources[kObjectList];
+    const _fndResourceList& objects = _pLeafControl->resources[kMotionObjectList];
     const s32 r = m_entry.resource;
     if (r >= 0 && static_cast<u32>(r) < objects.count) {
       const s32 slot = objects.refs.get()[r].get()->slot;
@@ -262,7 +262,7 @@ void _fnmMotionSet::applyCamera(ZvMatrix* m) {
 
 void _fnmMotionSet::notify() const {
   if (m_notify == 0 || _pTrunkStatus->_pCallBack == nullptr) return;
-  _pTrunkStatus->_pCallBack(kNoticeKind, GetMyCounter(), m_value1, m_value2);
+  _pTrunkStatus->_pCallBack(kMotionNoticeKind, GetMyCounter(), m_value1, m_value2);
 }
 
 void _fnmMotionSet::advance(f32 step) {
@@ -305,7 +305,7 @@ void _fnmMotionSet::ExecCallingNow(ZvMatrix* m, float step) {
   apply(m);
   if (disabled() || ended()) return;
   advance(step);
-  QvObject3D* object = _pLeafStatus->_kind == kModelLeaf ? _pLeafStatus->_pObject : nullptr;
+  QvObject3D* object = _pLeafStatus->_kind == kMotionModelLeaf ? _pLeafStatus->_pObject : nullptr;
   if ((m_state & STATE_LINKED) == 0 || object == nullptr) return;
   object->SetLink(static_cast<QvMotion*>(m_entry.form == 0 ? m_resource : nullptr), 0, 0);
   m_linkTime = m_linkDuration > 0.0f ? m_linkTime + step / m_linkDuration : 2.0f;
@@ -328,10 +328,10 @@ void _fnmMotionSet::ControlCallback(s32 type, s32 value) {
       load(false, value);
       break;
     case 1:
-      m_frame = floatOf(bits);
+      m_frame = motionFloat(bits);
       break;
     case 2:
-      m_speed = floatOf(bits);
+      m_speed = motionFloat(bits);
       break;
     default:
       break;

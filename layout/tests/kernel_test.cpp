@@ -40,7 +40,7 @@ TEST(ModuleRegistry, EveryKindRegistersOnceAndIsFound) {
   EXPECT_EQ(server._GetMomentumSetup(100), &FnkMomKindBinding<100>::SetUp);
   EXPECT_EQ(server._GetMomentumSetup(1000), &FnkMomKindBinding<1000>::SetUp);
   // A kind not built yet makes no module.
-  EXPECT_EQ(server._GetMomentumSetup(600)(nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(server._GetMomentumSetup(602)(nullptr, nullptr, nullptr), nullptr);
 }
 
 TEST(ModuleRegistry, NullSetUpsAreRefusedAndTheFirstDefaultStays) {

@@ -58,7 +58,7 @@ TEST(ModuleKinds, BuiltRowsReplaceTheirPlaceholdersAndTheOthersStillMakeNothing)
   EXPECT_EQ(built, (std::set<u32>{0,   1,   2,   3,   4,   5,   6,   7,   8,   9,    10,   11,  20,  21,  22,
                                   23,  24,  25,  26,  27,  28,  29,  30,  40,  41,   42,   43,  44,  45,  46,
                                   47,  48,  49,  50,  60,  100, 101, 102, 103, 105, 150, 200, 201, 202, 203, 204, 205, 206, 250, 251, 253, 254, 255, 300, 301, 302, 303, 450, 451, 452,  550,  611,  700, 701, 702, 703,
-                                  704, 705, 706, 707, 708, 709, 710, 711, 712, 1000, 1001, 1002, 120, 122, 121, 500}));
+                                  704, 705, 706, 707, 708, 709, 710, 711, 712, 1000, 1001, 1002, 120, 122, 121, 500, 600}));
   // A placeholder answers its id and makes nothing, even without statuses;
   // a bound row's id comes from its class.
 #define CHECK_BINDING(id, name, family)                                                   \
@@ -72,9 +72,9 @@ TEST(ModuleKinds, BuiltRowsReplaceTheirPlaceholdersAndTheOthersStillMakeNothing)
 
 TEST_F(ModuleContract, ALayoutMixingABoundKindAndAPlaceholderFailsOnlyTheLeafNamingThePlaceholder) {
   // Kind 1000 is bound (its module is disabled here: the leaf has no text
-  // table); kind 600 is not built yet.
+  // table); kind 602 is not built yet.
   FnkTrunk& t =
-      play({{Mom{1000}.i(0)}, {Mom{ProbeAnimator::kId}.f(1).i(0), Mom{600}}, {Mom{ProbeAnimator::kId}.f(1).i(0)}});
+      play({{Mom{1000}.i(0)}, {Mom{ProbeAnimator::kId}.f(1).i(0), Mom{602}}, {Mom{ProbeAnimator::kId}.f(1).i(0)}});
   frame(t);
   ASSERT_NE(leafOf(t, 0), nullptr);
   EXPECT_FALSE(leafOf(t, 0)->isFailed());
