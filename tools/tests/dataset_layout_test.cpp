@@ -480,8 +480,27 @@ TEST_F(DataSetLayouts, AFlowScreensBandIsAScreenQuadFadingInOverScrollingCells) 
   write("screen.layout", {{"COLOUR", "400000E0"}, {"TEXT", "GAMEOVER"}});
   EXPECT_EQ(modulesOf(0, 0, 1), std::vector<u32>{611});
   // The trim under the band: the two-tone gradient (slot 3) scrolled in v.
-  EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 4u) << "the table, the cells, the camera and the gradient";
+  EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 5u)
+      << "the table, the cells, the camera, the gradient and the bolt's surfaces";
   EXPECT_EQ(modulesOf(0, 0, 3), std::vector<u32>{301});
+  // Lightning across the band: five control points in the leaf's space
+  // from one end of the band to the other, over the texture of surfaces.
+  EXPECT_EQ(modulesOf(0, 0, 4), std::vector<u32>{600});
+  const _fndLeafControl* lightning = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[4].get();
+  ASSERT_EQ(lightning->resources[0].count, 1u);
+  EXPECT_EQ(lightning->resources[0].refs.get()[0].get()->slot, 4);
+  const _fndMomentum* bolt = momenta(lightning)[0];
+  ASSERT_EQ(bolt->wordCount, 13u);
+  EXPECT_EQ(bolt->param.get()->words[2], 4u) << "strips";
+  const u32* points = follow(&bolt->param.get()->words[12]);
+  ASSERT_EQ(points[0], 5u);
+  for (u32 i = 0; i < 5; ++i) {
+    const u32* data = follow(follow(follow(points + 1) + i) + 1);
+    float x;
+    std::memcpy(&x, &data[3], 4);
+    EXPECT_EQ(static_cast<s32>(data[1]), 0) << "in the leaf's space";
+    EXPECT_EQ(x, -280.0f + 140.0f * static_cast<float>(i)) << i;
+  }
   const _fndLeafControl* trim = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[3].get();
   ASSERT_EQ(trim->resources[0].count, 1u);
   EXPECT_EQ(trim->resources[0].refs.get()[0].get()->slot, 3);
