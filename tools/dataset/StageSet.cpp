@@ -1,5 +1,6 @@
 #include "tools/dataset/StageSet.h"
 
+#include <array>
 #include <filesystem>
 
 #include "anim/tools/AnimWriter.h"
@@ -103,33 +104,50 @@ bool writeLineMotion(const std::string& path, const std::string& bone, int frame
 
 namespace {
 
-// Columns: the species' model name, its animation table, the table's size
-// and the root bone the still motions hold; then a table whose files the
-// bank holds already (written by another writer), which are left out.
+// An animation table and its size.
+struct MotionTable {
+  const VRBEnemyAnimationTable* rows = nullptr;
+  int size = 0;
+};
+
+// Columns: the species' name (its model's, or its table's where a model
+// plays several), its animation table and the root bone the still motions
+// hold; then the tables whose files the bank holds already (written by
+// another writer or row), which are left out, so that a file's name has one
+// file in the bank.
 struct SpeciesMotions {
   const char* species;
-  const VRBEnemyAnimationTable* table;
-  int size;
+  MotionTable table;
   const char* bone;
-  const VRBEnemyAnimationTable* held = nullptr;
-  int heldSize = 0;
+  std::array<MotionTable, 3> held{};
 };
+constexpr MotionTable kSample{Animation_Sample, Animation_Sample_Size};
+constexpr MotionTable kSpider360{Animation_Spider360.data(), Animation_Spider360_Size};
+constexpr MotionTable kGerris{Animation_Gerris, Animation_Gerris_Size};
+constexpr MotionTable kSpiderWC{Animation_SpiderWC, Animation_SpiderWC_Size};
 constexpr SpeciesMotions kSpeciesMotions[] = {
-    {"tt_water_spider_b", Animation_Gerris, Animation_Gerris_Size, "offset"},
-    {"ny_lethocerus", Animation_Lethocerus, Animation_Lethocerus_Size, "offset"},
-    {"ny_snakefeeder", tblAnimation_Dragonfly, Sequence_Dragonfly_Size, "offset"},
-    {"tt_leech", tblAnimation_Leech, Sequence_Leech_Size, "offset"},
-    {"su_dango", tblAnimation_Dango, Sequence_Dango_Size, "offset"},
-    {"tt_kid_frog", Animation_Frog, Animation_Frog_Size, "offset"},
-    {"su_butterfly", Animation_BossBtfly, Animation_BossBtfly_Size, "offset"},
-    {"tt_asia_frog", frogboss::Animation_BossFrog, frogboss::Animation_BossFrog_Size, "j_pelvis"},
-    {"si_calder", frogboss::BossFrog_Anim_Rik, frogboss::kKidnapRowNum, "root"},
-    {"si_pessa", frogboss::BossFrog_Anim_Mirel, frogboss::kKidnapRowNum, "root"},
+    {"tt_water_spider_b", kGerris, "offset"},
+    {"ny_lethocerus", {Animation_Lethocerus, Animation_Lethocerus_Size}, "offset"},
+    {"ny_snakefeeder", {tblAnimation_Dragonfly, Sequence_Dragonfly_Size}, "offset"},
+    {"tt_leech", {tblAnimation_Leech, Sequence_Leech_Size}, "offset"},
+    {"su_dango", {tblAnimation_Dango, Sequence_Dango_Size}, "offset"},
+    {"tt_kid_frog", {Animation_Frog, Animation_Frog_Size}, "offset"},
+    {"su_butterfly", {Animation_BossBtfly, Animation_BossBtfly_Size}, "offset"},
+    {"tt_asia_frog", {frogboss::Animation_BossFrog, frogboss::Animation_BossFrog_Size}, "j_pelvis"},
+    {"si_calder", {frogboss::BossFrog_Anim_Rik, frogboss::kKidnapRowNum}, "root"},
+    {"si_pessa", {frogboss::BossFrog_Anim_Mirel, frogboss::kKidnapRowNum}, "root"},
     // The 360-degree spiders' set (the amenbo's plays the same files) beside
     // the reference species' motions of the same bank.
-    {"su_camel_spider", Animation_Spider360.data(), Animation_Spider360_Size, "offset", Animation_Sample,
-     Animation_Sample_Size},
-    {"spiderwc", Animation_SpiderWC, Animation_SpiderWC_Size, "offset"},
+    {"su_camel_spider", kSpider360, "offset", {kSample}},
+    {"spiderwc", kSpiderWC, "offset"},
+    // The ground spider's set beside the reference species' and the 360
+    // spiders' in the first stage's bank; the water spiders' beside the
+    // sound-test water spider's and the water strider's in the second's.
+    {"tt_spider_a", {Animation_Spider.data(), Animation_Spider_Size}, "offset", {kSample, kSpider360}},
+    {"tt_water_spider_a", {Animation_SpiderWA.data(), Animation_SpiderWA_Size}, "offset", {kSpiderWC, kGerris}},
+    // Water spider B plays the water strider's files on the strider's model:
+    // its row writes the same stills into the same folder again.
+    {"spiderwb", {Animation_SpiderWB.data(), Animation_SpiderWB_Size}, "offset"},
 };
 
 const SpeciesMotions* speciesRow(const std::string& species) {
@@ -149,8 +167,10 @@ bool writeArmMotions(const std::string& bankDirectory, const std::string& folder
 std::set<std::string> speciesMotionNames(const std::string& species) {
   std::set<std::string> names;
   if (const SpeciesMotions* row = speciesRow(species)) {
-    for (int i = 0; i < row->size; ++i) names.insert(row->table[i].file);
-    for (int i = 0; i < row->heldSize; ++i) names.erase(row->held[i].file);
+    for (int i = 0; i < row->table.size; ++i) names.insert(row->table.rows[i].file);
+    for (const MotionTable& held : row->held) {
+      for (int i = 0; i < held.size; ++i) names.erase(held.rows[i].file);
+    }
   }
   return names;
 }

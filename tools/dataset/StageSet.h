@@ -42,7 +42,9 @@ bool writeLineMotion(const std::string& path, const std::string& bone, int frame
 // "ny_lethocerus" (the giant water bug), "ny_snakefeeder" (the dragonfly),
 // "tt_leech" (both leeches' table), "su_dango" (every dango's table) and
 // "tt_kid_frog" (the frog), "spiderwc" (the sound-test water spider's
-// table, on "tt_water_spider_a"). False with the reason in *error for another
+// table, on "tt_water_spider_a"), "su_camel_spider" (the 360-degree
+// spiders'), "tt_spider_a" (the ground spider's), "tt_water_spider_a"
+// (water spider A's) and "spiderwb" (water spider B's). False with the reason in *error for another
 // species or a file that cannot be written.
 bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& folder, const std::string& species,
                          std::string* error);

@@ -193,6 +193,11 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
   } const speciesCases[] = {
       {"stage2", "stage2/anim/enemy/tt_water_spider_b/", "tt_water_spider_b", nullptr},
       {"stage2", "stage2/anim/enemy/ny_lethocerus/", "ny_lethocerus", nullptr},
+      {"stage1", "stage1/anim/enemy/su_camel_spider/", "su_camel_spider", nullptr},
+      {"stage1", "stage1/anim/enemy/tt_spider_a/", "tt_spider_a", nullptr},
+      {"stage2", "stage2/anim/enemy/tt_water_spider_a/", "spiderwc", nullptr},
+      {"stage2", "stage2/anim/enemy/tt_water_spider_a/", "tt_water_spider_a", nullptr},
+      {"stage2", "stage2/anim/enemy/tt_water_spider_b/", "spiderwb", nullptr},
       {"stage2", "stage2/anim/enemy/tt_kid_frog/", "tt_kid_frog", "stage2/anim/enemy/tt_kid_frog/kw_sfrog_jump01.ixo"},
       {"common", "common/", "ny_snakefeeder", "common/anim/enemy/dra/kw_dra_attack05.ixo"},
       {"common", "common/", "tt_leech", "common/anim/enemy/leech/tt_leech_wait.ixo"},
@@ -213,6 +218,18 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     if (c.oneFile != nullptr) {
       EXPECT_NE(std::find(names.begin(), names.end(), c.oneFile), names.end()) << c.oneFile;
     }
+  }
+  // The spiders' models and both boxes of their shared collision rows in
+  // the banks of their models.
+  for (const auto& [bank, file] : {std::pair{"stage1", "stage1/model/enemy/tt_spider_a/tt_spider_a.efo"},
+                                   {"stage1", "stage1/collision/enemy/tt_spider_a/col_colli_j_belly2.pvo"},
+                                   {"stage1", "stage1/collision/enemy/tt_spider_a/col_colli_j_chest.pvo"},
+                                   {"stage2", "stage2/model/enemy/tt_water_spider_a/tt_water_spider_a.efo"},
+                                   {"stage2", "stage2/model/enemy/tt_water_spider_b/tt_water_spider_b.efo"},
+                                   {"stage2", "stage2/collision/enemy/tt_spider_a/col_colli_j_belly2.pvo"},
+                                   {"stage2", "stage2/collision/enemy/tt_spider_a/col_colli_j_chest.pvo"}}) {
+    const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));
+    EXPECT_NE(std::find(names.begin(), names.end(), file), names.end()) << file;
   }
   // The frog boss, the characters it swallows and the hair chain, and its
   // shot collision boxes under the names its table looks up.
