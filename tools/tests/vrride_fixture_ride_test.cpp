@@ -349,9 +349,9 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
     std::string script = "at 80 tap coin2\nat 100 aim 1 0.08 0.55\n";
     for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
     script +=
-        inStage(30, "tap trigger1") + inStage(35, "tap coin2") + inStage(45, "tap start2") +
-        inStage(50, "tap trigger2") +
-        inStage(60, "press trigger1") + inStage(900, "release trigger1");
+        "on request 12 +30 tap trigger1\non request 12 +35 tap coin2\non request 12 +45 tap start2\n"
+        "on request 12 +50 tap trigger2\n"
+        "on request 12 +60 press trigger1\non request 12 +900 release trigger1\n";
     runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
     ConsoleLines::stop();
     expect(ride.gameFrame > 0, "the game started");

@@ -1,8 +1,9 @@
 // A game on the data set the build wrote, played through three stages from
 // two banks in the program's main loop (see InProcessHarness.h): each
 // stage's opening scenes, its sky and far hills, the HUD over the first;
-// between the stages the stage result and the route choice, kept as
-// "result_stage1.png" and "route_choice.png" in the build folder.
+// between the stages the stage result and the route choice, at the end the
+// final score, kept as "result_stage1.png", "route_choice.png" and
+// "final_score.png" in the build folder.
 // A test program of its own: the longest of the program's runs, it goes
 // beside the others rather than after them.
 #include "tools/tests/InProcessHarness.h"
@@ -68,25 +69,26 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     bool opened = false;                                // the shown stage's scenes began
     std::vector<uint8_t> scenePicture;  // stage 1's, a second into it
     std::vector<uint8_t> resultPicture, choicePicture;  // stage 1's result, the route choice
-    int resultFrames = 0;
+    std::vector<uint8_t> scorePicture;  // the final score
+    int resultFrames = 0, choiceFrames = 0, scoreFrames = 0;
     bool stage7FarHills = false;
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
         g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
       }
-      // Stage 1's result, a second after it began to count up.
+      // Stage 1's result, two and a half seconds after it began to count up.
       if (pResultStage != nullptr && pGameLoop != nullptr && pGameLoop->m_iStage == 1 && resultPicture.empty() &&
-          ++resultFrames == 60) {
+          ++resultFrames == 150) {
         vrtest::WindowManager wm(s_server->display());
         resultPicture = wm.grab(ov::g_hWin, kWidth, kHeight);
       }
-      // Stage 6 is no icon's route: once the choice opens (its map and
-      // icons shown) it is committed as the screen's chosen stage.
-      if (pStageSelect != nullptr && pStageSelect->m_bSelectMode && pStageSelect->m_iStep == StageSelect::kChoiceStep) {
-        if (choicePicture.empty()) {
-          vrtest::WindowManager wm(s_server->display());
-          choicePicture = wm.grab(ov::g_hWin, kWidth, kHeight);
-        }
+      // Stage 6 is no icon's route: half a second after the choice opened
+      // (its icons, timer and sights shown) it is committed as the
+      // screen's chosen stage.
+      if (pStageSelect != nullptr && pStageSelect->m_bSelectMode && pStageSelect->m_iStep == StageSelect::kChoiceStep &&
+          ++choiceFrames == 30) {
+        vrtest::WindowManager wm(s_server->display());
+        choicePicture = wm.grab(ov::g_hWin, kWidth, kHeight);
         pStageSelect->m_iChosen = 6;
         pStageSelect->setnext();
       }
@@ -116,6 +118,11 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
         opened = false;
         pGameLoop->m_bStageEnd = true;
       }
+      // The final score, two seconds after it began to count up.
+      if (pScoreOver != nullptr && scorePicture.empty() && ++scoreFrames == 120) {
+        vrtest::WindowManager wm(s_server->display());
+        scorePicture = wm.grab(ov::g_hWin, kWidth, kHeight);
+      }
       // After the last stage the game ends: its game over screen.
       if (next == kLooks && overFrame < 0 && g_GameMode == 17) overFrame = w.frames;
       if (overFrame > 0 && w.frames == overFrame + 30) w.closeWindow();
@@ -139,6 +146,10 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     expect(choicePicture.size() == kSize, "a frame of the route choice grabbed");
     if (choicePicture.size() == kSize) {
       vrtest::writePng(std::string(VR_PICTURE_DIR) + "/route_choice.png", kWidth, kHeight, choicePicture);
+    }
+    expect(scorePicture.size() == kSize, "a frame of the final score grabbed");
+    if (scorePicture.size() == kSize) {
+      vrtest::writePng(std::string(VR_PICTURE_DIR) + "/final_score.png", kWidth, kHeight, scorePicture);
     }
     expect(overFrame > 0, "the game over screen after the last stage");
     // Left of the view's centre: overhead the dome's colour; at the horizon

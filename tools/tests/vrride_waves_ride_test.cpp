@@ -106,6 +106,7 @@ struct Wave {
   int most = 0;             // its enemies existing at once
   int hurts = 0;
   int died = 0, left = 0;
+  bool lastDied = false;  // the last of it to go was shot, not gone by itself
   int goneFrame = -1;
   bool endedByWatcher = false;
   int memberGroupsWhenGone = -1;  // the registry's member groups in use
@@ -416,9 +417,13 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       for (const VRBEnemyBase* e : aliveLast) {
         if (alive.count(e) != 0) continue;
         if (existing.count(e) == 0) {
-          if (latest >= 0) ++waves[latest].left;
+          if (latest >= 0) {
+            ++waves[latest].left;
+            waves[latest].lastDied = false;
+          }
         } else if (Wave* wave = waveOfKind(e->getKind())) {
           ++wave->died;
+          wave->lastDied = true;
         }
       }
       aliveLast = alive;
@@ -581,8 +586,10 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         std::printf("open fault, ended by the watcher: %s\n", shotOrLeft.c_str());
       }
       if (wave.kind == 8 && wave.leaves) expect(wave.flownAway, name + "not flown away when the stage ended it");
-      // A flea or horsefly swarm shot out shows its all-dead effect.
-      if (wave.kind == 5 || (wave.kind == 8 && !wave.leaves)) {
+      // A flea or horsefly swarm shot out shows its all-dead effect: its
+      // last member shot down (one that strikes goes without it, and which
+      // goes last is the dance of the swarm and the guns).
+      if ((wave.kind == 5 || (wave.kind == 8 && !wave.leaves)) && wave.lastDied) {
         expect(wave.allDeadEffects > 0, name + "no all-dead effect of a swarm shot out");
       }
       expect(wave.limitFrames == 0,
