@@ -2,7 +2,6 @@
 // the held characters it shows for the arms, and phase 3's steps.
 #include "audio/frontend/vrb_audio.h"
 #include "game/enemy/plant/EnemyPlant.h"
-#include "game/enemy/plant/EnemyPlantChild.h"
 #include "game/enemy/plant/EnemyPlantMath.h"
 #include "game/player/Player.h"
 #include "game/stage/EventModule.h"
@@ -30,7 +29,7 @@ namespace plant_2p {
 
 constexpr int kSeized = 0, kHeld = 1, kHurt = 2, kLetGo = 3;
 constexpr int kBouts = 2;
-constexpr int kReleased = 11;  // an arm A's state once it let go
+constexpr int kReleasedRule = 5;  // the arms-A check: all released after the struggle
 constexpr int kBlastRow = 8;   // the air blast at the players when the plant wins
 
 // The held character's head is the camera's target late in the seizing,
@@ -47,65 +46,6 @@ bool headWindow(int row, const VRBSOModule::SSimpleAnimationTable&, float frame)
 
 bool inPlay(const acpPlayer* p) {
   return p != nullptr && (p->status == acpPlayer::STATUS_PLAY || p->status == acpPlayer::STATUS_IN_GAME);
-}
-
-// The part steering phase 3 asks for, over the registries: the boss's own
-// steering operations of the same names do this once they are built.
-bool allowedArmA(const TEnemyBossPlant& b, int slot) { return b.all_six || (slot != 1 && slot != 4); }
-
-void wakeArmsForCatch(TEnemyBossPlant& b) {
-  for (int i = 0; i < TEnemyBossPlant::kArmACount; ++i) {
-    ChildWork& r = b.child_arm_a[i];
-    if (r.part == nullptr || !allowedArmA(b, i)) continue;
-    set_wakeup_child_arm_a(r.part, b.phase);
-    get_child_status_arm_a(r.part, &r.status);
-  }
-}
-void wakeFlowersForCatch(TEnemyBossPlant& b) {
-  if (ChildWork* l = b.child_flower_l.get(); l != nullptr && l->part != nullptr) {
-    set_wakeup_child_flower_l(l->part, b.phase);
-    get_child_status_flower_l(l->part, &l->status);
-  }
-  if (ChildWork* s = b.child_flower_s.get(); s != nullptr && s->part != nullptr) {
-    set_wakeup_child_flower_s(s->part, b.phase);
-    get_child_status_flower_s(s->part, &s->status);
-  }
-}
-void giveSights(TEnemyBossPlant& b, float life) {
-  const int time = b.get_sight_time();
-  for (ChildWork& r : b.child_arm_a) {
-    if (r.part == nullptr) continue;
-    set_max_life_for_sight_arm_a(r.part, life);
-    set_child_sight_time_arm_a(r.part, time);
-  }
-  if (ChildWork* l = b.child_flower_l.get(); l != nullptr && l->part != nullptr) {
-    set_max_life_for_sight_flower_l(l->part, life);
-    set_child_sight_time_flower_l(l->part, time);
-  }
-}
-void letGo(TEnemyBossPlant& b) {
-  for (int i = 0; i < TEnemyBossPlant::kArmACount; ++i) {
-    const ChildWork& r = b.child_arm_a[i];
-    if (r.part != nullptr && allowedArmA(b, i) && r.status.state != -1) set_next_child_arm_a(r.part, b.phase);
-  }
-  if (const ChildWork* l = b.child_flower_l.get(); l != nullptr && l->part != nullptr && l->status.state != -1) {
-    set_next_child_flower_l(l->part, b.phase);
-  }
-  if (const ChildWork* s = b.child_flower_s.get(); s != nullptr && s->part != nullptr && s->status.state != -1) {
-    set_next_child_flower_s(s->part, b.phase);
-  }
-}
-bool armsReleased(const TEnemyBossPlant& b) {
-  for (const ChildWork& r : b.child_arm_a) {
-    if (r.part != nullptr && r.status.state != kReleased) return false;
-  }
-  return true;
-}
-void sightsOff(TEnemyBossPlant& b) {
-  const int time = b.get_sight_time();
-  for (ChildWork& r : b.child_arm_a) {
-    if (r.part != nullptr && r.kind == 0) set_child_sight_arm_a(r.part, time, false);
-  }
 }
 
 }  // namespace plant_2p
@@ -162,9 +102,13 @@ bool TEnemyBossPlant::battle2p_step() {
     case 17:
       if (battle2p_round < p2::kBouts && p2::inPlay(g_pPlayer1) && p2::inPlay(g_pPlayer2)) {
         // Every allowed arm and both flowers start the catch of the side.
-        p2::wakeArmsForCatch(*this);
-        p2::wakeFlowersForCatch(*this);
-        p2::giveSights(*this, Battle2P_sight_life);
+        reset_child_arm_a(false, true, false);
+        reset_child_flower_l(true);
+        reset_child_flower_s(true);
+        set_max_life_for_sight_arm_a_all(Battle2P_sight_life);
+        set_child_sight_time_arm_a_all();
+        set_max_life_for_sight_flower_l_all(Battle2P_sight_life);
+        set_child_sight_time_flower_l_all();
         battle2p_result = 0;
         battle2p_first_fail = 0;
         step = 18;
@@ -177,7 +121,7 @@ bool TEnemyBossPlant::battle2p_step() {
         modules.m_CameraModule.resetPriority();
         modules.m_CameraModule.setPriority(0);
         // The seed phase has no sight time: only the requests go off.
-        p2::sightsOff(*this);
+        set_child_sight_arm_a_all(false);
         arms_to_create = 1;
       }
       return true;
@@ -192,12 +136,14 @@ bool TEnemyBossPlant::battle2p_step() {
         // At the side of the player who was held.
         set_air(p2::kBlastRow, attack_side);
       }
-      p2::letGo(*this);
+      set_next_child_arm_a_all();
+      set_next_child_flower_l_all();
+      set_next_child_flower_s_all();
       step = 21;
       return true;
     case 20:
     case 21:
-      if (!p2::armsReleased(*this)) return true;
+      if (!check_child_status_arm_a(p2::kReleasedRule, -1)) return true;
       ++battle2p_round;
       attack_side = (attack_side + 1) & 1;
       step = 17;
