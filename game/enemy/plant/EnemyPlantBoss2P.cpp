@@ -30,7 +30,7 @@ namespace plant_2p {
 constexpr int kSeized = 0, kHeld = 1, kHurt = 2, kLetGo = 3;
 constexpr int kBouts = 2;
 constexpr int kReleasedRule = 5;  // the arms-A check: all released after the struggle
-constexpr int kBlastRow = 8;   // the air blast at the players when the plant wins
+constexpr int kBlastRow = 8;      // the air blast at the players when the plant wins
 
 // The held character's head is the camera's target late in the seizing,
 // all through the hold and early in the hurt and let-go rows.

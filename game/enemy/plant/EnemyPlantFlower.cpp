@@ -1,12 +1,10 @@
 // The large and the small flower: their wake-ups and actions, the state
 // table of the catch, the timed sight that hands body hits to the sight and
 // all damage to the boss, and the small flower's differences as a row.
-#include "audio/frontend/vrb_audio.h"
 #include "engine/runtime/scene/Node.h"
 #include "game/enemy/boss/EnemySightModule.h"
 #include "game/enemy/plant/EnemyPlantParts.h"
-#include "game/layout/Fenwirth.h"
-#include "game/player/Player.h"
+#include "game/enemy/plant/EnemyPlantSight.h"
 #include "game/player/SightBase.h"
 #include "game/shell/debug/Console.h"
 #include "game/shell/util/DebugDraw.h"
@@ -21,12 +19,7 @@ const VRBPlantFlowerRow TEnemyPlantFlowerS::kRow = {false, false, false, false, 
 
 namespace plant_flower {
 
-constexpr int kHitEffect = 24;
-constexpr int kBreakEffect = 25;
-constexpr u32 kHitCue[2] = {0x04061A01, 0x04051A00};       // by player
-constexpr u32 kBreakCue[3] = {0, 0x04071B01, 0x04081B00};  // by sight type 1 and 2
 constexpr int kSightType = 2;
-constexpr int kBreakAirRow = 2;
 
 const _sMatrix34* boneWorld(const VRBEnemySOModule& so, const char* name) {
   const ov::_sNode* node = so.getSceneNode(name);
@@ -241,91 +234,15 @@ void TEnemyPlantFlower<T>::set_sight() {
   if (T::kRow.fullSight) sight_result = SIGHT_RUNNING;
 }
 
-// One routine for the whole step, the kind's differences read from its row:
-// the body path's power, whether a hit plays combo, effects, cues, the
-// break report and the air, and whether the step ends with the sight's calc.
+// The flowers' sight step is the plant parts' shared one over the kind's
+// row: the large flower's body hits take its stored damage and react, the
+// small flower's take its sight's power and end with the sight's calc.
 template <class T>
 void TEnemyPlantFlower<T>::calc_sight() {
   const VRBPlantFlowerRow& row = T::kRow;
-  if (this->sight_matrices != nullptr) {
-    for (int i = 0; i < this->sight_row->count; ++i) {
-      const SPlantSightData& rec = this->sight_row->sights[i];
-      if (const _sMatrix34* node = pf::boneWorld(so(), rec.joint)) {
-        this->sight_matrices[i] = pf::offsetAlong(*node, rec.x, rec.y, rec.z);
-      }
-    }
-  }
-  sight_result = SIGHT_RUNNING;
-  VRBSightTimeModule* s = this->sight;
-  if (s == nullptr) return;
-  if (s->isTimeUp()) {
-    // A shot of the same frame is not counted.
-    sight_result = SIGHT_TIMED_OUT;
-    s->del();
-    delete s;
-    this->sight = nullptr;
-    return;
-  }
-  VRBEnemyCollisionModule* body = this->m_Modules.m_pCollisionModule;
-  const bool bodyHit = this->damaged && body != nullptr;
-  _sVector3d screen = _sVector3d::zero;
-  if (bodyHit) {
-    const _sVector3d hit = {body->m_HitResult.pos.x, body->m_HitResult.pos.y, body->m_HitResult.pos.z};
-    this->getProject(&screen, &hit, -1, nullptr);
-  }
-  TEnemyBossPlant* b = this->boss();
-  for (int i = 0; i < s->getSightNum(); ++i) {
-    VRBCollisionNoModelModule* h = s->checkCollisionNoModel(i);
-    float power = 0.0f;
-    if (h != nullptr) {
-      // A hit on the sight's own sphere: a body hit of the same frame is
-      // not tried.
-      power = h->m_fPower;
-      if (row.hitCues) {
-        HitComboOso(h);
-        if (body != nullptr) body->m_iPlayer = h->m_iPlayer;
-        this->m_Modules.m_ScoreModule.m_iLastPlayer = h->m_iPlayer;
-      }
-    } else if (bodyHit && s->check_hit_in_sight(i, screen) && (h = s->get_colli_nomodel_mod(i)) != nullptr) {
-      power = row.bodyStoredDamage ? stored_damage : h->m_fPower;
-      if (row.hitCues) {
-        HitComboOso(body);
-        h->m_iPlayer = body->m_iPlayer;
-        this->m_Modules.m_ScoreModule.m_iLastPlayer = body->m_iPlayer;
-      }
-    } else {
-      continue;
-    }
-    const int type = s->get_sight_type(i);
-    const _sMatrix34* hm = h->m_pData != nullptr ? h->m_pData[0].getMatrixPtr() : nullptr;
-    const _sVector3d at = hm != nullptr ? _sVector3d{hm->m[0][3], hm->m[1][3], hm->m[2][3]} : this->position;
-    if (s->decLife(power, i)) {
-      if (row.hitCues) {
-        if (g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(pf::kBreakEffect, at);
-        if (type == 1 || type == 2) vrbAudio_request_add_base(pf::kBreakCue[type], 0, false);
-        s->report_for_aisyo(i);
-        if (b != nullptr) b->set_air(pf::kBreakAirRow, -1);
-      }
-    } else {
-      if (row.hitCues && g_pFenwirth != nullptr) g_pFenwirth->beginSpecialEffectP(pf::kHitEffect, at);
-      h->m_bHit = false;
-      h->m_iHitFlags = 0;
-      if (row.hitCues && body != nullptr && (body->m_iPlayer == 0 || body->m_iPlayer == 1)) {
-        vrbAudio_request_add_base(pf::kHitCue[body->m_iPlayer], 0, false);
-      }
-    }
-    if (b != nullptr) b->add_damage(power);
-  }
-  // The body hit belongs to this frame only.
-  this->damaged = false;
-  if (!s->isValid()) {
-    s->del();
-    delete s;
-    this->sight = nullptr;
-    sight_result = SIGHT_DESTROYED;
-  } else if (row.calcsSight) {
-    s->calc();
-  }
+  const SPlantSightKind kind = {row.bodyStoredDamage ? SPlantSightKind::STORED : SPlantSightKind::OWN_SIGHT,
+                                row.hitCues, row.calcsSight, T::kTraits.name};
+  sight_result = vrbPlantSightStep(kind, *this, this->m_Modules, this->damaged, stored_damage, missing_bone_said);
 }
 
 // --- the frame's own steps and the hooks -----------------------------------------------------

@@ -362,6 +362,7 @@ class TEnemyPlantFlower : public TEnemyPlantPartT<T>, public VRBPlantFlowerNames
   int sight_result = SIGHT_RUNNING;
   int reserved = 0;
   float stored_damage = 0.0f;  // the large flower's last body hit
+  bool missing_bone_said = false;
 
  protected:
   using TEnemyPlantPartT<T>::TEnemyPlantPartT;
