@@ -241,11 +241,6 @@ void TEnemyBossPlant::draw() {
   }
 }
 
-void TEnemyBossPlant::ebProcessAIFunc() {
-  StartFunc();
-  if (phase == 3) battle2p_step();
-}
-
 void TEnemyBossPlant::ebProcessSequenceFunc() {
   if (modules.m_LifeModule.m_fLife > 0.0f) return;
   step = 39;

@@ -1,0 +1,166 @@
+// The plant boss's fight script: one table of steps over (phase, step),
+// each a wait condition, an action and the next step, read like the fight
+// it plays. The conditions and actions are small named functions over the
+// boss; the part steering they call lives in EnemyPlantBossSteer.cpp.
+#include "audio/frontend/vrb_audio.h"
+#include "game/enemy/plant/EnemyPlant.h"
+#include "game/layout/FNScene.h"
+#include "game/shell/debug/Console.h"
+
+namespace plant_script {
+
+using Boss = TEnemyBossPlant;
+using Wait = bool (*)(const Boss&);
+using Act = void (*)(Boss&);
+
+// The arms-A group checks (EnemyPlantBossSteer.cpp's rule rows).
+constexpr int kIdle = 0, kIdleAsleepOrDead = 1, kDone = 2;
+constexpr int kHurtAirRow = 3;
+constexpr int kBirthAirRow = 1;
+constexpr u32 kAttackLoopCue = 0x1F721E10;
+constexpr int kFlowerAppear = 0;
+
+// --- terms ---------------------------------------------------------------------------------
+
+bool calm(const Boss& b) { return b.so().getSequenceCategory(b.cur_seq) == 0; }
+bool armsDone(const Boss& b) { return b.check_child_status_arm_a(kDone, -1); }
+
+void hurt(Boss& b) {
+  b.set_damage_motion();
+  vrbAudio_stop_keep_add_base(b.keep_sound);
+  b.set_air(kHurtAirRow, -1);
+}
+
+void attackLoop(Boss& b) {
+  if (b.keep_sound == 0) b.keep_sound = vrbAudio_request_keep_add_base(0, 0, true, false);
+  vrbAudio_request_channel_add_base(b.keep_sound, kAttackLoopCue, 0, false);
+}
+
+// One sight to the next arm-A pair in turn; the pair advances when it gave one.
+void sightToNextPair(Boss& b) {
+  if (b.set_child_sight_arm_a_num(1, true, 1)) b.group_index = (b.group_index + 1) % 3;
+}
+
+// --- phase 0: four standing arms -----------------------------------------------------------
+
+void standArms(Boss& b) {
+  b.set_action_child_flowers(kFlowerAppear);
+  // Mode -1: the four arms already stand, without a birth.
+  b.phase = -1;
+  b.all_six = false;
+  b.reset_child_arm_a(false, true, false);
+  b.phase = 0;
+}
+bool sceneIdle(const Boss&) { return g_pFNScene == nullptr || g_pFNScene->m_bIdle; }
+void waitAfterScene(Boss& b) { b.wait_count = 120; }
+bool waitOver(const Boss& b) { return b.wait_count == 0; }
+void firstBirths(Boss& b) {
+  b.all_six = false;
+  b.arms_to_create = 4;
+  if (b.reset_child_arm_a_random()) b.set_action_child_flowers(kFlowerAppear);
+  b.set_max_life_for_sight_arm_a_all(Boss::NormalA_sight_life);
+}
+bool fourIdle(const Boss& b) { return b.wait_count == 0 && b.check_child_status_arm_a(kIdle, 4); }
+void allSightsOn(Boss& b) {
+  b.set_child_sight_arm_a_all(true);
+  attackLoop(b);
+  b.set_seat_vibration(1, false);
+}
+void toNormalC(Boss& b) {
+  b.setPhase(1);
+  b.group_index = 0;
+  b.set_camera(0);
+  hurt(b);
+  b.set_seat_vibration(3, false);
+}
+void sightTimes(Boss& b) { b.debug_set_child_sight_arm_a_all(); }
+
+// --- phase 1: waves of six, one sight at a time ----------------------------------------------
+
+void wave(Boss& b) {
+  b.all_six = true;
+  b.arms_to_create = 6;
+  b.reset_child_arm_a_random();
+  b.set_max_life_for_sight_arm_a_all(Boss::NormalC_sight_life);
+  b.set_air(kBirthAirRow, -1);
+}
+bool sixIdle(const Boss& b) { return b.wait_count == 0 && b.check_child_status_arm_a(kIdle, 6); }
+void firstSight(Boss& b) {
+  sightToNextPair(b);
+  attackLoop(b);
+}
+void waveOver(Boss& b) {
+  if (b.check_life()) {
+    b.setPhase(2);
+    b.ground_index = 0;
+    b.arm_b_sight_count = 0;
+    b.arms_to_create = Boss::Ground_create_arm[0];
+    b.setSeatTurn(9);
+    b.step = 10;
+  } else {
+    b.step = 9;
+  }
+  hurt(b);
+  b.set_seat_vibration(3, true);
+}
+void nextSightOfWave(Boss& b) {
+  if (b.check_child_status_arm_a(kIdleAsleepOrDead, -1)) sightToNextPair(b);
+}
+bool timerOverAndCalm(const Boss& b) { return b.timer == 0 && calm(b); }
+
+// --- the table -----------------------------------------------------------------------------
+
+// A step: in its phase, when wait holds (none: at once) then runs and the
+// step becomes next (-1: then chose it); otherwise runs while wait fails;
+// every runs each frame after both; wake ends the frame with one random
+// counted wake of an arm A.
+struct Step {
+  int phase, step;
+  Wait wait;
+  Act then;
+  int next;
+  Act otherwise;
+  Act every;
+  bool wake;
+};
+
+constexpr Step kSteps[] = {
+    // phase 0, NormalA
+    {0, 0, nullptr, standArms, 1, nullptr, nullptr, false},
+    {0, 1, sceneIdle, waitAfterScene, 2, nullptr, nullptr, false},
+    {0, 2, waitOver, firstBirths, 3, nullptr, nullptr, false},
+    {0, 3, fourIdle, allSightsOn, 4, nullptr, nullptr, true},
+    {0, 4, armsDone, toNormalC, 6, nullptr, sightTimes, false},
+    // phase 1, NormalC
+    {1, 6, calm, wave, 7, nullptr, nullptr, false},
+    {1, 7, sixIdle, firstSight, 8, nullptr, nullptr, true},
+    {1, 8, armsDone, waveOver, -1, nextSightOfWave, sightTimes, false},
+    {1, 9, timerOverAndCalm, nullptr, 6, nullptr, nullptr, false},
+};
+
+const Step* find(int phase, int step) {
+  for (const Step& s : kSteps) {
+    if (s.phase == phase && s.step == step) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace plant_script
+
+void TEnemyBossPlant::ebProcessAIFunc() {
+  StartFunc();
+  if (phase == 3 && battle2p_step()) return;
+  const plant_script::Step* s = plant_script::find(phase, step);
+  if (s == nullptr) {
+    g_dbgConsole.errPrintf(" BossPlant no match ActionMove(%d:%d)\n", phase, step);
+    return;
+  }
+  if (s->wait == nullptr || s->wait(*this)) {
+    if (s->then != nullptr) s->then(*this);
+    if (s->next >= 0) step = s->next;
+  } else if (s->otherwise != nullptr) {
+    s->otherwise(*this);
+  }
+  if (s->every != nullptr) s->every(*this);
+  if (s->wake) reset_child_arm_a_random();
+}

@@ -1,0 +1,143 @@
+// The plant boss's fight script in the enemy arena with its sixteen real
+// parts: the phases' steps, their waits on the parts, the story scene and
+// the countdowns, and what each phase change tells the ride and the stage.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "audio/frontend/tests/RequestLog.h"
+#include "game/enemy/tests/PlantFixture.h"
+#include "game/layout/FNScene.h"
+#include "game/player/Vehicle.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/StageRatio.h"
+
+namespace plant_script_test {
+
+using enemytest::at;
+using enemytest::PlantRig;
+
+class PlantScript : public PlantRig {
+ protected:
+  void SetUp() override {
+    PlantRig::SetUp();
+    stage = std::make_unique<VRBStageManager>();
+    ratio = new VRBStageRatio;
+    g_pVehicle = &vehicle;
+  }
+  void TearDown() override {
+    g_pFNScene = nullptr;
+    g_pVehicle = nullptr;
+    PlantRig::TearDown();
+    stage.reset();
+  }
+
+  // The one live boss past its build-up, its script at phase 0, step 0.
+  TEnemyBossPlant* builtUp() {
+    auto* b = static_cast<TEnemyBossPlant*>(new_EnemyBossPlant(at(0, 0, -50), nullptr));
+    for (int i = 0; i < 40 && !b->ready; ++i) step();
+    EXPECT_TRUE(b->ready);
+    return b;
+  }
+  static TEnemyPlantPart* arm(TEnemyBossPlant* b, int slot) {
+    return static_cast<TEnemyPlantPart*>(b->child_arm_a[slot].part);
+  }
+  // Frames until the script reaches step want (at most n).
+  bool runTo(TEnemyBossPlant* b, int want, int n = 600) {
+    for (int i = 0; i < n && b->step != want; ++i) step();
+    return b->step == want;
+  }
+  // Every arm A asleep, as a shot-down arm is once its death motion ends.
+  void killArms(TEnemyBossPlant* b) {
+    for (int i = 0; i < TEnemyBossPlant::kArmACount; ++i) arm(b, i)->sleeping = true;
+  }
+
+  std::unique_ptr<VRBStageManager> stage;
+  VRBStageRatio* ratio = nullptr;  // a task of the arena's manager
+  acpVehicle vehicle;
+  vrbFNScene scene;
+};
+
+TEST_F(PlantScript, PhaseZeroStandsFourArmsWaitsForTheSceneAndEndsWhenTheyAreDead) {
+  scene.m_bIdle = false;
+  g_pFNScene = &scene;
+  TEnemyBossPlant* b = builtUp();
+  step();
+  ASSERT_EQ(b->phase, 0);
+  for (int i = 0; i < 60; ++i) step();
+  EXPECT_EQ(b->step, 1) << "held while the story scene plays";
+  for (int slot : {0, 2, 3, 5}) EXPECT_NE(b->child_arm_a[slot].status.state, -1) << slot << " stands";
+  for (int slot : {1, 4}) EXPECT_EQ(b->child_arm_a[slot].status.state, -1) << slot << " sleeps";
+
+  scene.m_bIdle = true;
+  step();
+  EXPECT_EQ(b->step, 2);
+  for (int i = 0; i < 100; ++i) step();
+  EXPECT_EQ(b->step, 2) << "120 frames after the scene";
+  audiotest::RequestLogScope loop;
+  ASSERT_TRUE(runTo(b, 4));
+  for (int slot : {0, 2, 3, 5}) {
+    EXPECT_TRUE(arm(b, slot)->sight_request) << slot;
+    EXPECT_EQ(arm(b, slot)->sight_time, TEnemyBossPlant::NormalA_sight_time) << slot;
+  }
+  EXPECT_EQ(loop.of("vrbAudio_request_channel_add_base").size(), 1u) << "the attack loop";
+  EXPECT_EQ(ratio->getStageRatio(), 0.0f);
+
+  // Whatever the life, the phase ends with its four arms.
+  audiotest::RequestLogScope log;
+  killArms(b);
+  step();
+  step();
+  EXPECT_EQ(b->phase, 1);
+  EXPECT_EQ(b->step, 6);
+  EXPECT_EQ(ratio->getStageRatio(), 10.0f);
+  int hurt = 0;
+  for (const auto& e : log.of("vrbAudio_request3d_add_base")) hurt += e.id == TEnemyBossPlant::kHurtCue ? 1 : 0;
+  EXPECT_EQ(hurt, 1);
+}
+
+TEST_F(PlantScript, PhaseOneRepeatsItsWavesOneSightAtATimeUntilTheLifeIsLow) {
+  TEnemyBossPlant* b = builtUp();
+  ASSERT_TRUE(runTo(b, 4));
+  killArms(b);
+  ASSERT_TRUE(runTo(b, 6, 3));
+  ASSERT_EQ(b->phase, 1);
+  for (int wave = 0; wave < 2; ++wave) {
+    SCOPED_TRACE(wave);
+    ASSERT_TRUE(runTo(b, 8));
+    int sights = 0;
+    for (int i = 0; i < TEnemyBossPlant::kArmACount; ++i) {
+      EXPECT_NE(b->child_arm_a[i].status.state, -1) << "all six rise";
+      sights += arm(b, i)->sight_request ? 1 : 0;
+    }
+    EXPECT_EQ(sights, 1) << "one sight at a time";
+    EXPECT_EQ(b->group_index, 1) << "the pairs take turns";
+    if (wave == 1) b->modules.m_LifeModule.m_fLife = 0.6f * b->modules.m_LifeModule.m_fLifeMax;
+    killArms(b);
+    step();
+    step();
+    if (wave == 0) {
+      EXPECT_EQ(b->step, 9);
+      EXPECT_EQ(b->phase, 1);
+      ASSERT_TRUE(runTo(b, 6));
+      b->group_index = 0;
+    }
+  }
+  EXPECT_EQ(b->phase, 2);
+  EXPECT_EQ(b->step, 10);
+  EXPECT_EQ(ratio->getStageRatio(), 20.0f);
+  EXPECT_EQ(b->arms_to_create, 6);
+}
+
+TEST_F(PlantScript, AStepOutsideItsPhaseIsSaidEveryFrameAndDoesNothingElse) {
+  TEnemyBossPlant* b = builtUp();
+  b->phase = 0;
+  b->step = 7;
+  console.clear();
+  for (int i = 0; i < 3; ++i) step();
+  EXPECT_EQ(b->step, 7);
+  EXPECT_EQ(b->phase, 0);
+  EXPECT_EQ(said(" BossPlant no match ActionMove(0:7)"), 3);
+}
+
+}  // namespace plant_script_test
