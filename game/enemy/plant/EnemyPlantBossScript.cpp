@@ -3,9 +3,11 @@
 // it plays. The conditions and actions are small named functions over the
 // boss; the part steering they call lives in EnemyPlantBossSteer.cpp.
 #include "audio/frontend/vrb_audio.h"
+#include "engine/math/Random.h"
 #include "game/enemy/plant/EnemyPlant.h"
 #include "game/layout/FNScene.h"
 #include "game/shell/debug/Console.h"
+#include "platform/arcade/game/Cbord.h"
 
 namespace plant_script {
 
@@ -19,6 +21,9 @@ constexpr int kHurtAirRow = 3;
 constexpr int kBirthAirRow = 1;
 constexpr u32 kAttackLoopCue = 0x1F721E10;
 constexpr int kFlowerAppear = 0;
+constexpr int kGroundLoop = 3, kAfterGround = 4;  // arms-A rules: state 6, state 7
+constexpr int kArmBIdle = 0, kArmBAsleep = 2;
+constexpr int kSlowRideStatus = 12;  // the board's status that lengthens the ground waits
 
 // --- terms ---------------------------------------------------------------------------------
 
@@ -108,6 +113,83 @@ void nextSightOfWave(Boss& b) {
 }
 bool timerOverAndCalm(const Boss& b) { return b.timer == 0 && calm(b); }
 
+// --- phase 2: the ground attack and the rows of arms B ---------------------------------------
+
+bool slowRide() { return g_pCbord != nullptr && g_pCbord->m_status.status == kSlowRideStatus; }
+int randomBit() { return static_cast<int>(ov::_sRandom::getRandMT_U32() % 2u); }
+
+void groundStart(Boss& b) {
+  b.all_six = true;
+  b.arms_to_create = 6;
+  b.reset_child_arm_a_random();
+  b.set_child_sight_arm_a_all(false);
+  b.ground_index = 0;
+  b.timer = Boss::Ground_camera_wait_1;
+  b.arm_b_sight_count = 0;
+  b.ground_skip = randomBit();
+  b.arm_b_sight_list = randomBit();
+  vrbAudio_request3d_add_base(Boss::kRoarCue, 0, b.pos, false, false);
+  b.set_air(kBirthAirRow, -1);
+}
+bool armsInGround(const Boss& b) { return b.timer == 0 && b.check_child_status_arm_a(kGroundLoop, 6); }
+void groundCamera(Boss& b) {
+  b.set_camera(4);
+  b.timer = slowRide() ? 60 : 20;
+}
+bool timerOver(const Boss& b) { return b.timer == 0; }
+void subStageStart(Boss& b) {
+  if (b.ground_index == 0) {
+    b.set_max_life_for_sight_arm_b_all(Boss::Ground_sight_life);
+    b.timer = Boss::Ground_camera_wait_2;
+  }
+  b.arms_to_create = Boss::Ground_create_arm[b.ground_index];
+  b.reset_child_arm_b2(true);
+}
+bool subStageIdle(const Boss& b) {
+  return b.check_child_status_arm_b(kArmBIdle, Boss::Ground_create_arm[b.ground_index]);
+}
+void baseSwing(Boss& b) { b.set_seat_vibration(5, true); }
+void wakeArmB(Boss& b) { b.reset_child_arm_b2(true); }
+bool armsBAsleep(const Boss& b) { return b.check_child_status_arm_b(kArmBAsleep, -1); }
+// Sub-stages 0, then 1 or 2 as ground_skip chose, then 3, then the end.
+void nextSubStage(Boss& b) {
+  ++b.ground_index;
+  if ((b.ground_index == 1 && b.ground_skip == 0) || (b.ground_index == 2 && b.ground_skip == 1)) ++b.ground_index;
+  b.arm_b_sight_count = 0;
+  if (b.ground_index <= 2) {
+    b.set_camera(4);
+    b.arms_to_create = Boss::Ground_create_arm[b.ground_index];
+    b.reset_child_arm_b2(true);
+    b.step = 13;
+  } else if (b.ground_index == 3) {
+    b.set_camera(4);
+    b.timer = slowRide() ? 40 : 0;
+    b.step = 12;
+  } else {
+    b.set_camera(0);
+    b.set_next_child_arm_a_all();
+    b.step = 15;
+  }
+  b.set_seat_vibration(-1, true);
+}
+void armBSights(Boss& b) {
+  b.reset_child_arm_b2(true);
+  if (b.ground_index == 0) {
+    b.set_child_sight_arm_b_num(4, true);
+  } else {
+    b.set_child_sight_arm_b_num2(b.ground_index == 3 ? 8 : 4, true);
+  }
+}
+void armBSightTimes(Boss& b) { b.debug_set_child_sight_arm_b_all(); }
+bool armsOutOfGround(const Boss& b) { return b.timer == 0 && b.check_child_status_arm_a(kAfterGround, -1); }
+void toBattle2P(Boss& b) {
+  b.setPhase(3);
+  b.set_child_sight_arm_a_all(false);
+  b.battle2p_round = 0;
+  b.battle2p_plant_won = 0;
+  b.attack_side = static_cast<int>(ov::_sRandom::getRandMT_U32() & 1u);
+}
+
 // --- the table -----------------------------------------------------------------------------
 
 // A step: in its phase, when wait holds (none: at once) then runs and the
@@ -136,6 +218,13 @@ constexpr Step kSteps[] = {
     {1, 7, sixIdle, firstSight, 8, nullptr, nullptr, true},
     {1, 8, armsDone, waveOver, -1, nextSightOfWave, sightTimes, false},
     {1, 9, timerOverAndCalm, nullptr, 6, nullptr, nullptr, false},
+    // phase 2, Ground
+    {2, 10, calm, groundStart, 11, nullptr, nullptr, false},
+    {2, 11, armsInGround, groundCamera, 12, nullptr, nullptr, true},
+    {2, 12, timerOver, subStageStart, 13, nullptr, nullptr, false},
+    {2, 13, subStageIdle, baseSwing, 14, wakeArmB, nullptr, false},
+    {2, 14, armsBAsleep, nextSubStage, -1, armBSights, armBSightTimes, false},
+    {2, 15, armsOutOfGround, toBattle2P, 17, nullptr, nullptr, false},
 };
 
 const Step* find(int phase, int step) {

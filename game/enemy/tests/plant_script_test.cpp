@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
 #include "game/enemy/tests/PlantFixture.h"
@@ -127,6 +128,43 @@ TEST_F(PlantScript, PhaseOneRepeatsItsWavesOneSightAtATimeUntilTheLifeIsLow) {
   EXPECT_EQ(b->step, 10);
   EXPECT_EQ(ratio->getStageRatio(), 20.0f);
   EXPECT_EQ(b->arms_to_create, 6);
+}
+
+TEST_F(PlantScript, PhaseTwoPlaysThreeGroundSubStagesAsItsSkipChoseThenStartsTheStruggle) {
+  struct Row {
+    int skip;
+    std::vector<int> subStages;
+  };
+  const Row rows[] = {{0, {0, 2, 3}}, {1, {0, 1, 3}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.skip);
+    TEnemyBossPlant* b = builtUp();
+    b->setPhase(2);
+    b->step = 10;
+    ASSERT_TRUE(runTo(b, 11));
+    b->ground_skip = r.skip;
+    ASSERT_TRUE(runTo(b, 12)) << "the six arms A strike into the ground";
+    for (int i = 0; i < TEnemyBossPlant::kArmACount; ++i) EXPECT_EQ(b->child_arm_a[i].status.state, 6);
+    std::vector<int> played;
+    for (int n = 0; n < 4 && b->step != 15; ++n) {
+      ASSERT_TRUE(runTo(b, 14));
+      played.push_back(b->ground_index);
+      int awake = 0;
+      for (int i = 0; i < TEnemyBossPlant::kArmBCount; ++i) {
+        awake += b->child_arm_b[i].status.state != -1 ? 1 : 0;
+        static_cast<TEnemyPlantPart*>(b->child_arm_b[i].part)->sleeping = true;
+      }
+      EXPECT_GE(awake, TEnemyBossPlant::Ground_create_arm[b->ground_index]);
+      step();
+      step();
+    }
+    EXPECT_EQ(played, r.subStages);
+    ASSERT_TRUE(runTo(b, 17)) << "the arms A leave the ground";
+    EXPECT_EQ(b->phase, 3);
+    EXPECT_EQ(ratio->getStageRatio(), 30.0f);
+    static_cast<_acpTask<TEnemyBossPlant>*>(b)->terminate();
+    step();
+  }
 }
 
 TEST_F(PlantScript, AStepOutsideItsPhaseIsSaidEveryFrameAndDoesNothingElse) {
