@@ -268,6 +268,17 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   // sight of the adjusted Drumcan_sight_time. False when no task lives
   // under drumcan_id; true when one lives, drum or not.
   bool set_sight_drumcan();
+  // A seed volley's launch points to the seed manager: the six arm tips
+  // in slot order (the stalk's "j_stalk_4" for an empty slot or a tip not
+  // found), then in later volleys four of them again drawn without
+  // repetition.
+  void set_seed_positions();
+  // The world translation of a node of the boss's model (pos without it).
+  Vec3 nodeTranslation(const char* node) const;
+  // Debug queries nothing calls: the volley has ended; a random frame of
+  // an arm-A slot's attack frames (-1 outside 0 to 5).
+  bool check_seed_attack_end() const;
+  float get_seed_attack_frame(int slot) const;
   // The current drum can, null when drumcan_id names no live drum.
   TObjOsoDrumcan* drumcan() const;
 
@@ -402,7 +413,6 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   void wakeArmA(ChildWork& r, bool withSight);
   void wakeArmB(int slot);
   int armBListEntry() const;
-  Vec3 nodeTranslation(const char* node) const;
 };
 
 // The one live plant boss, null when none.

@@ -4,7 +4,10 @@
 // boss; the part steering they call lives in EnemyPlantBossSteer.cpp.
 #include "audio/frontend/vrb_audio.h"
 #include "engine/math/Random.h"
+#include "engine/runtime/scene/Node.h"
 #include "game/enemy/plant/EnemyPlant.h"
+#include "game/enemy/plant/EnemyPlantChild.h"
+#include "game/enemy/plant/EnemyPlantSeed.h"
 #include "game/layout/FNScene.h"
 #include "game/shell/debug/Console.h"
 #include "platform/arcade/game/Cbord.h"
@@ -190,6 +193,56 @@ void toBattle2P(Boss& b) {
   b.attack_side = static_cast<int>(ov::_sRandom::getRandMT_U32() & 1u);
 }
 
+// --- phase 4: the seed volleys --------------------------------------------------------------
+
+constexpr int kSeedReady = 6;  // arms-A rule: seed ready or asleep
+constexpr int kFlowerClose = 4, kFlowerOpen = 5;
+constexpr int kVolleyAirRow = 9;
+
+bool firstCommand(const Boss& b) { return b.command_count > 1; }
+void seedPhase(Boss& b) {
+  b.set_camera(5);
+  b.all_six = true;
+  b.reset_child_arm_a(false, true, true);
+  b.set_child_sight_arm_a_all(false);
+  b.seed_attack_count = 0;
+}
+bool armsSeedReady(const Boss& b) { return b.timer == 0 && b.check_child_status_arm_a(kSeedReady, -1); }
+void windUp(Boss& b) {
+  SeedManager* m = SeedManager::getInstance();
+  m->init();
+  m->setPos(b.nodeTranslation("offset"));
+  b.set_next_child_arm_a_all();
+  b.set_action_child_flowers(kFlowerClose);
+  b.timer = Boss::Seed_attack_wait;
+  vrbAudio_request3d_add_base(Boss::kRoarCue, 0, b.pos, false, false);
+}
+void volley(Boss& b) {
+  b.set_seed_positions();
+  if (SeedManager* m = SeedManager::my) m->startAttack();
+  b.seed_sound_count = Boss::seed_shot_sound * Boss::kArmACount;
+  b.set_air(kVolleyAirRow, -1);
+}
+bool volleyOver(const Boss&) { return SeedManager::my == nullptr || SeedManager::my->isFinish(); }
+void afterVolley(Boss& b) {
+  SeedManager::deleteInstance();
+  if (b.arms_to_create == 0) {
+    b.setPhase(6);
+    b.set_action_child_flowers(kFlowerOpen);
+    b.set_camera(0);
+    b.step = 33;
+  } else {
+    --b.arms_to_create;
+    ++b.seed_attack_count;
+    b.step = 25;
+  }
+}
+// Nothing leads here.
+void rewakeForSeeds(Boss& b) {
+  b.reset_child_arm_a(false, false, true);
+  b.wait_count = 120;
+}
+
 // --- the table -----------------------------------------------------------------------------
 
 // A step: in its phase, when wait holds (none: at once) then runs and the
@@ -225,6 +278,12 @@ constexpr Step kSteps[] = {
     {2, 13, subStageIdle, baseSwing, 14, wakeArmB, nullptr, false},
     {2, 14, armsBAsleep, nextSubStage, -1, armBSights, armBSightTimes, false},
     {2, 15, armsOutOfGround, toBattle2P, 17, nullptr, nullptr, false},
+    // phase 4, Seed
+    {4, 23, firstCommand, seedPhase, 25, nullptr, nullptr, false},
+    {4, 25, armsSeedReady, windUp, 26, nullptr, nullptr, false},
+    {4, 26, timerOver, volley, 27, nullptr, nullptr, false},
+    {4, 27, volleyOver, afterVolley, -1, nullptr, nullptr, false},
+    {4, 28, timerOver, rewakeForSeeds, 26, nullptr, nullptr, false},
 };
 
 const Step* find(int phase, int step) {
@@ -252,4 +311,48 @@ void TEnemyBossPlant::ebProcessAIFunc() {
   }
   if (s->every != nullptr) s->every(*this);
   if (s->wake) reset_child_arm_a_random();
+}
+
+// --- the seed volley's launch points -------------------------------------------------------
+
+TEnemyBossPlant::Vec3 TEnemyBossPlant::nodeTranslation(const char* node) const {
+  const ov::_sNode* n = so().getSceneNode(node);
+  if (n == nullptr || !n->hasType(ov::_sNode::TYPE_SCENE_NODE)) return pos;
+  const ov::_sSerial::_sMatrix34& w = static_cast<const ov::_sSceneNode*>(n)->mtxW;
+  return {w.m[0][3], w.m[1][3], w.m[2][3]};
+}
+
+void TEnemyBossPlant::set_seed_positions() {
+  constexpr int kLaunchMax = 10;
+  const Vec3 stalk = nodeTranslation("j_stalk_4");
+  Vec3 points[kLaunchMax];
+  for (int i = 0; i < kArmACount; ++i) {
+    points[i] = stalk;
+    if (child_arm_a[i].part == nullptr || !get_child_pos_for_seed(child_arm_a[i].part, points[i])) points[i] = stalk;
+  }
+  const int n = seed_attack_count == 0 ? kArmACount : kLaunchMax;
+  // The extra points: tips drawn without repetition, each uniform among
+  // those left.
+  int left[kArmACount] = {0, 1, 2, 3, 4, 5};
+  int count = kArmACount;
+  for (int i = kArmACount; i < n; ++i) {
+    if (count == 0) {
+      points[i] = stalk;
+      continue;
+    }
+    const int k = static_cast<int>(ov::_sRandom::getRandMT_U32() % static_cast<u32>(count));
+    points[i] = points[left[k]];
+    left[k] = left[--count];
+  }
+  if (SeedManager* m = SeedManager::my) m->setPos(points, n);
+}
+
+bool TEnemyBossPlant::check_seed_attack_end() const {
+  return SeedManager::my != nullptr && SeedManager::my->isFinish();
+}
+
+float TEnemyBossPlant::get_seed_attack_frame(int slot) const {
+  if (slot < 0 || slot >= kArmACount) return -1.0f;
+  const __plant_arm_a_data& r = ArmA_PosRot_Table[slot];
+  return ov::_sRandom::getRandMT_F32() * (r.attack_frame_max - r.attack_frame_min) + r.attack_frame_min;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
+#include "game/enemy/plant/EnemyPlantSeed.h"
 #include "game/enemy/tests/PlantFixture.h"
 #include "game/layout/FNScene.h"
 #include "game/player/Vehicle.h"
@@ -165,6 +166,53 @@ TEST_F(PlantScript, PhaseTwoPlaysThreeGroundSubStagesAsItsSkipChoseThenStartsThe
     static_cast<_acpTask<TEnemyBossPlant>*>(b)->terminate();
     step();
   }
+}
+
+TEST_F(PlantScript, PhaseFourWaitsForTheCommandThenFiresSixSeedsAndTenThenTheDrumCanPhaseBegins) {
+  TEnemyBossPlant* b = builtUp();
+  b->setPhase(4);
+  b->step = 23;
+  b->arms_to_create = 1;
+  for (int i = 0; i < 30; ++i) step();
+  EXPECT_EQ(b->step, 23) << "no command yet";
+  int ip[3] = {0, 0, 0};
+  float fp[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(EnemyBossPlantCommand(ip, fp));
+  step();
+  EXPECT_EQ(b->step, 25);
+  for (int i = 0; i < TEnemyBossPlant::kArmACount; ++i) EXPECT_NE(b->child_arm_a[i].status.state, -1) << "all rise";
+  ASSERT_TRUE(runTo(b, 26)) << "the arms hold their seeds";
+  ASSERT_NE(SeedManager::my, nullptr);
+  for (int i = 0; i < 98; ++i) step();
+  EXPECT_EQ(b->step, 26) << "the wind-up";
+  ASSERT_TRUE(runTo(b, 27, 5));
+  EXPECT_EQ(SeedManager::my->count, 6);
+  EXPECT_EQ(b->seed_sound_count, 59) << "the shot sounds from slot 5 down";
+
+  // The second volley: the six tips, then four of them again.
+  SeedManager::my->finished = 1;
+  step();
+  EXPECT_EQ(SeedManager::my, nullptr);
+  EXPECT_EQ(b->step, 25);
+  EXPECT_EQ(b->seed_attack_count, 1);
+  for (int i = 0; i < TEnemyBossPlant::kArmACount; ++i)
+    static_cast<TEnemyPlantPart*>(b->child_arm_a[i].part)->sleeping = true;
+  ASSERT_TRUE(runTo(b, 27, 200));
+  ASSERT_EQ(SeedManager::my->count, 10);
+  for (int i = 6; i < 10; ++i) {
+    const auto& p = SeedManager::my->positions[i];
+    int same = 0;
+    for (int k = 0; k < 6; ++k) {
+      const auto& q = SeedManager::my->positions[k];
+      same += p.x == q.x && p.y == q.y && p.z == q.z ? 1 : 0;
+    }
+    EXPECT_GE(same, 1) << i;
+  }
+  SeedManager::my->finished = 1;
+  step();
+  EXPECT_EQ(b->phase, 6);
+  EXPECT_EQ(b->step, 33);
+  EXPECT_EQ(ratio->getStageRatio(), 60.0f);
 }
 
 TEST_F(PlantScript, AStepOutsideItsPhaseIsSaidEveryFrameAndDoesNothingElse) {
