@@ -279,6 +279,12 @@ class TEnemyBossPlant : public VRBEnemyBossBase, public _acpTask<TEnemyBossPlant
   // an arm-A slot's attack frames (-1 outside 0 to 5).
   bool check_seed_attack_end() const;
   float get_seed_attack_frame(int slot) const;
+  // A new drum can on its dolly for the finale, its sight off until the
+  // dolly has brought it in; the previous task under drumcan_id ended.
+  // False (said) when the dolly cannot be made.
+  bool create_drumcan();
+  // drumcan_id names a live drum can.
+  bool exist_drumcan() const { return drumcan() != nullptr; }
   // The current drum can, null when drumcan_id names no live drum.
   TObjOsoDrumcan* drumcan() const;
 

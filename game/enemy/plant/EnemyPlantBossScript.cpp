@@ -5,11 +5,16 @@
 #include "audio/frontend/vrb_audio.h"
 #include "engine/math/Random.h"
 #include "engine/runtime/scene/Node.h"
+#include "game/enemy/boss/EnemySightModule.h"
 #include "game/enemy/plant/EnemyPlant.h"
 #include "game/enemy/plant/EnemyPlantChild.h"
 #include "game/enemy/plant/EnemyPlantSeed.h"
 #include "game/layout/FNScene.h"
+#include "game/object/props/ObjOsoDrumcan.h"
 #include "game/shell/debug/Console.h"
+#include "game/stage/EventModule.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/StageRatio.h"
 #include "platform/arcade/game/Cbord.h"
 
 namespace plant_script {
@@ -243,6 +248,78 @@ void rewakeForSeeds(Boss& b) {
   b.wait_count = 120;
 }
 
+// --- phase 6: the drum can -------------------------------------------------------------------
+
+constexpr int kEndAirRow = 11;
+constexpr int kEndFrames = 45;
+constexpr int kEndRatioRow = 7;
+
+void releaseRide() {
+  if (g_pStageManager != nullptr && g_pStageManager->m_pEventStageManager != nullptr) {
+    g_pStageManager->m_pEventStageManager->reply = VRBEventModule::REPLY_RELEASE;
+  }
+}
+void cameraInterestOff(Boss& b) {
+  b.modules.m_CameraModule.resetPriority();
+  b.modules.m_CameraModule.setPriority(0);
+}
+void finaleStart(Boss& b) {
+  b.all_six = true;
+  b.arms_to_create = 6;
+  b.reset_child_arm_a(false, true, true);
+  b.set_max_life_for_sight_arm_a_all(Boss::NormalC_sight_life);
+  releaseRide();
+  cameraInterestOff(b);
+}
+bool secondCommand(const Boss& b) { return b.command_count > 2; }
+void drumcanCamera(Boss& b) {
+  b.set_camera(0);
+  b.wait_count = 60;
+}
+void makeDrumcan(Boss& b) {
+  if (b.drumcan_id == 0) b.create_drumcan();
+  b.wait_count = 1;
+}
+bool bothOver(const Boss& b) { return b.wait_count == 0 && b.timer == 0; }
+void armDrumcan(Boss& b) {
+  TObjOsoDrumcan::s_bSightOn = true;
+  if (TObjOsoDrumcan* can = b.drumcan()) {
+    can->m_iAutoCamKind = 1;
+    const int t = VRBEnemySightModule::getAdjustSightTime(b.get_sight_time());
+    can->setSightTimer(t, t);
+  }
+  b.drumcan_event = false;
+  b.drumcan_timed_out = false;
+}
+void beaten(Boss& b) {
+  b.timer = kEndFrames;
+  b.set_air(kEndAirRow, -1);
+  b.set_seat_vibration(kEndAirRow, false);
+  b.step = 39;
+}
+// A time-out: the arms attack once. An explosion: the plant is beaten.
+// With no live drum can and no report (none could be made, or it ended
+// without telling) the finale would wait for ever: it ends as an
+// explosion would, said once.
+void drumcanReport(Boss& b) {
+  const bool lives = b.exist_drumcan();
+  if (lives && b.drumcan_event && b.drumcan_timed_out) {
+    b.set_next_child_arm_a_all();
+    b.step = 38;
+  } else if (!lives && b.drumcan_event && !b.drumcan_timed_out) {
+    beaten(b);
+  } else if (!lives && !b.drumcan_event) {
+    g_dbgConsole.errPrintf(" BossPlant no drumcan: the fight ends\n");
+    beaten(b);
+  }
+}
+bool armsIdle(const Boss& b) { return b.check_child_status_arm_a(kIdle, -1); }
+void defeat(Boss& b) {
+  releaseRide();
+  if (g_pStageRatio != nullptr) g_pStageRatio->setStageRatio(BossPlantRatio[kEndRatioRow]);
+  b.modules.m_ScoreModule.report(-1);
+}
+
 // --- the table -----------------------------------------------------------------------------
 
 // A step: in its phase, when wait holds (none: at once) then runs and the
@@ -284,6 +361,15 @@ constexpr Step kSteps[] = {
     {4, 26, timerOver, volley, 27, nullptr, nullptr, false},
     {4, 27, volleyOver, afterVolley, -1, nullptr, nullptr, false},
     {4, 28, timerOver, rewakeForSeeds, 26, nullptr, nullptr, false},
+    // phase 6, Drumcan
+    {6, 33, calm, finaleStart, 34, nullptr, nullptr, false},
+    {6, 34, secondCommand, drumcanCamera, 35, nullptr, nullptr, true},
+    {6, 35, waitOver, makeDrumcan, 36, nullptr, nullptr, true},
+    {6, 36, bothOver, armDrumcan, 37, nullptr, nullptr, true},
+    {6, 37, nullptr, drumcanReport, -1, nullptr, nullptr, true},
+    {6, 38, armsIdle, nullptr, 34, nullptr, nullptr, false},
+    {6, 39, timerOver, defeat, 40, nullptr, nullptr, false},
+    {6, 40, nullptr, nullptr, 40, nullptr, nullptr, false},
 };
 
 const Step* find(int phase, int step) {

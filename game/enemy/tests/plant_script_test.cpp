@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
+#include "engine/task/IdManager.h"
 #include "game/enemy/plant/EnemyPlantSeed.h"
 #include "game/enemy/tests/PlantFixture.h"
 #include "game/layout/FNScene.h"
 #include "game/player/Vehicle.h"
+#include "game/stage/EventModule.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageRatio.h"
 
@@ -213,6 +215,52 @@ TEST_F(PlantScript, PhaseFourWaitsForTheCommandThenFiresSixSeedsAndTenThenTheDru
   EXPECT_EQ(b->phase, 6);
   EXPECT_EQ(b->step, 33);
   EXPECT_EQ(ratio->getStageRatio(), 60.0f);
+}
+
+TEST_F(PlantScript, TheFinaleReArmsATimedOutDrumCanAndEndsWhenItExplodesOrIsGoneUnreported) {
+  for (bool reported : {true, false}) {
+    SCOPED_TRACE(reported);
+    TEnemyBossPlant* b = builtUp();
+    b->setPhase(6);
+    b->step = 33;
+    b->command_count = 2;
+    ASSERT_TRUE(runTo(b, 34, 200));
+    for (int i = 0; i < 30; ++i) step();
+    EXPECT_EQ(b->step, 34) << "no second command yet";
+    b->command_count = 3;
+    ASSERT_TRUE(runTo(b, 37, 100));
+    const u32 can = b->drumcan_id;
+    ASSERT_TRUE(b->exist_drumcan()) << "rolled in on its dolly";
+
+    // A time-out: the arms attack once, then the same drum can is re-armed.
+    send_boss_plant(id(b), true);
+    step();
+    EXPECT_EQ(b->step, 38);
+    ASSERT_TRUE(runTo(b, 37, 600));
+    EXPECT_EQ(b->drumcan_id, can) << "no new drum can";
+    EXPECT_FALSE(b->drumcan_event);
+
+    console.clear();
+    static_cast<ov::_sTask*>(ov::_sIdManager::get(can))->terminate();
+    if (reported) send_boss_plant(id(b), false);
+    step();
+    step();
+    EXPECT_EQ(b->step, 39);
+    EXPECT_EQ(said(" BossPlant no drumcan: the fight ends"), reported ? 0 : 1);
+    for (int i = 0; i < 43; ++i) step();
+    EXPECT_EQ(b->step, 39) << "45 frames";
+    ASSERT_TRUE(runTo(b, 40, 3));
+    EXPECT_EQ(ratio->getStageRatio(), 70.0f);
+    if (g_pStageManager != nullptr && g_pStageManager->m_pEventStageManager != nullptr) {
+      EXPECT_EQ(g_pStageManager->m_pEventStageManager->reply, VRBEventModule::REPLY_RELEASE);
+    }
+    console.clear();
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_EQ(b->step, 40);
+    EXPECT_EQ(said("BossPlant no match"), 0);
+    static_cast<_acpTask<TEnemyBossPlant>*>(b)->terminate();
+    step();
+  }
 }
 
 TEST_F(PlantScript, AStepOutsideItsPhaseIsSaidEveryFrameAndDoesNothingElse) {
