@@ -248,6 +248,41 @@ void rewakeForSeeds(Boss& b) {
   b.wait_count = 120;
 }
 
+// --- phase 5: NormalB, which no step leads to -----------------------------------------------
+
+void sightsUnlessAttacking(Boss& b) {
+  if (VRBEnemyBase::getInAttackNum() == 0) b.set_child_sight_arm_a_num(2, true, 0);
+}
+void normalBWave(Boss& b) {
+  b.all_six = true;
+  b.arms_to_create = Boss::NormalB_create_arm;
+  b.reset_child_arm_a(false, true, true);
+  b.set_max_life_for_sight_arm_a_all(Boss::NormalB_sight_life);
+  b.wait_count = 120;
+}
+bool waitOverArmsIdle(const Boss& b) { return b.wait_count == 0 && b.check_child_status_arm_a(kIdle, -1); }
+void normalBSights(Boss& b) {
+  sightsUnlessAttacking(b);
+  attackLoop(b);
+  b.set_camera(8);
+}
+bool allArmsSpent(const Boss& b) { return armsDone(b) && b.arms_to_create == 0; }
+void normalBOver(Boss& b) {
+  hurt(b);
+  b.set_camera(0);
+  b.set_seat_vibration(3, false);
+  if (b.check_life()) {
+    b.setPhase(6);
+    b.step = 33;
+  } else {
+    b.step = 32;
+  }
+}
+void normalBMore(Boss& b) {
+  b.reset_child_arm_a(true, false, true);
+  sightsUnlessAttacking(b);
+}
+
 // --- phase 6: the drum can -------------------------------------------------------------------
 
 constexpr int kEndAirRow = 11;
@@ -361,6 +396,11 @@ constexpr Step kSteps[] = {
     {4, 26, timerOver, volley, 27, nullptr, nullptr, false},
     {4, 27, volleyOver, afterVolley, -1, nullptr, nullptr, false},
     {4, 28, timerOver, rewakeForSeeds, 26, nullptr, nullptr, false},
+    // phase 5, NormalB
+    {5, 29, calm, normalBWave, 30, nullptr, nullptr, false},
+    {5, 30, waitOverArmsIdle, normalBSights, 31, nullptr, nullptr, false},
+    {5, 31, allArmsSpent, normalBOver, -1, normalBMore, sightTimes, false},
+    {5, 32, timerOverAndCalm, nullptr, 29, nullptr, nullptr, false},
     // phase 6, Drumcan
     {6, 33, calm, finaleStart, 34, nullptr, nullptr, false},
     {6, 34, secondCommand, drumcanCamera, 35, nullptr, nullptr, true},

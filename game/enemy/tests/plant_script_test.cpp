@@ -263,6 +263,26 @@ TEST_F(PlantScript, TheFinaleReArmsATimedOutDrumCanAndEndsWhenItExplodesOrIsGone
   }
 }
 
+TEST_F(PlantScript, PhaseFiveEnteredByHandRunsItsWaveAndLeavesForTheDrumCanWhenTheLifeIsLow) {
+  TEnemyBossPlant* b = builtUp();
+  b->setPhase(5);
+  b->step = 29;
+  ASSERT_TRUE(runTo(b, 30, 200));
+  EXPECT_EQ(b->arms_to_create, TEnemyBossPlant::NormalB_create_arm);
+  ASSERT_TRUE(runTo(b, 31, 400));
+  int sights = 0;
+  for (int i = 0; i < TEnemyBossPlant::kArmACount; ++i) sights += arm(b, i)->sight_request ? 1 : 0;
+  EXPECT_GE(sights, 1);
+  EXPECT_LE(sights, 2) << "two sights at most";
+  b->arms_to_create = 0;
+  b->modules.m_LifeModule.m_fLife = 0.1f * b->modules.m_LifeModule.m_fLifeMax;
+  killArms(b);
+  step();
+  step();
+  EXPECT_EQ(b->phase, 6);
+  EXPECT_EQ(b->step, 33);
+}
+
 TEST_F(PlantScript, AStepOutsideItsPhaseIsSaidEveryFrameAndDoesNothingElse) {
   TEnemyBossPlant* b = builtUp();
   b->phase = 0;
