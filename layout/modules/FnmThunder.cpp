@@ -45,7 +45,13 @@ f32 thunderJitterLimit(f32 base, f32 jitter) {
   return jitter;
 }
 
-u8 thunderChannel(f32 c) { return static_cast<u8>(std::clamp(static_cast<s32>(c * 255.0f), 0, 255)); }
+// Clamped before the conversion: a channel far out of range (or NaN) from a
+// file's colours and steps has no integer to convert to.
+u8 thunderChannel(f32 c) {
+  if (!(c > 0.0f)) return 0;
+  if (c >= 1.0f) return 255;
+  return static_cast<u8>(c * 255.0f);
+}
 
 QvColorReal thunderStep(const QvColorReal& a, const QvColorReal& b, f32 over) {
   if (over == 0.0f) return {0, 0, 0, 0};
