@@ -118,8 +118,9 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
         opened = false;
         pGameLoop->m_bStageEnd = true;
       }
-      // The final score, two seconds after it began to count up.
-      if (pScoreOver != nullptr && scorePicture.empty() && ++scoreFrames == 120) {
+      // The final score once its totals have counted up (its panel waits
+      // 320 frames, then counts for 60).
+      if (pScoreOver != nullptr && scorePicture.empty() && ++scoreFrames == 450) {
         vrtest::WindowManager wm(s_server->display());
         scorePicture = wm.grab(ov::g_hWin, kWidth, kHeight);
       }
@@ -128,8 +129,12 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
       if (overFrame > 0 && w.frames == overFrame + 30) w.closeWindow();
       if (w.frames == 20000) w.closeWindow();  // fail-safe
     };
-    std::string script = "at 100 tap coin2\n";
+    // Player 1 joins with the trigger, aiming low on the right, clear of
+    // the sky the pictures look at, so that the result and the final score
+    // show a player's panel.
+    std::string script = "at 100 tap coin2\nat 110 aim 1 0.9 0.9\n";
     for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
+    script += inStage(30, "tap trigger1");
     runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
     expect(gameFrame > 0, "the game started");
     expect(next == kLooks, "stages 1, 6 and 7 shown; " + std::to_string(next) + " of them");
