@@ -19,6 +19,8 @@
 //   right button       player 1's action       9        player 1's service
 //   middle button      player 1's gun button   F2, F3   test, push switch 1
 //   arrow keys, Space  player 2's sight, trigger
+//   Return, right Shift player 2's action, gun button
+//   0                  player 2's service
 //   I, R, G            ride INITIALIZE, RESET, game stop (held)
 //   B, A, K            belts, armrest, foot sensor (each press turns over)
 //   M                  motion select: normal, mild, stop, normal

@@ -133,6 +133,8 @@ TEST_F(DesktopPanelTest, ButtonsAndKeysReachTheirPorts) {
       {"1", XK_1, 0, 1, 0x80000000},         {"2", XK_2, 0, 2, 0x80000000},
       {"space", XK_space, 0, 2, 0x2000000},  {"F2", XK_F2, 0, 1, 0x1},
       {"F3", XK_F3, 0, 1, 0x2},              {"9", XK_9, 0, 1, 0x40000000},
+      {"Return", XK_Return, 0, 2, 0x400000}, {"right Shift", XK_Shift_R, 0, 2, 0x800000},
+      {"0", XK_0, 0, 2, 0x40000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
