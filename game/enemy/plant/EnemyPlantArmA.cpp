@@ -447,103 +447,174 @@ void TEnemyPlantArmA::runStates() {
 
 // --- sequence events ---------------------------------------------------------------------
 
-void TEnemyPlantArmA::ebProcessSequenceFunc() {
-  const int s = cur_seq;
-  const _sVector3d at = tip();
-  auto cue3d = [&](u32 code) { vrbAudio_request3d_add_base(code, 0, at, false, false); };
-  if (pa::inRange(s, PLANT_A_BIRTH, PLANT_A_BIRTH + 5)) {
-    if (passes(20.0f) && g_pFenwirth != nullptr) {
-      const _sMatrix34* pelvis = pa::boneWorld(m_Modules.m_SOModule, "j_pelvis");
-      const _sMatrix34* offset = pa::boneWorld(m_Modules.m_SOModule, "offset");
-      if (pelvis != nullptr && offset != nullptr) {
-        const _sVector3d p = {pelvis->m[0][3], pelvis->m[1][3], pelvis->m[2][3]};
-        const _sVector3d dir = {p.x - offset->m[0][3], 0.0f, p.z - offset->m[2][3]};
-        g_pFenwirth->beginSpecialEffectPV(pa::kRiseEffect, p, dir);
+// The events of arm A's sequences as one table: each row names the
+// sequences it serves, how its frame is met (the parts' exclusive test,
+// previous < f <= current; the same with the waits' wrap rule; or every
+// frame), the frame or the per-slot frame table with the entry it reads,
+// and what it does. One routine reads the rows top to bottom; every row
+// that serves the current sequence and meets its frame runs, in order.
+struct PlantArmAEvents {
+  using Arm = TEnemyPlantArmA;
+  enum class Meet : u8 { PASSES, PASSES_WRAPPED, EACH_FRAME };
+  static constexpr int kBySlot = -1;
+  struct Row {
+    int first, last;
+    Meet meet;
+    float frame;         // when there is no table
+    const float* table;  // frames by slot R1 .. L3
+    int entry;           // the table's entry: kBySlot, or a fixed one
+    void (*run)(Arm&);
+  };
+
+  static void cue3d(Arm& a, u32 code) { vrbAudio_request3d_add_base(code, 0, a.tip(), false, false); }
+  static const pa::CatchSide& side(const Arm& a) { return pa::kCatchSides[a.cur_seq >= PLANT_A_CATCH_04_L3 ? 1 : 0]; }
+
+  static void riseEffect(Arm& a) {
+    if (g_pFenwirth == nullptr) return;
+    const _sMatrix34* pelvis = pa::boneWorld(a.so(), "j_pelvis");
+    const _sMatrix34* offset = pa::boneWorld(a.so(), "offset");
+    if (pelvis == nullptr || offset == nullptr) return;
+    const _sVector3d p = {pelvis->m[0][3], pelvis->m[1][3], pelvis->m[2][3]};
+    const _sVector3d dir = {p.x - offset->m[0][3], 0.0f, p.z - offset->m[2][3]};
+    g_pFenwirth->beginSpecialEffectPV(pa::kRiseEffect, p, dir);
+  }
+  static void riseCue(Arm&) { vrbAudio_request_add_base(pa::kRiseCue, 0, false); }
+  static void sway(Arm& a) { cue3d(a, pa::kSwayCue); }
+  static void strikeCue(Arm&) { vrbAudio_request_add_base(pa::kStrikeCue, 0, false); }
+  // The strike holds at its frame for wait_attack frames.
+  static void strikeHold(Arm& a) {
+    if (a.hold_counter == 0) {
+      if (a.passes(pa::kStrikeFrame)) {
+        a.so().setFrameSpeed(0.0f);
+        a.hold_counter = Arm::wait_attack;
       }
+    } else if (--a.hold_counter == 0) {
+      a.so().setFrameSpeed(1.0f);
     }
-    if (passes(pa::sound_frame_birth_a[slot])) vrbAudio_request_add_base(pa::kRiseCue, 0, false);
-  } else if (pa::inRange(s, PLANT_A_WAIT, PLANT_A_WAIT_L3_)) {
-    const int entry = s == PLANT_A_WAIT_R3_ ? 0 : (s == PLANT_A_WAIT_L3_ ? 3 : s - PLANT_A_WAIT);
-    if (passesWrapped(pa::sound_frame_wait_a[entry])) cue3d(pa::kSwayCue);
-  } else if (pa::inRange(s, PLANT_A_ATTACK, PLANT_A_ATTACK + 5)) {
-    if (passes(0.0f)) vrbAudio_request_add_base(pa::kStrikeCue, 0, false);
-    if (passes(pa::sound_frame_attack_a[slot])) cue3d(pa::kSwayCue);
-    if (hold_counter == 0) {
-      if (passes(pa::kStrikeFrame)) {
-        so().setFrameSpeed(0.0f);
-        hold_counter = wait_attack;
-      }
-    } else if (--hold_counter == 0) {
-      so().setFrameSpeed(1.0f);
+  }
+  static void slamShake(Arm& a) {
+    set_CameraGameShakeWave(30, 15, {1, 4, 1});
+    a.set_air(4, -1);
+    a.set_seat_vibration(4);
+  }
+  static void slam(Arm& a) { cue3d(a, pa::kSlamCue); }
+  static void ground3Cue(Arm&) { vrbAudio_request_add_base(pa::kGround3Cue, 0, false); }
+  // The hold counter stays 0xFFFF while the arm is dead: the tint stays on.
+  static void deadTint(Arm& a) {
+    if (ov::_sTree* tree = a.so().getTree(0)) {
+      tree->setFilterColor(ov::_sSerial::_sColor8((a.hold_counter & 4) != 0 ? pa::kDeadTint : pa::kNoTint));
     }
-  } else if (pa::inRange(s, PLANT_A_GROUND_01, PLANT_A_GROUND_01 + 5)) {
-    if (s == PLANT_A_GROUND_01 + 3 && passes(107.0f)) {
-      set_CameraGameShakeWave(30, 15, {1, 4, 1});
-      set_air(4, -1);
-      set_seat_vibration(4);
+  }
+  static void grab(Arm& a) {
+    vrbAudio_request_add_base(side(a).grabCue, 0, false);
+    a.set_air(6, side(a).airType);
+    a.set_seat_vibration(6);
+  }
+  static void drop(Arm& a) {
+    if (!a.passes(pa::kGrabFrame)) vrbAudio_request_add_base(side(a).dropCue, 0, false);
+  }
+  static void blowFrom120(Arm& a) {
+    if (a.cur_frame >= pa::kBlowFrom) blowEvery64(a);
+  }
+  static void blowEvery64(Arm& a) {
+    if (a.frame_counter % pa::kBlowEvery == 0) a.set_air(7, side(a).airType);
+  }
+  static void catchSwing(Arm& a) { a.set_seat_vibration(7); }
+  // The last strike of the catch hits the middle of the attacked side's
+  // half of the view.
+  static void finalStrike(Arm& a) {
+    const TEnemyBossPlant* b = a.boss();
+    const int attackSide = b != nullptr ? b->get_2p_attack_side() : -1;
+    if (a.ai_state != Arm::RELEASING || (attackSide != 0 && attackSide != 1)) return;
+    VRBEnemyAttackModule& attack = a.m_Modules.m_AttackModule;
+    attack.beginAttack();
+    if (pa::anySightOn()) {
+      const float x = a.getDrawSizeX() * 0.5f * (attackSide == 0 ? 0.5f : 1.5f);
+      attack.hitAttack(VRBEnemyAttackModule::ATTACK_TYPE{1}, VRBEnemyAttackModule::POSTYPE_SCREEN,
+                       {x, a.getDrawSizeY() * 0.5f, 0}, 0.0f);
     }
-    if (passes(pa::sound_frame_birth_a[slot])) cue3d(pa::kSwayCue);
-    if (passes(pa::sound_frame_earth_a[slot])) cue3d(pa::kSlamCue);
-  } else if (s == 35) {
-    if (passes(0.0f)) vrbAudio_request_add_base(pa::kGround3Cue, 0, false);
-  } else if (pa::inRange(s, PLANT_A_DEAD, PLANT_A_DEAD + 5)) {
-    if (ov::_sTree* tree = so().getTree(0)) {
-      tree->setFilterColor(ov::_sSerial::_sColor8((hold_counter & 4) != 0 ? pa::kDeadTint : pa::kNoTint));
-    }
-  } else if (pa::inRange(s, PLANT_A_SEED, PLANT_A_SEED + 5)) {
-    if (passes(pa::sound_frame_birth_a[slot])) cue3d(pa::kSwayCue);
-    if (passes(pa::sound_frame_seed_a[slot])) cue3d(pa::kSwayCue);
-  } else if (pa::inRange(s, PLANT_A_CATCH_01, PLANT_A_CATCH_03 + 5)) {
-    static constexpr const float* kTables[3] = {pa::sound_frame_2p_start_a, pa::sound_frame_2p_loop_a,
-                                                pa::sound_frame_2p_end_a};
-    if (passes(kTables[(s - PLANT_A_CATCH_01) / 6][slot])) cue3d(pa::kSwayCue);
-  } else {
-    for (const pa::CatchSide& side : pa::kCatchSides) {
-      if (s == side.catch4) {
-        if (passes(pa::kGrabFrame)) {
-          vrbAudio_request_add_base(side.grabCue, 0, false);
-          set_air(6, side.airType);
-          set_seat_vibration(6);
-        } else if (passes(pa::kDropFrame)) {
-          vrbAudio_request_add_base(side.dropCue, 0, false);
-        }
-        if (cur_frame >= pa::kBlowFrom && frame_counter % pa::kBlowEvery == 0) set_air(7, side.airType);
-        if (passes(pa::kBlowFrom)) set_seat_vibration(7);
-      } else if (s == side.catch5) {
-        if (frame_counter % pa::kBlowEvery == 0) set_air(7, side.airType);
-      } else if (s == side.catch6) {
-        const TEnemyBossPlant* b = boss();
-        const int attackSide = b != nullptr ? b->get_2p_attack_side() : -1;
-        if (passes(pa::kFinalStrikeFrame) && ai_state == RELEASING && (attackSide == 0 || attackSide == 1)) {
-          VRBEnemyAttackModule& attack = m_Modules.m_AttackModule;
-          attack.beginAttack();
-          if (pa::anySightOn()) {
-            const float x = getDrawSizeX() * 0.5f * (attackSide == 0 ? 0.5f : 1.5f);
-            attack.hitAttack(VRBEnemyAttackModule::ATTACK_TYPE{1}, VRBEnemyAttackModule::POSTYPE_SCREEN,
-                             {x, getDrawSizeY() * 0.5f, 0}, 0.0f);
-          }
-          attack.endAttack();
-        }
-      } else if (s == side.damage) {
-        if (passes(0.0f)) {
-          set_air(8, -1);
-          set_seat_vibration(8);
-        }
-      }
-    }
+    attack.endAttack();
+  }
+  static void damageBlow(Arm& a) {
+    a.set_air(8, -1);
+    a.set_seat_vibration(8);
+  }
+  static void waitSpeed(Arm& a) { a.so().setFrameSpeed(Arm::wait_speed); }
+  // The catch takes its player while the arm is still catching; a refusal
+  // is said and the hold starts all the same.
+  static void kidnap(Arm& a) {
+    if (a.ai_state != Arm::CATCHING) return;
+    const int index = side(a).player;
+    acpPlayer* p = pa::player(index);
+    if (p == nullptr || !p->startKidnap()) g_dbgConsole.errPrintf("(%d)startKidnap refused\n", index);
+    a.so().setFrameSpeed(0.0f);
+    a.hold_counter = Arm::wait_catch;
+  }
+  // Counts down also on the frame the hold was set.
+  static void catchHold(Arm& a) {
+    if (a.hold_counter != 0 && --a.hold_counter == 0) a.so().setFrameSpeed(1.0f);
   }
 
-  if (pa::inRange(s, PLANT_A_WAIT, PLANT_A_WAIT_L3_) && passes(0.0f)) so().setFrameSpeed(wait_speed);
-  for (const pa::CatchSide& side : pa::kCatchSides) {
-    if (s != side.catch4) continue;
-    if (passes(pa::kGrabFrame) && ai_state == CATCHING) {
-      acpPlayer* p = pa::player(side.player);
-      if (p == nullptr || !p->startKidnap()) g_dbgConsole.errPrintf("(%d)startKidnap refused\n", side.player);
-      so().setFrameSpeed(0.0f);
-      hold_counter = wait_catch;
-    }
-    if (hold_counter != 0 && --hold_counter == 0) so().setFrameSpeed(1.0f);
+  static constexpr Meet P = Meet::PASSES, W = Meet::PASSES_WRAPPED, E = Meet::EACH_FRAME;
+  // clang-format off
+  static constexpr Row kRows[] = {
+      // sequences                 meet frame  table                         entry    event
+      {PLANT_A_BIRTH, PLANT_A_BIRTH + 5,         P, 20,  nullptr,                    kBySlot, riseEffect},
+      {PLANT_A_BIRTH, PLANT_A_BIRTH + 5,         P, 0,   pa::sound_frame_birth_a,    kBySlot, riseCue},
+      {PLANT_A_WAIT, PLANT_A_WAIT + 5,           W, 0,   pa::sound_frame_wait_a,     kBySlot, sway},
+      {PLANT_A_WAIT_R3_, PLANT_A_WAIT_R3_,       W, 0,   pa::sound_frame_wait_a,     0,       sway},
+      {PLANT_A_WAIT_L3_, PLANT_A_WAIT_L3_,       W, 0,   pa::sound_frame_wait_a,     3,       sway},
+      {PLANT_A_ATTACK, PLANT_A_ATTACK + 5,       P, 0,   nullptr,                    kBySlot, strikeCue},
+      {PLANT_A_ATTACK, PLANT_A_ATTACK + 5,       P, 0,   pa::sound_frame_attack_a,   kBySlot, sway},
+      {PLANT_A_ATTACK, PLANT_A_ATTACK + 5,       E, 0,   nullptr,                    kBySlot, strikeHold},
+      {PLANT_A_GROUND_01 + 3, PLANT_A_GROUND_01 + 3, P, 107, nullptr,                kBySlot, slamShake},
+      {PLANT_A_GROUND_01, PLANT_A_GROUND_01 + 5, P, 0,   pa::sound_frame_birth_a,    kBySlot, sway},
+      {PLANT_A_GROUND_01, PLANT_A_GROUND_01 + 5, P, 0,   pa::sound_frame_earth_a,    kBySlot, slam},
+      {PLANT_A_GROUND_03 + 3, PLANT_A_GROUND_03 + 3, P, 0, nullptr,                  kBySlot, ground3Cue},
+      {PLANT_A_DEAD, PLANT_A_DEAD + 5,           E, 0,   nullptr,                    kBySlot, deadTint},
+      {PLANT_A_SEED, PLANT_A_SEED + 5,           P, 0,   pa::sound_frame_birth_a,    kBySlot, sway},
+      {PLANT_A_SEED, PLANT_A_SEED + 5,           P, 0,   pa::sound_frame_seed_a,     kBySlot, sway},
+      {PLANT_A_CATCH_01, PLANT_A_CATCH_01 + 5,   P, 0,   pa::sound_frame_2p_start_a, kBySlot, sway},
+      {PLANT_A_CATCH_02, PLANT_A_CATCH_02 + 5,   P, 0,   pa::sound_frame_2p_loop_a,  kBySlot, sway},
+      {PLANT_A_CATCH_03, PLANT_A_CATCH_03 + 5,   P, 0,   pa::sound_frame_2p_end_a,   kBySlot, sway},
+      {PLANT_A_CATCH_04_R3, PLANT_A_CATCH_04_R3, P, pa::kGrabFrame,  nullptr,        kBySlot, grab},
+      {PLANT_A_CATCH_04_R3, PLANT_A_CATCH_04_R3, P, pa::kDropFrame,  nullptr,        kBySlot, drop},
+      {PLANT_A_CATCH_04_R3, PLANT_A_CATCH_04_R3, E, 0,   nullptr,                    kBySlot, blowFrom120},
+      {PLANT_A_CATCH_04_R3, PLANT_A_CATCH_04_R3, P, pa::kBlowFrom,   nullptr,        kBySlot, catchSwing},
+      {PLANT_A_CATCH_05_R3, PLANT_A_CATCH_05_R3, E, 0,   nullptr,                    kBySlot, blowEvery64},
+      {PLANT_A_CATCH_06_R3, PLANT_A_CATCH_06_R3, P, pa::kFinalStrikeFrame, nullptr,  kBySlot, finalStrike},
+      {PLANT_A_DAMAGE_R3, PLANT_A_DAMAGE_R3,     P, 0,   nullptr,                    kBySlot, damageBlow},
+      {PLANT_A_CATCH_04_L3, PLANT_A_CATCH_04_L3, P, pa::kGrabFrame,  nullptr,        kBySlot, grab},
+      {PLANT_A_CATCH_04_L3, PLANT_A_CATCH_04_L3, P, pa::kDropFrame,  nullptr,        kBySlot, drop},
+      {PLANT_A_CATCH_04_L3, PLANT_A_CATCH_04_L3, E, 0,   nullptr,                    kBySlot, blowFrom120},
+      {PLANT_A_CATCH_04_L3, PLANT_A_CATCH_04_L3, P, pa::kBlowFrom,   nullptr,        kBySlot, catchSwing},
+      {PLANT_A_CATCH_05_L3, PLANT_A_CATCH_05_L3, E, 0,   nullptr,                    kBySlot, blowEvery64},
+      {PLANT_A_CATCH_06_L3, PLANT_A_CATCH_06_L3, P, pa::kFinalStrikeFrame, nullptr,  kBySlot, finalStrike},
+      {PLANT_A_DAMAGE_L3, PLANT_A_DAMAGE_L3,     P, 0,   nullptr,                    kBySlot, damageBlow},
+      // After the events: the waits' speed, the kidnap and its hold.
+      {PLANT_A_WAIT, PLANT_A_WAIT_L3_,           P, 0,   nullptr,                    kBySlot, waitSpeed},
+      {PLANT_A_CATCH_04_R3, PLANT_A_CATCH_04_R3, P, pa::kGrabFrame,  nullptr,        kBySlot, kidnap},
+      {PLANT_A_CATCH_04_R3, PLANT_A_CATCH_04_R3, E, 0,   nullptr,                    kBySlot, catchHold},
+      {PLANT_A_CATCH_04_L3, PLANT_A_CATCH_04_L3, P, pa::kGrabFrame,  nullptr,        kBySlot, kidnap},
+      {PLANT_A_CATCH_04_L3, PLANT_A_CATCH_04_L3, E, 0,   nullptr,                    kBySlot, catchHold},
+  };
+  // clang-format on
+
+  static bool meets(const Arm& a, const Row& r) {
+    if (r.meet == Meet::EACH_FRAME) return true;
+    const float f = r.table == nullptr ? r.frame : r.table[r.entry == kBySlot ? a.slot : r.entry];
+    return r.meet == Meet::PASSES ? a.passes(f) : a.passesWrapped(f);
   }
+  static void run(Arm& a) {
+    const int s = a.cur_seq;
+    for (const Row& r : kRows) {
+      if (s >= r.first && s <= r.last && meets(a, r)) r.run(a);
+    }
+  }
+};
+
+void TEnemyPlantArmA::ebProcessSequenceFunc() {
+  PlantArmAEvents::run(*this);
   setRikMirel();
 }
 

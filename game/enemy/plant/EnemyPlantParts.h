@@ -201,6 +201,7 @@ class TEnemyPlantArmA : public TEnemyPlantPartT<TEnemyPlantArmA> {
   bool missing_bone_said = false;
 
  private:
+  friend struct PlantArmAEvents;
   void startAttack();
   void requestFirst(int seq);
   void runStates();

@@ -29,17 +29,42 @@ namespace plant {
 
 inline constexpr int kAnimationFrames = 120;
 
+// Arm A's animation rows at lengths that reach the frames its events and
+// states test: the strike's hold at 40 (in 120), the catch-4 drop at 148,
+// the releases' end at 180 (catch 3, catch 6 and the damage), and a dead
+// loop of 20 after which the arm sleeps.
+struct ArmARowFrames {
+  int first, last, frames;
+};
+inline constexpr ArmARowFrames kArmARowFrames[] = {
+    {20, 25, 20},   // dead
+    {62, 67, 200},  // catch 3, the release of the other arms
+    {68, 68, 160},  // catch 4, L3
+    {70, 70, 200},  // catch 6, L3
+    {71, 71, 160},  // catch 4, R3
+    {73, 75, 200},  // catch 6, R3; the damages
+};
+inline int armAFrames(int row) {
+  for (const ArmARowFrames& r : kArmARowFrames) {
+    if (row >= r.first && row <= r.last) return r.frames;
+  }
+  return kAnimationFrames;
+}
+
 // The rows of a part: the joints its code asks for, then its sight rows'
 // and collision rows' joints, and its animations. The animations' still
 // track sits on the first joint, which holds it at its parent: arm A's
 // starts with "offset" so that its tip and pelvis keep their heights.
-inline SpeciesTables tables(const VRBPlantPartTraits& t, std::vector<std::string> codeJoints) {
+inline SpeciesTables tables(const VRBPlantPartTraits& t, std::vector<std::string> codeJoints,
+                            int (*frames)(int row) = nullptr) {
   SpeciesTables out;
   out.model = t.data->model;
   out.joints = std::move(codeJoints);
   for (int i = 0; i < t.sightRow->count; ++i) out.joints.emplace_back(t.sightRow->sights[i].joint);
   for (int i = 0; i < t.data->collisionCount; ++i) out.joints.emplace_back(t.data->collisions[i].m_pJointName);
-  for (int i = 0; i < t.data->animationCount; ++i) out.animations.emplace_back(t.data->animations[i].file, kAnimationFrames);
+  for (int i = 0; i < t.data->animationCount; ++i) {
+    out.animations.emplace_back(t.data->animations[i].file, frames != nullptr ? frames(i) : kAnimationFrames);
+  }
   return out;
 }
 
@@ -63,11 +88,12 @@ inline SpeciesTables bulbTables() {
   return out;
 }
 
-inline std::vector<SpeciesTables> allTables() {
+// armA: the frames of each of arm A's animation rows.
+inline std::vector<SpeciesTables> allTables(int (*armA)(int row) = armAFrames) {
   std::vector<SpeciesTables> out = {
       stalkTables(),
       bulbTables(),
-      tables(TEnemyPlantArmA::kTraits, {"offset", "j_syokusyututa_a1", "j_pelvis", "j_syokusyututa_a3"}),
+      tables(TEnemyPlantArmA::kTraits, {"offset", "j_syokusyututa_a1", "j_pelvis", "j_syokusyututa_a3"}, armA),
       tables(TEnemyPlantArmB::kTraits, {"j_syokusyututa_b1"}),
       tables(TEnemyPlantFlowerL::kTraits, {"j_pelvis"}),
       tables(TEnemyPlantFlowerS::kTraits, {"j_pelvis"}),
@@ -85,7 +111,7 @@ class PlantRig : public ArenaRig {
 
   void addSpeciesFiles() override {
     ArenaRig::addSpeciesFiles();
-    std::vector<SpeciesTables> all = plant::allTables();
+    std::vector<SpeciesTables> all = plant::allTables(armAFrames());
     for (SpeciesTables& t : all) {
       for (const std::string& gone : missingJoints()) std::erase(t.joints, gone);
       bank->add("system/model/" + t.model, fixtureModelBytes(speciesModel(t)));
@@ -112,6 +138,8 @@ class PlantRig : public ArenaRig {
 
   // Joints a suite's models leave out.
   virtual std::vector<std::string> missingJoints() const { return {}; }
+  // The lengths of arm A's animation rows a suite plays.
+  virtual int (*armAFrames() const)(int row) { return plant::armAFrames; }
 
   // The height of a joint above "offset" in its model (0 when absent).
   float jointHeight(const VRBPlantPartTraits& traits, const std::string& joint) const {

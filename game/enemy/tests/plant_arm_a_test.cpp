@@ -1,13 +1,21 @@
 // Tentacle arm A on a built-up plant boss in the enemy arena: its wake-up
 // modes, the frame tests of its events, its sights and its sound codes.
+#include "game/enemy/tests/LayoutLookups.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "audio/frontend/tests/RequestLog.h"
+#include "engine/runtime/scene/Model.h"
 #include "game/enemy/tests/PlantFixture.h"
 #include "game/player/Player.h"
 #include "game/player/SightBase.h"
+#include "game/presentation/CameraGame.h"
+#include "game/presentation/CameraManager.h"
+#include "platform/arcade/game/AirManager.h"
+#include "platform/arcade/game/SeatManager.h"
 
 namespace plant_arm_a_test {
 
@@ -16,6 +24,54 @@ using enemytest::PlantRig;
 
 class PlantArmA : public PlantRig {
  protected:
+  void SetUp() override {
+    PlantRig::SetUp();
+    g_pSeatManager->m_pCallLog = &seat;
+    g_pAirManager->m_pCallLog = &air;
+  }
+  void TearDown() override {
+    g_pSeatManager->m_pCallLog = nullptr;
+    g_pAirManager->m_pCallLog = nullptr;
+    VRBEnemyAttackModule::s_iInAttackNum = 0;
+    g_pPlayer1 = &one;
+    g_pPlayer2 = &two;
+    PlantRig::TearDown();
+  }
+  // An awake arm of the slot on b in state READY with a sight request: its
+  // set shows in the next frame.
+  TEnemyPlantArmA* sighted(TEnemyBossPlant* b, int slot, float life = 10.0f) {
+    TEnemyPlantArmA* a = armA(b, slot);
+    step();
+    a->sight_time = 300;
+    set_max_life_for_sight_arm_a(a, life);
+    set_wakeup_child_arm_a(a, -1);
+    a->ai_state = TEnemyPlantArmA::READY;
+    a->sight_request = true;
+    step();
+    EXPECT_NE(a->sight, nullptr);
+    return a;
+  }
+  // The frames an arm plays until its sequence seq passes frame f (at most
+  // n); the seat and air calls of that frame.
+  bool playTo(TEnemyPlantArmA* a, int seq, float f, int n = 400) {
+    for (int i = 0; i < n; ++i) {
+      seat.clear();
+      air.clear();
+      step();
+      if (a->cur_seq == seq && a->passes(f)) return true;
+    }
+    return false;
+  }
+  static int cueCount(const audiotest::RequestLogScope& log, u32 id) {
+    int n = 0;
+    for (const auto& e : log.all()) n += e.id == id ? 1 : 0;
+    return n;
+  }
+  static u32 tint(TEnemyPlantArmA* a) {
+    return a->m_Modules.m_SOModule.getTree(0)->mapModelNode.begin()->second->getModel()->getFilterColor().argb();
+  }
+
+  vrbRideCallLog seat, air;
   // The sequences waiting on the arm's stack, in the order they play.
   static std::vector<int> queued(TEnemyPlantArmA* a) {
     std::vector<int> out;
@@ -308,10 +364,19 @@ TEST_F(PlantArmA, TheCatchStartsTheKidnapAtSixtyAndHoldsThirtyFrames) {
   g_pPlayer1 = nullptr;
 }
 
+// Every animation of arm A 120 frames long: the releases give way to the
+// wait before frame 180.
+class PlantArmAShortRelease : public PlantArmA {
+ protected:
+  int (*armAFrames() const)(int) override {
+    return [](int) { return enemytest::plant::kAnimationFrames; };
+  }
+};
+
 // The next pulse in state 9 frees the kidnapped and plays the release by
-// the bout's result; the fixture's release (120 frames) gives way to the
-// wait before frame 180, which still ends the bout.
-TEST_F(PlantArmA, AReleaseFreesThePlayerAndEndsTheBoutEvenWhenShort) {
+// the bout's result; a release of 120 frames gives way to the wait before
+// frame 180, which still ends the bout.
+TEST_F(PlantArmAShortRelease, AReleaseFreesThePlayerAndEndsTheBoutEvenWhenShort) {
   TEnemyBossPlant* b = plantBoss();
   placeBoss(b, at(0, 0, -50));
   b->attack_side = 0;
@@ -410,6 +475,207 @@ TEST_F(PlantArmA, SoundCodesByItem) {
     const int want = item == 3 ? 0x04131801 : (item >= 5 && item <= 7 ? 0x00FF4806 : -1);
     EXPECT_EQ(a->getSoundCodeFunc(static_cast<VRBEnemySoundModule::ITEM_SE>(item)), want) << item;
   }
+}
+
+// A body hit (the frame's own hit point on the arm's body) is handed to
+// each sight whose screen circle holds its projection, with sight 0's
+// power, and that damage reaches the boss; outside every circle it is lost.
+TEST_F(PlantArmA, ABodyHitGoesToTheSightItLandsInWithSightZerosPower) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  struct Row {
+    const char* name;
+    int inside;  // the sight the hit lands in; -1 beside every sight
+    float life0, life1, pool;
+  };
+  const Row rows[] = {
+      // The fixture's two sights lie a joint apart: their circles overlap.
+      {"inside both circles", 1, 3, 3, 14},
+      {"beside both", -1, 10, 10, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TEnemyPlantArmA* a = sighted(b, 0);
+    for (int i = 0; i < 6; ++i) step();  // the sights' screen circles are placed
+    ASSERT_NE(a->sight, nullptr);
+    ASSERT_EQ(a->sight->getSightNum(), 2);
+    a->sight->get_colli_nomodel_mod(0)->m_fPower = 7.0f;
+    b->damage_pool = 0;
+    VRBEnemyCollisionModule* body = a->m_Modules.m_pCollisionModule;
+    ASSERT_NE(body, nullptr);
+    const ov::_sSerial::_sVector3d p =
+        r.inside >= 0 ? a->sight->sights[r.inside].pos : ov::_sSerial::_sVector3d{30, 20, -50};
+    body->m_HitResult.pos = {p.x, p.y, p.z};
+    a->m_Modules.m_LifeModule.m_fDamage = 5.0f;
+    a->append_damage_func();
+    a->calc_sight();
+    EXPECT_FLOAT_EQ(a->sight->sights[0].life, r.life0);
+    EXPECT_FLOAT_EQ(a->sight->sights[1].life, r.life1);
+    EXPECT_FLOAT_EQ(b->damage_pool, r.pool);
+    a->TerminateNow();
+    step();
+  }
+}
+
+// A timed-out set strikes, except in phase 5 while another enemy attacks;
+// the strike hits at frame 40 only while a player's sight is on.
+TEST_F(PlantArmA, TheStrikeOfATimedOutSetAndItsHit) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  struct Row {
+    const char* name;
+    int phase, attacking, sightOn;
+    bool strikes, hits, keepsRequest;
+  };
+  const Row rows[] = {
+      {"phase 0", 0, 1, 1, true, true, true},
+      {"phase 0, no sight on", 0, 0, 0, true, false, true},
+      {"phase 5, nobody attacking", 5, 0, 1, true, true, false},
+      {"phase 5, another enemy attacking", 5, 1, 1, false, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    b->phase = r.phase;
+    one.sightOn = two.sightOn = 0;
+    one.sightOn = r.sightOn;
+    TEnemyPlantArmA* a = sighted(b, 1);
+    VRBEnemyAttackModule::s_iInAttackNum = r.attacking;
+    a->sight->timeUpCount = a->sight->counter;
+    audiotest::RequestLogScope log;
+    step();
+    EXPECT_EQ(a->ai_state, TEnemyPlantArmA::ATTACKING);
+    EXPECT_EQ(a->sight_request, r.keepsRequest);
+    VRBEnemyAttackModule::s_iInAttackNum = 0;
+    bool struck = false;
+    for (int i = 0; i < 200 && a->ai_state == TEnemyPlantArmA::ATTACKING; ++i) {
+      step();
+      struck = struck || a->cur_seq == PLANT_A_ATTACK + 1;
+    }
+    EXPECT_EQ(struck, r.strikes);
+    EXPECT_EQ(cueCount(log, 0x04131801u), r.hits ? 1 : 0) << "the attack-hit sound of hitAttack";
+    a->TerminateNow();
+    step();
+  }
+  one.sightOn = two.sightOn = 0;
+}
+
+// The frames that shake, blow and swing: the slam of L1 at 107, the catch
+// of R3 and L3 at 60 and 120, the damage of a lost bout at 0.
+TEST_F(PlantArmA, KeyFramesShakeTheCameraBlowAirAndSwingTheSeat) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  acpCameraGame* camera =
+      static_cast<acpCameraGame*>(acpCameraManager::getMain()->getCamera(acpCameraManager::CAMERA_GAME));
+  ASSERT_NE(camera, nullptr);
+
+  TEnemyPlantArmA* l1 = armA(b, 3);
+  step();
+  l1->sleeping = false;
+  l1->reinit(2);
+  ASSERT_TRUE(playTo(l1, PLANT_A_GROUND_01 + 3, 107.0f));
+  EXPECT_EQ(air, (vrbRideCallLog{"set(4, 30)"}));
+  EXPECT_EQ(seat, (vrbRideCallLog{"setVib1(1, 1, 1, 2)"}));
+  EXPECT_EQ(camera->m_shakeWave.m_iTotal, 30);
+  EXPECT_EQ(camera->m_shakeWave.m_vAmplitude.y, 4.0f);
+  l1->TerminateNow();
+  step();
+
+  struct Catch {
+    int side, slot, seq;
+    const char* grabAir;
+    const char* blowAir;
+  };
+  for (const Catch& c : {Catch{0, 2, PLANT_A_CATCH_04_R3, "set(6, 15)", "set(15, 15)"},
+                         Catch{1, 5, PLANT_A_CATCH_04_L3, "set(7, 15)", "set(16, 15)"}}) {
+    SCOPED_TRACE(c.slot);
+    b->attack_side = c.side;
+    TEnemyPlantArmA* a = armA(b, c.slot);
+    step();
+    a->sleeping = false;
+    a->reinit(3);
+    ASSERT_TRUE(playTo(a, c.seq, 60.0f));
+    EXPECT_EQ(air, (vrbRideCallLog{c.grabAir}));
+    EXPECT_EQ(seat, (vrbRideCallLog{"setVib2(3, 60, 2)"}));
+    ASSERT_TRUE(playTo(a, c.seq, 120.0f));
+    EXPECT_EQ(seat, (vrbRideCallLog{"setVib1(1, 3, 1, 2)"}));
+    // From frame 120 of the catch and through the held loop: air 7 every
+    // 64 frames.
+    std::vector<int> blows;
+    for (int i = 0; i < 300; ++i) {
+      air.clear();
+      step();
+      if (air == vrbRideCallLog{c.blowAir}) blows.push_back(a->frame_counter);
+      if (a->cur_seq == c.seq) {
+        EXPECT_TRUE(air.empty() || a->cur_frame >= 120.0f) << a->cur_frame;
+      }
+    }
+    ASSERT_GE(blows.size(), 3u);
+    for (size_t i = 1; i < blows.size(); ++i) EXPECT_EQ(blows[i] - blows[i - 1], 64);
+
+    // A lost bout's damage blows and swings at its first frame.
+    b->battle2p_result = -1;
+    a->ai_state = TEnemyPlantArmA::CATCH_SIGHTS;
+    a->next_request = true;
+    ASSERT_TRUE(playTo(a, c.seq + 3, 0.0f, 3));
+    EXPECT_EQ(air, (vrbRideCallLog{"set(11, 30)"}));
+    EXPECT_EQ(seat, (vrbRideCallLog{"setVib1(1, 3, 0, 2)"}));
+    b->battle2p_result = 0;
+    a->TerminateNow();
+    step();
+  }
+}
+
+// Shot down: the death effect of the layout table, the tint while the dead
+// sequence plays, asleep after its loop, untinted again at the next wake.
+TEST_F(PlantArmA, ADeadArmIsTintedAndStartsTheDeathEffect) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  TEnemyPlantArmA* a = sighted(b, 4);
+  a->sight->decLife(100.0f, 0);
+  a->sight->decLife(100.0f, 1);
+  {
+    enemytest::LayoutLookups lookups;
+    step();
+    EXPECT_EQ(a->ai_state, TEnemyPlantArmA::DEAD);
+    EXPECT_FALSE(lookups.files().empty()) << "the death effect looked up its layout";
+  }
+  int tinted = 0, frames = 0;
+  while (!a->sleeping && frames < 100) {
+    step();
+    ++frames;
+    if (a->cur_seq == PLANT_A_DEAD + 4) tinted += tint(a) == 0xFFFF7F7Fu ? 1 : 0;
+  }
+  EXPECT_TRUE(a->sleeping);
+  EXPECT_GE(tinted, 15) << "every frame of the dead loop";
+  EXPECT_LE(frames, 30) << "the dead loop of 20 frames";
+  set_wakeup_child_arm_a(a, 0);
+  EXPECT_EQ(tint(a), 0xFFFFFFFFu);
+}
+
+// A release long enough (the fixture's 200 frames) ends the bout at frame
+// 180, without the short release's line.
+TEST_F(PlantArmA, AFullLengthReleaseEndsTheBoutAtFrame180) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  b->attack_side = 0;
+  b->battle2p_result = 1;
+  TEnemyPlantArmA* a = armA(b, 2);
+  step();
+  a->sleeping = false;
+  a->reinit(3);
+  for (int i = 0; i < 3 && a->cur_seq != PLANT_A_CATCH_04_R3; ++i) step();
+  a->ai_state = TEnemyPlantArmA::CATCH_SIGHTS;
+  a->next_request = true;
+  console.clear();
+  float last = 0;
+  for (int i = 0; i < 400 && a->ai_state != TEnemyPlantArmA::RELEASED; ++i) {
+    step();
+    if (a->cur_seq == PLANT_A_CATCH_06_R3) last = a->cur_frame;
+  }
+  EXPECT_EQ(a->ai_state, TEnemyPlantArmA::RELEASED);
+  EXPECT_GE(last, 180.0f);
+  EXPECT_LT(last, 181.0f);
+  EXPECT_EQ(said("release ended before frame"), 0);
 }
 
 }  // namespace plant_arm_a_test

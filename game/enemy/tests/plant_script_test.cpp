@@ -15,6 +15,7 @@
 #include "game/stage/EventModule.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/StageRatio.h"
+#include "platform/arcade/game/Cbord.h"
 
 namespace plant_script_test {
 
@@ -168,6 +169,40 @@ TEST_F(PlantScript, PhaseTwoPlaysThreeGroundSubStagesAsItsSkipChoseThenStartsThe
     static_cast<_acpTask<TEnemyBossPlant>*>(b)->terminate();
     step();
   }
+}
+
+// The ride board's status 12 lengthens the wait after the arms strike the
+// ground (20 to 60 frames) and the one before the third sub-stage (0 to 40).
+TEST_F(PlantScript, ASlowRideLengthensTheGroundWaits) {
+  struct Row {
+    int status, first, third;  // the frames step 12 lasts (a wait of 0 lasts one)
+  };
+  for (const Row& r : {Row{0, 20, 1}, Row{12, 60, 40}}) {
+    SCOPED_TRACE(r.status);
+    g_pCbord->m_status.status = static_cast<u8>(r.status);
+    TEnemyBossPlant* b = builtUp();
+    b->setPhase(2);
+    b->step = 10;
+    ASSERT_TRUE(runTo(b, 12));
+    int frames = 0;
+    for (; frames < 100 && b->step == 12; ++frames) step();
+    EXPECT_EQ(frames, r.first);
+    // Every arm B asleep after sub-stage 2: the third comes next.
+    b->step = 14;
+    b->ground_index = 2;
+    b->ground_skip = 0;
+    for (int i = 0; i < TEnemyBossPlant::kArmBCount; ++i) {
+      static_cast<TEnemyPlantPart*>(b->child_arm_b[i].part)->sleeping = true;
+    }
+    step();
+    ASSERT_EQ(b->ground_index, 3);
+    frames = 0;
+    for (; frames < 100 && b->step == 12; ++frames) step();
+    EXPECT_EQ(frames, r.third);
+    static_cast<_acpTask<TEnemyBossPlant>*>(b)->terminate();
+    step();
+  }
+  g_pCbord->m_status.status = 0;
 }
 
 TEST_F(PlantScript, PhaseFourWaitsForTheCommandThenFiresSixSeedsAndTenThenTheDrumCanPhaseBegins) {
