@@ -51,6 +51,7 @@ class FightBench : public enemytest::PlantFight {
     for (int i = 0; i < frames; ++i) fightStep();
     return us;
   }
+  bool ended() const { return over(); }
   static int fightFrames;
 
  private:
@@ -74,7 +75,7 @@ void BM_PlantWholeFight(benchmark::State& state) {
   for (auto _ : state) {
     FightBench rig;
     const std::vector<double> us = rig.fight();
-    state.counters["ended"] = rig.over() ? 1 : 0;
+    state.counters["ended"] = rig.ended() ? 1 : 0;
     FightBench::fightFrames = static_cast<int>(us.size());
     report(state, us);
   }
