@@ -637,7 +637,7 @@ TEST_F(PlantArmA, ADeadArmIsTintedAndStartsTheDeathEffect) {
     enemytest::LayoutLookups lookups;
     step();
     EXPECT_EQ(a->ai_state, TEnemyPlantArmA::DEAD);
-    EXPECT_FALSE(lookups.files().empty()) << "the death effect looked up its layout";
+    EXPECT_EQ(lookups.files(), std::vector<std::string>{"mn_dead_plantmanu01.fnr"}) << "the death effect's layout";
   }
   int tinted = 0, frames = 0;
   while (!a->sleeping && frames < 100) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ class PlantWholeFight : public PlantFight {
         base = g_pSeatManager->m_iBaseVibState;
         seat.push_back("base " + std::to_string(base));
       }
+      if (b->phase == 1) {
+        for (const std::string& call : seat) {
+          if (call.rfind("set(", 0) == 0) phaseOneTurns.insert(call);
+        }
+      }
       if (b->phase != phase) ratios.push_back(ratio->getStageRatio());
       if (b->phase == phase && b->step == at) continue;
       phase = b->phase;
@@ -96,6 +102,11 @@ class PlantWholeFight : public PlantFight {
       if (at == 14) subStages.push_back(b->ground_index);
       if (at == 27 && SeedManager::my != nullptr) volleys.push_back(SeedManager::my->count);
       if (at == 37) drumcans.push_back(b->drumcan_id);
+      if (at == 26 || at == 33) {
+        for (const ChildWork& w : {b->child_flower_l[0], b->child_flower_s[0]}) {
+          flowerStates.push_back(static_cast<TEnemyPlantPart*>(w.part)->ai_state);
+        }
+      }
       std::vector<std::string> own;
       for (const auto& e : cues.all()) {
         if (e.id == TEnemyBossPlant::kRoarCue || e.id == TEnemyBossPlant::kHurtCue || e.id == 0x1F721E10u) {
@@ -131,6 +142,8 @@ class PlantWholeFight : public PlantFight {
   std::vector<u32> drumcans;
   std::vector<int> reports;  // from the end on, by frame: the score reports
   int phaseOneSights = 0;
+  std::set<std::string> phaseOneTurns;  // the seat turns of phase 1
+  std::vector<int> flowerStates;        // large, small: at each volley's wind-up and after the last
 };
 
 TEST_F(PlantWholeFight, FromTheCoursesRowToTheDrumCansExplosion) {
@@ -156,8 +169,12 @@ TEST_F(PlantWholeFight, FromTheCoursesRowToTheDrumCansExplosion) {
   EXPECT_GE(firstFrame(2), kSceneFrames);
   EXPECT_LE(firstFrame(2), kSceneFrames + 2);
   EXPECT_GE(firstFrame(3) - firstFrame(2), 120);
-  // Phase 1: one sight at a time.
+  // Phase 1: one sight at a time, the seat turned to its pair (turns 6 to 8).
   EXPECT_EQ(phaseOneSights, 1);
+  EXPECT_FALSE(phaseOneTurns.empty());
+  for (const std::string& turn : phaseOneTurns) {
+    EXPECT_TRUE(turn == "set(2, 0, 2)" || turn == "set(0, 0, 2)" || turn == "set(1, 0, 2)") << turn;
+  }
   // Phase 2: sub-stages 0, then 2 or 1 as ground_skip chose, then 3.
   ASSERT_EQ(subStages.size(), 3u);
   EXPECT_EQ(subStages[0], 0);
@@ -172,6 +189,10 @@ TEST_F(PlantWholeFight, FromTheCoursesRowToTheDrumCansExplosion) {
   // Six seeds, then ten.
   EXPECT_EQ(volleys, (std::vector<int>{6, 10}));
   EXPECT_GT(seedsShot, 0);
+  // The flowers close at each wind-up and open after the last volley.
+  using Flower = TEnemyPlantFlowerL;
+  EXPECT_EQ(flowerStates, (std::vector<int>{Flower::CLOSED, Flower::CLOSED, Flower::CLOSED, Flower::CLOSED,
+                                            Flower::READY, Flower::READY}));
   // The drum can: armed, timed out, the arms' attack, re-armed about 60
   // frames later with no new drum can, then blown up: 45 frames to the end.
   ASSERT_EQ(drumcans.size(), 2u);
