@@ -57,6 +57,10 @@ class PlantFight : public PlantRig {
     float power = 10.0f;  // a shot's power: a sight takes its life / power hits
     std::function<bool(const SightSet&)> timesOut = [](const SightSet&) { return false; };
     int seedDelay = 10;
+    // The stalk is shot once by this player while the script is at this
+    // step (-1: never).
+    int stalkStep = -1;
+    int stalkShooter = 0;
   };
   // The stage script's side: a command this many frames after the first
   // and the second release of the ride.
@@ -199,6 +203,19 @@ class PlantFight : public PlantRig {
         if (shot.empty() || shot.back().kind != 0 || shot.back().set != seen.set.set) shot.push_back(seen.set);
       }
     }
+    if (b->step == plan.stalkStep && !stalkShot) {
+      stalkShot = true;
+      const ov::_sSerial::_sMatrix34* m = b->so().getNodeWorldMatrix("j_pelvis");
+      const int hit = m != nullptr ? shootLine({m->m[0][3] * 2, m->m[1][3] * 2, m->m[2][3] * 2}, {0, 0, 0},
+                                               plan.power, plan.stalkShooter)
+                                   : 0;
+      // The fixture's stalk boxes are small and the arms stand before
+      // them: a shot that met nothing is booked on the stalk's collision
+      // module as the gun's query books its shooter.
+      if (hit == 0 && b->modules.m_pCollisionModule != nullptr) {
+        b->modules.m_pCollisionModule->m_iPlayer = plan.stalkShooter;
+      }
+    }
     if (SeedManager* m = SeedManager::my; m != nullptr && plan.seedDelay >= 0 && m->seeds != nullptr) {
       for (int i = 0; i < m->count; ++i) {
         TEnemySeed* s = m->seeds[i];
@@ -223,6 +240,7 @@ class PlantFight : public PlantRig {
   std::map<const void*, Seen> parts;
   int commandAt = -1;
   bool shotTurn = true;
+  bool stalkShot = false;
 };
 
 }  // namespace enemytest

@@ -69,8 +69,8 @@ class PlantWholeFight : public PlantFight {
         ++after;
         // A report of the frame: a player's points, or the line of a
         // report booked to nobody.
-        reports.push_back((one.score != before[0] || two.score != before[1] ? 1 : 0) +
-                          said("KILL BY NOT PLAYER") - unbooked);
+        reports.push_back((one.score != before[0] || two.score != before[1] ? 1 : 0) + said("KILL BY NOT PLAYER") -
+                          unbooked);
       }
       if (b->phase == 1) {
         int sights = 0;
@@ -149,10 +149,11 @@ class PlantWholeFight : public PlantFight {
 TEST_F(PlantWholeFight, FromTheCoursesRowToTheDrumCansExplosion) {
   // Arm A slot 0's first set, the first bout and the drum can's first armed
   // sight time out; every other set is shot; player 2 shoots the seeds and
-  // the drum can.
+  // the drum can. Player 1 shoots the stalk once in phase 0: the boss books
+  // the stalk's last shooter whenever damage reaches its life.
+  plan.stalkStep = 4;
   plan.timesOut = [](const SightSet& s) {
-    return (s.kind == 25 && s.slot == 0 && s.set == 0) || (s.phase == 3 && s.bout == 0) ||
-           (s.kind == 0 && s.set <= 1);
+    return (s.kind == 25 && s.slot == 0 && s.set == 0) || (s.phase == 3 && s.bout == 0) || (s.kind == 0 && s.set <= 1);
   };
   play();
   ASSERT_TRUE(over()) << "the fight did not end in " << kFightFrames << " frames";
@@ -162,8 +163,11 @@ TEST_F(PlantWholeFight, FromTheCoursesRowToTheDrumCansExplosion) {
   EXPECT_EQ(finalRatio, 70.0f);
   // Released at the end of phase 3, at the start of phase 6 and at the end.
   EXPECT_EQ(releases, (std::vector<std::pair<int, int>>{{4, 23}, {6, 34}, {6, 40}}));
-  // The defeat reported once, in the frame the fight ended.
+  // The defeat reported once, in the frame the fight ended, to the last
+  // hitter the boss booked.
   EXPECT_EQ(reports, (std::vector<int>{1, 0, 0, 0, 0}));
+  EXPECT_EQ(boss()->modules.m_ScoreModule.m_iLastPlayer, 0);
+  EXPECT_EQ(said("KILL BY NOT PLAYER"), 0);
 
   // Phase 0 holds at step 1 while the story scene plays, then 120 frames.
   EXPECT_GE(firstFrame(2), kSceneFrames);
