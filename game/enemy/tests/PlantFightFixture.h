@@ -206,8 +206,8 @@ class PlantFight : public PlantRig {
     if (b->step == plan.stalkStep && !stalkShot) {
       stalkShot = true;
       const ov::_sSerial::_sMatrix34* m = b->so().getNodeWorldMatrix("j_pelvis");
-      const int hit = m != nullptr ? shootLine({m->m[0][3] * 2, m->m[1][3] * 2, m->m[2][3] * 2}, {0, 0, 0},
-                                               plan.power, plan.stalkShooter)
+      const int hit = m != nullptr ? shootLine({m->m[0][3] * 2, m->m[1][3] * 2, m->m[2][3] * 2}, {0, 0, 0}, plan.power,
+                                               plan.stalkShooter)
                                    : 0;
       // The fixture's stalk boxes are small and the arms stand before
       // them: a shot that met nothing is booked on the stalk's collision
