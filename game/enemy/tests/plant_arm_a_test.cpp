@@ -625,6 +625,57 @@ TEST_F(PlantArmA, KeyFramesShakeTheCameraBlowAirAndSwingTheSeat) {
   }
 }
 
+// A bout the plant won ends with the catch's last strike at frame 48 of
+// catch 6, on the held player's half of the view: a quarter of the draw
+// width for side 0, three quarters for side 1.
+TEST_F(PlantArmA, TheCatchsLastStrikeHitsTheHeldPlayersHalf) {
+  TEnemyBossPlant* b = plantBoss();
+  placeBoss(b, at(0, 0, -50));
+  b->battle2p_result = 1;
+  one.sightOn = 1;
+  float x[2] = {0, 0};
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    b->attack_side = side;
+    // Past the players' immunity after a hit.
+    for (int i = 0; i < TEnemyManager::kImmunityFrames; ++i) step();
+    TEnemyPlantArmA* a = armA(b, side == 0 ? 2 : 5);
+    step();
+    a->sleeping = false;
+    a->reinit(3);
+    const int catch4 = side == 0 ? PLANT_A_CATCH_04_R3 : PLANT_A_CATCH_04_L3;
+    for (int i = 0; i < 3 && a->cur_seq != catch4; ++i) step();
+    a->ai_state = TEnemyPlantArmA::CATCH_SIGHTS;
+    a->next_request = true;
+    std::vector<bool> before(vrbFenwirth::kSlotNum);
+    audiotest::RequestLogScope log;
+    bool struck = false;
+    for (int i = 0; i < 80 && !struck; ++i) {
+      for (int k = 0; k < vrbFenwirth::kSlotNum; ++k) {
+        before[k] = g_pFenwirth->m_slot[k].iState == vrbFenwirth::STATE_RUNNING;
+      }
+      step();
+      struck = a->cur_seq == catch4 + 2 && a->passes(48.0f);
+    }
+    ASSERT_TRUE(struck);
+    EXPECT_EQ(a->ai_state, TEnemyPlantArmA::RELEASING);
+    EXPECT_EQ(cueCount(log, 0x04131801u), 1) << "the attack hit";
+    int effect = -1;
+    for (int k = 0; k < vrbFenwirth::kSlotNum; ++k) {
+      if (!before[k] && g_pFenwirth->m_slot[k].iState == vrbFenwirth::STATE_RUNNING) effect = k;
+    }
+    ASSERT_GE(effect, 0) << "the player's damage effect";
+    x[side] = g_pFenwirth->m_slot[effect].vPos.x;
+    a->TerminateNow();
+    step();
+  }
+  one.sightOn = 0;
+  // The effect stands in layout coordinates, 0 at the view's middle.
+  const float w = VRBEnemyBase::getDrawSizeX();
+  EXPECT_FLOAT_EQ(x[0], w * 0.25f - w * 0.5f);
+  EXPECT_FLOAT_EQ(x[1], w * 0.75f - w * 0.5f);
+}
+
 // Shot down: the death effect of the layout table, the tint while the dead
 // sequence plays, asleep after its loop, untinted again at the next wake.
 TEST_F(PlantArmA, ADeadArmIsTintedAndStartsTheDeathEffect) {
