@@ -333,6 +333,7 @@ TEST_F(PlantArmA, TheCatchStartsTheKidnapAtSixtyAndHoldsThirtyFrames) {
   for (acpPlayer* taken : {&one, static_cast<acpPlayer*>(nullptr)}) {
     SCOPED_TRACE(taken != nullptr ? "player 1" : "no player");
     g_pPlayer1 = taken;
+    console.clear();
     TEnemyPlantArmA* a = armA(b, 2);
     step();
     a->sleeping = false;
@@ -358,6 +359,7 @@ TEST_F(PlantArmA, TheCatchStartsTheKidnapAtSixtyAndHoldsThirtyFrames) {
     if (taken != nullptr) {
       EXPECT_TRUE(taken->isKidnap());
     }
+    EXPECT_EQ(said("(0)startKidnap refused"), taken != nullptr ? 0 : 1);
     a->TerminateNow();
     step();
   }
