@@ -323,13 +323,15 @@ int addFixtureCourse(vrbStageTools::StageArchive& archive) {
 void addFixturePoints(vrbStageTools::StageArchive& archive, const std::string& volume) {
   const _sm_stage_data_tbl* const* course = fixtureCourse();
   std::vector<vrbStageTools::ControlBone> bones;
-  for (const CoursePoint& p : kPoints) {
+  auto add = [&](int area, const char* key, f32 x, f32 z) {
     ov::_sSerial::_sMatrix34 m = ov::_sSerial::_sMatrix34::unit;
-    m.m[0][3] = p.x;
-    m.m[1][3] = vrbStageTools::groundHeight(fixtureGround(p.area), p.z);
-    m.m[2][3] = p.z;
-    bones.push_back({std::string(course[p.area]->partName) + "_" + p.key, m});
-  }
+    m.m[0][3] = x;
+    m.m[1][3] = vrbStageTools::groundHeight(fixtureGround(area), z);
+    m.m[2][3] = z;
+    bones.push_back({std::string(course[area]->partName) + "_" + key, m});
+  };
+  for (const CoursePoint& p : kPoints) add(p.area, p.key, p.x, p.z);
+  for (const CourseScenery& s : kScenery) add(kSceneryArea, s.key, s.x, s.z);
   archive.add(volume + "/enemyctrl/stage01/stage01.efo", vrbStageTools::enemyControlModel("stage01", bones));
 }
 

@@ -161,6 +161,27 @@ inline constexpr CoursePoint kPoints[] = {
     {5, "parts03b__nrm__flsz01ship01a",               -20.0f, 420.0f},
     {5, "parts03b__nrm__flsz01ship01b",               20.0f,  420.0f},
 };
+
+// The scenery of the second area: arranged objects on "__ssp__" bones
+// beside the course, the kind in the bone's name (a group digit and a
+// number, game/object/arrange/ArrangeObjectBase.h). The swaying plant
+// (kind 1) stands close enough to the course for the vehicle to brush
+// through it; the bottle crate (21), the fruit stand (29) and the coin jar
+// (99) stand clear of it, to be shot. They are built as their area comes
+// near and removed as it falls behind.
+struct CourseScenery {
+  const char* key;  // after the area's part name: "<name>__ssp__<g><nn>"
+  int kind;         // what the key decodes to
+  f32 x, z;
+};
+inline constexpr int kSceneryArea = 1;
+inline constexpr CourseScenery kScenery[] = {
+    // key                    kind  x       z
+    {"plant__ssp__001",       1,    -20.0f, 100.0f},
+    {"crate__ssp__111",       21,   30.0f,  110.0f},
+    {"fruits__ssp__119",      29,   -35.0f, 130.0f},
+    {"coins__ssp__401",       99,   32.0f,  440.0f},
+};
 }  // namespace fixture
 
 // The area descriptors, ended by null; data of the program made at the
@@ -177,8 +198,9 @@ vrbStageTools::GroundShape fixtureGround(int area);
 // Adds the course's files to the archive; the number of files added.
 int addFixtureCourse(vrbStageTools::StageArchive& archive);
 
-// Adds the stage's enemy-control model with kPoints, at the path the
-// arrangement opens in its bank ("<volume>/enemyctrl/stage01/stage01.efo").
+// Adds the stage's enemy-control model with kPoints and kScenery, at the
+// path the arrangement opens in its bank
+// ("<volume>/enemyctrl/stage01/stage01.efo").
 void addFixturePoints(vrbStageTools::StageArchive& archive, const std::string& volume);
 
 }  // namespace dataset

@@ -23,6 +23,7 @@
 #include "testkit/TempDir.h"
 #include "game/enemy/EnemySample.h"
 #include "game/enemy/tests/FixtureWaves.h"
+#include "game/object/arrange/ArrangeObjectBase.h"
 #include "game/object/props/PropFactoryTable.h"
 #include "game/stage/StageArea.h"
 #include "tools/dataset/DataSet.h"
@@ -573,6 +574,17 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
     bool named = false;
     for (const enemytest::FixtureWave& row : enemytest::kFixtureWaves) named = named || std::string(row.name) == wave.row;
     EXPECT_TRUE(named) << wave.row;
+  }
+}
+
+// The second area's scenery: each bone's name, as the data set writes it,
+// decodes to the kind the course means, and the kind has a model to build.
+TEST(FixtureCourse, ItsSceneryBonesNameTheKindsTheyBuild) {
+  const _sm_stage_data_tbl* const* course = dataset::fixtureCourse();
+  for (const dataset::fixture::CourseScenery& s : dataset::fixture::kScenery) {
+    const std::string bone = std::string(course[dataset::fixture::kSceneryArea]->partName) + "_" + s.key;
+    EXPECT_EQ(VRBArrangeObject_decodeKind(bone.c_str()), s.kind) << bone;
+    EXPECT_NE(getOsoModelName(s.kind), nullptr) << bone;
   }
 }
 

@@ -21,6 +21,7 @@
 #include "game/enemy/EnemyModules.h"
 #include "game/enemy/EnemySOModule.h"
 #include "game/enemy/EnemySetup.h"
+#include "game/object/ArrangeObject.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/BulletMark.h"
 #include "game/player/Vehicle.h"
@@ -84,6 +85,11 @@ struct Ride {
   s32 scoreBefore = -1, scoreAfter = -1; // that player's score round it
   s32 shown = -1;                        // that player's score after the wave, x 100
   std::string scoreText;                 // and its HUD text then
+  // The scenery of the second area: the kinds seen standing, the most at
+  // once, and whether the plant bent under the vehicle.
+  std::vector<int> sceneryKinds;
+  int mostScenery = 0;
+  bool plantCrushed = false;
 };
 
 // The sample's magenta, and the same under the hit's red filter colour (its
@@ -176,6 +182,21 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
           ++ride.centreOffFrames;
           ride.centreOff = std::max(ride.centreOff, off);
         }
+      }
+      // The scenery on its bones, as the arranged-object manager holds it.
+      if (const VRBArrangeObjectManager* m = g_pArrangeObjectManager) {
+        int standing = 0;
+        for (const VRBArrangeObjectBase* head : m->m_pSlotHead) {
+          for (const VRBArrangeObjectBase* o = head; o != nullptr; o = o->m_pNext) {
+            ++standing;
+            if (std::find(ride.sceneryKinds.begin(), ride.sceneryKinds.end(), o->m_iKind) == ride.sceneryKinds.end()) {
+              ride.sceneryKinds.push_back(o->m_iKind);
+            }
+            const auto* plant = dynamic_cast<const VRBArrangeObjectPlant*>(o);
+            if (plant != nullptr && plant->m_iAnimID == PLANT_ANIM_CRUSH) ride.plantCrushed = true;
+          }
+        }
+        ride.mostScenery = std::max(ride.mostScenery, standing);
       }
       // The events of the other receivers.
       if (g_pAutoCamera != nullptr &&
@@ -485,6 +506,24 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
       }
       expect(patches == fx::kWave, "the wave's samples drawn apart: " + std::to_string(patches) + " patches");
     }
+    // The second area's scenery: built as the area came near, moved on
+    // with it, the plant bent as the vehicle pushed through it, and all of
+    // it deleted by the game's end.
+    std::vector<int> seen = ride.sceneryKinds, expected;
+    for (const fx::CourseScenery& s : fx::kScenery) expected.push_back(s.kind);
+    std::sort(seen.begin(), seen.end());
+    std::sort(expected.begin(), expected.end());
+    const int built = VRBArrangeObjectManager::s_iBuiltNum, moved = VRBArrangeObjectManager::s_iMovedNum,
+              deleted = VRBArrangeObjectManager::s_iDeletedNum;
+    const int scenery = static_cast<int>(std::size(fx::kScenery));
+    expect(seen == expected && ride.mostScenery == scenery,
+           "the scenery stood on its bones: kinds " + listed(seen) + ", " + std::to_string(ride.mostScenery) +
+               " at once");
+    expect(built >= scenery && moved >= scenery && deleted == built && VRBArrangeObjectBase::s_iTotalNum == 0,
+           "the scenery built, moved and deleted across the area changes: " + std::to_string(built) + ", " +
+               std::to_string(moved) + ", " + std::to_string(deleted) + ", " +
+               std::to_string(VRBArrangeObjectBase::s_iTotalNum) + " left");
+    expect(ride.plantCrushed, "the plant bent as the vehicle pushed through it");
     // Between games the collision world starts empty: nothing was left in
     // a grid that went.
     expect(ride.managersRenewed >= 1, "the collision managers made anew");

@@ -92,8 +92,15 @@ TObjBase* TAOConnectObj::prop() const {
   return m_pProp;
 }
 
+// The prop ends with its object, not at its own next step: an object ends
+// when its area falls behind or the play ends, and at the play's end the
+// prop would get no next step before the collision grids go, which would
+// find its bodies still linked in their cells.
 void TAOConnectObj::finish() {
-  if (TObjBase* p = prop()) p->setTerminate(true);
+  TObjBase* p = prop();
+  if (p == nullptr) return;
+  m_pProp = nullptr;
+  p->terminate();
 }
 
 void TAOConnectObj::init(ov::_sSerial::_sMatrix34 matrix, eALIVEMODE mode, const char*) {

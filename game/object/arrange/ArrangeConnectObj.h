@@ -2,7 +2,7 @@
 // (a bottle, a fruit stand, a drum, a jar of coins, a box, a pedestal, made
 // by newObjOso from its row of eAOCOlist) or moors the powerboat (kind 11).
 // The prop follows the object's world matrix with the object's task as its
-// owner, so it ends when the object is terminated; it runs in run mode 2,
+// owner and ends with the object, in the same call; it runs in run mode 2,
 // calculating and drawing only in the frame after the object was given its
 // budget turn. The prop does everything else by itself; one shot to pieces
 // leaves the object returning 0 until its area is built again.
@@ -46,7 +46,8 @@ class TAOConnectObj : public VRBArrangeObjectBase, public _acpTask<TAOConnectObj
   // Joins the tail of group 0 of the current game task manager, then init.
   TAOConnectObj(int kind, VRBArrangeArrayElem& element, ov::_sSerial::_sMatrix34 matrix, eALIVEMODE mode,
                 const char* name);
-  // Asks a prop that still exists to end.
+  // Ends a prop that still exists at once (its task and its collision
+  // links with it).
   ~TAOConnectObj() override;
 
   void init(ov::_sSerial::_sMatrix34 matrix, eALIVEMODE mode, const char* name);

@@ -13,6 +13,9 @@
 
 VRBArrangeObjectManager* g_pArrangeObjectManager = nullptr;
 bool VRBArrangeObjectManager::s_bChangeInit = false;
+int VRBArrangeObjectManager::s_iBuiltNum = 0;
+int VRBArrangeObjectManager::s_iMovedNum = 0;
+int VRBArrangeObjectManager::s_iDeletedNum = 0;
 
 namespace {
 
@@ -44,6 +47,7 @@ void VRBArrangeObject_forget(VRBArrangeObjectBase* object) {
     if (m->m_pBuildTail == object) m->m_pBuildTail = nullptr;
     --m->m_iCount;
     --VRBArrangeObjectBase::s_iTotalNum;
+    ++VRBArrangeObjectManager::s_iDeletedNum;
     return;
   }
 }
@@ -92,6 +96,7 @@ void VRBArrangeObjectManager::deleteArrangeObject(int slot) {
       if (m_pBuildTail == o) m_pBuildTail = nullptr;
       --VRBArrangeObjectBase::s_iTotalNum;
       --m_iCount;
+      ++s_iDeletedNum;
       if (auto* task = dynamic_cast<ov::_sTask*>(o)) {
         task->terminate();
       } else {
@@ -148,6 +153,7 @@ void VRBArrangeObjectManager::processCreateArrangeObject(VRBArrangeArrayElem& el
   }
   m->m_pBuildTail = o;
   ++m->m_iCount;
+  ++s_iBuiltNum;
 }
 
 void VRBArrangeObjectManager::updateArrangeObjectMatrix(int slot) {
@@ -161,6 +167,7 @@ void VRBArrangeObjectManager::updateArrangeObjectMatrix(int slot) {
 void VRBArrangeObjectManager::moveSlot(int from, int to) {
   m_iSlotAreaID[to] = m_iSlotAreaID[from];
   m_pSlotHead[to] = m_pSlotHead[from];
+  s_iMovedNum += slotLength(to);
   m_pSlotHead[from] = nullptr;
   m_pSlotArea[from] = nullptr;
   m_iSlotAreaID[from] = kNoArea;

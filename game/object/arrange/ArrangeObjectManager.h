@@ -66,6 +66,11 @@ class VRBArrangeObjectManager : public _acpTask<VRBArrangeObjectManager> {
   VRBArrangeObjectBase* m_pBuildTail = nullptr;
 
   static bool s_bChangeInit;  // a rebuild is pending for the next manager
+  // Tallies since the program started, for a run's report: objects built,
+  // moved into another slot with their area, and deleted.
+  static int s_iBuiltNum;
+  static int s_iMovedNum;
+  static int s_iDeletedNum;
 
  private:
   static bool loaded(const AreaSlot* a) { return a != nullptr && a->pArea != nullptr; }

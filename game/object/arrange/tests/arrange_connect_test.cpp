@@ -86,7 +86,9 @@ TEST_F(ArrangeConnect, DeletingAnAreaEndsItsPropsAndTheBoat) {
   const int nextBoat = connectAt(*m, 0, 1)->m_iPropID;
   frames(2);
   for (int id : ids) EXPECT_TRUE(alive(id));
+  // They end at once, not at their next step.
   m->deleteArrangeObject(1);
+  for (int id : ids) EXPECT_FALSE(alive(id));
   frames(1);
   for (int id : ids) EXPECT_FALSE(alive(id));
   EXPECT_TRUE(alive(nextBoat));

@@ -138,6 +138,34 @@ TEST_F(ArrangeManager, DeletedSlotsEndTheirObjectsAndTheirElementsForgetThem) {
   EXPECT_EQ(ov::_sIdManager::get(managerId), nullptr);
 }
 
+// Links hanging in the cells of the collision and body grids.
+int linkedInGrids() {
+  int n = 0;
+  for (VRBCollisionManagerBase* grid : {static_cast<VRBCollisionManagerBase*>(g_pCollisionManager),
+                                        static_cast<VRBCollisionManagerBase*>(g_pBodyCollisionManager)}) {
+    for (int c = 0; grid != nullptr && c < grid->getHeadNum(); ++c) {
+      for (const VRBCollisionLink* l = grid->getHead(c)->m_pNext; l != nullptr; l = l->m_pNext) ++n;
+    }
+  }
+  return n;
+}
+
+// The play's end deletes the manager and then the collision grids with no
+// frame between: the props must have left the grids by then.
+TEST_F(ArrangeManager, TheScenerysBodiesLeaveTheGridsWithTheManager) {
+  const int before = linkedInGrids();
+  VRBArrangeObjectManager* m = start();
+  camera(0, 0, 0);
+  frames(2);
+  ASSERT_NE(m, nullptr);
+  EXPECT_GT(linkedInGrids(), before);
+  delete_VRBArrangeObjectManager();
+  EXPECT_EQ(linkedInGrids(), before);
+  console.clear();
+  delete_CollisionManager();
+  EXPECT_EQ(count("links still in its cells"), 0);
+}
+
 TEST_F(ArrangeManager, AreasWhoseBonesAllFailStayEmptyAndAreRetried) {
   useBones({{"partsT_a__ssp__097", placedAt(0, 0, 1)}, {"partsT_a__ssp__010", placedAt(0, 0, 2)}});
   VRBArrangeObjectManager* m = start();
