@@ -85,11 +85,10 @@ struct Ride {
   s32 scoreBefore = -1, scoreAfter = -1; // that player's score round it
   s32 shown = -1;                        // that player's score after the wave, x 100
   std::string scoreText;                 // and its HUD text then
-  // The scenery of the second area: the kinds seen standing, the most at
-  // once, and whether the plant bent under the vehicle.
+  // The scenery of the second area: the kinds seen standing and the most
+  // at once.
   std::vector<int> sceneryKinds;
   int mostScenery = 0;
-  bool plantCrushed = false;
 };
 
 // The sample's magenta, and the same under the hit's red filter colour (its
@@ -192,8 +191,6 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
             if (std::find(ride.sceneryKinds.begin(), ride.sceneryKinds.end(), o->m_iKind) == ride.sceneryKinds.end()) {
               ride.sceneryKinds.push_back(o->m_iKind);
             }
-            const auto* plant = dynamic_cast<const VRBArrangeObjectPlant*>(o);
-            if (plant != nullptr && plant->m_iAnimID == PLANT_ANIM_CRUSH) ride.plantCrushed = true;
           }
         }
         ride.mostScenery = std::max(ride.mostScenery, standing);
@@ -507,8 +504,9 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
       expect(patches == fx::kWave, "the wave's samples drawn apart: " + std::to_string(patches) + " patches");
     }
     // The second area's scenery: built as the area came near, moved on
-    // with it, the plant bent as the vehicle pushed through it, and all of
-    // it deleted by the game's end.
+    // with it, and all of it deleted by the game's end (the continue flow
+    // holds the vehicle at the area's start: the waves ride drives past
+    // the plant).
     std::vector<int> seen = ride.sceneryKinds, expected;
     for (const fx::CourseScenery& s : fx::kScenery) expected.push_back(s.kind);
     std::sort(seen.begin(), seen.end());
@@ -523,7 +521,6 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
            "the scenery built, moved and deleted across the area changes: " + std::to_string(built) + ", " +
                std::to_string(moved) + ", " + std::to_string(deleted) + ", " +
                std::to_string(VRBArrangeObjectBase::s_iTotalNum) + " left");
-    expect(ride.plantCrushed, "the plant bent as the vehicle pushed through it");
     // Between games the collision world starts empty: nothing was left in
     // a grid that went.
     expect(ride.managersRenewed >= 1, "the collision managers made anew");

@@ -57,6 +57,7 @@
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/layout/Fenwirth.h"
+#include "game/object/ArrangeObject.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/BankManager.h"
 #include "game/stage/EventModule.h"
@@ -324,6 +325,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     std::set<int> allDeadLast;
     bool setupEnded = false, registryEnded = false, horseflyManagerEnded = false;
     bool horseflyManagerSeen = false;
+    bool plantCrushed = false;  // the second area's plant bent as the vehicle pushed through it
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
         g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
@@ -358,6 +360,14 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         lastLife = fullLife;
       }
       if (TEnemyHorseflyGroupManager::s_pEnemyHorseflyGroupManager.get() != nullptr) horseflyManagerSeen = true;
+      if (const VRBArrangeObjectManager* m = g_pArrangeObjectManager) {
+        for (const VRBArrangeObjectBase* head : m->m_pSlotHead) {
+          for (const VRBArrangeObjectBase* o = head; o != nullptr; o = o->m_pNext) {
+            const auto* plant = dynamic_cast<const VRBArrangeObjectPlant*>(o);
+            if (plant != nullptr && plant->m_iAnimID == PLANT_ANIM_CRUSH) plantCrushed = true;
+          }
+        }
+      }
       // The enemies by kind, and which went since the last frame.
       std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
       std::set<const VRBEnemyBase*> alive, existing;
@@ -605,6 +615,19 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
            std::string("the set-up, the group registry and the horsefly manager ended with the game:") +
                (setupEnded ? "" : " set-up") + (registryEnded ? "" : " registry") +
                (horseflyManagerEnded ? "" : " horsefly manager"));
+    // The second area's scenery, passed on the way: the plant bent as the
+    // vehicle pushed through it; the plant and props were built as the area
+    // came near, moved on with it twice (next to current to previous) and
+    // were deleted once it had fallen behind.
+    expect(plantCrushed, "the plant bent as the vehicle pushed through it");
+    const int scenery = static_cast<int>(std::size(dataset::fixture::kScenery));
+    const int built = VRBArrangeObjectManager::s_iBuiltNum, moved = VRBArrangeObjectManager::s_iMovedNum,
+              deleted = VRBArrangeObjectManager::s_iDeletedNum;
+    expect(built >= scenery && moved >= 2 * scenery && deleted == built && VRBArrangeObjectBase::s_iTotalNum == 0,
+           "the scenery built, moved and deleted across the area changes: " + std::to_string(built) + ", " +
+               std::to_string(moved) + ", " + std::to_string(deleted) + ", " +
+               std::to_string(VRBArrangeObjectBase::s_iTotalNum) + " left");
+    std::printf("scenery: %d built, %d moved, %d deleted\n", built, moved, deleted);
     expectOrderlyEnd();
     std::fflush(stdout);  // the waves' lines, before the child's quick exit
     finish();
