@@ -2,6 +2,8 @@
 
 #include <typeinfo>
 
+#include "base/reflection/FileStream.h"
+
 namespace palvoren {
 
 bool CompressedStreamHeader::process(Stream* stream, METHOD method) {
@@ -24,6 +26,10 @@ bool CompressedStreamHeader::process(Stream* stream, METHOD method) {
 MemoryStream* CodedInputSelector::asMemoryStream(Stream* stream) {
   if (stream == nullptr || typeid(*stream) != typeid(MemoryStream)) return nullptr;
   return static_cast<MemoryStream*>(stream);
+}
+
+bool CodedInputSelector::isFileStream(Stream* stream) {
+  return stream != nullptr && typeid(*stream) == typeid(FileStream);
 }
 
 bool CodedOutput::drain(Stream* stream, u32& written) {

@@ -84,31 +84,103 @@ class CodedInputStream {
   Stream* stream;
 };
 
+// Coded bytes of a file read ahead in blocks, kept between an adapter's
+// reads: the expanders take a code or a token at a time, and a call into the
+// file for each was most of an expansion's time.
+struct CodedReadAhead {
+  static constexpr u32 SIZE = 64 * 1024;
+  unsigned char* data = nullptr;  // SIZE bytes, or null before the first use
+  u32 at = 0;
+  u32 end = 0;
+
+  bool holds() const { return at != end; }
+};
+
+// Coded input over a FileStream through the read-ahead: the file's own
+// position runs ahead of the coded data, so the adapter must be the file's
+// only reader (as it is when it owns the file).
+class CodedInputFile {
+ public:
+  static constexpr bool DIRECT = false;
+
+  CodedInputFile(Stream* s, CodedReadAhead& a) : stream(s), ahead(a) {}
+
+  // True when neither the read-ahead nor the file has a byte left.
+  bool terminated() { return !ahead.holds() && !refill(); }
+  u32 take(unsigned char* to, u32 n) {
+    u32 got = 0;
+    while (got < n) {
+      if (!ahead.holds() && !refill()) break;
+      const u32 left = ahead.end - ahead.at;
+      const u32 k = n - got < left ? n - got : left;
+      for (u32 i = 0; i < k; ++i) to[got + i] = ahead.data[ahead.at + i];
+      ahead.at += k;
+      got += k;
+    }
+    return got;
+  }
+
+ private:
+  bool refill() {
+    ahead.at = 0;
+    ahead.end = stream->read(ahead.data, CodedReadAhead::SIZE);
+    return ahead.end != 0;
+  }
+
+  Stream* stream;
+  CodedReadAhead& ahead;
+};
+
 // Runs an expander over the coded input of an adapter's wrapped stream: a
-// CodedInputMemory when the stream is exactly a MemoryStream (a derived class
-// may read differently), a CodedInputStream otherwise. Remembers the answer for
-// the stream it last saw.
+// CodedInputMemory when the stream is exactly a MemoryStream, a CodedInputFile
+// when it is exactly a FileStream (a derived class may read differently), a
+// CodedInputStream otherwise. Remembers the answer for the stream it last saw;
+// forget() drops it with any bytes read ahead (a new stream is attached).
 class CodedInputSelector {
  public:
+  CodedInputSelector() = default;
+  CodedInputSelector(const CodedInputSelector&) = delete;
+  CodedInputSelector& operator=(const CodedInputSelector&) = delete;
+  ~CodedInputSelector() { delete[] ahead.data; }
+
   template <class Expand>
   u32 run(Stream* stream, Expand&& expand) {
     if (stream != seen) {
+      forget();
       seen = stream;
       memory = asMemoryStream(stream);
+      file = isFileStream(stream);
     }
     if (memory != nullptr) {
       CodedInputMemory in(memory);
+      return expand(in);
+    }
+    if (file && ahead.data == nullptr) ahead.data = new (std::nothrow) unsigned char[CodedReadAhead::SIZE];
+    if (file && ahead.data != nullptr) {
+      CodedInputFile in(stream, ahead);
       return expand(in);
     }
     CodedInputStream in(stream);
     return expand(in);
   }
 
+  // Coded bytes wait in the read-ahead.
+  bool holds() const { return ahead.holds(); }
+  void forget() {
+    seen = nullptr;
+    memory = nullptr;
+    file = false;
+    ahead.at = ahead.end = 0;
+  }
+
  private:
   static MemoryStream* asMemoryStream(Stream* stream);
+  static bool isFileStream(Stream* stream);
 
   Stream* seen = nullptr;
   MemoryStream* memory = nullptr;
+  bool file = false;
+  CodedReadAhead ahead;
 };
 
 // The output side of an expander: one buffer in which expanded bytes wait for
@@ -225,7 +297,8 @@ class CompressedStreamAdapter : public StreamAdapter {
   void attach(Stream* stream, bool own) override;
 
   // Reading: false while expanded bytes wait, true once expansion stopped at
-  // corrupt data; otherwise the wrapped stream's answer.
+  // corrupt data, false while coded bytes wait in the read-ahead; otherwise
+  // the wrapped stream's answer.
   bool isTerminated() const override;
   // Delivers up to len expanded bytes; fewer when the data ends.
   u32 _read(unsigned char* data, u32 len) override;
@@ -282,6 +355,7 @@ void CompressedStreamAdapter<E, C, M>::freeCompressor() {
 
 template <class E, class C, CompressedStreamHeader::METHOD M>
 void CompressedStreamAdapter<E, C, M>::attach(Stream* stream, bool ownStream) {
+  input.forget();
   StreamAdapter::attach(stream, ownStream);
   if (!CompressedStreamHeader::process(pStream, M)) failed = 1;
 }
@@ -291,6 +365,7 @@ bool CompressedStreamAdapter<E, C, M>::isTerminated() const {
   if (expander != nullptr && getStreamMode() == MODE_READ) {
     if (expander->waiting() != 0) return false;
     if (expander->stopped) return true;
+    if (input.holds()) return false;
   }
   return StreamAdapter::isTerminated();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -437,6 +438,69 @@ TEST(CompressedStream, FileRoundTripAndCreationOrders) {
     }
   }
   std::remove(path.c_str());
+}
+
+// A file is read ahead in blocks: every cut of the coded data, corrupt codes
+// and reads of any size still give the plain twin's bytes, the adapter is not
+// terminated while read-ahead bytes wait, and a new file drops them.
+TEST(CompressedStream, FileReadAheadGivesThePlainTwinsBytes) {
+  const std::string path = testing::TempDir() + "compressed_read_ahead_" + std::to_string(getpid());
+  auto save = [&](const Bytes& b) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+  };
+  auto fromFile = [&](const Codec& codec, u32 chunk) {
+    FileStream file;
+    EXPECT_TRUE(file.open(path.c_str(), Stream::MODE_READ));
+    bool endedWell = false;
+    Bytes out = &codec == &kLZW ? vrtest::expand<StreamAdapterLZW>(file, chunk, ~size_t{0}, endedWell)
+                                : vrtest::expand<StreamAdapterLZSS>(file, chunk, ~size_t{0}, endedWell);
+    EXPECT_TRUE(endedWell);
+    return out;
+  };
+  const Bytes inputs[] = {vrtest::random(200000, 7), vrtest::mesh(150000), vrtest::distinctPairs(3 * 3840 + 300)};
+  for (const Codec& codec : kCodecs) {
+    SCOPED_TRACE(codec.name);
+    std::vector<Bytes> streams;
+    for (const Bytes& data : inputs) streams.push_back(codec.compress(data, data.size()));
+    // Cut inside the second block of the read-ahead, and in its first bytes.
+    streams.push_back(Bytes(streams[0].begin(), streams[0].begin() + 70001));
+    streams.push_back(Bytes(streams[1].begin(), streams[1].begin() + 9));
+    if (&codec == &kLZW) streams.push_back(lzwStream({{'E', 9}, {257, 9}, {'F', 9}}));
+    for (const Bytes& stream : streams) {
+      save(stream);
+      const Bytes expected = plainOf(codec.plainExpand, withoutHeader(stream));
+      for (u32 chunk : {1u, 4099u, 1u << 20}) EXPECT_EQ(fromFile(codec, chunk), expected) << stream.size() << " by " << chunk;
+    }
+  }
+
+  // Two files through one adapter: the second file's bytes, none of the first's.
+  const std::string second = path + "_second";
+  const Bytes one = vrtest::text(100000, 8), two = vrtest::text(50000, 9);
+  save(kLZW.compress(two, two.size()));
+  std::rename(path.c_str(), second.c_str());
+  save(kLZW.compress(one, one.size()));
+  StreamAdapterLZW a;
+  auto* first = new FileStream;
+  ASSERT_TRUE(first->open(path.c_str(), Stream::MODE_READ));
+  a.initializeRead();
+  a.attach(first, true);
+  Bytes out(10);
+  EXPECT_EQ(a.read(out.data(), 10), 10u);
+  EXPECT_FALSE(a.isTerminated());
+  auto* next = new FileStream;
+  ASSERT_TRUE(next->open(second.c_str(), Stream::MODE_READ));
+  a.attach(next, true);
+  a.initializeRead();
+  out.assign(two.size() + 1, 0);
+  EXPECT_EQ(a.read(out.data(), static_cast<u32>(out.size())), two.size());
+  out.resize(two.size());
+  EXPECT_EQ(out, two);
+  EXPECT_TRUE(a.isTerminated());
+  std::remove(path.c_str());
+  std::remove(second.c_str());
 }
 
 }  // namespace
