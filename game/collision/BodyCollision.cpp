@@ -233,7 +233,84 @@ bool VRBBodyCollisionManager::chkCapsuleCapsule(const Body* a, const Body* b, Ve
   return true;
 }
 
+bool VRBBodyCollisionManager::overlapOf(const Body* a, const Body* b, Vec3* push) {
+  const bool capsuleA = a->m_iShape == Body::SHAPE_CAPSULE, capsuleB = b->m_iShape == Body::SHAPE_CAPSULE;
+  const bool sphereA = a->m_iShape == Body::SHAPE_SPHERE, sphereB = b->m_iShape == Body::SHAPE_SPHERE;
+  if (sphereA && sphereB) return chkSphereSphere(a, b, push);
+  if (capsuleA && capsuleB) return chkCapsuleCapsule(a, b, push);
+  if (sphereA && capsuleB) return chkSphereCapsule(a, b, push);
+  if (capsuleA && sphereB) {
+    const bool overlap = chkSphereCapsule(b, a, push);
+    *push = vrbColli::scale(*push, -1);
+    return overlap;
+  }
+  return false;
+}
+
+void VRBBodyCollisionManager::push(Body* a, Body* b, const Vec3& push) {
+  a->setProcessed(b->m_iID);
+  b->setProcessed(a->m_iID);
+  a->setState(Body::STATE_HIT);
+  b->setState(Body::STATE_HIT);
+  switch (cmpPriority(a, b)) {
+    case 0:  // a gives way
+      a->m_vecCorrect = vrbColli::sub(a->m_vecCorrect, push);
+      ++a->m_iCorrectNum;
+      break;
+    case 2:
+      b->m_vecCorrect = vrbColli::add(b->m_vecCorrect, push);
+      ++b->m_iCorrectNum;
+      break;
+    default:
+      a->m_vecCorrect = vrbColli::sub(a->m_vecCorrect, vrbColli::scale(push, 0.5f));
+      b->m_vecCorrect = vrbColli::add(b->m_vecCorrect, vrbColli::scale(push, 0.5f));
+      ++a->m_iCorrectNum;
+      ++b->m_iCorrectNum;
+      break;
+  }
+}
+
 void VRBBodyCollisionManager::calc() {
+  if (!s_bEnable) return;
+  // Centres farther apart along x than this share of the radii's sum are
+  // farther apart than the sum itself, whatever the rounding of the distance
+  // (for sums whose squares do not underflow).
+  constexpr f32 kAlongX = 0.9999f, kSmallestSum = 1e-15f;
+  for (int cell = 0; cell < m_iGridNum; ++cell) {
+    m_cell.clear();
+    for (VRBCollisionLink* l = m_pHead[cell].m_pNext; l != nullptr; l = l->m_pNext) {
+      auto* body = static_cast<Body*>(l->m_pData);
+      if (body == nullptr) continue;
+      const bool sphere = body->m_iShape == Body::SHAPE_SPHERE;
+      m_cell.push_back({body, sphere ? body->getPos() : Vec3{0, 0, 0}, sphere ? body->getRadius() : 0, sphere});
+    }
+    const size_t n = m_cell.size();
+    for (size_t i = 0; i < n; ++i) {
+      const CellBody& ea = m_cell[i];
+      Body* a = ea.body;
+      if (a->getPriority() == Body::PRIO_0) continue;
+      for (size_t j = i + 1; j < n; ++j) {
+        const CellBody& eb = m_cell[j];
+        Body* b = eb.body;
+        Vec3 d;
+        bool overlap;
+        if (ea.sphere && eb.sphere) {
+          const f32 sum = ea.radius + eb.radius;
+          if (sum > kSmallestSum && std::fabs(eb.pos.x - ea.pos.x) * kAlongX >= sum) continue;
+          if (a->getProcessed(b->m_iID)) continue;
+          overlap = pushApart(ea.pos, eb.pos, sum, &d);
+        } else {
+          if (a->getProcessed(b->m_iID)) continue;
+          overlap = overlapOf(a, b, &d);
+        }
+        if (overlap) push(a, b, d);
+      }
+    }
+  }
+  m_iID = 0;
+}
+
+void VRBBodyCollisionManager::calcPlain() {
   if (!s_bEnable) return;
   for (int cell = 0; cell < m_iGridNum; ++cell) {
     for (VRBCollisionLink* la = m_pHead[cell].m_pNext; la != nullptr; la = la->m_pNext) {
@@ -242,41 +319,8 @@ void VRBBodyCollisionManager::calc() {
       for (VRBCollisionLink* lb = la->m_pNext; lb != nullptr; lb = lb->m_pNext) {
         auto* b = static_cast<Body*>(lb->m_pData);
         if (b == nullptr || a->getProcessed(b->m_iID)) continue;
-        Vec3 push;
-        bool overlap = false;
-        const bool capsuleA = a->m_iShape == Body::SHAPE_CAPSULE, capsuleB = b->m_iShape == Body::SHAPE_CAPSULE;
-        const bool sphereA = a->m_iShape == Body::SHAPE_SPHERE, sphereB = b->m_iShape == Body::SHAPE_SPHERE;
-        if (sphereA && sphereB) {
-          overlap = chkSphereSphere(a, b, &push);
-        } else if (capsuleA && capsuleB) {
-          overlap = chkCapsuleCapsule(a, b, &push);
-        } else if (sphereA && capsuleB) {
-          overlap = chkSphereCapsule(a, b, &push);
-        } else if (capsuleA && sphereB) {
-          overlap = chkSphereCapsule(b, a, &push);
-          push = vrbColli::scale(push, -1);
-        }
-        if (!overlap) continue;
-        a->setProcessed(b->m_iID);
-        b->setProcessed(a->m_iID);
-        a->setState(Body::STATE_HIT);
-        b->setState(Body::STATE_HIT);
-        switch (cmpPriority(a, b)) {
-          case 0:  // a gives way
-            a->m_vecCorrect = vrbColli::sub(a->m_vecCorrect, push);
-            ++a->m_iCorrectNum;
-            break;
-          case 2:
-            b->m_vecCorrect = vrbColli::add(b->m_vecCorrect, push);
-            ++b->m_iCorrectNum;
-            break;
-          default:
-            a->m_vecCorrect = vrbColli::sub(a->m_vecCorrect, vrbColli::scale(push, 0.5f));
-            b->m_vecCorrect = vrbColli::add(b->m_vecCorrect, vrbColli::scale(push, 0.5f));
-            ++a->m_iCorrectNum;
-            ++b->m_iCorrectNum;
-            break;
-        }
+        Vec3 d;
+        if (overlapOf(a, b, &d)) push(a, b, d);
       }
     }
   }

@@ -17,6 +17,8 @@
 // Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "game/collision/CollisionGrid.h"
@@ -129,14 +131,35 @@ class VRBBodyCollisionManager : public _acpTask<VRBBodyCollisionManager>, public
   }
 
   // Once a frame: pairs the bodies of every cell (see above), then resets
-  // the numbering. Nothing while s_bEnable is false.
+  // the numbering. Nothing while s_bEnable is false. Each body of a cell is
+  // read through getPos and getRadius once, not once per pair (an enemy's
+  // reads go through its model's matrix); a sphere pair whose centres are
+  // farther apart along x than their radii is passed over before its
+  // distance is taken. calcPlain is the plain pass, every pair read and
+  // measured, held against calc: the same pushes in the same order.
   void calc();
+  void calcPlain();
   void draw() {}
 
   s32 m_iID = 0;
 
   static bool s_bDebugDraw;
   static bool s_bEnable;
+
+ private:
+  // A body of the cell being paired, read once.
+  struct CellBody {
+    VRBBodyCollisionModule* body;
+    Vec3 pos;
+    f32 radius;
+    bool sphere;
+  };
+  // The pushes of an overlapping pair: a gives way, b gives way, or both.
+  static void push(VRBBodyCollisionModule* a, VRBBodyCollisionModule* b, const Vec3& push);
+  // The overlap of a pair of any shapes, read through the bodies.
+  static bool overlapOf(const VRBBodyCollisionModule* a, const VRBBodyCollisionModule* b, Vec3* push);
+  // The cell's bodies, kept between frames for its capacity.
+  std::vector<CellBody> m_cell;
 };
 
 extern VRBBodyCollisionManager* g_pBodyCollisionManager;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -144,6 +145,82 @@ TEST_F(BodyCollision, Capsules) {
   }
   Body b;
   EXPECT_FALSE(VRBBodyCollisionManager::chkVCapsuleVCapsule(capsule.get(), &b, &push));
+}
+
+// The pass that reads each body once and passes over far sphere pairs gives
+// exactly the plain pass's pushes, states and processed bits.
+TEST_F(BodyCollision, ThePassMatchesThePlainPassOnCrowds) {
+  using Mat34 = Body::Mat34;
+  // A turn about y with a scale, and a mirror, for bodies read through a matrix.
+  const Mat34 turned{{{0.8f * 1.5f, 0, 0.6f * 1.5f, 3}, {0, 1.5f, 0, 0}, {-0.6f * 1.5f, 0, 0.8f * 1.5f, -2}}};
+  const Mat34 mirrored{{{-1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  struct Crowd {
+    const char* name;
+    int count;
+    V3 (*at)(int i);
+    f32 (*radius)(int i);
+  } crowds[] = {
+      {"dense lattice of equal distances", 256, [](int i) { return V3{f32(i % 7) * 3 - 9, 0, f32(i % 5) * 3 - 6}; },
+       [](int) { return 4.0f; }},
+      {"along x, touching or a hair inside", 40, [](int i) { return V3{f32(i) * 2 - (i % 3 == 0 ? 1e-5f : 0), 0, 0}; },
+       [](int) { return 1.0f; }},
+      {"radii across cells, more than 256 bodies", 300,
+       [](int i) { return V3{f32((i * 37) % 90) - 45, f32(i % 3), f32((i * 53) % 70) - 35}; },
+       [](int i) { return 0.5f + f32(i % 11); }},
+      {"zero, negative, tiny and not-a-number radii and places", 60,
+       [](int i) { return i % 13 == 0 ? V3{std::nanf(""), 0, 0} : V3{f32(i % 4) * 1e-20f, 0, f32(i % 6)}; },
+       [](int i) { return i % 5 == 0 ? 0.0f : i % 5 == 1 ? -1.0f : i % 5 == 2 ? 1e-20f : i % 5 == 3 ? std::nanf("") : 2.0f; }},
+  };
+  struct Frame {
+    std::vector<V3> correct;
+    std::vector<int> num, state;
+    std::vector<std::vector<u32>> processed;
+  };
+  for (const Crowd& crowd : crowds) {
+    SCOPED_TRACE(crowd.name);
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<Body*> all;
+    for (int i = 0; i < crowd.count; ++i) {
+      auto b = std::make_unique<Body>();
+      if (i % 9 == 4) {
+        b->initCapsule(crowd.radius(i), {f32(i % 3) - 1, 0, 2});
+      } else {
+        b->initSphere(crowd.radius(i));
+      }
+      b->m_vecPos = crowd.at(i);
+      b->setPriority(static_cast<Body::PRIO>(i % 6));
+      if (i % 10 == 3) b->setMatrixPtr(&turned);
+      if (i % 10 == 7) b->setMatrixPtr(&mirrored);
+      all.push_back(b.get());
+      bodies.push_back(std::move(b));
+    }
+    auto run = [&](void (VRBBodyCollisionManager::*pass)()) {
+      for (Body* b : all) {
+        b->m_vecCorrect = {0, 0, 0};
+        b->calc();
+      }
+      (g_pBodyCollisionManager->*pass)();
+      Frame f;
+      for (Body* b : all) {
+        f.correct.push_back(b->m_vecCorrect);
+        f.num.push_back(b->m_iCorrectNum);
+        f.state.push_back(b->getState());
+        f.processed.emplace_back(std::begin(b->m_uProcessed), std::end(b->m_uProcessed));
+      }
+      return f;
+    };
+    const Frame fast = run(&VRBBodyCollisionManager::calc);
+    const Frame plain = run(&VRBBodyCollisionManager::calcPlain);
+    int pushed = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      EXPECT_EQ(std::memcmp(&fast.correct[i], &plain.correct[i], sizeof(V3)), 0) << "body " << i;
+      EXPECT_EQ(fast.num[i], plain.num[i]) << "body " << i;
+      EXPECT_EQ(fast.state[i], plain.state[i]) << "body " << i;
+      EXPECT_EQ(fast.processed[i], plain.processed[i]) << "body " << i;
+      pushed += plain.num[i] > 0 ? 1 : 0;
+    }
+    EXPECT_GT(pushed, 0);
+  }
 }
 
 }  // namespace
