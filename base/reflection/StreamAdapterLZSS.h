@@ -21,7 +21,9 @@
 //
 // Memory: about 70 KB for expanding, 55 KB for compressing, allocated by
 // initializeRead / initializeWrite and kept until terminate or deletion; a
-// failed allocation makes reads or writes return 0. One thread at a time.
+// failed allocation makes reads or writes return 0. Over a FileStream the
+// coded bytes are read ahead 64 KB at a time (CompressedStream.h): the
+// adapter must then be the file's only reader. One thread at a time.
 #pragma once
 
 #include "base/reflection/CompressedStream.h"
