@@ -43,6 +43,9 @@ struct CompressedStreamHeader {
 class CodedInputMemory {
  public:
   static constexpr bool DIRECT = true;
+  // Every coded byte is in [cursor, end) from the start.
+  static constexpr bool REFILLS = false;
+  const unsigned char* refill(const unsigned char* p) { return p; }
 
   explicit CodedInputMemory(MemoryStream* s)
       : cursor(s->getReadBuffer() + s->getReadPosition()),
@@ -74,6 +77,7 @@ class CodedInputMemory {
 class CodedInputStream {
  public:
   static constexpr bool DIRECT = false;
+  static constexpr bool REFILLS = false;
 
   explicit CodedInputStream(Stream* s) : stream(s) {}
 
@@ -89,6 +93,9 @@ class CodedInputStream {
 // file for each was most of an expansion's time.
 struct CodedReadAhead {
   static constexpr u32 SIZE = 64 * 1024;
+  // Bytes kept before the cursor when the buffer is refilled: an expander
+  // may give back up to this many of the bytes it took last.
+  static constexpr u32 KEPT = 8;
   unsigned char* data = nullptr;  // SIZE bytes, or null before the first use
   u32 at = 0;
   u32 end = 0;
@@ -96,37 +103,54 @@ struct CodedReadAhead {
   bool holds() const { return at != end; }
 };
 
-// Coded input over a FileStream through the read-ahead: the file's own
-// position runs ahead of the coded data, so the adapter must be the file's
-// only reader (as it is when it owns the file).
+// Coded input over a FileStream through the read-ahead, read as directly as
+// a memory stream's buffer: when fewer bytes than a code or token are left
+// in [cursor, end), refill() moves them to the front and reads the file
+// again. The file's own position runs ahead of the coded data, so the
+// adapter must be the file's only reader (as it is when it owns the file).
 class CodedInputFile {
  public:
-  static constexpr bool DIRECT = false;
+  static constexpr bool DIRECT = true;
+  static constexpr bool REFILLS = true;
 
-  CodedInputFile(Stream* s, CodedReadAhead& a) : stream(s), ahead(a) {}
+  CodedInputFile(Stream* s, CodedReadAhead& a)
+      : cursor(a.data + a.at), end(a.data + a.end), stream(s), ahead(a) {}
 
   // True when neither the read-ahead nor the file has a byte left.
-  bool terminated() { return !ahead.holds() && !refill(); }
+  bool terminated() {
+    if (cursor == end) cursor = refill(cursor);
+    return cursor == end;
+  }
   u32 take(unsigned char* to, u32 n) {
-    u32 got = 0;
-    while (got < n) {
-      if (!ahead.holds() && !refill()) break;
-      const u32 left = ahead.end - ahead.at;
-      const u32 k = n - got < left ? n - got : left;
-      for (u32 i = 0; i < k; ++i) to[got + i] = ahead.data[ahead.at + i];
-      ahead.at += k;
-      got += k;
-    }
+    if (static_cast<u32>(end - cursor) < n) cursor = refill(cursor);
+    u32 left = static_cast<u32>(end - cursor);
+    u32 got = n < left ? n : left;
+    for (u32 i = 0; i < got; ++i) to[i] = cursor[i];
+    cursor += got;
     return got;
   }
-
- private:
-  bool refill() {
-    ahead.at = 0;
-    ahead.end = stream->read(ahead.data, CodedReadAhead::SIZE);
-    return ahead.end != 0;
+  // Keeps the KEPT bytes before p and the bytes from p on, at the front of
+  // the buffer, and reads the file into the rest. Returns where p's byte
+  // now is; end follows.
+  const unsigned char* refill(const unsigned char* p) {
+    const u32 from = static_cast<u32>(p - ahead.data);
+    const u32 keepFrom = from > CodedReadAhead::KEPT ? from - CodedReadAhead::KEPT : 0;
+    const u32 kept = static_cast<u32>(end - ahead.data) - keepFrom;
+    std::memmove(ahead.data, ahead.data + keepFrom, kept);
+    const u32 got = stream->read(ahead.data + kept, CodedReadAhead::SIZE - kept);
+    end = ahead.data + kept + got;
+    return ahead.data + (from - keepFrom);
+  }
+  // Ends the call: the last `unused` bytes taken are given back.
+  void commit(u32 unused) {
+    ahead.at = static_cast<u32>(cursor - unused - ahead.data);
+    ahead.end = static_cast<u32>(end - ahead.data);
   }
 
+  const unsigned char* cursor;
+  const unsigned char* end;
+
+ private:
   Stream* stream;
   CodedReadAhead& ahead;
 };

@@ -75,7 +75,11 @@ struct lzss::Expander : ExpansionBuffer<RING, kLzssBatch, kSlack> {
     if constexpr (In::DIRECT) {
       // While a whole token with its flag byte is left, no byte needs a check.
       const unsigned char* p = in.cursor;
-      while (m < stopAt && in.end - p >= 3) {
+      for (;;) {
+        if constexpr (In::REFILLS) {
+          if (m < stopAt && in.end - p < 3) p = in.refill(p);
+        }
+        if (!(m < stopAt && in.end - p >= 3)) break;
         f >>= 1;
         if ((f & 0x100u) == 0) f = 0xFF00u | *p++;
         if ((f & 1u) != 0) {

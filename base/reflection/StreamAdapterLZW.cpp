@@ -157,6 +157,12 @@ struct lzw::Expander : ExpansionBuffer<kHistory, kBatch, kLongestString + kCopyO
     while (m < stopAt) {
       if (h < w) {
         if constexpr (In::DIRECT) {
+          if constexpr (In::REFILLS) {
+            if (e - p < 4) {
+              p = in.refill(p);
+              e = in.end;
+            }
+          }
           if (e - p >= 4) {
             b = b << 32 | loadBE32(p);
             p += 4;
