@@ -1,14 +1,21 @@
 // Shared body of the expander fuzz targets: a whole compressed stream (header
-// included) is expanded in one call, a byte at a time and through a stream
-// that is read code by code; all three must agree with each other and, when
-// the header is right, with the plain twin.
+// included) is expanded in one call, a byte at a time, through a stream that
+// is read code by code and from a file; all four must agree with each other
+// and, when the header is right, with the plain twin.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "base/reflection/CompressedStreamPlain.h"
+#include "base/reflection/FileStream.h"
 #include "base/reflection/MemoryStream.h"
 #include "testkit/Compress.h"
 
@@ -33,6 +40,26 @@ std::vector<unsigned char> expand(const unsigned char* data, size_t size, u32 ch
   return out;
 }
 
+// Through a file of the bytes, which the adapters read ahead in blocks.
+template <class Adapter>
+std::vector<unsigned char> expandFile(const unsigned char* data, size_t size, u32 chunk, u32 limit) {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("vr_expand_fuzz_" + std::to_string(getpid()))).string();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) __builtin_trap();
+  if (size != 0 && std::fwrite(data, 1, size, f) != size) __builtin_trap();
+  std::fclose(f);
+  palvoren::FileStream file;
+  if (!file.open(path.c_str(), palvoren::Stream::MODE_READ)) __builtin_trap();
+  bool endedWell = false;
+  std::vector<unsigned char> out = vrtest::expand<Adapter>(file, chunk, limit, endedWell);
+  file.close();
+  std::remove(path.c_str());
+  if (!endedWell) __builtin_trap();
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
 // The first `limit` bytes of both (or all of them, when shorter) are equal.
 inline bool samePrefix(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, u32 limit) {
   size_t na = std::min<size_t>(a.size(), limit);
@@ -46,7 +73,11 @@ void expandAll(const unsigned char* data, size_t size, unsigned char method,
   auto bulk = expand<Adapter, palvoren::MemoryStream>(data, size, kLimit, kLimit);
   auto bytewise = expand<Adapter, palvoren::MemoryStream>(data, size, 1, kSmallReadLimit);
   auto indirect = expand<Adapter, IndirectMemoryStream>(data, size, 7, kSmallReadLimit);
-  if (!samePrefix(bulk, bytewise, kSmallReadLimit) || !samePrefix(bulk, indirect, kSmallReadLimit)) __builtin_trap();
+  auto file = expandFile<Adapter>(data, size, kSmallReadLimit, kSmallReadLimit);
+  if (!samePrefix(bulk, bytewise, kSmallReadLimit) || !samePrefix(bulk, indirect, kSmallReadLimit) ||
+      !samePrefix(bulk, file, kSmallReadLimit)) {
+    __builtin_trap();
+  }
   bool header = size >= 4 && data[0] == 'P' && data[1] == 'S' && data[2] == method;
   if (!header) {
     if (!bulk.empty()) __builtin_trap();
