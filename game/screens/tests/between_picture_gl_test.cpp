@@ -1,7 +1,8 @@
-// The route choice and the final score under Xvfb on the data set's
-// layouts and number font: the timer's digit inside its box, each total's
-// figures beside its heading, the headings whole. The frames are kept as
-// pictures for a person to look at.
+// The route choice, the final score and the affinity screen under Xvfb on
+// the data set's layouts and fonts: the timer's digit inside its box, each
+// total's figures beside its heading, the headings whole; the affinity
+// panel with its figures and the comment's red headline. The frames are
+// kept as pictures for a person to look at.
 #include <gtest/gtest.h>
 
 // The suite first: its scene database headers must come before the window
@@ -10,6 +11,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +43,21 @@ constexpr int kWidth = 1360, kHeight = 768;
 struct Area {
   int left, right, bottom, top;
 };
+
+// Pixels of the area near the colour.
+int pixelsNear(const std::vector<u8>& rgba, Area a, unsigned rgb, int tolerance) {
+  int n = 0;
+  for (int y = kHeight / 2 - a.top; y < kHeight / 2 - a.bottom; ++y) {
+    for (int x = kWidth / 2 + a.left; x < kWidth / 2 + a.right; ++x) {
+      const u8* p = &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(p[c] - static_cast<int>(rgb >> (16 - 8 * c) & 0xFF)) <= tolerance;
+      n += near ? 1 : 0;
+    }
+  }
+  return n;
+}
+constexpr Area kWhole = {-kWidth / 2, kWidth / 2, -kHeight / 2, kHeight / 2};
 
 // Near-white pixels of the area: the glyphs of the texts (the panels and
 // boxes are dark).
@@ -167,6 +185,47 @@ TEST_F(BetweenPicture, TheFinalScoreShowsEachTotalBesideItsWholeHeading) {
       {"the T of TOTAL 2P", {-332, -324, -12, 12}},
   };
   for (const Row& row : rows) EXPECT_GT(glyphPixels(shown, row.area), 8) << row.what;
+  over.reset();
+  g_GameParam.m_ucWasInGame = 0;
+  g_pScoreManager = nullptr;
+}
+
+// A pair's game of stage 1 with teamwork 64: after the score part the
+// affinity screen counts up and writes its comment over it.
+TEST_F(BetweenPicture, TheAffinityScreenShowsItsPanelAndTheCommentsRedHeadline) {
+  ScoreManager scores;
+  g_pScoreManager = &scores;
+  scores.setPlayStage(1);
+  scores.m_iKillScore[1][0] = 500;
+  scores.m_iKillScore[1][1] = 400;
+  scores.m_iCompatibility[1] = 64;
+  g_GameParam.m_ucWasInGame = 3;
+  m_game.m_iStage = 1;
+  auto over = std::make_unique<ScoreOver>();
+  over->init();
+  // The score part hurried: its first wait over, its counts skipped.
+  for (int n = 0; n < 100 && over->m_iStep < 3; ++n) {
+    over->m_iFrame = std::max(over->m_iFrame, 320);
+    over->m_bSkip = 1;
+    over->exec(true, -1);
+  }
+  ASSERT_EQ(over->m_iStep, 3);
+  // The affinity part until its comment has been written for a while.
+  int written = 0;
+  for (int n = 0; n < 1000 && written < 20; ++n) {
+    frame([&] { over->exec(true, -1); });
+    if (over->m_iAishoSub == 63) ++written;
+  }
+  ASSERT_EQ(written, 20) << "the comment's sub-step";
+  const std::vector<u8> shown = vrtest::readFrame(kWidth, kHeight, std::string(VR_PICTURE_DIR) + "/affinity.png");
+  ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+  // The headline in red over its black shadow, 120 above the centre (the
+  // generated font's glyphs are 16 high: at the headline's scale of about
+  // 0.6, filtered, a few reddish pixels each), the panel's colour (302040
+  // at C0 over the black clear colour).
+  EXPECT_GT(pixelsNear(shown, {-200, 200, 100, 140}, 0xC00000, 70), 20) << "the red headline";
+  EXPECT_EQ(pixelsNear(shown, {-200, 200, -60, 100}, 0xC00000, 70), 0) << "red elsewhere";
+  EXPECT_GT(pixelsNear(shown, kWhole, 0x24182F, 8), 100000) << "the panel";
   over.reset();
   g_GameParam.m_ucWasInGame = 0;
   g_pScoreManager = nullptr;
