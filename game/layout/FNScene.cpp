@@ -1,6 +1,8 @@
 #include "game/layout/FNScene.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -444,6 +446,7 @@ void vrbFNScene::del() {
   }
   // Ended at once, the scene takes the game's running effects with it
   // rather than showing them again.
+  std::fill(std::begin(m_pHiddenEffect), std::end(m_pHiddenEffect), nullptr);
   if (g_pFenwirth == nullptr) return;
   for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) {
     const vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[i];
@@ -514,11 +517,7 @@ void vrbFNScene::endScene() {
   m_iModelSetCount = 0;
   toIdle();
   // The game's effects, hidden while the scenes played, show again.
-  if (g_pFenwirth != nullptr) {
-    for (vrbFenwirth::SSlot& s : g_pFenwirth->m_slot) {
-      if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0) s.bVisible = true;
-    }
-  }
+  showHiddenEffects();
   setDepthBias(1);
 }
 
@@ -577,8 +576,11 @@ void vrbFNScene::startScene() {
   }
   if (m_iSceneNo > 88) g_dbgConsole.printf("SCENE START %d\n", m_iSceneNo);
   // The game's running effects are hidden while the scene plays.
-  for (vrbFenwirth::SSlot& s : g_pFenwirth->m_slot) {
-    if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0) s.bVisible = false;
+  for (int i = 0; i < vrbFenwirth::kSlotNum; ++i) {
+    vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[i];
+    if (s.iState != vrbFenwirth::STATE_RUNNING || s.iDrawGroup != 0 || !s.bVisible) continue;
+    s.bVisible = false;
+    m_pHiddenEffect[i] = s.pTrunk;
   }
   m_iState = kStatePlaying;
   m_bStartLightPending = true;
@@ -683,6 +685,18 @@ int vrbFNScene::followStream() {
   }
   if (m_iCatchUp != 0) VrbDirectionManager::countupDirectionAll(static_cast<float>(m_iCatchUp) / 60.0f);
   return t;
+}
+
+void vrbFNScene::showHiddenEffects() {
+  static_assert(kEffectSlots == vrbFenwirth::kSlotNum);
+  for (int i = 0; i < kEffectSlots; ++i) {
+    if (m_pHiddenEffect[i] == nullptr || g_pFenwirth == nullptr) continue;
+    vrbFenwirth::SSlot& s = g_pFenwirth->m_slot[i];
+    if (s.iState == vrbFenwirth::STATE_RUNNING && s.iDrawGroup == 0 && s.pTrunk == m_pHiddenEffect[i]) {
+      s.bVisible = true;
+    }
+  }
+  std::fill(std::begin(m_pHiddenEffect), std::end(m_pHiddenEffect), nullptr);
 }
 
 void vrbFNScene::toIdle() {

@@ -33,7 +33,9 @@
 // of the course's scenes.
 //
 // A starting scene hides the game's running effects (draw group 0); the
-// natural end shows them again. The end frame is the scene trunk's data end
+// natural end shows again those it hid that still run the same trunk. An
+// effect its owner had hidden stays hidden: a screen's effect waiting for
+// its moment would otherwise appear when an unrelated scene ends. The end frame is the scene trunk's data end
 // time (-1, a trunk that never ends, or one its layout lacks: no natural
 // end); the stream catch-up takes no step within two frames of it.
 //
@@ -241,6 +243,10 @@ class vrbFNScene {
   int m_iSlot = -1;           // its layout slot, -1 none
   int m_iTrunk = 0;           // the scene's trunk in its layout
   int m_iDataNo = -1;         // the layout data the slot runs
+  // The effects the playing scenes hid, by layout slot: the trunk each ran
+  // then (null: not hidden by a scene).
+  static constexpr int kEffectSlots = 255;
+  FnkTrunk* m_pHiddenEffect[kEffectSlots] = {};
   // The scenes to play, entry 0 the current one; -1 unused.
   int m_iQueue[kQueueSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int m_iQueueLength = 0;  // entries in use, 0 when idle
@@ -303,6 +309,9 @@ class vrbFNScene {
  private:
   void request(int scene, int queueLength);
   void toIdle();
+  // Shows the effects the scenes hid that still run the trunk they ran
+  // then, and forgets them.
+  void showHiddenEffects();
   // The end test: the next queued scene, or the natural end.
   void endScene();
   // The requested scene's start: its layout in a slot, its direction event.

@@ -225,6 +225,11 @@ TEST_F(ScenePlayer, ASceneEndsAtItsTrunksEndTimeAndTheEffectsComeBack) {
   EXPECT_EQ(g_pFenwirth->m_slot[effect].iState, vrbFenwirth::STATE_FREE) << "del takes the effects with it";
   ASSERT_EQ(g_pFenwirth->set(g_pFenwirth->getDataNo("hud/menu.fnr", 0)), effect);
   g_pFenwirth->m_slot[effect].iDrawGroup = 0;
+  // An effect its owner keeps hidden until its moment (a screen's
+  // teamwork effect).
+  const int waiting = g_pFenwirth->set(g_pFenwirth->getDataNo("hud/menu.fnr", 0));
+  g_pFenwirth->m_slot[waiting].iDrawGroup = 0;
+  g_pFenwirth->m_slot[waiting].bVisible = false;
 
   scene().start(74, 1);
   scene().preexec();
@@ -243,6 +248,7 @@ TEST_F(ScenePlayer, ASceneEndsAtItsTrunksEndTimeAndTheEffectsComeBack) {
   EXPECT_EQ(frames, 4) << "idle in the frame the trunk reached its end frame";
   EXPECT_EQ(g_pFenwirth->m_slot[slot].iState, vrbFenwirth::STATE_FREE);
   EXPECT_TRUE(g_pFenwirth->m_slot[effect].bVisible) << "and shown again at the natural end";
+  EXPECT_FALSE(g_pFenwirth->m_slot[waiting].bVisible) << "the scene did not hide it: its owner shows it";
   TDirection::AllClear();
 }
 
