@@ -12,6 +12,7 @@
 #include "engine/runtime/scene/SceneManager.h"
 #include "engine/task/IdManager.h"
 #include "game/layout/FNScene.h"
+#include "game/presentation/CameraManager.h"
 #include "game/presentation/RenderLayers.h"
 #include "game/presentation/Shader.h"
 #include "game/shell/GameLoop.h"
@@ -184,12 +185,25 @@ void vrbFenwirth::updateRuntime() {
   if (runtime == nullptr) return;
   runtime->update();
   // The layout layer's environment draws through whatever camera the
-  // layer has this frame. A camera that owns its engine camera (a layout's
-  // camera resource) keeps it.
-  const ov::_sSceneManager* layer = g_pAcpMain != nullptr ? g_pAcpMain->m_pSceneManager1 : nullptr;
-  QvEnv* env = layer != nullptr ? QvEnv::get(layer->ulNumber) : nullptr;
-  if (env == nullptr || env->_pCurrentCamera == nullptr || env->_pCurrentCamera->_bOwnsCamera) return;
-  env->_pCurrentCamera->_pCamera = layer->getAttachedCamera();
+  // layer has this frame. So does the main scene layer's, where the story
+  // scenes and the game's effects are drawn, with one exception: while the
+  // scene player holds a scene it works through the scene camera, even in
+  // the scene's first frame, when the layer still has the camera it had
+  // before (the request for the scene camera lands after that frame's
+  // cameras are attached). A scene's camera kinds then move the scene
+  // camera alone: never the game camera, nor the camera the screen passes
+  // share, which nothing would put back. A camera that owns its engine
+  // camera (a layout's camera resource) keeps it.
+  if (g_pAcpMain == nullptr) return;
+  const acpCameraManager* cameras = acpCameraManager::getMain();
+  ov::_sCamera* scene = cameras != nullptr ? cameras->getCamera(acpCameraManager::CAMERA_SCENE) : nullptr;
+  const bool sceneHeld = g_pFNScene != nullptr && g_pFNScene->m_iState != vrbFNScene::kStateIdle;
+  for (ov::_sSceneManager* layer : {g_pAcpMain->m_pSceneManager1, g_pAcpMain->m_pSceneManager8}) {
+    QvEnv* env = layer != nullptr ? QvEnv::get(layer->ulNumber) : nullptr;
+    if (env == nullptr || env->_pCurrentCamera == nullptr || env->_pCurrentCamera->_bOwnsCamera) continue;
+    const bool main = layer == g_pAcpMain->m_pSceneManager8;
+    env->_pCurrentCamera->_pCamera = main && sceneHeld && scene != nullptr ? scene : layer->getAttachedCamera();
+  }
 }
 
 void vrbFenwirth::finish() {

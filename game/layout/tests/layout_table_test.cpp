@@ -1017,4 +1017,62 @@ TEST_F(LayoutTable, TheLayoutLayersEnvironmentTakesTheLayersCameraAndDrawOpensIt
   VudFenwirthSystem::_pInstance->removeSceneManager(layer->ulNumber);
 }
 
+// The main scene layer's environment works through the scene camera while
+// the scene player holds a scene, also in a frame whose layer still has the
+// camera it had before (the request for the scene camera lands after that
+// frame's cameras are attached), and through the layer's camera otherwise.
+// What a scene's camera kinds do through it (kind 450 sets the eye) then
+// moves the scene camera alone: the normal camera, which the screen passes
+// share and nothing puts back, stays where it is.
+TEST_F(LayoutTable, TheMainLayersEnvironmentWorksThroughTheSceneCameraWhileASceneIsHeld) {
+  vrtest::PresentationStack stack;
+  ov::_sSceneManager* layer = stack.layer(VRBSceneManager::kLayerMain);
+  stack.main.m_pSceneManager8 = layer;
+  VudFenwirthSystem::_pInstance->addSceneManager(layer, nullptr, false, 0);
+  QvEnv* env = QvEnv::get(layer->ulNumber);
+  ASSERT_NE(env, nullptr);
+  acpCamera* normal = stack.cameras().getCamera(acpCameraManager::CAMERA_NORM);
+  acpCamera* scene = stack.cameras().getCamera(acpCameraManager::CAMERA_SCENE);
+  acpCamera* game = stack.cameras().getCamera(acpCameraManager::CAMERA_GAME);
+  QvCamera borrowed;
+  env->_pCurrentCamera = &borrowed;
+  vrbFNScene player;
+  g_pFNScene = &player;
+  struct Row {
+    int state;
+    acpCamera* attached;
+    acpCamera* expected;
+  };
+  const Row rows[] = {
+      {vrbFNScene::kStateIdle, normal, normal},      {vrbFNScene::kStateIdle, game, game},
+      {vrbFNScene::kStateRequested, normal, scene},  {vrbFNScene::kStatePlaying, game, scene},
+      {vrbFNScene::kStatePlaying, scene, scene},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "state " << r.state);
+    player.m_iState = r.state;
+    layer->attachCamera(r.attached);
+    table->exec();
+    EXPECT_EQ(borrowed._pCamera, r.expected);
+  }
+
+  // A scene's first frame, the layer still on the normal camera.
+  player.m_iState = vrbFNScene::kStatePlaying;
+  layer->attachCamera(normal);
+  normal->vPosition = {0.0f, 0.0f, 0.0f};
+  normal->vTarget = {0.0f, 0.0f, -50.0f};
+  table->exec();
+  const KfVector eye{-3.0f, 0.5f, 2.0f, 0.0f};
+  borrowed.SetPosition(&eye);
+  EXPECT_EQ(scene->vPosition.x, -3.0f);
+  EXPECT_EQ(normal->vPosition.x, 0.0f);
+  EXPECT_EQ(normal->vPosition.z, 0.0f);
+  EXPECT_EQ(normal->vTarget.z, -50.0f);
+
+  player.m_iState = vrbFNScene::kStateIdle;
+  g_pFNScene = nullptr;
+  env->_pCurrentCamera = nullptr;
+  VudFenwirthSystem::_pInstance->removeSceneManager(layer->ulNumber);
+}
+
 }  // namespace layout_table_test
