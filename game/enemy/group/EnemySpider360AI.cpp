@@ -52,7 +52,9 @@ void TEnemySpider360::setDstPos() {
   m_vecDstOffset = viewAxis(2) * -k360Ahead;
   const _sVector3d p = camera + m_vecDstOffset;
   const _sVector3d down = p - m_Modules.m_SOModule.getVecUp() * k360Cling;
-  if (vrbGetCollisionL(p, down, k360DstMask) != 0) m_vecDstOffset = *vrbGetColliPosRef() - camera;
+  // The query takes the segment's end first: it runs from P down, so that
+  // it meets the surface's front face.
+  if (vrbGetCollisionL(down, p, k360DstMask) != 0) m_vecDstOffset = *vrbGetColliPosRef() - camera;
 }
 
 void TEnemySpider360::beginToAttackFunc() {
@@ -116,7 +118,7 @@ void TEnemySpider360::moveToTarget() {
     return;
   }
   _sVector3d p = m_vecTgtPos;
-  if (vrbGetCollisionL(p, p - m_Modules.m_SOModule.getVecUp() * k360AmenboDrop, -1) != 0) p = *vrbGetColliPosRef();
+  if (vrbGetCollisionL(p - m_Modules.m_SOModule.getVecUp() * k360AmenboDrop, p, -1) != 0) p = *vrbGetColliPosRef();
   m_bCommandRun = AImoveToWorldPos(p, false);
   if (getSqDistToCamera() > k360BandFar2 && m_iAIModeCnt % k360Every == 1) queueWalkToCamera();
 }

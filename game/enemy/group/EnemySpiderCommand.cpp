@@ -56,7 +56,9 @@ bool arrangedTarget(int kind, int n, _sVector3d* out) {
                             m.m[2][1] * kTargetAbove + m.m[2][3]};
   const _sVector3d below = {m.m[0][3] - m.m[0][1] * kTargetBelow, m.m[1][3] - m.m[1][1] * kTargetBelow,
                             m.m[2][3] - m.m[2][1] * kTargetBelow};
-  *out = vrbGetCollisionL(above, below, kTargetGroundMask) != 0 ? *vrbGetColliPosRef()
+  // From above down (the query takes the end first), onto the ground's
+  // front face.
+  *out = vrbGetCollisionL(below, above, kTargetGroundMask) != 0 ? *vrbGetColliPosRef()
                                                                 : _sVector3d{m.m[0][3], m.m[1][3], m.m[2][3]};
   return true;
 }

@@ -182,6 +182,41 @@ TEST_F(SpiderArena, AGroundSpiderWalksAttacksCatchesHitsLetsGoAndDiesShot) {
   EXPECT_TRUE(gEnemyManager_isNoEnemy());
 }
 
+// Each kind that walks up to strike, from its factory in the arena on its
+// own tables, facing the riders as a wave places it: it walks up, approaches
+// and strikes the players. The 360-degree spider's destination lies on the
+// ground ahead of the camera, found by a query down from above it.
+TEST_F(SpiderArena, EveryWalkingKindReachesTheRidersAndStrikes) {
+  struct Case {
+    const char* name;
+    VRBEnemyBase* (*make)(const _sMatrix34&, const VRBEnemyOptionData*);
+  };
+  const Case cases[] = {
+      {"ground spider", &new_Spider},
+      {"water spider A", &new_SpiderWaterA},
+      {"360-degree spider", &new_Spider360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ov::_sRandom::initRandMT(11);
+    acpPlayer::s_fLife = 1000.0f;
+    auto* s = static_cast<S*>(c.make(at(0, 0, -150), nullptr));
+    id = s->getTaskID();
+    bool approached = false;
+    for (int n = 0; n < 1500 && acpPlayer::s_fLife == 1000.0f; ++n) {
+      frame();
+      ASSERT_NE(ov::_sIdManager::get(id), nullptr) << "gone after " << n << " frames";
+      approached = approached || s->m_eAIMode == S::TO_ATTACK || s->m_eAIMode == S::ATTACK;
+    }
+    EXPECT_TRUE(approached);
+    EXPECT_LT(acpPlayer::s_fLife, 1000.0f) << "never struck; mode " << s->m_eAIMode << " at "
+                                            << s->m_Modules.m_MoveModule.m_vPos.x << ", "
+                                            << s->m_Modules.m_MoveModule.m_vPos.z;
+    static_cast<ov::_sTask*>(static_cast<_acpTask<TEnemySpiderBase>*>(s))->terminate();
+    frames(2);
+  }
+}
+
 }  // namespace
 }  // namespace spider_arena_test
 
