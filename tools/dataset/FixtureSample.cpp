@@ -9,6 +9,7 @@
 #include "anim/tools/AnimWriter.h"
 #include "game/collision/tools/CollisionWriter.h"
 #include "game/enemy/EnemySample.h"
+#include "tools/dataset/StageSet.h"
 
 namespace dataset {
 
@@ -92,6 +93,14 @@ ixo::writer::Animation animation(const std::string& file, const MotionRow& row) 
         break;
       }
     }
+  }
+  // The ground spider walks on these files by their root: a step carries
+  // "offset" ahead, as the spiders' own walks do (the sample itself never
+  // walks).
+  if (row.motion == Motion::kStep) {
+    ixo::writer::NodeTrack& root = anim.nodes.emplace_back();
+    root.name = "offset";
+    for (s32 f = 0; f < row.frames; ++f) sample(root, {0, 0, kWalkStep * static_cast<f32>(f)}, still);
   }
   return anim;
 }

@@ -5,7 +5,8 @@
 // - every distinct animation file its table names (EnemySampleData.cpp), at
 //   "stage1/anim/enemy/spider/<file>": short tracks of "j_pelvis" and
 //   "j_chest" by what the name says: the wait a slow bob of the body, walks
-//   and runs a quick one, attacks a lunge of the chest, damages a jerk back
+//   and runs a quick one with the root "offset" going ahead kWalkStep a
+//   frame (the ground spider walks on them by that root), attacks a lunge of the chest, damages a jerk back
 //   with the body tipped up, deaths the body sinking onto its side and
 //   staying there;
 // - its collision file "enemy/tt_spider_a/col_colli_j_chest.pvo" at

@@ -54,9 +54,12 @@ namespace {
 
 // A still motion for each name under the folder, its track on the bone. A
 // name may carry folders of its own ("/anim/enemy/dra/kw_dra_fly01.ixo":
-// the game looks it up by that tail), which lie under the folder too.
+// the game looks it up by that tail), which lie under the folder too. With
+// `walksCarry`, the walks and runs move the bone ahead kWalkStep a frame
+// instead: a species that walks by its root motion (its bone the root
+// "offset") then comes forward as its legs go.
 bool writeStillMotions(const std::filesystem::path& directory, const std::set<std::string>& names,
-                       const char* bone, int frames, std::string* error) {
+                       const char* bone, int frames, std::string* error, bool walksCarry = false) {
   for (const std::string& name : names) {
     const std::filesystem::path relative = std::filesystem::path(name).relative_path();
     const std::string stem = relative.stem().string();
@@ -68,6 +71,9 @@ bool writeStillMotions(const std::filesystem::path& directory, const std::set<st
     ixo::writer::NodeTrack& root = still.nodes.emplace_back();
     root.name = bone;
     root.translationKeys[1].samples.assign(static_cast<size_t>(frames), 0.0f);
+    if (walksCarry && isWalkMotion(stem)) {
+      for (int f = 0; f < frames; ++f) root.translationKeys[2].samples.push_back(kWalkStep * static_cast<float>(f));
+    }
     const std::filesystem::path file = directory / relative;
     std::error_code why;
     std::filesystem::create_directories(file.parent_path(), why);
@@ -120,6 +126,7 @@ struct SpeciesMotions {
   MotionTable table;
   const char* bone;
   std::array<MotionTable, 3> held{};
+  bool walks = false;  // walks by its root motion: its walks carry it
 };
 constexpr MotionTable kSample{Animation_Sample, Animation_Sample_Size};
 constexpr MotionTable kSpider360{Animation_Spider360.data(), Animation_Spider360_Size};
@@ -138,13 +145,13 @@ constexpr SpeciesMotions kSpeciesMotions[] = {
     {"si_pessa", {frogboss::BossFrog_Anim_Mirel, frogboss::kKidnapRowNum}, "root"},
     // The 360-degree spiders' set (the amenbo's plays the same files) beside
     // the reference species' motions of the same bank.
-    {"su_camel_spider", kSpider360, "offset", {kSample}},
+    {"su_camel_spider", kSpider360, "offset", {kSample}, true},
     {"spiderwc", kSpiderWC, "offset"},
     // The ground spider's set beside the reference species' and the 360
     // spiders' in the first stage's bank; the water spiders' beside the
     // sound-test water spider's and the water strider's in the second's.
-    {"tt_spider_a", {Animation_Spider.data(), Animation_Spider_Size}, "offset", {kSample, kSpider360}},
-    {"tt_water_spider_a", {Animation_SpiderWA.data(), Animation_SpiderWA_Size}, "offset", {kSpiderWC, kGerris}},
+    {"tt_spider_a", {Animation_Spider.data(), Animation_Spider_Size}, "offset", {kSample, kSpider360}, true},
+    {"tt_water_spider_a", {Animation_SpiderWA.data(), Animation_SpiderWA_Size}, "offset", {kSpiderWC, kGerris}, true},
     // Water spider B plays the water strider's files on the strider's model:
     // its row writes the same stills into the same folder again.
     {"spiderwb", {Animation_SpiderWB.data(), Animation_SpiderWB_Size}, "offset"},
@@ -162,6 +169,10 @@ const SpeciesMotions* speciesRow(const std::string& species) {
 bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error) {
   return writeStillMotions(std::filesystem::path(bankDirectory) / folder, armMotionNames(), "root", kArmMotionFrames,
                            error);
+}
+
+bool isWalkMotion(const std::string& name) {
+  return name.find("walk") != std::string::npos || name.find("run") != std::string::npos;
 }
 
 std::set<std::string> speciesMotionNames(const std::string& species) {
@@ -182,8 +193,9 @@ bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& fo
     *error = "no motion table for the species '" + species + "'";
     return false;
   }
-  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, names, speciesRow(species)->bone,
-                           kSpeciesMotionFrames, error);
+  const SpeciesMotions* row = speciesRow(species);
+  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, names, row->bone, kSpeciesMotionFrames, error,
+                           row->walks);
 }
 
 bool writeShotCollision(const std::string& path, float hx, float hy, float hz, std::string* error) {

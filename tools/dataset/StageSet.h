@@ -36,7 +36,8 @@ bool writeLineMotion(const std::string& path, const std::string& bone, int frame
 
 // Every animation file a species' animation table names, once each, under
 // `folder` of the bank's directory: a still motion of kSpeciesMotionFrames
-// frames holding the model's root bone where it stands. A table's file
+// frames holding the model's root bone where it stands (for the spiders,
+// their walks move it ahead, kWalkStep). A table's file
 // names that carry folders ("/anim/enemy/dra/...") keep them under `folder`.
 // Species, by model: "tt_water_spider_b" (the water strider),
 // "ny_lethocerus" (the giant water bug), "ny_snakefeeder" (the dragonfly),
@@ -56,6 +57,11 @@ inline constexpr int kArmMotionFrames = 30;
 // dragonfly's launch hands over to its dash at frame 59, the giant water
 // bug strikes at frame 68 of its close strike and its glide).
 inline constexpr int kSpeciesMotionFrames = 70;
+// The spiders walk by their motions' root: their walks and runs (a motion
+// whose name holds "walk" or "run") carry the root "offset" ahead
+// kWalkStep a frame, where every other motion of theirs stands still.
+inline constexpr float kWalkStep = 1.0f;
+bool isWalkMotion(const std::string& name);
 std::set<std::string> armMotionNames();
 bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error);
 
