@@ -114,6 +114,7 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"leeches",               6,    kWaterAt,  false},
     {"rock balls",            7,    kRollAt,   false, kRollLead},
     {"horseflies",            8,    kLandAt,   false},
+    {"water spiders A",       8,    kWaterAt,  false},
     {"butterfly boss",        9,    kLandAt,   false},
 };
 // The butterfly boss's wave holds the ride until the boss's finale lets it

@@ -528,8 +528,8 @@ TEST_F(DataSet, ThePreloadListsNameOneFileOfTheBanksEach) {
 }  // namespace
 
 // The fixture course's later areas carry a spawn event of every set-up kind
-// but 11 (the spiders' and the other bosses' kinds are not among the fixture
-// waves) and of the butterfly boss, each from a fixture wave's row, with the
+// but 11, of water spider A (18; the other spiders' and the other bosses'
+// kinds are not among the course's waves) and of the butterfly boss, each from a fixture wave's row, with the
 // horseflies' group command and a fly-away of each flying swarm, the
 // horseflies' ended by the stage's kill at their stop and the boss by one
 // held until its release; every wave stops the vehicle and holds the script
@@ -550,7 +550,7 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
       watches += name == "vrbEnemyWatch" && e->p[0] == 3 && e->p[1] == 0;
     }
   }
-  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 20}));
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 18, 20}));
   EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
   EXPECT_EQ(watches, holds);
   EXPECT_EQ(horseflyCommands, 4);  // the group of 25 of both horsefly waves, the fly-away and the timers

@@ -18,7 +18,8 @@
 // hurt the riders, and be shot or leave by itself before the next, its
 // member groups freed (the horseflies sent away climb away until the
 // stage ends them). The attack limits bind the enemies that ask the enemy
-// manager: fleas, horseflies and rock balls strike unasked. A wave that
+// manager: fleas, horseflies and rock balls strike unasked, water spiders A
+// set out on their approach unasked. A wave that
 // outlives its time is ended by the stage's kill command, and fails. The
 // swarms' all-dead effects are counted. The last wave is the butterfly
 // boss with its swarm: it must open its sights and be gone before the ride
@@ -55,6 +56,7 @@
 #include "game/enemy/boss/EnemyBossBtfly.h"
 #include "game/enemy/boss/EnemyBtflyMini.h"
 #include "game/enemy/group/EnemyHorsefly.h"
+#include "game/enemy/group/EnemySpider.h"
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/layout/Fenwirth.h"
 #include "game/object/ArrangeObject.h"
@@ -139,7 +141,8 @@ const std::set<std::string> kEndedOpen = {};
 // the white dango's life is 850; of the flea swarm it shoots out a whole
 // group only by chance): the watcher holds its hand on the target it chose.
 const std::set<std::string> kMarksman = {"dango",       "leaping fish shoal", "white dango", "striders in group 1",
-                                         "water bugs, air 2", "flea layout 2", "rock balls", "horseflies"};
+                                         "water bugs, air 2", "flea layout 2", "rock balls", "horseflies",
+                                         "water spiders A"};
 
 // The watcher as a marksman, before the game's frame: each player's aim set
 // on the nearest enemy of the wave in reach of its gun (in front of the
@@ -226,6 +229,9 @@ std::vector<Wave> plannedWaves() {
 bool strikesUnasked(const VRBEnemyBase* e) {
   return e->getKind() == 5 || e->getKind() == 8 || e->getKind() == 12 || dynamic_cast<const TEnemyBtflyMini*>(e) != nullptr;
 }
+// Water spiders A set out on their approach without asking the enemy
+// manager; their attack asks.
+bool approachesUnasked(const VRBEnemyBase* e) { return e->getKind() == 18; }
 // The butterfly boss's swarm comes and goes with it: its minis count with
 // the boss's wave, not as other enemies.
 bool ofWave(const VRBEnemyBase* e, int kind) {
@@ -238,9 +244,13 @@ struct Attacking {
 Attacking attackingByLimits(const std::set<const VRBEnemyBase*>& existing) {
   Attacking a{VRBEnemyBase::getInAttackNum(), VRBEnemyBase::getToAttackNum()};
   for (const VRBEnemyBase* e : existing) {
-    if (!strikesUnasked(e) || e->m_pModules == nullptr) continue;
-    a.in -= e->m_pModules->m_AttackModule.isAttack();
-    a.to -= e->m_pModules->m_AttackModule.isToAttack();
+    if (e->m_pModules == nullptr) continue;
+    if (strikesUnasked(e)) {
+      a.in -= e->m_pModules->m_AttackModule.isAttack();
+      a.to -= e->m_pModules->m_AttackModule.isToAttack();
+    } else if (approachesUnasked(e)) {
+      a.to -= e->m_pModules->m_AttackModule.isToAttack();
+    }
   }
   return a;
 }
@@ -272,6 +282,7 @@ int aiMode(const VRBEnemyBase* e) {
   if (const auto* d = dynamic_cast<const TEnemyFishMicro*>(e)) return d->m_iAIMode;
   if (const auto* d = dynamic_cast<const TEnemyLeech*>(e)) return d->m_iAIMode;
   if (const auto* d = dynamic_cast<const TEnemySphere*>(e)) return d->m_iAIMode;
+  if (const auto* d = dynamic_cast<const TEnemySpiderBase*>(e)) return d->m_eAIMode;
   return -1;
 }
 bool tracing() { return std::getenv("VR_WAVES_TRACE") != nullptr; }
@@ -299,6 +310,12 @@ void traceWave(int frame, const std::string& name, int kind, bool shoot) {
                 static_cast<const void*>(e), c.x, c.y, c.z, s.x, s.y, s.z, m ? m->m_LifeModule.m_fLife : -1.0f,
                 m ? m->m_LifeModule.m_iLastDamageFrame : -1, m ? m->m_LifeModule.m_fLastDamage : -1.0f,
                 m ? m->m_AttackModule.isToAttack() : -1, m ? m->m_AttackModule.isAttack() : -1, aiMode(e));
+    if (const auto* sp = dynamic_cast<const TEnemySpiderBase*>(e); sp != nullptr && sp->m_iAttackPos >= 0) {
+      const ov::_sSerial::_sVector3d a = *gEnemyManager_getAttackPosition(sp->m_iAttackPos);
+      const ov::_sSerial::_sVector3d cam = *gEnemyManager_getCamPos();
+      std::printf("    position %d at %.1f,%.1f,%.1f camera %.1f,%.1f,%.1f in screen %d\n", sp->m_iAttackPos, a.x, a.y, a.z,
+                  cam.x, cam.y, cam.z, const_cast<TEnemySpiderBase*>(sp)->isInScreen(&c, 0, 0, -1, 0.0f) ? 1 : 0);
+    }
   }
 }
 

@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kPlayFrames = 600;  // ten seconds a wave before the stage ends it
 constexpr int kEndFrames = 300;   // the frames an ended wave may take to go
+constexpr int kWaterSpiderA = 18;
 
 class EnemyWavesTest : public testing::Test {
  protected:
@@ -88,13 +89,16 @@ class EnemyWavesTest : public testing::Test {
   }
   // One frame, and what must hold in every frame.
   // The butterfly boss's minis strike on their manager's order, without
-  // asking the enemy manager: the limits bind the others.
+  // asking the enemy manager, and water spiders A set out on their approach
+  // unasked (only their attack asks): the limits bind the others.
   void frame() {
     tasks->execute();
     int in = VRBEnemyAttackModule::s_iInAttackNum, to = VRBEnemyAttackModule::s_iToAttackNum;
     for (const VRBEnemyBase* enemy : *gEnemyManager_getEnemyBasePtr()) {
-      if (dynamic_cast<const TEnemyBtflyMini*>(enemy) == nullptr || enemy->m_pModules == nullptr) continue;
-      in -= enemy->m_pModules->m_AttackModule.isAttack();
+      if (enemy->m_pModules == nullptr) continue;
+      const bool mini = dynamic_cast<const TEnemyBtflyMini*>(enemy) != nullptr;
+      if (!mini && enemy->getKind() != kWaterSpiderA) continue;
+      in -= mini && enemy->m_pModules->m_AttackModule.isAttack();
       to -= enemy->m_pModules->m_AttackModule.isToAttack();
     }
     EXPECT_LE(in, g_pEnemyManager->getMaxInAttackNum());
