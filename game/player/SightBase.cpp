@@ -408,6 +408,11 @@ bool VRBSightTimeModule::decLife(float amount, int n) {
     s.life -= amount;
     return false;
   }
+  // The breaking shot is booked here: the shown life drops with the life so
+  // the frame step leaves the break (effect and report) to the owner, and
+  // that step would otherwise never book it; the owner's report then
+  // credits nobody after a one-shot break.
+  s.score.set(&s.colli);
   s.life = 0;
   s.on = false;
   s.colli.m_bLinkEnable = false;

@@ -151,7 +151,9 @@ class VRBSightTimeModule : public VRBSightBase {
   void set_EnableTimeUpScale(bool b) { timeUpScale = b; }
 
   // Per-sight operations: nothing (false, null, -1) with collision off or n
-  // outside the sights.
+  // outside the sights. decLife lowers sight n's life; at 0 it books the
+  // breaking hit (the module's hit data) with the sight's score for the
+  // owner to report, and returns true.
   bool decLife(float amount, int n);
   VRBCollisionNoModelModule* get_colli_nomodel_mod(int n);
   void setSightColliMatrixPointer(ov::_sSerial::_sMatrix34* m, int n);

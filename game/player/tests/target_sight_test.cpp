@@ -355,6 +355,62 @@ TEST_F(TimedSight, ABreakFlagsAndReportsOnceWithTheShareAndScreenX) {
   EXPECT_EQ(t.colli.m_iHitFlags, 0x10);
 }
 
+// An owner that breaks a sight through decLife and reports it at once (as
+// the plant's parts do) credits the shot that broke it, whether that was
+// the first shot or the last of several; the frame after adds nothing.
+TEST_F(TimedSight, ABreakByDecLifeCreditsTheBreakingShot) {
+  struct Shot {
+    int player;
+    float power;
+    bool frameAfter;  // a frame passes before the next shot
+  };
+  struct Row {
+    const char* name;
+    std::vector<Shot> shots;
+    int hitCount;
+    float share1P;
+  };
+  const Row rows[] = {
+      {"one exact shot by player 2", {{1, 10, false}}, 1, 0.0f},
+      {"one overkill shot by player 1", {{0, 200, false}}, 1, 1.0f},
+      {"player 1 then player 2 breaks", {{0, 4, true}, {1, 6, false}}, 2, 0.4f},
+  };
+  joinPlaying(-1);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    start(300, 0, 1);
+    set.initLife(10);
+    set.counter = 20;  // past the appearance
+    VRBSightBase::SSight& s = set.sights[0];
+    s.colli.m_HitResult.pos = {0.5f * kAspect * 60, 0, -60};
+    const int before[2] = {g_pPlayer1->score, g_pPlayer2->score};
+    bool broke = false;
+    for (const Shot& shot : r.shots) {
+      s.colli.m_iPlayer = shot.player;
+      s.colli.m_fPower = shot.power;
+      broke = set.decLife(shot.power, 0);
+      if (shot.frameAfter) set.calc();
+    }
+    ASSERT_TRUE(broke);
+    console.clear();
+    EXPECT_TRUE(set.report_for_aisyo(0));
+    set.calc();
+    const int breaker = r.shots.back().player;
+    EXPECT_EQ(s.score.lastPlayer, breaker);
+    EXPECT_EQ(count("  SCORE: KILL BY NOT PLAYER"), 0);
+    const int gained[2] = {g_pPlayer1->score - before[0], g_pPlayer2->score - before[1]};
+    EXPECT_EQ(gained[breaker], 10);
+    EXPECT_EQ(gained[1 - breaker], 0);
+    const enemyDeathParam p = s.score.makeParam();
+    EXPECT_EQ(p.hitCount, r.hitCount);
+    EXPECT_FLOAT_EQ(p.share1P, r.share1P);
+    EXPECT_FLOAT_EQ(p.screenX, 0.5f);
+    EXPECT_EQ(s.lifeShown, 0);
+    set.del();
+    releaseLayouts();
+  }
+}
+
 TEST_F(TimedSight, TheHitTestUsesTheScreenRadius) {
   place({30, -10, -100});  // off the view's centre
   start(300, 0, 1);
