@@ -95,7 +95,7 @@ class ProgramRun : public testing::Test {
     }
     // Why the fixture course's spiders show the spider's effects, said once
     // at the start rather than at every hit.
-    EXPECT_EQ(vrtest::occurrences(e, "its spiders are the reference species standing in for the spider species"), 1u)
+    EXPECT_EQ(vrtest::occurrences(e, "its first spiders are the reference species standing in for the spider species"), 1u)
         << e;
     EXPECT_EQ(e.find("runtime error"), std::string::npos) << e;
     EXPECT_EQ(e.find("AddressSanitizer"), std::string::npos) << e;

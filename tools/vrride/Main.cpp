@@ -63,14 +63,15 @@ int main(int argc, char** argv) {
     // course has no events, so its vehicle would stand and nothing appear.
     // Without the data set its files are reported missing, as any missing file.
     VRBStageManager::setStageDataTbl(1, dataset::fixtureCourse());
-    // Its first wave is of the reference species, standing in for the
-    // spiders, which are not built: it has no effects of its own and shows
-    // the spider's. Said once here rather than at every hit and death.
+    // Its first wave is of the reference species, standing in for spiders
+    // (the course's own spiders come later): it has no effects of its own
+    // and shows the spider's. Said once here rather than at every hit and
+    // death.
     vrbFenwirth::setReferenceSpeciesStandsIn(true);
     vud::Platform::diagnosis(vud::EL_INFO,
-                             "vrride: the data set's fixture course rides as stage 1; its spiders are the reference "
-                             "species standing in for the spider species, which is not built yet, and their hits "
-                             "and deaths show the spider's effects\n");
+                             "vrride: the data set's fixture course rides as stage 1; its first spiders are the "
+                             "reference species standing in for the spider species, and their hits and deaths show "
+                             "the spider's effects\n");
     return ov::sWinProc_RunProgram(argc, argv);
   }
   const bool asked = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
