@@ -25,8 +25,10 @@
 // boss with its swarm: it must open its sights and be gone before the ride
 // goes on, brought to its finale (which lets the ride go on, and the stage
 // ends it) or, where the auto-player does not manage, ended by the
-// watcher after its first dive. After the last wave the riders' life runs
-// out and the game ends; the set-up, the group registry and the horsefly
+// watcher after its first dive. After the last wave the vehicle drives on
+// to the course's end: its closing scene ends stage 1, the stage result and
+// the route choice follow, and in the next stage the riders' life runs out
+// and the game ends; the set-up, the group registry and the horsefly
 // manager end with it.
 // The species driven by AI modes first: the harness brings the X headers,
 // whose macros (None) clash with their names.
@@ -343,6 +345,10 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     bool setupEnded = false, registryEnded = false, horseflyManagerEnded = false;
     bool horseflyManagerSeen = false;
     bool plantCrushed = false;  // the second area's plant bent as the vehicle pushed through it
+    // After the last wave: the course's closing scene, stage 1's result and
+    // the route choice, then the next stage, where the life runs out.
+    int lastGoneFrame = -1;
+    bool closingSeen = false, resultSeen = false, routeChosen = false;
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
         g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
@@ -351,7 +357,9 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         g_pBackup->setEEPROM_difficulty(-4);
         VRBStageManager::setStageDataTbl(1, dataset::fixtureCourse());
       }
-      refuseRequestedScene();
+      // Scenes are refused but for the course's closing scene once the last
+      // wave is gone, and none once the route is chosen.
+      if (lastGoneFrame < 0 || routeChosen) refuseRequestedScene();
       if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
       if (gameFrame < 0) {
         if (w.frames == 3000) w.closeWindow();  // fail-safe
@@ -549,8 +557,24 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         com0->p[0] = -1;
         com0->command = VRBEventModule::COMMAND_FIRE;
       }
-      // After the last wave the life runs out: with no credit the game ends.
-      if (endFrame < 0 && latest + 1 == static_cast<int>(waves.size()) && !live) {
+      // After the last wave the vehicle drives on to the course's end: its
+      // closing scene ends stage 1, the stage result counts up and the route
+      // choice follows (its first icon's route taken at once); in the next
+      // stage the life runs out and, with no credit, the game ends.
+      if (lastGoneFrame < 0 && latest + 1 == static_cast<int>(waves.size()) && !live) lastGoneFrame = w.frames;
+      if (lastGoneFrame > 0 && g_pFNScene != nullptr && g_pFNScene->m_iState == vrbFNScene::kStatePlaying &&
+          g_pFNScene->m_iSceneNo == dataset::fixture::kClosingScene && pGameLoop != nullptr && pGameLoop->m_iStage == 1) {
+        closingSeen = true;
+      }
+      if (pResultStage != nullptr && pGameLoop != nullptr && pGameLoop->m_iStage == 1) resultSeen = true;
+      if (pStageSelect != nullptr && pStageSelect->m_bSelectMode && pStageSelect->m_iStep == StageSelect::kChoiceStep &&
+          !routeChosen) {
+        routeChosen = true;
+        pStageSelect->m_iChosen = 2;
+        pStageSelect->setnext();
+      }
+      const bool nextStage = routeChosen && pGameLoop != nullptr && pGameLoop->m_iStage != 1 && g_GameMode == 7;
+      if (endFrame < 0 && lastGoneFrame > 0 && (nextStage || w.frames == lastGoneFrame + 6000)) {
         endFrame = w.frames;
         g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = false;
         g_ctxDebug.m_fDebugDamage = 1000.0f;
@@ -627,6 +651,9 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     expect(hurts > 0, "the waves hurt the riders");
     expect(limitFrames == 0, std::to_string(limitFrames) + " frames past the attack limits before the waves");
     expect(horseflyManagerSeen, "the horsefly group manager came with its wave");
+    expect(closingSeen, "the course's closing scene after the last wave");
+    expect(resultSeen, "stage 1's result after its closing scene");
+    expect(routeChosen, "the route choice after stage 1's result");
     expect(backFrame > endFrame && endFrame > 0, "the game over flow back to attract mode after the last wave");
     expect(setupEnded && registryEnded && horseflyManagerEnded,
            std::string("the set-up, the group registry and the horsefly manager ended with the game:") +
