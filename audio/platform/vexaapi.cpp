@@ -4,6 +4,8 @@
 // while holding it.
 #include "audio/platform/vexaapi.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -23,6 +25,35 @@ constexpr u32 kMaxRate = 192000;
 constexpr u32 kMaxPropertyBytes = 4096;
 
 using Lock = std::lock_guard<TurnMutex>;
+
+// Sample memory the library owns, zeroed. A block of kMappedFrom bytes or
+// more gets a mapping of its own, whose pages the system hands out zeroed
+// when they are first touched. A synthesiser makes its voice buffers as it
+// starts (32 of 1.5 MB); zeroing them on the heap faulted all 48 MB in at
+// once, half a second of the program's start on a virtual machine, for
+// buffers no sound fills for a while. They live as long as the synthesiser,
+// so the mappings are not made and dropped over and over. Smaller blocks
+// come from the heap and are cleared there.
+constexpr u32 kMappedFrom = 1u << 20;
+
+void* AllocSamples(u32 size) {
+  if (size < kMappedFrom) {
+    void* block = vud::Platform::raw_malloc(size);
+    if (block != nullptr) std::memset(block, 0, size);
+    return block;
+  }
+  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+}
+
+void FreeSamples(void* block, u32 size) {
+  if (block == nullptr) return;
+  if (size < kMappedFrom) {
+    vud::Platform::raw_free(block);
+  } else {
+    munmap(block, size);
+  }
+}
 
 // Handles carry the slot index (+1) in their low 16 bits and the buffer's
 // generation above, so a destroyed handle never names its slot's next buffer.
@@ -127,7 +158,7 @@ void Library::rebuildMixList() {
 
 void Library::freeBuffers() {
   for (auto& slot : slots) {
-    if (slot) vud::Platform::raw_free(slot->pOwned);
+    if (slot) FreeSamples(slot->pOwned, slot->ulSize);
   }
   slots.clear();
   mixList.clear();
@@ -235,9 +266,8 @@ int VEXAAPI_CreateBuffer(TIRVANBUFFERCONFIG* config, VEXAAPI_BUFFERCALLBACK call
   void* memory = config->pMemory;
   void* owned = nullptr;
   if (memory == nullptr) {
-    owned = vud::Platform::raw_malloc(config->ulSize);
+    owned = AllocSamples(config->ulSize);
     if (owned == nullptr) return fail();
-    std::memset(owned, 0, config->ulSize);
     memory = owned;
   }
   if (index == lib.slots.size()) lib.slots.push_back(nullptr);
@@ -269,16 +299,18 @@ int VEXAAPI_CreateBuffer(TIRVANBUFFERCONFIG* config, VEXAAPI_BUFFERCALLBACK call
 
 int VEXAAPI_DestroyBuffer(VEXAHANDLE handle) {
   void* owned = nullptr;
+  u32 ownedBytes = 0;
   int result = OnBuffer(CallId::DestroyBuffer, handle, {}, [&](Buffer& b) {
     // Out of the mix under the mutex: no period renders it after this.
     b.bLive = false;
     b.voice = Voice{};
     owned = b.pOwned;
+    ownedBytes = b.ulSize;
     b.pOwned = nullptr;
     Lib().rebuildMixList();
     return 0;
   });
-  vud::Platform::raw_free(owned);
+  FreeSamples(owned, ownedBytes);
   return result;
 }
 

@@ -1,5 +1,6 @@
 // The VEXAAPI_* calls: refusals, a new buffer's settings, handles, the call
 // log, effect slots and the output's fallback.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -135,6 +136,35 @@ TEST(VexaApi, CallerMemoryIsUsedAndNeverReadAfterDestroy) {
   VEXAAPI_Play(h);
   ASSERT_EQ(VEXAAPI_DestroyBuffer(h), 0);
   Rig::render(480);
+}
+
+// Library memory of every size reads as silence, also where an earlier
+// buffer's sound was: small blocks come from the heap, large ones (a voice
+// buffer of 1.5 MB) from mappings of their own. A buffer still live at the
+// exit goes with the library.
+TEST(VexaApi, LibraryMemoryOfEverySizeIsZeroedAgainAfterASound) {
+  const u32 sizes[] = {2, 4098, (1u << 20) - 2, 1u << 20, 1572864, 3u << 20};
+  for (u32 size : sizes) {
+    SCOPED_TRACE(size);
+    Rig rig;
+    for (int round = 0; round < 2; ++round) {
+      TIRVANBUFFERCONFIG config = Config(1, size);
+      VEXAHANDLE h = nullptr;
+      ASSERT_EQ(VEXAAPI_CreateBuffer(&config, nullptr, 1, &h), 0);
+      auto* samples = static_cast<s16*>(config.pMemory);
+      ASSERT_NE(samples, nullptr);
+      const u32 count = size / 2;
+      for (u32 i : {0u, count / 2, count - 1}) EXPECT_EQ(samples[i], 0) << "round " << round << ", sample " << i;
+      for (u32 i = 0; i < count; ++i) samples[i] = 9000;
+      VEXAAPI_SetSendLevel(h, 0, 0, kUnity);
+      VEXAAPI_Play(h);
+      EXPECT_EQ(Peak(Rig::port(std::min<u32>(count, 480), 0)), 9000);
+      ASSERT_EQ(VEXAAPI_DestroyBuffer(h), 0);
+    }
+    TIRVANBUFFERCONFIG kept = Config(1, size);
+    VEXAHANDLE h = nullptr;
+    ASSERT_EQ(VEXAAPI_CreateBuffer(&kept, nullptr, 1, &h), 0);
+  }
 }
 
 TEST(VexaApi, CallLogRecordsEveryCallWithItsArguments) {
