@@ -73,6 +73,13 @@ if(VR_FLAVOUR STREQUAL "asan")
   target_compile_options(vr_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
   target_link_options(vr_flags INTERFACE -fsanitize=address,undefined)
+  # Sanitizer programs are linked at fixed addresses: as position-independent
+  # executables they carry a dynamic relocation for every pointer in the
+  # sanitizers' data about each check (three and a half million in the game's
+  # test programs), which the linker writes out and the loader applies again
+  # at every start of every test group: a third of a program's size and nearly
+  # half of its start-up.
+  target_link_options(vr_flags INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 elseif(VR_FLAVOUR STREQUAL "tsan")
   target_compile_options(vr_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(vr_flags INTERFACE -fsanitize=thread)
