@@ -16,6 +16,8 @@
 namespace {
 
 constexpr f32 kDegenerate = 1.1920929e-7f;
+// The least gap between the key times of neighbouring slots.
+constexpr f32 kKeyGap = 0.0001f;
 
 template <class T>
 std::unique_ptr<T[]> zeroed(u32 n) {
@@ -59,6 +61,18 @@ void FnmBeltHistory::store(u32 i, f32 time, const KfVector* points, bool fill) {
     m_points[e][at] = p;
     if (m_spline) ZvInterpolationKBSpline::SetKey(m_keys[e][at], t, p.x, p.y, p.z, 0, 0, 0, 0, 0);
   };
+  // Key times rise strictly, or the curve cannot be made: a slot stamped
+  // no later than the filled slot below it (a frame re-run with a step of 0
+  // re-stamps the newest slot with the clock the next step stamps again)
+  // takes a time just above it, with room for the skipped slots between.
+  if (fill) {
+    s64 below = static_cast<s64>(i) - 1;
+    while (below >= 0 && m_filled[below] == 0) --below;
+    if (below >= 0) {
+      const f32 least = m_times[below] + kKeyGap * static_cast<f32>(static_cast<s64>(i) - below);
+      if (!(time >= least)) time = least > m_times[below] ? least : std::nextafter(m_times[below], 1e30f);
+    }
+  }
   m_times[i] = time;
   for (u32 e = 0; e < m_edges; ++e) set(i, time, points[e], e);
   if (!fill) return;

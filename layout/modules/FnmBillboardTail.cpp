@@ -139,8 +139,12 @@ void _fnmBillboardTail::_UpdateVertex(f32 step, const ZvMatrix* leaf) {
     h.store(0, 0.0f, &p, true);
     return;
   }
-  const f32 t = h.clock - m_start;
+  f32 t = h.clock - m_start;
   const u32 slots = h.slotCount();
+  // A pause overwrites the newest slot's point but keeps its key time: the
+  // clock already stands where the next step will stamp its slot, so
+  // taking it here would leave two keys at one time.
+  if (!(step > kTailPause) && h.filled(h.slot)) t = h.keyTime(h.slot);
   if (step > kTailPause && h.filled(h.slot)) ++h.slot;
   if (h.slot >= 1 && !h.filled(h.slot - 1)) --h.slot;
   f32 samplingStep = static_cast<f32>(h.slot) / static_cast<f32>(m_pairs);

@@ -398,6 +398,35 @@ TEST_F(Belts, TheTailRecordsSlotZeroFirstAndAPauseOverwritesTheNewestSlot) {
   }
 }
 
+// The spline needs key times that rise strictly. A layout its player also
+// runs each frame with a step of 0 (the story scenes are) stamped two slots
+// with one time; the curve could not be made and every sample stood at the
+// origin.
+TEST_F(Belts, TheTailsSplineFollowsItsPointWhenFramesRunAgainWithAStepOfZero) {
+  for (bool zeroFirst : {false, true}) {
+    const char* name = zeroFirst ? "each frame first at 0" : "steps of 1";
+    TailBlock block;
+    block.history = 16;  // the whole walk stays in the history
+    FnkTrunk& t = playOne(block.mom(), true, false);
+    float x = 0;
+    for (int f = 0; f < 12; ++f) {
+      x = static_cast<float>(f) * 2.0f;
+      moveLeaf(t, x, 0, -20);
+      if (zeroFirst) frame(t, 0.0f);
+      frame(t);
+    }
+    const _fnmBillboardTail& m = *belt<_fnmBillboardTail>(t);
+    const FnmBeltHistory& h = m.history();
+    for (u32 i = 1; i <= h.slot; ++i) EXPECT_GT(h.keyTime(i), h.keyTime(i - 1)) << name << " slot " << i;
+    EXPECT_NEAR(m.sample(0).x, x, 0.05f) << name << ": the head on the leaf";
+    for (u32 k = 1; k < m.pairs(); ++k) {
+      EXPECT_LT(m.sample(k).x, m.sample(k - 1).x + 1e-3f) << name << ": the body behind the head, pair " << k;
+      EXPECT_NEAR(m.sample(k).z, -20.0f, 1e-3f) << name << ": the body on the path, pair " << k;
+    }
+    trunks.clear();
+  }
+}
+
 TEST_F(Belts, TailWidthsTaperFromHeadToTail) {
   const struct {
     const char* name;
