@@ -331,6 +331,50 @@ TEST_F(ShaderFrameGL, LayerElevenWritesNoColourIntoTheShadowTarget) {
   }
 }
 
+// A scene frame with light no half float holds (an overflow to infinity,
+// or NaN from a degenerate camera) reaches the adapted luminance through
+// the mean; fed on itself, that value stayed infinite or NaN for good and
+// every later picture was exposed white. The adaptation holds its last
+// value through such frames and follows the scene once it is sound again.
+TEST_F(ShaderFrameGL, ANonFiniteSceneFrameDoesNotPinTheAdaptedLuminance) {
+  const struct {
+    const char* name;
+    float light;
+  } rows[] = {{"infinite", INFINITY}, {"NaN", NAN}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
+    ToneInitFlag = 4;
+    frameOffset(0);
+    flatScene(128);
+    for (int i = 0; i < 6; ++i) frame(stack, [] {});
+    auto adapted = [&] { return red(texels(g_pShader->m_pToneTexture, 84, 64), 84, 66, 28); };
+    const float before = adapted();
+    // A 16 x 16 patch of the scene's target, written while the scene layer
+    // draws (after its clear).
+    static std::vector<float> patch;
+    patch.assign(16 * 16 * 4, r.light);
+    const auto poison = [](void*) {
+      GLint bound = 0;
+      g_gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+      g_gl.glBindTexture(GL_TEXTURE_2D, g_pShader->m_pBackColorTexture->glTextureID);
+      g_gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 16, 16, GL_RGBA, GL_FLOAT, patch.data());
+      g_gl.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    };
+    for (int i = 0; i < 2; ++i) frame(stack, [&] { stack.layer(10)->addCallBack(256, poison, nullptr); });
+    std::vector<float> after;
+    for (int i = 0; i < 3; ++i) {
+      frame(stack, [] {});
+      after.push_back(adapted());
+    }
+    for (float a : after) EXPECT_TRUE(std::isfinite(a) && a > 0.0f) << a;
+    // Sound again: from the held value towards the flat scene's mean.
+    const float mean = 1e-4f + 128.0f / 255.0f;
+    for (int i = 0; i < 40; ++i) frame(stack, [] {});
+    EXPECT_NEAR(adapted(), mean, std::fabs(before - mean) + 2e-3f) << "before " << before;
+  }
+}
+
 TEST_F(ShaderFrameGL, AStorySceneToneStandsStillAfterItsPermittedFrame) {
   vrtest::PresentationStack stack(vrtest::PresentationStack::kRenderTargets);
   std::vector<bool> toggles;
