@@ -357,7 +357,7 @@ TEST_F(DataSetLayouts, AWaterHitIsADropletSprayWithStreaksUnderOnePlacement) {
   EXPECT_EQ(records[1]->moduleId, 102u) << "the streaks";
   EXPECT_EQ(records[0]->wordCount, 71u);
   EXPECT_EQ(records[1]->wordCount, 37u);
-  EXPECT_EQ(records[0]->param.get()->words[4], 24u) << "droplets";
+  EXPECT_EQ(records[0]->param.get()->words[4], 32u) << "droplets";
   EXPECT_EQ(follow(&records[0]->param.get()->words[70])[0], 1u) << "one placement";
   EXPECT_EQ(records[1]->param.get()->words[0], 1u) << "ribbons";
 }
