@@ -75,8 +75,12 @@ SM_EVENT_DATA_TBL s_eventsA[] = {
     words(kHeld, kWaveAt, "vrbVehicle", kFire, {0, 0, 0, 0, word(kSpeed), word(0.0f), 0, 0}),
     SM_EVENT_END,
 };
+constexpr s32 kStalactites = 101, kSignboard = 141;  // direction events
 SM_EVENT_DATA_TBL s_eventsB[] = {
     at(0.0f, "vrbVehicle", kFire, 0, 0, 0, word(kSpeed), word(0.0f)),
+    at(kStalactitesAt, "vrbDirectionStage", kFire, kStalactites, 0, 0, word(1.0f), word(0.0f)),
+    at(kSignboardAt, "vrbDirectionStage", kFire, kSignboard, 0, 0, word(1.0f), word(0.0f)),
+    at(kSignboardAt + 1.0f, "vrbVehicleType", kFire, acpVehicle::KIND_JEEP, 0),
     SM_EVENT_END,
 };
 
@@ -323,15 +327,15 @@ int addFixtureCourse(vrbStageTools::StageArchive& archive) {
 void addFixturePoints(vrbStageTools::StageArchive& archive, const std::string& volume) {
   const _sm_stage_data_tbl* const* course = fixtureCourse();
   std::vector<vrbStageTools::ControlBone> bones;
-  auto add = [&](int area, const char* key, f32 x, f32 z) {
+  auto add = [&](int area, const char* key, f32 x, f32 z, f32 lift) {
     ov::_sSerial::_sMatrix34 m = ov::_sSerial::_sMatrix34::unit;
     m.m[0][3] = x;
-    m.m[1][3] = vrbStageTools::groundHeight(fixtureGround(area), z);
+    m.m[1][3] = vrbStageTools::groundHeight(fixtureGround(area), z) + lift;
     m.m[2][3] = z;
     bones.push_back({std::string(course[area]->partName) + "_" + key, m});
   };
-  for (const CoursePoint& p : kPoints) add(p.area, p.key, p.x, p.z);
-  for (const CourseScenery& s : kScenery) add(kSceneryArea, s.key, s.x, s.z);
+  for (const CoursePoint& p : kPoints) add(p.area, p.key, p.x, p.z, p.lift);
+  for (const CourseScenery& s : kScenery) add(kSceneryArea, s.key, s.x, s.z, 0.0f);
   archive.add(volume + "/enemyctrl/stage01/stage01.efo", vrbStageTools::enemyControlModel("stage01", bones));
 }
 

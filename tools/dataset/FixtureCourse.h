@@ -146,15 +146,31 @@ inline constexpr CourseRamp kRamps[] = {
     {2,      230.0f,  280.0f,  -10.0f},
 };
 
-// An arrangement point: the area it belongs to and its place there, on
-// the area's ground.
+// An arrangement point: the area it belongs to and its place there, lift
+// above the area's ground.
 struct CoursePoint {
   int area;
   const char* key;  // the arrangement key it answers (EnemyArrangeData.cpp)
   f32 x, z;
+  f32 lift = 0.0f;
 };
+// The breakable scenery of the second area, put up by its direction events
+// (kBreakables): two small stalactites and the large one hanging over the
+// rise, low enough for their sights to face the riders and for the vehicle
+// to reach them; past the water, the signboard set: the first gate, the
+// three sighted signboards a, b and c and d above them, the second gate.
+inline constexpr int kBreakableArea = 1;
 inline constexpr CoursePoint kPoints[] = {
-    // area key                                       x       z
+    // area key                                       x       z         lift
+    {1, "parts02c__esp__shounyu01",                   -14.0f, 200.0f,   52.0f},
+    {1, "parts02c__esp__shounyu02",                   14.0f,  225.0f,   52.0f},
+    {1, "parts02c__esp__dainyu01",                    0.0f,   255.0f,   68.0f},
+    {1, "parts03b__esp__mon02a",                      0.0f,   470.0f,   20.0f},
+    {1, "parts03b__esp__mon01a",                      -18.0f, 500.0f,   26.0f},
+    {1, "parts03b__esp__mon01b",                      0.0f,   500.0f,   26.0f},
+    {1, "parts03b__esp__mon01c",                      18.0f,  500.0f,   26.0f},
+    {1, "parts03b__esp__mon01d",                      0.0f,   500.0f,   36.0f},
+    {1, "parts03b__esp__mon02b",                      0.0f,   530.0f,   20.0f},
     {5, "parts01c__gaz__q0386pflen01cave01",          0.0f,   230.0f},
     {5, "parts01a__nrm__flen01villa01",               -30.0f, 250.0f},
     {5, "parts01a__nrm__flen01villa02",               0.0f,   270.0f},
@@ -162,6 +178,11 @@ inline constexpr CoursePoint kPoints[] = {
     {5, "parts03b__nrm__flsz01ship01a",               -20.0f, 420.0f},
     {5, "parts03b__nrm__flsz01ship01b",               20.0f,  420.0f},
 };
+// The direction events of the second area that put the breakables up, by
+// course frame: 101 the stalactites, 141 the signboard set (which turns the
+// ride into the elephant, so the jeep is asked back the frame after).
+inline constexpr f32 kStalactitesAt = 100.0f;
+inline constexpr f32 kSignboardAt = 380.0f;
 
 // The scenery of the second area: arranged objects on "__ssp__" bones
 // beside the course, the kind in the bone's name (a group digit and a

@@ -62,6 +62,9 @@
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/layout/Fenwirth.h"
 #include "game/object/ArrangeObject.h"
+#include "game/object/breakable/OsoManager.h"
+#include "game/object/breakable/Oso.h"
+#include "game/object/breakable/OsoSightModule.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/BankManager.h"
 #include "game/stage/EventModule.h"
@@ -345,6 +348,12 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     bool setupEnded = false, registryEnded = false, horseflyManagerEnded = false;
     bool horseflyManagerSeen = false;
     bool plantCrushed = false;  // the second area's plant bent as the vehicle pushed through it
+    // The second area's breakables: the most the manager recorded, a sight
+    // of theirs shown, and the riders' hurts in that area, where nothing but
+    // an intact piece crashing onto the ride takes their life.
+    int breakables = 0;
+    bool breakableSight = false;
+    int breakableHurts = 0;
     // After the last wave: the course's closing scene, stage 1's result and
     // the route choice, then the next stage, where the life runs out.
     int lastGoneFrame = -1;
@@ -381,10 +390,22 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       if (fullLife < 0.0f && g_pPlayer1 != nullptr && g_pPlayer1->isInPlay()) fullLife = acpPlayer::s_fLife;
       if (fullLife > 0.0f && endFrame < 0) {
         if (acpPlayer::s_fLife < lastLife && latest >= 0 && waves[latest].goneFrame < 0) ++waves[latest].hurts;
+        const _sm_stage_data_tbl* now = g_pStageManager != nullptr ? g_pStageManager->m_pNowArea : nullptr;
+        if (acpPlayer::s_fLife < lastLife && now == dataset::fixtureCourse()[dataset::fixture::kBreakableArea]) {
+          ++breakableHurts;
+        }
         acpPlayer::s_fLife = fullLife;
         lastLife = fullLife;
       }
       if (TEnemyHorseflyGroupManager::s_pEnemyHorseflyGroupManager.get() != nullptr) horseflyManagerSeen = true;
+      if (const VRBOsoManager* m = g_pOsoManager) {
+        breakables = std::max(breakables, m->m_iCount);
+        for (int i = 0; i < m->getOsoNum(); ++i) {
+          for (const VRBOsoSightModule& sight : m->getOso(i)->sightModules()) {
+            breakableSight = breakableSight || sight.isFirstShown();
+          }
+        }
+      }
       if (const VRBArrangeObjectManager* m = g_pArrangeObjectManager) {
         for (const VRBArrangeObjectBase* head : m->m_pSlotHead) {
           for (const VRBArrangeObjectBase* o = head; o != nullptr; o = o->m_pNext) {
@@ -672,6 +693,13 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
                std::to_string(moved) + ", " + std::to_string(deleted) + ", " +
                std::to_string(VRBArrangeObjectBase::s_iTotalNum) + " left");
     std::printf("scenery: %d built, %d moved, %d deleted\n", built, moved, deleted);
+    // Its breakables, put up by its direction events and left intact: two
+    // small stalactites, the large one and the signboard set, whose sights
+    // showed as the vehicle neared, and which crashed onto the ride.
+    expect(breakables == 4 && breakableSight && breakableHurts > 0,
+           "the breakables: " + std::to_string(breakables) + " recorded, " +
+               (breakableSight ? "a sight shown, " : "no sight shown, ") + std::to_string(breakableHurts) +
+               " crashes onto the ride");
     expectOrderlyEnd();
     std::fflush(stdout);  // the waves' lines, before the child's quick exit
     finish();
