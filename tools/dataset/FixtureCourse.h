@@ -181,8 +181,8 @@ inline constexpr CoursePoint kPoints[] = {
 // The direction events of the second area that put the breakables up, by
 // course frame: 101 the stalactites, 141 the signboard set (which turns the
 // ride into the elephant, so the jeep is asked back the frame after).
-inline constexpr f32 kStalactitesAt = 100.0f;
-inline constexpr f32 kSignboardAt = 380.0f;
+inline constexpr f32 kStalactitesAt = 20.0f;
+inline constexpr f32 kSignboardAt = 290.0f;
 
 // The scenery of the second area: arranged objects on "__ssp__" bones
 // beside the course, the kind in the bone's name (a group digit and a

@@ -24,6 +24,8 @@
 #include "game/enemy/EnemySample.h"
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/object/arrange/ArrangeObjectBase.h"
+#include "game/object/breakable/OsoKanban.h"
+#include "game/object/breakable/OsoSightModule.h"
 #include "game/object/props/PropFactoryTable.h"
 #include "game/stage/StageArea.h"
 #include "tools/dataset/DataSet.h"
@@ -585,6 +587,38 @@ TEST(FixtureCourse, ItsSceneryBonesNameTheKindsTheyBuild) {
     const std::string bone = std::string(course[dataset::fixture::kSceneryArea]->partName) + "_" + s.key;
     EXPECT_EQ(VRBArrangeObject_decodeKind(bone.c_str()), s.kind) << bone;
     EXPECT_NE(getOsoModelName(s.kind), nullptr) << bone;
+  }
+}
+
+// The second area's breakables: its direction events put them up before
+// the vehicle comes within their sights' start distance, and every bone the
+// signboard set hangs its parts on, and a stalactite of each size, has a
+// point in that area.
+TEST(FixtureCourse, ItsBreakablesArePutUpOnPointsOfTheirArea) {
+  namespace fx = dataset::fixture;
+  const _sm_stage_data_tbl* area = dataset::fixtureCourse()[fx::kBreakableArea];
+  std::map<s32, f32> events;
+  for (const SM_EVENT_DATA_TBL* e = area->event; !e->isEnd(); ++e) {
+    if (e->name != nullptr && std::string(e->name) == "vrbDirectionStage") events[e->p[0]] = e->distance;
+  }
+  auto nearest = [&](const std::string& key) {
+    f32 z = -1.0f;
+    for (const fx::CoursePoint& p : fx::kPoints) {
+      if (p.area == fx::kBreakableArea && std::string(p.key).starts_with(key) && (z < 0.0f || p.z < z)) z = p.z;
+    }
+    return z;
+  };
+  struct Piece {
+    std::string key;
+    s32 event;
+  };
+  std::vector<Piece> pieces = {{"parts02c__esp__shounyu", 101}, {"parts02c__esp__dainyu01", 101}};
+  for (const TOsoKanban::Part& part : TOsoKanban::kParts) pieces.push_back({part.bone, 141});
+  for (const Piece& piece : pieces) {
+    const f32 z = nearest(piece.key);
+    ASSERT_GE(z, 0.0f) << piece.key;
+    ASSERT_EQ(events.count(piece.event), 1u) << piece.event;
+    EXPECT_LT(events[piece.event], z - static_cast<f32>(VRBOsoSightModule::s_iStartDist)) << piece.key;
   }
 }
 
