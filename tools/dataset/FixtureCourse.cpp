@@ -79,10 +79,8 @@ constexpr s32 kStalactites = 101, kSignboard = 141;  // direction events
 SM_EVENT_DATA_TBL s_eventsB[] = {
     at(0.0f, "vrbVehicle", kFire, 0, 0, 0, word(kSpeed), word(0.0f)),
     at(kStalactitesAt, "vrbDirectionStage", kFire, kStalactites, 0, 0, word(1.0f), word(0.0f)),
-    at(kBreakablesFrom, "vrbVehicle", kFire, 0, 0, 0, word(kBreakableSpeed), word(0.0f)),
     at(kSignboardAt, "vrbDirectionStage", kFire, kSignboard, 0, 0, word(1.0f), word(0.0f)),
     at(kSignboardAt + 1.0f, "vrbVehicleType", kFire, acpVehicle::KIND_JEEP, 0),
-    at(kBreakablesTo, "vrbVehicle", kFire, 0, 0, 0, word(kSpeed), word(0.0f)),
     SM_EVENT_END,
 };
 

@@ -20,8 +20,7 @@
 //   kSampleKind) kWaveAhead ahead of the vehicle at kWaveX across, standing
 //   in its way and made the camera's targets by the script: the vehicle
 //   stops and the script holds until a watch sees none of them alive, then
-//   the vehicle drives on at kSpeed; the second area keeps the speed, but
-//   among its breakables (kBreakableSpeed).
+//   the vehicle drives on at kSpeed; the second area keeps the speed.
 //
 // The files go into the bank volume "stage1" at the paths stage 1's own
 // placeholder course uses (game/stage/tools/StageData.h), beside them.
@@ -184,11 +183,6 @@ inline constexpr CoursePoint kPoints[] = {
 // ride into the elephant, so the jeep is asked back the frame after).
 inline constexpr f32 kStalactitesAt = 20.0f;
 inline constexpr f32 kSignboardAt = 290.0f;
-// Past the scenery's start the vehicle drives among the breakables at a
-// course frame a game frame, for the riders to have their sights for a
-// few seconds each, and takes kSpeed again beyond the signboard set.
-inline constexpr f32 kBreakableSpeed = 216.0f;
-inline constexpr f32 kBreakablesFrom = 40.0f, kBreakablesTo = 540.0f;
 
 // The scenery of the second area: arranged objects on "__ssp__" bones
 // beside the course, the kind in the bone's name (a group digit and a
