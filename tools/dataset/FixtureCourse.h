@@ -155,7 +155,7 @@ struct CoursePoint {
   f32 lift = 0.0f;
 };
 // The breakable scenery of the second area, put up by its direction events
-// (kBreakables): two small stalactites and the large one hanging over the
+// (kStalactitesAt, kSignboardAt): two small stalactites and the large one hanging over the
 // rise, low enough for their sights to face the riders and for the vehicle
 // to reach them; past the water, the signboard set: the first gate, the
 // three sighted signboards a, b and c and d above them, the second gate.
