@@ -66,6 +66,27 @@ void TObjBase::join() {
 
 TObjBase::~TObjBase() { --s_iCountAllObj; }
 
+int TObjBase::endAll(ov::_sTaskManager* manager) {
+  if (manager == nullptr || manager->pLeader == nullptr) return 0;
+  int ended = 0;
+  // The walk starts again after each end: a destructor may end or make
+  // other tasks of the manager.
+  for (bool again = true; again;) {
+    again = false;
+    for (u32 group = 0; group < manager->ulGroupCount && !again; ++group) {
+      const ov::_sTask* end = &manager->pLeader[group + 1];
+      for (ov::_sTask* task = manager->pLeader[group].pNext; task != nullptr && task != end; task = task->pNext) {
+        if (dynamic_cast<TObjBase*>(task) == nullptr) continue;
+        manager->terminateTask(task);
+        ++ended;
+        again = true;
+        break;
+      }
+    }
+  }
+  return ended;
+}
+
 bool TObjBase::canCreate(const char* who) {
   if (_acpTaskManager::getCurrentTaskManagerPtr() != nullptr) return true;
   g_dbgConsole.errPrintf("%s: no game task manager to join\n", who);

@@ -130,6 +130,11 @@ class TObjBase : public _acpTask<TObjBase> {
   // Whether a game object can be made now: the current game task system has
   // a task manager. Says so on the console (naming `who`) when not.
   static bool canCreate(const char* who);
+  // Ends every game object of the task manager at once; how many. A play's
+  // end calls it before the manager's teardown: the collision grids are
+  // tasks of the same manager made before the objects, so the teardown
+  // would end them first, with the objects' links still in their cells.
+  static int endAll(ov::_sTaskManager* manager);
 
   int m_iRunMode = 0;
   char m_szName[32] = {};

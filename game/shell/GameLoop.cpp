@@ -252,11 +252,8 @@ void usrGameLoop::init() {
 }
 
 void usrGameLoop::deleteSubLoops() {
-  if (pGameLoopManager != nullptr && pGameLoopManager->checkMode("main")) {
-    // A play still running is taken down before its loop goes.
-    pGameLoopManager->setMode("sonota");
-    pGameLoopManager->exec();
-  }
+  // A play still running is taken down before its loop goes.
+  if (pGameLoopManager != nullptr && pGameLoopManager->checkMode("main")) playOff();
   deleteGlobal(pMainGameLoop);
   deleteGlobal(pSonotaGameLoop);
   if (pGameLoopManager != nullptr) pGameLoopManager->finish();
@@ -264,6 +261,9 @@ void usrGameLoop::deleteSubLoops() {
 }
 
 void usrGameLoop::finish() {
+  // A game left during play takes the play down first, so that its objects
+  // leave the collision grids before the grids go.
+  if (pGameLoopManager != nullptr && pGameLoopManager->checkMode("main")) playOff();
   delete_CollisionManager();
   deleteGlobal(g_pScoreManager);
   deleteSubLoops();

@@ -6,6 +6,7 @@
 #include "game/layout/FNScene.h"
 #include "game/layout/Fenwirth.h"
 #include "game/object/ArrangeObject.h"
+#include "game/object/ObjBase.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/BulletMark.h"
 #include "game/player/Vehicle.h"
@@ -212,6 +213,11 @@ void MainGameLoop::finish() {
   // so that no link is left in a destroyed grid.
   deleteGlobal(g_pStageManager);
   delete_FakeStage();
+
+  // The stage's game objects go before the rest of its tasks, so that their
+  // links leave the collision grids before the grids go with those tasks.
+  TObjBase::endAll(m_iDemo == 1 ? (pAdvLoop != nullptr ? pAdvLoop->getTaskManager() : nullptr)
+                                : (pGameLoop != nullptr ? pGameLoop->getTaskManager() : nullptr));
 
   // Every task of the stage dies with the owner's task manager.
   if (m_iDemo == 1) {

@@ -61,20 +61,17 @@ SM_EVENT_DATA_TBL s_eventsA[] = {
     at(kWalkAt, "vrbVehicleType", kFire, acpVehicle::KIND_WALK, 0),
     at(kJeepAt, "vrbVehicleType", kFire, acpVehicle::KIND_JEEP, 0),
     at(kWaterFrom, "vrbShader", kFire, 1, kWaterPreset),
-    // Life round the ride (the object script, "vrbObj"): a cloud of spores
-    // about the camera, renewed until switched off before the wave; a
-    // chicken thrown onto the course ahead; butterflies beside it. The
+    // Life round the ride (the object script, "vrbObj"): a chicken thrown
+    // onto the course ahead of the wave; butterflies beside the ride. The
     // script tries butterflies only while a category-0 row holds its state,
     // as the stages post them during the allied jeep's scenes: the course
     // has no jeep, so the group counter row (which then does nothing)
-    // opens it.
-    at(kSporesAt, "vrbObj", kFire, 1, 5, 90),
+    // opens it. The spores come in the second area.
     words(kOnce, kChickenAt, "vrbObj", kFire,
           {2, 3, kChickenLife, word(kChickenThrow), word(kChickenX), word(kChickenY), word(kChickenZ), word(1.0f)}),
     at(kButterfliesAt - 4.0f, "vrbObj", kFire, 0, 0, 101),
     words(kOnce, kButterfliesAt, "vrbObj", kFire,
           {2, 0, 0, kButterflies, word(kButterflyLife), 0, word(kButterflyReach), 0}),
-    at(kSporesOffAt, "vrbObj", kFire, 1, 5, 91),
     // The wave: the samples come, the vehicle stops, the samples become
     // the camera's targets, the script holds and a watch releases it when
     // none is left alive (type 0, value 0); the held speed record then
@@ -95,6 +92,9 @@ SM_EVENT_DATA_TBL s_eventsB[] = {
     at(kStalactitesAt, "vrbDirectionStage", kFire, kStalactites, 0, 0, word(1.0f), word(0.0f)),
     at(kSignboardAt, "vrbDirectionStage", kFire, kSignboard, 0, 0, word(1.0f), word(0.0f)),
     at(kSignboardAt + 1.0f, "vrbVehicleType", kFire, acpVehicle::KIND_JEEP, 0),
+    // A cloud of spores about the camera, renewed until switched off.
+    at(kSporesAt, "vrbObj", kFire, 1, 5, 90),
+    at(kSporesOffAt, "vrbObj", kFire, 1, 5, 91),
     SM_EVENT_END,
 };
 

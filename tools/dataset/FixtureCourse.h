@@ -61,17 +61,18 @@ inline constexpr f32 kHomePitch = -5.0f, kHomeYaw = 0.0f;
 inline constexpr f32 kWaveAt = 420.0f;
 inline constexpr s32 kSampleKind = 29;
 inline constexpr int kWave = 3;
-// The first area's life (the object script's rows): the spores come at
-// kSporesAt and stop renewing at kSporesOffAt; a chicken of kChickenLife
-// tenths of a second is thrown kChickenThrow fast, turned half a turn,
-// at (kChickenX, kChickenY, kChickenZ) of the area; up to kButterflies
-// butterflies of about kButterflyLife seconds fly beside the ride and end
-// beyond kButterflyReach of it.
-inline constexpr f32 kSporesAt = 20.0f, kSporesOffAt = 380.0f;
-inline constexpr f32 kChickenAt = 30.0f;
+// The life the object script brings: in the second area the spores come
+// at kSporesAt and stop renewing at kSporesOffAt; in the first, a chicken
+// of kChickenLife tenths of a second is thrown kChickenThrow fast, turned
+// half a turn, at (kChickenX, kChickenY, kChickenZ) of the area, and up to
+// kButterflies butterflies of about kButterflyLife seconds fly beside the
+// ride and end beyond kButterflyReach of it.
+inline constexpr f32 kSporesAt = 10.0f, kSporesOffAt = 400.0f;
+// The chicken lands ahead of the wave's stop, where the riders see it.
+inline constexpr f32 kChickenAt = 360.0f;
 inline constexpr s32 kChickenLife = 200;
 inline constexpr f32 kChickenThrow = 15.0f;
-inline constexpr f32 kChickenX = 15.0f, kChickenY = 6.0f, kChickenZ = 110.0f;
+inline constexpr f32 kChickenX = 20.0f, kChickenY = 6.0f, kChickenZ = 480.0f;
 inline constexpr f32 kButterfliesAt = 50.0f;
 inline constexpr s32 kButterflies = 4;
 inline constexpr f32 kButterflyLife = 20.0f, kButterflyReach = 400.0f;

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "engine/task/IdManager.h"
+#include "game/collision/CollisionGrid.h"
 #include "game/collision/CollisionManager.h"
 #include "game/layout/FNScene.h"
+#include "game/object/ObjBase.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/Player.h"
 #include "game/player/Vehicle.h"
@@ -841,10 +843,32 @@ TEST_F(GameFlowRun, ThePlayLoopBuildsOnItsFirstFrameAndTearsDownAtItsEnd) {
 TEST_F(GameFlowRun, AGameLeftDuringPlayTakesThePlayDown) {
   startGame();
   ASSERT_NE(g_pSeatManager, nullptr);
+  // A play object linked in the collision grid, as a spore or a chicken
+  // of the object script is, made during the play's frame: it must leave
+  // with the play, before the grid.
+  struct Linked : TObjBase {
+    VRBCollisionLink link;
+    Linked() { link.setLink(0); }
+  };
+  struct MakeLinked : mtrEventBase {
+    bool* linked;
+    explicit MakeLinked(bool* flag) : linked(flag) {}
+    void exec() override {
+      *linked = (new Linked)->link.isLinked();
+      gEventManager.close(this);
+    }
+    void finish() override {}
+  };
+  bool linked = false;
+  gEventManager.set(new MakeLinked(&linked));
+  frame();
+  ASSERT_TRUE(linked);
+  m_console.clear();
   // Over to a loop that makes nothing of its own, so that all that is left
   // is what the game's finish left.
   pLoopManager->setMode("cbord");
   frame();
+  EXPECT_FALSE(m_console.contains("links still in its cells"));
   for (bool gone : {g_pVehicle == nullptr, g_pStageManager == nullptr, g_pSeatManager == nullptr,
                     g_pEventGame == nullptr, pGameLoopManager == nullptr, pMainGameLoop == nullptr,
                     g_pCollisionManager == nullptr, g_pScoreManager == nullptr}) {
