@@ -6,7 +6,7 @@
 #include "audio/frontend/vrb_audio.h"
 #include "audio/frontend/vrb_sound.h"
 #include "game/enemy/EnemySetup.h"
-#include "game/screens/Screens.h"
+#include "game/screens/AdvLoop.h"
 #include "game/stage/EventModule.h"
 
 namespace {

@@ -252,6 +252,8 @@ void advSleepBranch(int slot, int branch) {
   if (FnkTrunk* t = advTrunkOf(slot)) t->SleepBranch(branch);
 }
 
+FnkTrunk* advTrunk(int slot) { return advTrunkOf(slot); }
+
 void advFreeLayout(int* slot) {
   if (advSlotOf(*slot) != nullptr) g_pFenwirth->del(*slot);
   *slot = -1;

@@ -19,6 +19,8 @@
 //   "adv title2"   after a coin: 900 frames, a coin restarting the timer.
 //   "adv ranking", "adv demo harrok", "adv dummy" (the attract loop parks
 //                  the manager there while it runs states of its own).
+//   "main"         the demo play: the play loop with its attract mark, on
+//                  the stage and area of the demo row.
 //
 // A layout slot is -1 when none is shown; every free sets it to -1 at once,
 // so finish and the destructor may both free. Main thread only.
@@ -27,6 +29,9 @@
 #include <cstddef>
 
 #include "game/shell/Loop.h"
+#include "game/shell/PlayLoop.h"
+
+class FnkTrunk;
 
 // The credit display a screen's init sets.
 enum class AdvDisplay { kOff, kOn, kOnRestart };
@@ -63,6 +68,8 @@ void advFreeLayout(int* slot);
 // Starts / puts to sleep a branch of a slot's trunk; nothing for -1.
 void advStartBranch(int slot, int branch);
 void advSleepBranch(int slot, int branch);
+// The running trunk of a slot, null for -1 or an empty slot.
+FnkTrunk* advTrunk(int slot);
 
 class usrAdvLoopWarning : public mtrLoop {
  public:
@@ -192,6 +199,7 @@ struct SAdvScreens {
   usrAdvLoopTitle2 title2;
   usrAdvLoopRanking ranking;
   usrAdvLoopDemoHarrok demoHarrok;
+  MainGameLoop demo;  // "main", the demo play (its attract mark set)
   usrAdvLoopDummy dummy;
   usrAdvLoopWarning warning;
   usrAdvLoopRating rating;

@@ -3,9 +3,6 @@
 // affinity screens (ScoreOver.h) and the game-clear screen (Ending). The
 // ranking is acpRank (Rank.h).
 //
-// IsAdvertizeForGame is true while the attract loop plays its demo game
-// (its states 1 and 2).
-//
 // Main thread only.
 #pragma once
 
@@ -47,5 +44,3 @@ class Ending {
   int m_iSlot = -1;
   bool m_bDone = false;
 };
-
-bool IsAdvertizeForGame();

@@ -687,18 +687,26 @@ TEST_F(EnemySetupTest, StageSoundsSetTheMusicThePresetAndTheStops) {
   EXPECT_STREQ(get_bgm_name(3), "vrb00i_seforest_050719.osq");
   EXPECT_STREQ(get_bgm_name(4), "");
 
-  // The attract demo plays no stage music.
-  usrAdvLoop adv;
-  adv.m_iState = 1;
-  pAdvLoop = &adv;
+  // The attract demo ("main" on the attract screens' manager) plays no
+  // stage music.
+  struct DemoPlay : mtrLoop {
+    void init() override {}
+    void exec() override {}
+    void finish() override {}
+  } demo;
+  mtrLoopManager screens;
+  screens.set(&demo, "main");
+  pAdvLoopManager = &screens;
+  EXPECT_STREQ(get_bgm_name(0), "s01_bgm01_m.osq");
+  screens.setMode("main");
+  screens.exec();
   EXPECT_EQ(get_bgm_name(0), nullptr);
   vrbRequestLog_clear();
   fire(setup->m_pEventSound, {0, 0});
   frame();
   EXPECT_TRUE(requests.all().empty());
-  adv.m_iState = 5;
+  pAdvLoopManager = nullptr;
   EXPECT_STREQ(get_bgm_name(0), "s01_bgm01_m.osq");
-  pAdvLoop = nullptr;
 
   // The direction script's preset waits for an idle receiver.
   EXPECT_TRUE(set_event_sound_effect(2, 0.25f));

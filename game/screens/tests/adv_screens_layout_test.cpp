@@ -100,6 +100,41 @@ TEST_F(AdvScreensLayout, TheTitleWaitsOnTrunkOneAndStartsBranchZeroAtItsExit) {
   EXPECT_TRUE(pAdvLoopManager->checkNextMode("adv rating"));
 }
 
+// The preparation's layouts keep pace with the story scene: a trunk a frame
+// behind the scene's gets one more step, one level with it or ahead none.
+TEST_F(AdvScreensLayout, APreparationLayoutBehindTheSceneTakesOneMoreStep) {
+  ASSERT_NE(g_pFNScene, nullptr);
+  const int data = m_table.getDataNo("ok_sp_English_intro_a.fnr", 0);
+  ASSERT_GE(data, 0);
+  const int sceneSlot = m_table.set(data, vrbFenwirth::MOVE_POS_DIR, 0);
+  const int layoutSlot = m_table.set(data, vrbFenwirth::MOVE_POS_DIR, 1);
+  ASSERT_GE(sceneSlot, 0);
+  ASSERT_GE(layoutSlot, 0);
+  FnkTrunk* scene = slot(sceneSlot).pTrunk;
+  FnkTrunk* layout = slot(layoutSlot).pTrunk;
+  ASSERT_NE(scene, nullptr);
+  ASSERT_NE(layout, nullptr);
+  const int savedSlot = g_pFNScene->m_iSlot;
+  g_pFNScene->m_iSlot = sceneSlot;
+  auto step = [](FnkTrunk* t) {
+    t->ServerExec(1.0f);
+    t->ServerPostExec();
+  };
+  const float start = layout->getElapsedTime();
+  step(scene);
+  m_adv.catchUp(layoutSlot);
+  EXPECT_EQ(layout->getElapsedTime(), start + 1.0f);
+  m_adv.catchUp(layoutSlot);
+  EXPECT_EQ(layout->getElapsedTime(), start + 1.0f);
+  step(layout);
+  m_adv.catchUp(layoutSlot);
+  EXPECT_EQ(layout->getElapsedTime(), start + 2.0f);
+  m_adv.catchUp(-1);
+  g_pFNScene->m_iSlot = savedSlot;
+  m_table.del(sceneSlot);
+  m_table.del(layoutSlot);
+}
+
 TEST_F(AdvScreensLayout, TheTitleAfterACoinShowsTheThemeBranchOnly) {
   const int themes[4][2] = {{0, -1}, {1, 3}, {2, 1}, {3, 2}};
   for (const auto& t : themes) {
