@@ -382,8 +382,10 @@ TEST_P(AdvDemoTest, TheTimelineAndTheEndOfTheKind) {
       joined = n;
     }
     if (sceneEnded < 0 && scenes.m_bIdle) sceneEnded = n;
-    if (r.kind == 2 && n == 24) EXPECT_EQ(m_advLoop.m_HowToSeq.iCount, 0);
-    if (r.kind == 2 && n == 26) EXPECT_EQ(m_advLoop.m_HowToSeq.iCount, 2);
+    // Kind 2: the how-to-play sequence counts from frame 25 on.
+    if (r.kind == 2 && (n == 24 || n == 26)) {
+      EXPECT_EQ(m_advLoop.m_HowToSeq.iCount, n - 24);
+    }
     if (r.kind == 1 && n == 18) {
       const bool first = (bytes[0] & 1) != 0;
       const int fourth = first ? ((bytes[1] & 1) != 0 ? 29 : 30) : ((bytes[2] & 1) != 0 ? 31 : 32);
