@@ -26,12 +26,6 @@ constexpr u32 kJvsStartHeld = 0x400000U;
 
 class AdvLoopTest : public RideLoopTest {
  protected:
-  void SetUp() override {
-    RideLoopTest::SetUp();
-    // The warning was seen at an earlier power-on: it ends on its second
-    // frame.
-    g_bNeedNotWarning = true;
-  }
   void TearDown() override {
     RideLoopTest::TearDown();
     g_pFNScene = nullptr;

@@ -241,7 +241,8 @@ TEST_F(GameFlowRun, AFullGameTouresThreeStagesToTheGameOverScreen) {
   EXPECT_EQ(pGameLoopManager, nullptr);
   ASSERT_NE(g_pScoreManager, nullptr);
   EXPECT_EQ(g_pScoreManager->m_iPlayStageCount, 0);
-  EXPECT_EQ(g_pCollisionManager, nullptr);
+  // The collision world is attract mode's own too, for its demo play.
+  EXPECT_NE(g_pCollisionManager, nullptr);
 }
 
 // The difficulty of a pair's game at setting -1: the game flow's frames

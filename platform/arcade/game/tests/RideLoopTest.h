@@ -52,6 +52,9 @@ class RideLoopTest : public CabinetTest {
     pLoopManager = &m_manager;
     m_cbordLoop.set(&m_manager);
     m_advLoop.set(&m_manager);
+    // The warning was seen at an earlier power-on: attract mode's warning
+    // screen ends on its second frame (stops and preparations wait for it).
+    g_bNeedNotWarning = true;
     m_gameLoop.set(&m_manager);
     pCbordLoop = &m_cbordLoop;
     pAdvLoop = &m_advLoop;
