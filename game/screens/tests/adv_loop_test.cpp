@@ -476,6 +476,23 @@ TEST_F(AdvLoopTest, AShutdownDuringTheDemoWaitsForTheSetUp) {
   EXPECT_EQ(pAdvLoopManager->getCurrent(), nullptr);
 }
 
+// An error stop during the demo play takes the play down before the ride
+// loop takes over.
+TEST_F(AdvLoopTest, AnErrorStopDuringTheDemoTakesThePlayDown) {
+  startDemo(3, 1, 2700);
+  for (int i = 0; i < 20; ++i) frame();
+  ASSERT_TRUE(g_pPlayer1->inputBuffer);
+  m_sim.setErrorNumber(5);
+  ASSERT_TRUE(runUntil([&] { return advState() == usrAdvLoop::STATE_ERROR; }, 10));
+  EXPECT_EQ(m_advLoop.m_iPrevState, usrAdvLoop::STATE_DEMO);
+  ASSERT_TRUE(runUntil([&] { return m_manager.checkMode("cbord"); }, 10));
+  EXPECT_FALSE(IsAdvertizeForGame());
+  EXPECT_FALSE(pGameLoop->m_bPlayReady);
+  EXPECT_FALSE(g_pPlayer1->inputBuffer);
+  EXPECT_EQ(g_pPlayer1->status, acpPlayer::STATUS_OUT);
+  EXPECT_EQ(g_pScoreManager, nullptr);
+}
+
 // An emergency stop raised while the warning shows waits for its end.
 TEST_F(AdvLoopTest, AnEmergencyDuringTheWarningWaitsForItsEnd) {
   const u8 savedRegion = g_VrbRegion;
