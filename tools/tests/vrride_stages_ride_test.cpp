@@ -7,8 +7,11 @@
 // A test program of its own: the longest of the program's runs, it goes
 // beside the others rather than after them.
 #include "tools/tests/InProcessHarness.h"
+#include "game/presentation/Shader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,7 +95,14 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
         pStageSelect->m_iChosen = 6;
         pStageSelect->setnext();
       }
-      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) {
+        gameFrame = w.frames;
+        // The sky's cloud layer drifts from power-on, and on the data set
+        // that layer carries the sky's own gradient, so where the dome's
+        // pale band stands depends on how long attract mode ran before the
+        // coin. The pictures count its drift from the game's start.
+        if (g_pShader != nullptr) std::fill(std::begin(g_pShader->m_fSkyScroll), std::end(g_pShader->m_fSkyScroll), 0.0f);
+      }
       // Each stage opens with its story scenes: the ride goes on beneath
       // them, and the stage's own view comes back when the last one ends.
       if (g_pFNScene != nullptr && g_pFNScene->m_iState == vrbFNScene::kStatePlaying) {
