@@ -51,6 +51,7 @@ constexpr SM_EVENT_DATA_TBL sample(int i) {
                {kSampleKind, 1, 0, 0, word(-kWaveX[i]), word(0.0f), word(-kWaveAhead), 0});
 }
 constexpr s32 kCameraPriority = -12;  // "vrbEnemySetupCom0": every enemy's camera priority
+constexpr s32 kStageBody = 3;         // "vrbObj": the moving stage body's category
 
 //                       frame     receiver            command  words 0-2 and 4-5
 SM_EVENT_DATA_TBL s_eventsA[] = {
@@ -100,12 +101,10 @@ SM_EVENT_DATA_TBL s_eventsB[] = {
 
 constexpr char kModel[] = "field/stage1/fixture.efo";
 
-// The fixture wave's row of that name.
+// The course's row of that name.
 const enemytest::FixtureWave& row(const char* name) {
-  for (const enemytest::FixtureWave& r : enemytest::kFixtureWaves) {
-    if (std::strcmp(r.name, name) == 0) return r;
-  }
-  return enemytest::kFixtureWaves[0];  // the course names rows that exist (its test holds it)
+  const enemytest::FixtureWave* r = courseRow(name);
+  return r != nullptr ? *r : enemytest::kFixtureWaves[0];  // the course names rows that exist (its test holds it)
 }
 SM_EVENT_DATA_TBL post(f32 frame, const enemytest::FixtureWave& r) {
   const char* receiver = r.receiver == enemytest::WaveReceiver::Spawn ? "vrbEnemySetup" : "vrbEnemySetupCom0";
@@ -158,6 +157,8 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
   constexpr f32 kFrameApart = kSpeed / 216.0f;
   constexpr s32 kWatchNoneExist = 3;
   std::vector<SM_EVENT_DATA_TBL> e = {at(0.0f, "vrbVehicle", kFire, 0, 0, 0, word(kSpeed), word(0.0f))};
+  // The frog boss's boat: the moving stage body, made as its area starts.
+  if (area == kSeaArea) e.push_back(at(0.0f, "vrbObj", kFire, kStageBody, 1, 0));
   for (const CourseWave& wave : kCourseWaves) {
     if (wave.area != area) continue;
     const WaveRows rows = rowsOf(wave);
@@ -181,11 +182,14 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
     // The boss never ends by itself: its release lets the ride go on, and
     // the stage ends it there (the watch lets go of a boss ended sooner).
     if (row(wave.row).words[0] == kBossKind) e.push_back(words(kHeld, wave.at, "vrbEnemySetupCom0", kFire, {-1}));
+    // The frog boss ends by its death; the boat's body ends as the ride
+    // goes on, leaving its area where it rocked it last.
+    if (area == kSeaArea) e.push_back(words(kHeld, wave.at, "vrbObj", kFire, {kStageBody, -1, 0}));
     if (isRoll(wave)) {
       e.push_back(words(kHeld, wave.at, "vrbAutoCamera", kFire, {0, 0, 0, 0, word(kHomePitch), word(kHomeYaw), 0, 0}));
     }
   }
-  if (area == 1 + kWaveAreas) e.push_back(at(kClosingAt, "vrbFNScene", kFire, kClosingScene, 1));
+  if (area == kClosingArea) e.push_back(at(kClosingAt, "vrbFNScene", kFire, kClosingScene, 1));
   e.push_back(SM_EVENT_END);
   return e;
 }
@@ -194,7 +198,7 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
 // later areas' made from kCourseWaves; each area has its own spline and
 // ground grid, named by its letter.
 struct Course {
-  static constexpr int kAreas = 2 + kWaveAreas;
+  static constexpr int kAreas = kClosingArea + 1;
   Course() {
     for (int i = 0; i < kAreas; ++i) {
       const std::string letter(1, static_cast<char>('a' + i));
@@ -212,8 +216,9 @@ struct Course {
   _sm_stage_data_tbl areas[kAreas] = {};
   const _sm_stage_data_tbl* list[kAreas + 1] = {};
 };
-static_assert(kCourseWaves[std::size(kCourseWaves) - 1].area == Course::kAreas - 1, "the last area has a wave");
-static_assert(kCourseWaves[std::size(kCourseWaves) - 1].at < kClosingAt, "the closing scene comes after the last wave");
+static_assert(kCourseWaves[std::size(kCourseWaves) - 1].area == kSeaArea, "the frog boss's wave is the last");
+static_assert(kShoreArea == 2 + kWaveAreas && kClosingArea == Course::kAreas - 1,
+              "the shore, the sea and the closing area follow the waves' areas");
 
 // Each area's ramps lie between its stops and come back to level.
 constexpr bool rampsKeepTheStopsLevel() {
@@ -229,12 +234,26 @@ static_assert(rampsKeepTheStopsLevel(), "the course's ramps end level, between i
 
 }  // namespace
 
+const enemytest::FixtureWave* courseRow(const char* name) {
+  for (const enemytest::FixtureWave& r : enemytest::kFixtureWaves) {
+    if (std::strcmp(r.name, name) == 0) return &r;
+  }
+  return std::strcmp(kFrogBossRow.name, name) == 0 ? &kFrogBossRow : nullptr;
+}
+
 f32 fixtureLength(int area) { return area == rollArea() ? kRollLength : kLength; }
 
 vrbStageTools::GroundShape fixtureGround(int area) {
   vrbStageTools::GroundShape g;
   g.length = fixtureLength(area);
-  g.halfWidth = area == rollArea() ? kRollHalfWidth : kHalfWidth;
+  g.halfWidth = area == rollArea() ? kRollHalfWidth : area == kSeaArea ? kSeaHalfWidth : kHalfWidth;
+  if (area == kShoreArea) return g;
+  if (area == kSeaArea) {
+    vrbStageTools::GroundSea sea{kSeaLevel, kSeaBed, {}};
+    for (const CourseDeck& d : kDecks) sea.decks.push_back({d.x0, d.z0, d.x1, d.z1, kDeckY});
+    g.sea = sea;
+    return g;
+  }
   // Both walls face the course.
   g.walls.push_back({vrbColliTools::kColourWall, kWallX, kWallFrom, kWallX, kWallTo, 0.0f, kWallHeight});
   g.walls.push_back({vrbColliTools::kColourWall, -kWallX, kWallTo, -kWallX, kWallFrom, 0.0f, kWallHeight});
@@ -269,15 +288,30 @@ vrbStageTools::Bytes model(const std::vector<std::string>& parts) {
   for (size_t area = 0; area < parts.size(); ++area) {
     const std::string& part = parts[area];
     const vrbStageTools::GroundShape ground = fixtureGround(static_cast<int>(area));
-    std::vector<Piece> pieces = {
-        {"wall_r", {200, 200, 196, 255}, {2.0f, kWallHeight, kWallTo - kWallFrom},
-         {kWallX + 1.0f, kWallHeight / 2, (kWallFrom + kWallTo) / 2}},
-        {"wall_l", {200, 200, 196, 255}, {2.0f, kWallHeight, kWallTo - kWallFrom},
-         {-kWallX - 1.0f, kWallHeight / 2, (kWallFrom + kWallTo) / 2}},
-        {"fence", {150, 110, 60, 255}, {2 * kHalfWidth, 6.0f, 1.0f}, {0.0f, 3.0f, kFenceZ}},
-        {"water", {40, 90, 200, 255}, {2 * kHalfWidth, 0.2f, kWaterTo - kWaterFrom},
-         {0.0f, vrbStageTools::waterHeight(ground) - 0.1f, (kWaterFrom + kWaterTo) / 2}},
-    };
+    std::vector<Piece> pieces;
+    if (!ground.walls.empty()) {
+      pieces.push_back({"wall_r", {200, 200, 196, 255}, {2.0f, kWallHeight, kWallTo - kWallFrom},
+                        {kWallX + 1.0f, kWallHeight / 2, (kWallFrom + kWallTo) / 2}});
+      pieces.push_back({"wall_l", {200, 200, 196, 255}, {2.0f, kWallHeight, kWallTo - kWallFrom},
+                        {-kWallX - 1.0f, kWallHeight / 2, (kWallFrom + kWallTo) / 2}});
+      pieces.push_back({"fence", {150, 110, 60, 255}, {2 * kHalfWidth, 6.0f, 1.0f}, {0.0f, 3.0f, kFenceZ}});
+    }
+    if (ground.waterTo > ground.waterFrom) {
+      pieces.push_back({"water", {40, 90, 200, 255}, {2 * kHalfWidth, 0.2f, kWaterTo - kWaterFrom},
+                        {0.0f, vrbStageTools::waterHeight(ground) - 0.1f, (kWaterFrom + kWaterTo) / 2}});
+    }
+    if (ground.sea) {
+      // The sea over the whole grid, and the boat's planks, their tops on
+      // the deck's ground.
+      const f32 w = ground.halfWidth, level = ground.sea->level;
+      pieces.push_back({"sea", {30, 70, 150, 255}, {2 * w, 0.2f, ground.length + 2 * w},
+                        {0.0f, level - 0.1f, ground.length / 2}});
+      int deck = 0;
+      for (const vrbStageTools::GroundDeck& d : ground.sea->decks) {
+        pieces.push_back({"deck" + std::to_string(deck++), {150, 104, 56, 255}, {d.x1 - d.x0, kSlab, d.z1 - d.z0},
+                          {(d.x0 + d.x1) / 2, d.y - kSlab / 2, (d.z0 + d.z1) / 2}});
+      }
+    }
     int stretch = 0;
     for (const vrbStageTools::GroundStretch& s : vrbStageTools::groundProfile(ground)) {
       if (s.y0 == 0.0f && s.y1 == 0.0f) continue;

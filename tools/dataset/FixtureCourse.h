@@ -29,6 +29,7 @@
 #include <string>
 
 #include "base/platform/Types.h"
+#include "game/enemy/tests/FixtureWaves.h"
 
 struct _sm_stage_data_tbl;
 namespace vrbStageTools {
@@ -105,6 +106,51 @@ inline constexpr f32 kRollYaw = 180.0f;
 // They are thrown in up to 60 to either side, roll and bounce on: their
 // area's ground reaches this far across, so that none rolls off its edge.
 inline constexpr f32 kRollHalfWidth = 400.0f;
+
+// The frog boss's fight on open water, in the areas after the butterfly
+// boss's. First the shore (kShoreArea): level ground without walls or
+// water, so that no ford lies where the frog's moving stage body floats
+// (a platform of masses 359 behind the start of the sea's area, 24 below
+// it). Then the sea (kSeaArea): open water over a grid kSeaHalfWidth
+// either side, which reaches the stage body's place, and the boat on it,
+// the ground of kDecks: a gangway along the course and the deck around the
+// stop kFrogAt, where the frog lands 50 and 65 from the riders. As the
+// area starts, the object script's category-3 row makes the stage body;
+// its pose lies kLift above its masses, so it lifts its area by kLift
+// (the deck lies kLift lower, level with the shore once lifted), and it
+// rocks the area as the frog pushes the deck; the held rows end it as the
+// ride goes on. The sea's level is where the body's masses float at rest
+// (half a unit below their centres, once lifted). The frog comes up
+// kFrogDistance from the riders, kFrogTurn degrees to the side of the
+// course, so that its three base points (toward it and 60 degrees either
+// side) lie on open water off the gangway and the deck. Its death ends the
+// wave and the watch lets the ride go on to the closing area.
+inline constexpr int kShoreArea = 2 + kWaveAreas;
+inline constexpr int kSeaArea = kShoreArea + 1;
+inline constexpr f32 kSeaHalfWidth = 600.0f;
+inline constexpr f32 kLift = 10.0f;
+inline constexpr f32 kDeckY = -kLift;
+inline constexpr f32 kSeaLevel = -24.5f - kLift;
+inline constexpr f32 kSeaBed = kSeaLevel - 40.0f;
+inline constexpr f32 kFrogAt = 240.0f;
+inline constexpr f32 kFrogDistance = 120.0f;
+inline constexpr f32 kFrogTurn = 30.0f;
+inline constexpr f32 kFrogAcross = 60.0f;    // kFrogDistance * sin(kFrogTurn)
+inline constexpr f32 kFrogAhead = 103.923f;  // kFrogDistance * cos(kFrogTurn)
+struct CourseDeck {
+  f32 x0, z0, x1, z1;
+};
+inline constexpr CourseDeck kDecks[] = {
+    // x0     z0               x1     z1
+    {-12.0f, -kSeaHalfWidth,   12.0f, kLength + kSeaHalfWidth},  // the gangway
+    {-70.0f, kFrogAt - 40.0f,  70.0f, kFrogAt + 60.0f},          // the deck
+};
+// The frog boss's spawn row: kind 21, one, at the sea's level where it
+// comes up (the offset in the vehicle's axes, as the samples').
+inline constexpr enemytest::FixtureWave kFrogBossRow = {
+    "frog boss", enemytest::WaveReceiver::Spawn,
+    {21, 1, 0, 0, enemytest::fw(-kFrogAcross), enemytest::fw(kSeaLevel + kLift), enemytest::fw(-kFrogAhead), 0}};
+
 struct CourseWave {
   const char* row;  // the fixture wave's row that brings the enemies
   int area;         // in the course, from 0
@@ -131,15 +177,18 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"horseflies",            8,    kLandAt,   false},
     {"water spiders A",       8,    kWaterAt,  false},
     {"butterfly boss",        9,    kLandAt,   false},
+    {"frog boss",             kSeaArea, kFrogAt, false},
 };
 // The butterfly boss's wave holds the ride until the boss's finale lets it
 // go (its receiver's release); the stage then ends the boss, so that it is
 // gone before the ride goes on.
 inline constexpr int kBossKind = 20;
 
-// The course's end: in its last area, after the boss, the stage's closing
-// scene (scene kClosingScene of stage 1's scene layout), whose last frame
-// ends the stage; the stage result and the route choice follow.
+// The course's end: its last area (kClosingArea), after the frog boss's,
+// plays the stage's closing scene (scene kClosingScene of stage 1's scene
+// layout), whose last frame ends the stage; the stage result and the route
+// choice follow.
+inline constexpr int kClosingArea = kSeaArea + 1;
 inline constexpr s32 kClosingScene = 20;
 inline constexpr f32 kClosingAt = kLength - 60.0f;
 
@@ -220,6 +269,10 @@ inline constexpr CourseScenery kScenery[] = {
     {"coins__ssp__401",       99,   32.0f,  440.0f},
 };
 }  // namespace fixture
+
+// The course's row of that name: a fixture wave's, or kFrogBossRow; null
+// for none.
+const enemytest::FixtureWave* courseRow(const char* name);
 
 // The area descriptors, ended by null; data of the program made at the
 // first call (the stage manager sets the event records' states).

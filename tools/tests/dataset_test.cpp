@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/frontend/dataset/sound_dataset.h"
@@ -28,6 +30,7 @@
 #include "game/object/breakable/OsoSightModule.h"
 #include "game/object/props/PropFactoryTable.h"
 #include "game/stage/StageArea.h"
+#include "game/stage/tools/StageWriter.h"
 #include "tools/dataset/DataSet.h"
 #include "tools/dataset/FixtureCourse.h"
 #include "tools/dataset/FixtureSample.h"
@@ -531,7 +534,8 @@ TEST_F(DataSet, ThePreloadListsNameOneFileOfTheBanksEach) {
 
 // The fixture course's later areas carry a spawn event of every set-up kind
 // but 11, of water spider A (18; the other spiders' and the other bosses'
-// kinds are not among the course's waves) and of the butterfly boss, each from a fixture wave's row, with the
+// kinds are not among the course's waves) and of the butterfly and frog bosses,
+// each from a fixture wave's row, with the
 // horseflies' group command and a fly-away of each flying swarm, the
 // horseflies' ended by the stage's kill at their stop and the boss by one
 // held until its release; every wave stops the vehicle and holds the script
@@ -552,7 +556,7 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
       watches += name == "vrbEnemyWatch" && e->p[0] == 3 && e->p[1] == 0;
     }
   }
-  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 18, 20}));
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 18, 20, 21}));
   EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
   EXPECT_EQ(watches, holds);
   EXPECT_EQ(horseflyCommands, 4);  // the group of 25 of both horsefly waves, the fly-away and the timers
@@ -573,9 +577,7 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
   EXPECT_EQ(closings, (std::vector<std::string>{std::string(course[areas - 1]->partName) + " 20x1 at " +
                                                 std::to_string(static_cast<int>(dataset::fixture::kClosingAt))}));
   for (const dataset::fixture::CourseWave& wave : dataset::fixture::kCourseWaves) {
-    bool named = false;
-    for (const enemytest::FixtureWave& row : enemytest::kFixtureWaves) named = named || std::string(row.name) == wave.row;
-    EXPECT_TRUE(named) << wave.row;
+    EXPECT_NE(dataset::courseRow(wave.row), nullptr) << wave.row;
   }
 }
 
@@ -620,6 +622,73 @@ TEST(FixtureCourse, ItsBreakablesArePutUpOnPointsOfTheirArea) {
     ASSERT_EQ(events.count(piece.event), 1u) << piece.event;
     EXPECT_LT(events[piece.event], z - static_cast<f32>(VRBOsoSightModule::s_iStartDist)) << piece.key;
   }
+}
+
+// The frog boss's sea: the frog comes up where its three base points (120
+// from the riders at the stop, toward it and 60 degrees either side) lie
+// on open water off the boat, and lands on the deck 50 and 65 from them;
+// the grid reaches under the moving stage body, placed 359 behind the
+// area's start, and under the boat's corners. The shore before it has no
+// ford for the body to float in, and the butterfly boss's ford lies behind
+// the body's reach. The area makes the body as it starts and ends it as the
+// ride goes on, after the frog's stop.
+TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItLands) {
+  namespace fx = dataset::fixture;
+  const vrbStageTools::GroundShape sea = dataset::fixtureGround(fx::kSeaArea);
+  ASSERT_TRUE(sea.sea.has_value());
+  auto onDeck = [&](f32 x, f32 z) {
+    for (const vrbStageTools::GroundDeck& d : sea.sea->decks) {
+      if (x >= d.x0 && x <= d.x1 && z >= d.z0 && z <= d.z1) return true;
+    }
+    return false;
+  };
+  auto inGrid = [&](f32 x, f32 z) {
+    return std::fabs(x) <= sea.halfWidth && z >= -sea.halfWidth && z <= sea.length + sea.halfWidth;
+  };
+  const f32 toFrog = std::atan2(fx::kFrogAcross, fx::kFrogAhead);
+  EXPECT_NEAR(std::hypot(fx::kFrogAcross, fx::kFrogAhead), fx::kFrogDistance, 1e-3f);
+  EXPECT_NEAR(toFrog * 180.0f / 3.1415927f, fx::kFrogTurn, 1e-3f);
+  for (f32 turn : {0.0f, 60.0f, -60.0f}) {
+    const f32 a = toFrog + turn * 3.1415927f / 180.0f;
+    const f32 x = std::sin(a), z = std::cos(a);
+    SCOPED_TRACE(turn);
+    EXPECT_FALSE(onDeck(x * fx::kFrogDistance, fx::kFrogAt + z * fx::kFrogDistance)) << "a base point on the boat";
+    EXPECT_TRUE(inGrid(x * fx::kFrogDistance, fx::kFrogAt + z * fx::kFrogDistance));
+    for (f32 landing : {50.0f, 65.0f}) EXPECT_TRUE(onDeck(x * landing, fx::kFrogAt + z * landing)) << landing;
+  }
+  // The stage body's corner masses (100 across, 150 along its middle, 24
+  // round) about its place, and the boat's corners.
+  const f32 yaw = -7.2f * 3.1415927f / 180.0f;
+  for (f32 across : {-124.0f, 124.0f}) {
+    for (f32 along : {-174.0f, 174.0f}) {
+      const f32 x = 17.0f + across * std::cos(yaw) + along * std::sin(yaw);
+      const f32 z = -359.0f - across * std::sin(yaw) + along * std::cos(yaw);
+      EXPECT_TRUE(inGrid(x, z)) << x << " " << z;
+      // In the butterfly boss's area, two links back, it lies past the
+      // far end of its ford.
+      EXPECT_GT(z + 2.0f * fx::kLength - 50.0f, fx::kWaterTo + 24.0f) << x << " " << z;
+    }
+  }
+  for (const auto& [x, z] : {std::pair{-49.0f, -453.0f}, {-38.0f, -534.0f}, {118.0f, -524.0f}, {108.0f, -434.0f}}) {
+    EXPECT_TRUE(inGrid(x, z)) << x << " " << z;
+  }
+  const vrbStageTools::GroundShape shore = dataset::fixtureGround(fx::kShoreArea);
+  EXPECT_FALSE(shore.waterTo > shore.waterFrom);
+  EXPECT_TRUE(shore.walls.empty());
+
+  const _sm_stage_data_tbl* area = dataset::fixtureCourse()[fx::kSeaArea];
+  std::vector<std::string> rows;
+  for (const SM_EVENT_DATA_TBL* e = area->event; !e->isEnd(); ++e) {
+    const std::string name = e->name != nullptr ? e->name : "";
+    if (name == "vrbObj" || (name == "vrbEnemySetup" && e->p[0] == 21)) {
+      rows.push_back(name + " " + std::to_string(e->p[0]) + " " + std::to_string(e->p[1]) + " at " +
+                     std::to_string(static_cast<int>(e->distance)) +
+                     (e->kind == SM_EVENT_DATA_TBL::KIND_HELD ? " held" : ""));
+    }
+  }
+  const std::string stop = std::to_string(static_cast<int>(fx::kFrogAt));
+  EXPECT_EQ(rows, (std::vector<std::string>{"vrbObj 3 1 at 0", "vrbEnemySetup 21 1 at " + std::to_string(static_cast<int>(fx::kFrogAt - fx::kSpeed / 216.0f)),
+                                            "vrbObj 3 -1 at " + stop + " held"}));
 }
 
 }  // namespace dataset_test

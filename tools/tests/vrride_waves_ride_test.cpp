@@ -25,7 +25,10 @@
 // boss with its swarm: it must open its sights and be gone before the ride
 // goes on, brought to its finale (which lets the ride go on, and the stage
 // ends it) or, where the auto-player does not manage, ended by the
-// watcher after its first dive. After the last wave the vehicle drives on
+// watcher after its first dive. The last wave is the frog boss on the
+// open water: it must open its sights, be shot down through them (its gas
+// bottle in its last phase) and die, gone before the ride goes on, which
+// it then does. After the last wave the vehicle drives on
 // to the course's end: its closing scene ends stage 1, the stage result and
 // the route choice follow, and in the next stage the riders' life runs out
 // and the game ends; the set-up, the group registry and the horsefly
@@ -56,6 +59,7 @@
 #include "game/enemy/EnemySetup.h"
 #include "game/enemy/group/EnemyGroup.h"
 #include "game/enemy/boss/EnemyBossBtfly.h"
+#include "game/enemy/boss/EnemyBossFrog.h"
 #include "game/enemy/boss/EnemyBtflyMini.h"
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/group/EnemySpider.h"
@@ -92,6 +96,11 @@ constexpr float kFlyAwayRise = 40.0f;  // the climb that tells horseflies sent a
 // and dives 380 frames later; where the auto-player has not brought it to
 // its finale by then, the watcher ends it after that dive.
 constexpr int kBossLimit = 2300;
+// The frog boss's whole fight, phase after phase, each opening its sights
+// for the auto-player.
+constexpr int kFrogLimit = 12000;
+// The frames after the last wave is gone in which the ride must go on.
+constexpr int kMoveOnFrames = 60;
 
 // One wave of the ride, and what the watcher saw of it.
 struct Wave {
@@ -124,6 +133,8 @@ struct Wave {
   bool flownAway = false;  // every one of it climbed away after a fly-away
   bool sightsOpened = false;  // a boss's weak-point sights showed
   bool released = false;      // a boss's finale let the ride go on
+  int lastPhase = -1;         // the frog boss's last phase seen
+  float goneDistance = -1.0f, movedOnDistance = -1.0f;  // the vehicle's course frame as it went, and after
 };
 
 // The waves whose species do not yet reach the riders on the fixture
@@ -191,13 +202,6 @@ void holdAim(acpPlayer* p, int kind) {
 // not move the next ones.
 constexpr u32 kWaveSeed = 1000;
 
-const enemytest::FixtureWave* fixtureRow(const char* name) {
-  for (const enemytest::FixtureWave& r : enemytest::kFixtureWaves) {
-    if (std::strcmp(r.name, name) == 0) return &r;
-  }
-  return nullptr;
-}
-
 std::vector<Wave> plannedWaves() {
   const _sm_stage_data_tbl* const* course = dataset::fixtureCourse();
   std::vector<Wave> waves;
@@ -211,7 +215,7 @@ std::vector<Wave> plannedWaves() {
   sample.scripted = true;
   waves.push_back(sample);
   for (const fx::CourseWave& c : fx::kCourseWaves) {
-    const enemytest::FixtureWave* row = fixtureRow(c.row);
+    const enemytest::FixtureWave* row = dataset::courseRow(c.row);
     Wave w;
     w.name = std::string(c.row) + (c.leaves ? ", sent away" : "");
     w.area = course[c.area]->partName;
@@ -238,10 +242,12 @@ bool strikesUnasked(const VRBEnemyBase* e) {
 // manager; their attack asks.
 bool approachesUnasked(const VRBEnemyBase* e) { return e->getKind() == 18; }
 // The butterfly boss's swarm comes and goes with it: its minis count with
-// the boss's wave, not as other enemies.
+// the boss's wave, not as other enemies; so do the frog boss's frogs.
+constexpr int kFrogKind = 6;
 bool ofWave(const VRBEnemyBase* e, int kind) {
   return e->getKind() == kind ||
-         (kind == TEnemyBossBtfly::kKind && dynamic_cast<const TEnemyBtflyMini*>(e) != nullptr);
+         (kind == TEnemyBossBtfly::kKind && dynamic_cast<const TEnemyBtflyMini*>(e) != nullptr) ||
+         (kind == TEnemyBossFrog::kKind && e->getKind() == kFrogKind);
 }
 struct Attacking {
   int in = 0, to = 0;
@@ -562,6 +568,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       const int limit = cur.scripted || cur.leaves                ? kLongLimit
                         : cur.kind == TEnemySphere::kKind  ? kRollLimit
                         : cur.kind == TEnemyBossBtfly::kKind ? kBossLimit
+                        : cur.kind == TEnemyBossFrog::kKind  ? kFrogLimit
                                                            : kWaveLimit;
       // The boss's sights, and its release of the ride (the stage then
       // ends it).
@@ -571,12 +578,26 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         cur.sightsOpened = cur.sightsOpened || const_cast<TEnemyBossBtfly*>(boss)->m_Modules.m_SightModule.isValid();
         cur.released = cur.released || boss->phase() >= 23;
       }
+      for (const VRBEnemyBase* e : existing) {
+        auto* frog = dynamic_cast<TEnemyBossFrog*>(const_cast<VRBEnemyBase*>(e));
+        if (frog == nullptr || cur.kind != TEnemyBossFrog::kKind) continue;
+        cur.sightsOpened = cur.sightsOpened || frog->sights().isValid();
+        if (frog->phase() != cur.lastPhase) {
+          std::printf("frog boss phase %d in frame %d\n", frog->phase(), w.frames);
+          cur.lastPhase = frog->phase();
+        }
+      }
       if (live && w.frames == cur.appearFrame + limit && g_pEnemySetup != nullptr) {
         cur.endedByWatcher = true;
         VRBEventModule* com0 = g_pEnemySetup->m_pEventCom0;
         std::fill(std::begin(com0->p), std::end(com0->p), 0);
         com0->p[0] = -1;
         com0->command = VRBEventModule::COMMAND_FIRE;
+      }
+      // Each wave, once gone, must let the ride go on.
+      if (!live && g_pVehicle != nullptr) {
+        if (cur.goneDistance < 0.0f) cur.goneDistance = g_pVehicle->m_fDistance;
+        if (w.frames == cur.goneFrame + kMoveOnFrames) cur.movedOnDistance = g_pVehicle->m_fDistance;
       }
       // After the last wave the vehicle drives on to the course's end: its
       // closing scene ends stage 1, the stage result counts up and the route
@@ -652,6 +673,15 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         // break its sights.
         expect(wave.sightsOpened, name + "opened no sights");
         std::printf("%s%s\n", name.c_str(), wave.released ? "brought to its finale" : "ended by the watcher");
+      } else if (wave.kind == TEnemyBossFrog::kKind) {
+        // The frog boss is shot down through its sights and dies; its death
+        // lets the ride go on.
+        expect(wave.sightsOpened, name + "opened no sights");
+        expect(!wave.endedByWatcher && wave.lastDied && wave.lastPhase == TEnemyBossFrog::PHASE_LAST,
+               shotOrLeft + ", its last phase " + std::to_string(wave.lastPhase));
+        expect(wave.movedOnDistance > wave.goneDistance && wave.goneDistance <= wave.at + 1.0f,
+               name + "the ride stood at course frame " + std::to_string(wave.goneDistance) + " and went on to " +
+                   std::to_string(wave.movedOnDistance));
       } else if (kEndedOpen.count(wave.name) == 0) {
         expect(!wave.endedByWatcher && wave.died + wave.left > 0, shotOrLeft);
       } else if (wave.endedByWatcher) {

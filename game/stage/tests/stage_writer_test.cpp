@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "anim/AnimDatabase.h"
@@ -260,6 +261,50 @@ TEST_F(GroundSlope, TheLandModuleAnswersTheRampsHeightsAndTheProfileAgrees) {
   }
 }
 
+// Open water: the land module finds a deck's height on it (across a cell
+// border, where the writer cut it) and the sea bed off the decks, and the
+// sea's level everywhere, over the decks too.
+TEST_F(GroundSlope, ASeaHasItsBedItsDecksAndItsLevelEverywhere) {
+  vrbStageTools::GroundShape sea;
+  sea.length = 600.0f;
+  sea.halfWidth = 300.0f;
+  sea.sea = vrbStageTools::GroundSea{-20.0f, -60.0f, {{-70.0f, 200.0f, 70.0f, 350.0f, 0.0f}}};
+  vrtest::TempDir dir("stagewriter");
+  vrbStageTools::StageArchive archive;
+  archive.addGround("g/sea.pvo", sea);
+  std::string error;
+  ASSERT_TRUE(archive.write(dir.path(), &error)) << error;
+  palvoren::Serializer reader;
+  palvoren::Object* file = reader.deserialize(dir.file("g/sea.pvo").c_str());
+  ASSERT_NE(file, nullptr);
+  VRBCollisionLandModule land(file, "sea");
+  file->unlink();
+  ASSERT_TRUE(land.isLinked());
+  VRBCollisionCheckModule ground, water;
+  ground.m_iType = vrbColli::KIND_LAND;
+  water.m_iType = vrbColli::KIND_WATER;
+  auto below = [&](const VRBCollisionCheckModule& check, f32 x, f32 z) {
+    return land.getCollisionV(&check, {x, 50.0f, z}, nullptr) != 0 ? s_nlColliResult.pos.y : std::nanf("");
+  };
+  struct Point {
+    const char* where;
+    f32 x, z, ground;
+  } const points[] = {
+      {"the deck, left of the border", -60.0f, 250.0f, 0.0f},
+      {"the deck, right of the border", 60.0f, 340.0f, 0.0f},
+      {"the deck's far cell", 10.0f, 210.0f, 0.0f},
+      {"beside the deck", 100.0f, 250.0f, -60.0f},
+      {"behind the course's start", -250.0f, -250.0f, -60.0f},
+      {"past the deck", 0.0f, 400.0f, -60.0f},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.where);
+    EXPECT_NEAR(below(ground, p.x, p.z), p.ground, 1e-4f);
+    EXPECT_NEAR(below(water, p.x, p.z), -20.0f, 1e-4f);
+  }
+  EXPECT_EQ(vrbStageTools::waterHeight(sea), -20.0f);
+}
+
 // A shape whose ramps cannot make one ground is refused with the reason,
 // and nothing is written for it.
 TEST(StageWriter, RampsThatCannotMakeAGroundAreRefused) {
@@ -267,6 +312,7 @@ TEST(StageWriter, RampsThatCannotMakeAGroundAreRefused) {
     const char* name;
     std::vector<vrbStageTools::GroundRamp> ramps;
     const char* says;
+    std::optional<vrbStageTools::GroundSea> sea = std::nullopt;
   } const cases[] = {
       {"backwards", {{200.0f, 150.0f, 5.0f}}, "does not run forward"},
       {"empty", {{200.0f, 200.0f, 5.0f}}, "does not run forward"},
@@ -274,6 +320,10 @@ TEST(StageWriter, RampsThatCannotMakeAGroundAreRefused) {
       {"out of order", {{300.0f, 350.0f, 5.0f}, {100.0f, 150.0f, -5.0f}}, "out of order or overlapping"},
       {"an infinite rise", {{100.0f, 150.0f, std::numeric_limits<f32>::infinity()}}, "not finite"},
       {"a NaN end", {{100.0f, std::nanf(""), 5.0f}}, "not finite"},
+      {"ramps under a sea", {{100.0f, 150.0f, 5.0f}}, "ramps under a sea", vrbStageTools::GroundSea{-20.0f, -60.0f, {}}},
+      {"a NaN sea level", {}, "not finite", vrbStageTools::GroundSea{std::nanf(""), -60.0f, {}}},
+      {"an infinite deck", {}, "not finite",
+       vrbStageTools::GroundSea{-20.0f, -60.0f, {{0.0f, 0.0f, std::numeric_limits<f32>::infinity(), 10.0f, 0.0f}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,6 +331,7 @@ TEST(StageWriter, RampsThatCannotMakeAGroundAreRefused) {
     vrbStageTools::GroundShape shape;
     shape.length = 600.0f;
     shape.ramps = c.ramps;
+    shape.sea = c.sea;
     EXPECT_NE(vrbStageTools::groundFault(shape), nullptr);
     vrbStageTools::StageArchive archive;
     archive.addGround("g/bad.pvo", shape);

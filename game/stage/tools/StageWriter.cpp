@@ -113,6 +113,16 @@ bool writeGround(const std::string& path, const GroundShape& shape) {
 }  // namespace
 
 const char* groundFault(const GroundShape& shape) {
+  if (shape.sea && !shape.ramps.empty()) return "has ramps under a sea";
+  if (shape.sea) {
+    const GroundSea& sea = *shape.sea;
+    bool finite = std::isfinite(sea.level) && std::isfinite(sea.bed);
+    for (const GroundDeck& d : sea.decks) {
+      finite = finite && std::isfinite(d.x0) && std::isfinite(d.z0) && std::isfinite(d.x1) && std::isfinite(d.z1) &&
+               std::isfinite(d.y);
+    }
+    if (!finite) return "has a sea that is not finite";
+  }
   f32 end = -std::numeric_limits<f32>::infinity();
   for (const GroundRamp& r : shape.ramps) {
     if (!std::isfinite(r.from) || !std::isfinite(r.to) || !std::isfinite(r.rise)) return "has a ramp that is not finite";
@@ -144,9 +154,28 @@ std::vector<GroundStretch> groundProfile(const GroundShape& shape) {
 }
 
 f32 waterHeight(const GroundShape& shape) {
+  if (shape.sea) return shape.sea->level;
   f32 highest = -std::numeric_limits<f32>::infinity();
   for (f32 z : cuts(shape, shape.waterFrom, shape.waterTo)) highest = std::max(highest, groundHeight(shape, z));
   return highest + kWaterDepth;
+}
+
+// Per cell the sea bed, the parts of the decks inside the cell and the
+// water surface.
+static void seaRows(vrbColliTools::DivisionBuilder& b, const GroundSea& sea, f32 step, int across, int along) {
+  for (int z = 0; z < along; ++z) {
+    for (int x = 0; x < across; ++x) {
+      const f32 x0 = -step + step * static_cast<f32>(x), z0 = -step + step * static_cast<f32>(z);
+      const f32 x1 = x0 + step, z1 = z0 + step;
+      b.plane(vrbColliTools::kColourGround, sea.bed, x0, z0, x1, z1);
+      for (const GroundDeck& d : sea.decks) {
+        const f32 dx0 = std::max(d.x0, x0), dx1 = std::min(d.x1, x1);
+        const f32 dz0 = std::max(d.z0, z0), dz1 = std::min(d.z1, z1);
+        if (dx1 > dx0 && dz1 > dz0) b.plane(vrbColliTools::kColourGround, d.y, dx0, dz0, dx1, dz1);
+      }
+      b.plane(vrbColliTools::kColourWater, sea.level, x0, z0, x1, z1);
+    }
+  }
 }
 
 // Per cell the ground in strips between its borders and the ramps' ends
@@ -158,7 +187,8 @@ vrbColliTools::DivisionBuilder groundRows(const GroundShape& shape) {
   vrbColliTools::DivisionBuilder b(-step, -step, step, step, across, along);
   if (groundFault(shape) != nullptr) return b;
   const f32 water = waterHeight(shape);
-  for (int z = 0; z < along; ++z) {
+  if (shape.sea) seaRows(b, *shape.sea, step, across, along);
+  for (int z = 0; z < along && !shape.sea; ++z) {
     for (int x = 0; x < across; ++x) {
       const f32 x0 = -step + step * static_cast<f32>(x), z0 = -step + step * static_cast<f32>(z);
       const f32 x1 = x0 + step;

@@ -29,7 +29,9 @@
 //   The ground is cut at every cell border and ramp end, so that a
 //   vertical query, which looks in the one cell under it, finds every
 //   piece of it there. Without ramps a grid keeps the bytes it had before
-//   ramps existed.
+//   ramps existed. A ground shape with a sea is open water instead: a sea
+//   bed and a water surface over every cell, and level decks (rectangles,
+//   cut at the cell borders) where the ground stands above the water.
 //
 // - An enemy-control model is a scene database with one skeleton of the
 //   model's name whose root bones carry the given names and local
@@ -41,6 +43,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,18 @@ struct GroundRamp {
   f32 from, to, rise;
 };
 
+// A level deck of a sea: from x0 to x1 across, from z0 to z1 along, at y.
+struct GroundDeck {
+  f32 x0, z0, x1, z1, y;
+};
+
+// Open water over the whole grid: its surface at `level`, its bed (ground)
+// at `bed`, and the decks above it.
+struct GroundSea {
+  f32 level = 0.0f, bed = 0.0f;
+  std::vector<GroundDeck> decks;
+};
+
 struct GroundShape {
   f32 length = 0.0f;
   f32 halfWidth = 100.0f;
@@ -103,6 +118,9 @@ struct GroundShape {
   // Water along the course from waterFrom to waterTo; none when empty.
   f32 waterFrom = 0.0f, waterTo = 0.0f;
   std::vector<GroundRamp> ramps;  // none: a level ground
+  // Set: open water in place of the level ground, the ramps and the stretch
+  // of water (a sea takes no ramps).
+  std::optional<GroundSea> sea;
 };
 
 // A stretch of the ground along the course from z0 to z1, its height
@@ -121,7 +139,7 @@ f32 groundHeight(const GroundShape& shape, f32 z);
 // ramps.
 std::vector<GroundStretch> groundProfile(const GroundShape& shape);
 // The height of the water's level surface (kWaterDepth above the highest
-// ground from waterFrom to waterTo).
+// ground from waterFrom to waterTo; a sea's level).
 f32 waterHeight(const GroundShape& shape);
 // The triangles of the ground grid, by cell, as the file holds them: for
 // tests that link the ground straight into a collision manager. A shape
