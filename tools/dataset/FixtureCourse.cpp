@@ -246,11 +246,18 @@ f32 fixtureLength(int area) { return area == rollArea() ? kRollLength : kLength;
 vrbStageTools::GroundShape fixtureGround(int area) {
   vrbStageTools::GroundShape g;
   g.length = fixtureLength(area);
-  g.halfWidth = area == rollArea() ? kRollHalfWidth : area == kSeaArea ? kSeaHalfWidth : kHalfWidth;
-  if (area == kShoreArea) return g;
-  if (area == kSeaArea) {
-    vrbStageTools::GroundSea sea{kSeaLevel, kSeaBed, {}};
-    for (const CourseDeck& d : kDecks) sea.decks.push_back({d.x0, d.z0, d.x1, d.z1, kDeckY});
+  g.halfWidth = area == rollArea()    ? kRollHalfWidth
+                : area == kShoreArea ? kShoreHalfWidth
+                : area == kSeaArea   ? kSeaHalfWidth
+                                     : kHalfWidth;
+  if (area == kShoreArea || area == kSeaArea) {
+    // The sea's area lies kLift lower, where its stage body lifts it.
+    const bool harbour = area == kShoreArea;
+    const f32 level = harbour ? kShoreLevel : kSeaLevel, deck = harbour ? 0.0f : kDeckY;
+    vrbStageTools::GroundSea sea{level, level - kDepth, {}};
+    for (const CourseDeck& d : kDecks) {
+      if (d.harbour || !harbour) sea.decks.push_back({d.x0, d.z0, d.x1, d.z1, deck});
+    }
     g.sea = sea;
     return g;
   }

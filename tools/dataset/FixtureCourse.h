@@ -108,30 +108,33 @@ inline constexpr f32 kRollYaw = 180.0f;
 inline constexpr f32 kRollHalfWidth = 400.0f;
 
 // The frog boss's fight on open water, in the areas after the butterfly
-// boss's. First the shore (kShoreArea): level ground without walls or
-// water, so that no ford lies where the frog's moving stage body floats
-// (a platform of masses 359 behind the start of the sea's area, 24 below
-// it). Then the sea (kSeaArea): open water over a grid kSeaHalfWidth
-// either side, which reaches the stage body's place, and the boat on it,
-// the ground of kDecks: a gangway along the course and the deck around the
-// stop kFrogAt, where the frog lands 50 and 65 from the riders. As the
-// area starts, the object script's category-3 row makes the stage body;
-// its pose lies kLift above its masses, so it lifts its area by kLift
-// (the deck lies kLift lower, level with the shore once lifted), and it
+// boss's. First the harbour (kShoreArea): open water kShoreHalfWidth
+// either side with a gangway along the course, where the frog's moving
+// stage body floats (a platform of masses 359 behind the start of the
+// sea's area, 24 below it, turned by -7.2 degrees): the harbour stays put,
+// so the body floats on still water, half a unit below its masses'
+// centres at rest. Then the sea (kSeaArea): open water kSeaHalfWidth
+// either side, which stops short of the body's place, and the boat on it,
+// the ground of kDecks: the gangway and the deck around the stop kFrogAt,
+// where the frog lands 50 and 65 from the riders. As the sea's area
+// starts, the object script's category-3 row makes the stage body; its
+// pose lies kLift above its masses, so it lifts the area by kLift (the
+// sea's area lies kLift lower, level with the harbour once lifted), and it
 // rocks the area as the frog pushes the deck; the held rows end it as the
-// ride goes on. The sea's level is where the body's masses float at rest
-// (half a unit below their centres, once lifted). The frog comes up
-// kFrogDistance from the riders, kFrogTurn degrees to the side of the
-// course, so that its three base points (toward it and 60 degrees either
-// side) lie on open water off the gangway and the deck. Its death ends the
-// wave and the watch lets the ride go on to the closing area.
+// ride goes on. The frog comes up kFrogDistance from the riders, kFrogTurn
+// degrees to the side of the course, so that its three base points (toward
+// it and 60 degrees either side) lie on open water off the gangway and the
+// deck. Its death ends the wave and the watch lets the ride go on to the
+// closing area.
 inline constexpr int kShoreArea = 2 + kWaveAreas;
 inline constexpr int kSeaArea = kShoreArea + 1;
-inline constexpr f32 kSeaHalfWidth = 600.0f;
+inline constexpr f32 kShoreHalfWidth = 200.0f;
+inline constexpr f32 kSeaHalfWidth = 150.0f;
 inline constexpr f32 kLift = 10.0f;
+inline constexpr f32 kShoreLevel = -24.5f;
 inline constexpr f32 kDeckY = -kLift;
-inline constexpr f32 kSeaLevel = -24.5f - kLift;
-inline constexpr f32 kSeaBed = kSeaLevel - 40.0f;
+inline constexpr f32 kSeaLevel = kShoreLevel - kLift;
+inline constexpr f32 kDepth = 40.0f;  // the sea bed below the water
 inline constexpr f32 kFrogAt = 240.0f;
 inline constexpr f32 kFrogDistance = 120.0f;
 inline constexpr f32 kFrogTurn = 30.0f;
@@ -139,11 +142,12 @@ inline constexpr f32 kFrogAcross = 60.0f;    // kFrogDistance * sin(kFrogTurn)
 inline constexpr f32 kFrogAhead = 103.923f;  // kFrogDistance * cos(kFrogTurn)
 struct CourseDeck {
   f32 x0, z0, x1, z1;
+  bool harbour;  // also in the harbour
 };
 inline constexpr CourseDeck kDecks[] = {
-    // x0     z0               x1     z1
-    {-12.0f, -kSeaHalfWidth,   12.0f, kLength + kSeaHalfWidth},  // the gangway
-    {-70.0f, kFrogAt - 40.0f,  70.0f, kFrogAt + 60.0f},          // the deck
+    // x0     z0                 x1     z1                          harbour
+    {-12.0f, -kShoreHalfWidth,   12.0f, kLength + kShoreHalfWidth,  true},   // the gangway
+    {-70.0f, kFrogAt - 40.0f,    70.0f, kFrogAt + 60.0f,            false},  // the deck
 };
 // The frog boss's spawn row: kind 21, one, at the sea's level where it
 // comes up (the offset in the vehicle's axes, as the samples').

@@ -626,24 +626,25 @@ TEST(FixtureCourse, ItsBreakablesArePutUpOnPointsOfTheirArea) {
 
 // The frog boss's sea: the frog comes up where its three base points (120
 // from the riders at the stop, toward it and 60 degrees either side) lie
-// on open water off the boat, and lands on the deck 50 and 65 from them;
-// the grid reaches under the moving stage body, placed 359 behind the
-// area's start, and under the boat's corners. The shore before it has no
-// ford for the body to float in, and the butterfly boss's ford lies behind
-// the body's reach. The area makes the body as it starts and ends it as the
-// ride goes on, after the frog's stop.
+// on open water off the boat, and lands on the deck 50 and 65 from them.
+// The moving stage body, placed 359 behind the sea area's start, and the
+// boat's corners lie over the harbour's still water, off the sea's grid
+// (which the body rocks) and past the butterfly boss's ford. The sea's
+// area makes the body as it starts and ends it as the ride goes on, after
+// the frog's stop.
 TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItLands) {
   namespace fx = dataset::fixture;
   const vrbStageTools::GroundShape sea = dataset::fixtureGround(fx::kSeaArea);
-  ASSERT_TRUE(sea.sea.has_value());
+  const vrbStageTools::GroundShape harbour = dataset::fixtureGround(fx::kShoreArea);
+  ASSERT_TRUE(sea.sea.has_value() && harbour.sea.has_value());
   auto onDeck = [&](f32 x, f32 z) {
     for (const vrbStageTools::GroundDeck& d : sea.sea->decks) {
       if (x >= d.x0 && x <= d.x1 && z >= d.z0 && z <= d.z1) return true;
     }
     return false;
   };
-  auto inGrid = [&](f32 x, f32 z) {
-    return std::fabs(x) <= sea.halfWidth && z >= -sea.halfWidth && z <= sea.length + sea.halfWidth;
+  auto inGrid = [](const vrbStageTools::GroundShape& g, f32 x, f32 z) {
+    return std::fabs(x) <= g.halfWidth && z >= -g.halfWidth && z <= g.length + g.halfWidth;
   };
   const f32 toFrog = std::atan2(fx::kFrogAcross, fx::kFrogAhead);
   EXPECT_NEAR(std::hypot(fx::kFrogAcross, fx::kFrogAhead), fx::kFrogDistance, 1e-3f);
@@ -653,28 +654,49 @@ TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItL
     const f32 x = std::sin(a), z = std::cos(a);
     SCOPED_TRACE(turn);
     EXPECT_FALSE(onDeck(x * fx::kFrogDistance, fx::kFrogAt + z * fx::kFrogDistance)) << "a base point on the boat";
-    EXPECT_TRUE(inGrid(x * fx::kFrogDistance, fx::kFrogAt + z * fx::kFrogDistance));
+    EXPECT_TRUE(inGrid(sea, x * fx::kFrogDistance, fx::kFrogAt + z * fx::kFrogDistance));
     for (f32 landing : {50.0f, 65.0f}) EXPECT_TRUE(onDeck(x * landing, fx::kFrogAt + z * landing)) << landing;
   }
-  // The stage body's corner masses (100 across, 150 along its middle, 24
-  // round) about its place, and the boat's corners.
+  // A point of the sea's area in the harbour's frame and in the butterfly
+  // boss's, one and two links back (either way the course turns).
+  auto back = [](f32 x, f32 z, int links, f32 sign) {
+    const f32 t = sign * fx::kTurn * 3.1415927f / 180.0f;
+    for (int i = 0; i < links; ++i) {
+      const f32 nx = x * std::cos(t) + z * std::sin(t), nz = -x * std::sin(t) + z * std::cos(t) + fx::kLength;
+      x = nx;
+      z = nz;
+    }
+    return std::pair{x, z};
+  };
+  // The stage body's corner and tether masses (100 across, 150 and 50
+  // along its middle) about its place, then the boat's corners.
   const f32 yaw = -7.2f * 3.1415927f / 180.0f;
-  for (f32 across : {-124.0f, 124.0f}) {
-    for (f32 along : {-174.0f, 174.0f}) {
-      const f32 x = 17.0f + across * std::cos(yaw) + along * std::sin(yaw);
-      const f32 z = -359.0f - across * std::sin(yaw) + along * std::cos(yaw);
-      EXPECT_TRUE(inGrid(x, z)) << x << " " << z;
-      // In the butterfly boss's area, two links back, it lies past the
-      // far end of its ford.
-      EXPECT_GT(z + 2.0f * fx::kLength - 50.0f, fx::kWaterTo + 24.0f) << x << " " << z;
+  std::vector<std::pair<f32, f32>> points;
+  for (f32 across : {-100.0f, 0.0f, 100.0f}) {
+    for (f32 along : {-150.0f, -50.0f, 50.0f, 150.0f}) {
+      points.emplace_back(17.0f + across * std::cos(yaw) + along * std::sin(yaw),
+                          -359.0f - across * std::sin(yaw) + along * std::cos(yaw));
     }
   }
-  for (const auto& [x, z] : {std::pair{-49.0f, -453.0f}, {-38.0f, -534.0f}, {118.0f, -524.0f}, {108.0f, -434.0f}}) {
-    EXPECT_TRUE(inGrid(x, z)) << x << " " << z;
+  for (const auto& c : {std::pair{-49.0f, -453.0f}, {-38.0f, -534.0f}, {118.0f, -524.0f}, {108.0f, -434.0f}}) {
+    points.push_back(c);
   }
-  const vrbStageTools::GroundShape shore = dataset::fixtureGround(fx::kShoreArea);
-  EXPECT_FALSE(shore.waterTo > shore.waterFrom);
-  EXPECT_TRUE(shore.walls.empty());
+  for (const auto& [x, z] : points) {
+    SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+    EXPECT_FALSE(inGrid(sea, x, z));
+    for (f32 sign : {-1.0f, 1.0f}) {
+      const auto [hx, hz] = back(x, z, 1, sign);
+      EXPECT_TRUE(inGrid(harbour, hx, hz));
+      const auto [bx, bz] = back(x, z, 2, sign);
+      EXPECT_TRUE(std::fabs(bx) > fx::kHalfWidth || bz > fx::kWaterTo) << "over the butterfly boss's ford";
+    }
+  }
+  // The harbour's water lies half a unit below the masses at rest, and the
+  // sea's area where the body's lift raises it level with the harbour.
+  EXPECT_EQ(harbour.sea->level, -24.5f);
+  EXPECT_EQ(sea.sea->level + fx::kLift, harbour.sea->level);
+  ASSERT_EQ(harbour.sea->decks.size(), 1u);
+  EXPECT_EQ(harbour.sea->decks[0].y, sea.sea->decks[0].y + fx::kLift);
 
   const _sm_stage_data_tbl* area = dataset::fixtureCourse()[fx::kSeaArea];
   std::vector<std::string> rows;

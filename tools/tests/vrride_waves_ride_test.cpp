@@ -69,6 +69,7 @@
 #include "game/object/breakable/OsoManager.h"
 #include "game/object/breakable/Oso.h"
 #include "game/object/breakable/OsoSightModule.h"
+#include "game/object/props/ObjOsoGasbombe.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/BankManager.h"
 #include "game/stage/EventModule.h"
@@ -158,7 +159,7 @@ const std::set<std::string> kEndedOpen = {};
 // group only by chance): the watcher holds its hand on the target it chose.
 const std::set<std::string> kMarksman = {"dango",       "leaping fish shoal", "white dango", "striders in group 1",
                                          "water bugs, air 2", "flea layout 2", "rock balls", "horseflies",
-                                         "water spiders A"};
+                                         "water spiders A", "frog boss"};
 
 // The watcher as a marksman, before the game's frame: each player's aim set
 // on the nearest enemy of the wave in reach of its gun (in front of the
@@ -167,6 +168,45 @@ const std::set<std::string> kMarksman = {"dango",       "leaping fish shoal", "w
 // firing kept on, so the auto-player's step toward its own jittered goal
 // (at most kStepX, kStepY pixels) keeps the shot on the target.
 bool striking(const VRBEnemyBase* e) { return e->m_pModules != nullptr && e->m_pModules->m_AttackModule.isAttack(); }
+void aimAt(acpPlayer* p, const ov::_sSerial::_sVector3d& s) {
+  p->screenX = s.x;
+  p->screenY = s.y;
+  p->autoAimCount = std::max(p->autoAimCount, 2);
+  p->autoFireCount = std::max(p->autoFireCount, 2);
+}
+// The frog boss's target: its gas bottle's sight once it shows, else its
+// first open sight; false for none.
+bool frogTarget(ov::_sSerial::_sVector3d* at) {
+  std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
+  if (all == nullptr) return false;
+  for (VRBEnemyBase* e : *all) {
+    auto* frog = dynamic_cast<TEnemyBossFrog*>(e);
+    if (frog == nullptr || !frog->isAlive()) continue;
+    const TObjOsoGasbombe* gas = frog->gasbombe();
+    if (gas != nullptr && gas->m_Sight.valid && gas->m_Sight.sightNum > 0 && gas->m_Sight.sights[0].on) {
+      *at = gas->m_Sight.sights[0].pos;
+      return true;
+    }
+    for (int i = 0; i < frog->sights().getNumber(); ++i) {
+      const VRBSightBase::SSight* s = frog->sights().getSight(i);
+      if (s != nullptr && s->on && s->life > 0) {
+        *at = s->pos;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+// Aims at the frog boss's target where it projects inside the window;
+// false when it offers none there.
+bool holdAimFrog(acpPlayer* p) {
+  ov::_sSerial::_sVector3d c{0, 0, 0}, s{0, 0, 0};
+  if (p == nullptr || !frogTarget(&c)) return false;
+  VRBEnemyBase::getProjectSprite(&s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
+  if (s.x < 0.0f || s.x > static_cast<float>(kWidth) || s.y < 0.0f || s.y > static_cast<float>(kHeight)) return false;
+  aimAt(p, s);
+  return true;
+}
 void holdAim(acpPlayer* p, int kind) {
   std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
   const ov::_sSerial::_sMatrix34* view = gEnemyManager_getViewMatrix();
@@ -191,10 +231,7 @@ void holdAim(acpPlayer* p, int kind) {
     }
   }
   if (!found) return;
-  p->screenX = aim.x;
-  p->screenY = aim.y;
-  p->autoAimCount = std::max(p->autoAimCount, 2);
-  p->autoFireCount = std::max(p->autoFireCount, 2);
+  aimAt(p, aim);
 }
 
 // Each wave's draws of the game's one random sequence start from a seed of
@@ -538,7 +575,12 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       if (shotInterval < 0) shotInterval = std::max(1, g_ctxDebug.m_iShotInterval / 2);
       const bool fastest = cur.kind == 8 || cur.kind == TEnemySphere::kKind;
       g_ctxDebug.m_iShotInterval = shoot && cur.marksman && fastest ? 1 : shotInterval;
-      if (shoot && cur.marksman) {
+      if (shoot && cur.marksman && cur.kind == TEnemyBossFrog::kKind) {
+        // The frog boss's sights and bottle, else its swarm's frogs.
+        for (acpPlayer* p : {g_pPlayer1, g_pPlayer2}) {
+          if (!holdAimFrog(p)) holdAim(p, kFrogKind);
+        }
+      } else if (shoot && cur.marksman) {
         holdAim(g_pPlayer1, cur.kind);
         holdAim(g_pPlayer2, cur.kind);
       }
@@ -679,7 +721,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         expect(wave.sightsOpened, name + "opened no sights");
         expect(!wave.endedByWatcher && wave.lastDied && wave.lastPhase == TEnemyBossFrog::PHASE_LAST,
                shotOrLeft + ", its last phase " + std::to_string(wave.lastPhase));
-        expect(wave.movedOnDistance > wave.goneDistance && wave.goneDistance <= wave.at + 1.0f,
+        expect(wave.movedOnDistance > wave.goneDistance && wave.goneDistance <= wave.at + fx::kSpeed / 216.0f,
                name + "the ride stood at course frame " + std::to_string(wave.goneDistance) + " and went on to " +
                    std::to_string(wave.movedOnDistance));
       } else if (kEndedOpen.count(wave.name) == 0) {
