@@ -51,7 +51,6 @@ constexpr SM_EVENT_DATA_TBL sample(int i) {
                {kSampleKind, 1, 0, 0, word(-kWaveX[i]), word(0.0f), word(-kWaveAhead), 0});
 }
 constexpr s32 kCameraPriority = -12;  // "vrbEnemySetupCom0": every enemy's camera priority
-constexpr s32 kStageBody = 3;         // "vrbObj": the moving stage body's category
 
 //                       frame     receiver            command  words 0-2 and 4-5
 SM_EVENT_DATA_TBL s_eventsA[] = {
@@ -157,8 +156,6 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
   constexpr f32 kFrameApart = kSpeed / 216.0f;
   constexpr s32 kWatchNoneExist = 3;
   std::vector<SM_EVENT_DATA_TBL> e = {at(0.0f, "vrbVehicle", kFire, 0, 0, 0, word(kSpeed), word(0.0f))};
-  // The frog boss's boat: the moving stage body, made as its area starts.
-  if (area == kSeaArea) e.push_back(at(0.0f, "vrbObj", kFire, kStageBody, 1, 0));
   for (const CourseWave& wave : kCourseWaves) {
     if (wave.area != area) continue;
     const WaveRows rows = rowsOf(wave);
@@ -182,9 +179,6 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
     // The boss never ends by itself: its release lets the ride go on, and
     // the stage ends it there (the watch lets go of a boss ended sooner).
     if (row(wave.row).words[0] == kBossKind) e.push_back(words(kHeld, wave.at, "vrbEnemySetupCom0", kFire, {-1}));
-    // The frog boss ends by its death; the boat's body ends as the ride
-    // goes on, leaving its area where it rocked it last.
-    if (area == kSeaArea) e.push_back(words(kHeld, wave.at, "vrbObj", kFire, {kStageBody, -1, 0}));
     if (isRoll(wave)) {
       e.push_back(words(kHeld, wave.at, "vrbAutoCamera", kFire, {0, 0, 0, 0, word(kHomePitch), word(kHomeYaw), 0, 0}));
     }
@@ -251,7 +245,6 @@ vrbStageTools::GroundShape fixtureGround(int area) {
                 : area == kSeaArea   ? kSeaHalfWidth
                                      : kHalfWidth;
   if (area == kShoreArea || area == kSeaArea) {
-    // The sea's area lies kLift lower, where its stage body lifts it.
     const bool harbour = area == kShoreArea;
     const f32 level = harbour ? kShoreLevel : kSeaLevel, deck = harbour ? 0.0f : kDeckY;
     vrbStageTools::GroundSea sea{level, level - kDepth, {}};

@@ -109,28 +109,27 @@ inline constexpr f32 kRollHalfWidth = 400.0f;
 
 // The frog boss's fight on open water, in the areas after the butterfly
 // boss's. First the harbour (kShoreArea): open water kShoreHalfWidth
-// either side with a gangway along the course, where the frog's moving
-// stage body floats (a platform of masses 359 behind the start of the
-// sea's area, 24 below it, turned by -7.2 degrees): the harbour stays put,
-// so the body floats on still water, half a unit below its masses'
-// centres at rest. Then the sea (kSeaArea): open water kSeaHalfWidth
-// either side, which stops short of the body's place, and the boat on it,
-// the ground of kDecks: the gangway and the deck around the stop kFrogAt,
-// where the frog lands 50 and 65 from the riders. As the sea's area
-// starts, the object script's category-3 row makes the stage body; its
-// pose lies kLift above its masses, so it lifts the area by kLift (the
-// sea's area lies kLift lower, level with the harbour once lifted), and it
-// rocks the area as the frog pushes the deck; the held rows end it as the
-// ride goes on. The frog comes up kFrogDistance from the riders, kFrogTurn
-// degrees to the side of the course, so that its three base points (toward
-// it and 60 degrees either side) lie on open water off the gangway and the
-// deck. Its death ends the wave and the watch lets the ride go on to the
-// closing area.
+// either side with a gangway along the course, still water that reaches
+// the place of the frog's moving stage body (a platform of masses 359
+// behind the start of the sea's area, 24 below it, turned by -7.2
+// degrees), half a unit below its masses' centres at rest. Then the sea
+// (kSeaArea): open water kSeaHalfWidth either side, which stops short of
+// that place, and the boat on it, the ground of kDecks: the gangway and
+// the deck around the stop kFrogAt, where the frog lands 50 and 65 from
+// the riders. The course makes no stage body (kLift 0, where the body would
+// lift the sea's area by 10): the frog pushes the deck where it stands,
+// and on this course the deck lies some 600 from the body's place, whose
+// lever would swing it, and the riders and the frog on it, by a hundred
+// units. The frog comes up kFrogDistance from the riders, kFrogTurn degrees
+// to the side of the course, so that its three base points (toward it and
+// 60 degrees either side) lie on open water off the gangway and the deck.
+// Its death ends the wave and the watch lets the ride go on to the closing
+// area.
 inline constexpr int kShoreArea = 2 + kWaveAreas;
 inline constexpr int kSeaArea = kShoreArea + 1;
 inline constexpr f32 kShoreHalfWidth = 200.0f;
 inline constexpr f32 kSeaHalfWidth = 150.0f;
-inline constexpr f32 kLift = 10.0f;
+inline constexpr f32 kLift = 0.0f;
 inline constexpr f32 kShoreLevel = -24.5f;
 inline constexpr f32 kDeckY = -kLift;
 inline constexpr f32 kSeaLevel = kShoreLevel - kLift;

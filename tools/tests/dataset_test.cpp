@@ -629,9 +629,8 @@ TEST(FixtureCourse, ItsBreakablesArePutUpOnPointsOfTheirArea) {
 // on open water off the boat, and lands on the deck 50 and 65 from them.
 // The moving stage body, placed 359 behind the sea area's start, and the
 // boat's corners lie over the harbour's still water, off the sea's grid
-// (which the body rocks) and past the butterfly boss's ford. The sea's
-// area makes the body as it starts and ends it as the ride goes on, after
-// the frog's stop.
+// and past the butterfly boss's ford. The sea's area brings the frog a
+// frame before its stop.
 TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItLands) {
   namespace fx = dataset::fixture;
   const vrbStageTools::GroundShape sea = dataset::fixtureGround(fx::kSeaArea);
@@ -702,15 +701,14 @@ TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItL
   std::vector<std::string> rows;
   for (const SM_EVENT_DATA_TBL* e = area->event; !e->isEnd(); ++e) {
     const std::string name = e->name != nullptr ? e->name : "";
-    if (name == "vrbObj" || (name == "vrbEnemySetup" && e->p[0] == 21)) {
+    if (name == "vrbObj" || name == "vrbEnemySetup") {
       rows.push_back(name + " " + std::to_string(e->p[0]) + " " + std::to_string(e->p[1]) + " at " +
                      std::to_string(static_cast<int>(e->distance)) +
                      (e->kind == SM_EVENT_DATA_TBL::KIND_HELD ? " held" : ""));
     }
   }
-  const std::string stop = std::to_string(static_cast<int>(fx::kFrogAt));
-  EXPECT_EQ(rows, (std::vector<std::string>{"vrbObj 3 1 at 0", "vrbEnemySetup 21 1 at " + std::to_string(static_cast<int>(fx::kFrogAt - fx::kSpeed / 216.0f)),
-                                            "vrbObj 3 -1 at " + stop + " held"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"vrbEnemySetup 21 1 at " +
+                                            std::to_string(static_cast<int>(fx::kFrogAt - fx::kSpeed / 216.0f))}));
 }
 
 }  // namespace dataset_test
