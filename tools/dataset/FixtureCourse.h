@@ -146,7 +146,7 @@ struct CourseDeck {
 inline constexpr CourseDeck kDecks[] = {
     // x0     z0                 x1     z1                          harbour
     {-12.0f, -kShoreHalfWidth,   12.0f, kLength + kShoreHalfWidth,  true},   // the gangway
-    {-70.0f, kFrogAt - 40.0f,    70.0f, kFrogAt + 60.0f,            false},  // the deck
+    {-70.0f, kFrogAt - 40.0f,    70.0f, kFrogAt + 90.0f,            false},  // the deck
 };
 // The frog boss's spawn row: kind 21, one, at the sea's level where it
 // comes up (the offset in the vehicle's axes, as the samples').

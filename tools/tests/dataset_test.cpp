@@ -626,8 +626,9 @@ TEST(FixtureCourse, ItsBreakablesArePutUpOnPointsOfTheirArea) {
 
 // The frog boss's sea: the frog comes up where its three base points (120
 // from the riders at the stop, toward it and 60 degrees either side) lie
-// on open water off the boat, and lands on the deck 50 and 65 from them.
-// The moving stage body, placed 359 behind the sea area's start, and the
+// on open water off the boat, and lands on the deck 50 and 65 from them
+// (a landing past the deck's end sank it to the sea bed, its sights below
+// the guns' window). The moving stage body, placed 359 behind the sea area's start, and the
 // boat's corners lie over the harbour's still water, off the sea's grid
 // and past the butterfly boss's ford. The sea's area brings the frog a
 // frame before its stop.
@@ -648,13 +649,17 @@ TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItL
   const f32 toFrog = std::atan2(fx::kFrogAcross, fx::kFrogAhead);
   EXPECT_NEAR(std::hypot(fx::kFrogAcross, fx::kFrogAhead), fx::kFrogDistance, 1e-3f);
   EXPECT_NEAR(toFrog * 180.0f / 3.1415927f, fx::kFrogTurn, 1e-3f);
-  for (f32 turn : {0.0f, 60.0f, -60.0f}) {
-    const f32 a = toFrog + turn * 3.1415927f / 180.0f;
-    const f32 x = std::sin(a), z = std::cos(a);
-    SCOPED_TRACE(turn);
-    EXPECT_FALSE(onDeck(x * fx::kFrogDistance, fx::kFrogAt + z * fx::kFrogDistance)) << "a base point on the boat";
-    EXPECT_TRUE(inGrid(sea, x * fx::kFrogDistance, fx::kFrogAt + z * fx::kFrogDistance));
-    for (f32 landing : {50.0f, 65.0f}) EXPECT_TRUE(onDeck(x * landing, fx::kFrogAt + z * landing)) << landing;
+  // The riders' eye, which the frog measures from, rides up to 20 ahead of
+  // the vehicle's place on the course.
+  for (f32 eye : {0.0f, 10.0f, 20.0f}) {
+    for (f32 turn : {0.0f, 60.0f, -60.0f}) {
+      const f32 a = toFrog + turn * 3.1415927f / 180.0f;
+      const f32 x = std::sin(a), z = std::cos(a), at = fx::kFrogAt + eye;
+      SCOPED_TRACE(std::to_string(eye) + " ahead, turned " + std::to_string(turn));
+      EXPECT_FALSE(onDeck(x * fx::kFrogDistance, at + z * fx::kFrogDistance)) << "a base point on the boat";
+      EXPECT_TRUE(inGrid(sea, x * fx::kFrogDistance, at + z * fx::kFrogDistance));
+      for (f32 landing : {50.0f, 65.0f}) EXPECT_TRUE(onDeck(x * landing, at + z * landing)) << landing;
+    }
   }
   // A point of the sea's area in the harbour's frame and in the butterfly
   // boss's, one and two links back (either way the course turns).

@@ -58,6 +58,7 @@
 #include "game/enemy/EnemyManager.h"
 #include "game/enemy/EnemyModules.h"
 #include "game/enemy/EnemySetup.h"
+#include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/group/EnemyGroup.h"
 #include "game/enemy/boss/EnemyBossBtfly.h"
 #include "game/enemy/boss/EnemyBossFrog.h"
@@ -98,9 +99,9 @@ constexpr float kFlyAwayRise = 40.0f;  // the climb that tells horseflies sent a
 // and dives 380 frames later; where the auto-player has not brought it to
 // its finale by then, the watcher ends it after that dive.
 constexpr int kBossLimit = 2300;
-// The frog boss's fight, phase after phase, each opening its sights for
-// the guns: the frames it has before the watcher ends it.
-constexpr int kFrogLimit = 3000;
+// The frog boss's whole fight, phase after phase, each opening its sights
+// for the guns.
+constexpr int kFrogLimit = 12000;
 // The frames after the last wave is gone in which the ride must go on.
 constexpr int kMoveOnFrames = 60;
 
@@ -152,9 +153,7 @@ const std::set<std::string> kKnockFirst = {"white dango"};
 // The waves that still outlive their time on the fixture course, ended by
 // the watcher: reported as open faults, every other wave must be shot or
 // leave by itself.
-// The frog boss still outlives its time: the guns break the sights of its
-// rowing attacks, but not of its bite.
-const std::set<std::string> kEndedOpen = {"frog boss"};
+const std::set<std::string> kEndedOpen = {};
 
 // The waves the auto-player alone does not bring down in their time (its
 // aim wanders by its jitter and it fires in bursts: a dango takes six hits,
@@ -272,11 +271,14 @@ std::vector<Wave> plannedWaves() {
 }
 
 // Swarm members (fleas, horseflies) leap or dive on their group's order,
-// and rock balls jump at the vehicle once near it, without asking the enemy
-// manager, so the attack limits bind the others: the attacking
-// (approaching) enemies that strike by the manager's leave.
+// rock balls jump at the vehicle once near it, and the frog boss's swarm of
+// plain frogs leaps when it likes, without asking the enemy manager, so the
+// attack limits bind the others: the attacking (approaching) enemies that
+// strike by the manager's leave.
 bool strikesUnasked(const VRBEnemyBase* e) {
-  return e->getKind() == 5 || e->getKind() == 8 || e->getKind() == 12 || dynamic_cast<const TEnemyBtflyMini*>(e) != nullptr;
+  const auto* frog = dynamic_cast<const TEnemyFrog*>(e);
+  return e->getKind() == 5 || e->getKind() == 8 || e->getKind() == 12 || dynamic_cast<const TEnemyBtflyMini*>(e) != nullptr ||
+         (frog != nullptr && !frog->variantRow().asksManager);
 }
 // Water spiders A set out on their approach without asking the enemy
 // manager; their attack asks.
@@ -361,6 +363,22 @@ void traceWave(int frame, const std::string& name, int kind, bool shoot) {
                 static_cast<const void*>(e), c.x, c.y, c.z, s.x, s.y, s.z, m ? m->m_LifeModule.m_fLife : -1.0f,
                 m ? m->m_LifeModule.m_iLastDamageFrame : -1, m ? m->m_LifeModule.m_fLastDamage : -1.0f,
                 m ? m->m_AttackModule.isToAttack() : -1, m ? m->m_AttackModule.isAttack() : -1, aiMode(e));
+    if (auto* frog = dynamic_cast<TEnemyBossFrog*>(e)) {
+      VRBEnemySightModule& sights = frog->sights();
+      std::printf("    phase %d sub %d sights %d counter %d/%d\n", frog->phase(), frog->subPhase(), sights.getNumber(),
+                  sights.getCounter(), sights.getTimeUpCount());
+      const ov::_sSerial::_sVector3d mp = frog->move().m_vPos, lp = frog->m_vLandingPoint, cam = *gEnemyManager_getCamPos();
+      std::printf("    seq %d step %d frame %.0f pos %.1f,%.1f,%.1f landing %.1f,%.1f,%.1f camera %.1f,%.1f,%.1f base %d gravity %d ground %d\n",
+                  frog->so().getCurrentSequence(), frog->so().getCurrentSequenceAnimation(), frog->so().getCurrentFrame(),
+                  mp.x, mp.y, mp.z, lp.x, lp.y, lp.z, cam.x, cam.y, cam.z, frog->m_iBaseIndex,
+                  frog->move().m_bGravity ? 1 : 0, frog->move().m_bGroundCollision ? 1 : 0);
+      for (int i = 0; i < sights.getNumber(); ++i) {
+        const VRBSightBase::SSight* st = sights.getSight(i);
+        std::printf("    sight %d on %d life %.1f at %.1f,%.1f,%.1f screen %.0f,%.0f depth %.4f radius %.1f\n", i,
+                    st->on ? 1 : 0, st->life, st->pos.x, st->pos.y, st->pos.z, st->screenPos.x, st->screenPos.y,
+                    st->screenPos.z, st->screenRadius);
+      }
+    }
     if (const auto* sp = dynamic_cast<const TEnemySpiderBase*>(e); sp != nullptr && sp->m_iAttackPos >= 0) {
       const ov::_sSerial::_sVector3d a = *gEnemyManager_getAttackPosition(sp->m_iAttackPos);
       const ov::_sSerial::_sVector3d cam = *gEnemyManager_getCamPos();
@@ -723,12 +741,8 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         // lets the ride go on.
         expect(wave.sightsOpened, name + "opened no sights");
         expect(wave.lastPhase > TEnemyBossFrog::PHASE_OAR, name + "never left its first attack");
-        if (kEndedOpen.count(wave.name) == 0) {
-          expect(!wave.endedByWatcher && wave.lastDied && wave.lastPhase == TEnemyBossFrog::PHASE_LAST,
-                 shotOrLeft + ", its last phase " + std::to_string(wave.lastPhase));
-        } else if (wave.endedByWatcher) {
-          std::printf("open fault, ended by the watcher: %s, its last phase %d\n", shotOrLeft.c_str(), wave.lastPhase);
-        }
+        expect(!wave.endedByWatcher && wave.lastDied && wave.lastPhase == TEnemyBossFrog::PHASE_LAST,
+               shotOrLeft + ", its last phase " + std::to_string(wave.lastPhase));
         expect(wave.movedOnDistance > wave.goneDistance && wave.goneDistance <= wave.at + fx::kSpeed / 216.0f,
                name + "the ride stood at course frame " + std::to_string(wave.goneDistance) + " and went on to " +
                    std::to_string(wave.movedOnDistance));

@@ -233,6 +233,49 @@ TEST_F(FrogFight, TheSwarmPhaseReleasesTwentyFrogsAndEndsAfterItsHold) {
   frame();
 }
 
+// The bite phase fights from the deck: the frog lands on it 65 from the
+// riders, and each of the phase's sight sets opens in the guns' view and
+// breaks under shots along the riders' line of sight to each sight, which
+// wins the event.
+TEST_F(FrogFight, TheBitePhasesSightsOpenInViewOnTheDeckAndBreakUnderTheGuns) {
+  for (int successes : {0, 1}) {
+    SCOPED_TRACE(successes);
+    F* f = frog();
+    VRBEnemyPhaseModule& ph = f->phases();
+    ph.setPhase(F::PHASE_BITE);
+    ph.m_iEventSuccessCount = successes;
+    f->so().setSequenceForce(fb::SEQ_SHOW01, -1, 0);
+    for (int n = 0; n < 2000 && f->subPhase() != F::SUBPHASE_IN_EVENT; ++n) frame();
+    ASSERT_EQ(f->subPhase(), F::SUBPHASE_IN_EVENT);
+    EXPECT_NEAR(f->move().m_vPos.y, kDeckY, 0.5f) << "standing on the deck";
+    const int sights = f->sights().getNumber();
+    ASSERT_EQ(sights, successes == 0 ? 2 : 3);
+    for (int i = 0; i < sights; ++i) {
+      ov::_sSerial::_sVector3d at = f->sights().getSight(i)->pos;
+      EXPECT_TRUE(VRBEnemyBase::isInScreen(&at, 0, 0, -1, 0.0f)) << "sight " << i << " in the guns' view";
+    }
+    int won = 0;
+    for (int n = 0; n < 600 && f->sights().getValidNumber() > 0; ++n) {
+      for (int i = 0; i < sights; ++i) {
+        const VRBSightBase::SSight* s = f->sights().getSight(i);
+        if (s == nullptr || !s->on) continue;
+        shootLine(s->pos * 2.0f, {0, 0, 0}, kShotPower, 0);
+        break;
+      }
+      frame();
+      won = std::max(won, ph.getEventSuccessCount());
+    }
+    EXPECT_EQ(f->sights().getValidNumber(), 0) << "every sight broken";
+    if (successes == 0) {
+      EXPECT_EQ(won, 1) << "the event won";
+    } else {
+      EXPECT_EQ(f->phase(), F::PHASE_FROG) << "the second win ends the phase";
+    }
+    end(f);
+    frame();
+  }
+}
+
 }  // namespace
 }  // namespace frog_fight_test
 }  // namespace enemytest
