@@ -80,8 +80,8 @@ class TEnemySpider360 : public TEnemySpiderBase {
   void missileFlight();
   void endApproach();
   void startAttack();
-  // Appends a walk to the camera's position.
-  void queueWalkToCamera();
+  // Appends a walk back into the amenbo's band.
+  void queueWalkToBand();
   void copyChestToEyes();
   bool m_bDrewEyes = false;
 };

@@ -19,6 +19,8 @@ constexpr float k360Cling = 50.0f;        // and the reach down to the surface t
 constexpr s32 k360DstMask = 0x24100;      // all-direction land, enemy wall and land
 constexpr float k360AmenboDrop = 100.0f;  // the amenbo's target dropped onto what is under it
 constexpr float k360BandNear2 = 6400.0f, k360BandFar2 = 10000.0f;  // the amenbo's band, 80 to 100
+constexpr float k360BandMiddle = 90.0f;
+constexpr float k360Arrival = 30.0f;  // the amenbo's arrival radius
 constexpr int k360Every = 30;
 constexpr float k360Head = 10.0f;  // the sight line to the camera ends this far above the spider
 constexpr int k360WaitGiveUp = 60;
@@ -75,7 +77,21 @@ void TEnemySpider360::startAttack() {
   m_Modules.m_AttackModule.beginAttack();
 }
 
-void TEnemySpider360::queueWalkToCamera() { m_listCommand.push_back({1, camPos()}); }
+// Out of its band the amenbo walks back into it, to a point on its own
+// side of the camera, short of the band's middle by its arrival radius
+// whichever way it comes. A walk to the camera itself, as it would be
+// first thought, carries it through the band to under the camera, nearer
+// than the band, from where it would only walk to the camera again and
+// never strike.
+void TEnemySpider360::queueWalkToBand() {
+  const _sVector3d camera = camPos();
+  _sVector3d out = m_Modules.m_MoveModule.m_vPos - camera;
+  out.y = 0.0f;
+  if (dot(out, out) <= kTinyLength2) out = {-viewAxis(2).x, 0.0f, -viewAxis(2).z};
+  const float l = length(out);
+  const float to = getSqDistToCamera() > k360BandFar2 ? k360BandMiddle - k360Arrival : k360BandMiddle + k360Arrival;
+  m_listCommand.push_back({1, l > kTinyLength2 ? camera + out * (to / l) : camera});
+}
 
 void TEnemySpider360::commandQueue() {
   while (!m_listCommand.empty()) {
@@ -120,7 +136,7 @@ void TEnemySpider360::moveToTarget() {
   _sVector3d p = m_vecTgtPos;
   if (vrbGetCollisionL(p - m_Modules.m_SOModule.getVecUp() * k360AmenboDrop, p, -1) != 0) p = *vrbGetColliPosRef();
   m_bCommandRun = AImoveToWorldPos(p, false);
-  if (getSqDistToCamera() > k360BandFar2 && m_iAIModeCnt % k360Every == 1) queueWalkToCamera();
+  if (getSqDistToCamera() > k360BandFar2 && m_iAIModeCnt % k360Every == 1) queueWalkToBand();
 }
 
 void TEnemySpider360::approach360() {
@@ -132,7 +148,7 @@ void TEnemySpider360::approach360() {
 void TEnemySpider360::approachAmenbo() {
   const float d2 = getSqDistToCamera();
   if (d2 > k360BandFar2 || d2 < k360BandNear2) {
-    if (m_iAIModeCnt % k360Every == 1) queueWalkToCamera();
+    if (m_iAIModeCnt % k360Every == 1) queueWalkToBand();
     return;
   }
   if (isInScreen(&m_Modules.m_MoveModule.m_vPos, 0, 0, -1, 0.0f)) attackCheck();

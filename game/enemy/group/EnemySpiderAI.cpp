@@ -20,6 +20,7 @@ constexpr float kLongMoveArrival2 = 10.0f;  // squared, after a long move
 constexpr float kApproachPush = 0.3f;       // along the base direction, of the horizontal distance
 constexpr float kHeadHeight = 10.0f;        // the sight line to the camera starts this far up
 constexpr float kDstDistPlus = 40.0f;
+constexpr float kReachMargin = 5.0f;  // the approach point lies this far inside the attack reach
 constexpr float kMoveThreshold = 0.01f;
 constexpr int kActionWalk = 2, kActionWalkBack = 3, kActionTurnLeft = 4, kActionTurnRight = 5;
 constexpr int kPriorityAppear = 0;
@@ -94,10 +95,23 @@ bool TEnemySpiderBase::AImoveToWorldPos(const _sVector3d& target, bool forwardOn
   }
   _sVector3d steer = target;
   if (forwardOnly) {
+    // A target behind along the base direction is not walked to: the
+    // spider steers to its line across and, within the push distance of
+    // that line, turns its back to the target (still facing ahead), so
+    // that the leg speed, negative for a target behind, backs it straight
+    // onto it. Steering only across there, a spider facing the riders
+    // with its target straight behind zig-zagged across the line for
+    // ever, and one facing ahead backed away from the line it leant to.
     const _sVector3d b = *gEnemyManager_getBaseDirection();
     const float along = dot(d, b);
-    if (along < 0.0f) steer = move.m_vPos + (d - b * along);
-    if (distance < kNearPush) steer = steer + b * (kNearPush - distance);
+    const _sVector3d left = along < 0.0f ? d - b * along : d;
+    const float across = length(left);
+    if (along < 0.0f && across < kNearPush) {
+      steer = move.m_vPos - d;
+    } else {
+      steer = move.m_vPos + left;
+      if (distance < kNearPush) steer = steer + b * (kNearPush - distance);
+    }
   }
   const ov::_sSerial::_sMatrix34* root = m_Modules.m_SOModule.getWorldMatrix(0);
   const int a = root != nullptr ? getAngleDiff(root, &steer) : 0;
@@ -137,12 +151,20 @@ void TEnemySpiderBase::approach() {
   const float h = length(spiderHorizontal(camera - move.m_vPos));
   _sVector3d t = camera + m_vecDstOffset + b * (kApproachPush * h);
   if (m_Collision.m_CheckModule.getCollisionV(t) != 0) t = *vrbGetColliPosRef();
+  // The push ahead leads a moving ride; for a spider ahead of a ride that
+  // stands it carries the point out to about 1.43 times the stand-off,
+  // beyond the reach below, where a spider that has arrived would wait for
+  // ever. The point is kept inside the reach by the arrival radius and a
+  // margin.
+  const float reach = kDstDistPlus + m_fDstDistPlus;
+  const _sVector3d fromCamera = t - camera;
+  const float far = length(fromCamera), inside = reach - kArrival - kReachMargin;
+  if (far > inside) t = camera + fromCamera * (inside / far);
   const float s = signedDistance(t);
   setMotSpeedTimesOffset(approachSpeedOffset(s), 0.0f);
   const bool arrived = AImoveToWorldPos(t, true);
   if (!arrived && s > s_fAttackDistance) return;
   if (!move.m_bOnGround || !gEnemyManager_canInAttack(this)) return;
-  const float reach = kDstDistPlus + m_fDstDistPlus;
   const _sVector3d toCamera = camera - move.m_vPos;
   if (dot(toCamera, toCamera) >= reach * reach) return;
   VRBEnemyAttackModule& attack = m_Modules.m_AttackModule;

@@ -276,12 +276,17 @@ TEST_F(Spider360, TheAmenboWalksBackIntoItsBandEveryThirtyFrames) {
   S360* s = make(S::TYPE_360AMENBO, 0, 0, -120);  // 120 from the camera
   s->setAIMode(S::TO_ATTACK);
   for (int i = 0; i < 61; ++i) s->ebProcessAIFunc();
-  // Mode counts 1 and 31 appended a walk to the camera; the first heads
-  // the queue from the next frame on.
+  // Mode counts 1 and 31 appended a walk into the band, to 60 from the
+  // camera on the spider's side (it stops 30 short); the first heads the
+  // queue from the next frame on.
   ASSERT_FALSE(s->m_listCommand.empty());
   EXPECT_EQ(s->m_eAIMode, S::MOVE_TO_TARGET);
   EXPECT_EQ(s->m_listCommand.front().type, 1);
-  EXPECT_EQ(s->m_listCommand.front().pos, *gEnemyManager_getCamPos());
+  const _sVector3d camera = *gEnemyManager_getCamPos();
+  const _sVector3d in = s->m_listCommand.front().pos - camera;
+  EXPECT_NEAR(in.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(in.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(in.z, -60.0f, 1e-3f);
   const size_t queued = s->m_listCommand.size();
   EXPECT_GE(queued, 2u);
   // In the band and in the screen, on the ground, it attacks when allowed.

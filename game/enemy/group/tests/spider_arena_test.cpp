@@ -59,13 +59,16 @@ class SpiderArena : public SpiderBase {
     acpPlayer::s_fLife = 1000.0f;
     // The ride, with no vehicle, looks down -z; the attack positions stand
     // 100 ahead of it, within the ground spider's reach for its jump.
+    placeAttackPositions(100.0f);
+    rig->pose({0, 20, 0}, {0, 0, -100});
+    frames(41);  // the manager lets attacks start 40 frames after its start
+  }
+  static void placeAttackPositions(float ahead) {
     CAttackPointModule& points = g_pEnemyManager->m_AttackPoint;
     points.m_vBaseDirection = {0, 0, -1};
     for (int i = 0; i < CAttackPointModule::kNum; ++i) {
-      points.m_pos[i].vPos = points.m_pos[i].vPrev = {static_cast<float>(i % 4) * 10.0f, 0, -100};
+      points.m_pos[i].vPos = points.m_pos[i].vPrev = {static_cast<float>(i % 4) * 10.0f, 0, -ahead};
     }
-    rig->pose({0, 20, 0}, {0, 0, -100});
-    frames(41);  // the manager lets attacks start 40 frames after its start
   }
   // A frame, with the spider's mode and sequence noted when they change.
   void watch(TEnemySpider* s) {
@@ -185,25 +188,34 @@ TEST_F(SpiderArena, AGroundSpiderWalksAttacksCatchesHitsLetsGoAndDiesShot) {
 // Each kind that walks up to strike, from its factory in the arena on its
 // own tables, facing the riders as a wave places it: it walks up, approaches
 // and strikes the players. The 360-degree spider's destination lies on the
-// ground ahead of the camera, found by a query down from above it.
+// ground ahead of the camera, found by a query down from above it. Before
+// a ride that stands, a ground spider whose attack position lies as far
+// ahead as the front formation puts it backs towards the riders into its
+// reach, and the cave spider, come in under the camera, walks back out
+// into its band.
 TEST_F(SpiderArena, EveryWalkingKindReachesTheRidersAndStrikes) {
   struct Case {
     const char* name;
     VRBEnemyBase* (*make)(const _sMatrix34&, const VRBEnemyOptionData*);
+    float places = 100.0f;  // how far ahead the attack positions stand
+    float from = 150.0f;    // and the spider
   };
   const Case cases[] = {
       {"ground spider", &new_Spider},
+      {"ground spider, front formation", &new_Spider, 180.0f, 200.0f},
       {"water spider A", &new_SpiderWaterA},
       {"360-degree spider", &new_Spider360},
+      {"cave spider", &new_Spider360amenbo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ov::_sRandom::initRandMT(11);
     acpPlayer::s_fLife = 1000.0f;
-    auto* s = static_cast<S*>(c.make(at(0, 0, -150), nullptr));
+    placeAttackPositions(c.places);
+    auto* s = static_cast<S*>(c.make(at(0, 0, -c.from), nullptr));
     id = s->getTaskID();
     bool approached = false;
-    for (int n = 0; n < 1500 && acpPlayer::s_fLife == 1000.0f; ++n) {
+    for (int n = 0; n < 3000 && acpPlayer::s_fLife == 1000.0f; ++n) {
       frame();
       ASSERT_NE(ov::_sIdManager::get(id), nullptr) << "gone after " << n << " frames";
       approached = approached || s->m_eAIMode == S::TO_ATTACK || s->m_eAIMode == S::ATTACK;
