@@ -6,8 +6,9 @@
 // set-up knows (world points, camera offsets, the vehicle's spawn point,
 // arrangement entries) and to reach the strider manager group, a water-bug
 // batch with an air ID, the flea layout 2, a horsefly group command, a
-// fly-away, ground spiders from beyond the water, water spiders A, the sound-test water
-// spiders numbered in table group 1 and
+// fly-away, ground spiders from beyond the water, 360-degree and cave spiders, water
+// spiders A, water spiders B on the water ahead (their word 7 the front formation), the
+// sound-test water spiders numbered in table group 1 and
 // the butterfly boss (which places itself beside the ride
 // vehicle and brings its swarm of 128 minis). Offsets from the camera stay above the riders' ground: a leech
 // placed below it has no ground to drop onto, touches nothing as it falls
@@ -56,7 +57,10 @@ inline constexpr FixtureWave kFixtureWaves[] = {
     {"leeches",                WaveReceiver::Spawn, {10,  4,   0,  0,                 fw(-10),   fw(0),     fw(-70),   0}},
     {"rock balls",             WaveReceiver::Spawn, {12,  3,   0,  0,                 fw(0),     fw(0),     fw(-50),   0}},
     {"ground spiders",         WaveReceiver::Spawn, {13,  3,   0,  0,                 fw(0),     fw(0),     fw(-200),  0}},
+    {"360-degree spiders",     WaveReceiver::Spawn, {14,  2,   0,  0,                 fw(0),     fw(0),     fw(-150),  0}},
+    {"cave spiders",           WaveReceiver::Spawn, {16,  2,   0,  0,                 fw(0),     fw(0),     fw(-150),  0}},
     {"water spiders A",        WaveReceiver::Spawn, {18,  3,   0,  0,                 fw(0),     fw(0),     fw(-120),  0}},
+    {"water spiders B",        WaveReceiver::Spawn, {19,  3,   0,  0,                 fw(0),     fw(0),     fw(-150),  fw(0)}},
     {"water spiders C",        WaveReceiver::Spawn, {30,  3,   0,  1,                 fw(0),     fw(0),     fw(-40),   0}},
     {"butterfly boss",         WaveReceiver::Spawn, {20,  1,   0,  0,                 0,         0,         0,         0}},
 };
