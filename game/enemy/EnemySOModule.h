@@ -232,6 +232,8 @@ class VRBEnemySOModule {
   int getCurrentSequenceCategory() const { return getSequenceCategory(m_current.sequence); }
   // The last animation update crossed frame f (last <= f < current).
   bool isCurrentFrame(float f) const { return m_previous.frame <= f && f < m_current.frame; }
+  // Frame f passed this frame by an animation playing backwards.
+  bool isCurrentFrameBackwards(float f) const { return m_current.frame < f && f <= m_previous.frame; }
   // The row's animation; null outside the registered rows.
   ixo::Animation* getAnimation(int row) const;
   bool isCurrentAnimation(int row) const;

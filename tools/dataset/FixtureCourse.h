@@ -170,14 +170,16 @@ inline constexpr CourseWave kCourseWaves[] = {
     // row                    area  at         leaves
     {"dango",                 2,    kLandAt,   false},
     {"leaping fish shoal",    2,    kWaterAt,  false},
-    {"ground spiders",        2,    kLateAt,   false},
+    {"360-degree spiders",    2,    kLateAt,   false},
     {"white dango",           3,    kLandAt,   false},
     {"striders in group 1",   3,    kWaterAt,  false},
     {"dragonflies",           4,    kLandAt,   true,  0.0f, kLongCrawl},
     {"water bugs, air 2",     4,    kWaterAt,  false},
     {"flea layout 2",         5,    kLandAt,   false},
     {"frogs",                 5,    kWaterAt,  false},
-    {"360-degree spiders",    5,    kLateAt,   false},
+    // Past the striders, whose event sets the front formation that the
+    // ground spiders' attack positions take.
+    {"ground spiders",        5,    kLateAt,   false},
     {"horseflies",            6,    kLandAt,   true},
     {"leeches",               6,    kWaterAt,  false},
     {"cave spiders",          6,    kLateAt,   false},

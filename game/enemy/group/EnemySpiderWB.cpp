@@ -115,15 +115,20 @@ void TEnemySpiderWB::esbAnimLoopFunc() {
   m_iWalkSeq = u < s_fRatioSideStepCont ? other : kWbWalk;
 }
 
+// A step played backwards (the leg speed negative, backing onto a target
+// behind) pushes back by the same amount, as it passes its frame going
+// back: pushed ahead, a spider backing towards the riders walked away.
 void TEnemySpiderWB::processWalkTranslation() {
   const VRBEnemySOModule& so = m_Modules.m_SOModule;
-  if (!so.isCurrentFrame(kWbStepFrame)) return;
+  const bool backwards = so.getFrameSpeed() < 0.0f;
+  if (!(backwards ? so.isCurrentFrameBackwards(kWbStepFrame) : so.isCurrentFrame(kWbStepFrame))) return;
+  const float way = backwards ? -1.0f : 1.0f;
   const int current = so.getCurrentSequence();
   if (current == kWbWalk || current == kWbJump) {
-    m_vecStepVel += so.getVecFront() * s_fNormalStepSpdZ;
+    m_vecStepVel += so.getVecFront() * (s_fNormalStepSpdZ * way);
   } else if (current == kWbWalkL || current == kWbWalkR) {
     const float side = current == kWbWalkL ? 1.0f : -1.0f;
-    m_vecStepVel += so.getVecFront() * s_fSideStepSpdZ + so.getVecLeft() * (s_fSideStepSpdX * side);
+    m_vecStepVel += (so.getVecFront() * s_fSideStepSpdZ + so.getVecLeft() * (s_fSideStepSpdX * side)) * way;
   }
 }
 

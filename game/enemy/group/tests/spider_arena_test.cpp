@@ -204,6 +204,7 @@ TEST_F(SpiderArena, EveryWalkingKindReachesTheRidersAndStrikes) {
       {"ground spider", &new_Spider},
       {"ground spider, front formation", &new_Spider, 180.0f, 200.0f},
       {"water spider A", &new_SpiderWaterA},
+      {"water spider B, front formation", &new_SpiderWaterB, 180.0f, 200.0f},
       {"360-degree spider", &new_Spider360},
       {"cave spider", &new_Spider360amenbo},
   };
