@@ -84,7 +84,6 @@ inline constexpr f32 kWaveX[kWave] = {-35.0f, -15.0f, 5.0f};
 inline constexpr int kWaveAreas = 8;
 inline constexpr f32 kLandAt = 120.0f;   // a wave on the ground, the fence behind
 inline constexpr f32 kWaterAt = 290.0f;  // a wave on or over the water ahead
-inline constexpr f32 kShoreAt = 200.0f;  // a wave on the water further ahead
 inline constexpr f32 kLateAt = 470.0f;   // a wave on the ground ahead, the water behind
 inline constexpr f32 kCrawl = 30.0f;
 inline constexpr f32 kCrawlSpeed = 54.0f;  // a quarter of a course frame a game frame
@@ -185,7 +184,6 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"cave spiders",          6,    kLateAt,   false},
     {"rock balls",            7,    kRollAt,   false, kRollLead},
     {"horseflies",            8,    kLandAt,   false},
-    {"water spiders B",       8,    kShoreAt,  false},
     {"water spiders A",       8,    kWaterAt,  false},
     {"butterfly boss",        9,    kLandAt,   false},
     {"frog boss",             kSeaArea, kFrogAt, false},

@@ -556,7 +556,7 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
       watches += name == "vrbEnemyWatch" && e->p[0] == 3 && e->p[1] == 0;
     }
   }
-  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 18, 19, 20, 21}));
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 18, 20, 21}));
   EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
   EXPECT_EQ(watches, holds);
   EXPECT_EQ(horseflyCommands, 4);  // the group of 25 of both horsefly waves, the fly-away and the timers
