@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -69,10 +70,19 @@ struct CourseWithSequence {
     areaB = *fixture[1];
     areaA.event = events.data();
     areaA.branch[0].next = &areaB;
+    // Without the second area's breakables: the trials run on as the ride
+    // reaches them, and their crash onto the ride shakes the seat the
+    // trials' moves are read from.
+    for (const SM_EVENT_DATA_TBL* e = fixture[1]->event; !e->isEnd(); ++e) {
+      if (e->name != nullptr && std::strcmp(e->name, "vrbDirectionStage") == 0) continue;
+      eventsB.push_back(*e);
+    }
+    eventsB.push_back(SM_EVENT_END);
+    areaB.event = eventsB.data();
   }
   const _sm_stage_data_tbl* const* course() { return areas; }
 
-  std::vector<SM_EVENT_DATA_TBL> events;
+  std::vector<SM_EVENT_DATA_TBL> events, eventsB;
   _sm_stage_data_tbl areaA{}, areaB{};
   const _sm_stage_data_tbl* areas[3] = {&areaA, &areaB, nullptr};
 };
