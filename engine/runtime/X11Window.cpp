@@ -2,6 +2,8 @@
 #include "engine/runtime/X11Window.h"
 
 #include <X11/Xatom.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/platform/Platform.h"
 #include "engine/core/Debug.h"
@@ -153,6 +156,31 @@ bool sWinProc_MakeWindow() {
   return made;
 }
 
+// The GL driver that the GLX library loads for the display stays loaded
+// until the process ends. Closing the display would otherwise unload it
+// while blocks it allocated for itself at set-up are still referenced from
+// its own static data only: unloaded, that data is no longer there for the
+// leak checker to find them from, and every GL program's exit reported
+// them as lost.
+namespace {
+
+void pinGlDrivers() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) -> int {
+        const char* name = info->dlpi_name;
+        if (name != nullptr && std::strstr(name, "/dri/") != nullptr) {
+          static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+        }
+        return 0;
+      },
+      &drivers);
+  // Outside the walk, which holds the loader's lock.
+  for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+}  // namespace
+
 XVisualInfo* fgChooseVisual() {
   int attributes[24];
   int n = 0;
@@ -179,7 +207,9 @@ XVisualInfo* fgChooseVisual() {
     attributes[n++] = static_cast<int>(_sScene::ulFSAASample);
   }
   attributes[n] = 0;
-  return g_gl.glXChooseVisual(g_pDisplay, g_Screen, attributes);
+  XVisualInfo* visual = g_gl.glXChooseVisual(g_pDisplay, g_Screen, attributes);
+  pinGlDrivers();
+  return visual;
 }
 
 bool sWinProc_MakeWindowSub(XVisualInfo* visual) {
