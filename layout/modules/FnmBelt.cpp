@@ -168,7 +168,7 @@ void _fnmBeltBase::drawStrip() const {
   QvEnv* env = g_pEnv;
   if (env == nullptr) return;
   env->PushAttribute();
-  env->SetTexture(m_texture, 0);
+  const QvEnvTextureScope texture(env, m_texture, 0);
   QvAttribute* a = env->GetAttribute();
   const u8 blend = a->blendMode;
   a->blendMode = static_cast<u8>(m_blend);

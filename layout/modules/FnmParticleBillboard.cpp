@@ -204,7 +204,7 @@ void _fnmParticleBillboard::DrawCallingNow(ZvMatrix*, float) {
   if (texture == nullptr) return;
   const u32 textures = texture->_pDatabase != nullptr ? texture->_pDatabase->getTextureNumber() : 0u;
   if (static_cast<u32>(m_textureIndex) >= textures) return;
-  env->SetTexture(texture, m_textureIndex);
+  const QvEnvTextureScope scope(env, texture, m_textureIndex);
   QvAttribute* attribute = env->GetAttribute();
   const u8 before = attribute->blendMode;
   env->_stackAttribute();

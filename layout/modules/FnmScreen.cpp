@@ -211,7 +211,7 @@ void _fnmTexScreen::DrawCallingNow(ZvMatrix*, float) {
         m_texture->_pDatabase != nullptr ? static_cast<s32>(m_texture->_pDatabase->getTextureNumber()) : 0;
     if (s >= 0 && s < count) index = s;
   }
-  env->SetTexture(m_texture, index);
+  const QvEnvTextureScope texture(env, m_texture, index);
   // The matrix is kept whichever the placement, as the z translation
   // below would otherwise stay on the environment's matrix.
   QvEnv::PushMatrix();

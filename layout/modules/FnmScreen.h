@@ -17,8 +17,8 @@
 //
 // A short block, a corner without its data or a leaf without a texture
 // disables the module. A frame with a step of 0 changes nothing. Drawing
-// leaves the environment's matrix, attribute and sort group as it found
-// them. Main thread only.
+// leaves the environment's matrix, attribute, sort group and texture as it
+// found them. Main thread only.
 #pragma once
 
 #include <array>

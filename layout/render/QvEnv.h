@@ -220,3 +220,23 @@ class QvEnv {
 
 // The current environment.
 extern QvEnv* g_pEnv;
+
+// Sets an environment's texture for the draws of one scope and puts back
+// the texture it had when the scope ends. The environment's texture is the
+// one a strip without a texture of its own takes: left set after a module's
+// draw, it would texture every later such strip of the frame.
+class QvEnvTextureScope {
+ public:
+  QvEnvTextureScope(QvEnv* env, QvTexture* texture, s32 index)
+      : m_env(env), m_texture(env->_pTexture), m_index(env->_textureIndex) {
+    env->SetTexture(texture, index);
+  }
+  ~QvEnvTextureScope() { m_env->SetTexture(m_texture, m_index); }
+  QvEnvTextureScope(const QvEnvTextureScope&) = delete;
+  QvEnvTextureScope& operator=(const QvEnvTextureScope&) = delete;
+
+ private:
+  QvEnv* m_env;
+  QvTexture* m_texture;
+  s32 m_index;
+};

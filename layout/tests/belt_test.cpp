@@ -16,6 +16,7 @@
 #include "engine/runtime/scene/Node.h"
 #include "engine/runtime/scene/Tree.h"
 #include "layout/modules/FnmBelt.h"
+#include "layout/render/QvEnv.h"
 #include "layout/render/QvObject3D.h"
 #include "layout/render/QvResource.h"
 #include "layout/tests/DataInstanceFixtures.h"
@@ -326,6 +327,9 @@ TEST_F(Belts, UvModeOneTakesTheLeafsRectangle) {
     EXPECT_FLOAT_EQ(m.vertices()[2 * k].v, s._va);
     EXPECT_FLOAT_EQ(m.vertices()[2 * k + 1].v, s._vb);
   }
+  // The belt's texture is its strip's only: later strips without a texture
+  // of their own do not take it.
+  EXPECT_EQ(env->_pTexture, nullptr);
 }
 
 TEST_F(Belts, UnusableBlocksLeaveTheKindsInert) {

@@ -94,6 +94,9 @@ TEST_F(ParticleBillboard, EachPlacementDrawsTheOneSystemUnderItsOwnMatrix) {
     EXPECT_FLOAT_EQ(v[2].x, -5.0f + 2.0f * x) << "scaled by its placement";
     EXPECT_FLOAT_EQ(x, static_cast<float>(f)) << "stepped once a frame to the module's time";
   }
+  // The leaf's texture is the particles' only: later strips without a
+  // texture of their own do not take it.
+  EXPECT_EQ(env->_pTexture, nullptr);
 }
 
 TEST_F(ParticleBillboard, TheKeyedWind) {

@@ -349,6 +349,13 @@ TEST_F(ScreenQuad, ItDrawsOneStripAndLeavesTheEnvironmentAsItFoundIt) {
   EXPECT_EQ(env->_primitiveCount, slots + 6) << "the leaf's own quad and the strip, each frame";
   EXPECT_EQ(env->GetAttribute()->flags, flagsBefore);
   EXPECT_EQ(env->_sortGroup, groupBefore) << "the sort group offset does not add up over frames";
+  // The quad's texture is its draw's only: a strip drawn after it without a
+  // texture of its own (a particle system's, say) stays untextured.
+  EXPECT_EQ(env->_pTexture, nullptr);
+  const u32 before = main->getPacketNumber();
+  QvPolygon2DDrawStrip(module(t).vertices().data(), 4, 0);
+  ASSERT_EQ(main->getPacketNumber(), before + 1);
+  EXPECT_EQ(main->getPacket(before)->primitive.attribute->pTexture, nullptr);
   // The corners take the leaf vertex colour: opaque white.
   EXPECT_EQ(module(t).vertices()[3].color.r, 255);
   EXPECT_EQ(module(t).vertices()[3].color.a, 255);
@@ -401,15 +408,12 @@ TEST_F(ScreenQuad, TheDrawSetsItsAttributeAndTheLeafsTexture) {
     EXPECT_EQ(a._scale, r.scale);
     EXPECT_EQ(a.modeBits, r.modeBits);
     // The strip is the frame's first primitive (the leaf's own quad follows),
-    // with the leaf's texture and the blend class of the mode; the texture
-    // stays set on the environment.
+    // with the leaf's texture and the blend class of the mode.
     const QvTexture* leafTexture = leafOf(t)->_status._pTexture;
     ASSERT_NE(leafTexture, nullptr);
     EXPECT_EQ(strip->primitive.count, 4u);
     EXPECT_EQ(strip->primitive.attribute->pTexture, leafTexture->GetSurface(0));
     EXPECT_EQ(strip->primitive.attribute->ulBlendMode, QvBlendClassOf(r.blendByte));
-    EXPECT_EQ(env->_pTexture, leafTexture);
-    EXPECT_EQ(env->_textureIndex, 0);
   }
 }
 
