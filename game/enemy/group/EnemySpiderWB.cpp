@@ -118,18 +118,29 @@ void TEnemySpiderWB::esbAnimLoopFunc() {
 // A step played backwards (the leg speed negative, backing onto a target
 // behind) pushes back by the same amount, as it passes its frame going
 // back: pushed ahead, a spider backing towards the riders walked away.
+// The glide after a push runs no faster than the push itself: legs played
+// several times their speed (backing onto a target behind) step again
+// long before a glide has died out, and the pushes piled up into a slide
+// of ten units a frame that carried the spider far past its target and
+// off the ground.
 void TEnemySpiderWB::processWalkTranslation() {
   const VRBEnemySOModule& so = m_Modules.m_SOModule;
   const bool backwards = so.getFrameSpeed() < 0.0f;
   if (!(backwards ? so.isCurrentFrameBackwards(kWbStepFrame) : so.isCurrentFrame(kWbStepFrame))) return;
   const float way = backwards ? -1.0f : 1.0f;
   const int current = so.getCurrentSequence();
+  _sVector3d push = _sVector3d::zero;
   if (current == kWbWalk || current == kWbJump) {
-    m_vecStepVel += so.getVecFront() * (s_fNormalStepSpdZ * way);
+    push = so.getVecFront() * (s_fNormalStepSpdZ * way);
   } else if (current == kWbWalkL || current == kWbWalkR) {
     const float side = current == kWbWalkL ? 1.0f : -1.0f;
-    m_vecStepVel += (so.getVecFront() * s_fSideStepSpdZ + so.getVecLeft() * (s_fSideStepSpdX * side)) * way;
+    push = (so.getVecFront() * s_fSideStepSpdZ + so.getVecLeft() * (s_fSideStepSpdX * side)) * way;
+  } else {
+    return;
   }
+  m_vecStepVel += push;
+  const float most = length(push), glide = length(m_vecStepVel);
+  if (glide > most) m_vecStepVel *= most / glide;
 }
 
 void TEnemySpiderWB::esbProcessMotionFunc() {

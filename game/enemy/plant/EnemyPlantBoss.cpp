@@ -404,7 +404,10 @@ void TEnemyBossPlant::create_child_arm_b(ChildWork& record, const __pos_rot_scal
 }
 
 void TEnemyBossPlant::calc_offset_matrix_arm_b(const __pos_rot_scale* rec, Mat34& m) const {
-  m = g_pVehicle != nullptr ? g_pVehicle->m_mtxWorld : Mat34::unit;
+  // About the vehicle where it stands: the matrix its models are placed
+  // with, not its bare orientation (whose rows of arms would rise about
+  // the world's origin).
+  m = g_pVehicle != nullptr ? g_pVehicle->m_mtxPlaced : Mat34::unit;
   if (ground_index == 1 || ground_index == 2) {
     m = m * plant_boss::rotY(plant_boss::kPlantPi / 2);
   } else if (ground_index == 3) {

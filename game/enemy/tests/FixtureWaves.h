@@ -6,7 +6,9 @@
 // set-up knows (world points, camera offsets, the vehicle's spawn point,
 // arrangement entries) and to reach the strider manager group, a water-bug
 // batch with an air ID, the flea layout 2, a horsefly group command, a
-// fly-away, ground spiders from beyond the water, 360-degree and cave spiders, water
+// fly-away, ground spiders from beyond the water, 360-degree spiders sent by
+// the spiders' script commands to one of two arrangement entries and on to
+// their attack, cave spiders, water
 // spiders A, water spiders B on the water ahead (their word 7 the front formation), the
 // sound-test water spiders numbered in table group 1 and
 // the butterfly boss (which places itself beside the ride
@@ -58,6 +60,8 @@ inline constexpr FixtureWave kFixtureWaves[] = {
     {"rock balls",             WaveReceiver::Spawn, {12,  3,   0,  0,                 fw(0),     fw(0),     fw(-50),   0}},
     {"ground spiders",         WaveReceiver::Spawn, {13,  3,   0,  0,                 fw(0),     fw(0),     fw(-200),  0}},
     {"360-degree spiders",     WaveReceiver::Spawn, {14,  2,   0,  0,                 fw(0),     fw(0),     fw(-150),  0}},
+    {"360-degree spiders walk to a place", WaveReceiver::Com0, {13, 2, 0, -3,         fw(14),    fw(2),     0,         0}},
+    {"360-degree spiders attack from it",  WaveReceiver::Com0, {13, 3, 0, 0,          0,         0,         0,         0}},
     {"cave spiders",           WaveReceiver::Spawn, {16,  2,   0,  0,                 fw(0),     fw(0),     fw(-150),  0}},
     {"water spiders A",        WaveReceiver::Spawn, {18,  3,   0,  0,                 fw(0),     fw(0),     fw(-120),  0}},
     {"water spiders B",        WaveReceiver::Spawn, {19,  3,   0,  0,                 fw(0),     fw(0),     fw(-150),  fw(0)}},

@@ -21,35 +21,12 @@
 #include "game/enemy/plant/EnemyPlantFactories.h"
 #include "game/enemy/plant/EnemyPlantParts.h"
 #include "game/enemy/tests/ArenaFixture.h"
+#include "game/enemy/tests/PlantMotionFrames.h"
 #include "game/enemy/tests/SpeciesTables.h"
 
 namespace enemytest {
 
 namespace plant {
-
-inline constexpr int kAnimationFrames = 120;
-
-// Arm A's animation rows at lengths that reach the frames its events and
-// states test: the strike's hold at 40 (in 120), the catch-4 drop at 148,
-// the releases' end at 180 (catch 3, catch 6 and the damage), and a dead
-// loop of 20 after which the arm sleeps.
-struct ArmARowFrames {
-  int first, last, frames;
-};
-inline constexpr ArmARowFrames kArmARowFrames[] = {
-    {20, 25, 20},   // dead
-    {62, 67, 200},  // catch 3, the release of the other arms
-    {68, 68, 160},  // catch 4, L3
-    {70, 70, 200},  // catch 6, L3
-    {71, 71, 160},  // catch 4, R3
-    {73, 75, 200},  // catch 6, R3; the damages
-};
-inline int armAFrames(int row) {
-  for (const ArmARowFrames& r : kArmARowFrames) {
-    if (row >= r.first && row <= r.last) return r.frames;
-  }
-  return kAnimationFrames;
-}
 
 // The rows of a part: the joints its code asks for, then its sight rows'
 // and collision rows' joints, and its animations. The animations' still

@@ -12,6 +12,7 @@
 #include "engine/math/Random.h"
 #include "game/enemy/tests/PlantFixture.h"
 #include "game/player/Vehicle.h"
+#include "game/enemy/plant/EnemyPlantMath.h"
 #include "platform/arcade/game/SeatManager.h"
 
 namespace plant_steer_test {
@@ -25,7 +26,7 @@ class PlantSteer : public PlantRig {
  protected:
   void SetUp() override {
     PlantRig::SetUp();
-    vehicle.m_mtxWorld = at(10, 0, 40);
+    vehicle.m_mtxPlaced = at(10, 0, 40);
     g_pVehicle = &vehicle;
     g_pSeatManager->m_pCallLog = &seat;
     b = plantBoss();
@@ -191,6 +192,38 @@ TEST_F(PlantSteer, ArmBWakesSkipAtRandomInTheFirstSubStageAndFollowTheListLater)
   for (int i = 0; i < 8; ++i) EXPECT_EQ(partB(i)->sleeping, i != listed) << i;
   b->reset_child_arm_b2(false);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(partB(i)->sleeping, i == 0 || i == 3 || i == 4 || i == 7) << i;
+}
+
+// The rows of arms B rise about the vehicle where it stands, turned with
+// it: on its -z side in sub-stage 0, a quarter turn on in sub-stages
+// 1 and 2, half a turn in sub-stage 3; its bare orientation, which has no
+// place, is not what they are placed by.
+TEST_F(PlantSteer, ArmBRowsRiseAboutTheVehicleWhereItStandsTurnedBySubStage) {
+  constexpr float kPi = 3.14159265f;
+  Mat34 placed = plant_boss::rotY(kPi);  // the vehicle faces back along z
+  placed.m[0][3] = 200.0f;
+  placed.m[2][3] = -300.0f;
+  vehicle.m_mtxPlaced = placed;
+  vehicle.m_mtxWorld = plant_boss::rotY(kPi);
+  const __pos_rot_scale& rec = ArmB_PosRotScale_Table[2];  // (-6, -2, -17.76) before the vehicle
+  struct Case {
+    int ground;
+    float x, z;  // the arm's root about the vehicle's place
+  } const cases[] = {
+      {0, -(rec.position[0] + 3.0f), -rec.position[2]},
+      {1, -rec.position[2], rec.position[0] + 3.0f},
+      {2, -rec.position[2], rec.position[0] + 3.0f},
+      {3, rec.position[0] + 3.0f, rec.position[2]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ground);
+    b->ground_index = c.ground;
+    Mat34 m = Mat34::unit;
+    b->calc_offset_matrix_arm_b(&rec, m);
+    EXPECT_NEAR(m.m[0][3], 200.0f + c.x, 1e-3f);
+    EXPECT_NEAR(m.m[1][3], rec.position[1] - 5.0f, 1e-3f);
+    EXPECT_NEAR(m.m[2][3], -300.0f + c.z, 1e-3f);
+  }
 }
 
 TEST_F(PlantSteer, ArmASightsGoByPairsInTurnOrToAnyIdleArm) {

@@ -4,6 +4,7 @@
 // frame 6 that glides out by the friction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -145,6 +146,34 @@ TEST_F(WaterSpiderB, AStepPushesOnceAndGlidesOut) {
   }
   // 5 x 0.95^n <= 0.05 from n = 90; the next frame stops it.
   EXPECT_EQ(frames, 91);
+  end(s);
+}
+
+// Legs played five times their speed, forwards or backwards, pass frame 6
+// every few frames: each pass still pushes, but the glide never runs
+// faster than one push, so the spider does not slide away.
+TEST_F(WaterSpiderB, FastLegsDoNotPileUpTheGlide) {
+  WB* s = make();
+  VRBEnemySOModule& so = s->m_Modules.m_SOModule;
+  const _sVector3d front = so.getVecFront();
+  for (float speed : {5.0f, -5.0f}) {
+    SCOPED_TRACE(speed);
+    so.setSequence(1, 0);
+    so.setFrameSpeed(speed);
+    s->m_vecStepVel = _sVector3d::zero;
+    float fastest = 0;
+    for (int n = 0; n < 200; ++n) {
+      // Every fourth frame the legs pass frame 6 (one way or the other).
+      const bool pass = n % 4 == 0;
+      so.m_previous.frame = speed > 0 ? (pass ? 5.0f : 1.0f) : (pass ? 7.0f : 1.0f);
+      so.m_current.frame = speed > 0 ? (pass ? 7.0f : 2.0f) : (pass ? 5.0f : 2.0f);
+      s->processWalkTranslation();
+      fastest = std::max(fastest, length(s->m_vecStepVel));
+      s->esbProcessMotionFunc();
+    }
+    EXPECT_LE(fastest, 3.0f + 1e-4f);
+    EXPECT_GT(dot(s->m_vecStepVel, front) * speed, 2.0f) << "still stepping its way";
+  }
   end(s);
 }
 
