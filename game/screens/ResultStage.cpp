@@ -158,6 +158,9 @@ void ResultStage::init2d() {
     m_iSlot[i] = slot;
     s->iDrawGroup = 0;
     s->bVisible = i == TITLE;
+    // The stage's closing scene holds its last frame under the stage-score
+    // pause while the result runs: the result's own layouts go on.
+    s->bPausable = false;
   }
   screenkit::sleepBranches(m_iSlot[TITLE], 0, 4);
   if (const int name = resultStageIndex(m_iStage); name >= 0) screenkit::startBranch(m_iSlot[TITLE], name);
@@ -263,6 +266,7 @@ void ResultStage::exec() {
       m_iStep = 6;
       if (g_pFenwirth != nullptr) {
         const int fade = screenkit::show(kFadeOut, vrbFenwirth::MOVE_NONE, 0);
+        if (vrbFenwirth::SSlot* f = screenkit::slotOf(fade)) f->bPausable = false;
         if (fade >= 0) g_pFenwirth->addRequest(vrbFenwirth::SRequest(vrbFenwirth::kRequestFree, fade, kFadeOutFrames));
       }
       m_iCounter = 0;
@@ -346,6 +350,7 @@ void ResultStage::skip2d() {
   const int branch = commentBranch(variant);
   if (branch >= 0 && g_pFenwirth != nullptr) {
     m_iSlot[COMMENT] = screenkit::show("/stageresult.fnr", vrbFenwirth::MOVE_NONE, branch);
+    if (vrbFenwirth::SSlot* c = screenkit::slotOf(m_iSlot[COMMENT])) c->bPausable = false;
   }
   for (acpPlayer* p : {g_pPlayer1, g_pPlayer2}) {
     if (p != nullptr) p->setLifeUpEnd();

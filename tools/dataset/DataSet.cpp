@@ -274,6 +274,11 @@ class Generator {
       if (w.size() != 2) return fail(error, "armmotions takes one folder");
       return writeArmMotions((m_work / m_bank).string(), w[1], error);
     }
+    if (verb == "charactermotions") {
+      if (m_bank.empty()) return fail(error, "the characters' motions lie inside a bank");
+      if (w.size() != 2) return fail(error, "charactermotions takes one folder");
+      return writeCharacterMotions((m_work / m_bank).string(), w[1], error);
+    }
     if (verb == "fixture") {
       if (m_bank.empty()) return fail(error, "the fixture course lies inside a bank");
       if (w.size() != 1) return fail(error, "fixture takes no argument");

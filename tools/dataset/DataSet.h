@@ -55,6 +55,8 @@
 //                              names, under FOLDER of the bank (StageSet.h)
 //   armmotions FOLDER          the players' arm and weapon motions under
 //                              FOLDER of the bank (StageSet.h)
+//   charactermotions FOLDER    the scripted characters' motions under
+//                              FOLDER of the bank (StageSet.h)
 //   fixture                    the fixture course's files (FixtureCourse.h)
 //                              and the reference species' (FixtureSample.h)
 //   preload PATH RECIPE        the preload lists (PreloadSet.h), the recipe

@@ -84,6 +84,10 @@ SM_EVENT_DATA_TBL s_eventsA[] = {
     words(kOnce, kWaveAt, nullptr, SM_EVENT_DATA_TBL::CONTROL_HOLD, {}),
     at(kWaveAt, "vrbEnemyWatch", kFire, 0, 0),
     words(kHeld, kWaveAt, "vrbVehicle", kFire, {0, 0, 0, 0, word(kSpeed), word(0.0f), 0, 0}),
+    // The crew once the wave is shot (the object script's stage 1, cues 2
+    // and 3).
+    at(kCrewWaveAt, "vrbObj", kFire, 1, 1, 2, word(kCrewLife)),
+    at(kCrewFallAt, "vrbObj", kFire, 1, 1, 3, word(kCrewLife)),
     SM_EVENT_END,
 };
 constexpr s32 kStalactites = 101, kSignboard = 141;  // direction events
@@ -95,6 +99,9 @@ SM_EVENT_DATA_TBL s_eventsB[] = {
     // A cloud of spores about the camera, renewed until switched off.
     at(kSporesAt, "vrbObj", kFire, 1, 5, 90),
     at(kSporesOffAt, "vrbObj", kFire, 1, 5, 91),
+    // A spider dropping from above (the object script's category 2,
+    // sub-kind 1).
+    at(kSpiderDropAt, "vrbObj", kFire, 2, 1, 0, word(kCrewLife)),
     SM_EVENT_END,
 };
 
@@ -130,10 +137,24 @@ int rollArea() {
 struct WaveRows {
   std::vector<enemytest::FixtureWave> bring, away, leave;
 };
+// A spider wave's row is followed in the fixture waves by the spiders'
+// script commands that steer it (kind 13 command records): they come right
+// after it, once its spiders exist.
+void spiderCommandRows(const char* name, std::vector<enemytest::FixtureWave>& out) {
+  constexpr int kSpiderFirst = 13, kSpiderLast = 19, kSpiderCommand = 13;
+  const enemytest::FixtureWave* r = courseRow(name);
+  if (r == nullptr || r->words[0] < kSpiderFirst || r->words[0] > kSpiderLast) return;
+  for (const enemytest::FixtureWave* next = r + 1; next != std::end(enemytest::kFixtureWaves); ++next) {
+    if (next->receiver != enemytest::WaveReceiver::Com0 || next->words[0] != kSpiderCommand) break;
+    out.push_back(*next);
+  }
+}
+
 WaveRows rowsOf(const CourseWave& wave) {
   WaveRows rows;
   if (std::strcmp(wave.row, "striders in group 1") == 0) rows.bring.push_back(row("strider manager group"));
   rows.bring.push_back(row(wave.row));
+  spiderCommandRows(wave.row, rows.bring);
   if (std::strcmp(wave.row, "horseflies") == 0) {
     // The wave that stays starts its attack soon: 30 frames of flying
     // around (command 4; the attack keeps its 240), set before its group
@@ -149,6 +170,17 @@ WaveRows rowsOf(const CourseWave& wave) {
   return rows;
 }
 
+// The sea's area makes the moving stage body (the object script's
+// category-3 row) as it begins and ends it before the ride leaves it: the
+// body writes its pose into whichever area is current. Rows stay in order
+// of their course frames.
+void addStageBodyRows(int area, std::vector<SM_EVENT_DATA_TBL>& e) {
+  if (area != kSeaArea) return;
+  constexpr s32 kStageBody = 3;
+  e.insert(e.begin() + 1, at(1.0f, "vrbObj", kFire, kStageBody, 1));
+  e.push_back(at(kStageOffAt, "vrbObj", kFire, kStageBody, -1));
+}
+
 // One later area's table: the speed, then each of its waves: its rows one
 // frame apart before the frame they start at, the stop, the hold and the
 // watch (type 3, none left), and the held speed that drives on.
@@ -156,6 +188,10 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
   constexpr f32 kFrameApart = kSpeed / 216.0f;
   constexpr s32 kWatchNoneExist = 3;
   std::vector<SM_EVENT_DATA_TBL> e = {at(0.0f, "vrbVehicle", kFire, 0, 0, 0, word(kSpeed), word(0.0f))};
+  // The riders walk in the plant boss's area: their eye stays over the
+  // vehicle's place, round which the rows of smaller arms rise (the jeep's
+  // rides 15 ahead of it, among them).
+  if (area == kPlantArea) e.push_back(at(1.0f, "vrbVehicleType", kFire, acpVehicle::KIND_WALK, 0));
   for (const CourseWave& wave : kCourseWaves) {
     if (wave.area != area) continue;
     const WaveRows rows = rowsOf(wave);
@@ -175,15 +211,29 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
     e.push_back(at(wave.at, "vrbVehicle", kFire, 0, 0, 0, word(0.0f), word(0.0f)));
     e.push_back(words(kOnce, wave.at, nullptr, SM_EVENT_DATA_TBL::CONTROL_HOLD, {}));
     e.push_back(at(wave.at, "vrbEnemyWatch", kFire, kWatchNoneExist, 0));
+    if (row(wave.row).words[0] == kPlantKind) {
+      // Two more holds: each of the plant's first two releases lets one
+      // kind-24 command through, the third the ride (below).
+      for (int command = 0; command < 2; ++command) {
+        e.push_back(words(kHeld, wave.at, "vrbEnemySetupCom0", kFire, {kPlantKind}));
+        e.push_back(words(kOnce, wave.at, nullptr, SM_EVENT_DATA_TBL::CONTROL_HOLD, {}));
+      }
+    }
     e.push_back(words(kHeld, wave.at, "vrbVehicle", kFire, {0, 0, 0, 0, word(kSpeed), word(0.0f), 0, 0}));
     // The boss never ends by itself: its release lets the ride go on, and
     // the stage ends it there (the watch lets go of a boss ended sooner).
-    if (row(wave.row).words[0] == kBossKind) e.push_back(words(kHeld, wave.at, "vrbEnemySetupCom0", kFire, {-1}));
+    if (row(wave.row).words[0] == kBossKind || row(wave.row).words[0] == kPlantKind) {
+      e.push_back(words(kHeld, wave.at, "vrbEnemySetupCom0", kFire, {-1}));
+    }
+    if (row(wave.row).words[0] == kPlantKind) {
+      e.push_back(words(kHeld, wave.at, "vrbVehicleType", kFire, {acpVehicle::KIND_JEEP}));
+    }
     if (isRoll(wave)) {
       e.push_back(words(kHeld, wave.at, "vrbAutoCamera", kFire, {0, 0, 0, 0, word(kHomePitch), word(kHomeYaw), 0, 0}));
     }
   }
   if (area == kClosingArea) e.push_back(at(kClosingAt, "vrbFNScene", kFire, kClosingScene, 1));
+  addStageBodyRows(area, e);
   e.push_back(SM_EVENT_END);
   return e;
 }
@@ -232,10 +282,13 @@ const enemytest::FixtureWave* courseRow(const char* name) {
   for (const enemytest::FixtureWave& r : enemytest::kFixtureWaves) {
     if (std::strcmp(r.name, name) == 0) return &r;
   }
+  if (std::strcmp(kPlantBossRow.name, name) == 0) return &kPlantBossRow;
   return std::strcmp(kFrogBossRow.name, name) == 0 ? &kFrogBossRow : nullptr;
 }
 
 f32 fixtureLength(int area) { return area == rollArea() ? kRollLength : kLength; }
+
+f32 fixtureFrom(int area) { return area == kPlantArea ? kPlantFrom : 0.0f; }
 
 vrbStageTools::GroundShape fixtureGround(int area) {
   vrbStageTools::GroundShape g;
@@ -244,13 +297,23 @@ vrbStageTools::GroundShape fixtureGround(int area) {
                 : area == kShoreArea ? kShoreHalfWidth
                 : area == kSeaArea   ? kSeaHalfWidth
                                      : kHalfWidth;
+  if (area == kPlantArea) {
+    g.halfWidth = kPlantHalfWidth;  // open ground, reaching behind the course's start
+    return g;
+  }
+  g.start = fixtureStart(area);
   if (area == kShoreArea || area == kSeaArea) {
     const bool harbour = area == kShoreArea;
     const f32 level = harbour ? kShoreLevel : kSeaLevel, deck = harbour ? 0.0f : kDeckY;
     vrbStageTools::GroundSea sea{level, level - kDepth, {}};
     for (const CourseDeck& d : kDecks) {
-      if (d.harbour || !harbour) sea.decks.push_back({d.x0, d.z0, d.x1, d.z1, deck});
+      if (d.harbour || !harbour) sea.decks.push_back({d.x0, g.start + d.z0, d.x1, g.start + d.z1, deck});
     }
+    // The harbour's still water reaches under the sea's course: the sea's
+    // area, which the stage body rocks, has none of its own for the body's
+    // masses to float on.
+    if (harbour) g.length += kShoreReach;
+    sea.water = harbour;
     g.sea = sea;
     return g;
   }
@@ -264,6 +327,21 @@ vrbStageTools::GroundShape fixtureGround(int area) {
     if (r.area == area) g.ramps.push_back({r.from, r.to, r.rise});
   }
   return g;
+}
+
+f32 fixtureStart(int area) { return area == kSeaArea ? kSeaStart : fixtureFrom(area); }
+
+vrbStageTools::Link fixtureLink(int area) {
+  // Straight on from the harbour, so that its still water lies under the
+  // whole of the sea's course.
+  if (area == kShoreArea) return vrbStageTools::linkAhead(fixtureLength(area) - fixtureStart(area + 1), 0.0f);
+  vrbStageTools::Link link = vrbStageTools::linkAhead(fixtureStart(area) + fixtureLength(area), kTurn);
+  // A next course starting behind its origin puts that origin as far on
+  // along the turned course.
+  const f32 next = fixtureStart(area + 1), turn = kTurn * 3.1415927f / 180.0f;
+  link.position.x -= next * std::sin(turn);
+  link.position.z -= next * std::cos(turn);
+  return link;
 }
 
 namespace {
@@ -304,8 +382,10 @@ vrbStageTools::Bytes model(const std::vector<std::string>& parts) {
       // The sea over the whole grid, and the boat's planks, their tops on
       // the deck's ground.
       const f32 w = ground.halfWidth, level = ground.sea->level;
-      pieces.push_back({"sea", {30, 70, 150, 255}, {2 * w, 0.2f, ground.length + 2 * w},
-                        {0.0f, level - 0.1f, ground.length / 2}});
+      if (ground.sea->water) {
+        pieces.push_back({"sea", {30, 70, 150, 255}, {2 * w, 0.2f, ground.length + 2 * w},
+                          {0.0f, level - 0.1f, ground.start + ground.length / 2}});
+      }
       int deck = 0;
       for (const vrbStageTools::GroundDeck& d : ground.sea->decks) {
         pieces.push_back({"deck" + std::to_string(deck++), {150, 104, 56, 255}, {d.x1 - d.x0, kSlab, d.z1 - d.z0},
@@ -362,11 +442,12 @@ int addFixtureCourse(vrbStageTools::StageArchive& archive) {
     archive.addGround(vrbStageTools::groundPath(kFolder, area->collision),
                       fixtureGround(static_cast<int>(parts.size() - 1)));
     const std::string spline = area->branch[0].spline;
-    const f32 length = fixtureLength(static_cast<int>(parts.size() - 1));
+    const int index = static_cast<int>(parts.size() - 1);
+    const f32 length = fixtureLength(index);
     archive.add(volume + "/anim/field/stage1/" + spline,
                 vrbStageTools::courseSpline(spline.substr(0, spline.find('.')), length,
-                                            static_cast<s32>(length * kFrames / kLength),
-                                            vrbStageTools::linkAhead(length, kTurn)));
+                                            static_cast<s32>(length * kFrames / kLength), fixtureLink(index),
+                                            vrbStageTools::SplineForm::kCompact, fixtureStart(index)));
   }
   archive.add(volume + "/model/" + kModel, model(parts));
   return static_cast<int>(archive.size() - before);

@@ -35,6 +35,7 @@ struct _sm_stage_data_tbl;
 namespace vrbStageTools {
 class StageArchive;
 struct GroundShape;
+struct Link;
 }  // namespace vrbStageTools
 
 namespace dataset {
@@ -77,11 +78,23 @@ inline constexpr f32 kChickenX = 20.0f, kChickenY = 6.0f, kChickenZ = 480.0f;
 inline constexpr f32 kButterfliesAt = 50.0f;
 inline constexpr s32 kButterflies = 4;
 inline constexpr f32 kButterflyLife = 20.0f, kButterflyReach = 400.0f;
+// The scripted characters the object script makes (its first stage's rows
+// of category 1, and its dropping spider, category 2 sub-kind 1), once the
+// first wave is shot: at kCrewWaveAt of the first area a crew member waves
+// and goes, his mate standing behind him until the ride leaves him (cue 2);
+// at kCrewFallAt another falls off and a spider drops from above (cue 3);
+// at kSpiderDropAt of the second area a spider drops again. Where they
+// stand is their motions' (tools/dataset/StageSet.h). Each lives kCrewLife
+// seconds at most. Cue 1 is not posted: it makes its crew member the
+// camera's target at his body, which stands on the vehicle's own place.
+inline constexpr f32 kCrewWaveAt = 440.0f, kCrewFallAt = 500.0f;
+inline constexpr f32 kSpiderDropAt = 450.0f;
+inline constexpr f32 kCrewLife = 10.0f;
 inline constexpr f32 kWaveAhead = 90.0f;
 inline constexpr f32 kWaveX[kWave] = {-35.0f, -15.0f, 5.0f};
 
 // The fixture waves of the later areas.
-inline constexpr int kWaveAreas = 8;
+inline constexpr int kWaveAreas = 9;
 inline constexpr f32 kLandAt = 120.0f;   // a wave on the ground, the fence behind
 inline constexpr f32 kWaterAt = 290.0f;  // a wave on or over the water ahead
 inline constexpr f32 kLateAt = 470.0f;   // a wave on the ground ahead, the water behind
@@ -110,38 +123,50 @@ inline constexpr f32 kRollHalfWidth = 400.0f;
 
 // The frog boss's fight on open water, in the areas after the butterfly
 // boss's. First the harbour (kShoreArea): open water kShoreHalfWidth
-// either side with a gangway along the course, still water that reaches
-// the place of the frog's moving stage body (a platform of masses 359
-// behind the start of the sea's area, 24 below it, turned by -7.2
-// degrees), half a unit below its masses' centres at rest. Then the sea
-// (kSeaArea): open water kSeaHalfWidth either side, which stops short of
-// that place, and the boat on it, the ground of kDecks: the gangway and
-// the deck around the stop kFrogAt, where the frog lands 50 and 65 from
-// the riders. The course makes no stage body (kLift 0, where the body would
-// lift the sea's area by 10): the frog pushes the deck where it stands,
-// and on this course the deck lies some 600 from the body's place, whose
-// lever would swing it, and the riders and the frog on it, by a hundred
-// units. The frog comes up kFrogDistance from the riders, kFrogTurn degrees
-// to the side of the course, so that its three base points (toward it and
-// 60 degrees either side) lie on open water off the gangway and the deck.
+// either side with a gangway along the course, still water that reaches on
+// under the whole course of the sea's area (its ground runs on for
+// kShoreReach past its own course, and it links straight to the sea's
+// area), at the level on which the frog's moving stage body floats where
+// it was put (kShoreLevel). Then the sea (kSeaArea), whose course starts kSeaStart
+// behind its area's origin so that the vehicle stops (kFrogAt) at the
+// body's place (359 behind that origin, 17 across, 24 below it, turned by
+// -7.2 degrees): its events make the body as the area begins and end it
+// before the area ends (kStageOffAt), the body lifting the area by kLift
+// at rest. The sea's ground is the boat only, the ground of kDecks: the
+// gangway and the deck around the stop, where the frog lands 50 and 65
+// from the riders; its bed and decks rock with the body, over the
+// harbour's still water, on which the body's masses and the frog float.
+// The frog pushes the deck where it stands, some 60 from the body's place.
+// The frog comes up kFrogDistance from the riders, kFrogTurn degrees to
+// the side of the course, so that its three base points (toward it and 60
+// degrees either side) lie on open water off the gangway and the deck.
 // Its death ends the wave and the watch lets the ride go on to the closing
 // area.
 inline constexpr int kShoreArea = 2 + kWaveAreas;
 inline constexpr int kSeaArea = kShoreArea + 1;
 inline constexpr f32 kShoreHalfWidth = 200.0f;
 inline constexpr f32 kSeaHalfWidth = 150.0f;
-inline constexpr f32 kLift = 0.0f;
-inline constexpr f32 kShoreLevel = -24.5f;
+inline constexpr f32 kSeaStart = -kLength;
+inline constexpr f32 kShoreReach = kLength;
+inline constexpr f32 kLift = 10.0f;
+// The body's four corner masses (radius 24, their centres 24 below the
+// sea's origin where it is put) float the body, their own weight and the
+// top mass's shared among them: each at 5/4 of a lone mass's depth, which
+// buoyancy 200 against gravity 98 puts at 0.49 of its diameter. Water any
+// lower lets the body, and the sea's area with it, settle some 6 lower as
+// it is made.
+inline constexpr f32 kShoreLevel = -24.0f + 2.0f * 24.0f * (5.0f * 98.0f) / (4.0f * 200.0f) - 24.0f;
 inline constexpr f32 kDeckY = -kLift;
 inline constexpr f32 kSeaLevel = kShoreLevel - kLift;
 inline constexpr f32 kDepth = 40.0f;  // the sea bed below the water
 inline constexpr f32 kFrogAt = 240.0f;
+inline constexpr f32 kStageOffAt = kLength - 30.0f;
 inline constexpr f32 kFrogDistance = 120.0f;
 inline constexpr f32 kFrogTurn = 30.0f;
 inline constexpr f32 kFrogAcross = 60.0f;    // kFrogDistance * sin(kFrogTurn)
 inline constexpr f32 kFrogAhead = 103.923f;  // kFrogDistance * cos(kFrogTurn)
 struct CourseDeck {
-  f32 x0, z0, x1, z1;
+  f32 x0, z0, x1, z1;  // z along the course, from its start
   bool harbour;  // also in the harbour
 };
 inline constexpr CourseDeck kDecks[] = {
@@ -154,6 +179,35 @@ inline constexpr CourseDeck kDecks[] = {
 inline constexpr enemytest::FixtureWave kFrogBossRow = {
     "frog boss", enemytest::WaveReceiver::Spawn,
     {21, 1, 0, 0, enemytest::fw(-kFrogAcross), enemytest::fw(kSeaLevel + kLift), enemytest::fw(-kFrogAhead), 0}};
+
+// The plant boss's fight, in an area of its own (kPlantArea) before the
+// butterfly boss's. The plant roots itself kPlantBehind behind the origin
+// of the area it comes in, turned to the riders. The rows of smaller arms
+// of its ground attack rise about the vehicle, by the vehicle's axes: the
+// first ahead of it, the next beside it, the last behind it, toward the
+// plant; and meanwhile its camera interest looks 280, 180 (and 100 aside)
+// and 80 from the plant along its facing. The two agree where the riders
+// stand kPlantDistance from the plant with their backs to it: each row
+// then rises where the camera looks. So the area's course starts
+// kPlantFrom along its z, behind its origin and close to where the plant
+// rises behind the riders, and the vehicle drives away from it to the
+// stop kPlantAt (course frames), kPlantDistance from it. The riders walk
+// there: the jeep's eye rides 15 ahead of the vehicle's place, among the
+// rows of arms, where the walker's stays over it. The area is open ground
+// kPlantHalfWidth either side, its grid reaching behind the start.
+// The boss releases the ride three times: at the end of its two-player
+// struggle, where the stage's first kind-24 command opens its seed
+// volleys; as its finale starts, where the second brings the drum can;
+// and once beaten, where the ride goes on and the stage ends it.
+inline constexpr int kPlantArea = 9;
+inline constexpr s32 kPlantKind = 24;
+inline constexpr f32 kPlantBehind = 346.0f;
+inline constexpr f32 kPlantDistance = 180.0f;
+inline constexpr f32 kPlantFrom = -200.0f;
+inline constexpr f32 kPlantAt = kPlantDistance - kPlantBehind - kPlantFrom;
+inline constexpr f32 kPlantHalfWidth = 300.0f;
+inline constexpr enemytest::FixtureWave kPlantBossRow = {
+    "plant boss", enemytest::WaveReceiver::Spawn, {kPlantKind, 1, 0, 0, 0, 0, 0, 0}};
 
 struct CourseWave {
   const char* row;  // the fixture wave's row that brings the enemies
@@ -185,7 +239,8 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"rock balls",            7,    kRollAt,   false, kRollLead},
     {"horseflies",            8,    kLandAt,   false},
     {"water spiders A",       8,    kWaterAt,  false},
-    {"butterfly boss",        9,    kLandAt,   false},
+    {"plant boss",            kPlantArea, kPlantAt, false},
+    {"butterfly boss",        kPlantArea + 1, kLandAt, false},
     {"frog boss",             kSeaArea, kFrogAt, false},
 };
 // The butterfly boss's wave holds the ride until the boss's finale lets it
@@ -244,6 +299,10 @@ inline constexpr CoursePoint kPoints[] = {
     {1, "parts03b__esp__mon01c",                      18.0f,  500.0f,   26.0f},
     {1, "parts03b__esp__mon01d",                      0.0f,   500.0f,   36.0f},
     {1, "parts03b__esp__mon02b",                      0.0f,   530.0f,   20.0f},
+    // The two places the 360-degree spiders' script commands send them to
+    // (entries 3 and 4 of their kind), either side ahead of their stop.
+    {2, "parts01b_01__rly__spcw01cave01_02",          -30.0f, 530.0f},
+    {2, "parts01b_01__rly__spcw01cave01_02a",         30.0f,  530.0f},
     {5, "parts01c__gaz__q0386pflen01cave01",          0.0f,   230.0f},
     {5, "parts01a__nrm__flen01villa01",               -30.0f, 250.0f},
     {5, "parts01a__nrm__flen01villa02",               0.0f,   270.0f},
@@ -279,8 +338,8 @@ inline constexpr CourseScenery kScenery[] = {
 };
 }  // namespace fixture
 
-// The course's row of that name: a fixture wave's, or kFrogBossRow; null
-// for none.
+// The course's row of that name: a fixture wave's, kFrogBossRow or
+// kPlantBossRow; null for none.
 const enemytest::FixtureWave* courseRow(const char* name);
 
 // The area descriptors, ended by null; data of the program made at the
@@ -290,9 +349,16 @@ const _sm_stage_data_tbl* const* fixtureCourse();
 // The length of an area of the course, from 0, in units and in course
 // frames alike: kLength, the rock balls' area kRollLength.
 f32 fixtureLength(int area);
+// Where an area's course starts along its z: 0, the plant boss's kPlantFrom.
+f32 fixtureFrom(int area);
 
 // The ground of an area of the course, from 0.
 vrbStageTools::GroundShape fixtureGround(int area);
+
+// Where the course of an area of the course, from 0, starts along its z
+// (kSeaStart for the sea's area, else 0), and where the next area begins.
+f32 fixtureStart(int area);
+vrbStageTools::Link fixtureLink(int area);
 
 // Adds the course's files to the archive; the number of files added.
 int addFixtureCourse(vrbStageTools::StageArchive& archive);

@@ -92,6 +92,7 @@ struct ModelRecipe {
   std::string name;
   std::string colour;            // RRGGBBAA
   std::string width, height, depth;  // positive decimals
+  std::string head;                  // a node at the box's top; empty: none
 };
 
 // A recipe line after the repeated blocks are written out, with the line of
@@ -399,19 +400,29 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
     }
     if (!blank && key == "model") {
       if (indent != 0) return fail(error, number, "model is not indented");
-      ModelRecipe model{slots++, {}, {}, {}, {}, {}};
-      std::string id, extra;
+      ModelRecipe model{slots++, {}, {}, {}, {}, {}, {}};
+      std::string option;
       words >> model.name >> model.colour >> model.width >> model.height >> model.depth;
       long long virtualId = -1;
-      if (words >> id) {
-        char* end = nullptr;
-        virtualId = id.rfind("id=", 0) == 0 && id.size() > 3 ? std::strtoll(id.c_str() + 3, &end, 10) : -1;
-        if (end == nullptr || *end != '\0' || virtualId < 0 || virtualId > 0x7FFFFFFF) virtualId = -2;
+      bool good = true, hasId = false;
+      while (good && words >> option) {
+        if (option.rfind("id=", 0) == 0 && !hasId) {
+          char* end = nullptr;
+          virtualId = option.size() > 3 ? std::strtoll(option.c_str() + 3, &end, 10) : -1;
+          good = end != nullptr && *end == '\0' && virtualId >= 0 && virtualId <= 0x7FFFFFFF;
+          hasId = true;
+        } else if (option.rfind("head=", 0) == 0 && model.head.empty()) {
+          model.head = option.substr(5);
+          good = !model.head.empty();
+        } else {
+          good = false;
+        }
       }
       if (model.colour.size() != 8 || !positiveNumber(model.width) || !positiveNumber(model.height) ||
-          !positiveNumber(model.depth) || virtualId == -2 || (words >> extra)) {
+          !positiveNumber(model.depth) || !good) {
         return fail(error, number,
-                    "model takes a name, RRGGBBAA, a width, a height and a depth, and maybe id=N (N 0 or more)");
+                    "model takes a name, RRGGBBAA, a width, a height and a depth, and maybe id=N (N 0 or more) "
+                    "and head=NODE");
       }
       models.push_back(model);
       described << "noSlot id=" << virtualId << '\n';
@@ -491,7 +502,11 @@ bool writeLayout(const std::string& recipe, const std::string& directory, const 
     const std::string text = "material " + n + " cull 1 lighting 0 desc 0x2 emission " + model.colour + "\nbox " + n +
                              " format PNT size " + model.width + " " + model.height + " " + model.depth +
                              "\nheader " + n + " " + n + "=" + n + "\nskeleton " + n + "\nbone " + n +
-                             " root header " + n + "\n";
+                             " root header " + n + "\n" +
+                             (model.head.empty() ? std::string()
+                                                 : "bone " + n + " " + model.head + " parent root translate 0 " +
+                                                       std::to_string(std::strtod(model.height.c_str(), nullptr) / 2) +
+                                                       " 0\n");
     if (!ov::sdb::buildRecipe(text, builder, &why)) {
       *error = "model " + n + ": " + why;
       return false;

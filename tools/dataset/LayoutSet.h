@@ -45,9 +45,11 @@
 // a model for model leaves (kind 0): an unlit box of one colour, WIDTH by
 // HEIGHT by DEPTH units (decimals allowed), standing on its root bone, which
 // is also its one tree's root node; with id=N its slot carries the virtual
-// resource id N, which the game binds its own model into:
+// resource id N, which the game binds its own model into; with head=NODE a
+// bone NODE, a child of the root, stands at the middle of the box's top
+// (where the game hangs decorations on a character's head):
 //
-//   model NAME RRGGBBAA WIDTH HEIGHT DEPTH [id=N]
+//   model NAME RRGGBBAA WIDTH HEIGHT DEPTH [id=N] [head=NODE]
 //
 // a motion for model leaves (a motion set module's entries, resource list
 // 2): FRAMES frames (2 to 1000), sampled a frame each, that lift each named

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 
 #include "anim/tools/AnimWriter.h"
 #include "game/collision/tools/BlockBuilder.h"
@@ -17,6 +18,10 @@
 #include "game/enemy/group/EnemySpiderData.h"
 #include "game/enemy/EnemySample.h"
 #include "game/enemy/group/EnemySpiderWC.h"
+#include "game/object/ObjAiAMCharacterData.h"
+#include "game/enemy/plant/EnemyPlant.h"
+#include "game/enemy/plant/EnemyPlantData.h"
+#include "game/enemy/tests/PlantMotionFrames.h"
 #include "game/player/UdeAnimMod.h"
 #include "game/stage/tools/StageData.h"
 
@@ -127,11 +132,15 @@ struct SpeciesMotions {
   const char* bone;
   std::array<MotionTable, 3> held{};
   bool walks = false;  // walks by its root motion: its walks carry it
+  // The length of the motion of a row of the table (null: all
+  // kSpeciesMotionFrames).
+  int (*frames)(int row) = nullptr;
 };
 constexpr MotionTable kSample{Animation_Sample, Animation_Sample_Size};
 constexpr MotionTable kSpider360{Animation_Spider360.data(), Animation_Spider360_Size};
 constexpr MotionTable kGerris{Animation_Gerris, Animation_Gerris_Size};
 constexpr MotionTable kSpiderWC{Animation_SpiderWC, Animation_SpiderWC_Size};
+int plantFrames(int) { return enemytest::plant::kAnimationFrames; }
 constexpr SpeciesMotions kSpeciesMotions[] = {
     {"tt_water_spider_b", kGerris, "offset"},
     {"ny_lethocerus", {Animation_Lethocerus, Animation_Lethocerus_Size}, "offset"},
@@ -155,6 +164,16 @@ constexpr SpeciesMotions kSpeciesMotions[] = {
     // Water spider B plays the water strider's files on the strider's model:
     // its row writes the same stills into the same folder again.
     {"spiderwb", {Animation_SpiderWB.data(), Animation_SpiderWB_Size}, "offset"},
+    // The plant boss: its stalk, its parts and the characters its flowers
+    // seize, each motion as long as the frames its events wait for.
+    {"su_plant_stalk", {Animation_BossPlant, Animation_BossPlant_Size}, "offset", {}, false, plantFrames},
+    {"su_plant_syokusyu_a", {Animation_PlantArmA, Animation_PlantArmA_Size}, "offset", {}, false,
+     enemytest::plant::armAFrames},
+    {"su_plant_syokusyu_b", {Animation_PlantArmB, Animation_PlantArmB_Size}, "offset", {}, false, plantFrames},
+    {"su_plant_flower_l", {Animation_PlantFlowerL, Animation_PlantFlowerL_Size}, "offset", {}, false, plantFrames},
+    {"su_plant_flower_s", {Animation_PlantFlowerS, Animation_PlantFlowerS_Size}, "offset", {}, false, plantFrames},
+    {"plant_rik", {BossPlant_Anim_Rik, kPlantKidnapRows}, "root", {}, false, plantFrames},
+    {"plant_mirel", {BossPlant_Anim_Mirel, kPlantKidnapRows}, "root", {}, false, plantFrames},
 };
 
 const SpeciesMotions* speciesRow(const std::string& species) {
@@ -194,8 +213,90 @@ bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& fo
     return false;
   }
   const SpeciesMotions* row = speciesRow(species);
-  return writeStillMotions(std::filesystem::path(bankDirectory) / folder, names, row->bone, kSpeciesMotionFrames, error,
-                           row->walks);
+  // The names by the length of their motion.
+  std::map<int, std::set<std::string>> byFrames;
+  for (const std::string& name : names) {
+    int frames = kSpeciesMotionFrames;
+    for (int i = 0; row->frames != nullptr && i < row->table.size; ++i) {
+      if (name == row->table.rows[i].file) frames = row->frames(i);
+    }
+    byFrames[frames].insert(name);
+  }
+  for (const auto& [frames, group] : byFrames) {
+    if (!writeStillMotions(std::filesystem::path(bankDirectory) / folder, group, row->bone, frames, error,
+                           row->walks)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Where a scripted character's motion holds its root "offset", in the axes
+// of what it follows (the ride vehicle faces its own -z, the riders' eye 20
+// above its place): the crew stand ahead on the ground, the one who waves
+// on the left and his mate further off behind him, the one who acts on the
+// right, the one who falls off nearer; the spider drops from dropFrom above
+// its place over kCharacterDropFrames and stays there. A motion of no row
+// holds the root at the place of what it follows (the passengers ride the
+// allied jeep there).
+struct CharacterSpot {
+  const char* stem;
+  float x, z;
+  float dropFrom = 0.0f;
+};
+constexpr CharacterSpot kCharacterSpots[] = {
+    {"si_crew_bug", 30.0f, -90.0f},
+    {"si_crew_yokoyoko", -30.0f, -90.0f},
+    {"si_crew_drive01", -46.0f, -110.0f},
+    {"si_crew_mister", 14.0f, -65.0f},
+    {"kw_spi_mister00", -8.0f, -75.0f, 50.0f},
+};
+
+}  // namespace
+
+std::set<std::string> characterMotionNames() {
+  std::set<std::string> names;
+  for (const SAiAMCharacterData* table : {dataHumanType01, dataHumanType02, dataInsectType01}) {
+    for (int row = 0; row < kAiAMCharacterRows; ++row) {
+      const SAiAMCharacterData& r = table[row];
+      for (int i = 0; r.model != nullptr && i < r.animationCount; ++i) names.insert(r.animations[i].path);
+    }
+  }
+  return names;
+}
+
+bool writeCharacterMotions(const std::string& bankDirectory, const std::string& folder, std::string* error) {
+  const std::filesystem::path directory = std::filesystem::path(bankDirectory) / folder;
+  for (const std::string& name : characterMotionNames()) {
+    const std::filesystem::path relative = std::filesystem::path(name).relative_path();
+    const std::string stem = relative.stem().string();
+    CharacterSpot spot{nullptr, 0.0f, 0.0f};
+    for (const CharacterSpot& s : kCharacterSpots) {
+      if (stem == s.stem) spot = s;
+    }
+    const bool drops = spot.dropFrom > 0.0f;
+    const int frames = drops ? kCharacterDropMotionFrames : kCharacterMotionFrames;
+    ixo::writer::Animation still(stem, frames, ixo::writer::kCompact);
+    ixo::writer::NodeTrack& root = still.nodes.emplace_back();
+    root.name = "offset";
+    for (int f = 0; f < frames; ++f) {
+      const float left = drops ? 1.0f - static_cast<float>(f) / static_cast<float>(kCharacterDropFrames) : 0.0f;
+      root.translationKeys[0].samples.push_back(spot.x);
+      root.translationKeys[1].samples.push_back(left > 0.0f ? spot.dropFrom * left : 0.0f);
+      root.translationKeys[2].samples.push_back(spot.z);
+    }
+    const std::filesystem::path file = directory / relative;
+    std::error_code why;
+    std::filesystem::create_directories(file.parent_path(), why);
+    const std::string path = file.string();
+    if (!ixo::writer::save(still, path.c_str())) {
+      *error = "can not write the motion " + path;
+      return false;
+    }
+  }
+  return true;
 }
 
 bool writeShotCollision(const std::string& path, float hx, float hy, float hz, std::string* error) {

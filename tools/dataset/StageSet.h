@@ -3,7 +3,8 @@
 // pictures as haze, written into a bank's directory before it is packed. The
 // recipe's "stage DIGIT" inside a bank. Beside it the players' arm and
 // weapon motions, the recipe's "armmotions FOLDER", the species' motions,
-// "speciesmotions FOLDER SPECIES", and their shot collision boxes.
+// "speciesmotions FOLDER SPECIES", and their shot collision boxes, and the
+// scripted characters' motions, "charactermotions FOLDER".
 #pragma once
 
 #include <set>
@@ -45,7 +46,11 @@ bool writeLineMotion(const std::string& path, const std::string& bone, int frame
 // "tt_kid_frog" (the frog), "spiderwc" (the sound-test water spider's
 // table, on "tt_water_spider_a"), "su_camel_spider" (the 360-degree
 // spiders'), "tt_spider_a" (the ground spider's), "tt_water_spider_a"
-// (water spider A's) and "spiderwb" (water spider B's). False with the reason in *error for another
+// (water spider A's) and "spiderwb" (water spider B's); the plant boss's
+// "su_plant_stalk", "su_plant_syokusyu_a" (arm A, each motion as long as
+// its events need), "su_plant_syokusyu_b", "su_plant_flower_l",
+// "su_plant_flower_s", and "plant_rik" and "plant_mirel" (the characters
+// its flowers seize). False with the reason in *error for another
 // species or a file that cannot be written.
 bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& folder, const std::string& species,
                          std::string* error);
@@ -64,5 +69,22 @@ inline constexpr float kWalkStep = 1.0f;
 bool isWalkMotion(const std::string& name);
 std::set<std::string> armMotionNames();
 bool writeArmMotions(const std::string& bankDirectory, const std::string& folder, std::string* error);
+
+// Every motion file the scripted characters' animation tables name
+// (game/object/ObjAiAMCharacterData.h), once each, under `folder` of the
+// bank's directory, keeping the name's own folders ("char/stage_01/..."):
+// a still motion of kCharacterMotionFrames frames that holds the root
+// "offset" where the character acts, beside or ahead of what it follows;
+// the dropping spider's lowers it from above onto that place over
+// kCharacterDropFrames and holds it there to the end of its
+// kCharacterDropMotionFrames. The recipe's "charactermotions FOLDER".
+// False with the reason in *error when a file cannot be written.
+bool writeCharacterMotions(const std::string& bankDirectory, const std::string& folder, std::string* error);
+std::set<std::string> characterMotionNames();
+// Two seconds an act: a wave lasts a loop of it.
+inline constexpr int kCharacterMotionFrames = 120;
+// The drop's loop ends when it freezes, three seconds in.
+inline constexpr int kCharacterDropMotionFrames = 180;
+inline constexpr int kCharacterDropFrames = 45;
 
 }  // namespace dataset

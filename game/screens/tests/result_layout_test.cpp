@@ -96,6 +96,40 @@ TEST_F(ResultLayout, TheGaugeStandsAtItsValueAndEverythingGoesWithTheLayouts) {
   EXPECT_FALSE(running(fade)) << "freed 127 frames after it started";
 }
 
+// A stage's closing scene holds its last frame under the stage-score pause
+// while the result runs: the result's panels, comment and fade-out go on
+// stepping (a paused slot never starts, and its panel never shows).
+TEST_F(ResultLayout, ItsLayoutsStepUnderTheStageScorePause) {
+  m_game.m_iStage = 1;
+  g_bStageScorePause = true;
+  ResultStage result;
+  result.init();
+  result.exec();  // init2d
+  // One frame of the layouts as the engine runs them; whether the slot's
+  // trunk moved on in it.
+  auto steps = [&](int slot) {
+    if (!running(slot)) return false;
+    const float before = m_table.m_slot[slot].pTrunk->getElapsedTime();
+    m_table.exec();
+    m_table.draw();
+    return running(slot) && m_table.m_slot[slot].pTrunk->getElapsedTime() > before;
+  };
+  for (int i : {ResultStage::TITLE, ResultStage::PANEL_1P, ResultStage::PAIR, ResultStage::PLACE_PANEL}) {
+    EXPECT_TRUE(steps(result.m_iSlot[i])) << i;
+  }
+  while (result.m_iStep < 5) result.exec();
+  EXPECT_TRUE(steps(result.m_iSlot[ResultStage::COMMENT])) << "the comment";
+  while (result.m_iStep < 6) result.exec();
+  m_table.exec();  // the result's own layouts freed
+  int fade = -1;
+  for (int s = 0; s < vrbFenwirth::kSlotNum; ++s) {
+    if (running(s)) fade = s;
+  }
+  EXPECT_TRUE(steps(fade)) << "the fade-out";
+  g_bStageScorePause = false;
+  for (int n = 0; n < ResultStage::kFadeOutFrames; ++n) m_table.exec();  // the fade-out freed
+}
+
 TEST_F(ResultLayout, TheIconsFollowTheCursors) {
   m_game.m_iStage = 2;
   m_game.m_iPrevStage = 1;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "anim/AnimDatabase.h"
@@ -29,10 +31,12 @@ TEST(StageWriter, CourseSplinesRunStraightAndCarryTheLink) {
   const vrbStageTools::Link link = vrbStageTools::linkAhead(600.0f, 90.0f);
   EXPECT_NEAR(link.rotation.y, std::sqrt(0.5f), 1e-6f);
   EXPECT_NEAR(link.rotation.w, std::sqrt(0.5f), 1e-6f);
-  for (SplineForm form : {SplineForm::kCompact, SplineForm::kEditor}) {
-    SCOPED_TRACE(form == SplineForm::kCompact ? "compact" : "editor");
-    const vrbStageTools::Bytes bytes = vrbStageTools::courseSpline("course", 600.0f, 61, link, form);
-    EXPECT_EQ(bytes, vrbStageTools::courseSpline("course", 600.0f, 61, link, form));
+  // From the area's origin, and from a start behind it.
+  for (const auto& [form, from] : {std::pair{SplineForm::kCompact, 0.0f}, std::pair{SplineForm::kEditor, 0.0f},
+                                   std::pair{SplineForm::kCompact, -200.0f}}) {
+    SCOPED_TRACE(std::string(form == SplineForm::kCompact ? "compact" : "editor") + " from " + std::to_string(from));
+    const vrbStageTools::Bytes bytes = vrbStageTools::courseSpline("course", 600.0f, 61, link, form, from);
+    EXPECT_EQ(bytes, vrbStageTools::courseSpline("course", 600.0f, 61, link, form, from));
     ixo::AnimDatabase* db = ixo::AnimDatabase::createFromMemory(bytes.data(), static_cast<u32>(bytes.size()), 0);
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->_pSceneProperty->_frameNumber, 61);
@@ -41,7 +45,7 @@ TEST(StageWriter, CourseSplinesRunStraightAndCarryTheLink) {
     for (int frame : {0, 30, 60}) {
       EXPECT_FLOAT_EQ(camera.calcChannel(0, static_cast<float>(frame), camera._position.x), 0.0f);
       EXPECT_FLOAT_EQ(camera.calcChannel(1, static_cast<float>(frame), camera._position.y), 10.0f);
-      EXPECT_FLOAT_EQ(camera.calcChannel(2, static_cast<float>(frame), camera._position.z), 10.0f * frame);
+      EXPECT_FLOAT_EQ(camera.calcChannel(2, static_cast<float>(frame), camera._position.z), from + 10.0f * frame);
     }
     if (form == SplineForm::kCompact) {
       EXPECT_EQ(db->_sceneNodePropertyVector.getSize(), 0);
@@ -55,6 +59,17 @@ TEST(StageWriter, CourseSplinesRunStraightAndCarryTheLink) {
       ASSERT_EQ(db->_sceneNodePropertyVector.getSize(), 1);
       EXPECT_EQ(db->_sceneNodePropertyVector[0]->_translation, link.position);
       EXPECT_EQ(db->_sceneNodePropertyVector[0]->_quaternion, link.rotation);
+    }
+  }
+  // A course that starts behind its area's origin runs as far from there.
+  {
+    const vrbStageTools::Bytes bytes =
+        vrbStageTools::courseSpline("behind", 600.0f, 61, link, SplineForm::kCompact, -600.0f);
+    ixo::AnimDatabase* db = ixo::AnimDatabase::createFromMemory(bytes.data(), static_cast<u32>(bytes.size()), 0);
+    ASSERT_NE(db, nullptr);
+    const ixo::CameraProperty& camera = *db->_cameraPropertyVector[0];
+    for (int frame : {0, 30, 60}) {
+      EXPECT_FLOAT_EQ(camera.calcChannel(2, static_cast<float>(frame), camera._position.z), 10.0f * frame - 600.0f);
     }
   }
   ixo::AnimDatabase::terminate();
@@ -303,6 +318,51 @@ TEST_F(GroundSlope, ASeaHasItsBedItsDecksAndItsLevelEverywhere) {
     EXPECT_NEAR(below(water, p.x, p.z), -20.0f, 1e-4f);
   }
   EXPECT_EQ(vrbStageTools::waterHeight(sea), -20.0f);
+}
+
+// A sea without water of its own, its course starting behind the origin:
+// its grid reaches from halfWidth before that start, with the bed and the
+// decks and no water anywhere.
+TEST_F(GroundSlope, ASeaWithoutWaterKeepsItsBedAndDecksFromItsStart) {
+  vrbStageTools::GroundShape sea;
+  sea.length = 600.0f;
+  sea.halfWidth = 150.0f;
+  sea.start = -600.0f;
+  sea.sea = vrbStageTools::GroundSea{-20.0f, -60.0f, {{-70.0f, -400.0f, 70.0f, -270.0f, 0.0f}}, false};
+  vrtest::TempDir dir("stagewriter");
+  vrbStageTools::StageArchive archive;
+  archive.addGround("g/sea.pvo", sea);
+  std::string error;
+  ASSERT_TRUE(archive.write(dir.path(), &error)) << error;
+  palvoren::Serializer reader;
+  palvoren::Object* file = reader.deserialize(dir.file("g/sea.pvo").c_str());
+  ASSERT_NE(file, nullptr);
+  VRBCollisionLandModule land(file, "sea");
+  file->unlink();
+  ASSERT_TRUE(land.isLinked());
+  VRBCollisionCheckModule ground, water;
+  ground.m_iType = vrbColli::KIND_LAND;
+  water.m_iType = vrbColli::KIND_WATER;
+  struct Point {
+    const char* where;
+    f32 x, z, ground;
+  } const points[] = {
+      {"the deck", 10.0f, -300.0f, 0.0f},
+      {"just inside the grid's first cell", -140.0f, -745.0f, -60.0f},
+      {"beside the deck", 100.0f, -300.0f, -60.0f},
+      {"the grid's last cell", 140.0f, 145.0f, -60.0f},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.where);
+    EXPECT_NE(land.getCollisionV(&ground, {p.x, 50.0f, p.z}, nullptr), 0);
+    EXPECT_NEAR(s_nlColliResult.pos.y, p.ground, 1e-4f);
+    EXPECT_EQ(land.getCollisionV(&water, {p.x, 50.0f, p.z}, nullptr), 0);
+  }
+  EXPECT_EQ(land.getCollisionV(&ground, {0.0f, 50.0f, -760.0f}, nullptr), 0) << "before the grid";
+  const std::vector<vrbStageTools::GroundStretch> profile = vrbStageTools::groundProfile(sea);
+  ASSERT_EQ(profile.size(), 1u);
+  EXPECT_EQ(profile[0].z0, -750.0f);
+  EXPECT_EQ(profile[0].z1, 150.0f);
 }
 
 // A shape whose ramps cannot make one ground is refused with the reason,

@@ -39,7 +39,7 @@ Bytes enemyControlModel(const std::string& name, const std::vector<ControlBone>&
   return b.bytes();
 }
 
-Bytes courseSpline(const std::string& name, f32 length, s32 frames, const Link& link, SplineForm form) {
+Bytes courseSpline(const std::string& name, f32 length, s32 frames, const Link& link, SplineForm form, f32 start) {
   ixo::writer::Animation spline(name, frames,
                                 form == SplineForm::kCompact ? ixo::writer::kCompact : ixo::writer::kEditor);
   ixo::writer::NodeTrack& node = spline.nodes.emplace_back();
@@ -48,13 +48,14 @@ Bytes courseSpline(const std::string& name, f32 length, s32 frames, const Link& 
   node.rotation = link.rotation;
   ixo::writer::CameraTrack& camera = spline.cameras.emplace_back();
   camera.name = name + "_camera";
-  camera.position = {0.0f, 10.0f, 0.0f};
-  camera.target = {0.0f, 10.0f, 1.0f};
+  camera.position = {0.0f, 10.0f, start};
+  camera.target = {0.0f, 10.0f, start + 1.0f};
   camera.fovY = 0.8f;
-  // The eye's z, sampled per frame: a straight line from 0 to the length.
+  // The eye's z, sampled per frame: a straight line from the start over the
+  // length.
   const s32 last = frames > 1 ? frames - 1 : 1;
   for (s32 f = 0; f < frames; ++f) {
-    camera.keys[2].samples.push_back(length * static_cast<f32>(f) / static_cast<f32>(last));
+    camera.keys[2].samples.push_back(start + length * static_cast<f32>(f) / static_cast<f32>(last));
   }
   return ixo::writer::bytes(spline);
 }
@@ -81,8 +82,10 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
   return std::fclose(f) == 0 && written;
 }
 
-// The grid: cells of halfWidth, two across, from -halfWidth along.
+// The grid: cells of halfWidth, two across, from halfWidth before the
+// course's start along.
 f32 gridStep(const GroundShape& shape) { return shape.halfWidth > 0.0f ? shape.halfWidth : 1.0f; }
+f32 gridFrom(const GroundShape& shape) { return shape.start - gridStep(shape); }
 int gridAlong(const GroundShape& shape) {
   const f32 step = gridStep(shape);
   return static_cast<int>(std::ceil((shape.length + 2.0f * step) / step));
@@ -114,6 +117,7 @@ bool writeGround(const std::string& path, const GroundShape& shape) {
 
 const char* groundFault(const GroundShape& shape) {
   if (shape.sea && !shape.ramps.empty()) return "has ramps under a sea";
+  if (!std::isfinite(shape.start)) return "has a start that is not finite";
   if (shape.sea) {
     const GroundSea& sea = *shape.sea;
     bool finite = std::isfinite(sea.level) && std::isfinite(sea.bed);
@@ -145,7 +149,8 @@ f32 groundHeight(const GroundShape& shape, f32 z) {
 
 std::vector<GroundStretch> groundProfile(const GroundShape& shape) {
   const f32 step = gridStep(shape);
-  const std::vector<f32> at = cuts(shape, -step, -step + step * static_cast<f32>(gridAlong(shape)));
+  const f32 from = gridFrom(shape);
+  const std::vector<f32> at = cuts(shape, from, from + step * static_cast<f32>(gridAlong(shape)));
   std::vector<GroundStretch> stretches;
   for (size_t i = 0; i + 1 < at.size(); ++i) {
     stretches.push_back({at[i], at[i + 1], groundHeight(shape, at[i]), groundHeight(shape, at[i + 1])});
@@ -162,10 +167,11 @@ f32 waterHeight(const GroundShape& shape) {
 
 // Per cell the sea bed, the parts of the decks inside the cell and the
 // water surface.
-static void seaRows(vrbColliTools::DivisionBuilder& b, const GroundSea& sea, f32 step, int across, int along) {
+static void seaRows(vrbColliTools::DivisionBuilder& b, const GroundSea& sea, f32 step, f32 from, int across,
+                    int along) {
   for (int z = 0; z < along; ++z) {
     for (int x = 0; x < across; ++x) {
-      const f32 x0 = -step + step * static_cast<f32>(x), z0 = -step + step * static_cast<f32>(z);
+      const f32 x0 = -step + step * static_cast<f32>(x), z0 = from + step * static_cast<f32>(z);
       const f32 x1 = x0 + step, z1 = z0 + step;
       b.plane(vrbColliTools::kColourGround, sea.bed, x0, z0, x1, z1);
       for (const GroundDeck& d : sea.decks) {
@@ -173,7 +179,7 @@ static void seaRows(vrbColliTools::DivisionBuilder& b, const GroundSea& sea, f32
         const f32 dz0 = std::max(d.z0, z0), dz1 = std::min(d.z1, z1);
         if (dx1 > dx0 && dz1 > dz0) b.plane(vrbColliTools::kColourGround, d.y, dx0, dz0, dx1, dz1);
       }
-      b.plane(vrbColliTools::kColourWater, sea.level, x0, z0, x1, z1);
+      if (sea.water) b.plane(vrbColliTools::kColourWater, sea.level, x0, z0, x1, z1);
     }
   }
 }
@@ -184,13 +190,14 @@ vrbColliTools::DivisionBuilder groundRows(const GroundShape& shape) {
   const f32 step = gridStep(shape);
   const int across = 2;
   const int along = gridAlong(shape);
-  vrbColliTools::DivisionBuilder b(-step, -step, step, step, across, along);
+  const f32 from = gridFrom(shape);
+  vrbColliTools::DivisionBuilder b(-step, from, step, step, across, along);
   if (groundFault(shape) != nullptr) return b;
   const f32 water = waterHeight(shape);
-  if (shape.sea) seaRows(b, *shape.sea, step, across, along);
+  if (shape.sea) seaRows(b, *shape.sea, step, from, across, along);
   for (int z = 0; z < along && !shape.sea; ++z) {
     for (int x = 0; x < across; ++x) {
-      const f32 x0 = -step + step * static_cast<f32>(x), z0 = -step + step * static_cast<f32>(z);
+      const f32 x0 = -step + step * static_cast<f32>(x), z0 = from + step * static_cast<f32>(z);
       const f32 x1 = x0 + step;
       const std::vector<f32> at = cuts(shape, z0, z0 + step);
       for (size_t i = 0; i + 1 < at.size(); ++i) {

@@ -13,13 +13,15 @@
 //   of one bone carrying a box shape (the skeleton, bone and shape header
 //   names start with the part name).
 // - A course spline is an animation database of `frames` frames with one
-//   camera whose eye runs straight from (0, 10, 0) to (0, 10, length), and
+//   camera whose eye runs straight from (0, 10, start) to (0, 10, start +
+//   length) (a course may start behind its area's origin), and
 //   one scene node, the first, carrying the link transform: where the next
 //   area starts, in the compact form (a scene-node record) or the editor
 //   form (a scene-node property) only.
 // - A ground grid is a ground collision division (".pvo") under a course
 //   of that length: from -halfWidth to +halfWidth across and from
-//   -halfWidth to length + halfWidth along, in cells of halfWidth, level at
+//   start - halfWidth to start + length + halfWidth along (the course's
+//   start, 0 unless the shape moves it), in cells of halfWidth, level at
 //   y = 0 unless the ground shape gives ramps. A ground shape may add
 //   ramps along the course (the ground's height linear across each, level
 //   between them), walls (solid ones, or THROUGH fences that shots and
@@ -31,7 +33,9 @@
 //   piece of it there. Without ramps a grid keeps the bytes it had before
 //   ramps existed. A ground shape with a sea is open water instead: a sea
 //   bed and a water surface over every cell, and level decks (rectangles,
-//   cut at the cell borders) where the ground stands above the water.
+//   cut at the cell borders) where the ground stands above the water; a
+//   sea without its own water keeps the bed and the decks only, for an area
+//   that floats on the still water of another area's grid under it.
 //
 // - An enemy-control model is a scene database with one skeleton of the
 //   model's name whose root bones carry the given names and local
@@ -76,8 +80,10 @@ struct ControlBone {
   ov::_sSerial::_sMatrix34 local = ov::_sSerial::_sMatrix34::unit;
 };
 Bytes enemyControlModel(const std::string& name, const std::vector<ControlBone>& bones);
+// The eye starts `from` along z (0: at the area's origin) and runs `length`
+// from there.
 Bytes courseSpline(const std::string& name, f32 length, s32 frames, const Link& link,
-                   SplineForm form = SplineForm::kCompact);
+                   SplineForm form = SplineForm::kCompact, f32 start = 0.0f);
 
 // An upright wall of the ground grid from (x0, z0) to (x1, z1), y0 to y1,
 // facing the right of that line seen from above; cut into pieces of a
@@ -107,11 +113,13 @@ struct GroundDeck {
 struct GroundSea {
   f32 level = 0.0f, bed = 0.0f;
   std::vector<GroundDeck> decks;
+  bool water = true;  // false: the bed and the decks only (level unused)
 };
 
 struct GroundShape {
   f32 length = 0.0f;
   f32 halfWidth = 100.0f;
+  f32 start = 0.0f;  // where the course begins along z
   // The walls stand at their own heights, not on the ground: one crossing
   // a rise reaches into the ground, where nothing meets it.
   std::vector<GroundWall> walls;
