@@ -313,6 +313,30 @@ class DesktopHands {
   std::unique_ptr<vrtest::XTestInput> m_input;
 };
 
+// The mean colour of a rectangle of a grabbed picture (RGBA rows of `width`).
+struct Mean {
+  double r = 0, g = 0, b = 0;
+};
+inline Mean meanColour(const std::vector<uint8_t>& p, unsigned width, unsigned x0, unsigned y0, unsigned x1,
+                       unsigned y1) {
+  Mean m;
+  double n = 0;
+  for (unsigned y = y0; y < y1; ++y) {
+    for (unsigned x = x0; x < x1; ++x) {
+      const uint8_t* a = &p[(static_cast<size_t>(y) * width + x) * 4];
+      m.r += a[0], m.g += a[1], m.b += a[2], n += 1;
+    }
+  }
+  if (n > 0) m.r /= n, m.g /= n, m.b /= n;
+  return m;
+}
+
+inline std::string said(const Mean& m) {
+  char text[64];
+  std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f)", m.r, m.g, m.b);
+  return text;
+}
+
 // The coins counted in the bookkeeping image.
 inline u32 coinTotal() {
   u32 book[AM_CREDIT_BOOKKEEPING_WORDS] = {};

@@ -4,6 +4,7 @@
 // text tables and their values); and layout recipes with a fault in them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -83,6 +84,17 @@ class DataSetLayouts : public testing::Test {
     m_fnrHeader = FnkSolveChunkFNRS(m_fnr->chunk(), m_fnr->size);
     ASSERT_NE(m_fndHeader, nullptr) << recipe;
     ASSERT_NE(m_fnrHeader, nullptr) << recipe;
+  }
+
+  // The object slot i of the pair holds, deserialized (the caller unlinks
+  // it); null for an empty slot.
+  palvoren::Object* slotObject(u32 i) const {
+    const u8* chunk = FnkGetResourceData(m_fnrHeader, i);
+    if (chunk == nullptr) return nullptr;
+    const auto* start = reinterpret_cast<const u8*>(m_fnr->words.data());
+    const u64 size = FnkResourceChunkLength(chunk, m_fnr->size - static_cast<size_t>(chunk - start));
+    palvoren::Serializer serializer;
+    return serializer.deserializeFromMemory(chunk, static_cast<u32>(size), palvoren::Serializer::BUFFER_TYPE_DETECT);
   }
 
   // Every present slot is a whole chunk; the text tables among them.
@@ -285,6 +297,22 @@ TEST_F(DataSetLayouts, TheSceneRecipeWritesATrunkPerSceneWithItsCameraAnchorsAnd
   const _fndResourceList& guide = characters->leaves.get()[2].get()->resources[0];
   ASSERT_EQ(guide.count, 1u);
   EXPECT_EQ(guide.refs.get()[0].get()->slot, 6) << "the guide stands on branch 2, leaf 2";
+  // The first player character (slot 1) carries the head node the earrings
+  // hang on, at the top of her 1.8 high box; the second (slot 2) has none.
+  for (u32 slot : {1u, 2u}) {
+    palvoren::Object* object = slotObject(slot);
+    auto* database = ov::_sSerial::_sSceneDatabase::dynamicCast(object);
+    ASSERT_NE(database, nullptr) << slot;
+    const ov::_sSerial::_sBone* head = database->getSkeleton(0)->getBoneByName("j_head");
+    if (slot == 1) {
+      ASSERT_NE(head, nullptr);
+      EXPECT_EQ(head->parentIndex, 0);
+      EXPECT_FLOAT_EQ(head->mtxLocal.m[1][3], 0.9f);
+    } else {
+      EXPECT_EQ(head, nullptr);
+    }
+    object->unlink();
+  }
   expectTables({});
   EXPECT_EQ(m_cameraIds, std::vector<int>{8});
 }
@@ -365,9 +393,15 @@ TEST_F(DataSetLayouts, AWaterHitIsADropletSprayWithStreaksUnderOnePlacement) {
 TEST_F(DataSetLayouts, AGroundHitThrowsSpecksAndAFanOfChipsFlyingOutAlongTheirOwnDirections) {
   write("hit.layout", {{"COLOUR", "60A040FF"}, {"SHADE", "3A6026FF"}, {"SPECK", "0.3"}, {"RADIUS", "0.3"},
                        {"SPREAD", "0.06"}, {"RISE_MIN", "0.15"}, {"RISE_MAX", "0.25"}, {"FALL", "0.02"},
-                       {"LIFE", "16"}, {"FRAMES", "18"}, {"CHIP", "0.1"}, {"CHIP_SPEED", "0.08"}});
+                       {"LIFE", "16.0"}, {"FRAMES", "18"}, {"CHIP", "0.1"}, {"CHIP_SPEED", "0.08"}});
   EXPECT_EQ(FnkGetResourceNum(m_fnrHeader), 1u) << "the speck picture";
   EXPECT_EQ(modulesOf(0, 0, 0), std::vector<u32>{101}) << "the specks";
+  // The specks live their frames: a life word that is no real would be a
+  // life of next to nothing, and every speck would die as it is born.
+  const _fndLeafControl* specks = FnkGetTrunkData(m_fndHeader, 0)->branches.get()[0].get()->leaves.get()[0].get();
+  float life;
+  std::memcpy(&life, &momenta(specks)[0]->param.get()->words[51], 4);
+  EXPECT_EQ(life, 16.0f);
   // The chips: five copies of one leaf, placed by the fan, moved along
   // their own axes and faded.
   EXPECT_EQ(modulesOf(0, 0, 1), (std::vector<u32>{60, 1, 204}));
@@ -388,6 +422,27 @@ TEST_F(DataSetLayouts, AGroundHitThrowsSpecksAndAFanOfChipsFlyingOutAlongTheirOw
   std::memcpy(&speed, &move[0], 4);
   EXPECT_EQ(speed, 0.08f);
   EXPECT_EQ(move[4], 0u) << "along the copy's own axes";
+}
+
+// The hit and death recipes put their values into words the particle
+// kinds read as reals (sizes, speeds, lives, radii), and the layout writer
+// takes a number without a '.' for an integer: every such value in the set
+// is written as a real.
+TEST(DataSetLayoutKeys, TheHitAndDeathRowsGiveTheirParticleValuesAsReals) {
+  std::ifstream set(std::string(VR_RECIPES_DIR) + "/dataset.txt");
+  ASSERT_TRUE(set.good());
+  int rows = 0;
+  for (std::string line; std::getline(set, line);) {
+    if (line.find(" hit.layout ") == std::string::npos && line.find(" death.layout ") == std::string::npos) continue;
+    ++rows;
+    for (size_t at = line.find('='); at != std::string::npos; at = line.find('=', at + 1)) {
+      const size_t from = line.rfind(' ', at) + 1, to = std::min(line.find(' ', at), line.size());
+      const std::string key = line.substr(from, at - from), value = line.substr(at + 1, to - at - 1);
+      if (key == "COLOUR" || key == "SHADE" || key == "FRAMES") continue;
+      EXPECT_NE(value.find('.'), std::string::npos) << key << "=" << value << " in: " << line;
+    }
+  }
+  EXPECT_GT(rows, 0);
 }
 
 TEST_F(DataSetLayouts, AMuzzleFlashFlipsThroughTheFourCellsOfItsPicture) {
@@ -429,13 +484,7 @@ TEST_F(DataSetLayouts, ASurfacesLineWritesATextureOfThatManySurfacesFromOneColou
   ASSERT_EQ(FnkGetResourceNum(m_fnrHeader), 2u);
   const std::vector<std::vector<std::string>> expected = {{"FF000080", "800080C0", "0000FFFF"}, {"10203040"}};
   for (u32 slot = 0; slot < 2; ++slot) {
-    const u8* chunk = FnkGetResourceData(m_fnrHeader, slot);
-    ASSERT_NE(chunk, nullptr) << slot;
-    const auto* start = reinterpret_cast<const u8*>(m_fnr->words.data());
-    const u64 size = FnkResourceChunkLength(chunk, m_fnr->size - static_cast<size_t>(chunk - start));
-    palvoren::Serializer serializer;
-    palvoren::Object* object =
-        serializer.deserializeFromMemory(chunk, static_cast<u32>(size), palvoren::Serializer::BUFFER_TYPE_DETECT);
+    palvoren::Object* object = slotObject(slot);
     auto* database = ov::_sSerial::_sSceneDatabase::dynamicCast(object);
     ASSERT_NE(database, nullptr) << slot;
     std::vector<std::string> colours;
@@ -640,6 +689,9 @@ TEST_F(DataSetLayouts, AFaultyLayoutRecipeNamesItsLine) {
       {"model m FFFFFFFF 1 1\n", "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
       {"model m FFFFFFFF 1 1 1 id=-3\n", "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
       {"model m FFFFFFFF 1 1 1 95\n", "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
+      {"model m FFFFFFFF 1 1 1 head=\n", "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
+      {"model m FFFFFFFF 1 1 1 head=a head=b\n",
+       "line 1: model takes a name, RRGGBBAA, a width, a height and a depth"},
       {"repeat 0\n  trunk\n", "line 1: repeat takes a count (1 to 1000) and is not indented"},
       {"repeat 2\ntrunk\n", "line 1: repeat has no indented lines beneath it"},
       {"repeat 2\n  colour c FFFFFFFF\n", "line 2: 'colour' does not belong in a repeated block"},

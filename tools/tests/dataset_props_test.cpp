@@ -1,14 +1,17 @@
 // The bosses' props on the run command's data set, as the program starts
 // on it (the common bank loaded): the gas bottle's three damage shapes and
 // no fourth, the dolly and the mushroom with the nodes the props read, the
-// dolly's motion, and the shot boxes of the bottle and the drum as
-// collision objects.
+// dolly's motion, the shot boxes of the bottle and the drum as collision
+// objects, the scripted characters' models and motions, and the gun
+// strap's chain.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/runtime/scene/Model.h"
 #include "game/collision/VRBPal.h"
+#include "game/object/ObjAiAMCharacterData.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/tests/BankFixtures.h"
 #include "platform/arcade/game/Backup.h"
@@ -49,6 +52,61 @@ TEST_F(DataSetProps, TheBossesPropsHoldWhatTheirCodeReads) {
   EXPECT_NE(g_pBankManager->getAnimDatabase("si_dolly_sp_rolling_drum_c.ixo", 0), nullptr);
   for (const char* name : {"col_colli_gasbottle.pvo", "col_colli_ny_bosstank.pvo"}) {
     EXPECT_NE(VRBPal::CollisionObject::dynamicCast(g_pBankManager->getPalvorenObject(name, 0)), nullptr) << name;
+  }
+}
+
+// Every row of the scripted characters' tables finds its model and every
+// motion its animation table names, loaded from the banks as their stage
+// loads them (a motion the game misses leaves the character without that
+// act); the crew's and passengers' models hold the joints the characters
+// read, the guide's (a scene figure of the fifth stage) excepted.
+TEST_F(DataSetProps, TheScriptedCharactersFindTheirModelsMotionsAndJoints) {
+  for (const char* files : {"/model/char/", "/anim/char/stage_01/", "stage1/model/enemy/tt_spider_a/"}) {
+    g_pBankManager->load(files, false);
+  }
+  for (const SAiAMCharacterData* table : {dataHumanType01, dataHumanType02, dataInsectType01}) {
+    for (int sub = 0; sub < kAiAMCharacterRows; ++sub) {
+      const SAiAMCharacterData& row = table[sub];
+      if (row.model == nullptr) continue;
+      SCOPED_TRACE(std::string(row.model) + ", type " + std::to_string(row.type) + " row " + std::to_string(sub));
+      ov::_sSerial::_sSceneDatabase* model = g_pBankManager->getSceneDatabase(row.model, 0);
+      ASSERT_NE(model, nullptr);
+      ASSERT_GT(row.animationCount, 0);
+      for (int i = 0; i < row.animationCount; ++i) {
+        EXPECT_NE(g_pBankManager->getAnimDatabase(row.animations[i].path, 0), nullptr) << row.animations[i].path;
+      }
+      if (row.type == 2 || std::string(row.model) == "si_guide.efo") continue;
+      for (const char* joint : {"offset", "j_chest", "j_head"}) EXPECT_NE(model->getBoneByName(joint), nullptr) << joint;
+    }
+  }
+}
+
+// The gun strap's bones turn their X axes toward the next mass, so its
+// chain runs along them: each of the four bones below "j_strap5" stands
+// ahead of its parent on the parent's X axis, else the drawn strap leaves
+// the masses it hangs on.
+TEST_F(DataSetProps, TheGunStrapsChainRunsAlongItsBonesXAxes) {
+  ov::_sSerial::_sSceneDatabase* strap = g_pBankManager->getSceneDatabase("ny_strap.efo", 0);
+  ASSERT_NE(strap, nullptr);
+  const ov::_sSerial::_sSkeleton* skeleton = strap->getSkeleton(0);
+  ASSERT_NE(skeleton, nullptr);
+  const ov::_sSerial::_sBone* root = skeleton->getBoneByName("j_strap5");
+  s32 at = -1;
+  for (s32 i = 0; i < skeleton->getBoneNumber(); ++i) {
+    if (skeleton->getBone(i) == root) at = i;
+  }
+  ASSERT_GE(at, 0);
+  for (int link = 1; link <= 4; ++link) {
+    s32 child = -1;
+    for (s32 i = 0; i < skeleton->getBoneNumber() && child < 0; ++i) {
+      if (skeleton->getBone(i)->parentIndex == at) child = i;
+    }
+    ASSERT_GE(child, 0) << link;
+    const ov::_sSerial::_sMatrix34& local = skeleton->getBone(child)->mtxLocal;
+    EXPECT_GT(local.m[0][3], 0.0f) << link;
+    EXPECT_EQ(local.m[1][3], 0.0f) << link;
+    EXPECT_EQ(local.m[2][3], 0.0f) << link;
+    at = child;
   }
 }
 

@@ -24,6 +24,9 @@
 #include "engine/text/tesmir/Database.h"
 #include "testkit/TempDir.h"
 #include "game/enemy/EnemySample.h"
+#include "game/enemy/plant/EnemyPlant.h"
+#include "game/enemy/plant/EnemyPlantData.h"
+#include "game/enemy/plant/EnemyPlantSeed.h"
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/object/arrange/ArrangeObjectBase.h"
 #include "game/object/breakable/OsoKanban.h"
@@ -101,7 +104,7 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
     EXPECT_TRUE(bytes == b.at(name)) << name << " differs between two runs";
     total += bytes.size();
   }
-  EXPECT_LT(total, 20u << 20);
+  EXPECT_LT(total, 21u << 20);  // the plant boss's parts and motions took it past 20 MiB
   // No work files stay behind.
   EXPECT_FALSE(fs::exists(m_dir.file("a/.dataset-work")));
   // The manifest names every other file of the set, and the set is as it
@@ -212,6 +215,13 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
       {"stage2", "stage2/anim/enemy/tt_asia_frog/", "tt_asia_frog", "stage2/anim/enemy/tt_asia_frog/kw_bfrog_attack01a.ixo"},
       {"stage2", "stage2/anim/char/kidnap/", "si_calder", "stage2/anim/char/kidnap/kw_rik_frog03.ixo"},
       {"stage2", "stage2/anim/char/kidnap/", "si_pessa", "stage2/anim/char/kidnap/kw_mire_frog03.ixo"},
+      {"stage5", "stage5/anim/enemy/su_plant_stalk/", "su_plant_stalk", nullptr},
+      {"stage5", "stage5/anim/enemy/su_plant_syokusyu_a/", "su_plant_syokusyu_a", nullptr},
+      {"stage5", "stage5/anim/enemy/su_plant_syokusyu_b/", "su_plant_syokusyu_b", nullptr},
+      {"stage5", "stage5/anim/enemy/su_plant_flower_l/", "su_plant_flower_l", nullptr},
+      {"stage5", "stage5/anim/enemy/su_plant_flower_s/", "su_plant_flower_s", nullptr},
+      {"stage5", "stage5/anim/char/kidnap/", "plant_rik", "stage5/anim/char/kidnap/tt_rik_at4c.ixo"},
+      {"stage5", "stage5/anim/char/kidnap/", "plant_mirel", "stage5/anim/char/kidnap/tt_mirel_dam4.ixo"},
   };
   for (const SpeciesCase& c : speciesCases) {
     const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + c.bank + ".xaf"));
@@ -247,6 +257,24 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
                            "stage2/collision/enemy/tt_asia_frog/col_colli_j_ankle_L.pvo"}) {
     EXPECT_NE(std::find(stage2.begin(), stage2.end(), file), stage2.end()) << file;
   }
+  // The plant boss: its stalk, bulbs, arms and flowers under the names its
+  // tables give, a shot box under every collision row's name, and its seed.
+  const std::vector<std::string> stage5 = archiveList(m_dir.file("a/data/bank_stage5.xaf"));
+  const auto inStage5 = [&](const std::string& tail) {
+    return std::any_of(stage5.begin(), stage5.end(), [&](const std::string& file) {
+      return file.size() > tail.size() && file.compare(file.size() - tail.size(), tail.size(), tail) == 0 &&
+             file[file.size() - tail.size() - 1] == '/';
+    });
+  };
+  std::vector<std::string> plantFiles = {EnemyBossPlantData.model, TEnemyBossPlant::name_arm_base, TEnemySeed::kModel};
+  for (const auto* data : {&EnemyBossPlantData, &EnemyPlantArmAData, &EnemyPlantArmBData, &EnemyPlantFlowerLData,
+                           &EnemyPlantFlowerSData}) {
+    plantFiles.emplace_back(data->model);
+    for (int i = 0; i < data->collisionCount; ++i) {
+      plantFiles.push_back(std::string("collision/enemy/") + data->collisions[i].m_pFileName);
+    }
+  }
+  for (const std::string& file : plantFiles) EXPECT_TRUE(inStage5(file)) << file;
   // The allied jeep's body collision, under the name the game looks up.
   EXPECT_NE(std::find(stage1.begin(), stage1.end(), "stage1/collision/col_colli_jeep1.pvo"), stage1.end());
   // The layouts, each data file just before its resource file: the bank
@@ -262,6 +290,7 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
       {"common", "common/other/fenwirth/effect/ny_hit_metal01"},
       {"extra", "extra/other/fenwirth/extra/ok_sp_gamestop"},
       {"stage1", "stage1/other/fenwirth/scene/stage1/stage1"},  // its bank named again: added to the sky
+      {"stage5", "stage5/other/fenwirth/effect/stage5/mn_seed01"},  // the plant boss's seed's glow
   };
   for (const auto& [bank, name] : layouts) {
     const std::vector<std::string> names = archiveList(m_dir.file(std::string("a/data/bank_") + bank + ".xaf"));
@@ -534,7 +563,7 @@ TEST_F(DataSet, ThePreloadListsNameOneFileOfTheBanksEach) {
 
 // The fixture course's later areas carry a spawn event of every set-up kind
 // but 11, of water spider A (18; the other spiders' and the other bosses'
-// kinds are not among the course's waves) and of the butterfly and frog bosses,
+// kinds are not among the course's waves) and of the plant, butterfly and frog bosses,
 // each from a fixture wave's row, with the
 // horseflies' group command and a fly-away of each flying swarm, the
 // horseflies' ended by the stage's kill at their stop and the boss by one
@@ -556,12 +585,13 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
       watches += name == "vrbEnemyWatch" && e->p[0] == 3 && e->p[1] == 0;
     }
   }
-  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 18, 20, 21}));
-  EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
-  EXPECT_EQ(watches, holds);
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 18, 20, 21, 24}));
+  // The plant boss's wave holds twice more, for its two commands.
+  EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)) + 2);
+  EXPECT_EQ(watches, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
   EXPECT_EQ(horseflyCommands, 4);  // the group of 25 of both horsefly waves, the fly-away and the timers
   EXPECT_EQ(flyAways, 2);
-  EXPECT_EQ(kills, 2);  // the horseflies flown out of sight, the butterfly boss let go
+  EXPECT_EQ(kills, 3);  // the horseflies flown out of sight, the butterfly and plant bosses let go
   // The course ends: its last area, and only it, queues stage 1's closing
   // scene once past its wave.
   std::vector<std::string> closings;
@@ -624,19 +654,56 @@ TEST(FixtureCourse, ItsBreakablesArePutUpOnPointsOfTheirArea) {
   }
 }
 
+// The plant boss's area: the riders stop kPlantDistance from where the
+// plant roots itself, with their backs to it, where its rows of smaller
+// arms rise where its camera interest looks; the area's course starts
+// behind its origin, on its grid. At the stop
+// the script holds three times: the plant's first release lets its first
+// kind-24 command through, the second its second, the third the ride on
+// and the stage's end of the boss.
+TEST(FixtureCourse, ThePlantBossStandsBehindTheRidersAtTheStopAndTheStageAnswersItsThreeReleases) {
+  namespace fx = dataset::fixture;
+  EXPECT_NEAR(fx::kPlantFrom + fx::kPlantAt + fx::kPlantBehind, fx::kPlantDistance, 1e-3f);
+  EXPECT_EQ(fx::kPlantBehind, -TEnemyBossPlant::offset_pos.z);
+  const vrbStageTools::GroundShape ground = dataset::fixtureGround(fx::kPlantArea);
+  EXPECT_TRUE(ground.walls.empty() && !ground.sea.has_value() && ground.waterTo <= ground.waterFrom);
+  EXPECT_LE(-ground.halfWidth, fx::kPlantFrom);
+  EXPECT_EQ(dataset::fixtureFrom(fx::kPlantArea), fx::kPlantFrom);
+  EXPECT_EQ(dataset::fixtureFrom(fx::kPlantArea - 1), 0.0f);
+
+  const _sm_stage_data_tbl* area = dataset::fixtureCourse()[fx::kPlantArea];
+  std::vector<std::string> rows;
+  for (const SM_EVENT_DATA_TBL* e = area->event; !e->isEnd(); ++e) {
+    const std::string name = e->name != nullptr ? e->name : "hold";
+    if (name.starts_with("vrbVehicle") || name == "vrbEnemyWatch") continue;
+    rows.push_back(name + " " + std::to_string(e->name != nullptr ? e->p[0] : e->command) +
+                   (e->distance == fx::kPlantAt ? " at the stop" : " before it") +
+                   (e->kind == SM_EVENT_DATA_TBL::KIND_HELD ? " held" : ""));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"vrbEnemySetup 24 before it", "hold 6 at the stop",
+                                            "vrbEnemySetupCom0 24 at the stop held", "hold 6 at the stop",
+                                            "vrbEnemySetupCom0 24 at the stop held", "hold 6 at the stop",
+                                            "vrbEnemySetupCom0 -1 at the stop held"}));
+}
+
 // The frog boss's sea: the frog comes up where its three base points (120
 // from the riders at the stop, toward it and 60 degrees either side) lie
-// on open water off the boat, and lands on the deck 50 and 65 from them
-// (a landing past the deck's end sank it to the sea bed, its sights below
-// the guns' window). The moving stage body, placed 359 behind the sea area's start, and the
-// boat's corners lie over the harbour's still water, off the sea's grid
-// and past the butterfly boss's ford. The sea's area brings the frog a
-// frame before its stop.
+// on the harbour's open water off the boat, and lands on the deck 50 and 65
+// from them (a landing past the deck's end sank it to the sea bed, its
+// sights below the guns' window). The sea's course starts behind its
+// area's origin, so that the vehicle stops at the moving stage body's
+// place (359 behind that origin); the body's masses and the boat's corners
+// lie over the harbour's still water, which reaches under the whole sea
+// grid (the sea's own grid, rocked by the body, has none), and past the
+// butterfly boss's ford. The sea's area makes the body as it begins, brings
+// the frog a frame before its stop and ends the body before it ends.
 TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItLands) {
   namespace fx = dataset::fixture;
   const vrbStageTools::GroundShape sea = dataset::fixtureGround(fx::kSeaArea);
   const vrbStageTools::GroundShape harbour = dataset::fixtureGround(fx::kShoreArea);
   ASSERT_TRUE(sea.sea.has_value() && harbour.sea.has_value());
+  EXPECT_FALSE(sea.sea->water);
+  EXPECT_TRUE(harbour.sea->water);
   auto onDeck = [&](f32 x, f32 z) {
     for (const vrbStageTools::GroundDeck& d : sea.sea->decks) {
       if (x >= d.x0 && x <= d.x1 && z >= d.z0 && z <= d.z1) return true;
@@ -644,8 +711,30 @@ TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItL
     return false;
   };
   auto inGrid = [](const vrbStageTools::GroundShape& g, f32 x, f32 z) {
-    return std::fabs(x) <= g.halfWidth && z >= -g.halfWidth && z <= g.length + g.halfWidth;
+    return std::fabs(x) <= g.halfWidth && z >= g.start - g.halfWidth && z <= g.start + g.length + g.halfWidth;
   };
+  // A point of the sea's area in the harbour's frame (the link straight on)
+  // and in the butterfly boss's, one link further back (either way the
+  // course turns).
+  const vrbStageTools::Link link = dataset::fixtureLink(fx::kShoreArea);
+  EXPECT_EQ(link.rotation.y, 0.0f);
+  EXPECT_EQ(link.position.x, 0.0f);
+  EXPECT_EQ(link.position.y, 0.0f);
+  auto toHarbour = [&](f32 x, f32 z) { return std::pair{x, z + link.position.z}; };
+  auto toButterfly = [&](f32 x, f32 z, f32 sign) {
+    const auto [hx, hz] = toHarbour(x, z);
+    const f32 t = sign * fx::kTurn * 3.1415927f / 180.0f;
+    return std::pair{hx * std::cos(t) + hz * std::sin(t), -hx * std::sin(t) + hz * std::cos(t) + fx::kLength};
+  };
+  // Every corner of the sea's grid lies in the harbour's.
+  for (f32 x : {-sea.halfWidth, sea.halfWidth}) {
+    for (f32 z : {sea.start - sea.halfWidth, sea.start + sea.length + sea.halfWidth}) {
+      const auto [hx, hz] = toHarbour(x, z);
+      EXPECT_TRUE(inGrid(harbour, hx, hz)) << x << " " << z;
+    }
+  }
+  const f32 stop = fx::kSeaStart + fx::kFrogAt;
+  EXPECT_LT(std::hypot(17.0f, stop + 359.0f), 20.0f) << "the stop lies at the stage body's place";
   const f32 toFrog = std::atan2(fx::kFrogAcross, fx::kFrogAhead);
   EXPECT_NEAR(std::hypot(fx::kFrogAcross, fx::kFrogAhead), fx::kFrogDistance, 1e-3f);
   EXPECT_NEAR(toFrog * 180.0f / 3.1415927f, fx::kFrogTurn, 1e-3f);
@@ -654,24 +743,14 @@ TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItL
   for (f32 eye : {0.0f, 10.0f, 20.0f}) {
     for (f32 turn : {0.0f, 60.0f, -60.0f}) {
       const f32 a = toFrog + turn * 3.1415927f / 180.0f;
-      const f32 x = std::sin(a), z = std::cos(a), at = fx::kFrogAt + eye;
+      const f32 x = std::sin(a), z = std::cos(a), at = stop + eye;
       SCOPED_TRACE(std::to_string(eye) + " ahead, turned " + std::to_string(turn));
       EXPECT_FALSE(onDeck(x * fx::kFrogDistance, at + z * fx::kFrogDistance)) << "a base point on the boat";
-      EXPECT_TRUE(inGrid(sea, x * fx::kFrogDistance, at + z * fx::kFrogDistance));
+      const auto [hx, hz] = toHarbour(x * fx::kFrogDistance, at + z * fx::kFrogDistance);
+      EXPECT_TRUE(inGrid(harbour, hx, hz));
       for (f32 landing : {50.0f, 65.0f}) EXPECT_TRUE(onDeck(x * landing, at + z * landing)) << landing;
     }
   }
-  // A point of the sea's area in the harbour's frame and in the butterfly
-  // boss's, one and two links back (either way the course turns).
-  auto back = [](f32 x, f32 z, int links, f32 sign) {
-    const f32 t = sign * fx::kTurn * 3.1415927f / 180.0f;
-    for (int i = 0; i < links; ++i) {
-      const f32 nx = x * std::cos(t) + z * std::sin(t), nz = -x * std::sin(t) + z * std::cos(t) + fx::kLength;
-      x = nx;
-      z = nz;
-    }
-    return std::pair{x, z};
-  };
   // The stage body's corner and tether masses (100 across, 150 and 50
   // along its middle) about its place, then the boat's corners.
   const f32 yaw = -7.2f * 3.1415927f / 180.0f;
@@ -687,17 +766,18 @@ TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItL
   }
   for (const auto& [x, z] : points) {
     SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
-    EXPECT_FALSE(inGrid(sea, x, z));
+    const auto [hx, hz] = toHarbour(x, z);
+    EXPECT_TRUE(inGrid(harbour, hx, hz));
     for (f32 sign : {-1.0f, 1.0f}) {
-      const auto [hx, hz] = back(x, z, 1, sign);
-      EXPECT_TRUE(inGrid(harbour, hx, hz));
-      const auto [bx, bz] = back(x, z, 2, sign);
+      const auto [bx, bz] = toButterfly(x, z, sign);
       EXPECT_TRUE(std::fabs(bx) > fx::kHalfWidth || bz > fx::kWaterTo) << "over the butterfly boss's ford";
     }
   }
-  // The harbour's water lies half a unit below the masses at rest, and the
-  // sea's area where the body's lift raises it level with the harbour.
-  EXPECT_EQ(harbour.sea->level, -24.5f);
+  // The harbour's water floats the body where it was put (its corners'
+  // depth, 24 + 24 - 18.6, at 5/4 of a lone mass's 0.49 of their
+  // diameter), and the sea's area where the body's lift raises it level
+  // with the harbour.
+  EXPECT_NEAR(harbour.sea->level, -18.6f, 1e-4f);
   EXPECT_EQ(sea.sea->level + fx::kLift, harbour.sea->level);
   ASSERT_EQ(harbour.sea->decks.size(), 1u);
   EXPECT_EQ(harbour.sea->decks[0].y, sea.sea->decks[0].y + fx::kLift);
@@ -712,8 +792,11 @@ TEST(FixtureCourse, TheFrogBossSeaHasOpenWaterUnderItsBasePointsAndADeckWhereItL
                      (e->kind == SM_EVENT_DATA_TBL::KIND_HELD ? " held" : ""));
     }
   }
-  EXPECT_EQ(rows, (std::vector<std::string>{"vrbEnemySetup 21 1 at " +
-                                            std::to_string(static_cast<int>(fx::kFrogAt - fx::kSpeed / 216.0f))}));
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "vrbObj 3 1 at 1",
+                      "vrbEnemySetup 21 1 at " + std::to_string(static_cast<int>(fx::kFrogAt - fx::kSpeed / 216.0f)),
+                      "vrbObj 3 -1 at " + std::to_string(static_cast<int>(fx::kStageOffAt)),
+                  }));
 }
 
 }  // namespace dataset_test

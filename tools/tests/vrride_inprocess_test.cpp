@@ -1,8 +1,15 @@
 // The program's own start-up and main loop inside the test (see
 // InProcessHarness.h): test mode and the start after it, attract mode, the
-// desktop panel, the power-up dialogue, a game bought with a coin, the data
-// set's sound and credit texts. The stages' skies are a test program of their
-// own (vrride_stages_ride_test.cpp).
+// desktop panel, the power-up dialogue, the data set's sound and credit
+// texts, and the cabinet's whole cycle on the data set's screens. The
+// stages' skies are a test program of their own (vrride_stages_ride_test.cpp).
+// Before the harness: the X headers' macros (None) clash with their names.
+#include "game/enemy/EnemySetup.h"
+#include "game/layout/Fenwirth.h"
+#include "game/screens/AdvScreens.h"
+#include "game/stage/EventModule.h"
+#include "game/stage/StageManager.h"
+#include "tools/dataset/FixtureCourse.h"
 #include "tools/tests/InProcessHarness.h"
 
 #include <stdlib.h>
@@ -12,6 +19,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace vrride_inprocess_test {
 
@@ -257,87 +265,6 @@ TEST_F(ProgramInProcess, AWindowCloseInTheMiddleOfAGameStopsItInOrder) {
   EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
 }
 
-// The cabinet cycle in coin operation: power-up with the seat at home,
-// attract mode, a coin into chute 2 (one credit: five units a credit, rate
-// 5), the preparation and the riders' boarding, START, the countdown, the
-// game with player 1 joined by the trigger, the stand-in play to its end, the
-// game-over flow and the ride's return to attract mode; then a window close.
-TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsToItsEndAndBackToAttractMode) {
-  m_dir.write("root/var/tmp/seatini", {});
-  auto scenario = [this] {
-    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
-    std::vector<int> modes, statuses;
-    int gameFrame = -1, backFrame = -1, playFrame = -1, waitFrame = -1;
-    float lifeAfterDamage = -1.0f;
-    u32 coinsBefore = 0, coinsAfter = 0;
-    int creditsAfter = 0;
-    bool beltsOpened = false, beltsClosedForTheGame = false;
-    watcher.onFrame = [&](Watcher& w) {
-      if (w.frames == 1) g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
-      if (w.frames == 90) coinsBefore = coinTotal();
-      if (w.frames == 110) {
-        coinsAfter = coinTotal();
-        creditsAfter = g_CreditData[0].credit;
-      }
-      if (gameFrame < 0 && (g_pCbord->m_uSensorFlags & kRideSensorBelts) != 0) beltsOpened = true;
-      if (gameFrame < 0 && pLoopManager->checkMode("game")) {
-        gameFrame = w.frames;
-        beltsClosedForTheGame = beltsOpened && (g_pCbord->m_uSensorFlags & kRideSensorBelts) == 0;
-      }
-      if (gameFrame > 0 && (modes.empty() || modes.back() != g_GameMode)) modes.push_back(g_GameMode);
-      // Once player 1 has played a while, the debug damage callback empties
-      // the shared life; with no credit left to continue, the game ends.
-      if (playFrame < 0 && g_pPlayer1 != nullptr && g_pPlayer1->isInPlay()) playFrame = w.frames;
-      if (playFrame > 0 && w.frames == playFrame + 300) {
-        g_ctxDebug.m_fDebugDamage = 1000.0f;
-        dbgDamagePlayerRik(nullptr);
-        lifeAfterDamage = acpPlayer::s_fLife;
-      }
-      if (waitFrame < 0 && g_pPlayer1 != nullptr && g_pPlayer1->status == acpPlayer::STATUS_CONTINUE) {
-        waitFrame = w.frames;
-      }
-      const int status = g_pCbord->m_status.status;
-      if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
-      if (gameFrame > 0 && backFrame < 0 && pLoopManager->checkMode("adv")) backFrame = w.frames;
-      if (backFrame > 0 && w.frames == backFrame + 30) w.closeWindow();
-      if (w.frames == 30000) w.closeWindow();  // fail-safe
-    };
-    std::string script = "at 100 tap coin2\n";
-    for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
-    script += "on request 12 +30 tap trigger1\non request 12 +90 tap trigger1\n";
-    runProgram({}, script.c_str(), watcher, {kNoPixels});
-    expect(coinsAfter == coinsBefore + 1, "the coin in the bookkeeping");
-    expect(creditsAfter == 1, "one credit, not " + std::to_string(creditsAfter));
-    const std::vector<int>& r = watcher.requests;
-    auto has = [](const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); };
-    expect(has(r, 5) && has(r, 8) && has(r, 12) && has(r, 17), "requests 5, 8, 12, 17 in " + listed(r));
-    // The modes at the frames' starts, in order (13 begins and ends inside
-    // one frame of the flow).
-    const std::vector<int> flow = {19, 12, 14, 16, 17};
-    expect(std::search(modes.begin(), modes.end(), flow.begin(), flow.end()) != modes.end(),
-           "modes 19, 12, 14, 16, 17 in " + listed(modes));
-    expect(beltsClosedForTheGame, "the riders unbuckled and buckled in before the game");
-    expect(lifeAfterDamage == 0.0f, "the shared life emptied by the damage callback");
-    expect(waitFrame > playFrame + 300 && waitFrame <= playFrame + 302, "player 1 waiting to continue");
-    expect(backFrame > gameFrame && gameFrame > 0, "back in attract mode after the game");
-    expect(has(statuses, 5), "status 5 in " + listed(statuses));
-    expectOrderlyEnd();
-    finish();
-  };
-  // Standard error follows the game: the coin, the credit, START, the game
-  // and its end.
-  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
-              "vrride: coin \\(1 in all\\).*vrride: credits 1.*vrride: START 1.*vrride: game start.*vrride: stage 1.*"
-              "vrride: game over")
-      << "see CHECK FAILED above";
-  // One more game in the statistics, with its play time.
-  vrtest::ChildProcess nvram(VRNVRAM_PATH, {m_dir.file("nvram")}, {}, {});
-  ASSERT_EQ(nvram.waitExit(600), 0) << nvram.errors();
-  const std::string records = nvram.output();
-  EXPECT_NE(records.find("statistics.games = 1\n"), std::string::npos) << records;
-  EXPECT_EQ(records.find("statistics.total_play_time_s = 0\n"), std::string::npos) << records;
-}
-
 #ifdef VR_DATA_DIR
 // The strongest 20 ms stretch of one frequency in the front pair of the WAV
 // sink's file (six 16-bit channels after a 68-byte header), as an amplitude
@@ -558,6 +485,347 @@ TEST_F(ProgramOnASmallScreen, TheWindowFitsTheScreenWithTheFrameScaledAndThePoin
   };
   EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "") << "see CHECK FAILED above";
 }
+// The cabinet cycle on the data set the build wrote, in region 2 (the run
+// command's) and coin operation, played through the desktop panel's keys and
+// mouse: power-up with the seat at home; attract mode's logo, notice, title,
+// age rating and demo; a coin into chute 1 (a unit short of a credit, status
+// 1) shows the title after a coin, a coin into chute 2 (status 2) starts the
+// preparation at once; the riders board (the automatic attendant), START
+// starts the countdown and the game on the fixture course; both players
+// join and their guns are on the auto-player; the waves left are ended by the
+// stage's kill command and the course's closing scene ends stage 1; the
+// stage result, the route choice by player 1's trigger on an icon, the next
+// stage with the riders' life emptied by the debug damage callback, the
+// final score and the affinity screen; then attract mode again and a window
+// close. Each screen is grabbed once, kept as "cycle_NAME.png" in the build
+// folder and probed: not blank, and one element of it where it belongs. The
+// watcher cuts the attract screens' waits short once their picture is taken.
+TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsThroughEveryScreenAndBackToAttractMode) {
+  m_dir.write("root/var/tmp/seatini", {});
+  copyDataSet();
+  constexpr unsigned kWidth = 2048, kHeight = 768;
+  constexpr size_t kSize = static_cast<size_t>(kWidth) * kHeight * 4;
+  auto scenario = [&] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    std::unique_ptr<DesktopHands> hands;
+    std::map<std::string, std::vector<uint8_t>> pictures;
+    std::vector<std::string> screens;  // the attract screens in the order shown
+    std::string screen;                // the one shown now, and its frames
+    int screenFrames = 0;
+    std::vector<int> modes, statuses, creditStatuses;
+    int gameFrame = -1, playFrame = -1, closingFrame = -1, resultFrames = 0, choiceFrames = 0;
+    int overFrames = 0, affinityFrames = 0, damageFrame = -1, backFrame = -1, boardingFrames = 0, countdownFrames = 0;
+    int titleAfterCoinStatus = -1, routeStage = -1;
+    bool closingPlayed = false, resultTwoPanels = false;
+    float lifeAfterDamage = -1.0f;
+    u32 coinsBefore = 0, coinsAfter = 0;
+    bool beltsOpened = false, beltsClosedForTheGame = false;
+    auto take = [&](const std::string& name) {
+      if (pictures.count(name) != 0) return;
+      vrtest::WindowManager wm(s_server->display());
+      pictures[name] = wm.grab(ov::g_hWin, kWidth, kHeight);
+      if (pictures[name].size() == kSize) {
+        vrtest::writePng(std::string(VR_PICTURE_DIR) + "/cycle_" + name + ".png", kWidth, kHeight, pictures[name]);
+      }
+    };
+    auto tap = [&](KeySym key) {
+      hands->input().key(key, true);
+      usleep(5000);
+      hands->input().key(key, false);
+    };
+    auto click = [&](int button) {
+      hands->input().button(button, true);
+      usleep(5000);
+      hands->input().button(button, false);
+    };
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) {
+        g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+        VRBStageManager::setStageDataTbl(1, dataset::fixtureCourse());
+        vrbFenwirth::setReferenceSpeciesStandsIn(true);
+      }
+      if (w.frames == 5) {
+        hands = std::make_unique<DesktopHands>(s_server->display());
+        if (!hands->ready()) fail("no X test extension");
+        hands->input().moveTo(1900, 700);
+      }
+      if (hands == nullptr) return;
+      // Where the cycle is, on standard error as it changes.
+      {
+        static std::string last;
+        std::string now = pLoopManager->checkMode("game") ? "game mode " + std::to_string(g_GameMode) : "attract";
+        if (pGameLoop != nullptr) now += ", stage " + std::to_string(pGameLoop->m_iStage);
+        if (pAdvLoopManager != nullptr && pAdvLoopManager->getCurrent() != nullptr) {
+          now += std::string(", screen ") + pAdvLoopManager->getCurrent()->getName();
+        }
+        if (pAdvLoop != nullptr) now += ", state " + std::to_string(pAdvLoop->m_iState);
+        if (now != last) std::fprintf(stderr, "cycle: frame %d: %s\n", w.frames, now.c_str());
+        last = now;
+      }
+      const int status = g_pCbord->m_status.status;
+      if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
+      const int credit = acpSystem::checkCreditStatus(0);
+      if (creditStatuses.empty() || creditStatuses.back() != credit) creditStatuses.push_back(credit);
+
+      // Attract mode: each screen's picture, then its wait cut short.
+      if (pLoopManager->checkMode("adv") && gameFrame < 0 && pAdvLoopManager != nullptr &&
+          pAdvLoopManager->getCurrent() != nullptr) {
+        mtrLoop* current = pAdvLoopManager->getCurrent();
+        const std::string name = current->getName();
+        if (name != screen) {
+          screen = name;
+          screenFrames = 0;
+          screens.push_back(name);
+        }
+        ++screenFrames;
+        if (auto* logo = dynamic_cast<usrAdvLoopLogo*>(current)) {
+          if (screenFrames == 60) take("logo");
+          if (screenFrames > 60 && logo->m_iTimer > 1) logo->m_iTimer = 1;
+        } else if (name == "adv notice") {
+          if (screenFrames == 30) take("notice");
+          if (screenFrames > 30 && current->getCounter().getInt() < 180) current->getCounter().set(180.0f);
+        } else if (auto* title = dynamic_cast<usrAdvLoopTitle*>(current)) {
+          if (screenFrames == 120) take("title");
+          if (screenFrames > 120) title->m_iTitleTimer = std::max(title->m_iTitleTimer, usrAdvLoopTitle::kTitleFrames);
+        } else if (name == "adv rating") {
+          if (screenFrames == 60) take("rating");
+          if (screenFrames > 60 && current->getCounter().getInt() < 179) current->getCounter().set(179.0f);
+        } else if (name == "main" && pAdvLoop->m_iState == usrAdvLoop::STATE_DEMO) {
+          // The demo, then a coin a unit short of a credit.
+          if (screenFrames == 150) take("demo");
+          if (screenFrames == 160) {
+            coinsBefore = coinTotal();
+            tap(XK_5);
+          }
+        } else if (name == "adv title2") {
+          if (titleAfterCoinStatus < 0) titleAfterCoinStatus = credit;
+          if (screenFrames == 60) {
+            take("title_after_coin");
+            tap(XK_6);  // the coin that makes the credit
+          }
+        }
+      }
+      // The preparation: START while the riders are on board, until the
+      // countdown runs.
+      if (gameFrame < 0 && pAdvLoop != nullptr && pAdvLoop->m_iState == usrAdvLoop::STATE_BOARDING) {
+        if (++boardingFrames == 1) coinsAfter = coinTotal();
+        if (boardingFrames == 90) take("preparation");
+        if (boardingFrames > 90 && pAdvLoop->m_bBoardingReady && boardingFrames % 30 == 0) tap(XK_1);
+      }
+      if (gameFrame < 0 && pAdvLoop != nullptr && pAdvLoop->m_iState == usrAdvLoop::STATE_COUNTDOWN &&
+          ++countdownFrames == 30) {
+        take("countdown");
+      }
+      if (gameFrame < 0 && (g_pCbord->m_uSensorFlags & kRideSensorBelts) != 0) beltsOpened = true;
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) {
+        gameFrame = w.frames;
+        beltsClosedForTheGame = beltsOpened && (g_pCbord->m_uSensorFlags & kRideSensorBelts) == 0;
+      }
+      if (gameFrame < 0) {
+        if (w.frames == 6000) w.closeWindow();  // fail-safe
+        return;
+      }
+      if (modes.empty() || modes.back() != g_GameMode) modes.push_back(g_GameMode);
+      if (w.frames == gameFrame + 8000) w.closeWindow();  // fail-safe
+
+      // Stage 1: both players join (player 2 with a coin of its own); the
+      // stages' opening scenes are refused, stage 1's closing scene is not.
+      const bool stage1 = pGameLoop != nullptr && pGameLoop->m_iStage == 1;
+      if (closingFrame < 0 || (choiceFrames > 0 && !stage1)) refuseRequestedScene();
+      if (playFrame < 0 && g_pPlayer1 != nullptr && stage1 && g_GameMode == 7) {
+        playFrame = w.frames;
+      }
+      if (playFrame > 0 && closingFrame < 0) {
+        const int f = w.frames - playFrame;
+        if (f == 10) click(1);
+        if (f == 20) tap(XK_6);
+        if (f == 30) tap(XK_2);
+        if (f == 40) tap(XK_space);
+        g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = f > 60;
+        if (f == 240) take("game");
+        if (f == 260 && g_pEnemySetup != nullptr && g_pFNScene != nullptr) {
+          // The waves left ended by the stage's kill command; the course's
+          // closing scene brought forward.
+          VRBEventModule* com0 = g_pEnemySetup->m_pEventCom0;
+          std::fill(std::begin(com0->p), std::end(com0->p), 0);
+          com0->p[0] = -1;
+          com0->command = VRBEventModule::COMMAND_FIRE;
+          g_pFNScene->add(dataset::fixture::kClosingScene);
+          closingFrame = w.frames;
+        }
+      }
+      if (closingFrame > 0 && stage1 && g_pFNScene->m_iState == vrbFNScene::kStatePlaying &&
+          g_pFNScene->m_iSceneNo == dataset::fixture::kClosingScene) {
+        closingPlayed = true;
+        g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = false;
+      }
+      // The stage result with its comment, late in its count.
+      if (pResultStage != nullptr && stage1 && pResultStage->m_iStep == 5) {
+        ++resultFrames;
+        if (resultFrames == 60) {
+          take("result");
+          resultTwoPanels = pResultStage->m_bTwoPlayer != 0;
+        }
+      }
+      // The route choice: player 1's gun on the first icon, its trigger.
+      if (pStageSelect != nullptr && pStageSelect->m_bSelectMode && pStageSelect->m_iStep == StageSelect::kChoiceStep) {
+        ++choiceFrames;
+        const StageSelect::Icon& icon = StageSelect::kIcons[0];
+        const int x = 512 + static_cast<int>((icon.left + icon.right) / 2 / 1.328125);
+        if (choiceFrames == 2) hands->input().moveTo(x, (icon.top + icon.bottom) / 2);
+        if (choiceFrames == 30) take("route");
+        if (choiceFrames == 32) click(1);
+      }
+      // The next stage: the riders' life emptied by the debug damage callback.
+      if (damageFrame < 0 && choiceFrames > 0 && !stage1 && pGameLoop != nullptr && g_GameMode == 7 &&
+          g_pPlayer1 != nullptr && g_pPlayer1->isInPlay()) {
+        damageFrame = w.frames;
+        routeStage = pGameLoop->m_iStage;
+        g_ctxDebug.m_fDebugDamage = 1000.0f;
+        dbgDamagePlayerRik(nullptr);
+        lifeAfterDamage = acpPlayer::s_fLife;
+      }
+      // The final score once counted, then the affinity screen's comment;
+      // the action button skips on from the one, START from the other.
+      if (pScoreOver != nullptr && !pScoreOver->m_bScoreDone) {
+        ++overFrames;
+        if (overFrames == 420) take("final_score");
+        if (overFrames > 420 && overFrames % 30 == 0) click(3);  // player 1's action button
+      }
+      if (pScoreOver != nullptr && pScoreOver->m_bScoreDone) {
+        ++affinityFrames;
+        if (affinityFrames == 480) take("affinity");
+        if (affinityFrames > 480 && affinityFrames % 30 == 0) tap(XK_1);
+      }
+      if (backFrame < 0 && pLoopManager->checkMode("adv")) backFrame = w.frames;
+      if (backFrame > 0 && w.frames == backFrame + 30) w.closeWindow();
+    };
+    runProgram({}, nullptr, watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, {"VR_REGION", "2"}});
+    expect(coinsAfter == coinsBefore + 2, "both coins in the bookkeeping: " + std::to_string(coinsBefore) + " -> " +
+                                              std::to_string(coinsAfter));
+    // The attract screens in their order, then the title after a coin; the
+    // credit status from none to short of a start to enough.
+    auto at = screens.begin();
+    for (const char* name : {"adv logo", "adv notice", "adv title", "adv rating", "main", "adv title2"}) {
+      at = std::find(at, screens.end(), name);
+    }
+    std::string shown;
+    for (const std::string& name : screens) shown += "\"" + name + "\" ";
+    expect(at != screens.end(), "the attract screens in order: " + shown);
+    const std::vector<int> credit = {0, 1, 2};
+    expect(std::search(creditStatuses.begin(), creditStatuses.end(), credit.begin(), credit.end()) !=
+               creditStatuses.end(),
+           "credit statuses 0, 1, 2 in " + listed(creditStatuses));
+    expect(titleAfterCoinStatus == 1, "the title after a coin at credit status " + std::to_string(titleAfterCoinStatus));
+    const std::vector<int>& r = watcher.requests;
+    auto hasCode = [](const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); };
+    expect(hasCode(r, 5) && hasCode(r, 8) && hasCode(r, 12) && hasCode(r, 17), "requests 5, 8, 12, 17 in " + listed(r));
+    const std::vector<int> flow = {19, 12, 14, 16, 17};
+    expect(std::search(modes.begin(), modes.end(), flow.begin(), flow.end()) != modes.end(),
+           "modes 19, 12, 14, 16, 17 in " + listed(modes));
+    expect(beltsClosedForTheGame, "the riders unbuckled and buckled in before the game");
+    expect(closingPlayed, "stage 1's closing scene played");
+    expect(resultTwoPanels, "both players in the stage result");
+    expect(routeStage == 2, "the first icon's route taken: stage " + std::to_string(routeStage));
+    expect(lifeAfterDamage == 0.0f, "the shared life emptied by the damage callback");
+    expect(backFrame > gameFrame && gameFrame > 0, "back in attract mode after the game");
+    expect(hasCode(statuses, 5), "status 5 in " + listed(statuses));
+    // Each picture not blank: a thousandth of it or more differs from its
+    // corner.
+    for (const char* name : {"logo", "notice", "title", "rating", "demo", "title_after_coin", "preparation",
+                             "countdown", "game", "result", "route", "final_score", "affinity"}) {
+      const auto it = pictures.find(name);
+      const bool grabbed = it != pictures.end() && it->second.size() == kSize;
+      expect(grabbed, std::string("a picture of ") + name);
+      if (!grabbed) continue;
+      const std::vector<uint8_t>& p = it->second;
+      size_t differ = 0;
+      for (size_t i = 0; i < p.size(); i += 4) differ += p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2];
+      expect(differ > kSize / 4 / 1000, std::string(name) + " is not blank: " + std::to_string(differ) + " pixels");
+    }
+    // One element of each where it belongs, by the mean colour of a
+    // rectangle of the window: the attract screens' grey bands across the
+    // middle (on black: nothing above them), the notice's first line in
+    // white, the HUD's full yellow life gauge, the route icon under player
+    // 1's gun highlighted (bright yellow) beside a dim one.
+    auto grey = [](const Mean& m) { return m.r > 30 && std::abs(m.r - m.g) < 8 && std::abs(m.g - m.b) < 8; };
+    auto black = [](const Mean& m) { return m.r + m.g + m.b < 6; };
+    struct Probe {
+      const char* picture;
+      const char* element;
+      unsigned x0, y0, x1, y1;
+      std::function<bool(const Mean&)> holds;
+    };
+    const Probe probes[] = {
+        {"logo", "the logo's band", 640, 330, 1400, 440, grey},
+        {"title", "the title's band", 640, 330, 1400, 440, grey},
+        {"title_after_coin", "the title's band", 640, 330, 1400, 440, grey},
+        {"logo", "nothing above the band", 640, 200, 1400, 300, black},
+        {"rating", "the age rating's band", 640, 330, 1400, 440, grey},
+        {"countdown", "the preparation's band", 640, 330, 1400, 440, grey},
+        {"notice", "the notice's first line", 910, 255, 1138, 275,
+         [](const Mean& m) { return m.r > 15 && std::abs(m.r - m.b) < 4; }},
+        {"notice", "nothing between its lines", 910, 285, 1138, 305, black},
+        {"game", "the life gauge", 812, 34, 1212, 42,
+         [](const Mean& m) { return m.r > 200 && m.g > 150 && m.b < 80; }},
+        {"route", "the icon under player 1's gun, highlighted", 700, 250, 760, 300,
+         [](const Mean& m) { return m.r > 200 && m.g > 170 && m.b < 120; }},
+        {"route", "the third icon, dim", 1170, 250, 1230, 300, [](const Mean& m) { return m.b > m.r + 20; }},
+    };
+    for (const Probe& probe : probes) {
+      const auto it = pictures.find(probe.picture);
+      if (it == pictures.end() || it->second.size() != kSize) continue;
+      const Mean m = meanColour(it->second, kWidth, probe.x0, probe.y0, probe.x1, probe.y1);
+      expect(probe.holds(m), std::string(probe.picture) + ": " + probe.element + ", " + said(m));
+    }
+    // Texts by their pixels of the text's colour: the stage result's grand
+    // total in the number font on the pair's panel, the final score's
+    // players' totals (their last digits, right-aligned) and the affinity
+    // comment's red headline; none on the panels beside them.
+    struct Ink {
+      const char* picture;
+      const char* element;
+      bool red;  // else white
+      unsigned x0, y0, x1, y1;
+      int least, most;
+    };
+    const Ink inks[] = {
+        {"result", "the grand total's digits", false, 990, 552, 1060, 578, 30, 1 << 30},
+        {"result", "the pair's panel beside them", false, 1300, 552, 1400, 578, 0, 0},
+        {"final_score", "player 1's total", false, 1150, 275, 1170, 295, 10, 1 << 30},
+        {"final_score", "player 2's total", false, 1150, 375, 1170, 395, 10, 1 << 30},
+        {"final_score", "the panel between them", false, 1150, 320, 1170, 340, 0, 0},
+        {"affinity", "the comment's red headline", true, 975, 258, 1075, 274, 30, 1 << 30},
+        {"affinity", "the panel below it", true, 975, 300, 1075, 316, 0, 0},
+    };
+    for (const Ink& ink : inks) {
+      const auto it = pictures.find(ink.picture);
+      if (it == pictures.end() || it->second.size() != kSize) continue;
+      int inked = 0;
+      for (unsigned y = ink.y0; y < ink.y1; ++y) {
+        for (unsigned x = ink.x0; x < ink.x1; ++x) {
+          const uint8_t* a = &it->second[(static_cast<size_t>(y) * kWidth + x) * 4];
+          inked += ink.red ? a[0] > 150 && a[1] < 90 && a[2] < 90 : a[0] > 180 && a[1] > 180 && a[2] > 180;
+        }
+      }
+      expect(inked >= ink.least && inked <= ink.most,
+             std::string(ink.picture) + ": " + ink.element + ", " + std::to_string(inked) + " pixels");
+    }
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
+              "vrride: coin \\(1 in all\\).*vrride: coin \\(2 in all\\).*vrride: START 1.*vrride: game start.*"
+              "vrride: stage 1.*vrride: game over")
+      << "see CHECK FAILED above";
+  // One more game in the statistics, with its play time.
+  vrtest::ChildProcess nvram(VRNVRAM_PATH, {m_dir.file("nvram")}, {}, {});
+  ASSERT_EQ(nvram.waitExit(600), 0) << nvram.errors();
+  const std::string records = nvram.output();
+  EXPECT_NE(records.find("statistics.games = 1\n"), std::string::npos) << records;
+  EXPECT_EQ(records.find("statistics.total_play_time_s = 0\n"), std::string::npos) << records;
+}
+
 #endif
 
 }  // namespace

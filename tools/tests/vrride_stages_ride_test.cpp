@@ -20,28 +20,6 @@ namespace vrride_stages_ride_test {
 namespace {
 
 using namespace vrridetest;
-// The mean colour of a rectangle of a grabbed picture (RGBA rows of `width`).
-struct Mean {
-  double r = 0, g = 0, b = 0;
-};
-Mean meanColour(const std::vector<uint8_t>& p, unsigned width, unsigned x0, unsigned y0, unsigned x1, unsigned y1) {
-  Mean m;
-  double n = 0;
-  for (unsigned y = y0; y < y1; ++y) {
-    for (unsigned x = x0; x < x1; ++x) {
-      const uint8_t* a = &p[(static_cast<size_t>(y) * width + x) * 4];
-      m.r += a[0], m.g += a[1], m.b += a[2], n += 1;
-    }
-  }
-  if (n > 0) m.r /= n, m.g /= n, m.b /= n;
-  return m;
-}
-
-std::string said(const Mean& m) {
-  char text[64];
-  std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f)", m.r, m.g, m.b);
-  return text;
-}
 
 // On the data set the build wrote, a game bought with a coin shows each
 // stage's sky over the window once the stage has loaded:

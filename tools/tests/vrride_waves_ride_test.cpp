@@ -21,8 +21,12 @@
 // manager: fleas, horseflies and rock balls strike unasked, water spiders A
 // set out on their approach unasked. A wave that
 // outlives its time is ended by the stage's kill command, and fails. The
-// swarms' all-dead effects are counted. The last wave is the butterfly
-// boss with its swarm: it must open its sights and be gone before the ride
+// swarms' all-dead effects are counted. The plant boss comes before the
+// butterfly boss, behind the stopped riders: the watcher holds the guns on
+// its parts' sights, its drum can's and its seeds, once its first arms had
+// the time to strike; it must open its sights and reach the end of its
+// finale, whose release lets the ride go on (the stage then ends it). The
+// next wave is the butterfly boss with its swarm: it must open its sights and be gone before the ride
 // goes on, brought to its finale (which lets the ride go on, and the stage
 // ends it) or, where the auto-player does not manage, ended by the
 // watcher after its first dive. The last wave is the frog boss on the
@@ -65,12 +69,15 @@
 #include "game/enemy/boss/EnemyBtflyMini.h"
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/group/EnemySpider.h"
+#include "game/enemy/plant/EnemyPlant.h"
+#include "game/enemy/plant/EnemyPlantSeed.h"
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/layout/Fenwirth.h"
 #include "game/object/ArrangeObject.h"
 #include "game/object/breakable/OsoManager.h"
 #include "game/object/breakable/Oso.h"
 #include "game/object/breakable/OsoSightModule.h"
+#include "game/object/props/ObjOsoDrumcan.h"
 #include "game/object/props/ObjOsoGasbombe.h"
 #include "game/player/Vehicle.h"
 #include "game/shell/BankManager.h"
@@ -87,6 +94,10 @@ using namespace vrridetest;
 namespace fx = dataset::fixture;
 
 constexpr int kHurtWindow = 450;  // frames a wave has to reach the riders before the auto-player shoots
+// The plant boss's arms strike when their sights time out: its first ones
+// show some 140 frames after it came and time out (at the easiest
+// setting's longer time) after the usual window.
+constexpr int kPlantHurtWindow = 1200;
 constexpr int kWaveLimit = 1200;  // frames after which the watcher ends a wave that would hold the ride
 constexpr unsigned kWidth = 2048, kHeight = 768;
 constexpr int kLongLimit = 700;   // and a wave the panel script shoots at, or one that leaves by itself
@@ -102,6 +113,9 @@ constexpr int kBossLimit = 2300;
 // The frog boss's whole fight, phase after phase, each opening its sights
 // for the guns.
 constexpr int kFrogLimit = 12000;
+// The plant boss's whole fight: seven phases, three of them waiting for the
+// stage, and the drum can's finale.
+constexpr int kPlantLimit = 12000;
 // The frames after the last wave is gone in which the ride must go on.
 constexpr int kMoveOnFrames = 60;
 
@@ -136,7 +150,7 @@ struct Wave {
   bool flownAway = false;  // every one of it climbed away after a fly-away
   bool sightsOpened = false;  // a boss's weak-point sights showed
   bool released = false;      // a boss's finale let the ride go on
-  int lastPhase = -1;         // the frog boss's last phase seen
+  int lastPhase = -1;         // the frog boss's last phase seen; the plant boss's phase x 100 + step
   float goneDistance = -1.0f, movedOnDistance = -1.0f;  // the vehicle's course frame as it went, and after
 };
 
@@ -161,7 +175,7 @@ const std::set<std::string> kEndedOpen = {};
 // group only by chance): the watcher holds its hand on the target it chose.
 const std::set<std::string> kMarksman = {"dango",       "leaping fish shoal", "white dango", "striders in group 1",
                                          "water bugs, air 2", "flea layout 2", "rock balls", "horseflies",
-                                         "water spiders A", "frog boss"};
+                                         "water spiders A", "frog boss", "plant boss"};
 
 // The watcher as a marksman, before the game's frame: each player's aim set
 // on the nearest enemy of the wave in reach of its gun (in front of the
@@ -207,6 +221,38 @@ bool holdAimFrog(acpPlayer* p) {
   VRBEnemyBase::getProjectSprite(&s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
   if (s.x < 0.0f || s.x > static_cast<float>(kWidth) || s.y < 0.0f || s.y > static_cast<float>(kHeight)) return false;
   aimAt(p, s);
+  return true;
+}
+// The plant boss's target: its drum can's sight once it shows, else the
+// sight of one of its parts (arms, flowers) where it projects inside the
+// window, the first player taking the first one found and the second the
+// last; else a seed flying at the riders. False when it offers none.
+bool holdAimPlant(acpPlayer* p) {
+  std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
+  if (p == nullptr || all == nullptr) return false;
+  std::vector<ov::_sSerial::_sVector3d> points;
+  for (VRBEnemyBase* e : *all) {
+    ov::_sSerial::_sVector3d c{0, 0, 0};
+    if (auto* boss = dynamic_cast<TEnemyBossPlant*>(e)) {
+      const TObjOsoDrumcan* can = boss->drumcan();
+      const VRBSightTimeModule* sight = can != nullptr ? can->m_pSight.get() : nullptr;
+      if (sight == nullptr || sight->sightNum == 0 || !sight->sights[0].on) continue;
+      points.insert(points.begin(), sight->sights[0].pos);
+      break;
+    }
+    const auto* part = dynamic_cast<const TEnemyPlantPart*>(e);
+    if (part != nullptr && part->debug_get_sight_pos(c)) points.push_back(c);
+    if (dynamic_cast<const TEnemySeed*>(e) != nullptr && e->isAlive()) points.push_back(e->getCenterPos());
+  }
+  std::vector<ov::_sSerial::_sVector3d> seen;
+  for (const ov::_sSerial::_sVector3d& c : points) {
+    ov::_sSerial::_sVector3d s{0, 0, 0};
+    VRBEnemyBase::getProjectSprite(&s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
+    if (s.x < 0.0f || s.x > static_cast<float>(kWidth) || s.y < 0.0f || s.y > static_cast<float>(kHeight)) continue;
+    seen.push_back(s);
+  }
+  if (seen.empty()) return false;
+  aimAt(p, p->index == 0 ? seen.front() : seen.back());
   return true;
 }
 void holdAim(acpPlayer* p, int kind) {
@@ -271,13 +317,15 @@ std::vector<Wave> plannedWaves() {
 }
 
 // Swarm members (fleas, horseflies) leap or dive on their group's order,
+// the plant boss's arms strike on its script's (a sight's or the drum
+// can's time-up),
 // rock balls jump at the vehicle once near it, and the frog boss's swarm of
 // plain frogs leaps when it likes, without asking the enemy manager, so the
 // attack limits bind the others: the attacking (approaching) enemies that
 // strike by the manager's leave.
 bool strikesUnasked(const VRBEnemyBase* e) {
   const auto* frog = dynamic_cast<const TEnemyFrog*>(e);
-  return e->getKind() == 5 || e->getKind() == 8 || e->getKind() == 12 || dynamic_cast<const TEnemyBtflyMini*>(e) != nullptr ||
+  return e->getKind() == 5 || dynamic_cast<const TEnemyPlantPart*>(e) != nullptr || e->getKind() == 8 || e->getKind() == 12 || dynamic_cast<const TEnemyBtflyMini*>(e) != nullptr ||
          (frog != nullptr && !frog->variantRow().asksManager);
 }
 // Water spiders A set out on their approach without asking the enemy
@@ -289,7 +337,9 @@ constexpr int kFrogKind = 6;
 bool ofWave(const VRBEnemyBase* e, int kind) {
   return e->getKind() == kind ||
          (kind == TEnemyBossBtfly::kKind && dynamic_cast<const TEnemyBtflyMini*>(e) != nullptr) ||
-         (kind == TEnemyBossFrog::kKind && e->getKind() == kFrogKind);
+         (kind == TEnemyBossFrog::kKind && e->getKind() == kFrogKind) ||
+         (kind == TEnemyBossPlant::kKind && (dynamic_cast<const TEnemyPlantPart*>(e) != nullptr ||
+                                             dynamic_cast<const TEnemySeed*>(e) != nullptr));
 }
 struct Attacking {
   int in = 0, to = 0;
@@ -379,11 +429,26 @@ void traceWave(int frame, const std::string& name, int kind, bool shoot) {
                     st->screenPos.z, st->screenRadius);
       }
     }
-    if (const auto* sp = dynamic_cast<const TEnemySpiderBase*>(e); sp != nullptr && sp->m_iAttackPos >= 0) {
-      const ov::_sSerial::_sVector3d a = *gEnemyManager_getAttackPosition(sp->m_iAttackPos);
+    if (const auto* plant = dynamic_cast<const TEnemyBossPlant*>(e)) {
+      std::printf("    phase %d step %d ground %d timer %d wait %d commands %d\n", plant->phase, plant->step,
+                  plant->ground_index, plant->timer, plant->wait_count, plant->command_count);
+      for (VRBEnemyBase* o : *all) {
+        const auto* part = dynamic_cast<const TEnemyPlantPart*>(o);
+        ov::_sSerial::_sVector3d at{0, 0, 0}, sc{0, 0, 0};
+        if (part == nullptr || !part->debug_get_sight_pos(at)) continue;
+        VRBEnemyBase::getProjectSprite(&sc, &at, 2, &ov::_sSerial::_sMatrix34::unit);
+        std::printf("    part kind %d slot %d state %d sight at %.1f,%.1f,%.1f screen %.0f,%.0f depth %.4f\n",
+                    o->getKind(), part->slot, part->ai_state, at.x, at.y, at.z, sc.x, sc.y, sc.z);
+      }
+    }
+    if (const auto* sp = dynamic_cast<const TEnemySpiderBase*>(e)) {
+      const ov::_sSerial::_sVector3d a = *gEnemyManager_getAttackPosition(std::max(sp->m_iAttackPos, 0));
       const ov::_sSerial::_sVector3d cam = *gEnemyManager_getCamPos();
-      std::printf("    position %d at %.1f,%.1f,%.1f camera %.1f,%.1f,%.1f in screen %d\n", sp->m_iAttackPos, a.x, a.y, a.z,
-                  cam.x, cam.y, cam.z, const_cast<TEnemySpiderBase*>(sp)->isInScreen(&c, 0, 0, -1, 0.0f) ? 1 : 0);
+      std::printf("    position %d at %.1f,%.1f,%.1f camera %.1f,%.1f,%.1f in screen %d seq %d frame %.1f ground %d\n",
+                  sp->m_iAttackPos, a.x, a.y, a.z, cam.x, cam.y, cam.z,
+                  const_cast<TEnemySpiderBase*>(sp)->isInScreen(&c, 0, 0, -1, 0.0f) ? 1 : 0,
+                  sp->m_Modules.m_SOModule.getCurrentSequence(), sp->m_Modules.m_SOModule.getCurrentFrame(),
+                  sp->m_Modules.m_MoveModule.m_bOnGround ? 1 : 0);
     }
   }
 }
@@ -584,7 +649,9 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       const bool knocking = cur.knockFirst && cur.quietFrom < 0;
       const int quietFrom = cur.quietFrom >= 0 ? cur.quietFrom : cur.appearFrame;
       const bool shoot = live && !cur.scripted &&
-                         (knocking || cur.hurts > 0 || w.frames > quietFrom + kHurtWindow || (cur.marksman && strikes));
+                         (knocking || cur.hurts > 0 ||
+                          w.frames > quietFrom + (cur.kind == TEnemyBossPlant::kKind ? kPlantHurtWindow : kHurtWindow) ||
+                          (cur.marksman && strikes));
       g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = shoot;
       // A swarm of 25 needs the guns' fastest fire (the debug menu's shot
       // interval) to be shot out before its divers have all struck; rock
@@ -601,6 +668,8 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         for (acpPlayer* p : {g_pPlayer1, g_pPlayer2}) {
           if (!holdAimFrog(p)) holdAim(p, kFrogKind);
         }
+      } else if (shoot && cur.marksman && cur.kind == TEnemyBossPlant::kKind) {
+        for (acpPlayer* p : {g_pPlayer1, g_pPlayer2}) holdAimPlant(p);
       } else if (shoot && cur.marksman) {
         holdAim(g_pPlayer1, cur.kind);
         holdAim(g_pPlayer2, cur.kind);
@@ -632,6 +701,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
                         : cur.kind == TEnemySphere::kKind  ? kRollLimit
                         : cur.kind == TEnemyBossBtfly::kKind ? kBossLimit
                         : cur.kind == TEnemyBossFrog::kKind  ? kFrogLimit
+                        : cur.kind == TEnemyBossPlant::kKind ? kPlantLimit
                                                            : kWaveLimit;
       // The boss's sights, and its release of the ride (the stage then
       // ends it).
@@ -649,6 +719,20 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
           std::printf("frog boss phase %d in frame %d\n", frog->phase(), w.frames);
           cur.lastPhase = frog->phase();
         }
+      }
+      for (const VRBEnemyBase* e : existing) {
+        const auto* plant = dynamic_cast<const TEnemyBossPlant*>(e);
+        if (plant == nullptr || cur.kind != TEnemyBossPlant::kKind) continue;
+        const int at = plant->phase * 100 + plant->step;
+        if (at != cur.lastPhase) {
+          std::printf("plant boss phase %d step %d in frame %d\n", plant->phase, plant->step, w.frames);
+          cur.lastPhase = at;
+        }
+      }
+      for (const VRBEnemyBase* e : existing) {
+        const auto* part = dynamic_cast<const TEnemyPlantPart*>(e);
+        ov::_sSerial::_sVector3d c{0, 0, 0};
+        if (part != nullptr && cur.kind == TEnemyBossPlant::kKind && part->debug_get_sight_pos(c)) cur.sightsOpened = true;
       }
       if (live && w.frames == cur.appearFrame + limit && g_pEnemySetup != nullptr) {
         cur.endedByWatcher = true;
@@ -745,6 +829,15 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
                shotOrLeft + ", its last phase " + std::to_string(wave.lastPhase));
         expect(wave.movedOnDistance > wave.goneDistance && wave.goneDistance <= wave.at + fx::kSpeed / 216.0f,
                name + "the ride stood at course frame " + std::to_string(wave.goneDistance) + " and went on to " +
+                   std::to_string(wave.movedOnDistance));
+      } else if (wave.kind == TEnemyBossPlant::kKind) {
+        // The plant boss is beaten through its finale (step 40 of phase 6),
+        // which lets the ride go on, and the stage ends it.
+        expect(wave.sightsOpened, name + "opened no sights");
+        expect(!wave.endedByWatcher && wave.lastPhase == 640,
+               shotOrLeft + ", its last phase and step " + std::to_string(wave.lastPhase));
+        expect(wave.movedOnDistance > wave.goneDistance,
+               name + "the ride went on from course frame " + std::to_string(wave.goneDistance) + " to " +
                    std::to_string(wave.movedOnDistance));
       } else if (kEndedOpen.count(wave.name) == 0) {
         expect(!wave.endedByWatcher && wave.died + wave.left > 0, shotOrLeft);
