@@ -23,6 +23,7 @@
 #include "layout/kernel/FnkMomParam.h"
 #include "layout/math/ZvInterpolation.h"
 #include "layout/math/ZvMatrix.h"
+#include "layout/render/KfParticleBillboard.h"
 
 // A unit quaternion: axis × sin(φ), cos(φ).
 struct ZvQuaternion {
@@ -76,8 +77,11 @@ class FnmParticlePool {
  public:
   static constexpr s32 kLayoutRecordBytes = LayoutBytes;
 
-  // Sizes of 0 or below, or too large, are unusable.
-  static bool usableSize(s32 size) { return size > 0 && size <= 0x7FFFFFFF / kLayoutRecordBytes; }
+  // Sizes of 0 or below, or too large, are unusable: past the particle cap a
+  // count is a corrupt layout word, not a pool.
+  static bool usableSize(s32 size) {
+    return size > 0 && size <= 0x7FFFFFFF / kLayoutRecordBytes && size <= kKfParticleMaxCount;
+  }
   // Allocates (or, when already allocated at this size, reuses) the records,
   // zeroes them and chains them all into the idle list. False when the size
   // is unusable or there is no memory.

@@ -185,9 +185,8 @@ const KfVector kNoWind = {0.0f, 0.0f, 0.0f, 0.0f};
 }  // namespace
 
 u32 KfParticleBillboardCalcSize(const KfParticleBillboardParam* param) {
-  if (param == nullptr || param->count < 0) return 0;
-  const u64 size = sizeof(KfParticleBillboard) + static_cast<u64>(kSubAndDraw) * static_cast<u64>(param->count);
-  return size > UINT32_MAX ? 0 : static_cast<u32>(size);
+  if (param == nullptr || param->count < 0 || param->count > kKfParticleMaxCount) return 0;
+  return static_cast<u32>(sizeof(KfParticleBillboard) + kSubAndDraw * static_cast<u32>(param->count));
 }
 
 void KfParticleBillboardInit(KfParticleBillboard* block, const KfParticleBillboardParam* param, u32 flags) {

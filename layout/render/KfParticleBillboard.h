@@ -122,8 +122,13 @@ static_assert(sizeof(void*) != 4 || sizeof(KfParticleBillboard) == 284);
 static_assert(sizeof(void*) != 8 || sizeof(KfParticleBillboard) == 312);
 static_assert(offsetof(KfParticleBillboard, pTexture) % alignof(void*) == 0);
 
+// The most particles one system or pool takes. The shared draw buffer holds
+// a few hundred a frame, so a count past this is a corrupt or hostile layout
+// word; refusing it keeps such a layout from asking for gigabytes.
+constexpr s32 kKfParticleMaxCount = 1 << 20;
+
 // Bytes of the block for the record: the header and 148 per particle; 0 for
-// a null record, a negative count or a size past 32 bits.
+// a null record, a negative count or one past kKfParticleMaxCount.
 u32 KfParticleBillboardCalcSize(const KfParticleBillboardParam* param);
 // Lays out and fills the block (of KfParticleBillboardCalcSize bytes, aligned
 // for pointers). flags bit 0: birth delays evenly spread instead of random.

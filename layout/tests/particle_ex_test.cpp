@@ -249,6 +249,7 @@ TEST_F(ParticleEx, UnusableSettingsDisableTheModule) {
       {"no colour keys", Block{}.colours({})},
       {"a pool of 0", Block{}.i(27, 0)},
       {"a pool whose bytes overflow", Block{}.i(27, 0x7FFFFFFF / 120 + 1)},
+      {"a pool past the particle cap", Block{}.i(27, kKfParticleMaxCount + 1)},
   };
   for (const Row& r : rows) {
     trunks.clear();

@@ -51,8 +51,12 @@ TEST(ParticleBillboards, TheBlockIsTheHeaderAnd148BytesAParticle) {
   EXPECT_EQ(KfParticleBillboardCalcSize(nullptr), 0u);
   p.count = -1;
   EXPECT_EQ(KfParticleBillboardCalcSize(&p), 0u);
-  p.count = INT32_MAX;
-  EXPECT_EQ(KfParticleBillboardCalcSize(&p), 0u) << "past 32 bits";
+  p.count = kKfParticleMaxCount;
+  EXPECT_EQ(KfParticleBillboardCalcSize(&p), sizeof(KfParticleBillboard) + 148u * kKfParticleMaxCount);
+  for (s32 hostile : {kKfParticleMaxCount + 1, 16'000'000, INT32_MAX}) {
+    p.count = hostile;
+    EXPECT_EQ(KfParticleBillboardCalcSize(&p), 0u) << hostile << " particles are refused, not allocated";
+  }
   std::vector<u64> untouched(8, 0x5A5A5A5A5A5A5A5Aull);
   KfParticleBillboardInit(reinterpret_cast<KfParticleBillboard*>(untouched.data()), &p, 0);
   EXPECT_EQ(untouched[0], 0x5A5A5A5A5A5A5A5Aull) << "Init of a count that does not size does nothing";
