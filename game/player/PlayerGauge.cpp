@@ -259,7 +259,13 @@ void acpPlayer::calcUnifiedLifeNoPlayerGameOver() {
     if (g_pPlayer1 != nullptr && g_pPlayer1->continueSlots[0] == -1 && g_pFenwirth != nullptr) {
       const int slot = g_pFenwirth->set(g_pFenwirth->getDataNo("ok_sp_tourend.fnr", 0));
       g_pPlayer1->continueSlots[0] = slot;
-      if (vrbFenwirth::SSlot* s = slotOf(slot)) s->iDrawGroup = 0;
+      // The pause set just above would hold the layout before its first
+      // step, and a trunk never stepped draws nothing: it runs through the
+      // pause, as the gauges and the game-over screen do.
+      if (vrbFenwirth::SSlot* s = slotOf(slot)) {
+        s->iDrawGroup = 0;
+        s->bPausable = false;
+      }
     }
     if (g_pFenwirth != nullptr) g_pFenwirth->serihuDispOFF();
     setDispUnifiedLife(false);

@@ -530,6 +530,10 @@ TEST_F(Gauge, AnEmptyLifeEndsTheTourAfterAHundredAndTwentyFrames) {
   ASSERT_GE(p.continueSlots[0], 0);
   EXPECT_EQ(slot(p.continueSlots[0]).iDataNo, g_pFenwirth->getDataNo("ok_sp_tourend.fnr", 2));
   EXPECT_EQ(slot(p.continueSlots[0]).iDrawGroup, 0);
+  // The tour's end shows over the paused game: its layout steps (a trunk
+  // never stepped draws nothing) while the pause holds the other slots.
+  g_pFenwirth->exec();
+  EXPECT_NE(trunk(p.continueSlots[0]).flags & FnkTrunk::FLAG_RUNNING, 0u);
   EXPECT_FALSE(acpPlayer::s_bDisp);
   for (int f = 2; f <= 120; ++f) {
     step();
