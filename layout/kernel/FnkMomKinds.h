@@ -2,14 +2,10 @@
 // name what a leaf runs. One row per kind (module id, class name, family),
 // in ascending id order; every table of kinds is expanded from this list.
 //
-// Each row's set-up and id come from FnkMomKindBinding<id>. Until a kind is
-// built, its binding is the placeholder below: an id function and a set-up
-// that makes no module, so a leaf naming that kind fails its module creation
-// as for an unregistered id, while the registry already holds every id. A
-// built kind specialises the binding with its class's SetUp and GetId
-// (FNK_BIND_MOMENTUM_KIND beside the class), and its class's SetUp is
-// FnkMomMake<its class>: a module, disabled when its parameters are
-// unusable, and null only when there is no memory for it.
+// Each row's set-up and id come from FnkMomKindBinding<id>, defined beside
+// the kind's class (FNK_BIND_MOMENTUM_KIND): its class's SetUp, which is
+// FnkMomMake<its class> (a module, disabled when its parameters are
+// unusable, and null only when there is no memory for it), and its GetId.
 #pragma once
 
 #include <iterator>
@@ -143,13 +139,12 @@ enum FnkMomFamily : u8 {
   X(1001, _fnmTextBox, FNK_FAMILY_TEXT)                       \
   X(1002, _fnmTextBoxEasy, FNK_FAMILY_TEXT)
 
+// Declared for every kind of the list below; a row without its class's
+// binding fails to link.
 template <u32 Id>
-struct FnkMomKindBinding {
-  static _fnkMomBase* SetUp(_fnkTrunkStatus*, _fnkBranchStatus*, _fnkLeafStatus*) { return nullptr; }
-  static u32 GetId() { return Id; }
-};
+struct FnkMomKindBinding;
 
-// The one set-up of every built kind: a module of class T for the current
+// The one set-up of every kind: a module of class T for the current
 // record. The class's constructor reads its parameters and disables the
 // module when they are unusable; null means only that allocation failed.
 template <class T>
@@ -157,103 +152,16 @@ _fnkMomBase* FnkMomMake(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLe
   return new (std::nothrow) T(trunk, branch, leaf);
 }
 
-// The kinds built so far: their bindings forward to the class's SetUp and
-// id, defined beside the class.
-#define FNK_BUILT_MOMENTUM_KINDS(X) \
-  X(0) \
-  X(1) \
-  X(2) \
-  X(3) \
-  X(4) \
-  X(5) \
-  X(6) \
-  X(7) \
-  X(8) \
-  X(9) \
-  X(10) \
-  X(11) \
-  X(20) \
-  X(21) \
-  X(22) \
-  X(23) \
-  X(24) \
-  X(25) \
-  X(26) \
-  X(27) \
-  X(28) \
-  X(29) \
-  X(30) \
-  X(40) \
-  X(41) \
-  X(42) \
-  X(43) \
-  X(44) \
-  X(45) \
-  X(46) \
-  X(47) \
-  X(48) \
-  X(49) \
-  X(50) \
-  X(60) \
-  X(150) \
-  X(200) \
-  X(201) \
-  X(202) \
-  X(203) \
-  X(204) \
-  X(205) \
-  X(206) \
-  X(250) \
-  X(251) \
-  X(253) \
-  X(254) \
-  X(255) \
-  X(300) \
-  X(301) \
-  X(302) \
-  X(303) \
-  X(450) \
-  X(451) \
-  X(452) \
-  X(550) \
-  X(611) \
-  X(700) \
-  X(701) \
-  X(702) \
-  X(703) \
-  X(704) \
-  X(705) \
-  X(706) \
-  X(707) \
-  X(708) \
-  X(709) \
-  X(710) \
-  X(711) \
-  X(712) \
-  X(1000) \
-  X(1001) \
-  X(1002) \
-  X(120) \
-  X(122) \
-  X(121) \
-  X(101) \
-  X(103) \
-  X(100) \
-  X(102) \
-  X(105) \
-  X(500) \
-  X(600)
-
-#define FNK_BUILT_MOMENTUM_BINDING(id)                                               \
+#define FNK_MOMENTUM_BINDING(id, name, family)                                      \
   template <>                                                                        \
   struct FnkMomKindBinding<id> {                                                     \
     static _fnkMomBase* SetUp(_fnkTrunkStatus*, _fnkBranchStatus*, _fnkLeafStatus*); \
     static u32 GetId();                                                              \
   };
-FNK_BUILT_MOMENTUM_KINDS(FNK_BUILT_MOMENTUM_BINDING)
-#undef FNK_BUILT_MOMENTUM_BINDING
+FNK_MOMENTUM_KINDS(FNK_MOMENTUM_BINDING)
+#undef FNK_MOMENTUM_BINDING
 
-// Defines the binding of a built kind, in the file of its class: its SetUp
+// Defines the binding of a kind, in the file of its class: its SetUp
 // and its id function (GetId, or GetID for the text kinds).
 #define FNK_BIND_MOMENTUM_KIND(id, name, getId)                                                           \
   _fnkMomBase* FnkMomKindBinding<id>::SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) { \

@@ -31,6 +31,12 @@ struct ZvRotation {
   s32 x, y, z;
 };
 
+// A rotation quaternion: axis × sin(φ) in x, y, z and cos(φ) in w, for a
+// turn of 2φ.
+struct ZvQuaternion {
+  float x, y, z, w;
+};
+
 // The angle in radians of a runtime angle (65536 units to the turn).
 float ZvAngleToRadian(s32 angle);
 

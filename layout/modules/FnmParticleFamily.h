@@ -25,11 +25,6 @@
 #include "layout/math/ZvMatrix.h"
 #include "layout/render/KfParticleBillboard.h"
 
-// A unit quaternion: axis × sin(φ), cos(φ).
-struct ZvQuaternion {
-  float x, y, z, w;
-};
-
 inline constexpr f32 kFnmParticleEpsilon = 1.1920929e-7f;
 // Times below this count as none (intervals, pre-roll, cycles, pauses).
 inline constexpr f32 kFnmShortestTime = 0.0001f;

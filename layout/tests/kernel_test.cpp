@@ -39,8 +39,6 @@ TEST(ModuleRegistry, EveryKindRegistersOnceAndIsFound) {
   EXPECT_EQ(server._GetMomentumSetup(45), &FnkMomKindBinding<45>::SetUp);
   EXPECT_EQ(server._GetMomentumSetup(100), &FnkMomKindBinding<100>::SetUp);
   EXPECT_EQ(server._GetMomentumSetup(1000), &FnkMomKindBinding<1000>::SetUp);
-  // A kind not built yet makes no module.
-  EXPECT_EQ(server._GetMomentumSetup(602)(nullptr, nullptr, nullptr), nullptr);
 }
 
 TEST(ModuleRegistry, NullSetUpsAreRefusedAndTheFirstDefaultStays) {

@@ -59,7 +59,6 @@ TEST_F(Leaves, LifeFromTheControlsRange) {
 }
 
 TEST_F(Leaves, AnUnbuildableModuleFailsTheLeafWhichStaysInertAndRunning) {
-  server.AttachMomentum(&FnkMomKindBinding<602>::SetUp, &FnkMomKindBinding<602>::GetId);
   load(
       "trunk\n"
       "  branch\n"
@@ -70,7 +69,7 @@ TEST_F(Leaves, AnUnbuildableModuleFailsTheLeafWhichStaysInertAndRunning) {
       "    leaf kind=7 lifeMin=2\n"
       "      momentumList id=0\n"
       "        momentum moduleId=12 flags=1\n"
-      "        momentum moduleId=602\n"
+      "        momentum moduleId=12 param=0x8\n"
       "    leaf kind=7 lifeMin=2\n"
       "      momentumList id=0\n"
       "        momentum moduleId=12 param=0x8\n");

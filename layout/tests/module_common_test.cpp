@@ -50,41 +50,28 @@ TEST(ModuleKinds, EveryRowCarriesItsFamilyAndEveryFamilyHasARow) {
   for (const auto& r : rows) EXPECT_EQ(FnkMomKindFamily(r.id), r.family) << r.id;
 }
 
-TEST(ModuleKinds, BuiltRowsReplaceTheirPlaceholdersAndTheOthersStillMakeNothing) {
-  std::set<u32> built;
-#define NOTE_BUILT(id) built.insert(id);
-  FNK_BUILT_MOMENTUM_KINDS(NOTE_BUILT)
-#undef NOTE_BUILT
-  EXPECT_EQ(built, (std::set<u32>{0,   1,   2,   3,   4,   5,   6,   7,   8,   9,    10,   11,  20,  21,  22,
-                                  23,  24,  25,  26,  27,  28,  29,  30,  40,  41,   42,   43,  44,  45,  46,
-                                  47,  48,  49,  50,  60,  100, 101, 102, 103, 105, 150, 200, 201, 202, 203, 204, 205, 206, 250, 251, 253, 254, 255, 300, 301, 302, 303, 450, 451, 452,  550,  611,  700, 701, 702, 703,
-                                  704, 705, 706, 707, 708, 709, 710, 711, 712, 1000, 1001, 1002, 120, 122, 121, 500, 600}));
-  // A placeholder answers its id and makes nothing, even without statuses;
-  // a bound row's id comes from its class.
-#define CHECK_BINDING(id, name, family)                                                   \
-  EXPECT_EQ(FnkMomKindBinding<id>::GetId(), u32{id}) << #name;                            \
-  if (built.count(id) == 0) {                                                             \
-    EXPECT_EQ(FnkMomKindBinding<id>::SetUp(nullptr, nullptr, nullptr), nullptr) << #name; \
-  }
+TEST(ModuleKinds, EveryRowIsBoundToItsOwnClass) {
+#define CHECK_BINDING(id, name, family) EXPECT_EQ(FnkMomKindBinding<id>::GetId(), u32{id}) << #name;
   FNK_MOMENTUM_KINDS(CHECK_BINDING)
 #undef CHECK_BINDING
 }
 
-TEST_F(ModuleContract, ALayoutMixingABoundKindAndAPlaceholderFailsOnlyTheLeafNamingThePlaceholder) {
-  // Kind 1000 is bound (its module is disabled here: the leaf has no text
-  // table); kind 602 is not built yet.
-  FnkTrunk& t =
-      play({{Mom{1000}.i(0)}, {Mom{ProbeAnimator::kId}.f(1).i(0), Mom{602}}, {Mom{ProbeAnimator::kId}.f(1).i(0)}});
-  frame(t);
-  ASSERT_NE(leafOf(t, 0), nullptr);
-  EXPECT_FALSE(leafOf(t, 0)->isFailed());
-  ASSERT_NE(leafOf(t, 0)->_pMomentum, nullptr);
-  EXPECT_TRUE(leafOf(t, 0)->_pMomentum->isFailed()) << "a disabled module, not a failed leaf";
-  ASSERT_NE(leafOf(t, 1), nullptr);
-  EXPECT_TRUE(leafOf(t, 1)->isFailed());
-  EXPECT_EQ(leafOf(t, 1)->_pMomentum, nullptr) << "the modules made before the placeholder are gone";
-  EXPECT_FALSE(leafOf(t, 2)->isFailed());
-  EXPECT_EQ(leafOf(t, 2)->_matrix.m[3], 1.0f);
+TEST_F(ModuleContract, EveryKindWithAnEmptyBlockMakesAModuleAndNoLeafFails) {
+  // One leaf control per kind, each record without parameter words: every
+  // kind constructs its own class, which disables itself or idles.
+  std::vector<std::vector<Mom>> chains;
+  std::vector<u32> ids;
+#define ADD_KIND(id, name, family) chains.push_back({Mom{id}}), ids.push_back(id);
+  FNK_MOMENTUM_KINDS(ADD_KIND)
+#undef ADD_KIND
+  FnkTrunk& t = play(chains);
+  frames(t, 3);
+  for (u32 c = 0; c < ids.size(); ++c) {
+    const _fnkLeaf* l = leafOf(t, c);
+    ASSERT_NE(l, nullptr) << ids[c];
+    EXPECT_FALSE(l->isFailed()) << ids[c];
+    EXPECT_NE(l->_pMomentum, nullptr) << ids[c];
+  }
 }
 
 TEST_F(ModuleContract, UnusableBlocksGiveDisabledModulesNeverNull) {
