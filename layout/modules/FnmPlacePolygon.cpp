@@ -107,16 +107,21 @@ ZvRotation _fnmPlacePolygonShaped::_Establishment(const KfVector* up, const KfVe
   const KfVector side = poly::cross(*up, *dir);
   ZvQuaternion q2;
   _TwoVectors_to_Quaternion(&q2, &w, &side, dir);
-  const Rotation3 m = poly::matrixOf(poly::product(q2, q1));
-  const f32 h = std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1]);
+  const Rotation3 r = poly::matrixOf(poly::product(q2, q1));
+  // The angles are read from q's matrix as row vectors see it (element
+  // (i, j) is r's (j, i)): taken from r itself they would give the inverse
+  // turn under ZvMatrixRotate, and the copy would turn +Y onto the segment
+  // instead of onto `up`.
+  const auto m = [&r](int i, int j) { return r.m[j][i]; };
+  const f32 h = std::sqrt(m(0, 0) * m(0, 0) + m(0, 1) * m(0, 1));
   f32 x, y, z;
   if (h > 1.9073486e-6f) {
-    x = std::atan2(m.m[1][2], m.m[2][2]);
-    y = std::atan2(-m.m[0][2], h);
-    z = std::atan2(m.m[0][1], m.m[0][0]);
+    x = std::atan2(m(1, 2), m(2, 2));
+    y = std::atan2(-m(0, 2), h);
+    z = std::atan2(m(0, 1), m(0, 0));
   } else {
-    x = std::atan2(-m.m[2][1], m.m[1][1]);
-    y = std::atan2(-m.m[0][2], h);
+    x = std::atan2(-m(2, 1), m(1, 1));
+    y = std::atan2(-m(0, 2), h);
     z = 0.0f;
   }
   return {_fnmTruncS32(x * poly::kRadiansToAngle), _fnmTruncS32(y * poly::kRadiansToAngle),
