@@ -56,7 +56,10 @@ const u32* FnkMomParam::follow(const u32* field, u32 bytes) const {
 }
 
 const u32* FnkMomParam::listArray(const u32* head) const {
-  if (head == nullptr || head[0] == 0) return nullptr;
+  // A count whose array cannot fit the image is no list; bounding it here
+  // also keeps 4 × count inside 32 bits, and the modules may size their
+  // entry arrays by a count that this view answered.
+  if (head == nullptr || head[0] == 0 || head[0] > static_cast<u64>(m_end - m_begin) / 4) return nullptr;
   return follow(head + 1, 4 * head[0]);
 }
 

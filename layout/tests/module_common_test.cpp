@@ -103,7 +103,8 @@ TEST_F(ModuleContract, UnusableBlocksGiveDisabledModulesNeverNull) {
 
 TEST_F(ModuleContract, AListPointingOutsideItsLayoutReadsAsAbsent) {
   // A block whose word 0 is a list: a list word altered to point past the
-  // image reads as no list, with nothing read outside it.
+  // image, or a count altered past it, reads as no list, with nothing read
+  // outside it.
   load(modtest::layout({{Mom{ProbeAnimator::kId}.list({{"1", "2"}}).i(0)}}));
   _fnkLeaf* l = leaf(0);
   auto* probe = static_cast<ProbeAnimator*>(l->_pMomentum);
@@ -112,6 +113,14 @@ TEST_F(ModuleContract, AListPointingOutsideItsLayoutReadsAsAbsent) {
   ASSERT_EQ(p.listCount(0u), 1u);
   ASSERT_NE(p.listData(0u, 0u, 2u), nullptr);
   EXPECT_EQ(p.listData(0u, 0u, 2u)[1], 2u);
+  // A count whose array size wraps 32 bits (4 × 0x40000001 is 4) is no
+  // list: the count would size the modules' entry arrays.
+  u32* head = const_cast<u32*>(p.follow(&probe->_pParam->words[0], 8));
+  ASSERT_NE(head, nullptr);
+  head[0] = 0x40000001u;
+  EXPECT_EQ(p.listCount(0u), 0u);
+  EXPECT_EQ(p.listData(0u, 0u, 2u), nullptr);
+  head[0] = 1;
   probe->_pParam->words[0] = 0x7FFFFFF0u;
   EXPECT_EQ(p.listCount(0u), 0u);
   EXPECT_EQ(p.listData(0u, 0u, 2u), nullptr);
