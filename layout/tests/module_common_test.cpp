@@ -15,6 +15,9 @@
 #include "layout/kernel/FnkMomKinds.h"
 #include "layout/kernel/FnkMomLib.h"
 #include "layout/modules/FnmCommon.h"
+#include "layout/modules/FnmRotate.h"
+#include "layout/modules/FnmScale.h"
+#include "layout/modules/FnmTranslate.h"
 #include "layout/tests/ModuleFixtures.h"
 
 namespace module_common_test {
@@ -72,6 +75,52 @@ TEST_F(ModuleContract, EveryKindWithAnEmptyBlockMakesAModuleAndNoLeafFails) {
     EXPECT_FALSE(l->isFailed()) << ids[c];
     EXPECT_NE(l->_pMomentum, nullptr) << ids[c];
   }
+}
+
+TEST_F(ModuleContract, AControlIdReachesTheGoalKindsOfItsIdInTheBranchesNamed) {
+  // Goals 10, 20, 30 taking no time and not continuing, key 0 jumping to
+  // key 2: a control (0, ·) moves a reached module to key 2. Branches 1 and
+  // 2 each hold a translate, rotate and scale goal of control id 5 and a
+  // translate goal of control id 6.
+  auto keys = [](u32 kind, s32 control) {
+    std::vector<std::vector<std::string>> rows;
+    for (int k = 0; k < 3; ++k) {
+      const std::string v = Mom::real(10.0f * static_cast<float>(k + 1)), jump = k == 0 ? "2" : "-1";
+      if (kind == 8) {
+        rows.push_back({v, "0.0", "0.0", "0", "0.0", "1.0", "0", "1", "0", "0", jump});
+      } else {
+        rows.push_back({v, v, v, "0", "0.0", "1.0", "0", "0", jump});
+      }
+    }
+    return Mom{kind}.list(rows).i(0).controlId(control);
+  };
+  std::string text = "trunk\n";
+  for (int b = 1; b <= 2; ++b) {
+    text += "  branch id=" + std::to_string(b) + "\n    leaf kind=7 probability=100\n      momentumList\n";
+    for (const Mom& m : {keys(8, 5), keys(28, 5), keys(48, 5), keys(8, 6)}) text += "        " + m.line() + "\n";
+  }
+  FnkTrunk& t = start(text);
+  frame(t);
+  auto keyOf = [&t](u32 branch, u32 i) -> u32 {
+    const _fnkLeaf* l = t.getBranch(branch)->leafList(0);
+    switch (i) {
+      case 1: return moduleOf<_fnmRotateGoal>(l, 1)->keyIndex();
+      case 2: return moduleOf<_fnmScaleGoal>(l, 2)->keyIndex();
+      default: return moduleOf<_fnmTranslateGoal>(l, i)->keyIndex();
+    }
+  };
+  auto keysNow = [&]() {
+    std::vector<u32> out;
+    for (u32 b = 0; b < 2; ++b) {
+      for (u32 i = 0; i < 4; ++i) out.push_back(keyOf(b, i));
+    }
+    return out;
+  };
+  ASSERT_EQ(keysNow(), std::vector<u32>(8, 0));
+  t.SetMomentumControlId(2, 5, 0, 0);
+  EXPECT_EQ(keysNow(), (std::vector<u32>{0, 0, 0, 0, 2, 2, 2, 0})) << "branch id 2 only";
+  t.SetMomentumControlId(-1, 5, 0, 0);
+  EXPECT_EQ(keysNow(), (std::vector<u32>{2, 2, 2, 0, 2, 2, 2, 0})) << "every branch; control id 6 untouched";
 }
 
 TEST_F(ModuleContract, UnusableBlocksGiveDisabledModulesNeverNull) {
