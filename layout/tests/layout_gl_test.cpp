@@ -10,8 +10,9 @@
 // here. The frame is kept as "layout_frame.png" in the build folder for a
 // person to look at. Two more trunks play only in their own tests: senders
 // rolling the layout camera and scrolling a texture (two frames kept as
-// "layout_roll_1.png" and "layout_roll_3.png"), and a text box over a
-// coloured quad ("layout_text.png").
+// "layout_roll_1.png" and "layout_roll_3.png"), a text box over a
+// coloured quad ("layout_text.png"), and four copies of a quad spread by a
+// fan and four by a closed polygon ("layout_places.png").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,8 +34,8 @@
 #include "engine/text/FontDatabase.h"
 #include "engine/text/FontManager.h"
 #include "engine/text/tests/TextFixtures.h"
-#include "layout/Vud/TesmirTextTable.h"
 #include "layout/Vud/FenwirthCameraResource.h"
+#include "layout/Vud/TesmirTextTable.h"
 #include "layout/Vud/VudFenwirthSystem.h"
 #include "layout/kernel/FnkDataInst.h"
 #include "layout/kernel/FnkMomServer.h"
@@ -69,7 +70,7 @@ struct Box {
 // Where each picture stands; the trunks of the layout, in this order.
 enum Trunk { PLAIN, TEXTURED, BLEND3, BLEND4, MODEL, ASLEEP, MOVING, RED, RED_VERTICES, SCREEN, kTrunks };
 // The trunks that only their own tests start, after the others.
-enum ExtraTrunk { MOTION = kTrunks, TEXT };
+enum ExtraTrunk { MOTION = kTrunks, TEXT, PLACES };
 // MOTION: a quad of the halves texture a scroll sender moves by 0.25 a
 // frame, and a leaf whose sine sender rolls the layout camera by 180° in
 // the second frame (0 in the first, 0 again in the third).
@@ -79,13 +80,18 @@ constexpr Box kScroll = {500, -300, 700, -100};
 // glyphs of 8 x 12 units advancing 10, white, their line top at kTextTop
 // from kTextLeft on.
 constexpr Box kTextBack = {-300, 320, 100, 375};
+// PLACES: white quads of 20 units, four on a fan of radius 60 about Z around
+// kFanCentre (the whole circle), four along the closed square kSquare of
+// side 120 (equal spacing, the first copy 0.1 along the first side).
+constexpr float kFanX = -600, kFanRadius = 60, kCopyHalf = 10;
+constexpr Box kSquare = {200, -60, 320, 60};
 constexpr float kTextLeft = -280, kTextTop = 365;
 constexpr Box kQuad[kTrunks] = {
-    {-900, 100, -700, 300},  // PLAIN
-    {-600, 100, -400, 300},  // TEXTURED
-    {-300, 100, -100, 300},  // BLEND3
-    {100, 100, 300, 300},    // BLEND4
-    {400, 100, 600, 300},    // MODEL: a 200-unit quad model placed at its centre
+    {-900, 100, -700, 300},    // PLAIN
+    {-600, 100, -400, 300},    // TEXTURED
+    {-300, 100, -100, 300},    // BLEND3
+    {100, 100, 300, 300},      // BLEND4
+    {400, 100, 600, 300},      // MODEL: a 200-unit quad model placed at its centre
     {-900, -300, -700, -100},  // ASLEEP: the plain quad again, its branch asleep
     {-500, -300, -400, -200},  // MOVING: 4 units right a frame (the recording module kind)
     {100, -300, 200, -200},    // RED: a white quad a colour module turns red
@@ -149,9 +155,21 @@ std::string layoutText() {
 
   text += "trunk\n  branch id=1\n" + quadLeaf(kTextBack) +
           "      momentumList\n        momentum moduleId=200 param=0.1,0.2,0.6,1.0,0,0\n";
-  text += "    leaf kind=4 probability=100\n      resource list=1 slot=4\n      momentumList\n"
-          "        momentum moduleId=1001 param=0,0,0," + std::to_string(static_cast<int>(kTextLeft)) + "," +
-          std::to_string(static_cast<int>(kTextTop)) + ",360,40,1.0,1.0,1.0,1.0,0,0,0,0,0,0,0,0\n";
+  text +=
+      "    leaf kind=4 probability=100\n      resource list=1 slot=4\n      momentumList\n"
+      "        momentum moduleId=1001 param=0,0,0," +
+      std::to_string(static_cast<int>(kTextLeft)) + "," + std::to_string(static_cast<int>(kTextTop)) +
+      ",360,40,1.0,1.0,1.0,1.0,0,0,0,0,0,0,0,0\n";
+
+  auto real = [](float v) { return std::to_string(v); };
+  text += "trunk\n  branch id=1\n" +
+          quadLeaf({kFanX - kCopyHalf, -kCopyHalf, kFanX + kCopyHalf, kCopyHalf}, "countMin=4") +
+          "      momentumList\n        momentum moduleId=60 param=2,0,0," + real(kFanRadius) + ",0\n";
+  auto point = [&](float x, float y) { return real(x) + ":" + real(y) + ":0.0:0:0"; };
+  text += quadLeaf({-kCopyHalf, -kCopyHalf, kCopyHalf, kCopyHalf}, "countMin=4") +
+          "      momentumList\n        momentum moduleId=63 param=1,0,4,L(" + point(kSquare.x0, kSquare.y0) + ";" +
+          point(kSquare.x1, kSquare.y0) + ";" + point(kSquare.x1, kSquare.y1) + ";" + point(kSquare.x0, kSquare.y1) +
+          ")\n";
   return text;
 }
 
@@ -349,9 +367,9 @@ class LayoutPictures : public vrtest::SceneDatabaseSuite {
         const u8* p = at(x, y);
         for (int c = 0; c < 3; ++c) {
           if (std::abs(p[c] - rgb[c]) > tolerance) {
-            return ::testing::AssertionFailure() << "unit " << x << "," << y << " is " << int(p[0]) << ","
-                                                 << int(p[1]) << "," << int(p[2]) << ", not " << rgb[0] << ","
-                                                 << rgb[1] << "," << rgb[2];
+            return ::testing::AssertionFailure()
+                   << "unit " << x << "," << y << " is " << int(p[0]) << "," << int(p[1]) << "," << int(p[2])
+                   << ", not " << rgb[0] << "," << rgb[1] << "," << rgb[2];
           }
         }
       }
@@ -568,6 +586,31 @@ TEST_F(LayoutPictures, ATextBoxPrintsItsTextWithTheValueOverAColouredQuad) {
   for (int k : {5, 7, 8, 9}) EXPECT_TRUE(everywhere(cell(k), back, 2)) << "cell " << k;
   EXPECT_TRUE(everywhere(Box{kTextBack.x0, kTextBack.y0, kTextBack.x1, kTextTop - 14}.inset(2), back, 2))
       << "below the line";
+}
+
+TEST_F(LayoutPictures, AFanAndAPolygonPutEachCopyOfTheirQuadWhereItsIndexSays) {
+  startExtra(PLACES);
+  frame(true, "layout_places");
+  const int white[3] = {255, 255, 255};
+  const struct {
+    const char* name;
+    float x, y;
+  } copies[] = {
+      {"fan copy 0, angle 0", kFanX + kFanRadius, 0},
+      {"fan copy 1, a quarter turn", kFanX, kFanRadius},
+      {"fan copy 2, a half turn", kFanX - kFanRadius, 0},
+      {"fan copy 3", kFanX, -kFanRadius},
+      {"polygon copy 0, 0.1 along the first side", kSquare.x0 + 0.1f, kSquare.y0},
+      {"polygon copy 1, a quarter of the way round", kSquare.x1, kSquare.y0},
+      {"polygon copy 2", kSquare.x1, kSquare.y1},
+      {"polygon copy 3", kSquare.x0, kSquare.y1},
+  };
+  for (const auto& c : copies) {
+    EXPECT_TRUE(everywhere(Box{c.x - kCopyHalf, c.y - kCopyHalf, c.x + kCopyHalf, c.y + kCopyHalf}.inset(2), white, 1))
+        << c.name;
+  }
+  EXPECT_TRUE(everywhere(Box{kFanX - 30, -30, kFanX + 30, 30}, kClear, 1)) << "nothing left at the fan's centre";
+  EXPECT_TRUE(everywhere(kSquare.inset(kCopyHalf + 2), kClear, 1)) << "nothing inside the square";
 }
 
 TEST_F(LayoutPictures, TheRendererIsMesasSoftwareRenderer) {
