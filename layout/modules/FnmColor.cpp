@@ -78,6 +78,7 @@ _fnmMaterialColorGoal::_fnmMaterialColorGoal(_fnkTrunkStatus* t, _fnkBranchStatu
       return;
     }
   }
+  m_ready = true;
 }
 
 bool _fnmMaterialColorGoal::take(u32 c, u32 k) {
@@ -93,7 +94,7 @@ bool _fnmMaterialColorGoal::take(u32 c, u32 k) {
 }
 
 void _fnmMaterialColorGoal::ExecCalling1st(ZvMatrix* m, float s) {
-  if (isDisabled()) return;
+  if (isDisabled() || !m_ready) return;
   const f32 consume = counter();
   for (u32 c = 0; c < N; ++c) {
     FnmColorTrack& t = m_tracks[c];
@@ -107,7 +108,7 @@ void _fnmMaterialColorGoal::ExecCalling1st(ZvMatrix* m, float s) {
 }
 
 void _fnmMaterialColorGoal::ExecCallingNow(ZvMatrix*, float step) {
-  if (isDisabled()) return;
+  if (isDisabled() || !m_ready) return;
   for (u32 c = 0; c < N; ++c) {
     FnmColorTrack& t = m_tracks[c];
     if (!t.active) continue;
@@ -137,7 +138,7 @@ void _fnmMaterialColorGoal::ExecCallingNow(ZvMatrix*, float step) {
 }
 
 void _fnmMaterialColorGoal::ControlCallback(s32 code, s32 argument) {
-  if (isDisabled() || (code != 0 && code != 1)) return;
+  if (isDisabled() || !m_ready || (code != 0 && code != 1)) return;
   const s32 index = static_cast<s32>(static_cast<u32>(argument) >> 16);
   for (u32 c = 0; c < N; ++c) {
     FnmColorTrack& t = m_tracks[c];
@@ -267,7 +268,8 @@ _fnmMaterialColorSetByCamDist::Value _fnmMaterialColorSetByCamDist::colourAt(f32
 
 void _fnmMaterialColorSetByCamDist::ExecCallingNow(ZvMatrix* m, float) {
   QvCamera* camera = _fnmCurrentCamera();
-  if (isDisabled() || camera == nullptr) return;
+  // The keys, not only the disabled flag, which a seek clears.
+  if (isDisabled() || m_keys.count() == 0 || camera == nullptr) return;
   KfVector eye{}, at{};
   camera->GetPosition(&eye);
   ZvMatrixGetTranslate(&at, m);

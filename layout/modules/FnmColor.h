@@ -139,6 +139,9 @@ class _fnmMaterialColorGoal : public _fnmColorBase {
 
   std::array<L, 4> m_keys;
   std::array<FnmColorTrack, 4> m_tracks;
+  // Every track read its keys: a seek clears the disabled flag, not the
+  // want of keys.
+  bool m_ready = false;
 };
 
 class _fnmMaterialColorRandomGoal : public _fnmColorBase {

@@ -79,7 +79,9 @@ class _fnmMotionSet : public _fnkMomBase {
     s32 fromFirst;
   };
 
-  bool disabled() const { return (flags & FLAG_FAILED) != 0; }
+  // Without entries too: a seek clears the disabled flag, not the want of
+  // entries.
+  bool disabled() const { return (flags & FLAG_FAILED) != 0 || m_entries.empty(); }
   bool ended() const { return (flags & FLAG_ENDED) != 0; }
   s32 pick() const;
   // Chooses and loads an entry: the next one by the sequence with

@@ -22,10 +22,12 @@ _fnmDetachCoordinate::_fnmDetachCoordinate(_fnkTrunkStatus* t, _fnkBranchStatus*
     return;
   }
   m_counter = static_cast<GT_COUNTER>(p.s(1));
+  m_usable = true;
 }
 
 void _fnmDetachCoordinate::Exec(ZvMatrix*, float) {
-  if (isDisabled() || m_done != 0 || !(GetGTCounter(m_counter) >= m_time)) return;
+  // m_usable, not only the disabled flag, which a seek clears.
+  if (isDisabled() || !m_usable || m_done != 0 || !(GetGTCounter(m_counter) >= m_time)) return;
   DetachCoordinate();
   m_done = 1;
   flags |= FLAG_ENDED;
@@ -51,13 +53,14 @@ _fnmSimpleNoticeByFrame::_fnmSimpleNoticeByFrame(_fnkTrunkStatus* t, _fnkBranchS
 }
 
 void _fnmSimpleNoticeByFrame::ExecCalling1st(ZvMatrix*, float) {
-  if (isDisabled() || (flags & FLAG_ENDED) != 0) return;
+  // The list, not only the disabled flag, which a seek clears.
+  if (isDisabled() || m_entries.empty() || (flags & FLAG_ENDED) != 0) return;
   m_next = m_entries[0].delay;
   m_previous = counterOf(m_entries[0]);
 }
 
 void _fnmSimpleNoticeByFrame::ExecCallingNow(ZvMatrix*, float) {
-  if (isDisabled() || (flags & FLAG_ENDED) != 0 || m_repeats < -1) return;
+  if (isDisabled() || m_entries.empty() || (flags & FLAG_ENDED) != 0 || m_repeats < -1) return;
   const Entry& e = m_entries[m_index];
   const f32 c = counterOf(e);
   // A counter that went back (a restarted branch) fires nothing until it
@@ -122,7 +125,8 @@ void _fnmSimpleNoticeByMotion::fire(const Entry& e) {
 
 void _fnmSimpleNoticeByMotion::ExecCallingNow(ZvMatrix*, float) {
   QvObject3D* object = _pBranchStatus->_pCoordinateObject;
-  if (isDisabled() || object == nullptr) return;
+  // The flags, not only the disabled flag, which a seek clears.
+  if (isDisabled() || m_fired == nullptr || object == nullptr) return;
   const f32 f = object->_frame;
   const u32 n = static_cast<u32>(m_entries.size());
   if (f < m_previous) {

@@ -34,6 +34,7 @@ class _fnmDetachCoordinate : public _fnmApplyingBase {
  private:
   f32 m_time = 0.0f;
   GT_COUNTER m_counter = GT_MY;
+  bool m_usable = false;
   u32 m_done = 0;
 };
 

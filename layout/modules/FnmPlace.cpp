@@ -121,13 +121,15 @@ void _fnmPlaceSelectLocation::_SetRandomParam() {
 }
 
 void _fnmPlaceSelectLocation::ExecCalling1st(ZvMatrix* m, float step) {
-  if (isDisabled()) return;
+  // A seek clears the disabled flag; without locations there is still
+  // nothing to pick from.
+  if (isDisabled() || m_count == 0) return;
   _SetRandomParam();
   _fnmApplyingBase::ExecCalling1st(m, step);
 }
 
 void _fnmPlaceSelectLocation::ExecCallingNow(ZvMatrix*, float step) {
-  if (isDisabled()) return;
+  if (isDisabled() || m_count == 0) return;
   if ((m_state & STATE_FIRST_FRAME) != 0 && m_type == 4 && step != 0.0f) _SetRandomParam();
   m_state |= STATE_FIRST_FRAME;
 }

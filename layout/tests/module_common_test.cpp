@@ -75,6 +75,11 @@ TEST_F(ModuleContract, EveryKindWithAnEmptyBlockMakesAModuleAndNoLeafFails) {
     EXPECT_FALSE(l->isFailed()) << ids[c];
     EXPECT_NE(l->_pMomentum, nullptr) << ids[c];
   }
+  // A seek sets every module's state back, the disabled flag included: a
+  // module with nothing to work on must stay inert on its own.
+  t.setFrame(1.0f);
+  frames(t, 3);
+  EXPECT_NE(leafOf(t, 0), nullptr);
 }
 
 TEST_F(ModuleContract, AControlIdReachesTheGoalKindsOfItsIdInTheBranchesNamed) {
