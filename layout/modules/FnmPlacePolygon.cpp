@@ -5,9 +5,10 @@
 
 #include "layout/modules/FnmPlace.h"
 
-// Named, not anonymous: the folder builds as one unit, whose other files
-// have helpers of the same names.
+// Named as well as anonymous: the folder builds as one unit, whose other
+// files have helpers of the same names.
 namespace poly {
+namespace {
 
 constexpr u32 kPointWords = 5;     // x, y, z, segment count, turn
 constexpr f32 kReached = 0.0001f;  // a remainder this small lies on the segment's end
@@ -52,6 +53,7 @@ ZvQuaternion product(const ZvQuaternion& a, const ZvQuaternion& b) {
           a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
+}  // namespace
 }  // namespace poly
 
 using poly::Rotation3;
