@@ -288,6 +288,18 @@ TEST_F(Place, ThePolygonSpreadsTheCopiesAlongItsSegments) {
   }
 }
 
+TEST_F(Place, APolygonEnteringItsWindowAgainBuildsItsPointsAgain) {
+  // A seek re-enters the window: the point array is made again, the old one
+  // freed (the leak check sees it), and the copies stay where they were.
+  trunks.clear();
+  FnkTrunk& t = play({{polygon(true, true, 4, kSquare)}}, 4);
+  frame(t);
+  t.setFrame(1.0f);
+  frame(t);
+  ASSERT_NE(leafOf(t, 0, 1), nullptr);
+  expectAt(leafOf(t, 0, 1)->_matrix, {10, 0, 0, 0}, "copy 1 after the seek");
+}
+
 TEST_F(Place, ThePolygonTurnsEachCopyToFollowItsSegment) {
   // The square in the XY plane, reference +Z: the plane normal of the first
   // segment is +Z. Turn 1 puts the leaf's Z axis along the segment (+X) and
