@@ -201,12 +201,15 @@ s32 _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, const ZvMatrix* lea
   }
   const KfVector base = m_emitter.basePoint();
   p->position = m_emitter.sample(base);
+  // A radial burst leaves the base point wherever the leaf stands: its
+  // direction is taken before a world emission moves the particle to the
+  // leaf, else every particle would fly away from the world's origin.
+  const KfVector from = {p->position.x - base.x, p->position.y - base.y, p->position.z - base.z, 0.0f};
   if (m_worldEmission && leaf != nullptr) {
     p->position.x += leaf->m[3];
     p->position.y += leaf->m[7];
     p->position.z += leaf->m[11];
   }
-  const KfVector from = {p->position.x - base.x, p->position.y - base.y, p->position.z - base.z, 0.0f};
   p->velocity = _fnmParticleVelocity(m_velocityMode, from, true, m_radialSpeed, m_velocity);
   p->acceleration = _fnmTableVector(m_acceleration);
   const f32 w = _fnmTableBetween(m_width[0], m_width[1]);

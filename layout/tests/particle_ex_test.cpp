@@ -236,6 +236,21 @@ TEST_F(ParticleEx, ThePrerollRunsAheadWithoutTheLeafsOrigin) {
   EXPECT_EQ(y, (std::vector<float>{1, 2, 3, 4}));
 }
 
+TEST_F(ParticleEx, AWorldRadialBurstFliesOutFromTheLeafNotFromTheWorldsOrigin) {
+  // Six particles on a unit sphere's surface about a leaf at (100, 50, 0),
+  // flying out at 1 a frame: each moves along its own offset from the leaf.
+  const Mom moved = Mom{0}.f(100).f(50).f(0).i(1).i(0).keepCalling();
+  FnkTrunk& t = playOn({moved, Block{}.i(7, 1).i(8, 1).f(13, 1).i(29, 6).i(35, 1).range(42, 1, 1).mom()});
+  frame(t);
+  ASSERT_EQ(ex(t, 1).liveCount(), 6u);
+  for (const Particle* p = ex(t, 1).liveParticles(); p != nullptr; p = p->next) {
+    // Born one from the leaf and moved one further along the same line.
+    EXPECT_NEAR(p->position.x - 100, 2 * p->velocity.x, 1e-4f);
+    EXPECT_NEAR(p->position.y - 50, 2 * p->velocity.y, 1e-4f);
+    EXPECT_NEAR(p->position.z, 2 * p->velocity.z, 1e-4f);
+  }
+}
+
 TEST_F(ParticleEx, UnusableSettingsDisableTheModule) {
   struct Row {
     const char* name;

@@ -102,6 +102,21 @@ TEST_F(ParticleVertex, PrerollParticlesCarryNoLeafOrigin) {
   EXPECT_EQ(x, (std::vector<float>{5, 0, 0, 0}));
 }
 
+TEST_F(ParticleVertex, AWorldRadialBurstFliesOutFromTheLeafNotFromTheWorldsOrigin) {
+  // Eight sparks on a unit sphere's surface about a leaf at (100, 50, 0),
+  // flying out at 1 a frame: each moves along its own offset from the leaf.
+  FnkTrunk& t = playOn({Mom{0}.f(100).f(50).f(0).i(1).i(0).keepCalling(),
+                        pv().i(0, 1).i(1, 1).f(6, 1).i(22, 8).i(28, 1).range(35, 1, 1).mom()});
+  frame(t);
+  ASSERT_EQ(pvOf(t, 1).liveCount(), 8u);
+  for (const Particle* p = pvOf(t, 1).liveParticles(); p != nullptr; p = p->next) {
+    // Born one from the leaf and moved one further along the same line.
+    EXPECT_NEAR(p->position.x - 100, 2 * p->velocity.x, 1e-4f);
+    EXPECT_NEAR(p->position.y - 50, 2 * p->velocity.y, 1e-4f);
+    EXPECT_NEAR(p->position.z, 2 * p->velocity.z, 1e-4f);
+  }
+}
+
 TEST_F(ParticleVertex, ARandomStartWithoutPatternsShowsTheWholeTextureAndStillDrawsTheTimer) {
   FnkTrunk& t = playOn(pv().i(57, 1).f(51, 8).f(21, 100));
   frame(t);
