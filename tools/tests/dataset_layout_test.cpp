@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -24,6 +26,7 @@
 #include "layout/kernel/FnkDataFormat.h"
 #include "testkit/TempDir.h"
 #include "tools/dataset/DataSet.h"
+#include "tools/dataset/FixtureSample.h"
 #include "tools/dataset/LayoutSet.h"
 
 namespace dataset_layout_test {
@@ -441,6 +444,33 @@ TEST(DataSetLayoutKeys, TheHitAndDeathRowsGiveTheirParticleValuesAsReals) {
       if (key == "COLOUR" || key == "SHADE" || key == "FRAMES") continue;
       EXPECT_NE(value.find('.'), std::string::npos) << key << "=" << value << " in: " << line;
     }
+  }
+  EXPECT_GT(rows, 0);
+}
+
+// An enemy's death is seen around its body, not inside it: on the ride's
+// scale (the reference species' box is kSampleBox on a side) every death
+// row, far and near, flies its sparks (born within the radius, at the mean
+// of their speeds) and its chip out of the box within the first half of
+// their lives, and a spark is at least a tenth of the box across.
+TEST(DataSetLayoutKeys, EveryDeathRowsSparksAndChipLeaveTheCreaturesBody) {
+  std::ifstream set(std::string(VR_RECIPES_DIR) + "/dataset.txt");
+  ASSERT_TRUE(set.good());
+  const float half = dataset::fixture::kSampleBox / 2;
+  int rows = 0;
+  for (std::string line; std::getline(set, line);) {
+    if (line.find(" death.layout ") == std::string::npos) continue;
+    ++rows;
+    std::map<std::string, float> v;
+    for (size_t at = line.find('='); at != std::string::npos; at = line.find('=', at + 1)) {
+      const size_t from = line.rfind(' ', at) + 1;
+      v[line.substr(from, at - from)] = std::strtof(line.c_str() + at + 1, nullptr);
+    }
+    const float sparkReach = v["RADIUS"] + (v["SPEED_MIN"] + v["SPEED_MAX"]) / 2 * v["LIFE"] / 2;
+    const float chipReach = std::hypot(v["CHIP_X"], v["CHIP_Y"]) * v["FRAMES"] / 2;
+    EXPECT_GT(sparkReach, half) << line;
+    EXPECT_GT(chipReach, half + v["CHIP"]) << line;
+    EXPECT_GE(v["SPARK"], dataset::fixture::kSampleBox / 10) << line;
   }
   EXPECT_GT(rows, 0);
 }
