@@ -150,8 +150,23 @@ void spiderCommandRows(const char* name, std::vector<enemytest::FixtureWave>& ou
   }
 }
 
+// The sound-test water spiders' wave: one row of one spider each, at its
+// own place across.
+void spiderWCRows(std::vector<enemytest::FixtureWave>& out) {
+  for (f32 x : kSpiderWCX) {
+    enemytest::FixtureWave r = kSpiderWCRow;
+    r.words[1] = 1;
+    r.words[4] = word(-x);  // the vehicle's axes point back along the course
+    out.push_back(r);
+  }
+}
+
 WaveRows rowsOf(const CourseWave& wave) {
   WaveRows rows;
+  if (std::strcmp(wave.row, kSpiderWCRow.name) == 0) {
+    spiderWCRows(rows.bring);
+    return rows;
+  }
   if (std::strcmp(wave.row, "striders in group 1") == 0) rows.bring.push_back(row("strider manager group"));
   rows.bring.push_back(row(wave.row));
   spiderCommandRows(wave.row, rows.bring);
@@ -283,6 +298,7 @@ const enemytest::FixtureWave* courseRow(const char* name) {
     if (std::strcmp(r.name, name) == 0) return &r;
   }
   if (std::strcmp(kPlantBossRow.name, name) == 0) return &kPlantBossRow;
+  if (std::strcmp(kSpiderWCRow.name, name) == 0) return &kSpiderWCRow;
   return std::strcmp(kFrogBossRow.name, name) == 0 ? &kFrogBossRow : nullptr;
 }
 

@@ -26,6 +26,7 @@
 // placeholder course uses (game/stage/tools/StageData.h), beside them.
 #pragma once
 
+#include <iterator>
 #include <string>
 
 #include "base/platform/Types.h"
@@ -209,6 +210,19 @@ inline constexpr f32 kPlantHalfWidth = 300.0f;
 inline constexpr enemytest::FixtureWave kPlantBossRow = {
     "plant boss", enemytest::WaveReceiver::Spawn, {kPlantKind, 1, 0, 0, 0, 0, 0, 0}};
 
+// The sound-test water spiders (kind 30) by the water of the third area.
+// Each stands where its creation puts it, whatever its table choice, and a
+// spawn row makes all of its spiders on one spot: so the course brings
+// them by one row each, of one spider, kSpiderWCAhead ahead of the vehicle
+// (nearer, they stand below the bottom of the view) at kSpiderWCX across.
+// kSpiderWCRow is the wave as a whole, as the ride counts it.
+inline constexpr f32 kShoreAt = 240.0f;
+inline constexpr f32 kSpiderWCAhead = 90.0f;
+inline constexpr f32 kSpiderWCX[] = {-25.0f, 0.0f, 25.0f};
+inline constexpr enemytest::FixtureWave kSpiderWCRow = {
+    "water spiders C by the water", enemytest::WaveReceiver::Spawn,
+    {30, static_cast<int>(std::size(kSpiderWCX)), 0, 1, 0, 0, enemytest::fw(-kSpiderWCAhead), 0}};
+
 struct CourseWave {
   const char* row;  // the fixture wave's row that brings the enemies
   int area;         // in the course, from 0
@@ -225,6 +239,7 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"leaping fish shoal",    2,    kWaterAt,  false},
     {"360-degree spiders",    2,    kLateAt,   false},
     {"white dango",           3,    kLandAt,   false},
+    {"water spiders C by the water", 3, kShoreAt, false},
     {"striders in group 1",   3,    kWaterAt,  false},
     {"dragonflies",           4,    kLandAt,   true,  0.0f, kLongCrawl},
     {"water bugs, air 2",     4,    kWaterAt,  false},
@@ -338,8 +353,8 @@ inline constexpr CourseScenery kScenery[] = {
 };
 }  // namespace fixture
 
-// The course's row of that name: a fixture wave's, kFrogBossRow or
-// kPlantBossRow; null for none.
+// The course's row of that name: a fixture wave's, kFrogBossRow,
+// kPlantBossRow or kSpiderWCRow; null for none.
 const enemytest::FixtureWave* courseRow(const char* name);
 
 // The area descriptors, ended by null; data of the program made at the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -585,7 +586,7 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
       watches += name == "vrbEnemyWatch" && e->p[0] == 3 && e->p[1] == 0;
     }
   }
-  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 18, 20, 21, 24}));
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 18, 20, 21, 24, 30}));
   // The plant boss's wave holds twice more, for its two commands.
   EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)) + 2);
   EXPECT_EQ(watches, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
@@ -609,6 +610,25 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
   for (const dataset::fixture::CourseWave& wave : dataset::fixture::kCourseWaves) {
     EXPECT_NE(dataset::courseRow(wave.row), nullptr) << wave.row;
   }
+}
+
+// The sound-test water spiders stand where their creation puts them: their
+// wave comes one spider a row, each at a place of its own across, far
+// enough ahead to stand in view.
+TEST(FixtureCourse, ItsSoundTestWaterSpidersComeOneARowEachAtItsOwnPlace) {
+  std::set<float> across;
+  int spiders = 0;
+  for (const _sm_stage_data_tbl* const* area = dataset::fixtureCourse(); *area != nullptr; ++area) {
+    for (const SM_EVENT_DATA_TBL* e = (*area)->event; !e->isEnd(); ++e) {
+      if (e->name == nullptr || std::string(e->name) != "vrbEnemySetup" || e->p[0] != 30) continue;
+      EXPECT_EQ(e->p[1], 1);
+      spiders += e->p[1];
+      across.insert(std::bit_cast<float>(e->p[4]));
+      EXPECT_LE(std::bit_cast<float>(e->p[6]), -dataset::fixture::kSpiderWCAhead);
+    }
+  }
+  EXPECT_EQ(spiders, dataset::fixture::kSpiderWCRow.words[1]);
+  EXPECT_EQ(across.size(), static_cast<size_t>(spiders));
 }
 
 // The second area's scenery: each bone's name, as the data set writes it,

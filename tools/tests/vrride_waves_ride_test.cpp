@@ -15,7 +15,8 @@
 // holds its hand on a target as a marksman would. Each wave's draws of
 // the game's one random sequence start from a seed of its own. Each wave
 // must come at its event with its size, alone, within the attack limits,
-// hurt the riders, and be shot or leave by itself before the next, its
+// hurt the riders (but the sound-test water spiders, which stand still
+// until shot), and be shot or leave by itself before the next, its
 // member groups freed (the horseflies sent away climb away until the
 // stage ends them). The attack limits bind the enemies that ask the enemy
 // manager: fleas, horseflies and rock balls strike unasked, water spiders A
@@ -158,6 +159,11 @@ struct Wave {
 // course: reported as open faults, every other wave must hurt them.
 const std::set<std::string> kHurtOpen = {};
 
+// The waves that never strike: the sound-test water spiders stand where
+// they are made until they are shot. The guns open on them at once, and
+// no hurt is asked of them.
+const std::set<std::string> kHarmless = {"water spiders C by the water"};
+
 // The white dango keeps its distance in its approach until damage past
 // its threshold has knocked it back (its previous mode marked so); only
 // then is it pushed at the riders. The guns open on it at once and fall
@@ -175,7 +181,8 @@ const std::set<std::string> kEndedOpen = {};
 // group only by chance): the watcher holds its hand on the target it chose.
 const std::set<std::string> kMarksman = {"dango",       "leaping fish shoal", "white dango", "striders in group 1",
                                          "water bugs, air 2", "flea layout 2", "rock balls", "horseflies",
-                                         "water spiders A", "frog boss", "plant boss"};
+                                         "water spiders A", "water spiders C by the water", "frog boss",
+                                         "plant boss"};
 
 // The watcher as a marksman, before the game's frame: each player's aim set
 // on the nearest enemy of the wave in reach of its gun (in front of the
@@ -649,7 +656,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       const bool knocking = cur.knockFirst && cur.quietFrom < 0;
       const int quietFrom = cur.quietFrom >= 0 ? cur.quietFrom : cur.appearFrame;
       const bool shoot = live && !cur.scripted &&
-                         (knocking || cur.hurts > 0 ||
+                         (knocking || cur.hurts > 0 || kHarmless.count(cur.name) != 0 ||
                           w.frames > quietFrom + (cur.kind == TEnemyBossPlant::kKind ? kPlantHurtWindow : kHurtWindow) ||
                           (cur.marksman && strikes));
       g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = shoot;
@@ -802,7 +809,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       hurts += wave.hurts;
       // Horseflies sent away as their group forms turn to the fly-away at
       // once and never leave it: they climb away instead of attacking.
-      if (wave.scripted || (wave.kind == 8 && wave.leaves)) {
+      if (wave.scripted || (wave.kind == 8 && wave.leaves) || kHarmless.count(wave.name) != 0) {
       } else if (kHurtOpen.count(wave.name) == 0) {
         expect(wave.hurts > 0, name + "hurt nobody");
       } else if (wave.hurts == 0) {
