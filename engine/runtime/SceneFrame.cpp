@@ -1,6 +1,7 @@
 // The frame's bracket, its scene callbacks and the frame wait.
 #include <time.h>
 
+#include "engine/runtime/DrawOnRequest.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/System.h"
 #include "engine/runtime/X11Window.h"
@@ -31,11 +32,15 @@ void _sScene::waitFrame() {
   }
   ++_sSystem::ulCount;
   _sSystem::ulPrevCPUTime = _sSystem::getTimeHighPrec() - _sSystem::ulWaitFrameEndTime;
-  waitMain();
-  presentScaledWindow();
-  g_gl.glXSwapBuffers(g_pDisplay, g_hWin);
-  // The next frame's first clear is made in full whatever came before.
+  if (_sDrawOnRequest::frameShown()) {
+    waitMain();
+    presentScaledWindow();
+    g_gl.glXSwapBuffers(g_pDisplay, g_hWin);
+  }
+  // The next frame's first clear is made in full whatever came before (a
+  // frame not drawn made none).
   _sRender::forgetStencilContents();
+  _sDrawOnRequest::paceFrame(_sSystem::ulIntervalCount);
   _sSystem::ulPrevGPUTime = _sSystem::getTimeHighPrec() - _sSystem::ulWaitFrameEndTime;
   _sSystem::ulWaitFrameEndTime = _sSystem::getTimeHighPrec();
 }

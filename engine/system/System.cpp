@@ -6,6 +6,7 @@
 #include "engine/core/MemoryManager.h"
 #include "engine/core/Storage.h"
 #include "engine/database/SceneDatabase.h"
+#include "engine/runtime/DrawOnRequest.h"
 #include "engine/runtime/Scene.h"
 #include "engine/runtime/scene/RenderModel.h"
 #include "engine/runtime/shader/ShaderManager.h"
@@ -41,6 +42,7 @@ void _sSystem::create() {
 void _sSystem::initialize(_sInitParam* param, u32 /*version*/) {
   banner("// [_sSystem] system-initialize start.");
   slTerminateStatus = 0;
+  _sDrawOnRequest::configureFromEnvironment();
 
   if (nWorkerThreads > 0) {
     _sDebug::putConsole("// [_sSystem] thread pool initialize.\n");
@@ -80,9 +82,12 @@ void _sSystem::initialize(_sInitParam* param, u32 /*version*/) {
 void _sSystem::execute() {
   u32 t0 = getTimeHighPrec();
   if ((ulFlags & FLAG_SKIP_DRAW) == 0) {
+    const bool graphics = (ulFlags & FLAG_GRAPHICS_READY) != 0;
+    _sDrawOnRequest::beginDrawPhase(graphics);
     _sScene::beginGraph();
     _sScene::execute();
     _sScene::endGraph();
+    _sDrawOnRequest::endDrawPhase(graphics);
   }
   ulDrawPhaseTime = getTimeHighPrec() - t0;
 

@@ -2,7 +2,8 @@
 // what the game queues in one frame shows in the next, the managers from 47
 // down to 0, an unbegun manager skipped, the scissor limiting the clear only,
 // occlusion results, a framebuffer-object manager copying its colour into a
-// texture, and a textured screen-space quad of the immediate primitives.
+// texture, a textured screen-space quad of the immediate primitives, and a
+// frame drawn on request only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/database/Texture.h"
 #include "engine/database/tests/SceneDatabaseFixtures.h"
 #include "engine/runtime/Camera.h"
+#include "engine/runtime/DrawOnRequest.h"
 #include "engine/runtime/Light.h"
 #include "engine/runtime/gl/Render.h"
 #include "engine/runtime/gl/SceneFrameBuffer.h"
@@ -230,6 +232,54 @@ TEST_F(DrawPhaseGL, ATexturedScreenSpaceQuadShowsItsTexel) {
   EXPECT_TRUE(hasColour(50, 150, kBlack));
   EXPECT_EQ(_sPrimitive::getUsedVertexSize(), 0u);
   _sRender::loadTexture(0, nullptr);
+}
+
+// With drawing on request, a frame nobody asked for runs its whole draw
+// phase (callbacks, the end of its packet list, the rewind of the immediate
+// buffers) but fills no pixel, the managers' clears included; an asked frame
+// draws as usual, and the next unasked one fills none again.
+TEST_F(DrawPhaseGL, AFrameNotAskedForFillsNoPixelButEndsItsPackets) {
+  using ov::_sDrawOnRequest;
+  _sSceneManager layer;
+  start(layer, 10, kBlack);
+  layer.setExecutePacketListStartCallback(&logNumber, &layer);
+  _sRender::setViewport(0, 0, kWidth, kHeight);
+  _sRender::clear(true, true, false, kBlue, 1.0f, 0);
+  _sDrawOnRequest::setEnabled(true);
+  struct Off {
+    ~Off() { _sDrawOnRequest::setEnabled(false); }
+  } off;
+  auto frame = [&] {
+    layer.beginPacketList();
+    layer.addModel(&box);
+    _sPrimitive::pSceneManagerCurrent = &layer;
+    queueRect(0, 0, 40, 40, 0xFF00FF00u, nullptr);
+    _sDrawOnRequest::beginDrawPhase(true);
+    _sScene::execute();
+    _sDrawOnRequest::endDrawPhase(true);
+  };
+  frame();
+  EXPECT_FALSE(_sDrawOnRequest::frameShown());
+  EXPECT_TRUE(hasColour(kWidth / 2, kHeight / 2, kBlue));
+  EXPECT_TRUE(hasColour(20, 20, kBlue));
+  EXPECT_TRUE(hasColour(100, 10, kBlue));
+  EXPECT_EQ(g_log, (std::vector<u32>{10}));
+  EXPECT_FALSE(layer.isBeginPacketList());
+  EXPECT_EQ(box.ulFlags & ov::_sModel::FLAG_QUEUED, 0u);
+  EXPECT_EQ(_sPrimitive::getUsedVertexSize(), 0u);
+
+  _sDrawOnRequest::ask(1);
+  frame();
+  EXPECT_TRUE(_sDrawOnRequest::frameShown());
+  EXPECT_TRUE(hasColour(kWidth / 2, kHeight / 2, vrtest::kLitBox));
+  EXPECT_TRUE(hasColour(20, 20, kGreen));
+  EXPECT_TRUE(hasColour(100, 10, kBlack));
+
+  _sRender::clear(true, true, false, kBlue, 1.0f, 0);
+  frame();
+  EXPECT_FALSE(_sDrawOnRequest::frameShown());
+  EXPECT_TRUE(hasColour(kWidth / 2, kHeight / 2, kBlue));
+  EXPECT_EQ(g_log, (std::vector<u32>{10, 10, 10}));
 }
 
 }  // namespace
