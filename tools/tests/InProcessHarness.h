@@ -30,6 +30,7 @@
 
 #include "base/reflection/System.h"
 #include "engine/core/Debug.h"
+#include "engine/runtime/DrawOnRequest.h"
 #include "engine/runtime/System.h"
 #include "engine/system/MainLoop.h"
 #include "game/layout/FNScene.h"
@@ -159,6 +160,22 @@ inline bool refuseRequestedScene() {
 // call, its state, vertices and shaders still go through the driver; the
 // window stays black.
 inline constexpr std::pair<const char*, const char*> kNoPixels{"LP_NO_RAST", "true"};
+
+// The environment of a run that looks at a few of its frames: the program
+// fills the pixels of, and shows, only the frames the test asks for with
+// drawNextFrame() (engine/runtime/DrawOnRequest.h). The game, its sounds
+// and outputs run every frame as before.
+inline constexpr std::pair<const char*, const char*> kDrawAsked{"VR_DRAW", "asked"};
+
+// The frames drawn before a picture. The game's pictures carry state from
+// one drawn frame to the next (the exposure adapts by under 2% a frame), so
+// a picture follows this many drawn frames, as in a run that draws them all.
+inline constexpr int kPictureLead = 240;
+
+// Has the next frame drawn and shown. Called in every watcher frame from
+// kPictureLead frames before a grab on, the grab sees the frame before it
+// drawn after the same run of drawn frames as when every frame is drawn.
+inline void drawNextFrame() { ov::_sDrawOnRequest::ask(1); }
 
 inline std::string listed(const std::vector<int>& v) {
   std::string out;

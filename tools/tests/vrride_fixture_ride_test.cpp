@@ -162,6 +162,10 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
         ride.backFrame = w.frames;
         return;
       }
+      // Every frame drawn from the game's start to the last picture: the
+      // wave's tint, its picture and a fade (the wave comes more than
+      // kPictureLead frames into the game).
+      if (picture.empty() || ride.fadedFrame < 0 || ride.waveDeadFrame < 0) drawNextFrame();
       acpPlayer* p1 = g_pPlayer1;
       acpPlayer* p2 = g_pPlayer2;
       // The course: its areas, the vehicle's kinds and its stand, the
@@ -370,7 +374,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
         "on request 12 +30 tap trigger1\non request 12 +35 tap coin2\non request 12 +45 tap start2\n"
         "on request 12 +50 tap trigger2\n"
         "on request 12 +60 press trigger1\non request 12 +900 release trigger1\n";
-    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
+    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, kDrawAsked});
     ConsoleLines::stop();
     expect(ride.gameFrame > 0, "the game started");
     expect(ride.areas.size() >= 2 && ride.areas[0] == "fixture_a" && ride.areas[1] == "fixture_b",

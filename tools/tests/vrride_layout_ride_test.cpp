@@ -142,6 +142,10 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
         ride.backFrame = w.frames;
         return;
       }
+      // Every frame drawn from the game's start to the HUD's picture: the
+      // scene's picture comes less than kPictureLead frames after the stage's
+      // start, and the HUD's a second after the scene.
+      if (hud.empty()) drawNextFrame();
       // The opening scene, queued by the game loop at the stage's start.
       const vrbFNScene* player = g_pFNScene;
       if (player != nullptr && player->m_iState == vrbFNScene::kStatePlaying && ride.sequenceFrom < 0) {
@@ -271,7 +275,7 @@ TEST_F(ProgramInProcess, AGameOnTheFixtureCoursePlaysItsSceneHudImpactsAndAction
         script += inStage(f + 4, std::string("release ") + t.buttons);
       }
     }
-    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
+    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, kDrawAsked});
     ConsoleLines::stop();
     expect(ride.gameFrame > 0, "the game started");
     // The opening scene played from the stage's start, with its stage set
