@@ -78,6 +78,8 @@ class TVehicleAlly : public _acpTask<TVehicleAlly> {
   static constexpr const char* kModel = "su_jeep02.efo";
   static constexpr const char* kCollision = "col_colli_jeep1.pvo";
   static constexpr const char* kTireFire = "vehicle_car_tirefire.fnr";
+  // What a hard landing throws off the jeep, drawn one of four.
+  static constexpr const char* kCargoModel[4] = {"ny_pbucket.efo", "ny_manbag.efo", "ny_pbucket.efo", "ny_water.efo"};
   static constexpr int kDebugLayer = 8;  // the debug aids draw on the main 3D layer
   static constexpr f32 kCamTargetWeight = 20.0f;
 

@@ -53,7 +53,6 @@ constexpr RiderKind kRiderKind[TVehicleAlly::kRiders] = {
 constexpr int kRiderAIMode = 4;  // what a rider runs once aboard
 constexpr const char* kGunModel = "ny_fal.efo";
 constexpr const char* kGunNode = "j_wrist_R";
-constexpr const char* kCargoModel[4] = {"ny_pbucket.efo", "ny_manbag.efo", "ny_pbucket.efo", "ny_water.efo"};
 constexpr const char* kSubtitles = "serihu.fnr";
 constexpr const char* kRamSound = "car_landing.osq";
 constexpr u32 kGunfireCue = 0xFF3300;

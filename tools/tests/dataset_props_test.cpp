@@ -2,18 +2,24 @@
 // on it (the common bank loaded): the gas bottle's three damage shapes and
 // no fourth, the dolly and the mushroom with the nodes the props read, the
 // dolly's motion, the shot boxes of the bottle and the drum as collision
-// objects, the scripted characters' models and motions, and the gun
-// strap's chain.
+// objects, the scripted characters' models and motions, the gun strap's
+// chain, and the radius nodes of the loose props' models.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/runtime/scene/Model.h"
 #include "game/collision/VRBPal.h"
 #include "game/object/ObjAiAMCharacterData.h"
+#include "game/object/props/PropBossFrog.h"
+#include "game/object/props/PropFactoryTable.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/tests/BankFixtures.h"
+#include "game/stage/VehicleAlly.h"
 #include "platform/arcade/game/Backup.h"
 
 namespace dataset_props_test {
@@ -107,6 +113,36 @@ TEST_F(DataSetProps, TheGunStrapsChainRunsAlongItsBonesXAxes) {
     EXPECT_EQ(local.m[1][3], 0.0f) << link;
     EXPECT_EQ(local.m[2][3], 0.0f) << link;
     at = child;
+  }
+}
+
+// A sphere or crate takes its body radius from the height of its model's
+// "R" node: every loose prop the run throws, and every sphere and crate row
+// of the prop factory, finds its model with that node at the radius its
+// code gives, else it rests sunk into the ground or floating above it.
+TEST_F(DataSetProps, EveryThrownPropsModelHoldsItsRadiusNode) {
+  std::vector<std::pair<std::string, float>> models = {{props::kFrogGunModel, 4.0f},
+                                                      {props::kFrogCrateModel, 1.5f}};
+  for (const props::FrogRow& row : props::kFrogRows) models.emplace_back(row.model, row.radius);
+  for (const char* model : TVehicleAlly::kCargoModel) models.emplace_back(model, 5.0f);
+  const auto addRows = [&](const auto& rows) {
+    for (const props::OsoRow& row : rows) {
+      if (row.model != nullptr) models.emplace_back(row.model, row.radius);
+    }
+  };
+  addRows(props::kFruit);
+  addRows(props::kBottle);
+  addRows(props::kCrate);
+  addRows(std::array{props::kCrateFallback});
+  for (const props::OsoJarGroup& group : props::kJarGroups) models.emplace_back(group.model, props::kJarRadius);
+  for (const auto& [model, radius] : models) {
+    ov::_sSerial::_sSceneDatabase* scene = g_pBankManager->getSceneDatabase(model.c_str(), 0);
+    ASSERT_NE(scene, nullptr) << model;
+    const ov::_sSerial::_sSkeleton* skeleton = scene->getSkeleton(0);
+    ASSERT_NE(skeleton, nullptr) << model;
+    const ov::_sSerial::_sBone* node = skeleton->getBoneByName("R");
+    ASSERT_NE(node, nullptr) << model;
+    EXPECT_FLOAT_EQ(node->mtxLocal.m[1][3], radius) << model;
   }
 }
 

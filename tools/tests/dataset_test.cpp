@@ -29,11 +29,15 @@
 #include "game/enemy/plant/EnemyPlantData.h"
 #include "game/enemy/plant/EnemyPlantSeed.h"
 #include "game/enemy/tests/FixtureWaves.h"
+#include "game/layout/FenwirthEffectTables.h"
 #include "game/object/arrange/ArrangeObjectBase.h"
 #include "game/object/breakable/OsoKanban.h"
 #include "game/object/breakable/OsoSightModule.h"
+#include "game/object/props/PropBossFrog.h"
 #include "game/object/props/PropFactoryTable.h"
+#include "game/object/props/PropSteps.h"
 #include "game/stage/StageArea.h"
+#include "game/stage/VehicleAlly.h"
 #include "game/stage/tools/StageWriter.h"
 #include "tools/dataset/DataSet.h"
 #include "tools/dataset/FixtureCourse.h"
@@ -339,6 +343,18 @@ TEST_F(DataSet, TheSetIsTheSameBytesEveryTimeAndHoldsEveryBankAndFont) {
                            "col_colli_ny_bosstank.pvo", "su_mushroom.efo", "mn_hit_mushspider02.fnr"}) {
     propFiles.emplace_back(name);
   }
+  // The loose props thrown in the run: the frog boss's spheres, flying gun
+  // and crate, the allied jeep's cargo, the rock spheres of the frog stage's
+  // boat, and the layout of the splash they make in water.
+  for (const props::FrogRow& row : props::kFrogRows) {
+    propFiles.emplace_back(row.model);
+    propFiles.emplace_back(row.crash);
+  }
+  for (const char* name : {props::kFrogGunModel, props::kFrogCrateModel, props::kFrogCrateCrash, "ny_slingshot.efo"}) {
+    propFiles.emplace_back(name);
+  }
+  for (const char* name : TVehicleAlly::kCargoModel) propFiles.emplace_back(name);
+  propFiles.emplace_back(fenwirth_effect::kPieces[props::kSplashSetPiece].far);
   for (const std::string& name : propFiles) EXPECT_TRUE(heldByTail(name)) << name;
   // The sound data set where the sound start-up reads it.
   int cueSheets = 0, sounds = 0;

@@ -22,29 +22,8 @@ constexpr int kCollisionType = 0x500;
 constexpr int kCollisionMode = 10;
 constexpr float kProbeHeight = 50.0f;
 
-// The thrown spheres' rows, drawn 1 to 8 (row 8 one time in 72).
-//   model, radius, crash effect, HP, model offset y, tilt radii (0: no tilt
-//   mode), death props (type, variant, count; count 0: none)
-struct FrogRow {
-  const char* model;
-  float radius;
-  const char* crash;
-  float hp;
-  float offsetY;
-  float tiltMin, tiltMax;
-  int deathType, deathVariant, deathCount;
-};
-constexpr FrogRow kFrogRows[] = {
-    {"ny_pipechair.efo", 4, "ny_pipechair_crash01.fnr", 5, -4, 2, 6, 0, 0, 0},
-    {"oso_ny_fruit_a.efo", 1, "ny_fruit_a_crash.fnr", 1, 0, 0, 0, 0, 0, 0},
-    {"oso_ny_fruit_b.efo", 1, "ny_fruit_b_crash.fnr", 1, 0, 0, 0, 0, 0, 0},
-    {"oso_ny_fruit_c.efo", 1, "ny_fruit_c_crash.fnr", 1, 0, 0, 0, 0, 0, 0},
-    {"oso_ny_fruit_d.efo", 1, "ny_fruit_d_crash.fnr", 1, 0, 0, 0, 0, 0, 0},
-    {"oso_ny_fruit_e_group.efo", 2, "ny_fruit_e_crash.fnr", 1, 0, 0, 0, 1, 6, 3},
-    {"oso_ny_fruit_f.efo", 1.5f, "ny_fruit_f_crash.fnr", 1, 0, 0, 0, 0, 0, 0},
-    {"oso_ny_nowa.efo", 2, "ny_fruit_f_crash.fnr", 1, 0, 0, 0, 4, 2, 6},
-};
-static_assert(sizeof kFrogRows / sizeof kFrogRows[0] == 8);
+using props::FrogRow;
+using props::kFrogRows;
 
 u32 low16() { return ov::_sRandom::getRandMT_U32() & 0xFFFFu; }
 float frogRnd() { return ov::_sRandom::getRandMT_F32(); }
@@ -149,7 +128,7 @@ void new_ObjOsoSphere_BossFrogGun(int ownerId) {
   if (TObjBase::canCreate("new_ObjOsoSphere_BossFrogGun")) {
     const Launch launch = drawLaunch();
     if (launchReady(launch, "new_ObjOsoSphere_BossFrogGun")) {
-      made = new TObjSphere("ny_fal.efo", 4.0f, TObjSphere::SHADE_CASTER_RECEIVER);
+      made = new TObjSphere(props::kFrogGunModel, 4.0f, TObjSphere::SHADE_CASTER_RECEIVER);
       throwSphere(*made, launchPose(launch, 0.0f), -15.0f, ownerId);
       made->m_iTiltMode = 1;
       made->m_fTiltRadiusMin = 1.0f;
@@ -166,9 +145,9 @@ void new_ObjOsoUpright_BossFrog(int ownerId) {
     g_dbgConsole.errPrintf("new_ObjOsoUpright_BossFrog: no game camera to throw from\n");
   } else if (TObjBase::canCreate("new_ObjOsoUpright_BossFrog")) {
     ov::_sRandom::getRandMT_U32();  // drawn, and not used
-    made = new TObjUpright("ny_bottlecase_a.efo", 1.5f);
+    made = new TObjUpright(props::kFrogCrateModel, 1.5f);
     made->m_Core.m_vModelOffset = {0, -1.5f, 0};
-    made->setLife("ny_bottlecase_crash01.fnr", kCrashSound, 5.0f);
+    made->setLife(props::kFrogCrateCrash, kCrashSound, 5.0f);
     made->m_Life.setDeathOso(0, 2, 0, 12);
     made->m_fTiltRadiusMax = 3.0f;
     VrbObjModulePhysicsCore& core = made->m_Core;

@@ -16,6 +16,38 @@
 // Main thread only.
 #pragma once
 
+namespace props {
+
+// The thrown spheres' rows, drawn 1 to 8 (row 8 one time in 72).
+//   model, radius, crash effect, HP, model offset y, tilt radii (0: no tilt
+//   mode), death props (type, variant, count; count 0: none)
+struct FrogRow {
+  const char* model;
+  float radius;
+  const char* crash;
+  float hp;
+  float offsetY;
+  float tiltMin, tiltMax;
+  int deathType, deathVariant, deathCount;
+};
+inline constexpr FrogRow kFrogRows[] = {
+    {"ny_pipechair.efo", 4, "ny_pipechair_crash01.fnr", 5, -4, 2, 6, 0, 0, 0},
+    {"oso_ny_fruit_a.efo", 1, "ny_fruit_a_crash.fnr", 1, 0, 0, 0, 0, 0, 0},
+    {"oso_ny_fruit_b.efo", 1, "ny_fruit_b_crash.fnr", 1, 0, 0, 0, 0, 0, 0},
+    {"oso_ny_fruit_c.efo", 1, "ny_fruit_c_crash.fnr", 1, 0, 0, 0, 0, 0, 0},
+    {"oso_ny_fruit_d.efo", 1, "ny_fruit_d_crash.fnr", 1, 0, 0, 0, 0, 0, 0},
+    {"oso_ny_fruit_e_group.efo", 2, "ny_fruit_e_crash.fnr", 1, 0, 0, 0, 1, 6, 3},
+    {"oso_ny_fruit_f.efo", 1.5f, "ny_fruit_f_crash.fnr", 1, 0, 0, 0, 0, 0, 0},
+    {"oso_ny_nowa.efo", 2, "ny_fruit_f_crash.fnr", 1, 0, 0, 0, 4, 2, 6},
+};
+static_assert(sizeof kFrogRows / sizeof kFrogRows[0] == 8);
+// The flying gun's model, and the thrown crate's model and crash effect.
+inline constexpr const char* kFrogGunModel = "ny_fal.efo";
+inline constexpr const char* kFrogCrateModel = "ny_bottlecase_a.efo";
+inline constexpr const char* kFrogCrateCrash = "ny_bottlecase_crash01.fnr";
+
+}  // namespace props
+
 // One of eight thrown props (fruit, a pipe chair, a fruit bunch that bursts
 // into fruit, a ring that pays out coins; the ring 1 time in 72).
 void new_ObjOsoSphere_BossFrog(int ownerId);
