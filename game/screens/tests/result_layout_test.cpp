@@ -9,8 +9,8 @@
 #include <string>
 
 #include "game/layout/Fenwirth.h"
-#include "game/screens/ResultStage.h"
 #include "game/screens/GameParam.h"
+#include "game/screens/ResultStage.h"
 #include "game/screens/ScoreManager.h"
 #include "game/screens/ScoreOver.h"
 #include "game/screens/StageSelect.h"
@@ -52,9 +52,7 @@ class ResultLayout : public banktest::BankSuite {
   int fileState(const char* name) const {
     return stateOf(vrbBankManager::BANK_EXTRA, std::string("extra:extra/other/fenwirth/extra/") + name);
   }
-  bool running(int slot) const {
-    return slot >= 0 && m_table.m_slot[slot].iState == vrbFenwirth::STATE_RUNNING;
-  }
+  bool running(int slot) const { return slot >= 0 && m_table.m_slot[slot].iState == vrbFenwirth::STATE_RUNNING; }
 
   vrbFenwirth m_table;
   vrbFont m_queue;
@@ -181,6 +179,76 @@ TEST_F(ResultLayout, TheAffinityPartTakesItsFontsAndLayoutsAndGivesThemBack) {
   }
   g_GameParam.m_ucWasInGame = 0;
   g_pScoreManager = nullptr;
+}
+
+// A set without one of its banks (a damaged or missing archive): the stage
+// result, the route choice and the final score with the affinity screen say
+// which layout or font they cannot find and run to their end without it.
+TEST_F(ResultLayout, WithoutABankTheScreensNameWhatIsMissingAndRunToTheirEnd) {
+  struct Case {
+    std::pair<int, const char*> bank;  // the one bank opened
+    std::vector<std::string> said;     // lines that name what is missing
+  };
+  const Case cases[] = {
+      {{vrbBankManager::BANK_SYSTEM, "/data/bank_system.xaf"},
+       {"[ /ok_sp_English_stage_result.fnr ]", "[ /stageresult.fnr ]", "[ ok_sp_English_stg_sel_1_S.fnr ]",
+        "[ /ok_sp_English_tasseido_score.fnr ]", "[ /ok_sp_English_resFinal_Aisho.fnr ]"}},
+      {{vrbBankManager::BANK_EXTRA, "/data/bank_extra.xaf"},
+       {"cannot read font [ system:system/other/font/vrbFont_0004.mfo ]",
+        "cannot read font [ system:system/other/font/vrbFont_FinalAishoSP.mfo ]"}},
+  };
+  g_GameParam.m_ucWasInGame = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bank.second);
+    console.clear();
+    g_pBankManager = nullptr;
+    banks.reset();
+    banks = std::make_unique<vrbBankManager>();
+    ASSERT_TRUE(banks->openFileXaf(c.bank.first, (std::string(VR_DATA_DIR) + c.bank.second).c_str()));
+    g_pBankManager = banks.get();
+    ScoreManager scores;
+    g_pScoreManager = &scores;
+    scores.setPlayStage(1);
+    scores.m_iCompatibility[1] = 95;
+    m_game.m_iStage = 1;
+    {
+      ResultStage result;
+      result.init();
+      for (int n = 0; n < 2000 && !result.isEnd(); ++n) {
+        result.exec();
+        m_table.exec();
+      }
+      EXPECT_TRUE(result.isEnd());
+    }
+    m_game.m_iStage = 2;
+    m_game.m_iPrevStage = 1;
+    {
+      StageSelect select;
+      select.init();
+      for (int n = 0; n < 3000 && !select.isEnd(); ++n) {
+        select.exec();
+        m_table.exec();
+      }
+      EXPECT_TRUE(select.isEnd());
+      select.finish();
+    }
+    {
+      ScoreOver over;
+      over.init();
+      for (int n = 0; n < 8000 && !over.isEnd(); ++n) {
+        over.exec(true, -1);
+        m_table.exec();
+        m_queue.exec();
+      }
+      EXPECT_TRUE(over.isEnd());
+    }
+    for (int s = 0; s < vrbFenwirth::kSlotNum; ++s) m_table.del(s);  // before their bank goes
+    g_pScoreManager = nullptr;
+    for (const std::string& line : c.said) {
+      EXPECT_GE(count(line), 1) << line << testing::PrintToString(console.lines());
+    }
+  }
+  g_GameParam.m_ucWasInGame = 0;
 }
 
 }  // namespace
