@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "base/platform/Platform.h"
 #include "engine/runtime/scene/SceneManager.h"
@@ -232,6 +233,11 @@ void vrbFenwirth::freeSlot(SSlot& slot) {
   FnkTrunk* storage = slot.pTrunk;
   slot = kFreeSlot;
   slot.pTrunk = storage;
+  // A delayed free meant for the layout that ran here goes with it: the
+  // slot's next layout (a layout that ended on its own before the delay,
+  // and a screen that took its number) is not its to free.
+  const int index = static_cast<int>(&slot - m_slot);
+  m_requests.remove_if([index](const SRequest& r) { return r.iType == kRequestFree && r.iSlot == index; });
 }
 
 int vrbFenwirth::getNo() {
@@ -540,15 +546,17 @@ void vrbFenwirth::doRequest(const SRequest& request) {
 }
 
 void vrbFenwirth::execRequest() {
+  // The due requests are taken off first: carrying one out may drop others.
+  std::vector<SRequest> due;
   for (auto it = m_requests.begin(); it != m_requests.end();) {
     if (--it->iDelay > 0) {
       ++it;
       continue;
     }
-    const SRequest request = *it;
+    due.push_back(*it);
     it = m_requests.erase(it);
-    doRequest(request);
   }
+  for (const SRequest& request : due) doRequest(request);
 }
 
 void vrbFenwirth::finishRequest() {

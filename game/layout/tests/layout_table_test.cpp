@@ -351,6 +351,32 @@ TEST_F(LayoutTable, ADelayedRequestFreesItsSlotAfterItsDelay) {
   table->init();
 }
 
+// A layout with a delayed free that ends on its own (or is freed) before
+// the delay: the layout that takes its slot next (the stage result's title
+// after the direction script's ending layout) runs on past the delay.
+TEST_F(LayoutTable, ADelayedFreeGoesWithItsLayoutAndSparesTheSlotsNextOne) {
+  const int data = table->getDataNo("hud/menu.fnr", 0);
+  for (bool endsOnItsOwn : {true, false}) {
+    SCOPED_TRACE(endsOnItsOwn ? "ended" : "freed");
+    const int first = table->set(data);
+    ASSERT_GE(first, 0);
+    table->addRequest(vrbFenwirth::SRequest(vrbFenwirth::kRequestFree, first, 5));
+    if (endsOnItsOwn) {
+      table->m_slot[first].pTrunk->flags |= FnkTrunk::FLAG_ENDED;
+      table->draw();
+      table->exec();
+    } else {
+      table->del(first);
+    }
+    ASSERT_EQ(table->m_slot[first].iState, vrbFenwirth::STATE_FREE);
+    EXPECT_EQ(table->set(data), first);
+    for (int n = 0; n < 8; ++n) table->exec();
+    EXPECT_EQ(table->m_slot[first].iState, vrbFenwirth::STATE_RUNNING);
+    EXPECT_EQ(table->getRequestNum(), 0);
+    table->del(first);
+  }
+}
+
 TEST_F(LayoutTable, HitEffectDataAndSetPiecesForTheScripts) {
   // The bank of the fixture holds neither hit effect: both look-ups miss.
   EXPECT_EQ(table->m_iHitEffectData[0][vrbFenwirth::kHitMachineGun], -1);
