@@ -24,9 +24,19 @@
 //   the grid and body modules' calc) and the two collision managers' calc
 //   (the grid's centre and the body pass), timed at the outermost call;
 //   collision_ms of frame_ms per frame, and collision_share;
+// - BM_AttractTitleFrame: the attract title with its layouts, held on the
+//   title (its timer kept at its start);
+// - BM_AttractDemoFrame: the demo ride that follows the title, a few
+//   seconds into it;
+// - BM_StageResultFrame: the stage result after stage 1 of the ride, held
+//   on its settled display (its panels, gauge and comment layouts, the
+//   closing scene held under the stage-score pause);
 // - the anchors: a plain loop moving 24 segments and testing each against
-//   three spheres, two walls and the ground, and a memcpy of 1,024 3x4
-//   matrices.
+//   three spheres, two walls and the ground, a memcpy of 1,024 3x4
+//   matrices, and a plain loop putting 256 coloured quads through a 4x4
+//   matrix into a vertex array (a frame's screen layouts as plain data).
+// The benchmarks share one game and run in their listed order: attract
+// mode, the title, the demo, the ride, the stage result.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,13 +60,20 @@
 #include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyBase.h"
 #include "game/enemy/EnemyManager.h"
+#include "game/enemy/EnemySetup.h"
+#include "game/layout/FNScene.h"
 #include "game/player/Player.h"
 #include "game/player/Vehicle.h"
+#include "game/screens/AdvLoop.h"
+#include "game/screens/AdvScreens.h"
+#include "game/screens/ResultStage.h"
+#include "game/shell/debug/DebugContext.h"
 #include "game/shell/GameLoop.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Loop.h"
 #include "game/shell/Main.h"
 #include "game/shell/TaskSystem.h"
+#include "game/stage/EventModule.h"
 #include "game/stage/StageManager.h"
 #include "platform/arcade/game/System.h"
 #include "platform/arcade/lib/am_backend.h"
@@ -193,6 +210,9 @@ class Ride {
     m_dir.makeDirectory("work");
     fs::copy(dataSet(), m_dir.file("work/data"), fs::copy_options::recursive);
     m_dir.makeDirectory("root/var/tmp");
+    // The ride initialised since the machine started: attract mode at once
+    // rather than the ride's power-up, which waits for the operator.
+    m_dir.write("root/var/tmp/seatini", {});
     m_cwd = fs::current_path();
     fs::current_path(m_dir.file("work"));
     setenv("VUD_DIR", m_dir.file("work").c_str(), 1);
@@ -290,6 +310,49 @@ class Ride {
     return false;
   }
 
+  // Frames until `reached` holds (at most `limit`); whether it did.
+  template <typename F>
+  bool runUntil(F reached, int limit) {
+    for (int n = 0; n < limit; ++n) {
+      if (reached()) return true;
+      frame();
+    }
+    return reached();
+  }
+
+  // The attract screen shown now, or null.
+  static mtrLoop* attractScreen() {
+    if (pLoopManager == nullptr || !pLoopManager->checkMode("adv") || pAdvLoopManager == nullptr) return nullptr;
+    return pAdvLoopManager->getCurrent();
+  }
+
+  // Stage 1 ended as a course ends it: the waves left ended by the stage's
+  // kill command and its closing scene played; then frames until the stage
+  // result stands settled. False, with what was seen, when it does not.
+  bool reachTheResult(std::string* why) {
+    hold(0, 0, kAimX[0], kAimY);
+    hold(1, 0, kAimX[1], kAimY);
+    if (g_pEnemySetup != nullptr && g_pEnemySetup->m_pEventCom0 != nullptr && g_pFNScene != nullptr) {
+      VRBEventModule* com0 = g_pEnemySetup->m_pEventCom0;
+      std::fill(std::begin(com0->p), std::end(com0->p), 0);
+      com0->p[0] = -1;
+      com0->command = VRBEventModule::COMMAND_FIRE;
+      g_pFNScene->add(fx::kClosingScene);
+    }
+    const bool settled = runUntil(
+        [] {
+          acpPlayer::s_fLife = 1.0f;
+          return pResultStage != nullptr && pResultStage->m_iStep == 5;
+        },
+        kReachLimit);
+    if (settled) return true;
+    char text[160];
+    std::snprintf(text, sizeof text, "no settled stage result after %d frames: mode %d, result step %d", kReachLimit,
+                  g_GameMode, pResultStage != nullptr ? pResultStage->m_iStep : -1);
+    *why = text;
+    return false;
+  }
+
   static int samplesAlive() {
     int alive = 0;
     if (std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr()) {
@@ -359,6 +422,51 @@ void BM_ShellFrameInAttract(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellFrameInAttract)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
+// The attract title, held on it: its timer kept at its start each frame.
+void BM_AttractTitleFrame(benchmark::State& state) {
+  if (!ready(state)) return;
+  auto title = [] { return dynamic_cast<usrAdvLoopTitle*>(Ride::attractScreen()); };
+  if (!ride()->runUntil([&] { return title() != nullptr; }, kReachLimit)) {
+    static std::string why;
+    mtrLoop* loop = pLoopManager != nullptr ? pLoopManager->getCurrent() : nullptr;
+    mtrLoop* screen = Ride::attractScreen();
+    why = std::string("no attract title: loop \"") + (loop != nullptr ? loop->getName() : "") + "\", screen \"" +
+          (screen != nullptr ? screen->getName() : "") + "\"";
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  int held = 0;
+  for (auto _ : state) {
+    usrAdvLoopTitle* t = title();
+    if (t != nullptr) t->m_iTitleTimer = 1;
+    held += t != nullptr;
+    ride()->frame();
+  }
+  state.counters["on_title"] = static_cast<double>(held) / static_cast<double>(state.iterations());
+  state.counters["aim_ms"] = kFrameAimMs;
+}
+BENCHMARK(BM_AttractTitleFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// The demo ride, from the title's end on.
+void BM_AttractDemoFrame(benchmark::State& state) {
+  if (!ready(state)) return;
+  auto demo = [] { return pAdvLoop != nullptr && pAdvLoop->m_iState == usrAdvLoop::STATE_DEMO; };
+  if (!ride()->runUntil(demo, kReachLimit)) {
+    state.SkipWithError("no demo");
+    return;
+  }
+  // A few seconds in: the demo's course under way.
+  for (int n = 0; n < 180; ++n) ride()->frame();
+  int inDemo = 0;
+  for (auto _ : state) {
+    ride()->frame();
+    inDemo += demo();
+  }
+  state.counters["in_demo"] = static_cast<double>(inDemo) / static_cast<double>(state.iterations());
+  state.counters["aim_ms"] = kFrameAimMs;
+}
+BENCHMARK(BM_AttractDemoFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
+
 void BM_RideFrame(benchmark::State& state) {
   if (atTheWave(state)) rideFrames(state);
 }
@@ -390,6 +498,29 @@ void BM_RideFrameCollisionShare(benchmark::State& state) {
   state.counters["collision_share"] = collision / frame;
 }
 BENCHMARK(BM_RideFrameCollisionShare)->Unit(benchmark::kMillisecond);
+
+// The stage result after stage 1, held on its settled display (its step's
+// counter kept at its start).
+void BM_StageResultFrame(benchmark::State& state) {
+  if (!atTheWave(state)) return;
+  static std::string why;
+  static const bool reached = ride()->reachTheResult(&why);
+  if (!reached) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  int held = 0;
+  for (auto _ : state) {
+    if (pResultStage != nullptr && pResultStage->m_iStep == 5) {
+      pResultStage->m_iCounter = 1;
+      ++held;
+    }
+    ride()->frame();
+  }
+  state.counters["on_result"] = static_cast<double>(held) / static_cast<double>(state.iterations());
+  state.counters["aim_ms"] = kFrameAimMs;
+}
+BENCHMARK(BM_StageResultFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 // The anchors. A plain loop over the shots' work: 24 segments, each moved
 // a step and tested against three spheres (the samples), two wall planes
@@ -432,6 +563,45 @@ void BM_MemcpyOf1024Matrices(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MemcpyOf1024Matrices)->Unit(benchmark::kMicrosecond);
+
+// 256 quads (a frame's screen layouts, generously) as plain data: each
+// quad's four corners through one 4x4 matrix into a vertex array of
+// position, colour and texture coordinates.
+void BM_PlainQuadsThroughAMatrix(benchmark::State& state) {
+  struct Vertex {
+    float x, y, z, w, u, v;
+    uint32_t colour;
+  };
+  constexpr int kQuads = 256;
+  std::vector<float> rects(kQuads * 4);
+  for (int i = 0; i < kQuads; ++i) {
+    rects[i * 4 + 0] = static_cast<float>(i % 16) * 60 - 480;
+    rects[i * 4 + 1] = static_cast<float>(i / 16) * 40 - 320;
+    rects[i * 4 + 2] = rects[i * 4 + 0] + 50;
+    rects[i * 4 + 3] = rects[i * 4 + 1] + 30;
+  }
+  const float m[16] = {2.0f / 1024, 0, 0, 0, 0, 2.0f / 768, 0, 0, 0, 0, -0.001f, 0, 0, 0, 0, 1};
+  std::vector<Vertex> out(kQuads * 4);
+  for (auto _ : state) {
+    for (int i = 0; i < kQuads; ++i) {
+      const float* r = &rects[i * 4];
+      const float xs[4] = {r[0], r[2], r[2], r[0]}, ys[4] = {r[1], r[1], r[3], r[3]};
+      for (int c = 0; c < 4; ++c) {
+        Vertex& o = out[i * 4 + c];
+        o.x = m[0] * xs[c] + m[4] * ys[c] + m[12];
+        o.y = m[1] * xs[c] + m[5] * ys[c] + m[13];
+        o.z = m[2] * xs[c] + m[6] * ys[c] + m[14];
+        o.w = m[3] * xs[c] + m[7] * ys[c] + m[15];
+        o.u = static_cast<float>(c & 1);
+        o.v = static_cast<float>(c >> 1);
+        o.colour = 0x203050C0u + static_cast<uint32_t>(i);
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PlainQuadsThroughAMatrix)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
