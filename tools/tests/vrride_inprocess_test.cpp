@@ -7,6 +7,7 @@
 #include "game/enemy/EnemySetup.h"
 #include "game/layout/Fenwirth.h"
 #include "game/screens/AdvScreens.h"
+#include "game/shell/BankManager.h"
 #include "game/stage/EventModule.h"
 #include "game/stage/StageManager.h"
 #include "tools/dataset/FixtureCourse.h"
@@ -824,6 +825,159 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsThroughEveryScreenAndBackToAttrac
   const std::string records = nvram.output();
   EXPECT_NE(records.find("statistics.games = 1\n"), std::string::npos) << records;
   EXPECT_EQ(records.find("statistics.total_play_time_s = 0\n"), std::string::npos) << records;
+}
+
+// Region 1 on a 4:3 screen mode (the mode an 800-pixel-wide start chooses,
+// set before attract mode loads its layouts): the warning and the logo from
+// their "ok_43_" files, the notice's Japanese lines in the generated game
+// font, and the ranking display, which the cycle never enters, started by
+// the test over a ranking table of its own in the SRAM image. Each screen
+// is kept as "region1_NAME.png" and probed: its layout file is the one in
+// the bank and something of it is where it belongs.
+TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeAndTheRankingShow) {
+  m_dir.write("root/var/tmp/seatini", {});
+  copyDataSet();
+  constexpr unsigned kWidth = 2048, kHeight = 768;
+  constexpr size_t kSize = static_cast<size_t>(kWidth) * kHeight * 4;
+  auto scenario = [&] {
+    Watcher watcher(vrbGetProgramCabinet(), s_server->display());
+    std::map<std::string, std::vector<uint8_t>> pictures;
+    std::map<std::string, bool> fileShown;  // by picture: its layout file loaded in the extra bank
+    std::vector<std::string> screens;
+    std::string screen;
+    int screenFrames = 0, rankingFrames = 0;
+    auto loaded = [](const std::string& file) {
+      if (g_pBankManager == nullptr) return false;
+      const int bank = vrbBankManager::BANK_EXTRA;
+      for (int i = 0; i < g_pBankManager->getFileNum(bank); ++i) {
+        const char* name = g_pBankManager->getName(bank, i);
+        if (name != nullptr && file == name) return g_pBankManager->getState(bank, i) == vrbBankManager::FILE_LOADED;
+      }
+      return false;
+    };
+    auto take = [&](const std::string& name, const char* file) {
+      if (pictures.count(name) != 0) return;
+      vrtest::WindowManager wm(s_server->display());
+      pictures[name] = wm.grab(ov::g_hWin, kWidth, kHeight);
+      fileShown[name] = file == nullptr || loaded(std::string("extra:extra/other/fenwirth/extra/") + file);
+      if (pictures[name].size() == kSize) {
+        vrtest::writePng(std::string(VR_PICTURE_DIR) + "/region1_" + name + ".png", kWidth, kHeight, pictures[name]);
+      }
+    };
+    watcher.onFrame = [&](Watcher& w) {
+      if (w.frames == 1) g_iScreenMode = 1;
+      if (w.frames == 9000) w.closeWindow();  // fail-safe
+      if (!pLoopManager->checkMode("adv") || pAdvLoopManager == nullptr || pAdvLoopManager->getCurrent() == nullptr) {
+        return;
+      }
+      mtrLoop* current = pAdvLoopManager->getCurrent();
+      const std::string name = current->getName();
+      if (name != screen) {
+        screen = name;
+        screenFrames = 0;
+        screens.push_back(name);
+      }
+      ++screenFrames;
+      if (name == "adv warning") {
+        if (screenFrames == 60) take("warning", "ok_43_adv_warnig.fnr");
+        if (screenFrames > 60 && current->getCounter().getInt() < 600) current->getCounter().set(600.0f);
+      } else if (auto* logo = dynamic_cast<usrAdvLoopLogo*>(current)) {
+        if (screenFrames == 60) take("logo", "ok_43_adv_vexatitle.fnr");
+        if (screenFrames > 60 && logo->m_iTimer > 1) logo->m_iTimer = 1;
+      } else if (name == "adv notice" && rankingFrames == 0) {
+        if (screenFrames == 30) take("notice", nullptr);
+        if (screenFrames < 40) return;
+        // Then the ranking in the title's place, over a table of the test's:
+        // ten entries from 990,000 points down.
+        rankingFrames = 1;
+        VrbRankEntry* table = g_pBackup->getRankDataAddr(false);
+        for (int i = 0; i < 10; ++i) {
+          VrbRankEntry& e = table[i];
+          e = {};
+          std::snprintf(e.name, sizeof e.name, "%c%c%c", 'A' + i, 'B' + i, 'C' + i);
+          e.stage = static_cast<u8>(1 + i % 5);
+          e.grade1 = static_cast<u8>(i % 6);
+          e.score = 9900 - 500 * i;
+        }
+        pAdvLoopManager->setMode("adv ranking");
+      } else if (name == "adv ranking") {
+        // Rolled to the top: the table's first rows; then the window closed.
+        if (++rankingFrames == 540) {
+          take("ranking", "ok_43_RANKING.fnr");
+          w.closeWindow();
+        }
+      }
+    };
+    runProgram({}, nullptr, watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, {"VR_REGION", "1"}});
+    std::string shown;
+    for (const std::string& name : screens) shown += "\"" + name + "\" ";
+    auto at = screens.begin();
+    for (const char* name : {"adv warning", "adv logo", "adv notice", "adv ranking"}) {
+      at = std::find(at, screens.end(), name);
+    }
+    expect(at != screens.end(), "the screens in order: " + shown);
+    for (const char* name : {"warning", "logo", "notice", "ranking"}) {
+      const auto it = pictures.find(name);
+      const bool grabbed = it != pictures.end() && it->second.size() == kSize;
+      expect(grabbed, std::string("a picture of ") + name);
+      if (!grabbed) continue;
+      expect(fileShown[name], std::string(name) + ": its 4:3 layout file loaded");
+      const std::vector<uint8_t>& p = it->second;
+      size_t differ = 0;
+      for (size_t i = 0; i < p.size(); i += 4) differ += p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2];
+      expect(differ > kSize / 4 / 1000, std::string(name) + " is not blank: " + std::to_string(differ) + " pixels");
+    }
+    // The warning's and the logo's grey bands across the middle; the
+    // ranking's blue header band.
+    auto grey = [](const Mean& m) { return m.r > 30 && std::abs(m.r - m.g) < 8 && std::abs(m.g - m.b) < 8; };
+    struct Probe {
+      const char* picture;
+      const char* element;
+      unsigned x0, y0, x1, y1;
+      std::function<bool(const Mean&)> holds;
+    };
+    const Probe probes[] = {
+        {"warning", "the warning's band", 640, 330, 1400, 440, grey},
+        {"logo", "the logo's band", 640, 330, 1400, 440, grey},
+        {"ranking", "the header band", 600, 25, 1450, 75, [](const Mean& m) { return m.b > m.r + 100; }},
+    };
+    for (const Probe& probe : probes) {
+      const auto it = pictures.find(probe.picture);
+      if (it == pictures.end() || it->second.size() != kSize) continue;
+      const Mean m = meanColour(it->second, kWidth, probe.x0, probe.y0, probe.x1, probe.y1);
+      expect(probe.holds(m), std::string(probe.picture) + ": " + probe.element + ", " + said(m));
+    }
+    // Light pixels: the notice's first Japanese line and none below it; the
+    // ranking's rows in the middle of the panel and none right of them.
+    struct Ink {
+      const char* picture;
+      const char* element;
+      unsigned x0, y0, x1, y1;
+      int least, most;
+    };
+    const Ink inks[] = {
+        {"notice", "the first line", 890, 250, 1190, 275, 100, 1 << 30},
+        {"notice", "nothing between the lines", 890, 285, 1190, 305, 0, 0},
+        {"ranking", "the rows", 940, 100, 1110, 680, 300, 1 << 30},
+        {"ranking", "nothing right of the rows", 1250, 100, 1450, 680, 0, 0},
+    };
+    for (const Ink& ink : inks) {
+      const auto it = pictures.find(ink.picture);
+      if (it == pictures.end() || it->second.size() != kSize) continue;
+      int inked = 0;
+      for (unsigned y = ink.y0; y < ink.y1; ++y) {
+        for (unsigned x = ink.x0; x < ink.x1; ++x) {
+          const uint8_t* a = &it->second[(static_cast<size_t>(y) * kWidth + x) * 4];
+          inked += a[0] + a[1] + a[2] > 360;
+        }
+      }
+      expect(inked >= ink.least && inked <= ink.most,
+             std::string(ink.picture) + ": " + ink.element + ", " + std::to_string(inked) + " pixels");
+    }
+    expectOrderlyEnd();
+    finish();
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "vrride: attract mode") << "see CHECK FAILED above";
 }
 
 #endif
