@@ -411,6 +411,8 @@ class vrbFenwirth : public mtrLoop {
   bool placeTrunk(int slot);
   void setDialogueVisible(bool visible);
   bool hasTrunk(int slot) const;
+  // The slot runs a sight's layout: the HUD layout's trunk given, owner-moved.
+  bool sightSlot(int slot, int trunk);
   // A start of the set family: a reserved slot filled by `place`, then
   // made; negative data numbers and no slot as set says.
   template <typename Place>

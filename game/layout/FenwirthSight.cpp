@@ -102,6 +102,12 @@ void vrbFenwirth::delEnemyLifeMeter(VRBEnemyLifeMeterModule* meter) {
   }
 }
 
+bool vrbFenwirth::sightSlot(int slot, int trunk) {
+  if (!hasTrunk(slot)) return false;
+  const SSlot& s = m_slot[slot];
+  return s.eMoveType == MOVE_OWNER && s.iTrunkNo == trunk && s.iDataNo == getDataNo(kHudLayout, 0);
+}
+
 void vrbFenwirth::initSight(VRBSightEntry* sight) {
   if (sight == nullptr) return;
   const int data = getDataNo(kHudLayout, 0);
@@ -134,9 +140,9 @@ void vrbFenwirth::calcSight(VRBSightEntry* sight, float size, float time) {
   const ZvMatrix m = placement(s, s, s, x, y);
 
   if (sight->reticleSlot >= 0 && sight->reticleSlot < kSlotNum) {
-    // A slot the table freed meanwhile reads data number 0: it is no longer
-    // this sight's, and neither is the ring's step this frame.
-    if (m_slot[sight->reticleSlot].iDataNo == 0 || !hasTrunk(sight->reticleSlot)) {
+    // A slot the table freed meanwhile (free, or another layout's since) is
+    // no longer this sight's, and neither is the ring's step this frame.
+    if (!sightSlot(sight->reticleSlot, kReticleTrunk)) {
       g_dbgConsole.errPrintf("sight type=0\n");
       return;
     }
@@ -170,7 +176,7 @@ void vrbFenwirth::calcSight(VRBSightEntry* sight, float size, float time) {
     reticle->ServerExec(1.0f);
   }
 
-  if (hasTrunk(sight->timerSlot)) {
+  if (sightSlot(sight->timerSlot, kRingTrunk)) {
     FnkTrunk* ring = m_slot[sight->timerSlot].pTrunk;
     const float t = time < kRingEnd ? time : kRingEnd;
     const float e = ring->getElapsedTime();
@@ -187,7 +193,7 @@ void vrbFenwirth::calcSight(VRBSightEntry* sight, float size, float time) {
 }
 
 void vrbFenwirth::resetSight(VRBSightEntry* sight, float time) {
-  if (sight == nullptr || !hasTrunk(sight->timerSlot)) return;
+  if (sight == nullptr || !sightSlot(sight->timerSlot, kRingTrunk)) return;
   FnkTrunk* ring = m_slot[sight->timerSlot].pTrunk;
   ring->Restart();
   ring->ServerExec(time);
@@ -196,15 +202,17 @@ void vrbFenwirth::resetSight(VRBSightEntry* sight, float time) {
 
 void vrbFenwirth::delSight(VRBSightEntry* sight) {
   if (sight == nullptr) return;
-  // A slot number of -1 (or out of the table) reads as a freed slot.
-  const auto inUse = [this](int slot) { return slot >= 0 && slot < kSlotNum && m_slot[slot].iDataNo != 0; };
-  if (inUse(sight->reticleSlot)) {
+  // A slot number of -1 (or out of the table) reads as a freed slot; so
+  // does a slot another layout took since the table freed the sight's (a
+  // screen started after the stage's layouts went): it is not the sight's
+  // to free.
+  if (sightSlot(sight->reticleSlot, kReticleTrunk)) {
     del(sight->reticleSlot);
     sight->reticleSlot = -1;
   } else {
     g_dbgConsole.errPrintf("sight type=0\n");
   }
-  if (inUse(sight->timerSlot)) {
+  if (sightSlot(sight->timerSlot, kRingTrunk)) {
     del(sight->timerSlot);
     sight->timerSlot = -1;
   } else {
