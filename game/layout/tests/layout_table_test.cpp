@@ -352,8 +352,8 @@ TEST_F(LayoutTable, ADelayedRequestFreesItsSlotAfterItsDelay) {
 }
 
 // A layout with a delayed free that ends on its own (or is freed) before
-// the delay: the layout that takes its slot next (the stage result's title
-// after the direction script's ending layout) runs on past the delay.
+// the delay: the layout that takes its slot next (a screen started after it)
+// runs on past the delay.
 TEST_F(LayoutTable, ADelayedFreeGoesWithItsLayoutAndSparesTheSlotsNextOne) {
   const int data = table->getDataNo("hud/menu.fnr", 0);
   for (bool endsOnItsOwn : {true, false}) {
