@@ -127,8 +127,8 @@ void vrbFenwirth::calcSight(VRBSightEntry* sight, float size, float time) {
   if (sight == nullptr) return;
   // A NaN depth counts as in front.
   const bool shown = sight->on && !(sight->screenPos.z < 0.0f);
-  showOwned(sight->reticleSlot, shown);
-  showOwned(sight->timerSlot, shown);
+  if (sightSlot(sight->reticleSlot, kReticleTrunk)) showOwned(sight->reticleSlot, shown);
+  if (sightSlot(sight->timerSlot, kRingTrunk)) showOwned(sight->timerSlot, shown);
   if (!shown) return;
 
   const float x = sight->screenPos.x - static_cast<float>(ov::_sSystem::ulWindowSizeX) * 0.5f;

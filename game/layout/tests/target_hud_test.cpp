@@ -322,7 +322,7 @@ TEST_F(Sights, AReticleSlotTheTableFreedIsReportedAndLeft) {
 
 // The table freed the sight's slots and another layout took their numbers
 // (the stage result's title after the stage's layouts went): the sight's
-// last calls leave that layout running and where it was.
+// last calls leave that layout running, hidden and where it was.
 TEST_F(Sights, SlotsAnotherLayoutTookSinceAreLeftToIt) {
   const int reticleSlot = sight.reticleSlot, ringSlot = sight.timerSlot;
   table->del(reticleSlot);
@@ -331,10 +331,12 @@ TEST_F(Sights, SlotsAnotherLayoutTookSinceAreLeftToIt) {
   const int taken[] = {table->set(other, vrbFenwirth::MOVE_NONE, 0), table->set(other, vrbFenwirth::MOVE_NONE, 0)};
   ASSERT_EQ(std::min(taken[0], taken[1]), std::min(reticleSlot, ringSlot));
   ASSERT_EQ(std::max(taken[0], taken[1]), std::max(reticleSlot, ringSlot));
+  for (const int slot : taken) table->m_slot[slot].bVisible = false;
   const float before = table->m_slot[ringSlot].pTrunk->getElapsedTime();
   table->calcSight(&sight, 88.32f, 50.0f);
   table->resetSight(&sight, 3.0f);
   EXPECT_EQ(table->m_slot[ringSlot].pTrunk->getElapsedTime(), before);
+  for (const int slot : taken) EXPECT_FALSE(table->m_slot[slot].bVisible) << slot;
   table->delSight(&sight);
   for (const int slot : taken) EXPECT_EQ(table->m_slot[slot].iState, vrbFenwirth::STATE_RUNNING) << slot;
   EXPECT_EQ(count("sight type=0"), 2);
