@@ -792,6 +792,7 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsThroughEveryScreenAndBackToAttrac
     };
     const Ink inks[] = {
         {"result", "the grand total's digits", false, 990, 552, 1060, 578, 30, 1 << 30},
+        {"result", "the title's stage name", false, 1190, 44, 1260, 64, 30, 1 << 30},
         {"result", "the pair's panel beside them", false, 1300, 552, 1400, 578, 0, 0},
         {"final_score", "player 1's total", false, 1150, 275, 1170, 295, 10, 1 << 30},
         {"final_score", "player 2's total", false, 1150, 375, 1170, 395, 10, 1 << 30},
