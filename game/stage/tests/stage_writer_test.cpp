@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -194,6 +195,28 @@ TEST(StageWriter, GroundsWithoutRampsKeepTheirBytes) {
 // highest ground of the stretch, and the drawn profile the same heights.
 class GroundSlope : public vrtest::CollisionWorld {
  protected:
+  GroundSlope() {
+    ground.m_iType = vrbColli::KIND_LAND;
+    water.m_iType = vrbColli::KIND_WATER;
+  }
+  // Writes the shape as the stage file "g/<name>.pvo" and links a land
+  // module over it (m_land), to be asked through `ground` and `water`.
+  void link(const vrbStageTools::GroundShape& shape, const char* name) {
+    const std::string path = std::string("g/") + name + ".pvo";
+    vrbStageTools::StageArchive archive;
+    archive.addGround(path, shape);
+    std::string error;
+    ASSERT_TRUE(archive.write(m_dir.path(), &error)) << error;
+    palvoren::Serializer reader;
+    palvoren::Object* file = reader.deserialize(m_dir.file(path).c_str());
+    ASSERT_NE(file, nullptr);
+    m_land = std::make_unique<VRBCollisionLandModule>(file, name);
+    file->unlink();
+    ASSERT_TRUE(m_land->isLinked());
+  }
+  vrtest::TempDir m_dir{"stagewriter"};
+  std::unique_ptr<VRBCollisionLandModule> m_land;
+  VRBCollisionCheckModule ground, water;
   static vrbStageTools::GroundShape shape() {
     vrbStageTools::GroundShape s;
     s.length = 600.0f;
@@ -206,20 +229,8 @@ class GroundSlope : public vrtest::CollisionWorld {
 
 TEST_F(GroundSlope, TheLandModuleAnswersTheRampsHeightsAndTheProfileAgrees) {
   const vrbStageTools::GroundShape slope = shape();
-  vrtest::TempDir dir("stagewriter");
-  vrbStageTools::StageArchive archive;
-  archive.addGround("g/slope.pvo", slope);
-  std::string error;
-  ASSERT_TRUE(archive.write(dir.path(), &error)) << error;
-  palvoren::Serializer reader;
-  palvoren::Object* file = reader.deserialize(dir.file("g/slope.pvo").c_str());
-  ASSERT_NE(file, nullptr);
-  VRBCollisionLandModule land(file, "slope");
-  file->unlink();
-  ASSERT_TRUE(land.isLinked());
-  VRBCollisionCheckModule ground, water;
-  ground.m_iType = vrbColli::KIND_LAND;
-  water.m_iType = vrbColli::KIND_WATER;
+  ASSERT_NO_FATAL_FAILURE(link(slope, "slope"));
+  VRBCollisionLandModule& land = *m_land;
   // The height found straight below a point 20 above `y`, NaN for none.
   auto below = [&](const VRBCollisionCheckModule& check, f32 x, f32 z, f32 y) {
     return land.getCollisionV(&check, {x, y + 20.0f, z}, nullptr) != 0 ? s_nlColliResult.pos.y : std::nanf("");
@@ -284,20 +295,8 @@ TEST_F(GroundSlope, ASeaHasItsBedItsDecksAndItsLevelEverywhere) {
   sea.length = 600.0f;
   sea.halfWidth = 300.0f;
   sea.sea = vrbStageTools::GroundSea{-20.0f, -60.0f, {{-70.0f, 200.0f, 70.0f, 350.0f, 0.0f}}};
-  vrtest::TempDir dir("stagewriter");
-  vrbStageTools::StageArchive archive;
-  archive.addGround("g/sea.pvo", sea);
-  std::string error;
-  ASSERT_TRUE(archive.write(dir.path(), &error)) << error;
-  palvoren::Serializer reader;
-  palvoren::Object* file = reader.deserialize(dir.file("g/sea.pvo").c_str());
-  ASSERT_NE(file, nullptr);
-  VRBCollisionLandModule land(file, "sea");
-  file->unlink();
-  ASSERT_TRUE(land.isLinked());
-  VRBCollisionCheckModule ground, water;
-  ground.m_iType = vrbColli::KIND_LAND;
-  water.m_iType = vrbColli::KIND_WATER;
+  ASSERT_NO_FATAL_FAILURE(link(sea, "sea"));
+  VRBCollisionLandModule& land = *m_land;
   auto below = [&](const VRBCollisionCheckModule& check, f32 x, f32 z) {
     return land.getCollisionV(&check, {x, 50.0f, z}, nullptr) != 0 ? s_nlColliResult.pos.y : std::nanf("");
   };
@@ -329,20 +328,8 @@ TEST_F(GroundSlope, ASeaWithoutWaterKeepsItsBedAndDecksFromItsStart) {
   sea.halfWidth = 150.0f;
   sea.start = -600.0f;
   sea.sea = vrbStageTools::GroundSea{-20.0f, -60.0f, {{-70.0f, -400.0f, 70.0f, -270.0f, 0.0f}}, false};
-  vrtest::TempDir dir("stagewriter");
-  vrbStageTools::StageArchive archive;
-  archive.addGround("g/sea.pvo", sea);
-  std::string error;
-  ASSERT_TRUE(archive.write(dir.path(), &error)) << error;
-  palvoren::Serializer reader;
-  palvoren::Object* file = reader.deserialize(dir.file("g/sea.pvo").c_str());
-  ASSERT_NE(file, nullptr);
-  VRBCollisionLandModule land(file, "sea");
-  file->unlink();
-  ASSERT_TRUE(land.isLinked());
-  VRBCollisionCheckModule ground, water;
-  ground.m_iType = vrbColli::KIND_LAND;
-  water.m_iType = vrbColli::KIND_WATER;
+  ASSERT_NO_FATAL_FAILURE(link(sea, "sea"));
+  VRBCollisionLandModule& land = *m_land;
   struct Point {
     const char* where;
     f32 x, z, ground;
