@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -473,6 +475,102 @@ TEST(DataSetLayoutKeys, EveryDeathRowsSparksAndChipLeaveTheCreaturesBody) {
     EXPECT_GE(v["SPARK"], dataset::fixture::kSampleBox / 10) << line;
   }
   EXPECT_GT(rows, 0);
+}
+
+// A text box is placed by its own X and Y (words 3 and 4, around its
+// anchor, word 14), not by its leaf's rectangle: a box whose place was left
+// at 0, 0 prints its text in the middle of the screen, over whatever panel
+// is there. And a text drawn at its panel's depth (word 7, 0) comes in no
+// fixed order with the panel's pixels, which dim or hide some of its
+// glyphs. Every text box of every layout recipe stands inside its text
+// leaf's rectangle and at least a unit in front of each panel (a kind 8
+// leaf's quad) of its trunk that lies under it. Values the set fills in are
+// not checked.
+TEST(DataSetLayoutKeys, EveryTextBoxStandsOnItsTextLeafInFrontOfThePanelsUnderIt) {
+  auto number = [](const std::string& text, float* out) {
+    char* end = nullptr;
+    *out = std::strtof(text.c_str(), &end);
+    return !text.empty() && end != nullptr && *end == '\0';
+  };
+  auto value = [](const std::string& line, const std::string& key) {
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + key.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+  };
+  struct Rect {
+    float x0, x1, y0, y1;
+    bool holds(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+  };
+  auto rectOf = [&](const std::string& leaf, Rect* r) {
+    return number(value(leaf, "x0"), &r->x0) && number(value(leaf, "x1"), &r->x1) &&
+           number(value(leaf, "y0"), &r->y0) && number(value(leaf, "y1"), &r->y1);
+  };
+  struct Box {
+    std::string where;
+    float x, y, z;  // the box's centre, its depth
+  };
+  int boxes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(VR_RECIPES_DIR)) {
+    if (entry.path().extension() != ".layout") continue;
+    std::ifstream in(entry.path());
+    std::vector<Rect> panels;  // of the trunk read now
+    std::vector<Box> texts;
+    auto endTrunk = [&] {
+      for (const Box& box : texts) {
+        for (const Rect& panel : panels) {
+          if (panel.holds(box.x, box.y)) {
+            EXPECT_GE(box.z, 1.0f) << box.where << ": the text box is not in front of a panel";
+          }
+        }
+      }
+      panels.clear();
+      texts.clear();
+    };
+    std::string leaf;
+    Rect leafRect{};
+    int lineNo = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++lineNo;
+      const std::string where = entry.path().filename().string() + ":" + std::to_string(lineNo);
+      if (line.rfind("trunk", 0) == 0) endTrunk();
+      if (line.find("leaf ") != std::string::npos) {
+        leaf.clear();
+        Rect r{};
+        if (!rectOf(line, &r)) continue;
+        // A panel leaf whose own quad has no area draws through its modules,
+        // at the depth they give it.
+        if (line.find(" kind=8 ") != std::string::npos && r.x1 > r.x0 && r.y1 > r.y0) panels.push_back(r);
+        if (line.find(" kind=4 ") != std::string::npos) {
+          leaf = line;
+          leafRect = r;
+        }
+        continue;
+      }
+      const std::string id = value(line, "moduleId");
+      if (leaf.empty() || (id != "1001" && id != "1002")) continue;
+      std::vector<std::string> words;
+      std::stringstream params(value(line, "param"));
+      for (std::string w; std::getline(params, w, ',');) words.push_back(w);
+      ASSERT_GT(words.size(), 14u) << where;
+      float x, y, w, h, z, anchor;
+      if (!number(words[3], &x) || !number(words[4], &y) || !number(words[5], &w) || !number(words[6], &h) ||
+          !number(words[7], &z) || !number(words[14], &anchor)) {
+        continue;
+      }
+      // The box's centre from its anchor point (anchors 0 to 8: column,
+      // row from the top left, y up).
+      const int a = static_cast<int>(anchor);
+      const Box box{where, x + (1 - a % 3) * w / 2, y - (1 - a / 3) * h / 2, z};
+      EXPECT_TRUE(leafRect.holds(box.x, box.y))
+          << where << ": the box's centre " << box.x << ", " << box.y << " is off its leaf (" << leafRect.x0 << " to "
+          << leafRect.x1 << ", " << leafRect.y0 << " to " << leafRect.y1 << ")";
+      texts.push_back(box);
+      ++boxes;
+    }
+    endTrunk();
+  }
+  EXPECT_GT(boxes, 0);
 }
 
 TEST_F(DataSetLayouts, AMuzzleFlashFlipsThroughTheFourCellsOfItsPicture) {

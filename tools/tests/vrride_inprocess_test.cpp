@@ -832,10 +832,14 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsThroughEveryScreenAndBackToAttrac
 // set before attract mode loads its layouts): the warning and the logo from
 // their "ok_43_" files, the notice's Japanese lines in the generated game
 // font, and the ranking display, which the cycle never enters, started by
-// the test over a ranking table of its own in the SRAM image. Each screen
-// is kept as "region1_NAME.png" and probed: its layout file is the one in
-// the bank and something of it is where it belongs.
-TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeAndTheRankingShow) {
+// the test over a ranking table of its own in the SRAM image. The ranking
+// ends into attract mode again; the title, which has no "ok_43_" file,
+// shows its Japanese layout, and a coin and START there lead through the
+// preparation to a game whose stage 1 the test ends at once (no play): the
+// stage result's Japanese layout. Each screen is kept as "region1_NAME.png"
+// and probed: its layout file is the one in the bank and something of it is
+// where it belongs.
+TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeTheRankingTheTitleAndTheResultShow) {
   m_dir.write("root/var/tmp/seatini", {});
   copyDataSet();
   constexpr unsigned kWidth = 2048, kHeight = 768;
@@ -847,6 +851,18 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeAndTheR
     std::vector<std::string> screens;
     std::string screen;
     int screenFrames = 0, rankingFrames = 0;
+    std::unique_ptr<DesktopHands> hands;
+    int boardingFrames = 0, gameFrame = -1, playFrame = -1, resultFrames = 0;
+    auto tap = [&](KeySym key) {
+      hands->input().key(key, true);
+      usleep(5000);
+      hands->input().key(key, false);
+    };
+    auto click = [&](int button) {
+      hands->input().button(button, true);
+      usleep(5000);
+      hands->input().button(button, false);
+    };
     auto loaded = [](const std::string& file) {
       if (g_pBankManager == nullptr) return false;
       const int bank = vrbBankManager::BANK_EXTRA;
@@ -867,7 +883,35 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeAndTheR
     };
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) g_iScreenMode = 1;
-      if (w.frames == 9000) w.closeWindow();  // fail-safe
+      if (w.frames == 5) {
+        hands = std::make_unique<DesktopHands>(s_server->display());
+        if (!hands->ready()) fail("no X test extension");
+        hands->input().moveTo(1900, 700);
+      }
+      if (w.frames == 12000) w.closeWindow();  // fail-safe
+      // The preparation: START while the riders are on board.
+      if (gameFrame < 0 && pAdvLoop != nullptr && pAdvLoop->m_iState == usrAdvLoop::STATE_BOARDING &&
+          ++boardingFrames % 30 == 0 && pAdvLoop->m_bBoardingReady) {
+        tap(XK_1);
+      }
+      if (gameFrame < 0 && pLoopManager->checkMode("game")) gameFrame = w.frames;
+      if (gameFrame > 0) {
+        // Stage 1 without its opening scenes; player 1 joins with the
+        // trigger and the stage ends a few seconds into play as its course's
+        // end would; its result late in the count.
+        refuseRequestedScene();
+        if (playFrame < 0 && g_pPlayer1 != nullptr && pGameLoop != nullptr && pGameLoop->m_iStage == 1 &&
+            g_GameMode == 7) {
+          playFrame = w.frames;
+        }
+        if (playFrame > 0 && w.frames == playFrame + 10) click(1);
+        if (playFrame > 0 && w.frames == playFrame + 60) pGameLoop->m_bStageEnd = true;
+        if (pResultStage != nullptr && pResultStage->m_iStep == 5 && ++resultFrames == 60) {
+          take("result", "ok_sp_stage_result.fnr");
+          w.closeWindow();
+        }
+        return;
+      }
       if (!pLoopManager->checkMode("adv") || pAdvLoopManager == nullptr || pAdvLoopManager->getCurrent() == nullptr) {
         return;
       }
@@ -885,7 +929,9 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeAndTheR
       } else if (auto* logo = dynamic_cast<usrAdvLoopLogo*>(current)) {
         if (screenFrames == 60) take("logo", "ok_43_adv_vexatitle.fnr");
         if (screenFrames > 60 && logo->m_iTimer > 1) logo->m_iTimer = 1;
-      } else if (name == "adv notice" && rankingFrames == 0) {
+      } else if (name == "adv notice" && rankingFrames > 0) {
+        if (current->getCounter().getInt() < 180) current->getCounter().set(180.0f);
+      } else if (name == "adv notice") {
         if (screenFrames == 30) take("notice", nullptr);
         if (screenFrames < 40) return;
         // Then the ranking in the title's place, over a table of the test's:
@@ -902,27 +948,29 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeAndTheR
         }
         pAdvLoopManager->setMode("adv ranking");
       } else if (name == "adv ranking") {
-        // Rolled to the top: the table's first rows; then the window closed.
-        if (++rankingFrames == 540) {
-          take("ranking", "ok_43_RANKING.fnr");
-          w.closeWindow();
-        }
+        // Rolled to the top: the table's first rows.
+        if (++rankingFrames == 540) take("ranking", "ok_43_RANKING.fnr");
+      } else if (dynamic_cast<usrAdvLoopTitle*>(current) != nullptr && rankingFrames > 0) {
+        // The title, then a coin and START until the preparation runs.
+        if (screenFrames == 120) take("title", "ok_sp_title.fnr");
+        if (screenFrames == 130) tap(XK_6);
+        if (screenFrames > 130 && screenFrames % 60 == 0) tap(XK_1);
       }
     };
     runProgram({}, nullptr, watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, {"VR_REGION", "1"}});
     std::string shown;
     for (const std::string& name : screens) shown += "\"" + name + "\" ";
     auto at = screens.begin();
-    for (const char* name : {"adv warning", "adv logo", "adv notice", "adv ranking"}) {
+    for (const char* name : {"adv warning", "adv logo", "adv notice", "adv ranking", "adv title"}) {
       at = std::find(at, screens.end(), name);
     }
     expect(at != screens.end(), "the screens in order: " + shown);
-    for (const char* name : {"warning", "logo", "notice", "ranking"}) {
+    for (const char* name : {"warning", "logo", "notice", "ranking", "title", "result"}) {
       const auto it = pictures.find(name);
       const bool grabbed = it != pictures.end() && it->second.size() == kSize;
       expect(grabbed, std::string("a picture of ") + name);
       if (!grabbed) continue;
-      expect(fileShown[name], std::string(name) + ": its 4:3 layout file loaded");
+      expect(fileShown[name], std::string(name) + ": its region's 4:3 or only layout file loaded");
       const std::vector<uint8_t>& p = it->second;
       size_t differ = 0;
       for (size_t i = 0; i < p.size(); i += 4) differ += p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2];
@@ -940,6 +988,7 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeAndTheR
     const Probe probes[] = {
         {"warning", "the warning's band", 640, 330, 1400, 440, grey},
         {"logo", "the logo's band", 640, 330, 1400, 440, grey},
+        {"title", "the title's band", 640, 330, 1400, 440, grey},
         {"ranking", "the header band", 600, 25, 1450, 75, [](const Mean& m) { return m.b > m.r + 100; }},
     };
     for (const Probe& probe : probes) {
@@ -949,7 +998,10 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeAndTheR
       expect(probe.holds(m), std::string(probe.picture) + ": " + probe.element + ", " + said(m));
     }
     // Light pixels: the notice's first Japanese line and none below it; the
-    // ranking's rows in the middle of the panel and none right of them.
+    // ranking's rows in the middle of the panel and none right of them, its
+    // caption on the header band and no text between two rows; the title's
+    // word; the stage result's stage name on its title band and player 1's
+    // kill count in the number font.
     struct Ink {
       const char* picture;
       const char* element;
@@ -961,6 +1013,11 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeAndTheR
         {"notice", "nothing between the lines", 890, 285, 1190, 305, 0, 0},
         {"ranking", "the rows", 940, 100, 1110, 680, 300, 1 << 30},
         {"ranking", "nothing right of the rows", 1250, 100, 1450, 680, 0, 0},
+        {"ranking", "the caption on the header band", 900, 35, 1150, 65, 30, 1 << 30},
+        {"ranking", "nothing between the fifth and the sixth row", 940, 356, 1110, 392, 0, 0},
+        {"title", "the title's word", 990, 375, 1060, 395, 30, 1 << 30},
+        {"result", "the title's stage name", 1190, 48, 1260, 64, 30, 1 << 30},
+        {"result", "player 1's kill count", 845, 185, 865, 205, 10, 1 << 30},
     };
     for (const Ink& ink : inks) {
       const auto it = pictures.find(ink.picture);
