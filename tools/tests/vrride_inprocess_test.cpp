@@ -835,10 +835,10 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsThroughEveryScreenAndBackToAttrac
 // the test over a ranking table of its own in the SRAM image. The ranking
 // ends into attract mode again; the title, which has no "ok_43_" file,
 // shows its Japanese layout, and a coin and START there lead through the
-// preparation to a game whose stage 1 the test ends at once (no play): the
-// stage result's Japanese layout. Each screen is kept as "region1_NAME.png"
-// and probed: its layout file is the one in the bank and something of it is
-// where it belongs.
+// preparation to a game whose stage 1 the test ends a second after player
+// 1 joins: the stage result's Japanese layout. Each screen is kept as
+// "region1_NAME.png" and probed: its layout file is the one in the bank and
+// something of it is where it belongs.
 TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeTheRankingTheTitleAndTheResultShow) {
   m_dir.write("root/var/tmp/seatini", {});
   copyDataSet();
