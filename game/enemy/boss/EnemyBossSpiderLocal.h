@@ -25,6 +25,9 @@
 //   EnemyBossSpiderPhase.cpp     the phase machine of the three fights
 //   EnemyBossSpiderSteer.cpp     walking beside the ride, the body's
 //                                alignment to the surface and the legs
+//   EnemyBossSpiderOption.cpp    the option commands of its sequences:
+//                                waits, jumps, holds, strikes, the death
+//                                staging, the minion throw and the effects
 //   EnemyBossFactories.cpp       the factories and the script command
 //
 // Private to game/enemy/boss and its tests. Main thread only; construct it
@@ -244,6 +247,8 @@ class TEnemyBossSpider : public _acpTask<TEnemyBossSpider>, public VRBEnemyBossB
   void ebSetSequenceFunc(int& sequence, int& step) override;
   void ebSetDefaultSequenceFunc() override;
   void ebAnimLoopFunc() override;
+  // The option commands (EnemyBossSpiderOption.cpp).
+  void ebProcessAnimOptionDataFunc(const SAnimOptionData* entry) override;
   void setRequestFrameSpeed(float base, float error);
   void moveToPos(const Vec3& target);
   void initLeg();
