@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/frontend/vrb_audio.h"
+#include "engine/task/IdManager.h"
 #include "game/collision/CollisionManager.h"
 #include "game/enemy/EnemyArrange.h"
 #include "game/enemy/boss/EnemyBossMantis.h"
@@ -12,6 +13,7 @@
 #include "game/layout/FNScene.h"
 #include "game/shell/debug/Console.h"
 #include "game/stage/StageManager.h"
+#include "platform/arcade/game/SeatManager.h"
 
 using ov::_sSerial::_sMatrix34;
 using ov::_sSerial::_sVector3d;
@@ -128,6 +130,8 @@ void TEnemyBossSpider::init(const Mat34& matrix, const VRBEnemyOptionData*, int 
   m_pChainHandler = new CChainHandler(this);
   m_pChainHandler->init(kChainBossSpiderSize, Chain_BossSpider);
   m_pLanterns = nullptr;
+  m_hLanterns = 0;
+  m_bLanternsMade = false;
   TFlyingObject::s_iNumber = 0;
 
   // 11
@@ -185,8 +189,14 @@ void TEnemyBossSpider::calc() {
 }
 
 void TEnemyBossSpider::lanterns() {
+  // The lanterns are a task of their own that ends with the last one broken.
+  if (m_pLanterns != nullptr && ov::_sIdManager::get(m_hLanterns) == nullptr) m_pLanterns = nullptr;
   if (m_pLanterns == nullptr) {
-    if (std::strstr(get_stage_part_name(0), kLanternArea) != nullptr) m_pLanterns = new_Tourou(this);
+    if (!m_bLanternsMade && std::strstr(get_stage_part_name(0), kLanternArea) != nullptr) {
+      m_pLanterns = new_Tourou(this);
+      m_bLanternsMade = m_pLanterns != nullptr;
+      m_hLanterns = m_bLanternsMade ? static_cast<u32>(m_pLanterns->ulHandle) : 0u;
+    }
     return;
   }
   const _sVector3d& at = move().m_vPos;
@@ -219,6 +229,21 @@ void TEnemyBossSpider::beginTerminateFunc() {
   endChains();
   terminateMushroom();
   terminateSpiderMissile();
+  // A vibration of its own still running ends with it; one another request
+  // has replaced since is not the boss's to stop.
+  if (g_pSeatManager != nullptr) {
+    if (m_hSeatSwing > 0 && g_pSeatManager->m_iVibId == m_hSeatSwing) SpecialCtrlSetSeatSwingStop(m_hSeatSwing);
+    if (m_hOptionSeatSwing > 0 && g_pSeatManager->m_iVibId == m_iOptionSeatSwingSeatId &&
+        g_pSeatManager->m_iVibFrames == -1) {
+      SpecialCtrlSetSeatSwingStop(m_hOptionSeatSwing);
+    }
+  }
+  m_hSeatSwing = m_hOptionSeatSwing = -1;
+}
+
+void TEnemyBossSpider::keepSeatSwing(s32 handle) {
+  m_hOptionSeatSwing = handle;
+  m_iOptionSeatSwingSeatId = g_pSeatManager != nullptr ? g_pSeatManager->m_iVibId : 0;
 }
 
 int TEnemyBossSpider::getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) {

@@ -211,7 +211,8 @@ class TEnemyBossSpider : public _acpTask<TEnemyBossSpider>, public VRBEnemyBossB
   void addMenu(const char* path) override;
   // The camera interest goes back to the mouth.
   void endAttackFunc() override;
-  // Ends the chains and the mushrooms, clears the release flag.
+  // Ends the chains and the mushrooms, clears the release flag and stops
+  // the seat vibrations it started that still run.
   void beginTerminateFunc() override;
   int getSoundCodeFunc(VRBEnemySoundModule::ITEM_SE item) override;
 
@@ -303,7 +304,9 @@ class TEnemyBossSpider : public _acpTask<TEnemyBossSpider>, public VRBEnemyBossB
   f32 m_fDistanceGain = kDistanceGain;
   s32 m_iSightLevel = 0;
   CChainHandler* m_pChainHandler = nullptr;  // owned
-  TPlacedObject* m_pLanterns = nullptr;      // a task of its own; null until made
+  TPlacedObject* m_pLanterns = nullptr;      // a task of its own; null until made and once it ended
+  u32 m_hLanterns = 0;                       // its task's handle
+  bool m_bLanternsMade = false;              // made once: none are made again
   Vec3 m_vTarget = Vec3::zero;
   s32 m_iAttackSide = 0;
   Vec3 m_vJumpStart = Vec3::zero;
@@ -320,6 +323,13 @@ class TEnemyBossSpider : public _acpTask<TEnemyBossSpider>, public VRBEnemyBossB
   s32 m_hFootSound = 0;
   s32 m_iFrameCounter = 0;
   s32 m_hSeatSwing = -1;
+  // The last seat vibration its sequences started (type 8 runs until
+  // stopped) and the seat's vibration id just after: a later request of
+  // another kind changes it, and that vibration is not the boss's to stop.
+  s32 m_hOptionSeatSwing = -1;
+  s32 m_iOptionSeatSwingSeatId = 0;
+  // Notes a vibration its sequences started.
+  void keepSeatSwing(s32 handle);
   SLeg m_Legs[kLegNum];
   s32 m_iLegNum = 0;
   s32 m_iLastLeg = 0;

@@ -369,7 +369,7 @@ void riverFall(S& s, const Entry&) {
     s.m_bWallLandingDone = true;
     setPieceAt(s, kRiverSplashPiece);
     vrbAudio_request_add_base(kRiverSplashCue, 0, false);
-    VRBEnemyBase::SpecialCtrlSetSeatSwing(8, 0, 1, 0);
+    s.keepSeatSwing(VRBEnemyBase::SpecialCtrlSetSeatSwing(8, 0, 1, 0));
   }
 }
 
@@ -418,9 +418,9 @@ void groundSnap(S& s, const Entry& e) { s.move().m_bStickToGround = e.argument.i
 void seatPos(S&, const Entry& e) {
   if (const s32* r = record<s32>(e)) VRBEnemyBase::SpecialCtrlSetSeatPos(r[0], r[1]);
 }
-void seatSwing(S&, const Entry& e) {
+void seatSwing(S& s, const Entry& e) {
   if (const SBossSpiderSeatParam* r = record<SBossSpiderSeatParam>(e)) {
-    VRBEnemyBase::SpecialCtrlSetSeatSwing(r->type, r->a, r->b, r->c);
+    s.keepSeatSwing(VRBEnemyBase::SpecialCtrlSetSeatSwing(r->type, r->a, r->b, r->c));
   }
 }
 void air(S&, const Entry& e) {

@@ -291,6 +291,22 @@ TEST_F(SpiderBoss, TheFirstFightMakesItsLanternsOnceAndBreaksEachOnce) {
   EXPECT_EQ(TFlyingObject::s_iNumber, 0);
 }
 
+// The lanterns' task ends with the last lantern broken: the boss lets go of
+// it and makes no new ones, though it is still in their area.
+TEST_F(SpiderBoss, OnceItsLastLanternBrokeTheBossLeavesTheLanternsAndMakesNoMore) {
+  Spider* s = create(0, at(0, 0, 0));
+  areaNamed("parts09a_02");
+  frame();
+  TPlacedObject* lanterns = s->m_pLanterns;
+  ASSERT_NE(lanterns, nullptr);
+  for (int i = 0; i < lanterns->getCount(); ++i) lanterns->breakLantern(i);
+  frames(3);
+  EXPECT_EQ(s->m_pLanterns, nullptr);
+  EXPECT_EQ(TFlyingObject::s_iNumber, 0) << "nothing thrown by lanterns already gone";
+  frames(3);
+  EXPECT_EQ(s->m_pLanterns, nullptr) << "made once";
+}
+
 TEST_F(SpiderBoss, TheStageFiveSpiderSnapsToTheGroundForItsFirstThreeHundredFrames) {
   Spider* s = create(2, at(-50, 0, -50));
   for (int n = 0; n < 302; ++n) {

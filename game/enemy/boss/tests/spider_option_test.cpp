@@ -17,6 +17,7 @@
 #include "game/presentation/CameraGame.h"
 #include "game/presentation/CameraManager.h"
 #include "game/stage/Direction.h"
+#include "platform/arcade/game/SeatManager.h"
 
 namespace enemytest {
 namespace spider_option_test {
@@ -503,6 +504,31 @@ TEST_F(SpiderOptions, TheRiverFallPushesTheBossAsideFallsToTheWaterSplashesOnceA
   run(s, 26, 50, 120);
   EXPECT_TRUE(s->modules().m_LifeModule.m_bLifetime);
   EXPECT_EQ(s->modules().m_LifeModule.m_iLifetime, 120);
+}
+
+// --- the cabinet ----------------------------------------------------------------------
+
+// Its sequences' seat vibrations (type 8 runs until stopped) end with the
+// boss, unless another request has taken the seat since.
+TEST_F(SpiderOptions, TheSeatVibrationItLeavesRunningStopsWithTheBoss) {
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced);
+    Spider* s = boss(0, 1, BOSS_SPIDER_SEQ_WALK_FORWARD_A, 0);
+    clock(s, 0, 0.5f, 0);
+    runRecord(s, 35, &dead_a_ctrlseat_param);
+    ASSERT_EQ(g_pSeatManager->m_iVibFrames, -1) << "running until stopped";
+    int other = -1;
+    if (replaced) other = g_pSeatManager->setVib0(0, 0, 60, 2);
+    s->setTerminate(true);
+    frame();
+    if (replaced) {
+      EXPECT_EQ(g_pSeatManager->m_iVibId, other);
+      EXPECT_GT(g_pSeatManager->m_iVibFrames, 0) << "the other request runs on";
+    } else {
+      EXPECT_NE(g_pSeatManager->m_iVibFrames, -1) << "stopped with the boss";
+    }
+    g_pSeatManager->stopVib(-1);
+  }
 }
 
 // --- phases, sights, ground and the rest -------------------------------------------------
