@@ -146,6 +146,9 @@ void TEnemyBossSpider::setNextPhase() {
     case 2:
       so().setSequenceForce(m_iWalkSequence, -1, 0);
       m_iAttackSide = 0;
+      // The facing fight's last event is not the side fight's: left set, it
+      // would skip the first side at once.
+      m_bEventEnded = false;
       m_fDefaultStandoff = m_fStandoff = 100.0f;
       spiderVehicleSpeed(50.0f, 60.0f);
       next = 3;

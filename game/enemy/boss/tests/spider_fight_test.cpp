@@ -177,12 +177,14 @@ TEST_F(SpiderBossFight, EachPhaseEndsOnItsConditionAndSetsUpTheNext) {
        },
        1, none},
       {"chase in 10a_ with no debris", 0, 2,
-       [this](Spider*) {
+       [this](Spider* s) {
          areaNamed("parts10a_b");
          TFlyingObject::s_iNumber = 0;
+         s->m_bEventEnded = true;  // the facing fight's last event
        },
        3,
        [](Spider* s) {
+         EXPECT_FALSE(s->m_bEventEnded) << "the side fight starts with its first side";
          EXPECT_EQ(s->m_iAttackSide, 0);
          EXPECT_EQ(s->m_fStandoff, 100.0f);
          EXPECT_EQ(s->m_fDefaultStandoff, 100.0f);
