@@ -166,10 +166,10 @@ class SpiderArenaFight : public SpiderBoss {
     d.y = 0;
     const float len = std::sqrt(d.x * d.x + d.z * d.z);
     if (len <= kLegStep) return;
-    _sVector3d& p = b->move().m_vPos;
-    p += d * (kLegStep / len);
-    // On the surface under it (up the arena's slope too).
-    if (vrbGetCollisionV({p.x, p.y + 100.0f, p.z}, -1) != 0) p.y = vrbGetColliPosRef()->y;
+    // On the surface under it (up the arena's slope too); never off the land.
+    const _sVector3d p = b->move().m_vPos + d * (kLegStep / len);
+    if (vrbGetCollisionV({p.x, p.y + 100.0f, p.z}, 0x100) == 0) return;
+    b->move().m_vPos = {p.x, vrbGetColliPosRef()->y, p.z};
   }
   void walkSides() {
     const int p = b->phase();
@@ -372,6 +372,72 @@ TEST_F(SpiderArenaFight, TheFirstFightFromItsAppearanceThroughTheChaseAndSidesTo
   b->setTerminate(true);
   frame();
   g_pSeatManager->stopBaseVib(-1);
+  expectNothingLeft(id);
+}
+
+TEST_F(SpiderArenaFight, TheStageFiveFightFromItsBodyAttacksToItsFallIntoTheRiver) {
+  // Land all round while the minions gather (the anchors spread as wide as
+  // the arena's land); the arena alone from the side fights on, its water
+  // the river.
+  auto wide = std::make_unique<LevelSurface>(vrbColliTools::kColourGround, "wide", 400.0f);
+  areaNamed("parts04a");
+  make(Spider::VARIANT_STAGE5);
+  std::vector<u32> minions;
+  int minionGroup = 0;
+  bool sidesBoth = false, overRiver = false, sank = false;
+  stageTurn = [&] {
+    Spider* s = b;
+    Spider::s_bEnableSightON = true;
+    switch (s->phase()) {
+      case 5:
+        // The script brings four minions, puts them into their wait and
+        // says they came; the boss alone, the course reaches "05a_".
+        if (minions.empty()) {
+          for (int i = 0; i < 4; ++i) {
+            VRBEnemyBase* e = gEnemyManager_createEnemy(17, at(-60.0f + 15.0f * static_cast<float>(i), 0, -20), nullptr);
+            minions.push_back(e->getTaskID());
+            minionGroup = e->getGroupID();
+          }
+        } else if (s->modules().m_PhaseModule.getCounter() == 40) {
+          int ip[3] = {11, minionGroup, 0};
+          float fp[4] = {};
+          EnemySpiderCommand(ip, fp);
+          command(2);
+        }
+        if (gEnemyManager_getEnemyNumAlive() == 1 && !minions.empty()) areaNamed("parts05a_b");
+        break;
+      case 6:
+        wide.reset();
+        s->move().m_vPos = {-50, 0, -50};
+        // The arena is narrower than the course: the first side within it.
+        s->m_fDefaultStandoff = s->m_fStandoff = 80.0f;
+        areaNamed("parts06a");
+        break;
+      case 7: sidesBoth = true; break;
+      case 8:
+        // The wall the course reaches once both sides fought.
+        g_bNextSpiderWallJump = sidesBoth;
+        break;
+      case 10: areaNamed("parts07a"); break;
+      case 12:
+        // Its fall: over the river beside the course.
+        if (!overRiver) s->move().m_vPos = {50, 10, 10};
+        overRiver = true;
+        if (s->so().getCurrentSequence() == BOSS_SPIDER_SEQ_DAMAGE_STAGE5) {
+          sank = sank || s->so().getCurrentSequenceAnimation() == 1;
+        }
+        break;
+      default: break;
+    }
+    walkSides();
+  };
+  const int n = runUntil([&] { return !alive(); }, 30000);
+  ASSERT_GT(n, 0) << "the boss never ended";
+  EXPECT_EQ(phases, (std::set<int>{1, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_TRUE(seen({BOSS_SPIDER_SEQ_ATTACK_BODY, BOSS_SPIDER_SEQ_ATTACK_SPIDER, BOSS_SPIDER_SEQ_ATTACK_BODY_L,
+                    BOSS_SPIDER_SEQ_ATTACK_BODY_R, BOSS_SPIDER_SEQ_ATTACK_BODY_STAGE5_RIVERSIDE,
+                    BOSS_SPIDER_SEQ_DAMAGE_STAGE5}));
+  EXPECT_TRUE(sank) << "it reached the water and sank";
   expectNothingLeft(id);
 }
 
