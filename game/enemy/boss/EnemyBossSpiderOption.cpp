@@ -33,7 +33,7 @@ using Entry = SAnimOptionData;
 constexpr float kArmStandoff = 5.0f;
 constexpr float fThresholdDist = 90.0f;  // the arm strikes nearer the camera than this
 constexpr u32 kArmTimeUpCue = 0x475104;
-constexpr float fEndFrame = 10.0f;  // the take-off's last frame
+constexpr float fEndFrame = 10.0f;              // the take-off's last frame
 constexpr _sVector3d kJumpEnd = {0, -10, -40};  // in camera space
 constexpr float kJumpRise = 100.0f;
 constexpr float kJumpRiseLast = 300.0f;
@@ -396,11 +396,12 @@ void minionThrow(S& s, const Entry& e) {
   if (so.getCurrentFrame() >= e.frame) return;
   VRBEnemyMoveModule& move = s.move();
   const _sVector3d front = so.getVecFront();
-  move.m_vMove.x += kThrowSlide * front.x;
-  move.m_vMove.z += kThrowSlide * front.z;
-  // On the land the slide keeps the boss at the land's height.
+  _sVector3d v = {move.m_vMove.x + kThrowSlide * front.x, 0.0f, move.m_vMove.z + kThrowSlide * front.z};
+  // Over the land the slide brings the boss down onto it (never up by its
+  // height above it).
   float land = 0.0f;
-  if (heightBelow(move.m_vPos, kLandMask, &land)) move.m_vMove.y = land - move.m_vPos.y;
+  if (heightBelow(move.m_vPos, kLandMask, &land)) v.y = land - move.m_vPos.y;
+  move.m_vMove += v;
 }
 
 void phaseEnd(S& s, const Entry& e) {

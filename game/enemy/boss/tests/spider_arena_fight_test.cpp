@@ -23,12 +23,12 @@
 #include "game/enemy/group/EnemyGroupFactories.h"
 #include "game/enemy/group/EnemySpider.h"
 #include "game/enemy/group/tests/SpiderFixture.h"
-#include "game/presentation/CameraGame.h"
-#include "game/presentation/CameraManager.h"
-#include "platform/arcade/game/AirManager.h"
 #include "game/player/Player.h"
 #include "game/player/Vehicle.h"
+#include "game/presentation/CameraGame.h"
+#include "game/presentation/CameraManager.h"
 #include "game/shell/GameState.h"
+#include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/SeatManager.h"
 
 namespace enemytest {
@@ -37,7 +37,7 @@ namespace {
 
 // phase: the phases leaving it may lead to (all three fights).
 const std::map<int, std::set<int>> kFlow = {
-    {0, {1}}, {1, {2, 5}}, {2, {3}},  {3, {4}},   {5, {6}},   {6, {8}},   {7, {8, 9}},
+    {0, {1}}, {1, {2, 5}}, {2, {3}},   {3, {4}},   {5, {6}},   {6, {8}},   {7, {8, 9}},
     {8, {7}}, {9, {10}},   {10, {11}}, {11, {12}}, {13, {14}}, {14, {15}},
 };
 constexpr float kShotPower = 200.0f;
@@ -324,7 +324,8 @@ TEST_F(SpiderArenaFight, TheLastFightFromItsAppearanceToTheFinalBlow) {
   const int n = runUntil([&] { return !alive(); }, 3000);
   ASSERT_GT(n, 0) << "the boss never ended";
   EXPECT_EQ(phases, (std::set<int>{13, 14, 15}));
-  EXPECT_TRUE(seen({BOSS_SPIDER_SEQ_APPEAR_STAGE5_LAST, BOSS_SPIDER_SEQ_ATTACK_JUMP_STAGE5, BOSS_SPIDER_SEQ_DEAD_STAGE5}));
+  EXPECT_TRUE(
+      seen({BOSS_SPIDER_SEQ_APPEAR_STAGE5_LAST, BOSS_SPIDER_SEQ_ATTACK_JUMP_STAGE5, BOSS_SPIDER_SEQ_DEAD_STAGE5}));
   EXPECT_GT(shots, 0);
   expectNothingLeft(id);
 }
@@ -394,7 +395,8 @@ TEST_F(SpiderArenaFight, TheStageFiveFightFromItsBodyAttacksToItsFallIntoTheRive
         // says they came; the boss alone, the course reaches "05a_".
         if (minions.empty()) {
           for (int i = 0; i < 4; ++i) {
-            VRBEnemyBase* e = gEnemyManager_createEnemy(17, at(-60.0f + 15.0f * static_cast<float>(i), 0, -20), nullptr);
+            VRBEnemyBase* e =
+                gEnemyManager_createEnemy(17, at(-60.0f + 15.0f * static_cast<float>(i), 0, -20), nullptr);
             minions.push_back(e->getTaskID());
             minionGroup = e->getGroupID();
           }
@@ -447,7 +449,8 @@ TEST_F(SpiderArenaFight, AShooterThatNeverShootsTakesTheStrikeOfEveryTimeOut) {
   const auto quiet = [&](int events) {
     if (!alive()) return true;
     const VRBEnemyPhaseModule& ph = b->modules().m_PhaseModule;
-    return ph.getEventCount() >= events && !ph.isInEvent() && !spiderAttackOrDamage(b->so().getCurrentSequenceCategory());
+    return ph.getEventCount() >= events && !ph.isInEvent() &&
+           !spiderAttackOrDamage(b->so().getCurrentSequenceCategory());
   };
   // The facing fight: the arm's and body's strikes.
   make(Spider::VARIANT_FIRST);

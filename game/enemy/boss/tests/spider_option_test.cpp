@@ -12,11 +12,13 @@
 
 #include "anim/Animation.h"
 #include "audio/frontend/vrb_request_log.h"
+#include "audio/frontend/vrb_sound_data.h"
 #include "game/enemy/boss/tests/SpiderBossFixture.h"
 #include "game/player/Vehicle.h"
 #include "game/presentation/CameraGame.h"
 #include "game/presentation/CameraManager.h"
 #include "game/stage/Direction.h"
+#include "platform/arcade/game/AirManager.h"
 #include "platform/arcade/game/SeatManager.h"
 
 namespace enemytest {
@@ -190,9 +192,9 @@ TEST_F(SpiderOptions, TheJumpLastsAsLongAsTheSightsAndFliesTheEasedCurveToTheScr
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Spider* s = boss(r.variant, r.variant == 3 ? 14 : 3, r.variant == 3 ? BOSS_SPIDER_SEQ_ATTACK_JUMP_STAGE5
-                                                                        : BOSS_SPIDER_SEQ_ATTACK_JUMP,
-                     r.variant == 3 ? 0 : 1);
+    Spider* s =
+        boss(r.variant, r.variant == 3 ? 14 : 3,
+             r.variant == 3 ? BOSS_SPIDER_SEQ_ATTACK_JUMP_STAGE5 : BOSS_SPIDER_SEQ_ATTACK_JUMP, r.variant == 3 ? 0 : 1);
     if (r.sights) {
       VRBEnemySightModule& sights = s->modules().m_SightModule;
       sights.initSight(Sight_BossSpider_AttackBodyR.level[0].count, Sight_BossSpider_AttackBodyR.level[0].rows, 600);
@@ -335,9 +337,8 @@ TEST_F(SpiderOptions, EachAttackStrikesOnceAtItsFrameWhateverTheAnimationsSpeed)
     float frame;
   };
   const Row rows[] = {
-      {BOSS_SPIDER_SEQ_ATTACK_ARM, 21}, {BOSS_SPIDER_SEQ_ATTACK_BODY, 15},
-      {BOSS_SPIDER_SEQ_ATTACK_BODY_R, 15}, {BOSS_SPIDER_SEQ_ATTACK_JUMP, 15},
-      {BOSS_SPIDER_SEQ_ATTACK_JUMP_STAGE5, 5}, {BOSS_SPIDER_SEQ_ATTACK_SPIDER, 0},
+      {BOSS_SPIDER_SEQ_ATTACK_ARM, 21},  {BOSS_SPIDER_SEQ_ATTACK_BODY, 15},       {BOSS_SPIDER_SEQ_ATTACK_BODY_R, 15},
+      {BOSS_SPIDER_SEQ_ATTACK_JUMP, 15}, {BOSS_SPIDER_SEQ_ATTACK_JUMP_STAGE5, 5}, {BOSS_SPIDER_SEQ_ATTACK_SPIDER, 0},
   };
   Spider* s = boss(0, 1);
   VRBEnemyAttackModule& attack = s->modules().m_AttackModule;
@@ -579,6 +580,25 @@ TEST_F(SpiderOptions, PhaseSightGroundAndIdleCommandsActAtTheirFrames) {
   run(s, 19, 14, 0x94C5701);
   EXPECT_EQ(cues(0x94C5700), 1);
   EXPECT_EQ(cues(0x94C5701), 0);
+  // 18, 34 and 36 at their frames: the stream, the seat's position, the air.
+  vrbRequestLog_clear();
+  ASSERT_NE(g_pAirManager, nullptr);
+  g_pAirManager->m_iType = 0;
+  const s32 rear[2] = {3, 2};
+  clock(s, 99.5f, 100.5f, 100);
+  run(s, 18, 22, 9);
+  runRecord(s, 34, rear, 22);
+  runRecord(s, 36, &show01_ctrlair_param, 22);
+  EXPECT_TRUE(vrbRequestLog_entries().empty());
+  EXPECT_EQ(g_pAirManager->m_iType, 0);
+  const int target = g_pSeatManager->m_iTarget;
+  run(s, 18, 100, 9);
+  runRecord(s, 34, rear, 100);
+  runRecord(s, 36, &show01_ctrlair_param, 100);
+  EXPECT_EQ(requests("test_request_omq", 0, vrbSoundGetOMQFileName(9)), 1);
+  EXPECT_NE(g_pSeatManager->m_iTarget, target) << "turned to the rear";
+  EXPECT_GT(g_pSeatManager->m_iTarget, vrbSeatManager::kRearAbove);
+  EXPECT_EQ(g_pAirManager->m_iType, 4);
   // 10: the sequence at its own speed, the steering's next request dropped.
   run(s, 10);
   EXPECT_TRUE(s->m_bFrameSpeedSkip);
