@@ -136,6 +136,7 @@ int rollArea() {
 // stage's kill ends them at the stop, as a stage ends what it has done with.
 struct WaveRows {
   std::vector<enemytest::FixtureWave> bring, away, leave;
+  std::vector<enemytest::FixtureWave> after;  // as the ride goes on again
 };
 // A spider wave's row is followed in the fixture waves by the spiders'
 // script commands that steer it (kind 13 command records): they come right
@@ -161,10 +162,33 @@ void spiderWCRows(std::vector<enemytest::FixtureWave>& out) {
   }
 }
 
+// The water spiders B's wave: their places closer together and their
+// leap at the screen's centre while it lasts, then the formation's spacing
+// and the leap's screen points as they were.
+void spiderWBRows(WaveRows& rows) {
+  constexpr int kFormationParam = -21, kSpiderCommand = 13, kAttackCenter = 9;
+  // The formation's own: 180 ahead, 50 across and between rows.
+  constexpr f32 kAhead = 180.0f, kSpacing = 50.0f;
+  const auto param = [](f32 ahead, f32 across) {
+    return enemytest::FixtureWave{"water spiders B's places", enemytest::WaveReceiver::Com0,
+                                  {kFormationParam, 0, 0, 0, word(ahead), word(across), word(kSpacing), 0}};
+  };
+  const auto centre = [](int on) {
+    return enemytest::FixtureWave{"water spiders B's leap", enemytest::WaveReceiver::Com0,
+                                  {kSpiderCommand, kAttackCenter, on, 0, 0, 0, 0, 0}};
+  };
+  rows.bring = {param(kSpiderWBAhead, kSpiderWBSpacing), centre(1), kSpiderWBRow};
+  rows.after = {param(kAhead, kSpacing), centre(0)};
+}
+
 WaveRows rowsOf(const CourseWave& wave) {
   WaveRows rows;
   if (std::strcmp(wave.row, kSpiderWCRow.name) == 0) {
     spiderWCRows(rows.bring);
+    return rows;
+  }
+  if (std::strcmp(wave.row, kSpiderWBRow.name) == 0) {
+    spiderWBRows(rows);
     return rows;
   }
   if (std::strcmp(wave.row, "striders in group 1") == 0) rows.bring.push_back(row("strider manager group"));
@@ -235,6 +259,9 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
       }
     }
     e.push_back(words(kHeld, wave.at, "vrbVehicle", kFire, {0, 0, 0, 0, word(kSpeed), word(0.0f), 0, 0}));
+    for (const enemytest::FixtureWave& r : rows.after) {
+      e.push_back(words(kHeld, wave.at, "vrbEnemySetupCom0", kFire, r.words));
+    }
     // The boss never ends by itself: its release lets the ride go on, and
     // the stage ends it there (the watch lets go of a boss ended sooner).
     if (row(wave.row).words[0] == kBossKind || row(wave.row).words[0] == kPlantKind) {
@@ -299,6 +326,7 @@ const enemytest::FixtureWave* courseRow(const char* name) {
   }
   if (std::strcmp(kPlantBossRow.name, name) == 0) return &kPlantBossRow;
   if (std::strcmp(kSpiderWCRow.name, name) == 0) return &kSpiderWCRow;
+  if (std::strcmp(kSpiderWBRow.name, name) == 0) return &kSpiderWBRow;
   return std::strcmp(kFrogBossRow.name, name) == 0 ? &kFrogBossRow : nullptr;
 }
 

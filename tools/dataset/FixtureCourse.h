@@ -223,6 +223,23 @@ inline constexpr enemytest::FixtureWave kSpiderWCRow = {
     "water spiders C by the water", enemytest::WaveReceiver::Spawn,
     {30, static_cast<int>(std::size(kSpiderWCX)), 0, 1, 0, 0, enemytest::fw(-kSpiderWCAhead), 0}};
 
+// The water spiders B of area 8 stop the ride short of its water: all of
+// them are made on one spot kSpiderWBAhead ahead, on the water, where the
+// front formation their row names stands, its places kSpiderWBSpacing
+// apart across (set by the set-up's command -21 before them; the places
+// 50 apart reach the ground's edge, beyond which a spider gliding about
+// its place loses the ground and ends). Their leap stays on the water, 20
+// below the riders' eyes: towards the screen's sides it lands beyond their
+// bite's reach, so the spiders' script command 9 sends it at the screen's
+// centre. After the wave both are set back.
+inline constexpr f32 kSpiderWBAt = 200.0f;
+inline constexpr f32 kSpiderWBAhead = 120.0f;
+inline constexpr f32 kSpiderWBSpacing = 20.0f;
+static_assert(2 * kSpiderWBSpacing < kWallX, "the water spiders B's three places, 0, -1 and 2 apart, lie inside the walls");
+inline constexpr enemytest::FixtureWave kSpiderWBRow = {
+    "water spiders B on the water", enemytest::WaveReceiver::Spawn,
+    {19, 3, 0, 0, 0, 0, enemytest::fw(-kSpiderWBAhead), enemytest::fw(0.0f)}};
+
 struct CourseWave {
   const char* row;  // the fixture wave's row that brings the enemies
   int area;         // in the course, from 0
@@ -253,6 +270,7 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"cave spiders",          6,    kLateAt,   false},
     {"rock balls",            7,    kRollAt,   false, kRollLead},
     {"horseflies",            8,    kLandAt,   false},
+    {"water spiders B on the water", 8, kSpiderWBAt, false},
     {"water spiders A",       8,    kWaterAt,  false},
     {"plant boss",            kPlantArea, kPlantAt, false},
     {"butterfly boss",        kPlantArea + 1, kLandAt, false},

@@ -602,7 +602,7 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
       watches += name == "vrbEnemyWatch" && e->p[0] == 3 && e->p[1] == 0;
     }
   }
-  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 18, 20, 21, 24, 30}));
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 18, 19, 20, 21, 24, 30}));
   // The plant boss's wave holds twice more, for its two commands.
   EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)) + 2);
   EXPECT_EQ(watches, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
@@ -645,6 +645,26 @@ TEST(FixtureCourse, ItsSoundTestWaterSpidersComeOneARowEachAtItsOwnPlace) {
   }
   EXPECT_EQ(spiders, dataset::fixture::kSpiderWCRow.words[1]);
   EXPECT_EQ(across.size(), static_cast<size_t>(spiders));
+}
+
+// The water spiders B's places and leap are set for their wave alone: the
+// rows before them close up the formation's places and send the leap at
+// the screen's centre; held rows, once the ride goes on, set both back.
+TEST(FixtureCourse, ItsWaterSpidersBPlacesAndLeapAreSetForTheirWaveAlone) {
+  std::vector<std::string> seen;
+  for (const _sm_stage_data_tbl* const* area = dataset::fixtureCourse(); *area != nullptr; ++area) {
+    for (const SM_EVENT_DATA_TBL* e = (*area)->event; !e->isEnd(); ++e) {
+      const std::string name = e->name != nullptr ? e->name : "";
+      const std::string held = e->kind == SM_EVENT_DATA_TBL::KIND_HELD ? "held " : "";
+      if (name == "vrbEnemySetup" && e->p[0] == 19) seen.push_back(held + "spiders");
+      if (name == "vrbEnemySetupCom0" && e->p[0] == -21) {
+        seen.push_back(held + "places " + std::to_string(static_cast<int>(std::bit_cast<float>(e->p[4]))) + "/" +
+                       std::to_string(static_cast<int>(std::bit_cast<float>(e->p[5]))));
+      }
+      if (name == "vrbEnemySetupCom0" && e->p[0] == 13 && e->p[1] == 9) seen.push_back(held + "centre " + std::to_string(e->p[2]));
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"places 120/20", "centre 1", "spiders", "held places 180/50", "held centre 0"}));
 }
 
 // The second area's scenery: each bone's name, as the data set writes it,
