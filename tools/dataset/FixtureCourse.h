@@ -235,7 +235,8 @@ inline constexpr enemytest::FixtureWave kSpiderWCRow = {
 inline constexpr f32 kSpiderWBAt = 200.0f;
 inline constexpr f32 kSpiderWBAhead = 120.0f;
 inline constexpr f32 kSpiderWBSpacing = 20.0f;
-static_assert(2 * kSpiderWBSpacing < kWallX, "the water spiders B's three places, 0, -1 and 2 apart, lie inside the walls");
+static_assert(2 * kSpiderWBSpacing < kWallX,
+              "the water spiders B's three places (0, -1 and 2 spacings across) lie inside the walls");
 inline constexpr enemytest::FixtureWave kSpiderWBRow = {
     "water spiders B on the water", enemytest::WaveReceiver::Spawn,
     {19, 3, 0, 0, 0, 0, enemytest::fw(-kSpiderWBAhead), enemytest::fw(0.0f)}};

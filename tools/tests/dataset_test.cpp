@@ -661,10 +661,13 @@ TEST(FixtureCourse, ItsWaterSpidersBPlacesAndLeapAreSetForTheirWaveAlone) {
         seen.push_back(held + "places " + std::to_string(static_cast<int>(std::bit_cast<float>(e->p[4]))) + "/" +
                        std::to_string(static_cast<int>(std::bit_cast<float>(e->p[5]))));
       }
-      if (name == "vrbEnemySetupCom0" && e->p[0] == 13 && e->p[1] == 9) seen.push_back(held + "centre " + std::to_string(e->p[2]));
+      if (name == "vrbEnemySetupCom0" && e->p[0] == 13 && e->p[1] == 9) {
+        seen.push_back(held + "centre " + std::to_string(e->p[2]));
+      }
     }
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"places 120/20", "centre 1", "spiders", "held places 180/50", "held centre 0"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"places 120/20", "centre 1", "spiders", "held places 180/50",
+                                            "held centre 0"}));
 }
 
 // The second area's scenery: each bone's name, as the data set writes it,
