@@ -363,12 +363,17 @@ struct CourseScenery {
   f32 x, z;
 };
 inline constexpr int kSceneryArea = 1;
+inline constexpr f32 kPierX = -40.0f, kPierZ = (kWaterFrom + kWaterTo) / 2.0f;
 inline constexpr CourseScenery kScenery[] = {
     // key                    kind  x       z
     {"plant__ssp__001",       1,    -20.0f, 100.0f},
     {"crate__ssp__111",       21,   30.0f,  110.0f},
     {"fruits__ssp__119",      29,   -35.0f, 130.0f},
     {"coins__ssp__401",       99,   32.0f,  440.0f},
+    // The pier (kind 11) whose connected object moors the powerboat: on the
+    // water left of the course, the boat's 90 along z and 20 across held
+    // inside the water's span and clear of the wall and the vehicle's way.
+    {"pier__ssp__011",        11,   kPierX, kPierZ},
 };
 }  // namespace fixture
 

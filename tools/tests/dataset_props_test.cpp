@@ -3,7 +3,8 @@
 // no fourth, the dolly and the mushroom with the nodes the props read, the
 // dolly's motion, the shot boxes of the bottle and the drum as collision
 // objects, the scripted characters' models and motions, the gun strap's
-// chain, and the radius nodes of the loose props' models.
+// chain, the radius nodes of the loose props' models, and the powerboat the
+// fixture course's pier moors.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,14 +14,20 @@
 #include <vector>
 
 #include "engine/runtime/scene/Model.h"
+#include "engine/task/IdManager.h"
 #include "game/collision/VRBPal.h"
 #include "game/object/ObjAiAMCharacterData.h"
+#include "game/object/ObjVehicleBoat.h"
+#include "game/object/arrange/ArrangeConnectObj.h"
 #include "game/object/props/PropBossFrog.h"
 #include "game/object/props/PropFactoryTable.h"
 #include "game/shell/BankManager.h"
 #include "game/shell/tests/BankFixtures.h"
+#include "game/stage/StageArea.h"
 #include "game/stage/VehicleAlly.h"
+#include "game/stage/tools/StageWriter.h"
 #include "platform/arcade/game/Backup.h"
+#include "tools/dataset/FixtureCourse.h"
 
 namespace dataset_props_test {
 
@@ -144,6 +151,58 @@ TEST_F(DataSetProps, EveryThrownPropsModelHoldsItsRadiusNode) {
     ASSERT_NE(node, nullptr) << model;
     EXPECT_FLOAT_EQ(node->mtxLocal.m[1][3], radius) << model;
   }
+}
+
+// The second area's pier, built from its bone as the arranged scenery
+// builds it on the data set's banks: its connected object moors a
+// powerboat with the tree model (floating by its "R" node, the engine it
+// swings) and the collision object shots stop at, bobbing in AI mode and
+// ending with the pier; every hull mass lies over the area's water, which
+// alone holds the boat up, and between the wall and the course.
+TEST_F(DataSetProps, TheCoursesPierMoorsAFloatingPowerboat) {
+  namespace fx = dataset::fixture;
+  const fx::CourseScenery* pier = nullptr;
+  for (const fx::CourseScenery& s : fx::kScenery) {
+    if (s.kind == 11) pier = &s;
+  }
+  ASSERT_NE(pier, nullptr);
+  const vrbStageTools::GroundShape ground = dataset::fixtureGround(fx::kSceneryArea);
+  ov::_sSerial::_sMatrix34 at = ov::_sSerial::_sMatrix34::unit;
+  at.m[0][3] = pier->x;
+  at.m[1][3] = vrbStageTools::groundHeight(ground, pier->z);
+  at.m[2][3] = pier->z;
+
+  ov::_sIdManager::initialize();
+  auto tasks = std::make_unique<_acpTaskManager>();
+  tasks->initialize(0);
+  _acpTaskManager::setCurrentSystem(0);
+  const std::string bone = std::string(dataset::fixtureCourse()[fx::kSceneryArea]->partName) + "_" + pier->key;
+  VRBArrangeObjectBase* made = new_ArrangeObject(VRBArrangeObject_decodeKind(bone.c_str()), bone.c_str(), at, g_ElemDummy);
+  auto* connect = dynamic_cast<TAOConnectObj*>(made);
+  ASSERT_NE(connect, nullptr) << bone;
+  auto* boat = dynamic_cast<TObjVehicleBoat*>(connect->prop());
+  ASSERT_NE(boat, nullptr);
+  EXPECT_TRUE(boat->m_bTree);
+  EXPECT_EQ(boat->m_core.m_fCollisionR, 3.0f);
+  EXPECT_NE(boat->m_tree.getNodeByName("Engine2"), nullptr);
+  EXPECT_NE(boat->m_pCollision, nullptr);
+  EXPECT_EQ(boat->m_iAiMode, 2);
+  EXPECT_TRUE(boat->m_bEndWithScene);
+  ASSERT_EQ(boat->m_msd.m_iMassNum, 5);
+  for (int i = 0; i < boat->m_msd.m_iMassNum; ++i) {
+    const VrbObjModuleMass& m = *boat->m_msd.m_pMass[i];
+    EXPECT_EQ(m.m_iCollisionMode, 3) << i;
+    EXPECT_GT(m.m_vPos.z, ground.waterFrom) << i;
+    EXPECT_LT(m.m_vPos.z, ground.waterTo) << i;
+    EXPECT_GT(m.m_vPos.x, -fx::kWallX) << i;
+    EXPECT_LT(m.m_vPos.x, 0.0f) << i;
+  }
+  // Ended as the manager ends an area's objects: the boat goes with it.
+  const int id = connect->m_iPropID;
+  connect->terminate();
+  --VRBArrangeObjectBase::s_iTotalNum;
+  EXPECT_EQ(ov::_sIdManager::get(static_cast<u32>(id)), nullptr);
+  tasks.reset();
 }
 
 }  // namespace
