@@ -75,6 +75,8 @@
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/layout/Fenwirth.h"
 #include "game/object/ArrangeObject.h"
+#include "game/object/ObjVehicleBoat.h"
+#include "game/object/arrange/ArrangeConnectObj.h"
 #include "game/object/breakable/OsoManager.h"
 #include "game/object/breakable/Oso.h"
 #include "game/object/breakable/OsoSightModule.h"
@@ -85,6 +87,7 @@
 #include "game/stage/EventModule.h"
 #include "game/stage/StageArea.h"
 #include "game/stage/StageManager.h"
+#include "game/stage/tools/StageWriter.h"
 #include "tools/dataset/FixtureCourse.h"
 
 namespace vrride_waves_ride_test {
@@ -484,6 +487,10 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     bool setupEnded = false, registryEnded = false, horseflyManagerEnded = false;
     bool horseflyManagerSeen = false;
     bool plantCrushed = false;  // the second area's plant bent as the vehicle pushed through it
+    // The powerboat its pier moors: its height above the pier's through its
+    // life, and the frames it was seen.
+    int boatFrames = 0;
+    float boatLow = 1e9f, boatHigh = -1e9f;
     // The second area's breakables: the most the manager recorded, a sight
     // of theirs shown, and the riders' hurts in that area, where nothing but
     // an intact piece crashing onto the ride takes their life.
@@ -547,6 +554,13 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
           for (const VRBArrangeObjectBase* o = head; o != nullptr; o = o->m_pNext) {
             const auto* plant = dynamic_cast<const VRBArrangeObjectPlant*>(o);
             if (plant != nullptr && plant->m_iAnimID == PLANT_ANIM_CRUSH) plantCrushed = true;
+            const auto* pier = dynamic_cast<const TAOConnectObj*>(o);
+            if (const auto* boat = pier != nullptr ? dynamic_cast<const TObjVehicleBoat*>(pier->prop()) : nullptr) {
+              const float y = boat->m_core.m_matWorld.m[1][3] - pier->m_matWorld.m[1][3];
+              ++boatFrames;
+              boatLow = std::min(boatLow, y);
+              boatHigh = std::max(boatHigh, y);
+            }
           }
         }
       }
@@ -879,6 +893,15 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     // came near, moved on with it twice (next to current to previous) and
     // were deleted once it had fallen behind.
     expect(plantCrushed, "the plant bent as the vehicle pushed through it");
+    // The powerboat floated on the water by its pier and bobbed there: never
+    // sunk below the surface nor lifted off it, never still.
+    const float water =
+        vrbStageTools::waterHeight(dataset::fixtureGround(dataset::fixture::kSceneryArea));
+    expect(boatFrames > 0 && boatLow > water - 3.0f && boatHigh < water + 6.0f && boatHigh - boatLow > 0.2f,
+           "the powerboat bobbed on the water: " + std::to_string(boatFrames) + " frames, " +
+               std::to_string(boatLow) + " to " + std::to_string(boatHigh) + " over the pier, the water at " +
+               std::to_string(water));
+    std::printf("powerboat: %d frames, %.2f to %.2f over the pier\n", boatFrames, boatLow, boatHigh);
     const int scenery = static_cast<int>(std::size(dataset::fixture::kScenery));
     const int built = VRBArrangeObjectManager::s_iBuiltNum, moved = VRBArrangeObjectManager::s_iMovedNum,
               deleted = VRBArrangeObjectManager::s_iDeletedNum;

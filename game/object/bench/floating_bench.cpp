@@ -2,8 +2,9 @@
 // collision data writer: the moving stage body rocking a stage manager's
 // current slot of two trees and four powerboats bobbing in AI mode (every
 // mass's water query, the springs' sub-steps, the poses, the area write and
-// the boats' grid relinks), in milliseconds per frame; beside a plain loop
-// doing the same masses' spring sub-steps on bare floats.
+// the boats' grid relinks), in milliseconds per frame, with the stage
+// collision queries the frame asks; beside a plain loop doing the same
+// masses' spring sub-steps on bare floats.
 #include "game/enemy/bench/EnemyBenchWorld.h"
 // (the world first: its writer before the window headers)
 
@@ -13,6 +14,38 @@
 #include "game/object/ObjStage.h"
 #include "game/object/ObjVehicleBoat.h"
 #include "game/stage/StageManager.h"
+
+// The collision room's query entries that the other rooms call, counted: a
+// segment or vertical query, or a search started, is one stage query
+// whichever way it was asked (the calls inside the room are not seen by
+// the link). The link wraps each symbol listed here (--wrap, from this
+// list: game/object/CMakeLists.txt reads the lines that start with "  X(");
+// a symbol that is no longer there fails the link.
+// X(result, symbol, parameters, arguments)
+using V3 = ov::_sSerial::_sVector3d;
+#define VR_STAGE_QUERIES(X)                                                                                           \
+  X(int, _ZNK23VRBCollisionCheckModule13getCollisionLERKN2ov8_sSerial10_sVector3dES4_,                                \
+    (const void* self, const V3& end, const V3& start), (self, end, start))                                           \
+  X(int, _ZNK23VRBCollisionCheckModule13getCollisionVERKN2ov8_sSerial10_sVector3dE, (const void* self, const V3& at), \
+    (self, at))                                                                                                       \
+  X(void, _ZNK23VRBCollisionCheckModule22getCollisionSearchInitEv, (const void* self), (self))                        \
+  X(int, _Z16vrbGetCollisionLRKN2ov8_sSerial10_sVector3dES3_i, (const V3& end, const V3& start, int mask),            \
+    (end, start, mask))                                                                                               \
+  X(int, _Z16vrbGetCollisionVRKN2ov8_sSerial10_sVector3dEi, (const V3& at, int mask), (at, mask))                     \
+  X(void, _Z25vrbGetCollisionSearchInitv, (), ())
+
+namespace {
+unsigned long long g_stageQueries = 0;
+}  // namespace
+
+#define VR_STAGE_QUERY_WRAP(result, symbol, parameters, arguments) \
+  extern "C" result __real_##symbol parameters;                    \
+  extern "C" result __wrap_##symbol parameters {                   \
+    ++g_stageQueries;                                              \
+    return __real_##symbol arguments;                              \
+  }
+VR_STAGE_QUERIES(VR_STAGE_QUERY_WRAP)
+#undef VR_STAGE_QUERY_WRAP
 
 namespace {
 
@@ -40,12 +73,15 @@ void BM_FloatingFrame(benchmark::State& state) {
     new_ObjVehicleBoat(&at);
   }
   for (int i = 0; i < 60; ++i) world.tasks.execute();  // afloat
+  const unsigned long long queries = g_stageQueries;
   for (auto _ : state) {
     TObjStage::s_addForceWorld({60, 0, -300}, {0, -0.4f, 0});
     world.tasks.execute();
   }
   state.counters["ms_per_frame"] =
       benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["stage_queries_per_frame"] =
+      static_cast<double>(g_stageQueries - queries) / static_cast<double>(state.iterations());
   TObjBase::s_bTerminateAll = true;
   world.tasks.execute();
   TObjBase::s_bTerminateAll = false;
