@@ -158,7 +158,7 @@ TEST_F(DataSetProps, EveryThrownPropsModelHoldsItsRadiusNode) {
 // powerboat with the tree model (floating by its "R" node, the engine it
 // swings) and the collision object shots stop at, bobbing in AI mode and
 // ending with the pier; every hull mass lies over the area's water, which
-// alone holds the boat up, and between the wall and the course.
+// alone holds the boat up, and between the wall and the course's middle.
 TEST_F(DataSetProps, TheCoursesPierMoorsAFloatingPowerboat) {
   namespace fx = dataset::fixture;
   const fx::CourseScenery* pier = nullptr;
@@ -177,7 +177,8 @@ TEST_F(DataSetProps, TheCoursesPierMoorsAFloatingPowerboat) {
   tasks->initialize(0);
   _acpTaskManager::setCurrentSystem(0);
   const std::string bone = std::string(dataset::fixtureCourse()[fx::kSceneryArea]->partName) + "_" + pier->key;
-  VRBArrangeObjectBase* made = new_ArrangeObject(VRBArrangeObject_decodeKind(bone.c_str()), bone.c_str(), at, g_ElemDummy);
+  VRBArrangeObjectBase* made =
+      new_ArrangeObject(VRBArrangeObject_decodeKind(bone.c_str()), bone.c_str(), at, g_ElemDummy);
   auto* connect = dynamic_cast<TAOConnectObj*>(made);
   ASSERT_NE(connect, nullptr) << bone;
   auto* boat = dynamic_cast<TObjVehicleBoat*>(connect->prop());

@@ -895,12 +895,10 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     expect(plantCrushed, "the plant bent as the vehicle pushed through it");
     // The powerboat floated on the water by its pier and bobbed there: never
     // sunk below the surface nor lifted off it, never still.
-    const float water =
-        vrbStageTools::waterHeight(dataset::fixtureGround(dataset::fixture::kSceneryArea));
+    const float water = vrbStageTools::waterHeight(dataset::fixtureGround(dataset::fixture::kSceneryArea));
     expect(boatFrames > 0 && boatLow > water - 3.0f && boatHigh < water + 6.0f && boatHigh - boatLow > 0.2f,
-           "the powerboat bobbed on the water: " + std::to_string(boatFrames) + " frames, " +
-               std::to_string(boatLow) + " to " + std::to_string(boatHigh) + " over the pier, the water at " +
-               std::to_string(water));
+           "the powerboat bobbed on the water: " + std::to_string(boatFrames) + " frames, " + std::to_string(boatLow) +
+               " to " + std::to_string(boatHigh) + " over the pier, the water at " + std::to_string(water));
     std::printf("powerboat: %d frames, %.2f to %.2f over the pier\n", boatFrames, boatLow, boatHigh);
     const int scenery = static_cast<int>(std::size(dataset::fixture::kScenery));
     const int built = VRBArrangeObjectManager::s_iBuiltNum, moved = VRBArrangeObjectManager::s_iMovedNum,
