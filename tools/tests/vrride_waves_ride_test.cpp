@@ -893,8 +893,10 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     // came near, moved on with it twice (next to current to previous) and
     // were deleted once it had fallen behind.
     expect(plantCrushed, "the plant bent as the vehicle pushed through it");
-    // The powerboat floated on the water by its pier and bobbed there: never
-    // sunk below the surface nor lifted off it, never still.
+    // The powerboat floated on the water by its pier and bobbed there: its
+    // hull's middle stayed within a few units of the surface (neither sunk
+    // nor lifted off it; the run saw it from 1 below to at the surface) and
+    // never still.
     const float water = vrbStageTools::waterHeight(dataset::fixtureGround(dataset::fixture::kSceneryArea));
     expect(boatFrames > 0 && boatLow > water - 3.0f && boatHigh < water + 6.0f && boatHigh - boatLow > 0.2f,
            "the powerboat bobbed on the water: " + std::to_string(boatFrames) + " frames, " + std::to_string(boatLow) +
