@@ -12,6 +12,7 @@
 #include "game/enemy/ai/EnemyLeech.h"
 #include "game/enemy/boss/EnemyBossBtflyData.h"
 #include "game/enemy/boss/EnemyBossFrogLocal.h"
+#include "game/enemy/boss/EnemyBossSpiderLocal.h"
 #include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/group/EnemyGerris.h"
 #include "game/enemy/group/EnemyLethocerus.h"
@@ -141,6 +142,10 @@ constexpr MotionTable kSpider360{Animation_Spider360.data(), Animation_Spider360
 constexpr MotionTable kGerris{Animation_Gerris, Animation_Gerris_Size};
 constexpr MotionTable kSpiderWC{Animation_SpiderWC, Animation_SpiderWC_Size};
 int plantFrames(int) { return enemytest::plant::kAnimationFrames; }
+// The spider boss's motions reach the last frame its sequences act at (the
+// show's 110).
+constexpr int kSpiderBossMotionFrames = 120;
+int spiderBossFrames(int) { return kSpiderBossMotionFrames; }
 constexpr SpeciesMotions kSpeciesMotions[] = {
     {"tt_water_spider_b", kGerris, "offset"},
     {"ny_lethocerus", {Animation_Lethocerus, Animation_Lethocerus_Size}, "offset"},
@@ -174,6 +179,9 @@ constexpr SpeciesMotions kSpeciesMotions[] = {
     {"su_plant_flower_s", {Animation_PlantFlowerS, Animation_PlantFlowerS_Size}, "offset", {}, false, plantFrames},
     {"plant_rik", {BossPlant_Anim_Rik, kPlantKidnapRows}, "root", {}, false, plantFrames},
     {"plant_mirel", {BossPlant_Anim_Mirel, kPlantKidnapRows}, "root", {}, false, plantFrames},
+    // The first spider boss (its waiting twin plays one of the same files),
+    // each motion as long as the frames its sequences act at.
+    {"tt_cobalt_spider", {Animation_BossSpider, Animation_BossSpider_Size}, "offset", {}, false, spiderBossFrames},
 };
 
 const SpeciesMotions* speciesRow(const std::string& species) {

@@ -3,8 +3,9 @@
 // no fourth, the dolly and the mushroom with the nodes the props read, the
 // dolly's motion, the shot boxes of the bottle and the drum as collision
 // objects, the scripted characters' models and motions, the gun strap's
-// chain, the radius nodes of the loose props' models, and the powerboat the
-// fixture course's pier moors.
+// chain, the radius nodes of the loose props' models, the powerboat the
+// fixture course's pier moors, and the spider boss's model, joints,
+// motions, fur and shot boxes with its lanterns'.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include "engine/runtime/scene/Model.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/VRBPal.h"
+#include "game/enemy/boss/EnemyBossSpiderLocal.h"
 #include "game/object/ObjAiAMCharacterData.h"
 #include "game/object/ObjVehicleBoat.h"
 #include "game/object/arrange/ArrangeConnectObj.h"
@@ -204,6 +206,67 @@ TEST_F(DataSetProps, TheCoursesPierMoorsAFloatingPowerboat) {
   --VRBArrangeObjectBase::s_iTotalNum;
   EXPECT_EQ(ov::_sIdManager::get(static_cast<u32>(id)), nullptr);
   tasks.reset();
+}
+
+// The spider boss, loaded as its stage loads it: both variants' model holds
+// every joint their collision rows, sights, leg probes, jaw chains and code
+// name; every motion of their animation tables and every collision row's
+// box is found (a shot missing its box passes through the boss); the jaw
+// chains' fur holds the nodes its chain row names. Its lanterns' model holds
+// each row's skeleton and finds its shot box, and the broken lantern holds
+// every debris node with its box (a missing node leaves that piece out).
+TEST_F(DataSetProps, TheSpiderBossAndItsLanternsFindWhatTheirTablesName) {
+  for (const char* files : {"/enemy/tt_cobalt_spider", "/accessories/stage01/tourou/", "/accessories/stage1/"}) {
+    g_pBankManager->load(files, false);
+  }
+  const auto box = [](const char* file) {
+    return VRBPal::CollisionObject::dynamicCast(g_pBankManager->getPalvorenObject(file, 0)) != nullptr;
+  };
+  std::vector<std::string> joints = {TEnemyBossSpider::kCameraBone, TEnemyBossSpider::kChestJoint,
+                                     TEnemyBossSpider::kAnchorJoint, "j_pelvis"};
+  for (const auto& sets : {Sight_BossSpider_AttackArm, Sight_BossSpider_AttackBody, Sight_BossSpider_AttackBodyR,
+                           Sight_BossSpider_AttackBodyStage5, Sight_BossSpider_AttackBodyStage5RiverSide,
+                           Sight_BossSpider_AttackBodyStage5RiverSideEnd, Sight_BossSpider_AttackJumpStage5}) {
+    for (int l = 0; l < sets.levels; ++l) {
+      for (int r = 0; r < sets.level[l].count; ++r) joints.emplace_back(sets.level[l].rows[r].joint);
+    }
+  }
+  for (const SBossSpiderLegData& leg : BossSpiderLegData) joints.emplace_back(leg.joint);
+  for (const CChainHandler::SInitData& chain : Chain_BossSpider) joints.emplace_back(chain.joint);
+  for (int variant : {0, 1}) {
+    const auto& data = BossSpiderData[variant];
+    SCOPED_TRACE(std::string(data.model) + ", variant " + std::to_string(variant));
+    ov::_sSerial::_sSceneDatabase* model = g_pBankManager->getSceneDatabase(data.model, 0);
+    ASSERT_NE(model, nullptr);
+    std::vector<std::string> named = joints;
+    for (int i = 0; i < data.collisionCount; ++i) {
+      named.emplace_back(data.collisions[i].m_pJointName);
+      EXPECT_TRUE(box(data.collisions[i].m_pFileName)) << data.collisions[i].m_pFileName;
+    }
+    for (const std::string& joint : named) EXPECT_NE(model->getBoneByName(joint.c_str()), nullptr) << joint;
+    for (int i = 0; i < data.animationCount; ++i) {
+      EXPECT_NE(g_pBankManager->getAnimDatabase(data.animations[i].file, 0), nullptr)
+          << data.animations[i].file;
+    }
+  }
+  ov::_sSerial::_sSceneDatabase* fur = g_pBankManager->getSceneDatabase("tt_cobalt_spider_fur.efo", 0);
+  ASSERT_NE(fur, nullptr);
+  for (const char* node : {"j_fur5_L", "j_fur7_L"}) EXPECT_NE(fur->getBoneByName(node), nullptr) << node;
+
+  for (const TPlacedObject::SDataTable& row : TourouTable) {
+    ov::_sSerial::_sSceneDatabase* lantern = g_pBankManager->getSceneDatabase(row.model, 0);
+    ASSERT_NE(lantern, nullptr) << row.model;
+    EXPECT_NE(lantern->getSkeletonByName(row.skeleton), nullptr) << row.arrange;
+    EXPECT_TRUE(box(row.collision)) << row.collision;
+  }
+  ov::_sSerial::_sSceneDatabase* debris = g_pBankManager->getSceneDatabase(TFlyingObject::kModel, 0);
+  ASSERT_NE(debris, nullptr);
+  ov::_sSerial::_sSkeleton* broken = debris->getSkeletonByName(TFlyingObject::kSkeleton);
+  ASSERT_NE(broken, nullptr);
+  for (const TFlyingObject::SDataTable& row : FlyingObject_BossSpider) {
+    EXPECT_NE(broken->getBoneByName(row.node), nullptr) << row.node;
+    EXPECT_TRUE(box(row.collision)) << row.collision;
+  }
 }
 
 }  // namespace
