@@ -245,8 +245,7 @@ TEST_F(DataSetProps, TheSpiderBossAndItsLanternsFindWhatTheirTablesName) {
     }
     for (const std::string& joint : named) EXPECT_NE(model->getBoneByName(joint.c_str()), nullptr) << joint;
     for (int i = 0; i < data.animationCount; ++i) {
-      EXPECT_NE(g_pBankManager->getAnimDatabase(data.animations[i].file, 0), nullptr)
-          << data.animations[i].file;
+      EXPECT_NE(g_pBankManager->getAnimDatabase(data.animations[i].file, 0), nullptr) << data.animations[i].file;
     }
   }
   ov::_sSerial::_sSceneDatabase* fur = g_pBankManager->getSceneDatabase("tt_cobalt_spider_fur.efo", 0);

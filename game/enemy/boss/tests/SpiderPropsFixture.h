@@ -64,6 +64,7 @@ class SpiderPropsRig : public ArenaRig {
  protected:
   void SetUp() override {
     ArenaRig::SetUp();
+    openMoreBanks();
     g_pScoreManager = &scores;
     vrtest::makeCollectingAutoCamera();
     new_VRBEnemyArrange();
@@ -98,6 +99,9 @@ class SpiderPropsRig : public ArenaRig {
     }
     for (const TFlyingObject::SDataTable& row : FlyingObject_BossSpider) addSquare(row.collision, 0.5f);
   }
+  // A suite's further banks, opened after the rig's, before the lanterns'
+  // points and model are asked for.
+  virtual void openMoreBanks() {}
   void addSquare(const std::string& file, float half) {
     bank->add("collision/" + file,
               collisionFileBytes(vrbColliTools::makeCollisionObject(wallSquare(half)), dir.file("square.pvo")));
