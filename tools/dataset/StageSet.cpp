@@ -12,6 +12,7 @@
 #include "game/enemy/ai/EnemyLeech.h"
 #include "game/enemy/boss/EnemyBossBtflyData.h"
 #include "game/enemy/boss/EnemyBossFrogLocal.h"
+#include "game/enemy/boss/EnemyBossMantisLocal.h"
 #include "game/enemy/boss/EnemyBossSpiderLocal.h"
 #include "game/enemy/group/EnemyFrog.h"
 #include "game/enemy/group/EnemyGerris.h"
@@ -146,6 +147,10 @@ int plantFrames(int) { return enemytest::plant::kAnimationFrames; }
 // show's 110).
 constexpr int kSpiderBossMotionFrames = 120;
 int spiderBossFrames(int) { return kSpiderBossMotionFrames; }
+// The mantis's motions and its kidnap rows' reach the frames its events
+// wait for (the grab's 170, the finish's hit at 61).
+constexpr int kMantisMotionFrames = 200;
+int mantisFrames(int) { return kMantisMotionFrames; }
 constexpr SpeciesMotions kSpeciesMotions[] = {
     {"tt_water_spider_b", kGerris, "offset"},
     {"ny_lethocerus", {Animation_Lethocerus, Animation_Lethocerus_Size}, "offset"},
@@ -182,6 +187,11 @@ constexpr SpeciesMotions kSpeciesMotions[] = {
     // The first spider boss (its waiting twin plays one of the same files),
     // each motion as long as the frames its sequences act at.
     {"tt_cobalt_spider", {Animation_BossSpider, Animation_BossSpider_Size}, "offset", {}, false, spiderBossFrames},
+    // The mantis boss and the characters it carries off, each motion as
+    // long as the frames its events wait for.
+    {"su_mantis", {Animation_BossMantis, Animation_BossMantis_Size}, "offset", {}, false, mantisFrames},
+    {"mantis_rik", {BossMantis_Anim_Rik, kMantisKidnapRows}, "root", {}, false, mantisFrames},
+    {"mantis_mirel", {BossMantis_Anim_Mirel, kMantisKidnapRows}, "root", {}, false, mantisFrames},
 };
 
 const SpeciesMotions* speciesRow(const std::string& species) {

@@ -51,8 +51,10 @@ bool writeLineMotion(const std::string& path, const std::string& bone, int frame
 // its events need), "su_plant_syokusyu_b", "su_plant_flower_l",
 // "su_plant_flower_s", and "plant_rik" and "plant_mirel" (the characters
 // its flowers seize); the spider boss's "tt_cobalt_spider" (the waiting
-// one's table names one of its files). False with the reason in *error for another
-// species or a file that cannot be written.
+// one's table names one of its files); the mantis boss's "su_mantis", and
+// "mantis_rik" and "mantis_mirel" (the characters it carries off). False
+// with the reason in *error for another species or a file that cannot be
+// written.
 bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& folder, const std::string& species,
                          std::string* error);
 // The files of a species' table (empty for another species).

@@ -4,8 +4,9 @@
 // dolly's motion, the shot boxes of the bottle and the drum as collision
 // objects, the scripted characters' models and motions, the gun strap's
 // chain, the radius nodes of the loose props' models, the powerboat the
-// fixture course's pier moors, and the spider boss's model, joints,
-// motions, fur and shot boxes with its lanterns'.
+// fixture course's pier moors, the spider boss's model, joints, motions,
+// fur and shot boxes with its lanterns', and the mantis boss's model,
+// joints, motions and shot boxes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "engine/runtime/scene/Model.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/VRBPal.h"
+#include "game/enemy/boss/EnemyBossMantisLocal.h"
 #include "game/enemy/boss/EnemyBossSpiderLocal.h"
 #include "game/object/ObjAiAMCharacterData.h"
 #include "game/object/ObjVehicleBoat.h"
@@ -265,6 +267,47 @@ TEST_F(DataSetProps, TheSpiderBossAndItsLanternsFindWhatTheirTablesName) {
   for (const TFlyingObject::SDataTable& row : FlyingObject_BossSpider) {
     EXPECT_NE(broken->getBoneByName(row.node), nullptr) << row.node;
     EXPECT_TRUE(box(row.collision)) << row.collision;
+  }
+}
+
+// The mantis boss, loaded as its stage loads it: its model holds every
+// joint its collision rows, sights and code name ("offset", whose motion it
+// takes, among them), its antennae's chain has its root, every motion of its
+// animation table and of the kidnap tables is found, and each collision row
+// finds a collision object (a shot missing its box passes through it).
+TEST_F(DataSetProps, TheMantisFindsItsModelJointsMotionsAndShotBoxes) {
+  for (const char* files : {"/enemy/su_mantis", "/anim/char/kidnap/", "/collision/enemy/is_col/", "/model/char/"}) {
+    g_pBankManager->load(files, false);
+  }
+  ov::_sSerial::_sSceneDatabase* model = g_pBankManager->getSceneDatabase(TEnemyBossMantis::kModel, 0);
+  ASSERT_NE(model, nullptr);
+  std::vector<std::string> joints = {"offset", "j_pelvis", "j_antena_a1_L", "j_antena_a1_R", "j_body_1",
+                                     "j_body_2", "j_body_6", "j_leg_a1_R", "j_leg_a1_L"};
+  for (const auto& row : Collision_BossMantis) joints.emplace_back(row.m_pJointName);
+  for (const auto& [sets, count] : {std::pair{Sight_BossMantis_phase1, 2}, {Sight_BossMantis_phase2, 6},
+                                    {Sight_BossMantis_phase3, 3}, {Sight_BossMantis_phase3_2P, 2},
+                                    {Sight_BossMantis_phase4, 2}, {Sight_BossMantis_phase5, 1}}) {
+    for (int s = 0; s < count; ++s) {
+      for (int r = 0; r < sets[s].count; ++r) joints.emplace_back(sets[s].rows[r].joint);
+    }
+  }
+  for (const std::string& joint : joints) EXPECT_NE(model->getBoneByName(joint.c_str()), nullptr) << joint;
+  ov::_sSerial::_sSceneDatabase* antenna = g_pBankManager->getSceneDatabase("su_mantis_antenna.efo", 0);
+  ASSERT_NE(antenna, nullptr);
+  EXPECT_NE(antenna->getBoneByName("j_mantis_antenna_mass_03"), nullptr);
+  std::vector<const char*> motions;
+  for (const auto& row : Animation_BossMantis) motions.push_back(row.file);
+  for (const auto& row : BossMantis_Anim_Rik) motions.push_back(row.file);
+  for (const auto& row : BossMantis_Anim_Mirel) motions.push_back(row.file);
+  for (const char* motion : motions) EXPECT_NE(g_pBankManager->getAnimDatabase(motion, 0), nullptr) << motion;
+  for (const char* carried : {"si_calder.efo", "si_pessa.efo"}) {
+    ov::_sSerial::_sSceneDatabase* figure = g_pBankManager->getSceneDatabase(carried, 0);
+    ASSERT_NE(figure, nullptr) << carried;
+    EXPECT_NE(figure->getBoneByName("j_head"), nullptr) << carried;
+  }
+  for (const auto& row : Collision_BossMantis) {
+    EXPECT_NE(VRBPal::CollisionObject::dynamicCast(g_pBankManager->getPalvorenObject(row.m_pFileName, 0)), nullptr)
+        << row.m_pFileName;
   }
 }
 
