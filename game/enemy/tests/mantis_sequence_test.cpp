@@ -277,6 +277,56 @@ TEST_F(MantisSequence, TheCarriedCharacterFollowsTheKidnapSequencesAndPhaseFourS
   }
 }
 
+// The grab and the finish by their frames: the grab makes the pelvis the
+// camera's bone at 0 (after the first catch turning to the other
+// character), catches its character at 60 (a refusal is said and the grab
+// plays on) and looks from the right foreleg at 110; the finish frees its
+// character at 0 and, with one player, queues the carry-off at 170.
+TEST_F(MantisSequence, TheGrabAndTheFinishAnswerTheirFrames) {
+  VRBEnemyCameraModule& camera = m->modules().m_CameraModule;
+  const auto boneOf = [&](const char* name) {
+    const u32 was = camera.m_ulBone;
+    camera.setBoneIDByName(name);
+    const u32 id = camera.m_ulBone;
+    camera.m_ulBone = was;
+    return id;
+  };
+  m->m_iPhase = 4;
+  m->m_iAction = 10;
+  m->m_iKidnapCount = 1;
+  m->m_iKidnapTarget = 0;
+  callAt(vrbMantisKidnapSeq(0, 0, 0), -1, 0);
+  EXPECT_EQ(camera.m_ulBone, boneOf("j_pelvis"));
+  EXPECT_EQ(m->m_iKidnapTarget, 0) << "the first catch keeps its target";
+  callAt(vrbMantisKidnapSeq(0, 0, 0), 59, 60);
+  EXPECT_TRUE(one.isKidnap());
+  callAt(vrbMantisKidnapSeq(0, 0, 0), 109, 110);
+  EXPECT_EQ(camera.m_ulBone, boneOf("j_leg_a1_R"));
+  EXPECT_FALSE(console.contains("startKidnap refused"));
+
+  // The second catch turns to the other character, whose player is out:
+  // refused, and nothing else changes.
+  m->m_iKidnapCount = 2;
+  two.status = acpPlayer::STATUS_OUT;
+  callAt(vrbMantisKidnapSeq(0, 1, 0), -1, 0);
+  EXPECT_EQ(m->m_iKidnapTarget, 1);
+  const int playing = m->so().getCurrentSequence();
+  const std::vector<int> queued = queue();
+  callAt(vrbMantisKidnapSeq(0, 1, 0), 59, 60);
+  EXPECT_TRUE(console.contains("startKidnap refused"));
+  EXPECT_EQ(m->so().getCurrentSequence(), playing);
+  EXPECT_EQ(queue(), queued);
+
+  m->m_iKidnapTarget = 0;
+  m->m_iSide = 1;
+  callAt(vrbMantisKidnapSeq(0, 0, 2), -1, 0);
+  EXPECT_FALSE(one.isKidnap()) << "freed";
+  callAt(vrbMantisKidnapSeq(0, 0, 2), 169, 170);
+  EXPECT_EQ(queue(), (std::vector<int>{SEQ_ATTACK9A + 1, SEQ_ATTACK9B}));
+  EXPECT_EQ(camera.m_ulBone, boneOf("j_body_1"));
+  two.status = acpPlayer::STATUS_PLAY;
+}
+
 TEST_F(MantisSequence, SeatRowsAndTheStopOfTheBossesOwnVibration) {
   m->m_iSeatSwing = -1;
   g_pSeatManager->m_iVibFrames = 5;
