@@ -393,6 +393,19 @@ TEST_F(DataSetLayouts, AWaterHitIsADropletSprayWithStreaksUnderOnePlacement) {
   EXPECT_EQ(records[0]->param.get()->words[4], 32u) << "droplets";
   EXPECT_EQ(follow(&records[0]->param.get()->words[70])[0], 1u) << "one placement";
   EXPECT_EQ(records[1]->param.get()->words[0], 1u) << "ribbons";
+  // Thrown up out of the water: the middle droplet (its speed, angle above
+  // the water and the pull back down, words 23, 25 and 28) rises more than
+  // twice its size (word 40) before it falls, so that the spray stands
+  // above the water as the riders see it.
+  const u32* spray = records[0]->param.get()->words;
+  auto real = [&](int i) {
+    float v;
+    std::memcpy(&v, &spray[i], 4);
+    return v;
+  };
+  const float rise = real(23) * std::sin(real(25) * 3.14159265f / 180.0f);
+  ASSERT_LT(real(28), 0.0f) << "the droplets fall back";
+  EXPECT_GT(rise * rise / (-2.0f * real(28)), 2.0f * real(40));
 }
 
 TEST_F(DataSetLayouts, AGroundHitThrowsSpecksAndAFanOfChipsFlyingOutAlongTheirOwnDirections) {
