@@ -1,6 +1,7 @@
 #include "tools/dataset/StageSet.h"
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -57,6 +58,79 @@ std::set<std::string> armMotionNames() {
   return names;
 }
 
+// --- the plant boss's parts on its stalk ---------------------------------------
+
+namespace {
+
+using PlantQuat = ov::_sSerial::_sQuaternion;
+using PlantVec = ov::_sSerial::_sVector3d;
+
+PlantQuat plantTurn(float ax, float ay, float az, float radians) {
+  const float s = std::sin(radians / 2);
+  return {ax * s, ay * s, az * s, std::cos(radians / 2)};
+}
+// a then b, as the matrices a x b (b acts first on a point).
+PlantQuat plantTimes(const PlantQuat& a, const PlantQuat& b) {
+  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+PlantVec plantRotate(const PlantQuat& q, const PlantVec& v) {
+  const PlantQuat p = plantTimes(plantTimes(q, {v.x, v.y, v.z, 0}), {-q.x, -q.y, -q.z, q.w});
+  return {p.x, p.y, p.z};
+}
+// T(position) x Ry x Rx x Rz of a placement row, as the boss builds it.
+PlantPartPlace plantRowPlace(const float position[3], const float rotation[3]) {
+  const PlantQuat turn = plantTimes(plantTimes(plantTurn(0, 1, 0, rotation[1]), plantTurn(1, 0, 0, rotation[0])),
+                                    plantTurn(0, 0, 1, rotation[2]));
+  return {{position[0], position[1], position[2]}, turn};
+}
+// a x b of two places.
+PlantPartPlace plantThen(const PlantPartPlace& a, const PlantPartPlace& b) {
+  const PlantVec moved = plantRotate(a.turn, b.at);
+  return {{a.at.x + moved.x, a.at.y + moved.y, a.at.z + moved.z}, plantTimes(a.turn, b.turn)};
+}
+
+// The arm-A slot a motion of the arm plays in, by its name's "_r0N" (R1 to
+// R3, slots 0 to 2) or "_l0N" (L1 to L3, slots 3 to 5); -1 for none.
+int plantArmASlot(const std::string& stem) {
+  for (size_t at = stem.find('_'); at != std::string::npos; at = stem.find('_', at + 1)) {
+    if (at + 3 >= stem.size() || stem[at + 2] != '0' || stem[at + 3] < '1' || stem[at + 3] > '3') continue;
+    const int n = stem[at + 3] - '1';
+    if (stem[at + 1] == 'r') return n;
+    if (stem[at + 1] == 'l') return 3 + n;
+  }
+  return -1;
+}
+
+}  // namespace
+
+PlantPartPlace plantStalkJoint(const std::string& joint) {
+  if (joint == "offset") return {{0, 0, 0}, {0, 0, 0, 1}};
+  int n = 0;
+  if (joint != "j_pelvis") {
+    if (joint.size() != 9 || joint.compare(0, 8, "j_stalk_") != 0 || joint[8] < '1' || joint[8] > '4') {
+      return {{0, 0, 0}, {0, 0, 0, 0}};
+    }
+    n = joint[8] - '0';
+  }
+  return {{0, kPlantStalkPelvisY + kPlantStalkStep * static_cast<float>(n), 0}, kPlantStalkTurn};
+}
+
+std::optional<PlantPartPlace> plantPartPlace(const std::string& species, const std::string& stem) {
+  if (species == "su_plant_stalk") return plantStalkJoint("j_pelvis");
+  if (species == "su_plant_syokusyu_a") {
+    const int slot = plantArmASlot(stem);
+    if (slot < 0) return std::nullopt;
+    const __plant_arm_a_data& row = ArmA_PosRot_Table[slot];
+    return plantThen(plantStalkJoint(row.joint), plantRowPlace(row.position, row.rotation));
+  }
+  const bool large = species == "su_plant_flower_l";
+  if (!large && species != "su_plant_flower_s") return std::nullopt;
+  const __pos_rot& row = large ? FlowerL_PosRot_Table[0] : FlowerS_PosRot_Table[0];
+  const PlantPartPlace place = plantThen(plantStalkJoint(row.joint), plantRowPlace(row.position, row.rotation));
+  return large ? place : plantThen(place, {{0, kPlantFlowerSAhead, 0}, {0, 0, 0, 1}});
+}
+
 namespace {
 
 // A still motion for each name under the folder, its track on the bone. A
@@ -66,7 +140,8 @@ namespace {
 // instead: a species that walks by its root motion (its bone the root
 // "offset") then comes forward as its legs go.
 bool writeStillMotions(const std::filesystem::path& directory, const std::set<std::string>& names,
-                       const char* bone, int frames, std::string* error, bool walksCarry = false) {
+                       const char* bone, int frames, std::string* error, bool walksCarry = false,
+                       const std::string& placedSpecies = {}) {
   for (const std::string& name : names) {
     const std::filesystem::path relative = std::filesystem::path(name).relative_path();
     const std::string stem = relative.stem().string();
@@ -80,6 +155,15 @@ bool writeStillMotions(const std::filesystem::path& directory, const std::set<st
     root.translationKeys[1].samples.assign(static_cast<size_t>(frames), 0.0f);
     if (walksCarry && isWalkMotion(stem)) {
       for (int f = 0; f < frames; ++f) root.translationKeys[2].samples.push_back(kWalkStep * static_cast<float>(f));
+    }
+    if (const std::optional<PlantPartPlace> place = plantPartPlace(placedSpecies, stem)) {
+      // One sample a channel: the pelvis holds its place the whole motion.
+      ixo::writer::NodeTrack& pelvis = still.nodes.emplace_back();
+      pelvis.name = "j_pelvis";
+      const float at[3] = {place->at.x, place->at.y, place->at.z};
+      const float turn[4] = {place->turn.x, place->turn.y, place->turn.z, place->turn.w};
+      for (int i = 0; i < 3; ++i) pelvis.translationKeys[i].samples = {at[i]};
+      for (int i = 0; i < 4; ++i) pelvis.rotationKeys[i].samples = {turn[i]};
     }
     const std::filesystem::path file = directory / relative;
     std::error_code why;
@@ -242,7 +326,7 @@ bool writeSpeciesMotions(const std::string& bankDirectory, const std::string& fo
   }
   for (const auto& [frames, group] : byFrames) {
     if (!writeStillMotions(std::filesystem::path(bankDirectory) / folder, group, row->bone, frames, error,
-                           row->walks)) {
+                           row->walks, species)) {
       return false;
     }
   }

@@ -7,8 +7,11 @@
 // scripted characters' motions, "charactermotions FOLDER".
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
+
+#include "engine/math/Vector.h"
 
 namespace dataset {
 
@@ -34,6 +37,32 @@ bool writeShotCollision(const std::string& path, float hx, float hy, float hz, s
 // DZ". False with the reason in *error when it cannot be written.
 bool writeLineMotion(const std::string& path, const std::string& bone, int frames, const float start[3],
                      const float step[3], std::string* error);
+
+// Where the plant boss's parts stand on it. Its stalk's joints turn their
+// X axes up the stalk (the pelvis kPlantStalkPelvisY above the root
+// "offset", each stalk joint kPlantStalkStep above the one below), so the
+// arm-A slots' rows (positions and turns in their joint's frame) set the
+// arms R1 to R3 on the riders' right of the stalk and L1 to L3 on their
+// left, each arm's chain along its X axis out of its bulb. A part's
+// "j_pelvis" holds its place in the boss's "offset" frame in each of its
+// still motions: arm A at its slot's row on its joint (the slot read from
+// the motion's name), the large flower at its row (on the stalk's top,
+// facing the riders), the small one kPlantFlowerSAhead before it; the
+// stalk's own pelvis takes the stalk's turn. None for another species or
+// an arm-A motion without a slot in its name.
+struct PlantPartPlace {
+  ov::_sSerial::_sVector3d at;
+  ov::_sSerial::_sQuaternion turn;
+};
+inline constexpr float kPlantStalkPelvisY = 10.0f;
+inline constexpr float kPlantStalkStep = 15.0f;
+// X to Y, Y to Z, Z to X: the turn a third of the way round (1, 1, 1).
+inline constexpr ov::_sSerial::_sQuaternion kPlantStalkTurn = {0.5f, 0.5f, 0.5f, 0.5f};
+inline constexpr float kPlantFlowerSAhead = 10.0f;
+std::optional<PlantPartPlace> plantPartPlace(const std::string& species, const std::string& motionStem);
+// A stalk joint's place in the boss's "offset" frame ("offset", "j_pelvis",
+// "j_stalk_1" to "j_stalk_4"); a zero turn for another name.
+PlantPartPlace plantStalkJoint(const std::string& joint);
 
 // Every animation file a species' animation table names, once each, under
 // `folder` of the bank's directory: a still motion of kSpeciesMotionFrames
