@@ -5,21 +5,30 @@
 // objects, the scripted characters' models and motions, the gun strap's
 // chain, the radius nodes of the loose props' models, the powerboat the
 // fixture course's pier moors, the spider boss's model, joints, motions,
-// fur and shot boxes with its lanterns', and the mantis boss's model,
-// joints, motions and shot boxes.
+// fur and shot boxes with its lanterns', the mantis boss's model, joints,
+// motions and shot boxes, and the plant boss's parts posed on its stalk by
+// their motions.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "anim/Animation.h"
+#include "anim/SceneObject.h"
 #include "engine/runtime/scene/Model.h"
+#include "engine/runtime/scene/Node.h"
+#include "engine/runtime/scene/Tree.h"
 #include "engine/task/IdManager.h"
 #include "game/collision/VRBPal.h"
 #include "game/enemy/boss/EnemyBossMantisLocal.h"
 #include "game/enemy/boss/EnemyBossSpiderLocal.h"
+#include "game/enemy/plant/EnemyPlant.h"
+#include "game/enemy/plant/EnemyPlantData.h"
+#include "game/enemy/plant/EnemyPlantMath.h"
 #include "game/object/ObjAiAMCharacterData.h"
 #include "game/object/ObjVehicleBoat.h"
 #include "game/object/arrange/ArrangeConnectObj.h"
@@ -309,6 +318,89 @@ TEST_F(DataSetProps, TheMantisFindsItsModelJointsMotionsAndShotBoxes) {
     EXPECT_NE(VRBPal::CollisionObject::dynamicCast(g_pBankManager->getPalvorenObject(row.m_pFileName, 0)), nullptr)
         << row.m_pFileName;
   }
+}
+
+// A model of the stage-5 bank posed by one of its motions at frame 0, as the
+// enemy's scene object poses it (its root "offset" left where it stands).
+class Posed {
+ public:
+  Posed(const char* model, const char* motion) {
+    ov::_sSerial::_sSceneDatabase* scene = g_pBankManager->getSceneDatabase(model, 0);
+    ixo::AnimDatabase* anim = g_pBankManager->getAnimDatabase(motion, 0);
+    if (scene == nullptr || anim == nullptr) return;
+    m_object = std::make_unique<ixo::SceneObject>(nullptr, scene, false, ~0u, 1, 1, 1);
+    const u32 id = m_object->addResource(anim, 0, true, false);
+    if (id == 0) return;
+    m_object->_pAnimationArray[id - 1]->start(ixo::Animation::PLAY_LOOP, 0.0f);
+    m_object->update();
+  }
+  // The node's world matrix, null without it.
+  const ov::_sSerial::_sMatrix34* at(const char* node) const {
+    if (m_object == nullptr) return nullptr;
+    ov::_sNode* found = m_object->_pTreeArray[0]->getNodeByName(node);
+    return found != nullptr && found->hasType(ov::_sNode::TYPE_SCENE_NODE) ? &static_cast<ov::_sSceneNode*>(found)->mtxW
+                                                                          : nullptr;
+  }
+
+ private:
+  std::unique_ptr<ixo::SceneObject> m_object;
+};
+
+constexpr float kPi = 3.14159265358979f;
+ov::_sSerial::_sVector3d place(const ov::_sSerial::_sMatrix34& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
+float apart(const ov::_sSerial::_sVector3d& a, const ov::_sSerial::_sVector3d& b) {
+  return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+// Every part of the plant boss stands where the boss puts it, on the world
+// matrix of its stalk's root, so its motions set it on the stalk: each arm A,
+// in its slot's rise, stands on the bulb the boss hangs on that slot's stalk
+// joint (the bulb's centre 6 behind the arm's root along the arm), its tip
+// reaching out of the stalk above the ground, apart from the other tips; the
+// large flower sits above the stalk's top joint and the small one before
+// it, on the riders' side. Without their places every part stood in the
+// stalk's foot.
+TEST_F(DataSetProps, ThePlantBossesPartsStandOnItsStalkInTheirMotions) {
+  for (const char* files : {"stage5/model/enemy/su_plant", "stage5/anim/enemy/su_plant"}) {
+    g_pBankManager->load(files, false);
+  }
+  const Posed stalk(EnemyBossPlantData.model, Animation_BossPlant[0].file);
+  ASSERT_NE(stalk.at("j_stalk_4"), nullptr);
+  EXPECT_GT(stalk.at("j_stalk_4")->m[1][0], 0.99f) << "the stalk's joints run their X axes up the stalk";
+  // The six slots' rises (Animation_PlantArmA rows of the BIRTH group).
+  constexpr int kRise[6] = {3, 4, 5, 0, 1, 2};
+  std::vector<ov::_sSerial::_sVector3d> tips;
+  for (int slot = 0; slot < 6; ++slot) {
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    const __plant_arm_a_data& row = ArmA_PosRot_Table[slot];
+    const ov::_sSerial::_sMatrix34* joint = stalk.at(row.joint);
+    ASSERT_NE(joint, nullptr);
+    namespace pb = plant_boss;
+    const ov::_sSerial::_sMatrix34 bulb =
+        *joint * pb::translation(row.position[0], row.position[1], row.position[2]) * pb::rotY(row.rotation[1]) *
+        pb::rotX(row.rotation[0]) * pb::rotZ(row.rotation[2] - kPi / 2) *
+        pb::translation(0, TEnemyBossPlant::arm_base_bias_y, 0);
+    const Posed arm(EnemyPlantArmAData.model, Animation_PlantArmA[kRise[slot]].file);
+    ASSERT_NE(arm.at("j_pelvis"), nullptr);
+    ASSERT_NE(arm.at("j_syokusyututa_a1"), nullptr);
+    EXPECT_NEAR(apart(place(*arm.at("j_pelvis")), place(bulb)), 6.0f, 0.1f);
+    const ov::_sSerial::_sVector3d tip = place(*arm.at("j_syokusyututa_a1"));
+    EXPECT_GT(std::hypot(tip.x, tip.z), 30.0f) << "out of the stalk";
+    EXPECT_GT(tip.y, 0.0f) << "above the ground";
+    for (const auto& other : tips) EXPECT_GT(apart(tip, other), 10.0f);
+    tips.push_back(tip);
+  }
+  const Posed large(EnemyPlantFlowerLData.model, Animation_PlantFlowerL[0].file);
+  const Posed small(EnemyPlantFlowerSData.model, Animation_PlantFlowerS[0].file);
+  ASSERT_NE(large.at("j_pelvis"), nullptr);
+  ASSERT_NE(small.at("j_pelvis"), nullptr);
+  const ov::_sSerial::_sVector3d top = place(*stalk.at("j_stalk_4"));
+  const ov::_sSerial::_sVector3d bloom = place(*large.at("j_pelvis"));
+  const ov::_sSerial::_sVector3d front = place(*small.at("j_pelvis"));
+  EXPECT_GT(bloom.y, top.y + 6.0f);
+  EXPECT_LT(std::hypot(bloom.x, bloom.z), 1.0f);
+  EXPECT_NEAR(front.y, bloom.y, 0.1f);
+  EXPECT_GT(front.z, bloom.z + 8.0f) << "before the large flower, on the riders' side";
 }
 
 }  // namespace
