@@ -139,6 +139,15 @@ namespace {
 // `walksCarry`, the walks and runs move the bone ahead kWalkStep a frame
 // instead: a species that walks by its root motion (its bone the root
 // "offset") then comes forward as its legs go.
+std::optional<ov::_sSerial::_sVector3d> plantKidnapGrip(const std::string& species) {
+  const bool rik = species == "plant_rik";
+  if (!rik && species != "plant_mirel") return std::nullopt;
+  // Arm R3's rise (slot 2) or arm L3's (slot 5): the arms that seize.
+  const std::optional<PlantPartPlace> arm = plantPartPlace("su_plant_syokusyu_a", rik ? "_r03" : "_l03");
+  if (!arm) return std::nullopt;
+  return plantThen(*arm, {{kPlantArmAGrip, 0, 0}, {0, 0, 0, 1}}).at;
+}
+
 bool writeStillMotions(const std::filesystem::path& directory, const std::set<std::string>& names,
                        const char* bone, int frames, std::string* error, bool walksCarry = false,
                        const std::string& placedSpecies = {}) {
@@ -155,6 +164,11 @@ bool writeStillMotions(const std::filesystem::path& directory, const std::set<st
     root.translationKeys[1].samples.assign(static_cast<size_t>(frames), 0.0f);
     if (walksCarry && isWalkMotion(stem)) {
       for (int f = 0; f < frames; ++f) root.translationKeys[2].samples.push_back(kWalkStep * static_cast<float>(f));
+    }
+    if (const std::optional<ov::_sSerial::_sVector3d> grip = plantKidnapGrip(placedSpecies)) {
+      root.translationKeys[0].samples = {grip->x};
+      root.translationKeys[1].samples = {grip->y};
+      root.translationKeys[2].samples = {grip->z};
     }
     if (const std::optional<PlantPartPlace> place = plantPartPlace(placedSpecies, stem)) {
       // One sample a channel: the pelvis holds its place the whole motion.

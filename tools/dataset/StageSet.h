@@ -39,11 +39,12 @@ bool writeLineMotion(const std::string& path, const std::string& bone, int frame
                      const float step[3], std::string* error);
 
 // Where the plant boss's parts stand on it. Its stalk's joints turn their
-// X axes up the stalk (the pelvis kPlantStalkPelvisY above the root
-// "offset", each stalk joint kPlantStalkStep above the one below), so the
-// arm-A slots' rows (positions and turns in their joint's frame) set the
-// arms R1 to R3 on the riders' right of the stalk and L1 to L3 on their
-// left, each arm's chain along its X axis out of its bulb. A part's
+// X axes up the stalk, Y away from the riders and Z to the plant's own
+// right (the pelvis kPlantStalkPelvisY above the root "offset", each stalk
+// joint kPlantStalkStep above the one below), so the arm-A slots' rows
+// (positions and turns in their joint's frame) set the arms R1 to R3 on
+// the plant's right (the riders' left) and L1 to L3 on its left, each
+// arm's chain along its X axis out of its bulb, leaning toward the riders. A part's
 // "j_pelvis" holds its place in the boss's "offset" frame in each of its
 // still motions: arm A at its slot's row on its joint (the slot read from
 // the motion's name), the large flower at its row (on the stalk's top,
@@ -56,10 +57,17 @@ struct PlantPartPlace {
 };
 inline constexpr float kPlantStalkPelvisY = 10.0f;
 inline constexpr float kPlantStalkStep = 15.0f;
-// X to Y, Y to Z, Z to X: the turn a third of the way round (1, 1, 1).
-inline constexpr ov::_sSerial::_sQuaternion kPlantStalkTurn = {0.5f, 0.5f, 0.5f, 0.5f};
+// X to Y, Y to -Z, Z to -X.
+inline constexpr ov::_sSerial::_sQuaternion kPlantStalkTurn = {-0.5f, -0.5f, 0.5f, 0.5f};
 inline constexpr float kPlantFlowerSAhead = 10.0f;
 std::optional<PlantPartPlace> plantPartPlace(const std::string& species, const std::string& motionStem);
+// Where the characters the plant's flowers seize are held, in the boss's
+// "offset" frame: the first player's ("plant_rik") at the grip of arm R3,
+// the second's ("plant_mirel") at arm L3's, kPlantArmAGrip out along the
+// arm from its root (its tip's sight point); their still motions hold
+// their "root" there. None for another species.
+inline constexpr float kPlantArmAGrip = 37.5f;
+std::optional<ov::_sSerial::_sVector3d> plantKidnapGrip(const std::string& species);
 // A stalk joint's place in the boss's "offset" frame ("offset", "j_pelvis",
 // "j_stalk_1" to "j_stalk_4"); a zero turn for another name.
 PlantPartPlace plantStalkJoint(const std::string& joint);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "game/collision/VRBPal.h"
 #include "game/enemy/boss/EnemyBossMantisLocal.h"
 #include "game/enemy/boss/EnemyBossSpiderLocal.h"
+#include "game/enemy/boss/EnemyKidnapPair.h"
 #include "game/enemy/plant/EnemyPlant.h"
 #include "game/enemy/plant/EnemyPlantData.h"
 #include "game/enemy/plant/EnemyPlantMath.h"
@@ -358,10 +360,11 @@ float apart(const ov::_sSerial::_sVector3d& a, const ov::_sSerial::_sVector3d& b
 // joint (the bulb's centre 6 behind the arm's root along the arm), its tip
 // reaching out of the stalk above the ground, apart from the other tips; the
 // large flower sits above the stalk's top joint and the small one before
-// it, on the riders' side. Without their places every part stood in the
-// stalk's foot.
+// it, on the riders' side; the characters they seize hang at the seizing
+// arms' grips. Without their places every part stood in the stalk's foot.
 TEST_F(DataSetProps, ThePlantBossesPartsStandOnItsStalkInTheirMotions) {
-  for (const char* files : {"stage5/model/enemy/su_plant", "stage5/anim/enemy/su_plant"}) {
+  for (const char* files :
+       {"stage5/model/enemy/su_plant", "stage5/anim/enemy/su_plant", "stage5/anim/char/kidnap", "stage2/model/char/"}) {
     g_pBankManager->load(files, false);
   }
   const Posed stalk(EnemyBossPlantData.model, Animation_BossPlant[0].file);
@@ -369,7 +372,7 @@ TEST_F(DataSetProps, ThePlantBossesPartsStandOnItsStalkInTheirMotions) {
   EXPECT_GT(stalk.at("j_stalk_4")->m[1][0], 0.99f) << "the stalk's joints run their X axes up the stalk";
   // The six slots' rises (Animation_PlantArmA rows of the BIRTH group).
   constexpr int kRise[6] = {3, 4, 5, 0, 1, 2};
-  std::vector<ov::_sSerial::_sVector3d> tips;
+  std::vector<ov::_sSerial::_sVector3d> tips, grips;
   for (int slot = 0; slot < 6; ++slot) {
     SCOPED_TRACE("slot " + std::to_string(slot));
     const __plant_arm_a_data& row = ArmA_PosRot_Table[slot];
@@ -389,6 +392,8 @@ TEST_F(DataSetProps, ThePlantBossesPartsStandOnItsStalkInTheirMotions) {
     EXPECT_GT(tip.y, 0.0f) << "above the ground";
     for (const auto& other : tips) EXPECT_GT(apart(tip, other), 10.0f);
     tips.push_back(tip);
+    const ov::_sSerial::_sMatrix34& end = *arm.at("j_syokusyututa_a1");
+    grips.push_back({tip.x + 6 * end.m[0][0], tip.y + 6 * end.m[1][0], tip.z + 6 * end.m[2][0]});
   }
   const Posed large(EnemyPlantFlowerLData.model, Animation_PlantFlowerL[0].file);
   const Posed small(EnemyPlantFlowerSData.model, Animation_PlantFlowerS[0].file);
@@ -401,6 +406,14 @@ TEST_F(DataSetProps, ThePlantBossesPartsStandOnItsStalkInTheirMotions) {
   EXPECT_LT(std::hypot(bloom.x, bloom.z), 1.0f);
   EXPECT_NEAR(front.y, bloom.y, 0.1f);
   EXPECT_GT(front.z, bloom.z + 8.0f) << "before the large flower, on the riders' side";
+  // The seized characters hang at the grips of the arms that seize them:
+  // the first player's at arm R3's (slot 2), the second's at arm L3's (5).
+  for (const auto& [model, motion, slot] : {std::tuple{VRBKidnapPair::kModel[0], BossPlant_Anim_Rik[1].file, 2},
+                                           std::tuple{VRBKidnapPair::kModel[1], BossPlant_Anim_Mirel[1].file, 5}}) {
+    const Posed held(model, motion);
+    ASSERT_NE(held.at("root"), nullptr) << model;
+    EXPECT_LT(apart(place(*held.at("root")), grips[slot]), 0.1f) << model;
+  }
 }
 
 }  // namespace
