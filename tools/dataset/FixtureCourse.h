@@ -374,6 +374,14 @@ inline constexpr CourseScenery kScenery[] = {
     // water left of the course, the boat's 90 along z and 20 across held
     // inside the water's span and clear of the wall and the vehicle's way.
     {"pier__ssp__011",        11,   kPierX, kPierZ},
+    // What the props pay out when shot: a group of fruit beside the crate
+    // that bursts into three fruit, and past the water two more coin jars
+    // of the first jar's group, whose places in it pay two 50-point coins
+    // (kind 100) and four 5-point coins (kind 101) where the first pays
+    // one of 150.
+    {"fruitgroup__ssp__139",  49,   22.0f,  120.0f},
+    {"coins__ssp__402",       100,  -30.0f, 430.0f},
+    {"coins__ssp__403",       101,  32.0f,  415.0f},
 };
 }  // namespace fixture
 

@@ -30,6 +30,7 @@
 #include "game/enemy/plant/EnemyPlantSeed.h"
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/layout/FenwirthEffectTables.h"
+#include "game/object/arrange/ArrangeConnectObj.h"
 #include "game/object/arrange/ArrangeObjectBase.h"
 #include "game/object/breakable/OsoKanban.h"
 #include "game/object/breakable/OsoSightModule.h"
@@ -679,6 +680,31 @@ TEST(FixtureCourse, ItsSceneryBonesNameTheKindsTheyBuild) {
     EXPECT_EQ(VRBArrangeObject_decodeKind(bone.c_str()), s.kind) << bone;
     EXPECT_NE(getOsoModelName(s.kind), nullptr) << bone;
   }
+}
+
+// The second area's coin jars between them pay every kind of coin (150,
+// 50 and 5 points), and its group of fruit bursts into fruit: the props
+// their kinds connect hold those death props.
+TEST(FixtureCourse, ItsSceneryPaysEveryCoinAndBurstsFruit) {
+  constexpr int kFruitType = 1, kCoinType = 4, kJarType = 5;  // the factory's prop types
+  std::set<int> coins;
+  bool fruit = false;
+  for (const dataset::fixture::CourseScenery& s : dataset::fixture::kScenery) {
+    const SAOConnectRec* rec = TAOConnectObj_find(s.kind);
+    if (rec == nullptr) continue;
+    if (rec->type == kJarType) {
+      const props::OsoJarGroup& group = props::kJarGroups[0];
+      ASSERT_LT(rec->variant, group.first + group.rows) << s.key;
+      const props::OsoDeath& death = props::kJarCoins[static_cast<size_t>(rec->variant - group.first)];
+      if (death.type == kCoinType) coins.insert(death.variant);
+    }
+    if (rec->type == kFruitType) {
+      const props::OsoDeath& death = props::kFruit[static_cast<size_t>(rec->variant)].death;
+      fruit = fruit || (death.type == kFruitType && death.count > 1);
+    }
+  }
+  EXPECT_EQ(coins, (std::set<int>{0, 1, 2}));
+  EXPECT_TRUE(fruit);
 }
 
 // The second area's breakables: its direction events put them up before
