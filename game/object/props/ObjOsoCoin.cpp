@@ -125,10 +125,13 @@ void TObjOsoCoin::setLife(const char* effect, int sound, float hitPoints) {
 
 _sVector3d TObjOsoCoin::getPosCoinGet(int playerNo, float shift) const {
   const acpCamera* camera = getCamera(acpCameraManager::CAMERA_GAME);
-  if (camera == nullptr || !(camera->m_fFar > camera->m_fNear)) return objbone::positionOf(m_Core.m_matWorld);
+  if (camera == nullptr) return objbone::positionOf(m_Core.m_matWorld);
   float x = s_fGetCoinR + s_fGetPosX + s_fGetInWide + shift;
   if (playerNo == 2) x = VRBEnemyBase::getDrawSizeX() - x;
-  const _sVector3d screen = {x, s_fGetPosY, (s_fGetPosZ - camera->m_fNear) / (camera->m_fFar - camera->m_fNear)};
+  // A camera without depth range has no depth fraction: depth 0.
+  const float range = camera->m_fFar - camera->m_fNear;
+  const float depth = range != 0.0f ? (s_fGetPosZ - camera->m_fNear) / range : 0.0f;
+  const _sVector3d screen = {x, s_fGetPosY, depth};
   _sVector3d out = _sVector3d::zero;
   VRBEnemyBase::getUnProject(&out, &screen, &_sMatrix34::unit);
   return out;

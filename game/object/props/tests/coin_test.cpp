@@ -181,6 +181,27 @@ TEST_F(Coins, TheTargetProjectsBackToItsScreenPointAndAnUnshotCoinEndsWithoutPoi
   EXPECT_EQ(one.score + two.score, 0);
 }
 
+// A game camera whose far equals its near has no depth fraction: the
+// target is the screen point taken back at depth 0, for either player,
+// not the coin's own place.
+TEST_F(Coins, WithoutADepthRangeTheTargetIsTakenAtDepthZero) {
+  Coin* coin = floating(Coin::COIN_GOLD);
+  acpCamera* camera = cameras().getCamera(acpCameraManager::CAMERA_GAME);
+  camera->m_fFar = camera->m_fNear;
+  for (const int player : {1, 2}) {
+    SCOPED_TRACE(player);
+    const float x = player == 1 ? 395.0f : VRBEnemyBase::getDrawSizeX() - 395.0f;
+    const V screen{x, 25.0f, 0.0f};
+    V want;
+    VRBEnemyBase::getUnProject(&want, &screen, &M::unit);
+    const V target = coin->getPosCoinGet(player, -30.0f);
+    EXPECT_TRUE(std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.z));
+    EXPECT_NEAR(target.x, want.x, 1e-3f);
+    EXPECT_NEAR(target.y, want.y, 1e-3f);
+    EXPECT_NEAR(target.z, want.z, 1e-3f);
+  }
+}
+
 TEST_F(Coins, TheFactoryThrowsCoinsAndScattersThemAboutThePlacement) {
   const M place = tilted(90, 10, 20, 30);
   ov::_sRandom::initRandMT(8);
