@@ -257,12 +257,18 @@ constexpr HitRow kHitRows[] = {
 };
 
 // 14 and 15: the hit on the players, dropped when the spider is not near
-// the camera.
+// the camera: farther than 1.3 times its jump's reach plus 2. The reach is
+// the jump's depth, or the way to its landing point where that is longer:
+// on a view wider than the design's, a landing toward the screen's corners
+// lies farther off than the depth, and a spider standing where it jumped
+// would otherwise bite nobody.
 void hit(S& s, const SAnimOptionData&) {
   const Mat34* world = s.m_Modules.m_SOModule.getWorldMatrix(0);
   if (world == nullptr) return;
   const Vec3 d = column(*world, 3) - camera().pos;
-  if (std::sqrt(dot(d, d)) > s.attackDstDistance() * kHitRangeScale + kHitRangeExtra) {
+  const Vec3 landing = unproject(s.m_vecAttackScreen) - camera().pos;
+  const float reach = std::max(s.attackDstDistance(), std::sqrt(dot(landing, landing)));
+  if (std::sqrt(dot(d, d)) > reach * kHitRangeScale + kHitRangeExtra) {
     g_dbgConsole.errPrintf("%s%d:hitAttack canceled\n", s.getName(), s.getID());
     return;
   }

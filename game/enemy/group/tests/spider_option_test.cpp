@@ -348,6 +348,39 @@ TEST_F(SpiderOption, AHitBeyondItsRangeIsCancelledAndNearerReachesTheAttack) {
   }
 }
 
+// On this view, wider than the design's, a jump at the attack rectangle's
+// corners lands farther off than 1.3 times its depth plus 2. A spider
+// standing where it jumped bites; one farther than 1.3 times the way to
+// that landing point plus 2 does not.
+TEST_F(SpiderOption, AHitFromAJumpsCornerLandingReachesTheAttack) {
+  for (S::TYPE type : {S::TYPE_SPIDER, S::TYPE_WB, S::TYPE_360AMENBO}) {
+    for (const float* corner : {S::attackRegionL360, S::attackRegionR360}) {
+      for (bool far : {false, true}) {
+        SCOPED_TRACE(std::to_string(type) + (corner == S::attackRegionL360 ? " top left" : " bottom right") +
+                     (far ? " beyond" : " on the landing"));
+        TOptionSpider* s = make(type);
+        start(s, 13);
+        run(s, entry(S::OPT_ATTACK_JUMP, 0, corner));
+        const _sVector3d cam = cameraPos();
+        const _sVector3d way = unprojected(s->m_vecAttackScreen) - cam;
+        const float reach = length(way);
+        ASSERT_GT(reach, s->attackDstDistance() * 1.3f + 2.0f);
+        start(s, 23);
+        s->m_Modules.m_AttackModule.beginAttack();
+        const _sVector3d p = cam + way * ((far ? reach * 1.3f + 2.05f : reach) / reach);
+        _sMatrix34& world = *s->m_Modules.m_SOModule.getWorldMatrix(0);
+        world.m[0][3] = p.x;
+        world.m[1][3] = p.y;
+        world.m[2][3] = p.z;
+        run(s, entry(S::OPT_HIT, 10));
+        EXPECT_EQ(s->m_iHits, far ? 0 : 1);
+        s->m_Modules.m_AttackModule.destruct();
+        s->end();
+      }
+    }
+  }
+}
+
 // Landing: on the ground, or the ground within f below, the next step at
 // once; ground far below, on the 121st frame; no ground at all, two lines
 // and the next step; a retry 5 higher that finds it says where.
