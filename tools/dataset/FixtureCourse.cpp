@@ -366,7 +366,7 @@ vrbStageTools::GroundShape fixtureGround(int area) {
   g.walls.push_back({vrbColliTools::kColourWall, -kWallX, kWallTo, -kWallX, kWallFrom, 0.0f, kWallHeight});
   g.walls.push_back({vrbColliTools::kColourThrough, -kHalfWidth, kFenceZ, kHalfWidth, kFenceZ, 0.0f, 6.0f});
   g.waterFrom = kWaterFrom;
-  g.waterTo = kWaterTo;
+  g.waterTo = area == kFordArea ? kFordTo : kWaterTo;
   for (const CourseRamp& r : kRamps) {
     if (r.area == area) g.ramps.push_back({r.from, r.to, r.rise});
   }
@@ -419,8 +419,8 @@ vrbStageTools::Bytes model(const std::vector<std::string>& parts) {
       pieces.push_back({"fence", {150, 110, 60, 255}, {2 * kHalfWidth, 6.0f, 1.0f}, {0.0f, 3.0f, kFenceZ}});
     }
     if (ground.waterTo > ground.waterFrom) {
-      pieces.push_back({"water", {40, 90, 200, 255}, {2 * kHalfWidth, 0.2f, kWaterTo - kWaterFrom},
-                        {0.0f, vrbStageTools::waterHeight(ground) - 0.1f, (kWaterFrom + kWaterTo) / 2}});
+      pieces.push_back({"water", {40, 90, 200, 255}, {2 * kHalfWidth, 0.2f, ground.waterTo - ground.waterFrom},
+                        {0.0f, vrbStageTools::waterHeight(ground) - 0.1f, (ground.waterFrom + ground.waterTo) / 2}});
     }
     if (ground.sea) {
       // The sea over the whole grid, and the boat's planks, their tops on

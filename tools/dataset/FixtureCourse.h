@@ -9,7 +9,8 @@
 // - each area's ground: grass across kHalfWidth either side, solid walls
 //   along both sides at x = +-kWallX from z = kWallFrom to kWallTo, kWallHeight
 //   high; a low THROUGH fence across the course at z = kFenceZ; water from
-//   z = kWaterFrom to kWaterTo; in the areas kRamps names, a rise between
+//   z = kWaterFrom to kWaterTo (in the first area to kFordTo); in the areas
+//   kRamps names, a rise between
 //   the fence and the water that the vehicle drives over (in the dangos'
 //   area under their wave), its ramps drawn where the grid has them;
 // - the first area's stage events, by course frame: the vehicle's speed
@@ -93,6 +94,13 @@ inline constexpr f32 kSpiderDropAt = 450.0f;
 inline constexpr f32 kCrewLife = 10.0f;
 inline constexpr f32 kWaveAhead = 90.0f;
 inline constexpr f32 kWaveX[kWave] = {-35.0f, -15.0f, 5.0f};
+// The first area's ford reaches on from kWaterFrom to the area's end
+// (kFordTo), under the wave's stand. The riders first fire as the opening
+// scene ends, over the ford's near bank with the jeep's hood hiding it:
+// this way they see it ahead while they fight the wave, and a shot into it
+// throws up the water's spray.
+inline constexpr int kFordArea = 0;
+inline constexpr f32 kFordTo = kLength;
 
 // The fixture waves of the later areas.
 inline constexpr int kWaveAreas = 9;

@@ -771,6 +771,60 @@ TEST(FixtureCourse, ThePlantBossStandsBehindTheRidersAtTheStopAndTheStageAnswers
                                             "vrbEnemySetupCom0 -1 at the stop held"}));
 }
 
+// The first area's ford: the riders first fire as its near bank passes
+// under the jeep's hood, and fight the wave at their stop with the ford
+// ahead of them. Its grid holds water from where the water-wave event
+// fires to the area's end: under the hood's reach, the wave's stand and
+// past it, where shots at the wave land; the later areas keep their water
+// short of their late waves' stands.
+TEST(FixtureCourse, TheFirstAreasFordLiesAheadOfTheRidersUnderTheWaveTheyFight) {
+  namespace fx = dataset::fixture;
+  const vrbStageTools::GroundShape ford = dataset::fixtureGround(fx::kFordArea);
+  EXPECT_EQ(ford.waterFrom, fx::kWaterFrom);
+  EXPECT_EQ(ford.waterTo, fx::kLength);
+  const vrbStageTools::GroundShape later = dataset::fixtureGround(2);
+  EXPECT_EQ(later.waterTo, fx::kWaterTo);
+  EXPECT_LT(later.waterTo, fx::kLateAt);
+  bool waveEvent = false;
+  for (const SM_EVENT_DATA_TBL* e = dataset::fixtureCourse()[fx::kFordArea]->event; !e->isEnd(); ++e) {
+    waveEvent |= e->name != nullptr && std::string(e->name) == "vrbShader" && e->distance == ford.waterFrom;
+  }
+  EXPECT_TRUE(waveEvent) << "the water waves start at the ford";
+  palvoren::System::initializeSystem(0, nullptr);  // the grid's object classes
+  VRBPal::CollisionDivObject* grid = vrbStageTools::groundRows(ford).build();
+  ASSERT_NE(grid, nullptr);
+  // Whether the cell under (x, z) holds a triangle of the colour; the grid
+  // runs from one cell before the course, a cell of halfWidth each way.
+  auto holds = [&](f32 x, f32 z, u32 colour) {
+    const int cx = static_cast<int>(std::floor((x + ford.halfWidth) / ford.halfWidth));
+    const int cz = static_cast<int>(std::floor((z - ford.start + ford.halfWidth) / ford.halfWidth));
+    const VRBPal::CollisionObject* cell = grid->m_DataTbl[cx + cz * grid->m_iGridNumX];
+    for (s32 i = 0; cell != nullptr && i < cell->m_Data.getSize(); ++i) {
+      if (static_cast<u32>(cell->m_Data[i]) == colour) return true;
+    }
+    return false;
+  };
+  struct Place {
+    const char* what;
+    f32 x, z;
+    bool water;
+  } const places[] = {
+      {"before the ford", 0.0f, fx::kWaterFrom - 10.0f, false},
+      {"past the hood at the stop", 0.0f, fx::kWaveAt + 40.0f, true},
+      {"the wave's left sample", fx::kWaveX[0], fx::kWaveAt + fx::kWaveAhead, true},
+      {"the wave's right sample", fx::kWaveX[fx::kWave - 1], fx::kWaveAt + fx::kWaveAhead, true},
+      {"past the wave", fx::kWaveX[0], fx::kLength - 10.0f, true},
+      {"the next area's start", 0.0f, fx::kLength + 10.0f, false},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(p.z >= ford.waterFrom && p.z < ford.waterTo, p.water);
+    EXPECT_EQ(holds(p.x, p.z, vrbColliTools::kColourWater), p.water);
+  }
+  grid->unlink();
+  palvoren::System::terminateSystem();
+}
+
 // The frog boss's sea: the frog comes up where its three base points (120
 // from the riders at the stop, toward it and 60 degrees either side) lie
 // on the harbour's open water off the boat, and lands on the deck 50 and 65

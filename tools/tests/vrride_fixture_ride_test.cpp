@@ -21,6 +21,7 @@
 #include "game/enemy/EnemyModules.h"
 #include "game/enemy/EnemySOModule.h"
 #include "game/enemy/EnemySetup.h"
+#include "game/layout/Fenwirth.h"
 #include "game/object/ArrangeObject.h"
 #include "game/player/AutoCamera.h"
 #include "game/player/BulletMark.h"
@@ -47,6 +48,7 @@ struct Ride {
   bool recoil = false, airGun = false;
   int mostMarks = 0;
   bool markOnWall = false;
+  int fordSprays = 0;  // frames by spray: the water's hit layout running in the first area's ford
   std::vector<int> kinds;  // the vehicle's kinds, once per change
   bool held = false;       // the vehicle stood while on its course
   int p2Frame = -1;
@@ -139,6 +141,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
     std::vector<uint8_t> picture;
     const void* lastManager = nullptr;
     float lastDistance = -1.0f;
+    int waterHit = -1;  // the water's hit layout's data number
     std::map<const VRBEnemyBase*, ov::_sSerial::_sVector3d> lastCentre;  // dead samples of the last frame
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
@@ -221,6 +224,17 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
         for (auto* m = g_pBulletMarkManager->m_pFirst; m != nullptr; m = m->m_pNext) {
           const float x = m->m_mtxWorld.m[0][3];
           if (m->m_bModelValid && std::fabs(std::fabs(x) - fx::kWallX) < 1.0f) ride.markOnWall = true;
+        }
+      }
+      // Shots that miss the wave land in the first area's ford about it:
+      // the water's hit layout runs where they landed.
+      if (g_pFenwirth != nullptr && ride.areas.size() == 1) {
+        if (waterHit < 0) waterHit = g_pFenwirth->getDataNo("ny_hit_water01.fnr", 0);
+        for (const vrbFenwirth::SSlot& s : g_pFenwirth->m_slot) {
+          if (s.iState == vrbFenwirth::STATE_RUNNING && s.pTrunk != nullptr && s.iDataNo > 0 && s.iDataNo == waterHit &&
+              s.vPos.z > fx::kWaterFrom && s.vPos.z < fx::kFordTo) {
+            ++ride.fordSprays;
+          }
         }
       }
       // The wave: the samples alive, the watch holding the script, the
@@ -441,6 +455,7 @@ TEST_F(ProgramInProcess, TheFixtureCourseIsRiddenWithBothPlayersShotsOnTheWallAW
                std::to_string(ride.waveFrame) + ", " + std::to_string(ride.waveDeadFrame) + ", " +
                std::to_string(ride.movedAfterWave));
     expect(ride.mostMarks > 0 && ride.markOnWall, "marks on the wall: " + std::to_string(ride.mostMarks));
+    expect(ride.fordSprays > 0, "the water's spray where shots landed in the first area's ford");
     // Player 2's join waits for player 1's gun to be up: both may come into
     // play in one frame.
     expect(ride.p2Frame >= ride.playFrame && ride.playFrame > 0,
