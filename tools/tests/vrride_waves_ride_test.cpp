@@ -293,8 +293,9 @@ void holdAim(acpPlayer* p, int kind) {
 }
 
 // Each wave's draws of the game's one random sequence start from a seed of
-// its own, set when the wave before it is gone: a change to one wave does
-// not move the next ones.
+// its own, set once the wave before it is gone and the vehicle has come to
+// its rows: neither a change to one wave nor what draws on the way between
+// them (the riders' shots into water, the ride's effects) moves the next.
 constexpr u32 kWaveSeed = 1000;
 
 std::vector<Wave> plannedWaves() {
@@ -481,6 +482,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
     int limitFrames = 0;  // before any wave
     int shotInterval = -1;  // the watcher's own, from the game's, kept while it changes it
     int latest = -1;  // the wave that appeared last
+    int seeded = 0;   // the last wave whose draws were seeded
     std::set<const VRBEnemyBase*> aliveLast;
     std::map<const VRBEnemyBase*, float> flyAwayFrom;  // a horsefly's height when it was first seen sent away
     std::set<int> allDeadLast;
@@ -642,10 +644,18 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       if (live && existing.empty() && w.frames > cur.appearFrame) {
         cur.goneFrame = w.frames;
         cur.memberGroupsWhenGone = memberGroupsInUse();
-        ov::_sRandom::initRandMT(kWaveSeed + static_cast<u32>(latest) + 1);
         std::printf("wave \"%s\" gone in frame %d: %d most at once, %d hurts, %d died, %d left%s\n", cur.name.c_str(),
                     w.frames, cur.most, cur.hurts, cur.died, cur.left,
                     cur.endedByWatcher ? ", ended by the watcher" : "");
+      }
+      // The next wave's seed, as the vehicle comes to its rows.
+      const int coming = latest + 1;
+      const _sm_stage_data_tbl* area = g_pStageManager != nullptr ? g_pStageManager->m_pNowArea : nullptr;
+      if (!live && seeded < coming && coming < static_cast<int>(waves.size()) && area != nullptr &&
+          g_pVehicle != nullptr && waves[coming].area == area->partName &&
+          g_pVehicle->m_fDistance >= waves[coming].from) {
+        seeded = coming;
+        ov::_sRandom::initRandMT(kWaveSeed + static_cast<u32>(coming));
       }
       // The auto-player shoots for both players once the wave had its
       // time to reach the riders, until it is gone.
