@@ -25,8 +25,11 @@
 // swarms' all-dead effects are counted. The plant boss comes before the
 // butterfly boss, behind the stopped riders: the watcher holds the guns on
 // its parts' sights, its drum can's and its seeds, once its first arms had
-// the time to strike; it must open its sights and reach the end of its
-// finale, whose release lets the ride go on (the stage then ends it). The
+// the time to strike; it must open its sights, put each stage of its fight
+// in the riders' view (an arm B's sight, a seed in flight, a character its
+// arms hold, the drum can its dolly brought in, under its sight) and reach
+// the end of its finale, whose release lets the ride go on (the stage then
+// ends it). The
 // next wave is the butterfly boss with its swarm: it must open its sights and be gone before the ride
 // goes on, brought to its finale (which lets the ride go on, and the stage
 // ends it) or, where the auto-player does not manage, ended by the
@@ -71,6 +74,7 @@
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/group/EnemySpider.h"
 #include "game/enemy/plant/EnemyPlant.h"
+#include "game/enemy/plant/EnemyPlantParts.h"
 #include "game/enemy/plant/EnemyPlantSeed.h"
 #include "game/enemy/tests/FixtureWaves.h"
 #include "game/layout/Fenwirth.h"
@@ -155,6 +159,7 @@ struct Wave {
   bool sightsOpened = false;  // a boss's weak-point sights showed
   bool released = false;      // a boss's finale let the ride go on
   int lastPhase = -1;         // the frog boss's last phase seen; the plant boss's phase x 100 + step
+  unsigned plantSeen = 0;     // the plant boss's PlantSight bits that were in the riders' view
   float goneDistance = -1.0f, movedOnDistance = -1.0f;  // the vehicle's course frame as it went, and after
 };
 
@@ -264,6 +269,44 @@ bool holdAimPlant(acpPlayer* p) {
   if (seen.empty()) return false;
   aimAt(p, p->index == 0 ? seen.front() : seen.back());
   return true;
+}
+// What of the plant boss's fight the riders must get to see: an arm B's
+// sight (its rows round the ride), a seed flying at them, a character its
+// arms hold, the drum can its dolly brings in, under its sight.
+enum PlantSight : unsigned { kArmBSight = 1, kSeedFlying = 2, kHeldCharacter = 4, kDrumcanSight = 8, kPlantAll = 15 };
+// Whether a world point lies in the window, in front of the camera.
+bool inView(const ov::_sSerial::_sVector3d& c) {
+  const ov::_sSerial::_sMatrix34* view = gEnemyManager_getViewMatrix();
+  if (view == nullptr) return false;
+  const float depth = view->m[2][0] * c.x + view->m[2][1] * c.y + view->m[2][2] * c.z + view->m[2][3];
+  if (depth >= -2.5f) return false;  // behind the camera, or at it
+  ov::_sSerial::_sVector3d s{0, 0, 0};
+  VRBEnemyBase::getProjectSprite(&s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
+  return s.x >= 0.0f && s.x <= static_cast<float>(kWidth) && s.y >= 0.0f && s.y <= static_cast<float>(kHeight);
+}
+// The PlantSight bits in view this frame.
+unsigned plantInView(const std::set<const VRBEnemyBase*>& existing) {
+  unsigned seen = 0;
+  for (const VRBEnemyBase* e : existing) {
+    ov::_sSerial::_sVector3d c{0, 0, 0};
+    if (const auto* arm = dynamic_cast<const TEnemyPlantArmB*>(e); arm != nullptr && arm->debug_get_sight_pos(c)) {
+      if (inView(c)) seen |= kArmBSight;
+    }
+    const auto* seed = dynamic_cast<const TEnemySeed*>(e);
+    if (seed != nullptr && seed->mode == TEnemySeed::MODE_FLIGHT && inView(seed->position)) seen |= kSeedFlying;
+    const auto* boss = dynamic_cast<const TEnemyBossPlant*>(e);
+    if (boss == nullptr) continue;
+    for (const VRBKidnapPair::SSlot& slot : boss->kidnap_model.m_Slot) {
+      const ov::_sSerial::_sMatrix34* head = slot.visible ? VRBKidnapPair::nodeMatrix(slot.model, "j_head") : nullptr;
+      if (head != nullptr && inView({head->m[0][3], head->m[1][3], head->m[2][3]})) seen |= kHeldCharacter;
+    }
+    const TObjOsoDrumcan* can = boss->drumcan();
+    const VRBSightTimeModule* sight = can != nullptr ? can->m_pSight.get() : nullptr;
+    if (sight != nullptr && sight->sightNum > 0 && sight->sights[0].on && inView(sight->sights[0].pos)) {
+      seen |= kDrumcanSight;
+    }
+  }
+  return seen;
 }
 void holdAim(acpPlayer* p, int kind) {
   std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
@@ -760,6 +803,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
           cur.lastPhase = at;
         }
       }
+      if (cur.kind == TEnemyBossPlant::kKind) cur.plantSeen |= plantInView(existing);
       for (const VRBEnemyBase* e : existing) {
         const auto* part = dynamic_cast<const TEnemyPlantPart*>(e);
         ov::_sSerial::_sVector3d c{0, 0, 0};
@@ -867,6 +911,12 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         expect(wave.sightsOpened, name + "opened no sights");
         expect(!wave.endedByWatcher && wave.lastPhase == 640,
                shotOrLeft + ", its last phase and step " + std::to_string(wave.lastPhase));
+        // The riders saw each stage of it.
+        expect(wave.plantSeen == kPlantAll,
+               name + "in view: " + ((wave.plantSeen & kArmBSight) != 0 ? "" : " no arm B's sight") +
+                   ((wave.plantSeen & kSeedFlying) != 0 ? "" : " no seed flying") +
+                   ((wave.plantSeen & kHeldCharacter) != 0 ? "" : " no held character") +
+                   ((wave.plantSeen & kDrumcanSight) != 0 ? "" : " no drum can under its sight"));
         expect(wave.movedOnDistance > wave.goneDistance,
                name + "the ride went on from course frame " + std::to_string(wave.goneDistance) + " to " +
                    std::to_string(wave.movedOnDistance));
