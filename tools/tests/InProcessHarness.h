@@ -177,6 +177,35 @@ inline constexpr int kPictureLead = 240;
 // drawn after the same run of drawn frames as when every frame is drawn.
 inline void drawNextFrame() { ov::_sDrawOnRequest::ask(1); }
 
+// A watcher's drawing on request when its pictures come at frames it cannot
+// tell far ahead: each frame it says whether a picture may come within
+// kPictureLead frames, and each picture checks, by the frames drawn in a row
+// before it, that it was drawn as in a run that draws every frame.
+class DrawnLead {
+ public:
+  // Once a frame: whether the next frame is drawn.
+  void frame(bool draw) {
+    m_inARow = m_asked ? m_inARow + 1 : 0;
+    m_asked = draw;
+    if (draw) drawNextFrame();
+  }
+  // At a picture in watcher frame `frame`: the frames drawn before it, if
+  // fewer than kPictureLead or, early in the run, than the frames since the
+  // first (the engine's first frame comes before any ask).
+  void noteShortLead(const std::string& picture, int frame) {
+    if (m_inARow < std::min(kPictureLead, frame - 1)) {
+      m_short += (m_short.empty() ? "" : ", ") + picture + " " + std::to_string(m_inARow);
+    }
+  }
+  // The pictures noted with fewer drawn frames before them (empty: none).
+  const std::string& shortLeads() const { return m_short; }
+
+ private:
+  bool m_asked = false;
+  int m_inARow = 0;
+  std::string m_short;
+};
+
 inline std::string listed(const std::vector<int>& v) {
   std::string out;
   for (int n : v) out += (out.empty() ? "" : ", ") + std::to_string(n);

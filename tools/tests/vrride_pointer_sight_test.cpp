@@ -107,6 +107,7 @@ class PointerSight : public ProgramInProcess {
       int buttonUp = -1;                           // the frame to let the button go
       int gameFrame = -1, boardFrame = -1, playFrame = -1, aimFrom = -1, sizeX = 0, sizeY = 0;
       std::vector<std::vector<uint8_t>> pictures;
+      DrawnLead lead;
       // A key pressed now and let go at frame `upAt`.
       auto hold = [&](KeySym key, int upAt) {
         hands->input().key(key, true);
@@ -115,6 +116,8 @@ class PointerSight : public ProgramInProcess {
       auto tap = [&](KeySym key, int frame) { hold(key, frame + 2); };
       watcher.onFrame = [&](Watcher& f) {
         if (f.frames == 1) g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
+        // Frames are drawn from the game's start to the last aim.
+        lead.frame(gameFrame > 0 && pictures.size() < std::size(aims));
         if (f.frames == 5) {
           hands = std::make_unique<DesktopHands>(s_server->display());
           if (!hands->ready()) fail("no X test extension");
@@ -163,6 +166,7 @@ class PointerSight : public ProgramInProcess {
           if (step < static_cast<int>(std::size(aims))) {
             if (at == 0) hands->input().moveTo(aims[step].x, aims[step].y);
             if (at == kAimFrames - 1) {
+              lead.noteShortLead(aims[step].name, f.frames);
               vrtest::WindowManager wm(s_server->display());
               XWindowAttributes a{};
               XGetWindowAttributes(wm.display(), ov::g_hWin, &a);
@@ -177,8 +181,11 @@ class PointerSight : public ProgramInProcess {
         if (f.frames == 12000) f.closeWindow();  // fail-safe
       };
       const std::string config = m_dir.file("panel.conf");
-      runProgram({}, nullptr, watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, {"VR_PANEL_CONFIG", config.c_str()}});
+      runProgram({}, nullptr, watcher,
+                 {{"VUD_DIR", m_dir.file("work").c_str()}, {"VR_PANEL_CONFIG", config.c_str()}, kDrawAsked});
       expect(gameFrame > 0, "the game started");
+      expect(lead.shortLeads().empty(), "each picture follows " + std::to_string(kPictureLead) +
+                                            " drawn frames; fewer before: " + lead.shortLeads());
       expect(playFrame > 0, "both players joined");
       expect(sizeX == w && sizeY == h, "a window of " + std::to_string(sizeX) + " x " + std::to_string(sizeY));
       expect(pictures.size() == std::size(aims), "every aim's picture taken: " + std::to_string(pictures.size()));
