@@ -48,28 +48,61 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     std::vector<uint8_t> pictures[kLooks];
     int scenes = 0, lastScene = -1, sceneFrames = 0;  // opening scenes played
     bool opened = false;                                // the shown stage's scenes began
+    bool lastOpening = false;                           // and its last one
+    bool boarded = false;                               // the riders boarded for the game
     std::vector<uint8_t> scenePicture;  // stage 1's, a second into it
     std::vector<uint8_t> resultPicture, choicePicture;  // stage 1's result, the route choice
     std::vector<uint8_t> scorePicture;  // the final score
     int resultFrames = 0, choiceFrames = 0, scoreFrames = 0;
     bool stage7FarHills = false;
+    DrawnLead lead;
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) {
         g_pBackup->setEEPROM_operation_type_ticket(false);  // coin operation
       }
+      // Where the ride is, on standard error as it changes.
+      {
+        static std::string last;
+        std::string now = gameFrame < 0 ? "attract" : "game mode " + std::to_string(g_GameMode);
+        if (pGameLoop != nullptr) now += ", stage " + std::to_string(pGameLoop->m_iStage);
+        if (g_pFNScene != nullptr && g_pFNScene->m_iState == vrbFNScene::kStatePlaying) {
+          now += ", scene " + std::to_string(g_pFNScene->m_iSceneNo);
+        }
+        if (pResultStage != nullptr) now += ", result step " + std::to_string(pResultStage->m_iStep);
+        if (pStageSelect != nullptr && pStageSelect->m_bSelectMode) now += ", route choice";
+        if (pScoreOver != nullptr) now += ", final score";
+        if (pAdvLoop != nullptr && pAdvLoop->m_iState == usrAdvLoop::STATE_BOARDING) now += ", boarding";
+        if (now != last) std::fprintf(stderr, "stages: frame %d: %s\n", w.frames, now.c_str());
+        last = now;
+      }
+      // Frames are drawn from kPictureLead frames (and a few) before each
+      // picture: from the riders' boarding to stage 1's result, from the
+      // result's last step to the route choice's picture, from each later
+      // stage's last opening scene to its picture, and at the end of the
+      // final score's count.
+      boarded = boarded || (pAdvLoop != nullptr && pAdvLoop->m_iState == usrAdvLoop::STATE_BOARDING);
+      const bool inStage = pGameLoop != nullptr && next < kLooks && pGameLoop->m_iStage == kStages[next];
+      lead.frame((boarded && resultPicture.empty()) ||
+                 (!resultPicture.empty() && choicePicture.empty() &&
+                  (pResultStage == nullptr || pResultStage->m_iStep >= 6)) ||
+                 (next > 0 && inStage && lastOpening) ||
+                 (pScoreOver != nullptr && scorePicture.empty() && scoreFrames + kPictureLead + 10 >= 450));
+      auto grab = [&](const std::string& name) {
+        lead.noteShortLead(name, w.frames);
+        vrtest::WindowManager wm(s_server->display());
+        return wm.grab(ov::g_hWin, kWidth, kHeight);
+      };
       // Stage 1's result, two and a half seconds after it began to count up.
       if (pResultStage != nullptr && pGameLoop != nullptr && pGameLoop->m_iStage == 1 && resultPicture.empty() &&
           ++resultFrames == 150) {
-        vrtest::WindowManager wm(s_server->display());
-        resultPicture = wm.grab(ov::g_hWin, kWidth, kHeight);
+        resultPicture = grab("result");
       }
       // Stage 6 is no icon's route: half a second after the choice opened
       // (its icons, timer and sights shown) it is committed as the
       // screen's chosen stage.
       if (pStageSelect != nullptr && pStageSelect->m_bSelectMode && pStageSelect->m_iStep == StageSelect::kChoiceStep &&
           ++choiceFrames == 30) {
-        vrtest::WindowManager wm(s_server->display());
-        choicePicture = wm.grab(ov::g_hWin, kWidth, kHeight);
+        choicePicture = grab("route choice");
         pStageSelect->m_iChosen = 6;
         pStageSelect->setnext();
       }
@@ -86,10 +119,12 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
       if (g_pFNScene != nullptr && g_pFNScene->m_iState == vrbFNScene::kStatePlaying) {
         if (g_pFNScene->m_iSceneNo != lastScene) ++scenes;
         lastScene = g_pFNScene->m_iSceneNo;
-        if (next < kLooks && pGameLoop != nullptr && pGameLoop->m_iStage == kStages[next]) opened = true;
+        if (next < kLooks && pGameLoop != nullptr && pGameLoop->m_iStage == kStages[next]) {
+          opened = true;
+          lastOpening = lastOpening || g_pFNScene->m_iQueueLength <= 1;
+        }
         if (scenePicture.empty() && pGameLoop != nullptr && pGameLoop->m_iStage == 1 && ++sceneFrames == 60) {
-          vrtest::WindowManager wm(s_server->display());
-          scenePicture = wm.grab(ov::g_hWin, kWidth, kHeight);
+          scenePicture = grab("scene");
         }
       }
       // A stage is shown from its first frame of play after its opening
@@ -99,18 +134,17 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
         shownAt = w.frames;
       }
       if (shownAt > 0 && w.frames == shownAt + 150) {
-        vrtest::WindowManager wm(s_server->display());
-        pictures[next++] = wm.grab(ov::g_hWin, kWidth, kHeight);
+        pictures[next] = grab("stage " + std::to_string(kStages[next]));
+        ++next;
         if (kStages[next - 1] == 7) stage7FarHills = g_pStage != nullptr && g_pStage->m_bFarModelActive;
         shownAt = -1;
-        opened = false;
+        opened = lastOpening = false;
         pGameLoop->m_bStageEnd = true;
       }
       // The final score once its totals have counted up (its panel waits
       // 320 frames, then counts for 60).
       if (pScoreOver != nullptr && scorePicture.empty() && ++scoreFrames == 450) {
-        vrtest::WindowManager wm(s_server->display());
-        scorePicture = wm.grab(ov::g_hWin, kWidth, kHeight);
+        scorePicture = grab("final score");
       }
       // After the last stage the game ends: its game over screen.
       if (next == kLooks && overFrame < 0 && g_GameMode == 17) overFrame = w.frames;
@@ -123,8 +157,10 @@ TEST_F(ProgramInProcess, OnTheDataSetAGameShowsEachStagesSky) {
     std::string script = "at 100 tap coin2\nat 110 aim 1 0.9 0.9\n";
     for (int f = 200; f <= 2000; f += 60) script += "at " + std::to_string(f) + " tap start1\n";
     script += inStage(30, "tap trigger1");
-    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}});
+    runProgram({}, script.c_str(), watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, kDrawAsked});
     expect(gameFrame > 0, "the game started");
+    expect(lead.shortLeads().empty(), "each picture follows " + std::to_string(kPictureLead) +
+                                          " drawn frames; fewer before: " + lead.shortLeads());
     expect(next == kLooks, "stages 1, 6 and 7 shown; " + std::to_string(next) + " of them");
     expect(stage7FarHills, "stage 7's far model loaded");
     expect(scenes >= 3, "the stages played their opening scenes; " + std::to_string(scenes) + " of them");
