@@ -521,8 +521,10 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsThroughEveryScreenAndBackToAttrac
     float lifeAfterDamage = -1.0f;
     u32 coinsBefore = 0, coinsAfter = 0;
     bool beltsOpened = false, beltsClosedForTheGame = false;
+    DrawnLead lead;
     auto take = [&](const std::string& name) {
       if (pictures.count(name) != 0) return;
+      lead.noteShortLead(name, watcher.frames);
       vrtest::WindowManager wm(s_server->display());
       pictures[name] = wm.grab(ov::g_hWin, kWidth, kHeight);
       if (pictures[name].size() == kSize) {
@@ -550,6 +552,15 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsThroughEveryScreenAndBackToAttrac
         if (!hands->ready()) fail("no X test extension");
         hands->input().moveTo(1900, 700);
       }
+      // Every frame is drawn but from the route choice's picture to
+      // kPictureLead frames before the final score's, and from there to as
+      // many before the affinity screen's; none after it.
+      const bool scoreNear =
+          pScoreOver != nullptr && !pScoreOver->m_bScoreDone && overFrames + kPictureLead + 10 >= 420;
+      const bool affinityNear =
+          pScoreOver != nullptr && pScoreOver->m_bScoreDone && affinityFrames + kPictureLead + 10 >= 480;
+      lead.frame(pictures.count("route") == 0 || (pictures.count("final_score") == 0 && scoreNear) ||
+                 (pictures.count("final_score") != 0 && pictures.count("affinity") == 0 && affinityNear));
       if (hands == nullptr) return;
       // Where the cycle is, on standard error as it changes.
       {
@@ -701,7 +712,9 @@ TEST_F(ProgramInProcess, ACoinBuysAGameThatRunsThroughEveryScreenAndBackToAttrac
       if (backFrame < 0 && pLoopManager->checkMode("adv")) backFrame = w.frames;
       if (backFrame > 0 && w.frames == backFrame + 30) w.closeWindow();
     };
-    runProgram({}, nullptr, watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, {"VR_REGION", "2"}});
+    runProgram({}, nullptr, watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, {"VR_REGION", "2"}, kDrawAsked});
+    expect(lead.shortLeads().empty(), "each picture follows " + std::to_string(kPictureLead) +
+                                          " drawn frames; fewer before: " + lead.shortLeads());
     expect(coinsAfter == coinsBefore + 2, "both coins in the bookkeeping: " + std::to_string(coinsBefore) + " -> " +
                                               std::to_string(coinsAfter));
     // The attract screens in their order, then the title after a coin; the
@@ -853,6 +866,7 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeTheRank
     int screenFrames = 0, rankingFrames = 0;
     std::unique_ptr<DesktopHands> hands;
     int boardingFrames = 0, gameFrame = -1, playFrame = -1, resultFrames = 0;
+    DrawnLead lead;
     auto tap = [&](KeySym key) {
       hands->input().key(key, true);
       usleep(5000);
@@ -874,6 +888,7 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeTheRank
     };
     auto take = [&](const std::string& name, const char* file) {
       if (pictures.count(name) != 0) return;
+      lead.noteShortLead(name, watcher.frames);
       vrtest::WindowManager wm(s_server->display());
       pictures[name] = wm.grab(ov::g_hWin, kWidth, kHeight);
       fileShown[name] = file == nullptr || loaded(std::string("extra:extra/other/fenwirth/extra/") + file);
@@ -883,6 +898,12 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeTheRank
     };
     watcher.onFrame = [&](Watcher& w) {
       if (w.frames == 1) g_iScreenMode = 1;
+      // Every frame is drawn but from the notice's picture to kPictureLead
+      // frames before the ranking's, and from the title's picture to the
+      // stage's start.
+      lead.frame(pictures.count("notice") == 0 ||
+                 (pictures.count("title") == 0 && rankingFrames + kPictureLead + 10 >= 540) ||
+                 (playFrame > 0 && pictures.count("result") == 0));
       if (w.frames == 5) {
         hands = std::make_unique<DesktopHands>(s_server->display());
         if (!hands->ready()) fail("no X test extension");
@@ -957,7 +978,9 @@ TEST_F(ProgramInProcess, InRegionOneOnA43ScreenTheWarningTheLogoTheNoticeTheRank
         if (screenFrames > 130 && screenFrames % 60 == 0) tap(XK_1);
       }
     };
-    runProgram({}, nullptr, watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, {"VR_REGION", "1"}});
+    runProgram({}, nullptr, watcher, {{"VUD_DIR", m_dir.file("work").c_str()}, {"VR_REGION", "1"}, kDrawAsked});
+    expect(lead.shortLeads().empty(), "each picture follows " + std::to_string(kPictureLead) +
+                                          " drawn frames; fewer before: " + lead.shortLeads());
     std::string shown;
     for (const std::string& name : screens) shown += "\"" + name + "\" ";
     auto at = screens.begin();
