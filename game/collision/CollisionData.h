@@ -141,6 +141,9 @@ int nlLastCollisionV(const NLVec* point, const s32* block, const tagNL_COLLI_PLA
 int nlLastTypeCollisionV(const NLVec* point, const s32* block, const tagNL_COLLI_PLANE* last, int type);
 int nlCollisionVSearchNext(const NLVec* point);
 int nlTypeCollisionVSearchNext(const NLVec* point, int type);
+// Leaves the record as a nearest query that found nothing leaves it, and
+// answers 0.
+int nlCollisionMiss();
 
 // Sphere (two-sided always) and horizontal circle queries.
 int nlCollisionS(const NLVec* centre, f32 radius, const s32* block);

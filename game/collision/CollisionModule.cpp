@@ -1,5 +1,6 @@
 #include "game/collision/CollisionModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -48,11 +49,69 @@ const VRBCollisionModule::Mat34& VRBCollisionModule::inverseOf(const Mat34& plac
   return k.inverse;
 }
 
+namespace {
+
+// True when the vertical line through `point` passes so far from the box of
+// `block` under `placed` that the query, made in the placement's space,
+// cannot reach the box. A crowd's cell holds many bodies and each vertical
+// query is put to all of them; most are far, and are answered here without
+// inverting their placements. Judged in double precision, and only for
+// placements that invert plainly (not mirroring, not flattened, not badly
+// skewed), with a margin far above what the float query loses on its way
+// through the inverse; anything not finite is left to the query.
+bool clearOfVertical(const Mat34& placed, const s32* block, const Vec3& point) {
+  const auto& m = placed.m;
+  auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  auto largest = [](const double* u) { return std::max({std::fabs(u[0]), std::fabs(u[1]), std::fabs(u[2])}); };
+  const vrbColli::BlockHeader* header = vrbColli::blockHeader(block);
+  const double local[3] = {(static_cast<double>(header->min.x) + header->max.x) / 2,
+                           (static_cast<double>(header->min.y) + header->max.y) / 2,
+                           (static_cast<double>(header->min.z) + header->max.z) / 2};
+  const double half[3] = {(static_cast<double>(header->max.x) - header->min.x) / 2,
+                          (static_cast<double>(header->max.y) - header->min.y) / 2,
+                          (static_cast<double>(header->max.z) - header->min.z) / 2};
+  double c[3][3];  // the columns: the placed x, y and z axes
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) c[j][i] = m[i][j];
+  }
+  const double frobenius2 = dot(c[0], c[0]) + dot(c[1], c[1]) + dot(c[2], c[2]);
+  // The box's ball under the placement: no axis stretches beyond the
+  // Frobenius norm.
+  const double radius = std::sqrt(frobenius2 * dot(half, half));
+  double w[3];
+  for (int i = 0; i < 3; ++i) w[i] = m[i][0] * local[0] + m[i][1] * local[1] + m[i][2] * local[2] + m[i][3];
+  const double p[3] = {point.x, point.y, point.z};
+  const double t[3] = {m[0][3], m[1][3], m[2][3]};
+  // The margin: a thousandth of every length the query meets, each taken
+  // at up to sqrt(3) times its largest coordinate.
+  const double reach = radius * 1.002 + 2e-3 * (largest(w) + largest(p) + largest(t)) + 1e-3;
+  for (int i = 0; i < 3; ++i) w[i] -= p[i];
+  // The query runs along the placed y axis: its squared distance from the
+  // ball's centre, times the axis's squared length.
+  const double axis2 = dot(c[1], c[1]);
+  const double along = dot(w, c[1]);
+  if (!(dot(w, w) * axis2 - along * along > reach * reach * axis2)) return false;
+  // Judged only where the float query is sure to see the same: a
+  // determinant near the cube of the mean axis length bounds the ratio of
+  // the longest axis to the shortest (about 20 at worst here), and lies far
+  // above the one under which the inverse is a translation only.
+  const double yz[3] = {c[1][1] * c[2][2] - c[1][2] * c[2][1], c[1][2] * c[2][0] - c[1][0] * c[2][2],
+                        c[1][0] * c[2][1] - c[1][1] * c[2][0]};
+  const double det = dot(c[0], yz);
+  const double mean2 = frobenius2 / 3;
+  return det > 1e-4 && det * det > 0.0625 * mean2 * mean2 * mean2;
+}
+
+}  // namespace
+
 void VRBCollisionModule::setColliMask(s32* block) { nlSetColliMask(block, vrbSetColliMaskType); }
 
 int VRBCollisionModule::test(Shape shape, const VRBCollisionCheckModule* check, const Vec3& a, const Vec3& b,
-                             f32 radius, const s32* block, const Mat34* matrix, bool next) {
+                             f32 radius, const s32* block, const Mat34* matrix, bool next, bool plain) {
   if (block == nullptr) return 0;
+  if (!plain && shape == Shape::kVertical && matrix != nullptr && clearOfVertical(*matrix, block, a)) {
+    return nlCollisionMiss();
+  }
   const int mask = check != nullptr ? check->m_iType : -1;
   const bool search = shape == Shape::kSphere || shape == Shape::kCircle;
   // Searches name the unit matrix when there is none and measure from the
@@ -93,6 +152,11 @@ int VRBCollisionModule::getCollisionLBase(const VRBCollisionCheckModule* check, 
 int VRBCollisionModule::getCollisionVBase(const VRBCollisionCheckModule* check, const Vec3& point, const s32* block,
                                           const Mat34* matrix) {
   return test(Shape::kVertical, check, point, point, 0, block, matrix, false);
+}
+
+int VRBCollisionModule::getCollisionVBasePlain(const VRBCollisionCheckModule* check, const Vec3& point,
+                                               const s32* block, const Mat34* matrix) {
+  return test(Shape::kVertical, check, point, point, 0, block, matrix, false, true);
 }
 
 int VRBCollisionModule::getCollisionSSearchNextBase(const VRBCollisionCheckModule* check, const Vec3& centre,

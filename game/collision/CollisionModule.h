@@ -58,6 +58,11 @@ class VRBCollisionModule {
   int getCollisionLBase(const VRBCollisionCheckModule* check, const Vec3& end, const Vec3& start, const s32* block,
                         const Mat34* matrix);
   int getCollisionVBase(const VRBCollisionCheckModule* check, const Vec3& point, const s32* block, const Mat34* matrix);
+  // getCollisionVBase taking every block through the inverse of its matrix,
+  // as it did before it answered far blocks without it; the same answers and
+  // records.
+  int getCollisionVBasePlain(const VRBCollisionCheckModule* check, const Vec3& point, const s32* block,
+                             const Mat34* matrix);
   // The next hit of an incremental search; the radius is used as given,
   // whatever the matrix's scale. Without a matrix the unit matrix is named.
   int getCollisionSSearchNextBase(const VRBCollisionCheckModule* check, const Vec3& centre, f32 radius,
@@ -79,7 +84,7 @@ class VRBCollisionModule {
  private:
   enum class Shape { kSegment, kVertical, kSphere, kCircle };
   int test(Shape shape, const VRBCollisionCheckModule* check, const Vec3& a, const Vec3& b, f32 radius,
-           const s32* block, const Mat34* matrix, bool next);
+           const s32* block, const Mat34* matrix, bool next, bool plain = false);
 };
 
 // The last hit reported (or found by a module test).

@@ -424,6 +424,10 @@ int nlLastTypeCollisionV(const NLVec* point, const s32* block, const tagNL_COLLI
 }
 int nlCollisionVSearchNext(const NLVec* point) { return searchNext(Vertical{*point}, false, 0); }
 int nlTypeCollisionVSearchNext(const NLVec* point, int type) { return searchNext(Vertical{*point}, true, type); }
+int nlCollisionMiss() {
+  s_nlColliResult.length2 = kNoLength;
+  return miss();
+}
 
 int nlCollisionS(const NLVec* centre, f32 radius, const s32* block) {
   return nearest(Sphere{*centre, radius}, block, false, 0);

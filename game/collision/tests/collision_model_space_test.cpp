@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <vector>
@@ -238,6 +240,112 @@ TEST_F(CollisionModelSpace, AMatrixChangedInPlaceIsFollowedByTheNextQuery) {
     EXPECT_NEAR(s_nlColliResult.pos.y, row.pos.y, 1e-4) << row.name;
     EXPECT_NEAR(s_nlColliResult.pos.z, row.pos.z, 1e-4) << row.name;
   }
+  object->unlink();
+}
+
+// The records bit for bit (a NaN is the same NaN).
+bool sameBits(f32 a, f32 b) { return std::bit_cast<u32>(a) == std::bit_cast<u32>(b); }
+bool sameBits(const V3& a, const V3& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
+bool sameBits(const tagNL_COLLI_RESULT& a, const tagNL_COLLI_RESULT& b) {
+  return a.hitSurface == b.hitSurface && a.hitFlag == b.hitFlag && a.hitFlag2 == b.hitFlag2 && sameBits(a.pos, b.pos) &&
+         sameBits(a.nrm, b.nrm) && sameBits(a.nrmD, b.nrmD) && sameBits(a.length2, b.length2) &&
+         a.lastPointer == b.lastPointer && sameBits(a.depth, b.depth);
+}
+
+// Vertical queries answer far blocks without inverting their placements:
+// over a crowd of placements (turned and scaled, stretched, sheared,
+// mirrored, flattened, tiny, far off, not finite) and of points around,
+// on the edges of and far from their boxes, every answer and both records
+// are those of the plain way through the inverse.
+TEST_F(CollisionModelSpace, VerticalQueriesAnswerAsThePlainWayOnCrowds) {
+  std::mt19937 rng(20261217);
+  std::uniform_real_distribution<f32> coord(-6, 6), spread(-3, 3), unit01(0, 1);
+  const f32 inf = std::numeric_limits<f32>::infinity(), nan = std::numeric_limits<f32>::quiet_NaN();
+  std::vector<M34> placements;
+  for (int i = 0; i < 60; ++i) placements.push_back(randomPlacement(rng));
+  for (int i = 0; i < 20; ++i) {
+    // Stretched along one axis, or sheared.
+    M34 m = randomPlacement(rng);
+    const int axis = i % 3;
+    for (int r = 0; r < 3; ++r) m.m[r][axis] *= (i % 2 == 0) ? 0.3f : 2.5f;
+    if (i % 4 == 1) m.m[0][1] += 1.5f;
+    placements.push_back(m);
+  }
+  const M34 edge[] = {
+      {{{-1, 0, 0, 10}, {0, 1, 0, 0}, {0, 0, 1, 0}}},              // mirrored
+      {{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}}},                // flattened
+      {{{0, 0, 0, 3}, {0, 0, 0, 4}, {0, 0, 0, 5}}},                // nothing but a place
+      {{{1e-3f, 0, 0, 1}, {0, 1e-3f, 0, 0}, {0, 0, 1e-3f, 2}}},  // tiny
+      {{{1, 0, 0, 1e6f}, {0, 1, 0, -3e5f}, {0, 0, 1, 2e6f}}},      // far off
+      {{{1, 0, 0, 0}, {0, 1, 0, nan}, {0, 0, 1, 0}}},
+      {{{inf, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+      {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, inf}}},
+  };
+  placements.insert(placements.end(), std::begin(edge), std::end(edge));
+
+  BlockBuilder b;
+  b.group(vrbColliTools::kColourGround);
+  std::vector<std::array<V3, 3>> triangles;
+  for (int i = 0; i < 6; ++i) {
+    const V3 c{coord(rng), coord(rng), coord(rng)};
+    // Upward faces, so that the queries hit.
+    triangles.push_back({c, c + V3{spread(rng), 0.5f, 2 + unit01(rng)}, c + V3{2 + unit01(rng), -0.5f, spread(rng)}});
+    b.triangle(triangles.back()[0], triangles.back()[1], triangles.back()[2]);
+  }
+  VRBPal::CollisionObject* object = vrbColliTools::makeCollisionObject(b.words());
+  VRBCollisionModelModule body(1);
+  body.initObject(object, 0);  // converts the block's types
+  const s32* block = &object->m_Data[0];
+  const auto& header = *reinterpret_cast<const vrbColli::BlockHeader*>(block);
+  const V3 lo = header.min, hi = header.max;
+
+  int hits = 0;
+  for (size_t n = 0; n < placements.size(); ++n) {
+    const M34& m = placements[n];
+    auto world = [&m](const V3& p) {
+      return V3{m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
+                m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
+                m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
+    };
+    std::vector<V3> points;
+    for (int i = 0; i < 120; ++i) {
+      // Local points over three times the box, above it, on its edges, or far.
+      const auto mix = [&](f32 a, f32 z) { return a + (z - a) * (unit01(rng) * 3 - 1); };
+      V3 local{mix(lo.x, hi.x), hi.y + 1 + unit01(rng) * 5, mix(lo.z, hi.z)};
+      if (i % 4 == 1) local.x = i % 8 == 1 ? lo.x : hi.x;
+      if (i % 4 == 2) local.z = i % 8 == 2 ? lo.z : hi.z;
+      if (i % 10 == 3) local = local * 40.0f;
+      if (i % 3 == 0) {
+        // Over a triangle, to be hit.
+        const auto& tri = triangles[static_cast<size_t>(i / 3) % triangles.size()];
+        const f32 u = unit01(rng) * 0.5f, v = unit01(rng) * 0.5f;
+        local = tri[0] + (tri[1] - tri[0]) * u + (tri[2] - tri[0]) * v + V3{0, 8, 0};
+      }
+      points.push_back(world(local));
+    }
+    points.push_back({nan, 0, 0});
+    points.push_back({0, inf, 0});
+    points.push_back({-inf, 0, inf});
+    points.push_back({3e7f, 1, -3e7f});
+    for (const V3& p : points) {
+      const tagNL_COLLI_RESULT before{7, 7, 7, {7, 7, 7}, {7, 7, 7}, 7, 7, nullptr, 7};
+      s_nlColliResult = before;
+      g_vrbColliResult = {nullptr, nullptr, before};
+      const int plain = body.getCollisionVBasePlain(nullptr, p, block, &m);
+      const tagNL_COLLI_RESULT plainRecord = s_nlColliResult;
+      const VRBColliExResult plainEx = g_vrbColliResult;
+      s_nlColliResult = before;
+      g_vrbColliResult = {nullptr, nullptr, before};
+      const int hit = body.getCollisionVBase(nullptr, p, block, &m);
+      ASSERT_EQ(hit, plain) << "placement " << n << " at " << p.x << " " << p.y << " " << p.z;
+      ASSERT_TRUE(sameBits(s_nlColliResult, plainRecord)) << "placement " << n;
+      ASSERT_EQ(g_vrbColliResult.m_pModule, plainEx.m_pModule);
+      ASSERT_EQ(g_vrbColliResult.m_pMatrix, plainEx.m_pMatrix);
+      ASSERT_TRUE(sameBits(g_vrbColliResult.m_Result, plainEx.m_Result)) << "placement " << n;
+      hits += plain != 0;
+    }
+  }
+  EXPECT_GT(hits, 400);  // the crowd's hits were compared, not only its misses
   object->unlink();
 }
 
