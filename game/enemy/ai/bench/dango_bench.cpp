@@ -2,8 +2,9 @@
 // body and its seven masses in the separation terminal: the whole frame (the
 // task walk: modes, body, soft body five sub-steps, model, antennae, the
 // terminal) in time per dango, and the terminal's calc alone on the same
-// registrations; beside a plain loop stepping as many seven-mass chains of
-// springs five sub-steps a frame over plain arrays.
+// registrations; the frame over whole waves; beside a plain loop stepping
+// as many seven-mass chains of springs five sub-steps a frame over plain
+// arrays.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -102,6 +103,24 @@ void BM_DangoWaveFrame(benchmark::State& state) {
   perDango(state);
 }
 BENCHMARK(BM_DangoWaveFrame)->Arg(8)->Arg(30)->Arg(120)->Unit(benchmark::kMicrosecond);
+
+// Whole waves: each iteration a new wave's 300 frames, from coming to
+// crowding near the camera. The frame figure above depends on how far into
+// a wave its iterations reach; this one does not.
+void BM_DangoWholeWave(benchmark::State& state) {
+  World world;
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.wave(n);
+    state.ResumeTiming();
+    for (int frame = 0; frame < kWaveFrames; ++frame) world.tasks.execute();
+  }
+  state.counters["per_dango_frame"] = benchmark::Counter(static_cast<double>(n) * kWaveFrames,
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DangoWholeWave)->Arg(8)->Arg(30)->Arg(120)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DangoWaveTerminal(benchmark::State& state) {
   World world;
