@@ -51,15 +51,17 @@ const VRBCollisionModule::Mat34& VRBCollisionModule::inverseOf(const Mat34& plac
 
 namespace {
 
-// True when the vertical line through `point` passes so far from the box of
-// `block` under `placed` that the query, made in the placement's space,
-// cannot reach the box. A crowd's cell holds many bodies and each vertical
-// query is put to all of them; most are far, and are answered here without
-// inverting their placements. Judged in double precision, and only for
-// placements that invert plainly (not mirroring, not flattened, not badly
-// skewed), with a margin far above what the float query loses on its way
-// through the inverse; anything not finite is left to the query.
-bool clearOfVertical(const Mat34& placed, const s32* block, const Vec3& point) {
+// True when the vertical line through `point` (with `line`), or `point`
+// with the sphere or circle of radius `around` in the placement's space,
+// lies so far from the box of `block` under `placed` that the query, made
+// in the placement's space, cannot reach the box. A crowd's cell holds many
+// bodies and each query is put to all of them; most are far, and are
+// answered here without inverting their placements. Judged in double
+// precision, and only for placements that invert plainly (not mirroring,
+// not flattened, not badly skewed), with a margin far above what the float
+// query loses on its way through the inverse; anything not finite is left
+// to the query.
+bool clearOf(const Mat34& placed, const s32* block, const Vec3& point, bool line, f32 around) {
   const auto& m = placed.m;
   auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
   auto largest = [](const double* u) { return std::max({std::fabs(u[0]), std::fabs(u[1]), std::fabs(u[2])}); };
@@ -67,9 +69,12 @@ bool clearOfVertical(const Mat34& placed, const s32* block, const Vec3& point) {
   const double local[3] = {(static_cast<double>(header->min.x) + header->max.x) / 2,
                            (static_cast<double>(header->min.y) + header->max.y) / 2,
                            (static_cast<double>(header->min.z) + header->max.z) / 2};
-  const double half[3] = {(static_cast<double>(header->max.x) - header->min.x) / 2,
-                          (static_cast<double>(header->max.y) - header->min.y) / 2,
-                          (static_cast<double>(header->max.z) - header->min.z) / 2};
+  // A sphere's or circle's centre that reaches the box lies within the box
+  // grown by the radius on every side.
+  const double grow = line ? 0.0 : around;
+  const double half[3] = {(static_cast<double>(header->max.x) - header->min.x) / 2 + grow,
+                          (static_cast<double>(header->max.y) - header->min.y) / 2 + grow,
+                          (static_cast<double>(header->max.z) - header->min.z) / 2 + grow};
   double c[3][3];  // the columns: the placed x, y and z axes
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) c[j][i] = m[i][j];
@@ -86,10 +91,10 @@ bool clearOfVertical(const Mat34& placed, const s32* block, const Vec3& point) {
   // at up to sqrt(3) times its largest coordinate.
   const double reach = radius * 1.002 + 2e-3 * (largest(w) + largest(p) + largest(t)) + 1e-3;
   for (int i = 0; i < 3; ++i) w[i] -= p[i];
-  // The query runs along the placed y axis: its squared distance from the
+  // The line runs along the placed y axis: its squared distance from the
   // ball's centre, times the axis's squared length.
-  const double axis2 = dot(c[1], c[1]);
-  const double along = dot(w, c[1]);
+  const double axis2 = line ? dot(c[1], c[1]) : 1.0;
+  const double along = line ? dot(w, c[1]) : 0.0;
   if (!(dot(w, w) * axis2 - along * along > reach * reach * axis2)) return false;
   // Judged only where the float query is sure to see the same: a
   // determinant near the cube of the mean axis length bounds the ratio of
@@ -109,7 +114,11 @@ void VRBCollisionModule::setColliMask(s32* block) { nlSetColliMask(block, vrbSet
 int VRBCollisionModule::test(Shape shape, const VRBCollisionCheckModule* check, const Vec3& a, const Vec3& b,
                              f32 radius, const s32* block, const Mat34* matrix, bool next, bool plain) {
   if (block == nullptr) return 0;
-  if (!plain && shape == Shape::kVertical && matrix != nullptr && clearOfVertical(*matrix, block, a)) {
+  // A search that goes on stays with its block; one that starts is left as
+  // a started search that found nothing there.
+  if (!plain && matrix != nullptr && shape != Shape::kSegment && !next &&
+      clearOf(*matrix, block, a, shape == Shape::kVertical, radius)) {
+    if (shape != Shape::kVertical) nlCollisionSearchInit(block);
     return nlCollisionMiss();
   }
   const int mask = check != nullptr ? check->m_iType : -1;
@@ -157,6 +166,18 @@ int VRBCollisionModule::getCollisionVBase(const VRBCollisionCheckModule* check, 
 int VRBCollisionModule::getCollisionVBasePlain(const VRBCollisionCheckModule* check, const Vec3& point,
                                                const s32* block, const Mat34* matrix) {
   return test(Shape::kVertical, check, point, point, 0, block, matrix, false, true);
+}
+
+int VRBCollisionModule::getCollisionSSearchNextBasePlain(const VRBCollisionCheckModule* check, const Vec3& centre,
+                                                         f32 radius, const s32* block, const Mat34* matrix,
+                                                         bool next) {
+  return test(Shape::kSphere, check, centre, centre, radius, block, matrix, next, true);
+}
+
+int VRBCollisionModule::getCollisionCCHSearchNextBasePlain(const VRBCollisionCheckModule* check, const Vec3& centre,
+                                                           f32 radius, const s32* block, const Mat34* matrix,
+                                                           bool next) {
+  return test(Shape::kCircle, check, centre, centre, radius, block, matrix, next, true);
 }
 
 int VRBCollisionModule::getCollisionSSearchNextBase(const VRBCollisionCheckModule* check, const Vec3& centre,

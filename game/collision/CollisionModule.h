@@ -58,11 +58,15 @@ class VRBCollisionModule {
   int getCollisionLBase(const VRBCollisionCheckModule* check, const Vec3& end, const Vec3& start, const s32* block,
                         const Mat34* matrix);
   int getCollisionVBase(const VRBCollisionCheckModule* check, const Vec3& point, const s32* block, const Mat34* matrix);
-  // getCollisionVBase taking every block through the inverse of its matrix,
-  // as it did before it answered far blocks without it; the same answers and
-  // records.
+  // The tests above taking every block through the inverse of its matrix,
+  // as they did before they answered far blocks without it; the same
+  // answers, records and search states.
   int getCollisionVBasePlain(const VRBCollisionCheckModule* check, const Vec3& point, const s32* block,
                              const Mat34* matrix);
+  int getCollisionSSearchNextBasePlain(const VRBCollisionCheckModule* check, const Vec3& centre, f32 radius,
+                                       const s32* block, const Mat34* matrix, bool next);
+  int getCollisionCCHSearchNextBasePlain(const VRBCollisionCheckModule* check, const Vec3& centre, f32 radius,
+                                         const s32* block, const Mat34* matrix, bool next);
   // The next hit of an incremental search; the radius is used as given,
   // whatever the matrix's scale. Without a matrix the unit matrix is named.
   int getCollisionSSearchNextBase(const VRBCollisionCheckModule* check, const Vec3& centre, f32 radius,

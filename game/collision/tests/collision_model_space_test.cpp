@@ -252,12 +252,13 @@ bool sameBits(const tagNL_COLLI_RESULT& a, const tagNL_COLLI_RESULT& b) {
          a.lastPointer == b.lastPointer && sameBits(a.depth, b.depth);
 }
 
-// Vertical queries answer far blocks without inverting their placements:
-// over a crowd of placements (turned and scaled, stretched, sheared,
-// mirrored, flattened, tiny, far off, not finite) and of points around,
-// on the edges of and far from their boxes, every answer and both records
-// are those of the plain way through the inverse.
-TEST_F(CollisionModelSpace, VerticalQueriesAnswerAsThePlainWayOnCrowds) {
+// Vertical queries and searches answer far blocks without inverting their
+// placements: over a crowd of placements (turned and scaled, stretched,
+// sheared, mirrored, flattened, tiny, far off, not finite) and of points
+// around, on the edges of and far from their boxes, every answer and the
+// records are those of the plain way through the inverse, and a search's
+// every step too.
+TEST_F(CollisionModelSpace, QueriesAnswerAsThePlainWayOnCrowds) {
   std::mt19937 rng(20261217);
   std::uniform_real_distribution<f32> coord(-6, 6), spread(-3, 3), unit01(0, 1);
   const f32 inf = std::numeric_limits<f32>::infinity(), nan = std::numeric_limits<f32>::quiet_NaN();
@@ -343,6 +344,30 @@ TEST_F(CollisionModelSpace, VerticalQueriesAnswerAsThePlainWayOnCrowds) {
       ASSERT_EQ(g_vrbColliResult.m_pMatrix, plainEx.m_pMatrix);
       ASSERT_TRUE(sameBits(g_vrbColliResult.m_Result, plainEx.m_Result)) << "placement " << n;
       hits += plain != 0;
+      // Sphere and circle searches, each to its end (or a bounded run).
+      for (const f32 radius : {2.0f, 0.0f, -1.0f, 30.0f, nan}) {
+        for (const bool sphere : {true, false}) {
+          std::vector<tagNL_COLLI_RESULT> steps[2];
+          for (const bool plainWay : {true, false}) {
+            s_nlColliResult = before;
+            for (int step = 0; step < 8; ++step) {
+              const bool next = step > 0;
+              const int found =
+                  sphere ? (plainWay ? body.getCollisionSSearchNextBasePlain(nullptr, p, radius, block, &m, next)
+                                     : body.getCollisionSSearchNextBase(nullptr, p, radius, block, &m, next))
+                         : (plainWay ? body.getCollisionCCHSearchNextBasePlain(nullptr, p, radius, block, &m, next)
+                                     : body.getCollisionCCHSearchNextBase(nullptr, p, radius, block, &m, next));
+              steps[plainWay ? 0 : 1].push_back(s_nlColliResult);
+              if (found == 0) break;
+              hits += plainWay;
+            }
+          }
+          ASSERT_EQ(steps[0].size(), steps[1].size()) << "placement " << n << " radius " << radius;
+          for (size_t k = 0; k < steps[0].size(); ++k) {
+            ASSERT_TRUE(sameBits(steps[0][k], steps[1][k])) << "placement " << n << " radius " << radius;
+          }
+        }
+      }
     }
   }
   EXPECT_GT(hits, 400);  // the crowd's hits were compared, not only its misses
