@@ -24,18 +24,6 @@ int categorySlot(int category) {
 void VRBEnemySOModule::initSequence(u32 n, const SSequence* const* table) {
   m_ulSequenceNum = table != nullptr ? n : 0;
   m_ppSequence = table;
-  // The steps index the rows unchecked in the data: a row outside the model's
-  // rows is said once here, and its step starts nothing (getAnimation).
-  for (u32 i = 0; m_pSceneObject != nullptr && i < m_ulSequenceNum; ++i) {
-    const SSequence* s = table[i];
-    for (int k = 0; s != nullptr && k < s->stepNum; ++k) {
-      const int row = s->steps[k].animation;
-      if (row < 0 || row >= m_iAnimationNum) {
-        g_dbgConsole.errPrintf("VRBEnemySOModule::initSequence: sequence %u step %d: no animation row %d\n", i, k,
-                               row);
-      }
-    }
-  }
   const VRBSequenceDefaults found = vrbFindDefaultSequences(m_ulSequenceNum, table);
   const int defaults[3] = {found.normal, found.damage, found.death};
   for (int i = 0; i < 3; ++i) {
@@ -147,8 +135,15 @@ void VRBEnemySOModule::setSequenceAnimation(int step) {
   m_previous.anim = m_bBlending ? m_current.anim : nullptr;
   m_iFramesInStep = 0;
   m_iLoopCount = 0;
-  // A row outside the table starts nothing (the tables are data).
+  // A row outside the table starts nothing (the tables are data). It is said
+  // as the step starts, not as the table is installed: variants share one
+  // sequence table over animation tables of their own, and the sequences of
+  // rows another variant's model alone has are never played by this one.
   m_current.anim = getAnimation(row);
+  if (m_pSceneObject != nullptr && (row < 0 || row >= m_iAnimationNum)) {
+    g_dbgConsole.errPrintf("VRBEnemySOModule::setSequenceAnimation: sequence %d step %d: no animation row %d\n",
+                           getCurrentSequence(), step, row);
+  }
   const auto mode = anim.loop.get() ? ixo::Animation::PLAY_LOOP : ixo::Animation::PLAY_ONCE;
   m_iBlendFrames = anim.blend == -1 ? m_iDefaultBlendFrames : anim.blend;
   if (m_previous.anim != nullptr && m_previous.anim == m_current.anim) {

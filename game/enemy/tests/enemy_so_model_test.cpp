@@ -152,8 +152,10 @@ TEST_F(EnemySOModelTest, BuildsOverSeveralCalls) {
   EXPECT_EQ(said("cannot find em_none.ixo(em_test.efo)"), 1);
 }
 
-// Rows past the model's rows: said when the table is installed; the step
-// then plays nothing.
+// Rows past the model's rows: said when their step starts, not when the
+// table is installed (the spider boss's variants share a table whose
+// stage-5 sequences only the stage-5 model has rows for); the step plays
+// nothing.
 const SSequenceAnim kStraySteps[] = {{9, 1.0f, -1, nullptr, {1}}};
 const SSequence kStray = {VRB_SEQ_CATEGORY_NORMAL, 0, 1, kStraySteps};
 const SSequence* const kStrayTable[] = {&kWait, &kStray};
@@ -161,8 +163,9 @@ const SSequence* const kStrayTable[] = {&kWait, &kStray};
 TEST_F(EnemySOModelTest, AStepOutsideTheRowsStartsNothing) {
   so().initSceneObject("em_test.efo", kRowNum, kRows);
   so().initSequence(2, kStrayTable);
-  EXPECT_EQ(said("sequence 1 step 0: no animation row 9"), 1);
+  EXPECT_EQ(said("no animation row"), 0);
   so().setSequenceForce(1, -1, 0);
+  EXPECT_EQ(said("sequence 1 step 0: no animation row 9"), 1);
   EXPECT_EQ(so().getCurrentSequence(), 1);
   EXPECT_EQ(so().m_current.anim, nullptr);
   step();

@@ -27,7 +27,7 @@ class SpiderBossOnDataSet : public SpiderBoss {
   int missing() const {
     int n = 0;
     for (const char* what : {".ixo(", "cannot find joint", "no collision object", "no skeleton", "no node",
-                             "no single node", "no joint"}) {
+                             "no single node", "no joint", "no animation row"}) {
       n += said(what);
     }
     return n;
