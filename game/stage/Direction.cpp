@@ -39,7 +39,10 @@ void directionCopyName(char (&out)[kDirectionNameSize], const char* name, const 
 
 // TDirection ----------------------------------------------------------------
 
-TDirection::TDirection() {
+// Directions join their task group at its tail: those of one event that come
+// due on the same frame act in the order the event made them (a put-down of
+// the riders made before their return must not run after it).
+TDirection::TDirection() : _acpTask<TDirection>(LINK_GROUP_TAIL) {
   attachProc(_acpTaskManager::LEVEL_CALC, &TDirection::calc);
   attachProc(_acpTaskManager::LEVEL_DRAW, &TDirection::draw);
   init();
@@ -103,7 +106,7 @@ void TDirection::AllClear() {
 
 // TDirection2 ---------------------------------------------------------------
 
-TDirection2::TDirection2() {
+TDirection2::TDirection2() : _acpTask<TDirection2>(LINK_GROUP_TAIL) {
   attachProc(_acpTaskManager::LEVEL_CALC, &TDirection2::calc);
   attachProc(_acpTaskManager::LEVEL_DRAW, &TDirection2::draw);
   init();

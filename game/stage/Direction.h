@@ -14,8 +14,10 @@
 //   voice->m_iWaitMode = 2;                                // ... counted once no enemy is alive
 //
 // A direction is a game task: it joins the current task manager of the game
-// task system when made and ends by itself (its life out, or its kind's end
-// condition), through TDirection::AllClear, or with its manager. Every
+// task system when made, at the tail of its group, so that directions that
+// come due on the same frame act in the order they were made; it ends by
+// itself (its life out, or its kind's end condition), through
+// TDirection::AllClear, or with its manager. Every
 // TDirection is linked in one chain, newest first (s_pLast), that the wait
 // rules, the fast-forward and AllClear walk; a direction that ended itself
 // during the frame's walk stays in the chain until the walk is over.

@@ -268,6 +268,19 @@ TEST_F(Events, PlayerReturnHarrokComesAfterTheLastLine) {
   clear();
 }
 
+TEST_F(Events, TheGameStatusComesBackWhereTheReturnMeetsThePutDown) {
+  // PlayerReturnHarrok right after PlayerToHarrok with no line after them:
+  // both come due on one frame, and the riders must not stay put down.
+  for (int id : {78, 110, 112, 132}) {
+    SCOPED_TRACE(id);
+    g_GameStatus = 0;
+    new_DirectionStageEvent(id);
+    for (int frames = 0; frames < 3600 && game().tasks() > 0; ++frames) game().frame();
+    EXPECT_EQ(g_GameStatus, 0);
+    clear();
+  }
+}
+
 TEST_F(Events, ConditionsAreReadWhenTheEventFires) {
   // The seat entries of 5, 6 and 23 need a story scene to have ended.
   for (int id : {5, 6, 23}) {
@@ -558,10 +571,10 @@ TEST_F(Events, TheSignboardMakesTheVehicleAnElephantFirst) {
   EXPECT_EQ(g_standInLog.count("new_OsoKanban"), 1);
   EXPECT_EQ(vehicle.m_iKind, acpVehicle::KIND_ELEPHANT);
   for (int f = 0; f < 3; ++f) game().frame();
-  // The vehicle animation entries act in one frame; the request that stands
-  // is the event's first (mode 1, motion 1).
-  EXPECT_EQ(vehicle.m_iModeReq, 1);
-  EXPECT_EQ(vehicle.m_iModeMotion, 1);
+  // The vehicle animation entries act in one frame, in the event's order:
+  // the later one's request (mode 2, motion 3) stands.
+  EXPECT_EQ(vehicle.m_iModeReq, 2);
+  EXPECT_EQ(vehicle.m_iModeMotion, 3);
   clear();
 }
 
