@@ -118,6 +118,7 @@ SM_EVENT_DATA_TBL post(f32 frame, const enemytest::FixtureWave& r) {
 }
 
 bool isRoll(const CourseWave& wave) { return std::strcmp(wave.row, "rock balls") == 0; }
+bool isMantis(const CourseWave& wave) { return std::strcmp(wave.row, kMantisBossRow.name) == 0; }
 
 // The area of the rock balls, from 0.
 int rollArea() {
@@ -220,6 +221,33 @@ void addStageBodyRows(int area, std::vector<SM_EVENT_DATA_TBL>& e) {
   e.push_back(at(kStageOffAt, "vrbObj", kFire, kStageBody, -1));
 }
 
+// The mantis's stretch beyond each area's speed: the mantis comes in the
+// first; in the third the vehicle stops and the script holds until the
+// mantis's stage release, which takes the area's branch on (the course
+// change receiver) and drives on; in the fourth the vehicle stops where the
+// mantis lands, and a watch (type 3, none left) lets it drive on once the
+// mantis is gone.
+void mantisEvents(int area, std::vector<SM_EVENT_DATA_TBL>& e) {
+  constexpr s32 kWatchNoneExist = 3;
+  const int part = area - kMantisArea;
+  // The frog boss's death leaves the riders' guns down, as for the scene
+  // that follows it on its own stage; the stretch gives the ride back to
+  // them as it begins (direction event 132).
+  constexpr s32 kRidersBack = 132;
+  if (part == 0) e.push_back(at(1.0f, "vrbDirectionStage", kFire, kRidersBack, 0, 0, word(1.0f), word(0.0f)));
+  if (part == 0) e.push_back(post(kMantisAt - kSpeed / 216.0f, kMantisBossRow));
+  if (part != 2 && part != 3) return;
+  const f32 stop = part == 2 ? kMantisHoldAt : kMantisStop;
+  e.push_back(at(stop, "vrbVehicle", kFire, 0, 0, 0, word(0.0f), word(0.0f)));
+  e.push_back(words(kOnce, stop, nullptr, SM_EVENT_DATA_TBL::CONTROL_HOLD, {}));
+  if (part == 2) {
+    e.push_back(words(kHeld, stop, "vrbCourseChange", kFire, {}));
+  } else {
+    e.push_back(at(stop, "vrbEnemyWatch", kFire, kWatchNoneExist, 0));
+  }
+  e.push_back(words(kHeld, stop, "vrbVehicle", kFire, {0, 0, 0, 0, word(kSpeed), word(0.0f), 0, 0}));
+}
+
 // One later area's table: the speed, then each of its waves: its rows one
 // frame apart before the frame they start at, the stop, the hold and the
 // watch (type 3, none left), and the held speed that drives on.
@@ -232,7 +260,7 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
   // rides 15 ahead of it, among them).
   if (area == kPlantArea) e.push_back(at(1.0f, "vrbVehicleType", kFire, acpVehicle::KIND_WALK, 0));
   for (const CourseWave& wave : kCourseWaves) {
-    if (wave.area != area) continue;
+    if (wave.area != area || isMantis(wave)) continue;
     const WaveRows rows = rowsOf(wave);
     const f32 start = wave.start();
     for (size_t i = 0; i < rows.bring.size(); ++i) {
@@ -274,6 +302,7 @@ std::vector<SM_EVENT_DATA_TBL> waveEvents(int area) {
       e.push_back(words(kHeld, wave.at, "vrbAutoCamera", kFire, {0, 0, 0, 0, word(kHomePitch), word(kHomeYaw), 0, 0}));
     }
   }
+  if (isMantisArea(area)) mantisEvents(area, e);
   if (area == kClosingArea) e.push_back(at(kClosingAt, "vrbFNScene", kFire, kClosingScene, 1));
   addStageBodyRows(area, e);
   e.push_back(SM_EVENT_END);
@@ -288,7 +317,8 @@ struct Course {
   Course() {
     for (int i = 0; i < kAreas; ++i) {
       const std::string letter(1, static_cast<char>('a' + i));
-      names[i] = {"fixture_" + letter, "coldiv_fx_" + letter + "_col.pvo", "fx_" + letter + ".ixo"};
+      const std::string part = isMantisArea(i) ? kMantisParts[i - kMantisArea] : "fixture_" + letter;
+      names[i] = {part, "coldiv_fx_" + letter + "_col.pvo", "fx_" + letter + ".ixo"};
       if (i >= 2) events[i] = waveEvents(i);
       SM_EVENT_DATA_TBL* table = i == 0 ? s_eventsA : i == 1 ? s_eventsB : events[i].data();
       const _sm_stage_data_tbl* next = i + 1 < kAreas ? &areas[i + 1] : nullptr;
@@ -296,13 +326,21 @@ struct Course {
                   nullptr};
       list[i] = &areas[i];
     }
+    // The mantis's first and third areas ride round on themselves (branch
+    // 0) until the mantis takes their branch 1 on; one spline serves both.
+    for (int i : {kMantisArea, kMantisArea + 2}) {
+      areas[i].branch[1] = areas[i].branch[0];
+      areas[i].branch[0].next = &areas[i];
+    }
   }
   std::array<std::string, 3> names[kAreas];
   std::vector<SM_EVENT_DATA_TBL> events[kAreas];
   _sm_stage_data_tbl areas[kAreas] = {};
   const _sm_stage_data_tbl* list[kAreas + 1] = {};
 };
-static_assert(kCourseWaves[std::size(kCourseWaves) - 1].area == kSeaArea, "the frog boss's wave is the last");
+static_assert(kCourseWaves[std::size(kCourseWaves) - 2].area == kSeaArea &&
+                  kCourseWaves[std::size(kCourseWaves) - 1].area == kMantisArea,
+              "the frog boss's wave and then the mantis's are the last");
 static_assert(kShoreArea == 2 + kWaveAreas && kClosingArea == Course::kAreas - 1,
               "the shore, the sea and the closing area follow the waves' areas");
 
@@ -327,12 +365,13 @@ const enemytest::FixtureWave* courseRow(const char* name) {
   if (std::strcmp(kPlantBossRow.name, name) == 0) return &kPlantBossRow;
   if (std::strcmp(kSpiderWCRow.name, name) == 0) return &kSpiderWCRow;
   if (std::strcmp(kSpiderWBRow.name, name) == 0) return &kSpiderWBRow;
+  if (std::strcmp(kMantisBossRow.name, name) == 0) return &kMantisBossRow;
   return std::strcmp(kFrogBossRow.name, name) == 0 ? &kFrogBossRow : nullptr;
 }
 
 f32 fixtureLength(int area) { return area == rollArea() ? kRollLength : kLength; }
 
-f32 fixtureFrom(int area) { return area == kPlantArea ? kPlantFrom : 0.0f; }
+f32 fixtureFrom(int area) { return area == kPlantArea ? kPlantFrom : isMantisArea(area) ? kMantisFrom : 0.0f; }
 
 vrbStageTools::GroundShape fixtureGround(int area) {
   vrbStageTools::GroundShape g;
@@ -343,6 +382,13 @@ vrbStageTools::GroundShape fixtureGround(int area) {
                                      : kHalfWidth;
   if (area == kPlantArea) {
     g.halfWidth = kPlantHalfWidth;  // open ground, reaching behind the course's start
+    return g;
+  }
+  if (isMantisArea(area)) {
+    // Open ground, wide enough for the mantis's ground fight beside the
+    // stopped riders.
+    g.halfWidth = kMantisHalfWidth;
+    g.start = fixtureStart(area);
     return g;
   }
   g.start = fixtureStart(area);

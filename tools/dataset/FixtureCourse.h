@@ -249,6 +249,34 @@ inline constexpr enemytest::FixtureWave kSpiderWBRow = {
     "water spiders B on the water", enemytest::WaveReceiver::Spawn,
     {19, 3, 0, 0, 0, 0, enemytest::fw(-kSpiderWBAhead), enemytest::fw(0.0f)}};
 
+// The mantis boss's stretch, four areas after the frog boss's sea, under
+// the part names the mantis reads (kMantisParts). The mantis stands up at
+// the origin of the area it comes in and keeps its distance from the
+// vehicle along their bearing: every course of the stretch starts
+// kMantisFrom behind its area's origin, so that the mantis, made at
+// kMantisAt of the first area, comes up ahead of the riders; the vehicle
+// passes it as it closes to its distance, and it runs after the ride, where
+// the riders' camera turns to it. The first area rides round on itself until the mantis, shot under
+// its first floor, takes the course's branch on to the second; the second
+// drives through, where the mantis jumps; in the third the vehicle stops at
+// kMantisHoldAt and the script holds until the mantis lets the ride go
+// (its stage release), which takes that area's branch on to the fourth; in
+// the fourth the vehicle stops at kMantisStop, where the mantis lands for
+// its ground fight, catches, flies and dies, and a watch lets the ride go
+// on to the closing area once it is gone.
+inline constexpr int kMantisArea = kSeaArea + 1;
+inline constexpr int kMantisAreas = 4;
+inline constexpr const char* kMantisParts[kMantisAreas] = {"parts04b_01", "parts04c", "parts04d_01", "parts04e"};
+inline constexpr f32 kMantisFrom = -120.0f;
+inline constexpr f32 kMantisHalfWidth = 400.0f;
+inline constexpr f32 kMantisAt = 30.0f;
+inline constexpr f32 kMantisHoldAt = 60.0f;
+inline constexpr f32 kMantisStop = 40.0f;  // past the 30 its ground fight waits for
+inline constexpr s32 kMantisKind = 23;
+inline constexpr enemytest::FixtureWave kMantisBossRow = {
+    "mantis boss", enemytest::WaveReceiver::Spawn, {kMantisKind, 1, 0, 0, 0, 0, 0, 0}};
+constexpr bool isMantisArea(int area) { return area >= kMantisArea && area < kMantisArea + kMantisAreas; }
+
 struct CourseWave {
   const char* row;  // the fixture wave's row that brings the enemies
   int area;         // in the course, from 0
@@ -284,17 +312,20 @@ inline constexpr CourseWave kCourseWaves[] = {
     {"plant boss",            kPlantArea, kPlantAt, false},
     {"butterfly boss",        kPlantArea + 1, kLandAt, false},
     {"frog boss",             kSeaArea, kFrogAt, false},
+    // The rows of the mantis's stretch are its own (its wave's "at" is where
+    // it comes, not a stop).
+    {"mantis boss",           kMantisArea, kMantisAt, false},
 };
 // The butterfly boss's wave holds the ride until the boss's finale lets it
 // go (its receiver's release); the stage then ends the boss, so that it is
 // gone before the ride goes on.
 inline constexpr int kBossKind = 20;
 
-// The course's end: its last area (kClosingArea), after the frog boss's,
+// The course's end: its last area (kClosingArea), after the mantis's,
 // plays the stage's closing scene (scene kClosingScene of stage 1's scene
 // layout), whose last frame ends the stage; the stage result and the route
 // choice follow.
-inline constexpr int kClosingArea = kSeaArea + 1;
+inline constexpr int kClosingArea = kMantisArea + kMantisAreas;
 inline constexpr s32 kClosingScene = 20;
 inline constexpr f32 kClosingAt = kLength - 60.0f;
 
@@ -394,7 +425,7 @@ inline constexpr CourseScenery kScenery[] = {
 }  // namespace fixture
 
 // The course's row of that name: a fixture wave's, kFrogBossRow,
-// kPlantBossRow or kSpiderWCRow; null for none.
+// kPlantBossRow, kSpiderWCRow or kMantisBossRow; null for none.
 const enemytest::FixtureWave* courseRow(const char* name);
 
 // The area descriptors, ended by null; data of the program made at the
@@ -404,7 +435,8 @@ const _sm_stage_data_tbl* const* fixtureCourse();
 // The length of an area of the course, from 0, in units and in course
 // frames alike: kLength, the rock balls' area kRollLength.
 f32 fixtureLength(int area);
-// Where an area's course starts along its z: 0, the plant boss's kPlantFrom.
+// Where an area's course starts along its z: 0, the plant boss's kPlantFrom,
+// the mantis's kMantisFrom.
 f32 fixtureFrom(int area);
 
 // The ground of an area of the course, from 0.

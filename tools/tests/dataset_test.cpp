@@ -25,6 +25,7 @@
 #include "engine/text/tesmir/Database.h"
 #include "testkit/TempDir.h"
 #include "game/enemy/EnemySample.h"
+#include "game/enemy/boss/EnemyBossMantisLocal.h"
 #include "game/enemy/plant/EnemyPlant.h"
 #include "game/enemy/plant/EnemyPlantData.h"
 #include "game/enemy/plant/EnemyPlantSeed.h"
@@ -581,7 +582,7 @@ TEST_F(DataSet, ThePreloadListsNameOneFileOfTheBanksEach) {
 
 // The fixture course's later areas carry a spawn event of every set-up kind
 // but 11, of water spider A (18; the other spiders' and the other bosses'
-// kinds are not among the course's waves) and of the plant, butterfly and frog bosses,
+// kinds are not among the course's waves) and of the plant, butterfly, frog and mantis bosses,
 // each from a fixture wave's row, with the
 // horseflies' group command and a fly-away of each flying swarm, the
 // horseflies' ended by the stage's kill at their stop and the boss by one
@@ -603,9 +604,10 @@ TEST(FixtureCourse, ItsLaterAreasCarryAWaveOfEverySetUpKind) {
       watches += name == "vrbEnemyWatch" && e->p[0] == 3 && e->p[1] == 0;
     }
   }
-  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 18, 19, 20, 21, 24, 30}));
-  // The plant boss's wave holds twice more, for its two commands.
-  EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)) + 2);
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 18, 19, 20, 21, 23, 24, 30}));
+  // The plant boss's wave holds twice more, for its two commands; the
+  // mantis's once more, for its stage release.
+  EXPECT_EQ(holds, static_cast<int>(std::size(dataset::fixture::kCourseWaves)) + 3);
   EXPECT_EQ(watches, static_cast<int>(std::size(dataset::fixture::kCourseWaves)));
   EXPECT_EQ(horseflyCommands, 4);  // the group of 25 of both horsefly waves, the fly-away and the timers
   EXPECT_EQ(flyAways, 2);
@@ -823,6 +825,68 @@ TEST(FixtureCourse, TheFirstAreasFordLiesAheadOfTheRidersUnderTheWaveTheyFight) 
   }
   grid->unlink();
   palvoren::System::terminateSystem();
+}
+
+// The mantis's stretch: four areas under the part names its phases read,
+// the first and third riding round on themselves until the mantis takes
+// their branch on; the mantis comes in the first, ahead of the riders by
+// about the distance it keeps; the third holds the ride until the mantis's
+// release takes its branch on; the fourth stops the ride past where the
+// mantis's ground fight waits for it, and lets it go on once the mantis is
+// gone.
+TEST(FixtureCourse, TheMantisStretchLeadsOnAsTheMantisBranchesAndReleasesIt) {
+  namespace fx = dataset::fixture;
+  const _sm_stage_data_tbl* const* course = dataset::fixtureCourse();
+  const _sm_stage_data_tbl* const* m = course + fx::kMantisArea;
+  EXPECT_STREQ(m[0]->partName, life_table[1].area);
+  EXPECT_STREQ(m[2]->partName, life_table[2].area);
+  struct Branch {
+    int area, branch;
+    const _sm_stage_data_tbl* next;
+  } const branches[] = {
+      {0, 0, m[0]}, {0, 1, m[1]}, {1, 0, m[2]}, {1, 1, nullptr},
+      {2, 0, m[2]}, {2, 1, m[3]}, {3, 0, course[fx::kClosingArea]}, {3, 1, nullptr},
+  };
+  for (const Branch& b : branches) {
+    EXPECT_EQ(m[b.area]->branch[b.branch].next, b.next) << m[b.area]->partName << " branch " << b.branch;
+    if (b.next != nullptr) {
+      EXPECT_STREQ(m[b.area]->branch[b.branch].spline, m[b.area]->branch[0].spline);
+    }
+  }
+  EXPECT_EQ(course[fx::kSeaArea]->branch[0].next, m[0]);
+  // The mantis stands up at its area's origin, ahead of the vehicle there.
+  const f32 ahead = -fx::kMantisFrom - fx::kMantisAt;
+  EXPECT_NEAR(ahead, TEnemyBossMantis::fDistanceNeutralPhase1, 20.0f);
+  EXPECT_GE(fx::kMantisStop, 30.0f);
+
+  std::vector<std::string> rows;
+  for (int i = 0; i < fx::kMantisAreas; ++i) {
+    for (const SM_EVENT_DATA_TBL* e = m[i]->event; !e->isEnd(); ++e) {
+      const std::string name = e->name != nullptr ? e->name : "hold";
+      const s32 word = e->name == nullptr ? e->command : name == "vrbVehicle" ? e->p[4] : e->p[0];
+      rows.push_back(std::to_string(i) + " " + name + " " + std::to_string(word) + " at " +
+                     std::to_string(static_cast<int>(e->distance)) +
+                     (e->kind == SM_EVENT_DATA_TBL::KIND_HELD ? " held" : ""));
+    }
+  }
+  const auto speed = [](f32 v) { return std::to_string(std::bit_cast<s32>(v)); };
+  const auto frame = [](f32 v) { return std::to_string(static_cast<int>(v)); };
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "0 vrbVehicle " + speed(fx::kSpeed) + " at 0",
+                      "0 vrbDirectionStage 132 at 1",
+                      "0 vrbEnemySetup 23 at " + frame(fx::kMantisAt - fx::kSpeed / 216.0f),
+                      "1 vrbVehicle " + speed(fx::kSpeed) + " at 0",
+                      "2 vrbVehicle " + speed(fx::kSpeed) + " at 0",
+                      "2 vrbVehicle " + speed(0.0f) + " at " + frame(fx::kMantisHoldAt),
+                      "2 hold 6 at " + frame(fx::kMantisHoldAt),
+                      "2 vrbCourseChange 0 at " + frame(fx::kMantisHoldAt) + " held",
+                      "2 vrbVehicle " + speed(fx::kSpeed) + " at " + frame(fx::kMantisHoldAt) + " held",
+                      "3 vrbVehicle " + speed(fx::kSpeed) + " at 0",
+                      "3 vrbVehicle " + speed(0.0f) + " at " + frame(fx::kMantisStop),
+                      "3 hold 6 at " + frame(fx::kMantisStop),
+                      "3 vrbEnemyWatch 3 at " + frame(fx::kMantisStop),
+                      "3 vrbVehicle " + speed(fx::kSpeed) + " at " + frame(fx::kMantisStop) + " held",
+                  }));
 }
 
 // The frog boss's sea: the frog comes up where its three base points (120

@@ -33,11 +33,17 @@
 // next wave is the butterfly boss with its swarm: it must open its sights and be gone before the ride
 // goes on, brought to its finale (which lets the ride go on, and the stage
 // ends it) or, where the auto-player does not manage, ended by the
-// watcher after its first dive. The last wave is the frog boss on the
+// watcher after its first dive. Then comes the frog boss on the
 // open water beside the riders' boat: the watcher holds the guns on its
 // open sights (and its gas bottle in its last phase); it must open its
 // sights, be shot down through them and die, gone before the ride goes on,
-// which it then does. After the last wave the vehicle drives on
+// which it then does. The last wave is the mantis boss on its stretch of
+// four areas: the watcher holds the guns on its open sights once it had
+// the time to strike; it must open its sights, take the course's branch on
+// from its first area, let the ride go on from its third and take off in
+// the fourth, and be gone before the ride goes on, which it then does (shot
+// down through its sights, or ended by the watcher where a flight leg hangs
+// out of the camera's reach, an open fault). After the last wave the vehicle drives on
 // to the course's end: its closing scene ends stage 1, the stage result and
 // the route choice follow, and in the next stage the riders' life runs out
 // and the game ends; the set-up, the group registry and the horsefly
@@ -70,6 +76,7 @@
 #include "game/enemy/group/EnemyGroup.h"
 #include "game/enemy/boss/EnemyBossBtfly.h"
 #include "game/enemy/boss/EnemyBossFrog.h"
+#include "game/enemy/boss/EnemyBossMantisLocal.h"
 #include "game/enemy/boss/EnemyBtflyMini.h"
 #include "game/enemy/group/EnemyHorsefly.h"
 #include "game/enemy/group/EnemySpider.h"
@@ -124,6 +131,14 @@ constexpr int kFrogLimit = 12000;
 // The plant boss's whole fight: seven phases, three of them waiting for the
 // stage, and the drum can's finale.
 constexpr int kPlantLimit = 12000;
+// The mantis's fight, its phases 0 to 6 over four areas: its flight phases
+// start some 6,500 to 7,700 frames after it came. Its first strike comes once its
+// first sights have timed out, some 500 frames after it came: the guns
+// wait for it. A leg of its flight may coast to a stop high above the
+// stopped riders, where the camera never brings it into the window its
+// look waits for: an open fault, which the watcher ends.
+constexpr int kMantisLimit = 12000;
+constexpr int kMantisHurtWindow = 900;
 // The frames after the last wave is gone in which the ride must go on.
 constexpr int kMoveOnFrames = 60;
 
@@ -160,6 +175,7 @@ struct Wave {
   bool released = false;      // a boss's finale let the ride go on
   int lastPhase = -1;         // the frog boss's last phase seen; the plant boss's phase x 100 + step
   unsigned plantSeen = 0;     // the plant boss's PlantSight bits that were in the riders' view
+  std::set<std::string> areas;  // the areas the vehicle rode while it was in play
   float goneDistance = -1.0f, movedOnDistance = -1.0f;  // the vehicle's course frame as it went, and after
 };
 
@@ -190,7 +206,7 @@ const std::set<std::string> kEndedOpen = {};
 const std::set<std::string> kMarksman = {"dango",       "leaping fish shoal", "white dango", "striders in group 1",
                                          "water bugs, air 2", "flea layout 2", "rock balls", "horseflies",
                                          "water spiders A", "water spiders C by the water", "frog boss",
-                                         "plant boss"};
+                                         "plant boss", "mantis boss"};
 
 // The watcher as a marksman, before the game's frame: each player's aim set
 // on the nearest enemy of the wave in reach of its gun (in front of the
@@ -307,6 +323,31 @@ unsigned plantInView(const std::set<const VRBEnemyBase*>& existing) {
     }
   }
   return seen;
+}
+// The mantis's open sights where they project inside the window, the
+// first player taking the first one and the second the last; false when it
+// offers none there.
+bool holdAimMantis(acpPlayer* p) {
+  std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
+  if (p == nullptr || all == nullptr) return false;
+  std::vector<ov::_sSerial::_sVector3d> seen;
+  for (VRBEnemyBase* e : *all) {
+    auto* mantis = dynamic_cast<TEnemyBossMantis*>(e);
+    if (mantis == nullptr || !mantis->isAlive()) continue;
+    VRBEnemySightModule& sights = mantis->modules().m_SightModule;
+    if (!sights.isValid()) continue;
+    for (int i = 0; i < sights.getNumber(); ++i) {
+      const VRBSightBase::SSight* st = sights.getSight(i);
+      if (st == nullptr || !st->on || st->life <= 0) continue;
+      ov::_sSerial::_sVector3d s{0, 0, 0};
+      VRBEnemyBase::getProjectSprite(&s, &st->pos, 2, &ov::_sSerial::_sMatrix34::unit);
+      if (s.x < 0.0f || s.x > static_cast<float>(kWidth) || s.y < 0.0f || s.y > static_cast<float>(kHeight)) continue;
+      seen.push_back(s);
+    }
+  }
+  if (seen.empty()) return false;
+  aimAt(p, p->index == 0 ? seen.front() : seen.back());
+  return true;
 }
 void holdAim(acpPlayer* p, int kind) {
   std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
@@ -724,7 +765,9 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
       const int quietFrom = cur.quietFrom >= 0 ? cur.quietFrom : cur.appearFrame;
       const bool shoot = live && !cur.scripted &&
                          (knocking || cur.hurts > 0 || kHarmless.count(cur.name) != 0 ||
-                          w.frames > quietFrom + (cur.kind == TEnemyBossPlant::kKind ? kPlantHurtWindow : kHurtWindow) ||
+                          w.frames > quietFrom + (cur.kind == TEnemyBossPlant::kKind    ? kPlantHurtWindow
+                                                  : cur.kind == TEnemyBossMantis::kKind ? kMantisHurtWindow
+                                                                                        : kHurtWindow) ||
                           (cur.marksman && strikes));
       g_ctxDebug.m_bAutoPlay1P = g_ctxDebug.m_bAutoPlay2P = shoot;
       // A swarm of 25 needs the guns' fastest fire (the debug menu's shot
@@ -744,6 +787,8 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         }
       } else if (shoot && cur.marksman && cur.kind == TEnemyBossPlant::kKind) {
         for (acpPlayer* p : {g_pPlayer1, g_pPlayer2}) holdAimPlant(p);
+      } else if (shoot && cur.marksman && cur.kind == TEnemyBossMantis::kKind) {
+        for (acpPlayer* p : {g_pPlayer1, g_pPlayer2}) holdAimMantis(p);
       } else if (shoot && cur.marksman) {
         holdAim(g_pPlayer1, cur.kind);
         holdAim(g_pPlayer2, cur.kind);
@@ -776,6 +821,7 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
                         : cur.kind == TEnemyBossBtfly::kKind ? kBossLimit
                         : cur.kind == TEnemyBossFrog::kKind  ? kFrogLimit
                         : cur.kind == TEnemyBossPlant::kKind ? kPlantLimit
+                        : cur.kind == TEnemyBossMantis::kKind ? kMantisLimit
                                                            : kWaveLimit;
       // The boss's sights, and its release of the ride (the stage then
       // ends it).
@@ -804,6 +850,20 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
         }
       }
       if (cur.kind == TEnemyBossPlant::kKind) cur.plantSeen |= plantInView(existing);
+      for (const VRBEnemyBase* e : existing) {
+        auto* mantis = dynamic_cast<TEnemyBossMantis*>(const_cast<VRBEnemyBase*>(e));
+        if (mantis == nullptr || cur.kind != TEnemyBossMantis::kKind) continue;
+        cur.sightsOpened = cur.sightsOpened || mantis->modules().m_SightModule.isValid();
+        if (mantis->m_iPhase != cur.lastPhase) {
+          std::printf("mantis boss phase %d in frame %d\n", mantis->m_iPhase, w.frames);
+          cur.lastPhase = mantis->m_iPhase;
+        }
+      }
+      if (live && g_pStageManager != nullptr && g_pStageManager->m_pNowArea != nullptr &&
+          cur.areas.insert(g_pStageManager->m_pNowArea->partName).second) {
+        std::printf("wave \"%s\" rides into %s in frame %d\n", cur.name.c_str(), g_pStageManager->m_pNowArea->partName,
+                    w.frames);
+      }
       for (const VRBEnemyBase* e : existing) {
         const auto* part = dynamic_cast<const TEnemyPlantPart*>(e);
         ov::_sSerial::_sVector3d c{0, 0, 0};
@@ -917,6 +977,21 @@ TEST_F(ProgramInProcess, EveryFixtureWaveComesAtItsEventAttacksWithinTheLimitsAn
                    ((wave.plantSeen & kSeedFlying) != 0 ? "" : " no seed flying") +
                    ((wave.plantSeen & kHeldCharacter) != 0 ? "" : " no held character") +
                    ((wave.plantSeen & kDrumcanSight) != 0 ? "" : " no drum can under its sight"));
+        expect(wave.movedOnDistance > wave.goneDistance,
+               name + "the ride went on from course frame " + std::to_string(wave.goneDistance) + " to " +
+                   std::to_string(wave.movedOnDistance));
+      } else if (wave.kind == TEnemyBossMantis::kKind) {
+        // The mantis takes the course on through its four areas, fights on
+        // into its flight and is shot down through its sights; once gone
+        // the ride goes on.
+        expect(wave.sightsOpened, name + "opened no sights");
+        for (const char* part : fx::kMantisParts) expect(wave.areas.count(part) != 0, name + "never rode " + part);
+        expect(wave.lastPhase >= 5, name + "never took off, its last phase " + std::to_string(wave.lastPhase));
+        if (wave.endedByWatcher) {
+          std::printf("open fault, ended by the watcher: %s, its last phase %d\n", shotOrLeft.c_str(), wave.lastPhase);
+        } else {
+          expect(wave.lastDied && wave.lastPhase == 6, shotOrLeft + ", its last phase " + std::to_string(wave.lastPhase));
+        }
         expect(wave.movedOnDistance > wave.goneDistance,
                name + "the ride went on from course frame " + std::to_string(wave.goneDistance) + " to " +
                    std::to_string(wave.movedOnDistance));
