@@ -221,6 +221,23 @@ void aimAt(acpPlayer* p, const ov::_sSerial::_sVector3d& s) {
   p->autoAimCount = std::max(p->autoAimCount, 2);
   p->autoFireCount = std::max(p->autoFireCount, 2);
 }
+// Where a world point projects in the window; false outside it.
+bool inWindow(const ov::_sSerial::_sVector3d& c, ov::_sSerial::_sVector3d* s) {
+  VRBEnemyBase::getProjectSprite(s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
+  return s->x >= 0.0f && s->x <= static_cast<float>(kWidth) && s->y >= 0.0f && s->y <= static_cast<float>(kHeight);
+}
+// Aims the first player at the first of the points that project in the
+// window and the second at the last; false when none does.
+bool aimInWindow(acpPlayer* p, const std::vector<ov::_sSerial::_sVector3d>& points) {
+  std::vector<ov::_sSerial::_sVector3d> seen;
+  for (const ov::_sSerial::_sVector3d& c : points) {
+    ov::_sSerial::_sVector3d s{0, 0, 0};
+    if (inWindow(c, &s)) seen.push_back(s);
+  }
+  if (p == nullptr || seen.empty()) return false;
+  aimAt(p, p->index == 0 ? seen.front() : seen.back());
+  return true;
+}
 // The frog boss's target: its gas bottle's sight once it shows, else its
 // first open sight; false for none.
 bool frogTarget(ov::_sSerial::_sVector3d* at) {
@@ -247,12 +264,8 @@ bool frogTarget(ov::_sSerial::_sVector3d* at) {
 // Aims at the frog boss's target where it projects inside the window;
 // false when it offers none there.
 bool holdAimFrog(acpPlayer* p) {
-  ov::_sSerial::_sVector3d c{0, 0, 0}, s{0, 0, 0};
-  if (p == nullptr || !frogTarget(&c)) return false;
-  VRBEnemyBase::getProjectSprite(&s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
-  if (s.x < 0.0f || s.x > static_cast<float>(kWidth) || s.y < 0.0f || s.y > static_cast<float>(kHeight)) return false;
-  aimAt(p, s);
-  return true;
+  ov::_sSerial::_sVector3d c{0, 0, 0};
+  return p != nullptr && frogTarget(&c) && aimInWindow(p, {c});
 }
 // The plant boss's target: its drum can's sight once it shows, else the
 // sight of one of its parts (arms, flowers) where it projects inside the
@@ -275,16 +288,7 @@ bool holdAimPlant(acpPlayer* p) {
     if (part != nullptr && part->debug_get_sight_pos(c)) points.push_back(c);
     if (dynamic_cast<const TEnemySeed*>(e) != nullptr && e->isAlive()) points.push_back(e->getCenterPos());
   }
-  std::vector<ov::_sSerial::_sVector3d> seen;
-  for (const ov::_sSerial::_sVector3d& c : points) {
-    ov::_sSerial::_sVector3d s{0, 0, 0};
-    VRBEnemyBase::getProjectSprite(&s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
-    if (s.x < 0.0f || s.x > static_cast<float>(kWidth) || s.y < 0.0f || s.y > static_cast<float>(kHeight)) continue;
-    seen.push_back(s);
-  }
-  if (seen.empty()) return false;
-  aimAt(p, p->index == 0 ? seen.front() : seen.back());
-  return true;
+  return aimInWindow(p, points);
 }
 // What of the plant boss's fight the riders must get to see: an arm B's
 // sight (its rows round the ride), a seed flying at them, a character its
@@ -297,8 +301,7 @@ bool inView(const ov::_sSerial::_sVector3d& c) {
   const float depth = view->m[2][0] * c.x + view->m[2][1] * c.y + view->m[2][2] * c.z + view->m[2][3];
   if (depth >= -2.5f) return false;  // behind the camera, or at it
   ov::_sSerial::_sVector3d s{0, 0, 0};
-  VRBEnemyBase::getProjectSprite(&s, &c, 2, &ov::_sSerial::_sMatrix34::unit);
-  return s.x >= 0.0f && s.x <= static_cast<float>(kWidth) && s.y >= 0.0f && s.y <= static_cast<float>(kHeight);
+  return inWindow(c, &s);
 }
 // The PlantSight bits in view this frame.
 unsigned plantInView(const std::set<const VRBEnemyBase*>& existing) {
@@ -330,7 +333,7 @@ unsigned plantInView(const std::set<const VRBEnemyBase*>& existing) {
 bool holdAimMantis(acpPlayer* p) {
   std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
   if (p == nullptr || all == nullptr) return false;
-  std::vector<ov::_sSerial::_sVector3d> seen;
+  std::vector<ov::_sSerial::_sVector3d> points;
   for (VRBEnemyBase* e : *all) {
     auto* mantis = dynamic_cast<TEnemyBossMantis*>(e);
     if (mantis == nullptr || !mantis->isAlive()) continue;
@@ -338,16 +341,10 @@ bool holdAimMantis(acpPlayer* p) {
     if (!sights.isValid()) continue;
     for (int i = 0; i < sights.getNumber(); ++i) {
       const VRBSightBase::SSight* st = sights.getSight(i);
-      if (st == nullptr || !st->on || st->life <= 0) continue;
-      ov::_sSerial::_sVector3d s{0, 0, 0};
-      VRBEnemyBase::getProjectSprite(&s, &st->pos, 2, &ov::_sSerial::_sMatrix34::unit);
-      if (s.x < 0.0f || s.x > static_cast<float>(kWidth) || s.y < 0.0f || s.y > static_cast<float>(kHeight)) continue;
-      seen.push_back(s);
+      if (st != nullptr && st->on && st->life > 0) points.push_back(st->pos);
     }
   }
-  if (seen.empty()) return false;
-  aimAt(p, p->index == 0 ? seen.front() : seen.back());
-  return true;
+  return aimInWindow(p, points);
 }
 void holdAim(acpPlayer* p, int kind) {
   std::vector<VRBEnemyBase*>* all = gEnemyManager_getEnemyBasePtr();
